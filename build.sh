@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# ./build.sh run [DOS command line]  build, then boot the ready drive tree build/pc/
+# ./build.sh test                   build, lint and run every test
+# ./build.sh sanitize               build with ASan and UBSan and run the unit tests
+set -euo pipefail
+cd "$(dirname "$0")"
+jobs=$(nproc)
+
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  tools/install-deps
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+cmd=${1:-run}; shift || true
+case "$cmd" in
+  run)
+    build build
+    exec build/pc/nimbro-pc "$@"
+    ;;
+  test)
+    build build
+    tools/lint-host-calls
+    cd build && ctest --output-on-failure -j "$jobs" --timeout 600
+    ;;
+  sanitize)
+    build build-asan -DNIMBRO_SANITIZE=ON
+    cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -L unit --timeout 900
+    ;;
+  *)
+    echo "usage: $0 run [DOS command line] | test | sanitize" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,3 @@
+#include "internal.h"
+
+void PcDevInit(int boot) {}

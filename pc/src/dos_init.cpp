@@ -1,0 +1,3 @@
+#include "internal.h"
+
+void PcDosInit(int boot) {}

@@ -1,0 +1,93 @@
+// Services that the parts of the PC give each other. Not for programs.
+#pragma once
+#include <stdint.h>
+
+#include "pc/pc.h"
+
+// ---- machine core (machine, traps, processes, BIOS clock/keyboard) ----
+
+// Port dispatch. Device models register native handlers for a range of ports
+// in every process at attach; their state lives in the machine block. A 16-bit
+// access to a port without a 16-bit handler is two 8-bit accesses (low byte at
+// the port, high byte at port + 1).
+typedef uint8_t (*PcPortIn8Fn)(uint16_t port);
+typedef void (*PcPortOut8Fn)(uint16_t port, uint8_t v);
+typedef uint16_t (*PcPortIn16Fn)(uint16_t port);
+typedef void (*PcPortOut16Fn)(uint16_t port, uint16_t v);
+void PcRegisterPorts(uint16_t first, uint16_t last, PcPortIn8Fn in8, PcPortOut8Fn out8,
+                     PcPortIn16Fn in16 = nullptr, PcPortOut16Fn out16 = nullptr);
+
+// Platform services behind the ROM vectors (BIOS, DOS, mouse driver, ...):
+// native code run in the calling process. real is 1 when the call came in
+// real mode (pointers are seg:off), 0 from protected mode (flat pointers).
+typedef void (*PcServiceFn)(PcRegs* r, int real);
+void PcRegisterService(uint8_t intno, PcServiceFn fn);
+// Host pointer of a pointer argument: seg:off16 in real mode, off32 as a flat
+// address from protected mode. Null when a real-mode pointer is outside RAM.
+void* PcArgPtr(int real, uint16_t seg, uint32_t off32);
+
+// The video memory window A0000h-BFFFFh, routed to the display model.
+typedef uint8_t (*PcVideoReadFn)(uint32_t linear);
+typedef void (*PcVideoWriteFn)(uint32_t linear, uint8_t v);
+void PcSetVideoWindow(PcVideoReadFn rd, PcVideoWriteFn wr);
+
+// Hooks run at every call into the PC made with interrupts enabled (event
+// handler delivery). At most a handful per process.
+void PcAddPollHook(void (*fn)(void));
+
+// PC time in microseconds since power-on. With the virtual clock each read
+// advances it by the configured step.
+uint64_t PcClockMicros(void);
+// Same without advancing (for device models and the front ends).
+uint64_t PcClockPeek(void);
+// Advances the virtual clock (scripts, tests); no effect on the real clock.
+void PcClockAdvance(uint64_t micros);
+
+// Value of the PC's own profile ("[section]" / "key=value"), or null. The
+// profile is read at boot; valid for the life of the process.
+const char* PcProfileValue(const char* section, const char* key);
+
+// Trace output (--trace) to the host's stderr.
+int PcTraceOn(void);
+void PcTrace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- lifecycle of the parts, called by the core ----
+// boot = 1 once in the PC itself when the machine block is new; boot = 0 in
+// every program process when it attaches (register ports, services, hooks).
+void PcDosInit(int boot);   // dos_*.cpp
+void PcDevInit(int boot);   // device models
+
+// ---- between the DOS layer and the process layer ----
+// The process functions of int 21h (31h, 4Bh, 4Ch, 4Dh, 50h, 51h, 62h) are
+// served by the process layer; the DOS dispatcher hands them over.
+void PcProcInt21(PcRegs* r, int real);
+// Conventional-memory arena (memory-control blocks). Answer the segment of the
+// block's first paragraph, or 0 with *err a DOS error (8 and *largest the
+// largest free block).
+uint16_t PcDosAlloc(uint16_t paras, uint16_t owner_psp, uint16_t* err, uint16_t* largest);
+uint16_t PcDosFree(uint16_t seg);                                 // 0 or DOS error
+uint16_t PcDosResize(uint16_t seg, uint16_t paras, uint16_t* largest);  // 0 or error
+void PcDosFreeOwnedBy(uint16_t psp);  // at program exit (not for residents)
+// Maps a DOS path (drive optional, relative to the current directory) to the
+// host path inside its drive. Returns 0 or a DOS error (3 path not found,
+// 15 invalid drive, 5 when it would leave the drive).
+uint16_t PcDosHostPath(const char* dospath, char* host, uint32_t hostsize);
+// The current process's PSP segment (process layer).
+uint16_t PcCurrentPsp(void);
+// Per-process DOS state (handle table, DTA, current drive and directories)
+// for a new program: inherited from the parent where DOS inherits it.
+void PcDosProcessStart(void);
+void PcDosProcessEnd(void);
+
+// ---- the command interpreter (shell_*.cpp) ----
+// Boots the PC: CONFIG.SYS, AUTOEXEC.BAT, then command_line when given;
+// answers the last exit code.
+int PcShellBoot(const char* command_line);
+// Runs one command line as the interpreter would (COMSPEC /C).
+int PcShellRun(const char* command_line);
+
+// ---- the launcher's front end (launcher/) ----
+// Called while a program of this process waits (for a child, a cross-process
+// call, a keystroke, a busy wait on the clock), so the screen and the script
+// keep going. Null in program processes.
+void PcSetWaitHook(void (*fn)(void));
