@@ -1,0 +1,142 @@
+// Links of the graphics engine to services outside it, with their defaults,
+// and the heap wrappers.
+#include <stdlib.h>
+#include <string.h>
+
+#include "gfx_blit.h"
+#include "gfx_driver.h"
+#include "gfx_internal.h"
+#include "gfx_region.h"
+
+const uint32_t g_default_sys_rgb[41] = {
+    0x008080, 0x000080, 0xFFFFFF, 0xFFFFE0, 0xC0C0C0, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000,
+    0x808080, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x400080, 0xC0C0C0, 0xB0B0B0, 0x000080, 0x000000,
+    0xFFFFFF, 0x808080, 0x400080, 0xC0C0C0, 0x808080, 0xFFFFFF, 0xC0C0C0, 0x000000, 0x808080,
+    0x808080, 0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0xC0C0C0, 0xFFFFFF, 0xC0C0C0, 0x000000,
+    0x808080, 0xFFFFCC, 0x808080, 0xFFFFFF, 0x808080,
+};
+
+namespace {
+
+int DefExcludePointer(const Rect*) { return 0; }
+void DefRestorePointer(void) {}
+void DefBeep(uint32_t, uint32_t) {}
+
+// Initial values of the system values the drawing layer reads; the screen
+// size follows the open display.
+int32_t DefSysValue(int32_t index) {
+    switch (index) {
+    case 20: return g_display_config.screen_width ? g_display_config.screen_width : 640;
+    case 21: return g_display_config.screen_height ? g_display_config.screen_height : 480;
+    case 26: case 27: return 1;
+    case 28: case 29: return 4;
+    default: return 0;
+    }
+}
+
+// Without the window system's converted table, convert the default colour on
+// demand.
+uint32_t DefSysColour(int32_t k) {
+    if (k < 0 || k > 40) return 0;
+    return DispRgbToIndex(g_default_sys_rgb[k]);
+}
+
+uint16_t DefFontIndex(void) { return 0; }
+const uint8_t* DefLoadResource(ResourceModule*, uint32_t, uint32_t, uint32_t*) { return nullptr; }
+void DefReleaseResource(ResourceModule*, const uint8_t*) {}
+ResourceModule* DefSystemModule(void) { return nullptr; }
+int DefIsWindow(uint32_t) { return 0; }
+const char* DefGetEnv(const char*) { return nullptr; }
+int32_t DefProfileInt(const char*, int32_t dflt) { return dflt; }
+int DefPrinterCaps(DeviceContext*, int32_t, int32_t, int32_t*) { return 0; }
+// Size of the job properties; no saved settings to load.
+int32_t DefPrinterSettings(uint8_t* buffer, const char*, int32_t) { return buffer ? 0 : 105; }
+void* DefJournalCreate(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+void DefJournalFree(void*) {}
+int DefJournalHasPage(void*) { return 0; }
+int DefJournalHasOrders(void*) { return 0; }
+int DefJournalRecord(void*, uint32_t, uint32_t, const void*) { return 1; }
+int DefRecordImage(void*, BitmapRec*, uint32_t) { return 0; }
+int DefRecordImageReference(void*, uint32_t) { return 0; }
+void* DefFindPrinter(const char*) { return nullptr; }
+void* DefStartJob(DeviceContext*, uint32_t, const char*, void*) { return nullptr; }
+int32_t DefPrintPage(void*, void*) { return 0; }
+int32_t DefEndJob(void*) { return 0; }
+PresSpace* DefJobPresSpace(void*) { return nullptr; }
+int DefMemBlt(DriverRequest* r) { return GfxMemBlt(r); }
+
+const GfxLinks kDefaults = {
+    DefExcludePointer, DefRestorePointer, DefBeep, DefSysValue, DefSysColour, DefFontIndex,
+    DefLoadResource, DefReleaseResource, DefSystemModule, DefIsWindow, DefGetEnv,
+    DefProfileInt, DefPrinterCaps, DefPrinterSettings, DefJournalCreate, DefJournalFree,
+    DefJournalHasPage, DefJournalHasOrders, DefJournalRecord, DefRecordImage,
+    DefRecordImageReference, DefFindPrinter, DefStartJob, DefPrintPage, DefEndJob,
+    DefJobPresSpace, DefMemBlt,
+};
+
+uint32_t g_fail_countdown;
+uint32_t g_live_blocks;
+
+}  // namespace
+
+GfxLinks g_gfx_links = kDefaults;
+
+void GfxResetLinks(void) { g_gfx_links = kDefaults; }
+
+void GfxSetLinks(const GfxLinks* links) {
+    g_gfx_links = kDefaults;
+    if (!links) return;
+    // Member by member: a null entry keeps its default.
+    void* const* src = (void* const*)links;
+    void** dst = (void**)&g_gfx_links;
+    for (size_t i = 0; i < sizeof(GfxLinks) / sizeof(void*); i++)
+        if (src[i]) dst[i] = src[i];
+}
+
+void* GfxAlloc(size_t n) {
+    if (g_fail_countdown && --g_fail_countdown == 0) return nullptr;
+    void* p = malloc(n ? n : 1);
+    if (p) g_live_blocks++;
+    return p;
+}
+
+void* GfxAllocZero(size_t n) {
+    void* p = GfxAlloc(n);
+    if (p) memset(p, 0, n);
+    return p;
+}
+
+void GfxFree(void* p) {
+    if (!p) return;
+    g_live_blocks--;
+    free(p);
+}
+
+uint32_t GfxLiveBlocks(void) { return g_live_blocks; }
+
+// The region layer's clipping call; this default builds the same region
+// (visible AND clip) should that layer not provide its own.
+__attribute__((weak)) Region* GfxEffectiveClipRegion(PresSpace* ps) {
+    if (!ps || !ps->visible) return nullptr;
+    Region* r = GfxNewRegion(0, nullptr, 0);
+    if (!r) return nullptr;
+    if (ps->clip) GfxCombineRegion(r, ps->visible, ps->clip, CRGN_AND);
+    else GfxCombineRegion(r, ps->visible, nullptr, CRGN_COPY);
+    return r;
+}
+
+void GfxFailAllocAfter(uint32_t n) { g_fail_countdown = n; }
+
+int32_t GfxScreenWidth(void) { return g_gfx_links.sys_value(20); }
+int32_t GfxScreenHeight(void) { return g_gfx_links.sys_value(21); }
+int32_t GfxDisplayBits(void) {
+    return g_display_config.bits_per_pixel ? g_display_config.bits_per_pixel : 8;
+}
+
+char* GfxStrDup(const char* s) {
+    if (!s) return nullptr;
+    size_t n = strlen(s) + 1;
+    char* d = (char*)GfxAlloc(n);
+    if (d) memcpy(d, s, n);
+    return d;
+}

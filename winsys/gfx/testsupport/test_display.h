@@ -1,0 +1,39 @@
+// A display driver for tests: the 19 driver entries over a plain frame buffer
+// of one byte a pixel (device colour indexes), with a log of the requests.
+#pragma once
+#include <stdint.h>
+
+#include <vector>
+
+#include "gfx_driver.h"
+
+struct TestDisplayCall {
+    int slot;
+    DriverRequest req;
+};
+
+struct TestDisplay {
+    int32_t width = 0, height = 0;
+    int32_t bits = 8;               // 4: 16 colours; 8: 256; 16: for colour resolution tests
+    std::vector<uint8_t> fb;        // top row first
+    std::vector<TestDisplayCall> calls;
+    // Pointer save area (slots 10 and 11).
+    bool saved = false;
+    int32_t save_x = 0, save_y = 0, save_w = 0, save_h = 0;
+    uint8_t save[40 * 40] = {};
+
+    uint8_t At(int32_t x, int32_t y) const { return fb[(size_t)(height - 1 - y) * width + x]; }
+    void Set(int32_t x, int32_t y, uint8_t v) { fb[(size_t)(height - 1 - y) * width + x] = v; }
+    void Clear(uint8_t v) { fb.assign((size_t)width * height, v); }
+    int Count(int slot) const;
+};
+
+// The one test display. Install makes it the driver (table, palette,
+// configuration) and opens it; Remove empties the table again.
+extern TestDisplay g_test_display;
+void TestDisplayInstall(int32_t width, int32_t height, int32_t bits = 8);
+void TestDisplayRemove(void);
+
+// Palette index -> 00RRGGBBh of the test palette (the 16 default colours at
+// their 256-colour places, a grey ramp elsewhere).
+uint32_t TestDisplayPaletteRgb(uint32_t index);
