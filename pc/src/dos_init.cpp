@@ -1,3 +1,90 @@
-#include "internal.h"
+// The DOS layer's start: the arena, the clock and the drives at boot, the
+// int 21h service in every program, and the per-program state.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
 
-void PcDosInit(int boot) {}
+#include "dos_impl.h"
+#include "machine.h"
+
+void DosOk(PcRegs* r) { r->eflags &= ~PC_FLAG_CF; }
+
+void DosFail(PcRegs* r, uint16_t err) {
+    r->eax = err;
+    r->eflags |= PC_FLAG_CF;
+}
+
+void* DosPtr(int real, uint16_t seg, uint32_t off32) {
+    return PcArgPtr(real, seg, real ? (off32 & 0xFFFF) : off32);
+}
+
+static void Int21(PcRegs* r, int real) {
+    if (PcTraceOn()) PcTrace("int 21h AX=%04X BX=%04X CX=%04X DX=%04X\n", r->ax, r->bx, r->cx, r->dx);
+    switch (r->ah) {
+    case 0x00:  // terminate: as 4C00h
+        r->ax = 0x4C00;
+        PcProcInt21(r, real);
+        return;
+    case 0x31:
+    case 0x4B:
+    case 0x4C:
+    case 0x4D:
+    case 0x50:
+    case 0x51:
+    case 0x62:
+        PcProcInt21(r, real);
+        return;
+    case 0x44:
+        DosIoctlInt21(r, real);
+        return;
+    }
+    if (DosMiscInt21(r, real) || DosFileInt21(r, real) || DosDirInt21(r, real) ||
+        DosMemInt21(r, real))
+        return;
+    if (PcTraceOn()) PcTrace("int 21h AH=%02Xh not supported\n", r->ah);
+    DosFail(r, DOSERR_FUNCTION);
+}
+
+static void Boot() {
+    PcDosShared& s = PcM()->dos;
+    s.booted = 1;
+    s.version_major = 6;
+    s.version_minor = 20;
+    if (const char* v = PcProfileValue("dos", "version")) {
+        unsigned maj = 0, min = 0;
+        if (sscanf(v, "%u.%u", &maj, &min) >= 1 && maj > 0 && maj < 100 && min < 100) {
+            s.version_major = (uint8_t)maj;
+            s.version_minor = (uint8_t)min;
+        }
+    }
+    if (!s.current_set) s.current_drive = 2;  // C:
+    s.boot_drive = (uint8_t)(s.current_drive + 1);
+    // The time of day starts at the host's local time.
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm lt;
+    time_t now = ts.tv_sec;
+    localtime_r(&now, &lt);
+    int64_t local_us = ((int64_t)ts.tv_sec + lt.tm_gmtoff) * 1000000 + ts.tv_nsec / 1000;
+    s.clock_base_us = local_us - (int64_t)PcClockPeek();
+    s.clock_offset_us = 0;
+    DosArena a{PcM()->conv, PC_DOS_ARENA_SEG, PC_DOS_ARENA_END};
+    DosArenaInit(&a);
+}
+
+void PcDosInit(int boot) {
+    if (boot) Boot();
+    PcRegisterService(0x21, Int21);
+}
+
+void PcDosProcessStart(void) {
+    DosConsoleReset();
+    DosFilesProcessStart();
+    DosDirProcessStart();
+}
+
+void PcDosProcessEnd(void) {
+    DosConsoleFlush();
+    DosFilesProcessEnd();
+}

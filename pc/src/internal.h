@@ -78,6 +78,36 @@ uint16_t PcCurrentPsp(void);
 // for a new program: inherited from the parent where DOS inherits it.
 void PcDosProcessStart(void);
 void PcDosProcessEnd(void);
+// Drive table (the launcher's --drive X=DIR, the test machine's drives).
+// drive 0 = A:. hostdir null removes the drive. Call after the machine block
+// exists (before or after PcDosInit(1)). Answers 1, or 0 when the directory
+// does not exist.
+int PcDosSetDrive(int drive, const char* hostdir);
+void PcDosSetCurrentDrive(int drive);  // 0 = A:
+// Host directory of a drive (0 = A:), or null.
+const char* PcDosDrivePath(int drive);
+// Canonical DOS form of a path ("C:\DIR\FILE.EXT", upper case, relative
+// parts resolved against the current drive and directory). 0 or DOS error.
+uint16_t PcDosFullPath(const char* dospath, char* out, uint32_t outsize);
+// Console output as the BIOS teletype into the text screen (B8000h, cursor
+// in the BIOS data area 40:50h): CR, LF, BS, BEL, scrolling. Screen only.
+void PcConsoleTeletype(uint8_t ch);
+// Character devices opened by name (installed stand-in drivers). Registered
+// in every process at attach; the name is upper case without a colon.
+// Functions answer the byte count, or a negative DOS error; null ones answer
+// error 1 (invalid function).
+struct PcDosDevice {
+    const char* name;
+    uint16_t info;  // device information word (IOCTL 4400h), bit 7 set
+    int32_t (*read)(void* buf, uint32_t n);
+    int32_t (*write)(const void* buf, uint32_t n);
+    int32_t (*ioctl_read)(void* buf, uint32_t n);         // IOCTL 4402h
+    int32_t (*ioctl_write)(const void* buf, uint32_t n);  // IOCTL 4403h
+};
+void PcDosRegisterDevice(const PcDosDevice* dev);
+// 1 when the PC runs without a window (console output also goes to the
+// host's stdout). Machine configuration.
+int PcHeadless(void);
 
 // ---- the command interpreter (shell_*.cpp) ----
 // Boots the PC: CONFIG.SYS, AUTOEXEC.BAT, then command_line when given;

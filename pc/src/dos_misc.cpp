@@ -1,0 +1,257 @@
+// int 21h: date and time, version, break and boot-drive queries, interrupt
+// vectors, and the character functions of the console.
+#include <string.h>
+
+#include "dos_impl.h"
+#include "machine.h"
+
+// ---- the calendar ----
+
+int64_t DosDaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = (unsigned)(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + (int64_t)doe - 719468;
+}
+
+void DosCivilFromDays(int64_t z, int* y, int* m, int* d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = (unsigned)(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    *d = (int)(doy - (153 * mp + 2) / 5 + 1);
+    *m = (int)(mp < 10 ? mp + 3 : mp - 9);
+    *y = (int)(yoe + era * 400 + (*m <= 2));
+}
+
+static int DaysInMonth(int y, int m) {
+    static const int k[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+    return k[m - 1];
+}
+
+constexpr int64_t kDayUs = 86400LL * 1000000;
+
+int64_t DosLocalMicros(void) {
+    PcDosShared& s = PcM()->dos;
+    return s.clock_base_us + (int64_t)PcClockMicros() + s.clock_offset_us;
+}
+
+static void Split(int64_t local_us, DosDateTime* t) {
+    int64_t days = local_us / kDayUs;
+    int64_t tod = local_us % kDayUs;
+    if (tod < 0) {
+        tod += kDayUs;
+        --days;
+    }
+    DosCivilFromDays(days, &t->year, &t->month, &t->day);
+    t->weekday = (int)(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    int64_t cs = tod / 10000;  // hundredths of the day
+    t->hundredths = (int)(cs % 100);
+    t->second = (int)(cs / 100 % 60);
+    t->minute = (int)(cs / 6000 % 60);
+    t->hour = (int)(cs / 360000);
+}
+
+void DosNow(DosDateTime* t) { Split(DosLocalMicros(), t); }
+
+// ---- the functions ----
+
+static void GetVector(uint8_t n, uint16_t* seg, uint16_t* off) {
+    *off = PcPeek16((uint32_t)n * 4);
+    *seg = PcPeek16((uint32_t)n * 4 + 2);
+}
+
+static void SetVector(uint8_t n, uint16_t seg, uint16_t off) {
+    PcPoke16((uint32_t)n * 4, off);
+    PcPoke16((uint32_t)n * 4 + 2, seg);
+}
+
+static int ReadStdin(uint8_t* c) {
+    if (DosHandleIsCon(0)) {
+        *c = DosConsoleGetKey();
+        return 1;
+    }
+    int32_t n = DosHandleRead(0, c, 1);
+    return n == 1;
+}
+
+static void WriteStdout(const void* p, uint32_t n) { DosHandleWrite(1, p, n); }
+
+int DosMiscInt21(PcRegs* r, int real) {
+    PcDosShared& s = PcM()->dos;
+    switch (r->ah) {
+    case 0x01: {  // read a character with echo
+        uint8_t c = 0;
+        ReadStdin(&c);
+        if (c) WriteStdout(&c, 1);
+        r->al = c;
+        return 1;
+    }
+    case 0x02: {  // write the character in DL
+        uint8_t c = r->dl;
+        WriteStdout(&c, 1);
+        r->al = c;
+        return 1;
+    }
+    case 0x06:  // direct console: DL = FFh input without wait, else output
+        if (r->dl == 0xFF) {
+            if (DosHandleIsCon(0) ? DosConsoleKeyReady() : 1) {
+                uint8_t c = 0;
+                if (!ReadStdin(&c)) {
+                    r->eflags |= PC_FLAG_ZF;
+                    r->al = 0;
+                    return 1;
+                }
+                r->al = c;
+                r->eflags &= ~PC_FLAG_ZF;
+            } else {
+                r->al = 0;
+                r->eflags |= PC_FLAG_ZF;
+            }
+        } else {
+            uint8_t c = r->dl;
+            WriteStdout(&c, 1);
+            r->al = c;
+        }
+        return 1;
+    case 0x07:  // read a character, no echo
+    case 0x08: {
+        uint8_t c = 0;
+        ReadStdin(&c);
+        r->al = c;
+        return 1;
+    }
+    case 0x09: {  // write a string ending in '$'
+        const uint8_t* p = (const uint8_t*)DosPtr(real, r->ds, r->edx);
+        if (!p) return 1;
+        uint32_t n = 0;
+        uint32_t lim = 0x10000;
+        if (real) lim = 0xA0000 - PcSegOff(r->ds, r->dx) < lim ? 0xA0000 - PcSegOff(r->ds, r->dx) : lim;
+        while (n < lim && p[n] != '$') ++n;
+        WriteStdout(p, n);
+        r->al = '$';
+        return 1;
+    }
+    case 0x0A: {  // buffered keyboard input
+        uint8_t* p = (uint8_t*)DosPtr(real, r->ds, r->edx);
+        if (p) DosConsoleBufferedInput(p);
+        return 1;
+    }
+    case 0x0B:  // input status
+        r->al = (DosHandleIsCon(0) ? DosConsoleKeyReady() : 1) ? 0xFF : 0x00;
+        return 1;
+    case 0x0C: {  // flush input, then a read function
+        uint8_t f = r->al;
+        DosConsoleFlushInput();
+        if (f == 0x01 || f == 0x06 || f == 0x07 || f == 0x08 || f == 0x0A) {
+            r->ah = f;
+            if (f == 0x06 && r->dl != 0xFF) r->dl = 0xFF;
+            return DosMiscInt21(r, real);
+        }
+        r->al = 0;
+        return 1;
+    }
+    case 0x0D:  // disk reset: files are written through
+        return 1;
+    case 0x25:
+        if (real) {
+            SetVector(r->al, r->ds, r->dx);
+        } else if (r->ds) {
+            SetVector(r->al, r->ds, r->dx);
+        } else {
+            // A flat address of conventional memory.
+            SetVector(r->al, (uint16_t)(r->edx >> 4), (uint16_t)(r->edx & 15));
+        }
+        return 1;
+    case 0x35: {
+        uint16_t seg, off;
+        GetVector(r->al, &seg, &off);
+        r->es = seg;
+        r->ebx = off;
+        return 1;
+    }
+    case 0x2A: {
+        DosDateTime t;
+        DosNow(&t);
+        r->cx = (uint16_t)t.year;
+        r->dh = (uint8_t)t.month;
+        r->dl = (uint8_t)t.day;
+        r->al = (uint8_t)t.weekday;
+        return 1;
+    }
+    case 0x2B: {
+        int y = r->cx, m = r->dh, d = r->dl;
+        if (y < 1980 || y > 2099 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) {
+            r->al = 0xFF;
+            return 1;
+        }
+        int64_t now = DosLocalMicros();
+        int64_t tod = ((now % kDayUs) + kDayUs) % kDayUs;
+        int64_t want = DosDaysFromCivil(y, m, d) * kDayUs + tod;
+        s.clock_offset_us += want - now;
+        r->al = 0;
+        return 1;
+    }
+    case 0x2C: {
+        DosDateTime t;
+        DosNow(&t);
+        r->ch = (uint8_t)t.hour;
+        r->cl = (uint8_t)t.minute;
+        r->dh = (uint8_t)t.second;
+        r->dl = (uint8_t)t.hundredths;
+        return 1;
+    }
+    case 0x2D: {
+        if (r->ch > 23 || r->cl > 59 || r->dh > 59 || r->dl > 99) {
+            r->al = 0xFF;
+            return 1;
+        }
+        int64_t now = DosLocalMicros();
+        int64_t tod = ((now % kDayUs) + kDayUs) % kDayUs;
+        int64_t want = ((int64_t)r->ch * 3600 + r->cl * 60 + r->dh) * 1000000 + (int64_t)r->dl * 10000;
+        s.clock_offset_us += want - tod;
+        r->al = 0;
+        return 1;
+    }
+    case 0x2E:
+        s.verify_flag = r->al ? 1 : 0;
+        return 1;
+    case 0x54:
+        r->al = s.verify_flag;
+        return 1;
+    case 0x30: {
+        uint8_t sub = r->al;
+        r->al = s.version_major;
+        r->ah = s.version_minor;
+        r->bh = sub == 1 ? 0x00 : 0xFF;  // version flag, or the OEM number
+        r->bl = 0;
+        r->cx = 0;
+        return 1;
+    }
+    case 0x33:
+        switch (r->al) {
+        case 0x00: r->dl = s.break_flag; return 1;
+        case 0x01: s.break_flag = r->dl ? 1 : 0; return 1;
+        case 0x02: {
+            uint8_t old = s.break_flag;
+            s.break_flag = r->dl ? 1 : 0;
+            r->dl = old;
+            return 1;
+        }
+        case 0x05: r->dl = s.boot_drive; return 1;
+        case 0x06:
+            r->bl = s.version_major;
+            r->bh = s.version_minor;
+            r->dl = 0;
+            r->dh = 0;
+            return 1;
+        default: r->al = 0xFF; return 1;
+        }
+    }
+    return 0;
+}
