@@ -320,3 +320,45 @@ void TestDisplayRemove(void) {
     memset(&g_driver_table, 0, sizeof g_driver_table);
     memset(&g_display_config, 0, sizeof g_display_config);
 }
+
+#include "gfx_dc.h"
+#include "gfx_region.h"
+
+PresSpace* TestScreenPs(const Rect& bounds, std::vector<Rect> visible) {
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_SCREEN, 0, 0, nullptr, nullptr);
+    dc->bounds = bounds;
+    PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
+    ps->visible = GfxNewRegion((uint32_t)visible.size(), visible.data(), 0);
+    return ps;
+}
+
+void TestScreenPsFree(PresSpace* ps) {
+    DeviceContext* dc = ps->dc;
+    GfxDestroyPresSpace(ps);
+    GfxCloseDeviceContext(dc);
+}
+
+PresSpace* TestMemoryPs(BitmapRec* bm, DeviceContext* printer) {
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_MEMORY, printer ? -1 : 0, 0, nullptr,
+                                             printer);
+    PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
+    if (bm) GfxSelectBitmap(ps, bm);
+    return ps;
+}
+
+void TestMemoryPsFree(PresSpace* ps) {
+    DeviceContext* dc = ps->dc;
+    GfxSelectBitmap(ps, nullptr);
+    GfxDestroyPresSpace(ps);
+    GfxCloseDeviceContext(dc);
+}
+
+BitmapRec* TestBitmap(int32_t w, int32_t h, uint16_t bits) {
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_MEMORY, 0, 0, nullptr, nullptr);
+    PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
+    BmpInfoHeader hd = {16, w, h, 1, bits};
+    BitmapRec* bm = GfxCreateBitmap(ps, &hd, 0, nullptr, nullptr);
+    GfxDestroyPresSpace(ps);
+    GfxCloseDeviceContext(dc);
+    return bm;
+}

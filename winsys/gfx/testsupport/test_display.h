@@ -37,3 +37,20 @@ void TestDisplayRemove(void);
 // Palette index -> 00RRGGBBh of the test palette (the 16 default colours at
 // their 256-colour places, a grey ramp elsewhere).
 uint32_t TestDisplayPaletteRgb(uint32_t index);
+
+struct PresSpace;
+struct DeviceContext;
+struct Rect;
+
+// A window-like screen presentation space: a device context of type 0 with
+// the given bounds (screen coordinates) and a visible region made of the
+// given rectangles (screen coordinates). Free with TestScreenPsFree.
+PresSpace* TestScreenPs(const Rect& bounds, std::vector<Rect> visible);
+void TestScreenPsFree(PresSpace* ps);
+// A memory presentation space (plain, or printer-compatible when printer is
+// given) with the bitmap selected.
+PresSpace* TestMemoryPs(struct BitmapRec* bm, DeviceContext* printer = nullptr);
+void TestMemoryPsFree(PresSpace* ps);
+// A bitmap in memory format with zeroed bits and an identity colour table
+// for up to 8 bits (entry i = the test palette's colour i).
+struct BitmapRec* TestBitmap(int32_t w, int32_t h, uint16_t bits);
