@@ -326,9 +326,14 @@ uint32_t GfxSetRegionEmpty(Region* rgn) {
 }
 
 uint32_t GfxFreeRegion(Region** rgn, uint32_t flags) {
-    if (!rgn || !*rgn) return 0;
-    FreeRecord(*rgn);
-    *rgn = nullptr;
+    if (!rgn) return 0;
+    // The pointer often sits in a packed record: read and clear it bytewise.
+    Region* r;
+    memcpy(&r, rgn, sizeof r);
+    if (!r) return 0;
+    FreeRecord(r);
+    r = nullptr;
+    memcpy(rgn, &r, sizeof r);
     return 1;
 }
 

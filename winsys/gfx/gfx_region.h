@@ -80,3 +80,16 @@ uint32_t GfxCreateRegion(PresSpace* ps, uint32_t count, const Rect* rects);
 uint32_t GfxDestroyRegion(PresSpace* ps, uint32_t handle);
 uint32_t GfxSetRegion(PresSpace* ps, uint32_t handle, uint32_t count, const Rect* rects);
 uint32_t GfxOffsetRegionHandle(PresSpace* ps, uint32_t handle, const int32_t offset[2]);
+
+// Clipping. The clip region of a presentation space is held in device
+// coordinates while selected.
+// Selects the region named by handle (0: none) as the clip region; the
+// previous one comes back through previous in presentation-space
+// coordinates. Answers the new clip's complexity (1 for none), or 0 for a
+// null presentation space, a handle that names no region (the clip stays),
+// or a printer recording that could not be made.
+uint32_t GfxSetClipRegion(PresSpace* ps, uint32_t handle, uint32_t* previous);
+uint32_t GfxQueryClipRegion(PresSpace* ps);
+// A new region: the visible region AND the clip region (null without a
+// visible region or memory).
+Region* GfxEffectiveClipRegion(PresSpace* ps);
