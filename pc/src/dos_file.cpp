@@ -161,6 +161,13 @@ void* GetBuffer(int real, uint16_t seg, uint32_t off, uint32_t n) {
     return p;
 }
 
+// The read-only attribute is the missing owner write permission (whoever
+// the PC runs as).
+bool ReadOnly(const char* host) {
+    struct stat st;
+    return stat(host, &st) == 0 && !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
 uint16_t CreateCommon(const char* name, uint16_t attr, int must_be_new, int32_t* handle) {
     DosPath p;
     uint16_t e = DosResolve(name, &p, 0);
@@ -177,7 +184,7 @@ uint16_t CreateCommon(const char* name, uint16_t attr, int must_be_new, int32_t*
     if (p.m.exists) {
         if (must_be_new) return DOSERR_FILE_EXISTS;
         if (p.m.isdir) return DOSERR_ACCESS;
-        if (access(p.m.host, W_OK) != 0) return DOSERR_ACCESS;
+        if (ReadOnly(p.m.host)) return DOSERR_ACCESS;
     }
     int32_t h = OpenHost(p, 2, O_CREAT | (must_be_new ? O_EXCL : O_TRUNC));
     if (h < 0) return (uint16_t)-h;
@@ -200,7 +207,7 @@ uint16_t OpenCommon(const char* name, uint16_t mode, int32_t* handle) {
     }
     if (!p.m.exists) return DOSERR_FILE_NOT_FOUND;
     if (p.m.isdir) return DOSERR_ACCESS;
-    if ((mode & 7) != 0 && access(p.m.host, W_OK) != 0) return DOSERR_ACCESS;
+    if ((mode & 7) != 0 && ReadOnly(p.m.host)) return DOSERR_ACCESS;
     int32_t h = OpenHost(p, mode, 0);
     if (h < 0) return (uint16_t)-h;
     *handle = h;
@@ -230,7 +237,7 @@ uint16_t ExtendedOpen(const char* name, uint16_t mode, uint16_t attr, uint8_t ac
         if (p.m.isdir) return DOSERR_ACCESS;
         if (lo == 0) return DOSERR_FILE_EXISTS;
         if (lo == 2) {
-            if (access(p.m.host, W_OK) != 0) return DOSERR_ACCESS;
+            if (ReadOnly(p.m.host)) return DOSERR_ACCESS;
             int32_t h = OpenHost(p, mode, O_TRUNC);
             if (h < 0) return (uint16_t)-h;
             DosHostSetAttr(p.m.host, (uint8_t)((attr & ~(DOSATTR_VOLUME | DOSATTR_DIRECTORY)) |
@@ -239,7 +246,7 @@ uint16_t ExtendedOpen(const char* name, uint16_t mode, uint16_t attr, uint8_t ac
             *taken = 3;
             return 0;
         }
-        if ((mode & 7) != 0 && access(p.m.host, W_OK) != 0) return DOSERR_ACCESS;
+        if ((mode & 7) != 0 && ReadOnly(p.m.host)) return DOSERR_ACCESS;
         int32_t h = OpenHost(p, mode, 0);
         if (h < 0) return (uint16_t)-h;
         *handle = h;

@@ -1,0 +1,732 @@
+// int 21h as a program sees it, on a test machine (drive C at a temporary
+// directory, virtual clock). Calls come from protected mode with flat
+// pointers, as the suite's calls do, unless a test says otherwise.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+#include "pc/pctest.h"
+
+namespace {
+
+struct Dos : ::testing::Test {
+    PcTestMachine pc;
+    std::string c = PcTestDrivePath(2) ? PcTestDrivePath(2) : "";
+
+    void SetUp() override { ASSERT_TRUE(pc.ok); }
+
+    static PcRegs R(uint32_t eax) {
+        PcRegs r{};
+        r.eax = eax;
+        return r;
+    }
+    // Issues int 21h; answers the carry flag.
+    static bool Call(PcRegs& r) {
+        r.eflags &= ~PC_FLAG_CF;
+        PcInt86(0x21, &r);
+        return (r.eflags & PC_FLAG_CF) != 0;
+    }
+    static uint32_t Flat(const void* p) { return (uint32_t)(uintptr_t)p; }
+
+    // Handle, or -(DOS error).
+    int Open(const char* name, uint8_t mode) {
+        PcRegs r = R(0x3D00 | mode);
+        r.edx = Flat(name);
+        return Call(r) ? -(int)r.ax : (int)r.ax;
+    }
+    int Create(const char* name, uint16_t attr = 0, uint8_t fn = 0x3C) {
+        PcRegs r = R((uint32_t)fn << 8);
+        r.ecx = attr;
+        r.edx = Flat(name);
+        return Call(r) ? -(int)r.ax : (int)r.ax;
+    }
+    int Write(int h, const std::string& s) {
+        PcRegs r = R(0x4000);
+        r.ebx = (uint32_t)h;
+        r.ecx = (uint32_t)s.size();
+        r.edx = Flat(s.data());
+        return Call(r) ? -(int)r.ax : (int)r.eax;
+    }
+    std::string Read(int h, uint32_t n, int* err = nullptr) {
+        std::vector<char> buf(n + 1);
+        PcRegs r = R(0x3F00);
+        r.ebx = (uint32_t)h;
+        r.ecx = n;
+        r.edx = Flat(buf.data());
+        bool cf = Call(r);
+        if (err) *err = cf ? r.ax : 0;
+        return cf ? std::string() : std::string(buf.data(), r.eax);
+    }
+    int Close(int h) {
+        PcRegs r = R(0x3E00);
+        r.ebx = (uint32_t)h;
+        return Call(r) ? r.ax : 0;
+    }
+    // An int 21h function with a name at DS:EDX; 0 or the DOS error.
+    int NameCall(uint16_t ax, const char* name, uint16_t cx = 0) {
+        PcRegs r = R(ax);
+        r.edx = Flat(name);
+        r.ecx = cx;
+        return Call(r) ? r.ax : 0;
+    }
+    std::string HostRead(const std::string& rel) {
+        std::ifstream f(c + "/" + rel, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    void HostWrite(const std::string& rel, const std::string& text) {
+        std::ofstream(c + "/" + rel, std::ios::binary) << text;
+    }
+    bool HostExists(const std::string& rel) {
+        struct stat st;
+        return lstat((c + "/" + rel).c_str(), &st) == 0;
+    }
+};
+
+TEST_F(Dos, VersionIsSixTwenty) {
+    PcRegs r = R(0x3000);
+    Call(r);
+    EXPECT_EQ(r.al, 6);
+    EXPECT_EQ(r.ah, 20);
+    r = R(0x3305);
+    Call(r);
+    EXPECT_EQ(r.dl, 3);  // booted from C:
+}
+
+TEST_F(Dos, HundredthsAdvanceWithTheClock) {
+    PcRegs a = R(0x2C00);
+    Call(a);
+    PcTestAdvanceClock(250);
+    PcRegs b = R(0x2C00);
+    Call(b);
+    auto cs = [](const PcRegs& r) { return ((r.ch * 60 + r.cl) * 60 + r.dh) * 100 + r.dl; };
+    int d = (cs(b) - cs(a) + 8640000) % 8640000;
+    EXPECT_GE(d, 25);
+    EXPECT_LE(d, 26);
+}
+
+TEST_F(Dos, SetTimeAndDateReadBack) {
+    PcRegs r = R(0x2D00);
+    r.ch = 23;
+    r.cl = 59;
+    r.dh = 59;
+    r.dl = 50;
+    Call(r);
+    EXPECT_EQ(r.al, 0);
+    r = R(0x2B00);
+    r.cx = 1998;
+    r.dh = 7;
+    r.dl = 15;
+    Call(r);
+    EXPECT_EQ(r.al, 0);
+    r = R(0x2A00);
+    Call(r);
+    EXPECT_EQ(r.cx, 1998);
+    EXPECT_EQ(r.dh, 7);
+    EXPECT_EQ(r.dl, 15);
+    EXPECT_EQ(r.al, 3);  // a Wednesday
+    // The day turns over at midnight.
+    PcTestAdvanceClock(600);
+    r = R(0x2A00);
+    Call(r);
+    EXPECT_EQ(r.dl, 16);
+    EXPECT_EQ(r.al, 4);
+    r = R(0x2C00);
+    Call(r);
+    EXPECT_EQ(r.ch, 0);
+    EXPECT_EQ(r.cl, 0);
+    // Bad values are refused and change nothing.
+    struct { uint16_t y; uint8_t m, d; } bad[] = {{1979, 1, 1}, {1999, 2, 29}, {2000, 13, 1}, {2000, 4, 31}};
+    for (auto& b : bad) {
+        r = R(0x2B00);
+        r.cx = b.y;
+        r.dh = b.m;
+        r.dl = b.d;
+        Call(r);
+        EXPECT_EQ(r.al, 0xFF) << b.y << "-" << (int)b.m << "-" << (int)b.d;
+    }
+    r = R(0x2B00);
+    r.cx = 2000;
+    r.dh = 2;
+    r.dl = 29;
+    Call(r);
+    EXPECT_EQ(r.al, 0);
+    r = R(0x2D00);
+    r.ch = 24;
+    Call(r);
+    EXPECT_EQ(r.al, 0xFF);
+}
+
+TEST_F(Dos, WriteSeekReadAndClose) {
+    int h = Create("test.txt");
+    ASSERT_GE(h, 5);  // 0-4 are the standard devices
+    EXPECT_TRUE(HostExists("TEST.TXT"));  // created in upper case
+    EXPECT_EQ(Write(h, "hello, world"), 12);
+    PcRegs r = R(0x4200);  // from the start
+    r.ebx = (uint32_t)h;
+    r.ecx = 0;
+    r.edx = 7;
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(r.ax, 7);
+    EXPECT_EQ(r.dx, 0);
+    EXPECT_EQ(Read(h, 100), "world");
+    r = R(0x4202);  // from the end, backwards
+    r.ebx = (uint32_t)h;
+    r.ecx = 0xFFFF;
+    r.edx = 0xFFFB;  // -5
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(r.ax, 7);
+    EXPECT_EQ(Read(h, 3), "wor");
+    r = R(0x4201);
+    r.ebx = (uint32_t)h;
+    r.ecx = 0;
+    r.edx = 0;
+    Call(r);
+    EXPECT_EQ(r.ax, 10);
+    // A write of nothing cuts the file at the pointer.
+    EXPECT_EQ(Write(h, ""), 0);
+    EXPECT_EQ(Close(h), 0);
+    EXPECT_EQ(Close(h), 6);
+    EXPECT_EQ(HostRead("TEST.TXT"), "hello, wor");
+    // Names match the host's in any case.
+    h = Open("TeSt.TxT", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(Read(h, 100), "hello, wor");
+    int err = 0;
+    EXPECT_EQ(Write(h, "x"), -5);  // opened for reading
+    Close(h);
+    h = Open("test.txt", 1);
+    Read(h, 1, &err);
+    EXPECT_EQ(err, 5);  // opened for writing
+    Close(h);
+}
+
+TEST_F(Dos, OpenErrorsAsDosGivesThem) {
+    mkdir((c + "/DIR").c_str(), 0777);
+    HostWrite("RO.TXT", "r");
+    chmod((c + "/RO.TXT").c_str(), 0444);
+    struct {
+        const char* name;
+        uint8_t mode;
+        int err;
+    } cases[] = {
+        {"MISSING.TXT", 0, 2}, {"NODIR\\X.TXT", 0, 3}, {"Q:\\X.TXT", 0, 15},
+        {"DIR", 0, 5},         {"RO.TXT", 2, 5},       {"RO.TXT", 3, 12},
+    };
+    for (auto& k : cases) EXPECT_EQ(Open(k.name, k.mode), -k.err) << k.name;
+    int h = Open("RO.TXT", 0);
+    EXPECT_GE(h, 0);
+    Close(h);
+    EXPECT_EQ(Create("RO.TXT"), -5);
+    EXPECT_EQ(Create("DIR"), -5);
+    EXPECT_EQ(Create("NODIR\\X"), -3);
+    EXPECT_EQ(NameCall(0x4100, "MISSING.TXT"), 2);
+    EXPECT_EQ(NameCall(0x4100, "RO.TXT"), 5);
+    EXPECT_EQ(NameCall(0x4100, "DIR"), 5);
+    EXPECT_EQ(Close(99), 6);
+    EXPECT_EQ(Close(19), 6);
+}
+
+TEST_F(Dos, CreateNewOnAnExistingFileGivesEighty) {
+    HostWrite("KEEP.TXT", "precious");
+    EXPECT_EQ(Create("keep.txt", 0, 0x5B), -80);
+    EXPECT_EQ(HostRead("KEEP.TXT"), "precious");
+    int h = Create("fresh.txt", 0, 0x5B);
+    EXPECT_GE(h, 0);
+    Close(h);
+    EXPECT_TRUE(HostExists("FRESH.TXT"));
+}
+
+TEST_F(Dos, ExtendedOpenActions) {
+    struct {
+        bool exists;
+        uint8_t action;
+        uint16_t mode;
+        int err;         // 0 success
+        uint16_t taken;  // CX on success
+        const char* after;  // host content afterwards (null: no file)
+    } cases[] = {
+        {true, 0x01, 0x2040, 0, 1, "old"},      {false, 0x01, 0x2040, 2, 0, nullptr},
+        {false, 0x10, 0x2041, 0, 2, ""},        {true, 0x10, 0x2041, 80, 0, "old"},
+        {true, 0x12, 0x2042, 0, 3, ""},         {false, 0x12, 0x2042, 0, 2, ""},
+        {true, 0x02, 0x2011, 0, 3, ""},         {true, 0x00, 0x2040, 80, 0, "old"},
+        {false, 0x00, 0x2040, 2, 0, nullptr},   {true, 0x03, 0x2040, 1, 0, "old"},
+    };
+    for (auto& k : cases) {
+        unlink((c + "/EXT.DAT").c_str());
+        if (k.exists) HostWrite("EXT.DAT", "old");
+        const char* name = "ext.dat";
+        PcRegs r = R(0x6C00);
+        r.ebx = k.mode;
+        r.ecx = 0;
+        r.edx = k.action;
+        r.esi = Flat(name);
+        bool cf = Call(r);
+        std::string what = "action " + std::to_string(k.action) + (k.exists ? " existing" : " missing");
+        if (k.err) {
+            EXPECT_TRUE(cf) << what;
+            EXPECT_EQ(r.ax, k.err) << what;
+        } else {
+            ASSERT_FALSE(cf) << what << " error " << r.ax;
+            EXPECT_EQ(r.cx, k.taken) << what;
+            Close(r.ax);
+        }
+        if (k.after)
+            EXPECT_EQ(HostRead("EXT.DAT"), k.after) << what;
+        else
+            EXPECT_FALSE(HostExists("EXT.DAT")) << what;
+    }
+}
+
+TEST_F(Dos, RenameAndDelete) {
+    HostWrite("A.TXT", "a");
+    HostWrite("B.TXT", "b");
+    mkdir((c + "/SUB").c_str(), 0777);
+    PcRegs r = R(0x5600);
+    const char* from = "a.txt";
+    const char* to = "sub\\moved.txt";
+    r.edx = Flat(from);
+    r.edi = Flat(to);
+    ASSERT_FALSE(Call(r)) << r.ax;
+    EXPECT_EQ(HostRead("SUB/MOVED.TXT"), "a");
+    EXPECT_FALSE(HostExists("A.TXT"));
+    const char* onto = "b.txt";
+    r = R(0x5600);
+    r.edx = Flat(to);
+    r.edi = Flat(onto);
+    EXPECT_TRUE(Call(r));
+    EXPECT_EQ(r.ax, 5);  // the target exists
+    const char* other = "D:\\X.TXT";
+    r = R(0x5600);
+    r.edx = Flat(onto);
+    r.edi = Flat(other);
+    EXPECT_TRUE(Call(r));
+    EXPECT_EQ(r.ax, 15);  // no drive D:
+    const char* gone = "gone.txt";
+    r = R(0x5600);
+    r.edx = Flat(gone);
+    r.edi = Flat(other);
+    EXPECT_TRUE(Call(r));
+    EXPECT_EQ(NameCall(0x4100, "sub\\moved.txt"), 0);
+    EXPECT_FALSE(HostExists("SUB/MOVED.TXT"));
+}
+
+TEST_F(Dos, AttributesGetAndSet) {
+    HostWrite("F.TXT", "f");
+    mkdir((c + "/D").c_str(), 0777);
+    PcRegs r = R(0x4300);
+    const char* f = "f.txt";
+    r.edx = Flat(f);
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(r.cx, 0x20);
+    EXPECT_EQ(NameCall(0x4301, "f.txt", 0x01), 0);
+    r = R(0x4300);
+    r.edx = Flat(f);
+    Call(r);
+    EXPECT_EQ(r.cx & 0x01, 0x01);
+    EXPECT_EQ(Open("f.txt", 2), -5);
+    EXPECT_EQ(NameCall(0x4301, "f.txt", 0x20), 0);
+    int h = Open("f.txt", 2);
+    EXPECT_GE(h, 0);
+    Close(h);
+    const char* d = "d";
+    r = R(0x4300);
+    r.edx = Flat(d);
+    Call(r);
+    EXPECT_EQ(r.cx & 0x10, 0x10);
+    EXPECT_EQ(NameCall(0x4301, "f.txt", 0x10), 5);
+    EXPECT_EQ(NameCall(0x4300, "none.txt"), 2);
+}
+
+TEST_F(Dos, DirectoriesAndTheCurrentDirectory) {
+    EXPECT_EQ(NameCall(0x3900, "sub"), 0);
+    EXPECT_EQ(NameCall(0x3900, "sub\\deep"), 0);
+    EXPECT_EQ(NameCall(0x3900, "sub"), 5);
+    EXPECT_EQ(NameCall(0x3900, "none\\x"), 3);
+    struct stat st;
+    EXPECT_EQ(stat((c + "/SUB/DEEP").c_str(), &st), 0);
+    char buf[64];
+    auto cwd = [&](uint8_t drive) {
+        memset(buf, 'x', sizeof buf);
+        PcRegs r = R(0x4700);
+        r.dl = drive;
+        r.esi = Flat(buf);
+        bool cf = Call(r);
+        return cf ? std::string("error ") + std::to_string(r.ax) : std::string(buf);
+    };
+    EXPECT_EQ(cwd(0), "");  // the root: empty
+    EXPECT_EQ(NameCall(0x3B00, "sub\\deep"), 0);
+    EXPECT_EQ(cwd(0), "SUB\\DEEP");  // no drive letter, no leading backslash
+    EXPECT_EQ(cwd(3), "SUB\\DEEP");
+    EXPECT_EQ(cwd(4), "error 15");
+    EXPECT_EQ(NameCall(0x3A00, "\\sub\\deep"), 16);  // the current directory
+    EXPECT_EQ(NameCall(0x3B00, ".."), 0);
+    EXPECT_EQ(cwd(0), "SUB");
+    EXPECT_EQ(NameCall(0x3A00, "\\sub"), 16);  // it is current
+    EXPECT_EQ(NameCall(0x3B00, "..\\..\\.."), 0);
+    EXPECT_EQ(cwd(0), "");
+    EXPECT_EQ(NameCall(0x3A00, "sub"), 5);  // not empty
+    EXPECT_EQ(NameCall(0x3B00, "nowhere"), 3);
+    EXPECT_EQ(NameCall(0x3A00, "sub\\deep"), 0);
+    EXPECT_EQ(NameCall(0x3A00, "sub"), 0);
+    EXPECT_EQ(NameCall(0x3A00, "sub"), 3);
+    // Relative names follow the current directory.
+    NameCall(0x3900, "w");
+    NameCall(0x3B00, "w");
+    int h = Create("in.txt");
+    Close(h);
+    EXPECT_TRUE(HostExists("W/IN.TXT"));
+}
+
+TEST_F(Dos, DrivesCurrentAndCount) {
+    PcRegs r = R(0x1900);
+    Call(r);
+    EXPECT_EQ(r.al, 2);
+    r = R(0x0E00);
+    r.dl = 10;  // K: does not exist
+    Call(r);
+    EXPECT_GE(r.al, 5);
+    r = R(0x1900);
+    Call(r);
+    EXPECT_EQ(r.al, 2);
+    r = R(0x3600);
+    Call(r);
+    EXPECT_NE(r.ax, 0xFFFF);
+    EXPECT_EQ(r.cx, 512);
+    EXPECT_GT((uint32_t)r.ax * r.dx, 0u);
+    EXPECT_LE(r.bx, r.dx);
+    r = R(0x3600);
+    r.dl = 4;
+    Call(r);
+    EXPECT_EQ(r.ax, 0xFFFF);
+}
+
+struct Found {
+    std::string name;
+    uint8_t attr;
+    uint32_t size;
+};
+
+TEST_F(Dos, FindFirstNextWithAttributeMasks) {
+    HostWrite("PLAIN.TXT", "12345");
+    HostWrite("HID.TXT", "h");
+    HostWrite("readme", "r");
+    HostWrite("longfilename.txt", "invisible");
+    mkdir((c + "/DIR").c_str(), 0777);
+    HostWrite("DIR/INNER.C", "i");
+    ASSERT_EQ(NameCall(0x4301, "hid.txt", 0x22), 0);
+    uint8_t dta[43];
+    PcRegs r = R(0x1A00);
+    r.edx = Flat(dta);
+    Call(r);
+    auto find = [&](const char* pattern, uint16_t mask, int* err) {
+        std::vector<Found> out;
+        PcRegs q = R(0x4E00);
+        q.ecx = mask;
+        q.edx = Flat(pattern);
+        bool cf = Call(q);
+        while (!cf) {
+            Found f;
+            f.attr = dta[0x15];
+            memcpy(&f.size, dta + 0x1A, 4);
+            f.name = (const char*)dta + 0x1E;
+            out.push_back(f);
+            q = R(0x4F00);
+            cf = Call(q);
+        }
+        *err = q.ax;
+        return out;
+    };
+    auto names = [](const std::vector<Found>& v) {
+        std::set<std::string> s;
+        for (auto& f : v) s.insert(f.name);
+        return s;
+    };
+    int err;
+    auto v = find("*.*", 0x00, &err);
+    EXPECT_EQ(err, 18);
+    EXPECT_EQ(names(v), (std::set<std::string>{"PLAIN.TXT", "README"}));
+    v = find("*.*", 0x02, &err);
+    EXPECT_EQ(names(v), (std::set<std::string>{"PLAIN.TXT", "README", "HID.TXT"}));
+    v = find("*.*", 0x10, &err);
+    EXPECT_EQ(names(v), (std::set<std::string>{"PLAIN.TXT", "README", "DIR"}));
+    v = find("*.txt", 0x16, &err);
+    EXPECT_EQ(names(v), (std::set<std::string>{"PLAIN.TXT", "HID.TXT"}));
+    v = find("*", 0x00, &err);
+    EXPECT_EQ(names(v), (std::set<std::string>{"README"}));
+    v = find("plain.txt", 0x00, &err);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].size, 5u);
+    EXPECT_EQ(v[0].attr, 0x20);
+    // Below the root come "." and "..".
+    v = find("dir\\*.*", 0x10, &err);
+    EXPECT_EQ(names(v), (std::set<std::string>{".", "..", "INNER.C"}));
+    for (auto& f : v) {
+        if (f.name[0] == '.') {
+            EXPECT_EQ(f.attr, 0x10);
+        }
+    }
+    v = find("*.zzz", 0x00, &err);
+    EXPECT_TRUE(v.empty());
+    EXPECT_EQ(err, 18);
+    v = find("nodir\\*.*", 0x00, &err);
+    EXPECT_EQ(err, 3);
+    // The search lives in the DTA: two DTAs search independently.
+    uint8_t dta2[43];
+    PcRegs q = R(0x4E00);
+    const char* all = "*.*";
+    q.edx = Flat(all);
+    q.ecx = 0;
+    ASSERT_FALSE(Call(q));
+    std::string first = (const char*)dta + 0x1E;
+    q = R(0x1A00);
+    q.edx = Flat(dta2);
+    Call(q);
+    q = R(0x4E00);
+    const char* dirp = "dir\\*.c";
+    q.edx = Flat(dirp);
+    ASSERT_FALSE(Call(q));
+    EXPECT_STREQ((const char*)dta2 + 0x1E, "INNER.C");
+    q = R(0x1A00);
+    q.edx = Flat(dta);
+    Call(q);
+    q = R(0x4F00);
+    ASSERT_FALSE(Call(q));
+    EXPECT_NE(std::string((const char*)dta + 0x1E), first);
+    q = R(0x2F00);
+    Call(q);
+    EXPECT_EQ(q.ebx, Flat(dta));
+}
+
+TEST_F(Dos, MemoryBlocks) {
+    PcRegs r = R(0x4800);
+    r.ebx = 0xFFFF;
+    ASSERT_TRUE(Call(r));
+    EXPECT_EQ(r.ax, 8);
+    uint16_t largest = r.bx;
+    EXPECT_GT(largest, 0x8000);
+    r = R(0x4800);
+    r.ebx = 0x100;
+    ASSERT_FALSE(Call(r));
+    uint16_t seg = r.ax;
+    EXPECT_EQ(PcPeek8((uint32_t)(seg - 1) * 16), 'M');
+    EXPECT_EQ(PcPeek16((uint32_t)(seg - 1) * 16 + 1), PcCurrentPsp());
+    EXPECT_EQ(PcPeek16((uint32_t)(seg - 1) * 16 + 3), 0x100);
+    r = R(0x4A00);
+    r.es = seg;
+    r.ebx = 0xFFFF;
+    ASSERT_TRUE(Call(r));
+    EXPECT_EQ(r.ax, 8);
+    EXPECT_EQ(r.bx, largest);  // it was the last block: all the rest
+    r = R(0x4A00);
+    r.es = seg;
+    r.ebx = 0x80;
+    EXPECT_FALSE(Call(r));
+    r = R(0x4900);
+    r.es = seg;
+    EXPECT_FALSE(Call(r));
+    r = R(0x4900);
+    r.es = (uint16_t)(seg + 1);
+    EXPECT_TRUE(Call(r));
+    EXPECT_EQ(r.ax, 9);
+}
+
+TEST_F(Dos, IoctlDeviceAndDriveQueries) {
+    PcRegs r = R(0x4400);
+    r.ebx = 1;
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(r.dx & 0x80, 0x80);  // a device
+    EXPECT_EQ(r.dx & 0x03, 0x03);  // console input and output
+    int h = Create("io.txt");
+    r = R(0x4400);
+    r.ebx = (uint32_t)h;
+    Call(r);
+    EXPECT_EQ(r.dx & 0x80, 0);
+    EXPECT_EQ(r.dx & 0x3F, 2);  // drive C:
+    EXPECT_EQ(r.dx & 0x40, 0x40);  // not written yet
+    Write(h, "x");
+    r = R(0x4400);
+    r.ebx = (uint32_t)h;
+    Call(r);
+    EXPECT_EQ(r.dx & 0x40, 0);
+    Close(h);
+    r = R(0x4400);
+    r.ebx = (uint32_t)h;
+    EXPECT_TRUE(Call(r));
+    EXPECT_EQ(r.ax, 6);
+    char buf[16];
+    r = R(0x4402);  // the console has no control channel
+    r.ebx = 0;
+    r.ecx = sizeof buf;
+    r.edx = Flat(buf);
+    EXPECT_TRUE(Call(r));
+    EXPECT_EQ(r.ax, 1);
+    r = R(0x4408);
+    r.bl = 3;
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(r.ax, 1);  // fixed
+    r = R(0x4409);
+    r.bl = 0;
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(r.dx & 0x1000, 0);  // local
+    r = R(0x4409);
+    r.bl = 2;  // B:
+    EXPECT_TRUE(Call(r));
+    EXPECT_EQ(r.ax, 15);
+}
+
+TEST_F(Dos, DevicesByName) {
+    int h = Open("NUL", 2);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(Write(h, "gone"), 4);
+    EXPECT_EQ(Read(h, 10), "");
+    PcRegs r = R(0x4400);
+    r.ebx = (uint32_t)h;
+    Call(r);
+    EXPECT_EQ(r.dx & 0x84, 0x84);
+    Close(h);
+    mkdir((c + "/SUB").c_str(), 0777);
+    h = Open("c:\\sub\\nul.txt", 1);  // a device in any directory, any extension
+    ASSERT_GE(h, 0);
+    Close(h);
+    EXPECT_FALSE(HostExists("SUB/NUL.TXT"));
+    h = Create("con");
+    ASSERT_GE(h, 0);
+    r = R(0x4400);
+    r.ebx = (uint32_t)h;
+    Call(r);
+    EXPECT_EQ(r.dx & 0x83, 0x83);
+    Close(h);
+    EXPECT_FALSE(HostExists("CON"));
+}
+
+TEST_F(Dos, DuplicatedHandlesShareTheFile) {
+    int h = Create("dup.txt");
+    PcRegs r = R(0x4500);
+    r.ebx = (uint32_t)h;
+    ASSERT_FALSE(Call(r));
+    int d = r.ax;
+    EXPECT_NE(d, h);
+    Write(h, "abc");
+    Close(h);
+    EXPECT_EQ(Write(d, "def"), 3);  // the duplicate still works, same position
+    Close(d);
+    EXPECT_EQ(HostRead("DUP.TXT"), "abcdef");
+    // Redirecting standard output to a file and back.
+    r = R(0x4500);
+    r.ebx = 1;
+    Call(r);
+    int saved = r.ax;
+    int f = Create("out.txt");
+    r = R(0x4600);
+    r.ebx = (uint32_t)f;
+    r.ecx = 1;
+    ASSERT_FALSE(Call(r));
+    Close(f);
+    const char* msg = "to the file$";
+    r = R(0x0900);
+    r.edx = Flat(msg);
+    Call(r);
+    r = R(0x4600);
+    r.ebx = (uint32_t)saved;
+    r.ecx = 1;
+    Call(r);
+    Close(saved);
+    EXPECT_EQ(HostRead("OUT.TXT"), "to the file");
+    r = R(0x4400);
+    r.ebx = 1;
+    Call(r);
+    EXPECT_EQ(r.dx & 0x83, 0x83);  // the console again
+}
+
+TEST_F(Dos, PathsCannotLeaveTheDrive) {
+    std::string outside = c + "/../h2-outside-" + std::to_string(getpid());
+    mkdir(outside.c_str(), 0777);
+    std::ofstream(outside + "/SECRET.TXT") << "secret";
+    symlink(outside.c_str(), (c + "/LINK").c_str());
+    symlink("/etc/passwd", (c + "/PASSWD").c_str());
+    EXPECT_EQ(Open("..\\..\\..\\..\\etc\\passwd", 0), -3);
+    EXPECT_EQ(Open("LINK\\SECRET.TXT", 0), -5);
+    EXPECT_EQ(Open("PASSWD", 0), -5);
+    EXPECT_EQ(Create("LINK\\NEW.TXT"), -5);
+    EXPECT_EQ(NameCall(0x3B00, "LINK"), 5);
+    (void)system(("rm -rf '" + outside + "'").c_str());
+}
+
+TEST_F(Dos, ConsoleOutputIsATeletypeOnTheTextScreen) {
+    PcPoke16(0x450, 0);  // cursor at the top left
+    const char* s = "AB\r\nC";
+    int n = Write(1, s);
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(PcPeek8(0xB8000), 'A');
+    EXPECT_EQ(PcPeek8(0xB8002), 'B');
+    EXPECT_EQ(PcPeek8(0xB8000 + 160), 'C');
+    EXPECT_EQ(PcPeek8(0xB8000 + 161), 0x07);
+    EXPECT_EQ(PcPeek8(0x450), 1);  // column
+    EXPECT_EQ(PcPeek8(0x451), 1);  // row
+    // Backspace moves left; at the bottom the screen scrolls.
+    PcRegs r = R(0x0200);
+    r.dl = 8;
+    Call(r);
+    EXPECT_EQ(PcPeek8(0x450), 0);
+    for (int i = 0; i < 24; ++i) Write(1, "\r\n");
+    EXPECT_EQ(PcPeek8(0x451), 24);
+    EXPECT_EQ(PcPeek8(0xB8000), 'C');  // the first line scrolled away
+    EXPECT_EQ(PcPeek8(0xB8000 + 24 * 160), ' ');
+    EXPECT_EQ(PcPeek8(0xB8000 + 24 * 160 + 1), 0x07);
+}
+
+TEST_F(Dos, FileTimeStamps) {
+    int h = Create("stamp.txt");
+    PcRegs r = R(0x5701);
+    r.ebx = (uint32_t)h;
+    r.ecx = (uint16_t)((10 << 11) | (30 << 5) | 5);
+    r.edx = (uint16_t)((18 << 9) | (3 << 5) | 4);
+    ASSERT_FALSE(Call(r));
+    r = R(0x5700);
+    r.ebx = (uint32_t)h;
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(r.cx, (10 << 11) | (30 << 5) | 5);
+    EXPECT_EQ(r.dx, (18 << 9) | (3 << 5) | 4);
+    Close(h);
+}
+
+TEST_F(Dos, RealModeCallsUseSegmentOffsetPointers) {
+    PcRegs r = R(0x4800);
+    r.ebx = 0x10;
+    ASSERT_FALSE(Call(r));
+    uint16_t seg = r.ax;
+    const char name[] = "REAL.TXT";
+    PcMemWrite(PcSegOff(seg, 0), name, sizeof name);
+    r = R(0x3C00);
+    r.ds = seg;
+    r.edx = 0xABCD0000;  // the upper half is not part of a real-mode pointer
+    r.ecx = 0;
+    r.eflags = 0;
+    PcInt86Real(0x21, &r);
+    ASSERT_FALSE(r.eflags & PC_FLAG_CF) << r.ax;
+    EXPECT_TRUE(HostExists("REAL.TXT"));
+    uint16_t h = r.ax;
+    PcMemWrite(PcSegOff(seg, 0x20), "data", 4);
+    r = R(0x4000);
+    r.ebx = h;
+    r.ecx = 4;
+    r.ds = seg;
+    r.edx = 0x20;
+    PcInt86Real(0x21, &r);
+    EXPECT_EQ(r.ax, 4);
+    Close(h);
+    EXPECT_EQ(HostRead("REAL.TXT"), "data");
+}
+
+}  // namespace
