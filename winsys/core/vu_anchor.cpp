@@ -335,7 +335,7 @@ int32_t VuDesktopProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
     case VM_DESTROY:
         return 0;
     case VM_PAINT:
-        if (w)
+        if (w && g_vu.seams.validate)
             g_vu.seams.validate(w);
         return 0;
     case VM_MOUSEMOVE:

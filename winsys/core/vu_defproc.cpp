@@ -90,7 +90,8 @@ int32_t VuDefWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
     case VM_TRANSLATEKEY:
         return toParent(w, msg, p1, p2);
     case VM_PAINT:
-        g_vu.seams.validate(w);
+        if (g_vu.seams.validate)
+            g_vu.seams.validate(w);
         return 0;
     case VM_TIMER:
         if ((p1 & 0xFFFF) == 0xFFFF && g_vu.cursorOwner == w && g_vu.seams.blinkCursorOf)

@@ -5,7 +5,9 @@
 
 QueueRec* VuCreateQueue(AnchorBlock* anchor, int32_t size)
 {
-    if (size <= 0)
+    if (size < 0)
+        return 0;
+    if (size == 0)
         size = 10;
     if (size > 0x7FFF)
         return 0;

@@ -128,7 +128,10 @@ VuHandle VuCreateWindow(VuHandle parent, uint32_t cls, const char* text, uint32_
     if (VuWindowOf(h) != w)
         return 0;
     if (adjust & 0xFFFF) {
-        g_vu.seams.applyPositions(&pr, 1);
+        if (g_vu.seams.applyPositions)
+            g_vu.seams.applyPositions(&pr, 1);
+        else
+            VuMinimalPositions(&pr, 1);
     } else if (wantVisible) {
         if (w->parent && !(w->parent->style & VU_STYLE_VISIBLE))
             w->style |= VU_STYLE_VISIBLE;

@@ -51,7 +51,8 @@ int VuSetWindowPosInternal(VuHandle window, VuHandle insertBehind, int32_t x, in
     if (!VuWindowOf(window))
         return 0;
     PositionRec r = {flags, cy, cx, y, x, insertBehind, window, {0, 0}};
-    return g_vu.seams.applyPositions(&r, 1);
+    return g_vu.seams.applyPositions ? g_vu.seams.applyPositions(&r, 1)
+                                     : VuMinimalPositions(&r, 1);
 }
 
 int VuShowRec(WindowRec* w, int show)
