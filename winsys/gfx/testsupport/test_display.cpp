@@ -286,9 +286,9 @@ int TestDisplay::Count(int slot) const {
 uint32_t TestDisplayPaletteRgb(uint32_t index) {
     for (const DefaultColour& c : g_default_colours)
         if (c.index256 == index) return c.rgb;
-    // A grey ramp that avoids the exact default colours.
-    uint32_t g = (index * 251 / 255) & 0xFF;
-    return (g << 16) | (g << 8) | (g ^ 1);
+    // Near-greys, each entry distinct and none equal to a default colour.
+    uint32_t g = index & 0xFF;
+    return (g << 16) | (g << 8) | (g ^ 0x55);
 }
 
 void TestDisplayInstall(int32_t width, int32_t height, int32_t bits) {

@@ -35,7 +35,7 @@ void TestDisplayInstall(int32_t width, int32_t height, int32_t bits = 8);
 void TestDisplayRemove(void);
 
 // Palette index -> 00RRGGBBh of the test palette (the 16 default colours at
-// their 256-colour places, a grey ramp elsewhere).
+// their 256-colour places, distinct near-greys elsewhere).
 uint32_t TestDisplayPaletteRgb(uint32_t index);
 
 struct PresSpace;
