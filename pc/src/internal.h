@@ -115,6 +115,21 @@ int PcHeadless(void);
 int PcShellBoot(const char* command_line);
 // Runs one command line as the interpreter would (COMSPEC /C).
 int PcShellRun(const char* command_line);
+// Runs a batch file as if typed at the prompt; answers the last exit code.
+int PcShellRunBatch(const char* path);
+// Runs command lines read from standard input until its end or EXIT (the
+// interpreter started without /C); answers the last exit code.
+int PcShellRunStdin(void);
+// CONFIG.SYS DEVICE= line: switches on the built-in stand-in driver known by
+// the file name (directory ignored). 1 loaded, 0 no such driver, -1 failed.
+int PcDeviceLoad(const char* filename, const char* args);
+
+// ---- the C runtime's start-up (crt_*.cpp) ----
+// argc/argv of the current program: argv[0] its full path from the
+// environment block, then the command tail split as dos_parse_tail does
+// (declared in pc/dosrt.h). The start-up code then ends the program with
+// dos_exit(dos_main(argc, argv)) so that the streams are flushed.
+int PcCrtMakeArgs(char*** argv);
 
 // ---- the launcher's front end (launcher/) ----
 // Called while a program of this process waits (for a child, a cross-process

@@ -1,0 +1,2 @@
+@ECHO OFF
+ECHO Nimbro PC

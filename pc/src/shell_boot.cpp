@@ -1,0 +1,52 @@
+// Start of the PC: CONFIG.SYS, AUTOEXEC.BAT, then the command line.
+#include <string>
+
+#include "crt_local.h"
+#include "internal.h"
+#include "shell_parse.h"
+
+int PcShellRunBatch(const char* path);
+
+namespace {
+
+// DEVICE=file args, DEVICEHIGH [/L:...] =file args, SET NAME=value; other
+// lines (FILES=, BUFFERS=, SHELL=, menu sections) mean nothing here.
+void ReadConfigSys() {
+    DOS_FILE* f = dos_fopen("C:\\CONFIG.SYS", "r");
+    if (!f) return;
+    char buf[400];
+    while (dos_fgets(buf, sizeof buf, f)) {
+        std::string line = ShellTrim(buf);
+        if (line.empty() || line[0] == ';' || line[0] == '[') continue;
+        size_t eq = line.find('=');
+        std::string key = ShellUpper(ShellTrim(line.substr(0, eq)));
+        std::string value = eq == std::string::npos ? "" : ShellTrim(line.substr(eq + 1));
+        size_t sp = key.find_first_of(" \t");
+        std::string word = key.substr(0, sp);
+        if (word == "SET" && eq != std::string::npos) {
+            std::string name = ShellTrim(line.substr(3, eq - 3));
+            if (!name.empty()) dos_setenv(ShellUpper(name).c_str(), value.c_str(), 1);
+            continue;
+        }
+        if ((word != "DEVICE" && word != "DEVICEHIGH") || eq == std::string::npos) continue;
+        size_t end = value.find_first_of(" \t");
+        std::string file = value.substr(0, end);
+        std::string args = end == std::string::npos ? "" : ShellTrim(value.substr(end));
+        if (file.empty()) continue;
+        if (PcDeviceLoad(file.c_str(), args.c_str()) < 0) {
+            dos_fprintf(dos_stderr, "Error loading device driver %s\n", file.c_str());
+        }
+    }
+    dos_fclose(f);
+}
+
+}  // namespace
+
+int PcShellBoot(const char* command_line) {
+    dos_setenv("COMSPEC", "C:\\COMMAND.COM", 0);
+    ReadConfigSys();
+    int rc = 0;
+    if (dos_getattr("C:\\AUTOEXEC.BAT") >= 0) rc = PcShellRunBatch("C:\\AUTOEXEC.BAT");
+    if (command_line && *command_line) rc = PcShellRun(command_line);
+    return rc;
+}

@@ -1,0 +1,4 @@
+ECHO chain two %1
+ECHO ON
+ECHO echoed
+@ECHO OFF
