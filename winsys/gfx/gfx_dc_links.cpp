@@ -6,7 +6,6 @@
 #include "gfx_blit.h"
 #include "gfx_driver.h"
 #include "gfx_internal.h"
-#include "gfx_region.h"
 
 const uint32_t g_default_sys_rgb[41] = {
     0x008080, 0x000080, 0xFFFFFF, 0xFFFFE0, 0xC0C0C0, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000,
@@ -114,16 +113,6 @@ void GfxFree(void* p) {
 
 uint32_t GfxLiveBlocks(void) { return g_live_blocks; }
 
-// The region layer's clipping call; this default builds the same region
-// (visible AND clip) should that layer not provide its own.
-__attribute__((weak)) Region* GfxEffectiveClipRegion(PresSpace* ps) {
-    if (!ps || !ps->visible) return nullptr;
-    Region* r = GfxNewRegion(0, nullptr, 0);
-    if (!r) return nullptr;
-    if (ps->clip) GfxCombineRegion(r, ps->visible, ps->clip, CRGN_AND);
-    else GfxCombineRegion(r, ps->visible, nullptr, CRGN_COPY);
-    return r;
-}
 
 void GfxFailAllocAfter(uint32_t n) { g_fail_countdown = n; }
 

@@ -72,8 +72,9 @@ TEST_F(FillTest, FillStaysInsideTheVisibleRegion) {
 TEST_F(FillTest, FillInWindowCoordinatesAndWithAClipRegion) {
     // A window at (10, 5) on the screen: visible where it is not covered.
     PresSpace* w = TestScreenPs({10, 5, 30, 25}, {{10, 5, 30, 15}, {10, 15, 15, 25}});
-    Rect clip = {12, 0, 40, 30};  // device coordinates
-    w->clip = GfxNewRegion(1, &clip, 0);
+    Rect clip = {2, -5, 30, 25};  // presentation-space coordinates
+    uint32_t h = GfxCreateRegion(w, 1, &clip);
+    ASSERT_EQ(GfxSetClipRegion(w, h, nullptr), (uint32_t)RGN_RECT);
     Rect r = {0, 0, 20, 20};
     ASSERT_EQ(GfxFillRect(w, &r, 4), 1);
     for (int32_t y = 0; y < 30; y++)

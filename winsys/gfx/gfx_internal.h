@@ -88,9 +88,6 @@ extern const uint32_t g_default_sys_rgb[41];
 // Allocate a copy of a zero-terminated string (null for null or no memory).
 char* GfxStrDup(const char* s);
 
-// Clipping calls of the region layer used here.
-Region* GfxEffectiveClipRegion(PresSpace* ps);
-
 // Calls fn(rect) for every rectangle of rgn that meets bound (clipped to it),
 // enumerating in batches of 8. Answers 0 when an enumeration fails.
 template <class Fn>
