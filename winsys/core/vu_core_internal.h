@@ -147,6 +147,9 @@ void VuUnlinkChild(WindowRec* w);
 void VuUpdateShowing(WindowRec* w);   // recompute the showing bit of a subtree
 void VuRecomputeScreenRects(WindowRec* w);
 int VuDestroyRec(WindowRec* w);
+// Activation order among siblings (next, with the stop flag; previous).
+WindowRec* VuActivationNext(WindowRec* w, int stop);
+WindowRec* VuActivationPrev(WindowRec* w);
 int VuMinimalPositions(PositionRec* recs, int count);
 int VuShowRec(WindowRec* w, int show);
 int VuSetWindowPosInternal(VuHandle window, VuHandle insertBehind, int32_t x, int32_t y,

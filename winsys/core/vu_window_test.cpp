@@ -379,3 +379,30 @@ TEST(Window, SnapshotLists)
     EXPECT_EQ(g_vu.enumBlockInUse, 0);
     VuEndWindowList(big);
 }
+
+// Frames in activation order: the ownership forest depth first, in z-order,
+// wrapping around; hidden and disabled frames are passed over.
+TEST(Window, NextAndPreviousFrame)
+{
+    BareSpine s;
+    VuRegisterClass(&s.anchor, VuClassName("F"), RecordingProc, VU_CLASS_FRAME, 128);
+    auto frame = [&](VuHandle behind, VuHandle owner, uint32_t style = VU_STYLE_VISIBLE) {
+        return VuCreateWindow(1, VuClassName("F"), "", style, 0, 0, 10, 10, owner, behind, 0, 0,
+                              0);
+    };
+    VuHandle b = frame(VU_HWND_TOP, 0);
+    VuHandle a = frame(VU_HWND_TOP, 0);
+    VuHandle a1 = frame(VU_HWND_TOP, a);  // z-order: a1 a b
+    VuHandle inner = s.Make(a1, 0, 0, 1, 1);
+    EXPECT_EQ(VuQueryWindow(a, VU_QW_NEXTFRAME), a1);
+    EXPECT_EQ(VuQueryWindow(a1, VU_QW_NEXTFRAME), b);
+    EXPECT_EQ(VuQueryWindow(b, VU_QW_NEXTFRAME), a);  // wraps
+    EXPECT_EQ(VuQueryWindow(inner, 16), b);           // from its top-level ancestor a1
+    EXPECT_EQ(VuQueryWindow(a, VU_QW_PREVFRAME), b);
+    EXPECT_EQ(VuQueryWindow(b, 17), a1);
+    VuLookupHandle(a1)->style &= ~VU_STYLE_VISIBLE;
+    EXPECT_EQ(VuQueryWindow(a, VU_QW_NEXTFRAME), b);
+    VuLookupHandle(b)->style |= VU_STYLE_DISABLED;
+    EXPECT_EQ(VuQueryWindow(a, VU_QW_NEXTFRAME), 0u);  // back to itself: none
+    EXPECT_EQ(VuActivationNext(VuLookupHandle(a1), 1), VuLookupHandle(a));  // stops at the root
+}
