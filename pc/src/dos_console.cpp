@@ -85,82 +85,94 @@ static int TextMode() {
 
 // ---- the host's stdout ----
 
-namespace {
-struct HostOut {
-    iconv_t cd = (iconv_t)-1;
-    bool tried = false;
-    uint8_t lead = 0;     // a Shift-JIS lead byte waiting for its trail
-    bool cr = false;      // a CR waiting: CR LF becomes LF
-    std::string buf;
-
-    void Flush() {
-        size_t off = 0;
-        while (off < buf.size()) {
-            ssize_t w = write(1, buf.data() + off, buf.size() - off);
-            if (w <= 0) break;
-            off += (size_t)w;
-        }
-        buf.clear();
+void DosUtf8Out::Pair(uint8_t a, uint8_t b) {
+    if (!tried) {
+        tried = true;
+        iconv_t c = iconv_open("UTF-8", "CP932");
+        cd = c == (iconv_t)-1 ? nullptr : (void*)c;
     }
-    void Pair(uint8_t a, uint8_t b) {
-        if (!tried) {
-            tried = true;
-            cd = iconv_open("UTF-8", "CP932");
+    char in[2] = {(char)a, (char)b};
+    char out[8];
+    char* ip = in;
+    char* op = out;
+    size_t il = b ? 2 : 1, ol = sizeof out;
+    if (cd) {
+        iconv((iconv_t)cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv((iconv_t)cd, &ip, &il, &op, &ol) != (size_t)-1) {
+            buf.append(out, (size_t)(op - out));
+            return;
         }
-        char in[2] = {(char)a, (char)b};
-        char out[8];
-        char* ip = in;
-        char* op = out;
-        size_t il = b ? 2 : 1, ol = sizeof out;
-        if (cd != (iconv_t)-1) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) != (size_t)-1) {
-                buf.append(out, (size_t)(op - out));
-                return;
-            }
+    }
+    buf.push_back('?');
+}
+
+void DosUtf8Out::Byte(uint8_t c) {
+    if (lead) {
+        uint8_t l = lead;
+        lead = 0;
+        if (c >= 0x40 && c <= 0xFC && c != 0x7F) {
+            Pair(l, c);
+            return;
         }
         buf.push_back('?');
     }
-    void Byte(uint8_t c) {
-        if (lead) {
-            uint8_t l = lead;
-            lead = 0;
-            if (c >= 0x40 && c <= 0xFC && c != 0x7F) {
-                Pair(l, c);
-                return;
-            }
-            buf.push_back('?');
-        }
-        if (cr) {
-            cr = false;
-            if (c != '\n') buf.push_back('\r');
-        }
-        if (c == '\r') {
-            cr = true;
-            return;
-        }
-        if (DosIsLead(c)) {
-            lead = c;
-            return;
-        }
-        if (c < 0x80) {
-            buf.push_back((char)c);
-        } else if (c >= 0xA1 && c <= 0xDF) {
-            Pair(c, 0);  // half-width katakana
-        } else {
-            buf.push_back('?');
-        }
-    }
-    void Reset() {
-        if (cd != (iconv_t)-1) iconv_close(cd);
-        cd = (iconv_t)-1;
-        tried = false;
-        lead = 0;
+    if (cr) {
         cr = false;
-        buf.clear();
+        if (c != '\n') buf.push_back('\r');
     }
-};
-HostOut g_host;
+    if (c == '\r') {
+        cr = true;
+        return;
+    }
+    if (DosIsLead(c)) {
+        lead = c;
+        return;
+    }
+    if (c < 0x80) {
+        buf.push_back((char)c);
+    } else if (c >= 0xA1 && c <= 0xDF) {
+        Pair(c, 0);  // half-width katakana
+    } else {
+        buf.push_back('?');
+    }
+}
+
+void DosUtf8Out::Finish() {
+    if (cr) {
+        cr = false;
+        buf.push_back('\r');
+    }
+    if (lead) {
+        lead = 0;
+        buf.push_back('?');
+    }
+}
+
+void DosUtf8Out::Reset() {
+    if (cd) iconv_close((iconv_t)cd);
+    cd = nullptr;
+    tried = false;
+    lead = 0;
+    cr = false;
+    buf.clear();
+}
+
+DosUtf8Out::~DosUtf8Out() {
+    if (cd) iconv_close((iconv_t)cd);
+}
+
+namespace {
+DosUtf8Out g_host;
+
+void FlushHost() {
+    size_t off = 0;
+    while (off < g_host.buf.size()) {
+        ssize_t w = write(1, g_host.buf.data() + off, g_host.buf.size() - off);
+        if (w <= 0) break;
+        off += (size_t)w;
+    }
+    g_host.buf.clear();
+}
 }  // namespace
 
 __attribute__((weak)) int PcHeadless(void) { return 0; }
@@ -181,20 +193,13 @@ void DosConsoleWrite(const uint8_t* p, size_t n) {
     if (PcHeadless()) {
         for (size_t i = 0; i < n; ++i) g_host.Byte(p[i]);
         // A lone CR stays pending until the next byte; everything else is out.
-        g_host.Flush();
+        FlushHost();
     }
 }
 
 void DosConsoleFlush(void) {
-    if (g_host.cr) {
-        g_host.cr = false;
-        g_host.buf.push_back('\r');
-    }
-    if (g_host.lead) {
-        g_host.lead = 0;
-        g_host.buf.push_back('?');
-    }
-    g_host.Flush();
+    g_host.Finish();
+    FlushHost();
 }
 
 // ---- the keyboard ----

@@ -30,6 +30,7 @@ uint8_t g_local_dta[128];  // a program without PSP
 bool g_local;
 
 uint8_t* DtaPtr() {
+    DosEnsureProcess();
     if (g_local) return g_local_dta;
     return (uint8_t*)DosPtr(g_dta.real, g_dta.seg, g_dta.off);
 }

@@ -16,7 +16,7 @@
 namespace {
 
 uint8_t g_local_jft[PC_DOS_JFT_SIZE];  // a program without PSP (early start-up)
-bool g_started;
+bool g_started;  // the handle table was set up (and is to be closed)
 
 PcDosSftEntry* Sft() { return PcM()->dos.sft; }
 
@@ -28,9 +28,7 @@ uint8_t* Jft() {
     return g_local_jft;
 }
 
-void EnsureStarted() {
-    if (!g_started) DosFilesProcessStart();
-}
+void EnsureStarted() { DosEnsureProcess(); }
 
 int NewSft() {
     PcDosSftEntry* s = Sft();

@@ -3,6 +3,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 #include "internal.h"
 
 // DOS error numbers.
@@ -121,6 +123,23 @@ int64_t DosDaysFromCivil(int y, int m, int d);
 void DosCivilFromDays(int64_t z, int* y, int* m, int* d);
 
 // ---- console (dos_console.cpp) ----
+// Console bytes (Shift-JIS) to UTF-8 for the host's stdout: CR LF becomes LF,
+// a lead byte waits for its trail byte across calls, what cannot be shown
+// becomes '?'. Output collects in buf.
+struct DosUtf8Out {
+    void* cd = nullptr;  // the converter, made at first use
+    bool tried = false;
+    uint8_t lead = 0;
+    bool cr = false;
+    std::string buf;
+    void Byte(uint8_t c);
+    void Finish();  // the pending CR or lead byte goes out
+    void Reset();
+    ~DosUtf8Out();
+
+  private:
+    void Pair(uint8_t a, uint8_t b);
+};
 void DosConsoleWrite(const uint8_t* p, size_t n);
 void DosConsoleFlush(void);
 void DosConsoleReset(void);
@@ -142,6 +161,9 @@ int DosMiscInt21(PcRegs* r, int real);
 int DosIoctlInt21(PcRegs* r, int real);
 
 // ---- per-process state ----
+// Starts the program's DOS state unless it was started for this machine and
+// PSP already (the process layer normally calls PcDosProcessStart).
+void DosEnsureProcess(void);
 void DosFilesProcessStart(void);
 void DosFilesProcessEnd(void);
 void DosDirProcessStart(void);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "dos_impl.h"
 #include "machine.h"
@@ -19,7 +20,16 @@ void* DosPtr(int real, uint16_t seg, uint32_t off32) {
     return PcArgPtr(real, seg, real ? (off32 & 0xFFFF) : off32);
 }
 
+static uint64_t g_stamp;  // machine and PSP the per-process state was made for
+
+static uint64_t Stamp() { return (uint64_t)PcM()->dos.boot_id << 16 | PcCurrentPsp(); }
+
+void DosEnsureProcess(void) {
+    if (g_stamp != Stamp()) PcDosProcessStart();
+}
+
 static void Int21(PcRegs* r, int real) {
+    DosEnsureProcess();
     if (PcTraceOn()) PcTrace("int 21h AX=%04X BX=%04X CX=%04X DX=%04X\n", r->ax, r->bx, r->cx, r->dx);
     switch (r->ah) {
     case 0x00:  // terminate: as 4C00h
@@ -49,6 +59,9 @@ static void Int21(PcRegs* r, int real) {
 static void Boot() {
     PcDosShared& s = PcM()->dos;
     s.booted = 1;
+    struct timespec id;
+    clock_gettime(CLOCK_MONOTONIC, &id);
+    s.boot_id = (uint32_t)(id.tv_nsec ^ id.tv_sec * 2654435761u ^ (uint32_t)getpid() << 8) | 1;
     s.version_major = 6;
     s.version_minor = 20;
     if (const char* v = PcProfileValue("dos", "version")) {
@@ -79,6 +92,7 @@ void PcDosInit(int boot) {
 }
 
 void PcDosProcessStart(void) {
+    g_stamp = Stamp();
     DosConsoleReset();
     DosFilesProcessStart();
     DosDirProcessStart();
@@ -87,4 +101,5 @@ void PcDosProcessStart(void) {
 void PcDosProcessEnd(void) {
     DosConsoleFlush();
     DosFilesProcessEnd();
+    g_stamp = 0;
 }

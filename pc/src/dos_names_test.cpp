@@ -220,3 +220,35 @@ TEST(DosStamp, RoundTripsLocalTime) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Utf8Of(std::initializer_list<std::string> writes, bool finish = true) {
+    DosUtf8Out o;
+    for (auto& w : writes)
+        for (unsigned char ch : w) o.Byte(ch);
+    if (finish) o.Finish();
+    return o.buf;
+}
+
+TEST(DosConsoleHost, ShiftJisBecomesUtf8) {
+    // "日本語" in Shift-JIS, a half-width katakana "ｱ", a wave dash of CP932.
+    EXPECT_EQ(Utf8Of({"\x93\xfa\x96\x7b\x8c\xea"}), "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e");
+    EXPECT_EQ(Utf8Of({"\xb1"}), "\xef\xbd\xb1");
+    EXPECT_EQ(Utf8Of({"\x81\x60"}), "\xef\xbd\x9e");
+    // A character split over two writes.
+    EXPECT_EQ(Utf8Of({"a\x93", "\xfa" "b"}), "a\xe6\x97\xa5" "b");
+    // "ソ" has the trail byte 5Ch.
+    EXPECT_EQ(Utf8Of({"\x83\x5c"}), "\xe3\x82\xbd");
+}
+
+TEST(DosConsoleHost, LineEndsAndBrokenInput) {
+    EXPECT_EQ(Utf8Of({"one\r\ntwo\r", "\nthree"}), "one\ntwo\nthree");
+    EXPECT_EQ(Utf8Of({"progress\rdone"}), "progress\rdone");
+    EXPECT_EQ(Utf8Of({"end\r"}), "end\r");
+    EXPECT_EQ(Utf8Of({"end\r"}, false), "end");  // the CR waits for the next byte
+    EXPECT_EQ(Utf8Of({"\x93\x0a"}), "?\n");      // a lead byte without its trail
+    EXPECT_EQ(Utf8Of({"\x80"}), "?");
+}
+
+}  // namespace

@@ -47,6 +47,7 @@ struct PcDosSftEntry {
 
 struct PcDosShared {
     uint32_t booted;
+    uint32_t boot_id;  // differs between power-ons (per-process state check)
     uint8_t current_drive;  // 0 = A:
     uint8_t current_set;    // current_drive was chosen (else C: at boot)
     uint8_t boot_drive;     // 1 = A:
