@@ -101,8 +101,15 @@ void VuHandleRelease(VuHandle handle)
     if (!t)
         return;
     uint32_t i = handle & 0x7FFFFFFFu;
-    if (i >= t->inUse || slot(i)->link == RESERVED || !slot(i)->object)
-        return;  // out of range, reserved, or already free
+    if (i >= t->inUse || !slot(i)->object)
+        return;  // out of range or already free
+    if (slot(i)->link == RESERVED) {
+        // The roots' slots are never listed, but a destroyed root must not
+        // keep looking up as its freed record.
+        if (i == VU_HWND_DESKTOP || i == VU_HWND_OBJECT)
+            slot(i)->object = 0;
+        return;
+    }
     slot(i)->object = 0;
     slot(i)->link = t->delayedHead;
     t->delayedHead = i;

@@ -406,3 +406,16 @@ TEST(Window, NextAndPreviousFrame)
     EXPECT_EQ(VuQueryWindow(a, VU_QW_NEXTFRAME), 0u);  // back to itself: none
     EXPECT_EQ(VuActivationNext(VuLookupHandle(a1), 1), VuLookupHandle(a));  // stops at the root
 }
+
+TEST(Window, DestroyedRootsLookUpAsNothing)
+{
+    BareSpine s;
+    VuHandle w = s.Make(1, 0, 0, 5, 5);
+    EXPECT_EQ(VuDestroyQueue(g_vu.sysQueue), 1);
+    EXPECT_EQ(g_vu.desktop, nullptr);
+    EXPECT_EQ(g_vu.objectWindow, nullptr);
+    EXPECT_EQ(VuLookupHandle(1), nullptr);
+    EXPECT_EQ(VuLookupHandle(2), nullptr);
+    EXPECT_EQ(VuLookupHandle(w), nullptr);  // gone with the desktop
+    EXPECT_EQ((uintptr_t)VuLookupHandle(3), 3u);
+}
