@@ -1,0 +1,190 @@
+// Profile files: lookups and edits checked byte for byte against stored
+// expected files (data/test/profile), and the text rules of the format.
+#include "vu_profile.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "vu_codepage.h"
+
+namespace {
+
+std::string FixtureDir() {
+    std::string f = __FILE__;
+    return f.substr(0, f.rfind('/')) + "/../../data/test/profile/";
+}
+
+std::string ReadHost(const std::string& name) {
+    FILE* f = fopen(name.c_str(), "rb");
+    EXPECT_TRUE(f) << name;
+    std::string s;
+    if (!f) return s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+ProfileHandle* FromText(const std::string& text) {
+    return VuProfileFromText("X.INI", text.data(), (uint32_t)text.size());
+}
+
+std::string TextOf(ProfileHandle* h) { return std::string(h->text, h->length); }
+
+std::string Query(ProfileHandle* h, const char* sec, const char* key, const char* def = "?",
+                  uint32_t size = 64) {
+    std::vector<char> buf(size + 1, 'Z');
+    uint32_t n = VuQueryProfileString(h, sec, key, def, buf.data(), size);
+    return std::string(buf.data(), n);
+}
+
+void Close(ProfileHandle* h) {
+    h->changed = 0;  // nothing to write: these profiles have no file
+    VuCloseProfile(h);
+}
+
+struct Edit {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+struct Scenario {
+    const char* name;
+    std::vector<Edit> edits;
+};
+
+TEST(ProfileEdits, MatchStoredFiles) {
+    const Scenario scenarios[] = {
+        {"change", {{"Print", "Port", "LPT2"}, {"Display", "VideoDriver", "SVGA"}}},
+        {"newkey", {{"Print", "Paper", "A4"}}},
+        {"newsection", {{"Modem", "Port", "COM2"}}},
+        {"noeol", {{"Print", "Copies", "3"}, {"Modem", "Port", "COM1"}}},
+        {"noeolz", {{"Modem", "Speed", "9600"}}},
+        {"delete", {{"Print", nullptr, "ignored"}, {"Display", "Mode", nullptr}}},
+        {"noequals", {{"Print", "Port", "LPT3"}}},
+        {"empty", {{"VU_ControlPanel", "CodePage", "932"}, {"VU_ControlPanel", "Country", "JP"}}},
+    };
+    for (const Scenario& sc : scenarios) {
+        std::string in = ReadHost(FixtureDir() + sc.name + ".in.ini");
+        std::string want = ReadHost(FixtureDir() + sc.name + ".out.ini");
+        ProfileHandle* h = FromText(in);
+        ASSERT_TRUE(h);
+        for (const Edit& e : sc.edits)
+            EXPECT_EQ(VuWriteProfileString(h, e.section, e.key, e.value), 1) << sc.name;
+        EXPECT_EQ(TextOf(h), want) << sc.name;
+        EXPECT_EQ(h->text[h->length], 0) << sc.name;
+        EXPECT_EQ(h->changed, 1u);
+        Close(h);
+    }
+}
+
+TEST(ProfileEdits, WrittenValuesReadBack) {
+    ProfileHandle* h = FromText(ReadHost(FixtureDir() + "noeol.in.ini"));
+    VuWriteProfileString(h, "Print", "Copies", "3");
+    VuWriteProfileString(h, "Modem", "Port", "COM1");
+    // The old last line kept its value: appending did not join it.
+    EXPECT_EQ(Query(h, "Print", "Port"), std::string("LPT1\0", 5));
+    EXPECT_EQ(VuQueryProfileInt(h, "Print", "Copies", 0), 3);
+    EXPECT_EQ(Query(h, "Modem", "Port"), std::string("COM1\0", 5));
+    Close(h);
+}
+
+TEST(ProfileLookups, KeysAndSections) {
+    std::string text =
+        "[Print]\r\n"
+        "Port =LPT1\r\n"
+        "my word=1\r\n"
+        "  ; Port=comment\r\n"
+        "Empty=\r\n"
+        "Neg= -42x\r\n"
+        "[two words]\r\n"
+        "k=v\r\n"
+        "[Print]\r\n"
+        "Port=LATER\r\n";
+    ProfileHandle* h = FromText(text);
+    EXPECT_EQ(Query(h, "Print", "Port"), std::string("LPT1\0", 5));
+    EXPECT_EQ(Query(h, "Print", "Por"), std::string("?\0", 2));
+    EXPECT_EQ(Query(h, "Print", "my"), std::string("1\0", 2));
+    EXPECT_EQ(Query(h, "print", "Port"), std::string("?\0", 2));  // case matters
+    EXPECT_EQ(Query(h, "two words", "k"), std::string("v\0", 2));
+    EXPECT_EQ(VuQueryProfileInt(h, "Print", "Empty", 7), 0);
+    EXPECT_EQ(VuQueryProfileInt(h, "Print", "Neg", 7), -42);
+    EXPECT_EQ(VuQueryProfileInt(h, "Print", "Missing", 7), 7);
+    // Sections list: "two words" lists as its first word; duplicates stay.
+    EXPECT_EQ(Query(h, nullptr, nullptr), std::string("Print\0two\0Print\0", 16));
+    // Key list of the first [Print]: the comment is skipped.
+    EXPECT_EQ(Query(h, "Print", nullptr), std::string("Port\0my\0Empty\0Neg\0", 18));
+    // A missing section with a default lists the default alone.
+    EXPECT_EQ(Query(h, "Nope", nullptr, "dflt"), std::string("dflt\0", 5));
+    Close(h);
+}
+
+TEST(ProfileLookups, BufferLimitsAlwaysTerminate) {
+    ProfileHandle* h = FromText("[S]\r\nK=ABCDEFG\r\nJ=\x88\x9F\x88\xA0\r\n");
+    char buf[16];
+    // One byte shorter than the buffer: the value, its zero, length + 1.
+    memset(buf, 'Z', sizeof buf);
+    EXPECT_EQ(VuQueryProfileString(h, "S", "K", "", buf, 8), 8u);
+    EXPECT_STREQ(buf, "ABCDEFG");
+    // As long as the buffer: cut and terminated, never left open.
+    memset(buf, 'Z', sizeof buf);
+    EXPECT_EQ(VuQueryProfileString(h, "S", "K", "", buf, 7), 7u);
+    EXPECT_STREQ(buf, "ABCDEF");
+    EXPECT_EQ(buf[7], 'Z');
+    // The cut never leaves half a double-byte character.
+    VuSetDbcsTables("\x81\x9F\xE0\xFC", nullptr, nullptr);
+    memset(buf, 'Z', sizeof buf);
+    EXPECT_EQ(VuQueryProfileString(h, "S", "J", "", buf, 4), 3u);
+    EXPECT_STREQ(buf, "\x88\x9F");
+    VuSetDbcsTables(nullptr, nullptr, nullptr);
+    // A null default and nothing found: 0 and the buffer untouched.
+    memset(buf, 'Z', sizeof buf);
+    EXPECT_EQ(VuQueryProfileString(h, "S", "Q", nullptr, buf, 8), 0u);
+    EXPECT_EQ(buf[0], 'Z');
+    // A list that does not fit ends with a terminated entry.
+    memset(buf, 'Z', sizeof buf);
+    EXPECT_EQ(VuQueryProfileString(h, "S", nullptr, "", buf, 3), 3u);
+    EXPECT_EQ(std::string(buf, 3), std::string("K\0\0", 3));
+    Close(h);
+}
+
+TEST(ProfileLookups, CtrlZEndsTheText) {
+    ProfileHandle* h = FromText("[S]\r\nA=1\x1A\r\nB=2\r\n[T]\r\nC=3\r\n");
+    EXPECT_EQ(Query(h, "S", "A"), std::string("1\0", 2));
+    EXPECT_EQ(Query(h, "S", "B"), std::string("?\0", 2));
+    EXPECT_EQ(Query(h, "T", "C"), std::string("?\0", 2));
+    Close(h);
+}
+
+TEST(ProfileEdits, DeletingMissingThingsStillMarksChanged) {
+    ProfileHandle* h = FromText("[S]\r\nA=1\r\n");
+    EXPECT_EQ(VuWriteProfileString(h, "S", "Nope", nullptr), 1);
+    EXPECT_EQ(h->changed, 1u);
+    h->changed = 0;
+    EXPECT_EQ(VuWriteProfileString(h, "Nope", nullptr, nullptr), 1);
+    EXPECT_EQ(h->changed, 1u);
+    EXPECT_EQ(TextOf(h), "[S]\r\nA=1\r\n");
+    EXPECT_EQ(VuWriteProfileString(h, nullptr, "A", "1"), 0);
+    Close(h);
+}
+
+TEST(ProfileEdits, GrowingTheTextKeepsItIntact) {
+    ProfileHandle* h = FromText("");
+    std::string want;
+    for (int i = 0; i < 200; i++) {
+        std::string k = "Key" + std::to_string(i), v = std::string(i % 37, 'v');
+        ASSERT_EQ(VuWriteProfileString(h, "Big", k.c_str(), v.c_str()), 1);
+        want += k + "=" + v + "\r\n";
+    }
+    EXPECT_EQ(TextOf(h), "[Big]\r\n" + want);
+    EXPECT_GE(h->capacity, h->length + 1);
+    Close(h);
+}
+
+}  // namespace
