@@ -93,7 +93,10 @@ void GfxSetLinks(const GfxLinks* links) {
 }
 
 void* GfxAlloc(size_t n) {
-    if (g_fail_countdown && --g_fail_countdown == 0) return nullptr;
+    if (g_fail_countdown) {
+        if (g_fail_countdown == 1) return nullptr;  // this and every later one
+        g_fail_countdown--;
+    }
     void* p = malloc(n ? n : 1);
     if (p) g_live_blocks++;
     return p;

@@ -71,7 +71,8 @@ void GfxResetLinks(void);
 void* GfxAlloc(size_t n);
 void* GfxAllocZero(size_t n);
 void GfxFree(void* p);
-// Tests: make the n-th following allocation (1 = the next) fail; 0 = never.
+// Tests: make the n-th following allocation (1 = the next) and all after it
+// fail, until called again with 0.
 void GfxFailAllocAfter(uint32_t n);
 // Blocks from GfxAlloc not yet freed.
 uint32_t GfxLiveBlocks(void);
