@@ -729,4 +729,45 @@ TEST_F(Dos, RealModeCallsUseSegmentOffsetPointers) {
     EXPECT_EQ(HostRead("REAL.TXT"), "data");
 }
 
+TEST_F(Dos, TwentyHandlesPerProgram) {
+    std::vector<int> hs;
+    for (int i = 5; i < 20; ++i) {
+        int h = Create(("F" + std::to_string(i) + ".TXT").c_str());
+        ASSERT_EQ(h, i);  // always the lowest free handle
+        hs.push_back(h);
+    }
+    EXPECT_EQ(Create("ONEMORE.TXT"), -4);
+    EXPECT_EQ(Open("F5.TXT", 0), -4);
+    PcRegs r = R(0x4500);
+    r.ebx = 1;
+    EXPECT_TRUE(Call(r));
+    EXPECT_EQ(r.ax, 4);
+    Close(hs[3]);
+    EXPECT_EQ(Open("F5.TXT", 0), hs[3]);
+}
+
+TEST_F(Dos, CanonicalNames) {
+    mkdir((c + "/SUB").c_str(), 0777);
+    NameCall(0x3B00, "sub");
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"file.txt", "C:\\SUB\\FILE.TXT"},
+                 {"..\\x", "C:\\X"},
+                 {"c:/a/../b.c", "C:\\B.C"},
+                 {"\\", "C:\\"},
+                 {"*.*", "C:\\SUB\\*.*"}};
+    for (auto& k : cases) {
+        char out[128] = "";
+        PcRegs q = R(0x6000);
+        q.esi = Flat(k.in);
+        q.edi = Flat(out);
+        ASSERT_FALSE(Call(q)) << k.in;
+        EXPECT_STREQ(out, k.out) << k.in;
+    }
+    char out[128];
+    EXPECT_EQ(PcDosFullPath("nodir\\x", out, sizeof out), 3);
+    EXPECT_EQ(PcDosFullPath("e:x", out, sizeof out), 15);
+}
+
 }  // namespace
