@@ -1,3 +1,119 @@
-#include "internal.h"
+// The device models in the machine: reset at boot, and in every process the
+// ports, the video window and the BIOS services they stand behind.
+#include <sched.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
 
-void PcDevInit(int boot) {}
+#include "dev_api.h"
+#include "internal.h"
+#include "machine.h"
+
+namespace {
+
+PcDevShared* Dev() { return &PcM()->dev; }
+
+uint8_t PortIn(uint16_t port) {
+    PcDevShared* d = Dev();
+    if (port == 0x3D6 || port == 0x3D7) return VesaExtIn(&d->vesa, port);
+    const uint8_t v = VgaPortIn(&d->vga, port);
+    if (PcTraceOn() && port != 0x3DA) PcTrace("port in %03Xh = %02Xh\n", port, v);
+    return v;
+}
+
+void PortOut(uint16_t port, uint8_t v) {
+    PcDevShared* d = Dev();
+    if (PcTraceOn()) PcTrace("port out %03Xh <- %02Xh\n", port, v);
+    d->frame_serial++;
+    if (port == 0x3D6 || port == 0x3D7)
+        VesaExtOut(&d->vesa, port, v);
+    else
+        VgaPortOut(&d->vga, port, v);
+}
+
+// A0000h-AFFFFh: the VGA planes, or the VESA adapter's bank window while a
+// VESA mode is set. B0000h-BFFFFh: the text buffer, kept in the machine's
+// first megabyte itself.
+uint8_t VideoRead(uint32_t linear) {
+    PcDevShared* d = Dev();
+    if (linear < 0xB0000) {
+        const uint32_t off = linear - 0xA0000;
+        return d->vesa.mode ? VesaMemRead(&d->vesa, off) : VgaMemRead(&d->vga, off);
+    }
+    return PcM()->conv[linear & 0xFFFFF];
+}
+
+void VideoWrite(uint32_t linear, uint8_t v) {
+    PcDevShared* d = Dev();
+    d->frame_serial++;
+    if (linear < 0xB0000) {
+        const uint32_t off = linear - 0xA0000;
+        if (d->vesa.mode)
+            VesaMemWrite(&d->vesa, off, v);
+        else
+            VgaMemWrite(&d->vga, off, v);
+        return;
+    }
+    PcM()->conv[linear & 0xFFFFF] = v;
+}
+
+bool ProfileYes(const char* section, const char* key) {
+    const char* v = PcProfileValue(section, key);
+    return v && (strcasecmp(v, "yes") == 0 || strcasecmp(v, "on") == 0 || strcasecmp(v, "true") == 0 ||
+                 strcmp(v, "1") == 0);
+}
+
+void SetTitleFromProcess() {
+    char buf[512];
+    FILE* f = fopen("/proc/self/cmdline", "rb");
+    if (!f) return;
+    const size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = 0;
+    const char* base = buf;
+    for (const char* p = buf; *p; p++)
+        if (*p == '/' || *p == '\\') base = p + 1;
+    if (*base) PcDevSetProgramTitle(base);
+}
+
+}  // namespace
+
+void PcDevLock(void) {
+    uint32_t* l = &Dev()->lock;
+    while (__atomic_exchange_n(l, 1u, __ATOMIC_ACQUIRE)) sched_yield();
+}
+
+void PcDevUnlock(void) { __atomic_store_n(&Dev()->lock, 0u, __ATOMIC_RELEASE); }
+
+uint32_t PcFrameSerial(void) { return PcM() ? PcM()->dev.frame_serial : 0; }
+
+const char* PcProgramTitle(void) { return PcM() ? PcM()->dev.program_title : ""; }
+
+void PcDevSetProgramTitle(const char* name) {
+    if (!PcM()) return;
+    char* t = PcM()->dev.program_title;
+    snprintf(t, sizeof PcM()->dev.program_title, "%s", name ? name : "");
+}
+
+void PcDevInit(int boot) {
+    PcDevShared* d = Dev();
+    if (boot) {
+        d->lock = 0;
+        VgaReset(&d->vga);
+        const char* g = PcProfileValue("Display", "WindowGranularity");
+        VesaReset(&d->vesa, g ? atoi(g) : 64, ProfileYes("Display", "FlatPanel"));
+        VesaWriteRom(&d->vesa, PcM()->conv + PC_VIDEO_ROM_SEG * 16);
+        memset(&d->mouse, 0, sizeof d->mouse);
+        MouseReset(&d->mouse, 639, 199);
+        memset(&d->printer, 0, sizeof d->printer);
+        d->booted = 1;
+    }
+    PcRegisterPorts(0x3C0, 0x3DF, PortIn, PortOut);
+    PcSetVideoWindow(VideoRead, VideoWrite);
+    PcVideoBiosInit(boot);
+    PcMouseInit(boot);
+    PcPrinterInit(boot);
+    if (!boot) SetTitleFromProcess();
+}

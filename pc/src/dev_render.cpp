@@ -1,0 +1,40 @@
+// The picture of the current mode for the front ends: text mode at 8 x 16
+// cells (640 x 400), mode 12h at 640 x 480, the VESA modes at their size,
+// pixels through the palette hardware as the display would show them.
+#include "dev_api.h"
+#include "internal.h"
+#include "machine.h"
+
+int PcRenderFrame(uint32_t* rgb, int* w, int* h) {
+    PcMachine* pm = PcM();
+    if (!pm) return 0;
+    const PcDevShared* d = &pm->dev;
+    const PcVgaState* v = &d->vga;
+    if (d->vesa.mode) {
+        const int W = d->vesa.width, H = d->vesa.height;
+        uint32_t lut[256];
+        for (int i = 0; i < 256; i++) lut[i] = VgaDacRgb(v, (uint8_t)(i & v->pel_mask));
+        const uint8_t* mem = d->vesa.mem;
+        for (int i = 0; i < W * H; i++) rgb[i] = lut[mem[i]];
+        *w = W;
+        *h = H;
+        return 1;
+    }
+    if (v->gc[6] & 1) {
+        VgaRenderPlanar(v, rgb, 640, 480);
+        *w = 640;
+        *h = 480;
+        return 1;
+    }
+    // Text: the page at the CRTC start address (in character cells), the
+    // cursor where the BIOS keeps it for the active page.
+    const uint32_t start = ((uint32_t)v->crtc[0x0C] << 8 | v->crtc[0x0D]) * 2;
+    static uint8_t page[4000];
+    for (int i = 0; i < 4000; i++) page[i] = pm->conv[0xB8000 + ((start + i) & 0x7FFF)];
+    const uint8_t* bda = pm->conv + 0x400;
+    const int pg = bda[0x62] & 7;
+    TextRender(v, page, rgb, bda[0x50 + pg * 2], bda[0x51 + pg * 2], 1);
+    *w = 640;
+    *h = 400;
+    return 1;
+}

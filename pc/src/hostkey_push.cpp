@@ -1,0 +1,47 @@
+// Key words into the BIOS keyboard buffer of the BIOS data area (head 40:1Ah,
+// tail 40:1Ch, buffer between the offsets at 40:80h and 40:82h, by default
+// 40:1Eh-40:3Dh), and the shift flags at 40:17h/40:18h. The tail moves only
+// after the word is stored, so that int 16h reading at the head never sees a
+// half-written entry.
+#include "dev_api.h"
+#include "internal.h"
+#include "machine.h"
+
+namespace {
+uint16_t Rd16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+void Wr16(uint8_t* p, uint16_t v) {
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+}  // namespace
+
+int PcKeyPush(uint16_t word) {
+    if (!PcM()) return 0;
+    uint8_t* bda = PcM()->conv + 0x400;
+    PcDevLock();
+    uint16_t start = Rd16(bda + 0x80), end = Rd16(bda + 0x82);
+    if (start < 0x1E || end <= start || end > 0x100) {
+        start = 0x1E;
+        end = 0x3E;
+    }
+    const uint16_t head = Rd16(bda + 0x1A), tail = Rd16(bda + 0x1C);
+    uint16_t next = (uint16_t)(tail + 2);
+    if (next >= end) next = start;
+    int ok = 0;
+    if (next != head && tail >= start && tail < end) {
+        Wr16(bda + tail, word);
+        __atomic_thread_fence(__ATOMIC_RELEASE);
+        Wr16(bda + 0x1C, next);
+        ok = 1;
+    }
+    PcDevUnlock();
+    if (PcTraceOn()) PcTrace("key: %04Xh%s\n", word, ok ? "" : " (buffer full)");
+    return ok;
+}
+
+void PcKeySetShiftFlags(uint8_t flags17, uint8_t flags18) {
+    if (!PcM()) return;
+    uint8_t* bda = PcM()->conv + 0x400;
+    bda[0x17] = flags17;
+    bda[0x18] = flags18;
+}

@@ -1,0 +1,202 @@
+// The mouse driver (int 33h): reset, position, buttons, ranges, mickey ratio,
+// the event handler and the maximum virtual coordinates. The front end feeds
+// the host pointer into a ring in the machine block; the events are folded in
+// and the handler is called synchronously at calls into the PC made with
+// interrupts enabled (the poll hook), never from a signal or a thread.
+//
+// The handler: from real mode ES:DX is its seg:off address (called as a far
+// call). A protected-mode program gives a host function pointer (PcHandlerFn)
+// in EDX with ES = 0; it is called in that program's process only. The handler
+// gets AX = condition mask, BX = buttons, CX = x, DX = y, SI/DI = mickey
+// counters, and runs with interrupts disabled.
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "dev_api.h"
+#include "internal.h"
+#include "machine.h"
+
+namespace {
+
+int g_in_handler;
+
+PcMouseState* Mouse() { return &PcM()->dev.mouse; }
+
+bool TextMode() {
+    const PcDevShared* d = &PcM()->dev;
+    return !d->vesa.mode && !(d->vga.gc[6] & 1);
+}
+
+void ModeMax(int* mx, int* my) {
+    const PcDevShared* d = &PcM()->dev;
+    if (d->vesa.mode) {
+        *mx = d->vesa.width - 1;
+        *my = d->vesa.height - 1;
+    } else if (d->vga.gc[6] & 1) {
+        *mx = 639;
+        *my = 479;
+    } else {
+        *mx = 639;
+        *my = 199;
+    }
+}
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Folds the host's events into the driver state and calls the handler for
+// those it asked for. Events wait while a protected-mode handler belongs to
+// another (living) process, so that they reach it there.
+void Drain() {
+    if (g_in_handler || !PcM()) return;
+    PcMouseState* m = Mouse();
+    for (;;) {
+        PcDevLock();
+        if (m->qhead == m->qtail) {
+            PcDevUnlock();
+            return;
+        }
+        if (m->handler_pm && m->handler_pid != getpid()) {
+            if (kill(m->handler_pid, 0) == 0 || errno == EPERM) {
+                PcDevUnlock();
+                return;
+            }
+            m->handler_pm = 0;  // its program is gone
+            m->call_mask = 0;
+        }
+        const PcMouseEvent e = m->q[m->qhead % PC_MOUSE_QUEUE];
+        m->qhead++;
+        const uint32_t cond = MouseApply(m, &e, TextMode());
+        PcRegs r{};
+        r.ax = (uint16_t)cond;
+        r.bx = (uint16_t)m->buttons;
+        r.cx = (uint16_t)m->x;
+        r.dx = (uint16_t)m->y;
+        r.si = (uint16_t)m->count_x;
+        r.di = (uint16_t)m->count_y;
+        const uint32_t mask = m->call_mask, real = m->handler_real, pm = m->handler_pm;
+        PcDevUnlock();
+        if (!(cond & mask) || (!real && !pm)) continue;
+        if (PcTraceOn()) PcTrace("mouse: handler AX=%04Xh BX=%u CX=%u DX=%u\n", r.ax, r.bx, r.cx, r.dx);
+        g_in_handler = 1;
+        const uint32_t flags = PcSaveFlags();
+        PcCli();
+        if (pm)
+            ((PcHandlerFn)(uintptr_t)pm)(&r);
+        else
+            PcFarCallReal((uint16_t)(real >> 16), (uint16_t)real, &r);
+        PcRestoreFlags(flags);
+        g_in_handler = 0;
+    }
+}
+
+void Int33(PcRegs* r, int real) {
+    PcMouseState* m = Mouse();
+    if (PcSaveFlags() & PC_FLAG_IF) Drain();
+    switch (r->ax) {
+    case 0x00: {
+        int mx, my;
+        ModeMax(&mx, &my);
+        PcDevLock();
+        MouseReset(m, mx, my);
+        PcDevUnlock();
+        r->ax = 0xFFFF;
+        r->bx = 2;
+        break;
+    }
+    case 0x03:
+        r->bx = (uint16_t)m->buttons;
+        r->cx = (uint16_t)m->x;
+        r->dx = (uint16_t)m->y;
+        break;
+    case 0x04:
+        PcDevLock();
+        m->x = Clamp((int16_t)r->cx, m->minx, m->maxx);
+        m->y = Clamp((int16_t)r->dx, m->miny, m->maxy);
+        PcDevUnlock();
+        break;
+    case 0x07:
+    case 0x08: {
+        int a = (int16_t)r->cx, b = (int16_t)r->dx;
+        if (a > b) {
+            const int t = a;
+            a = b;
+            b = t;
+        }
+        PcDevLock();
+        if (r->ax == 0x07) {
+            m->minx = a;
+            m->maxx = b;
+            m->x = Clamp(m->x, a, b);
+        } else {
+            m->miny = a;
+            m->maxy = b;
+            m->y = Clamp(m->y, a, b);
+        }
+        PcDevUnlock();
+        break;
+    }
+    case 0x0F:
+        PcDevLock();
+        if (r->cx) m->mick_x = r->cx;
+        if (r->dx) m->mick_y = r->dx;
+        PcDevUnlock();
+        break;
+    case 0x14: {
+        PcDevLock();
+        const uint32_t old_mask = m->call_mask, old_real = m->handler_real, old_pm = m->handler_pm;
+        m->call_mask = r->cx;
+        if (!real && r->es == 0) {
+            m->handler_pm = r->edx;
+            m->handler_real = 0;
+            m->handler_pid = getpid();
+        } else {
+            m->handler_real = (uint32_t)r->es << 16 | r->dx;
+            m->handler_pm = 0;
+            m->handler_pid = 0;
+        }
+        if (!m->handler_pm && !m->handler_real) m->call_mask = 0;
+        PcDevUnlock();
+        r->cx = (uint16_t)old_mask;
+        if (old_pm) {
+            r->es = 0;
+            r->edx = old_pm;
+        } else {
+            r->es = (uint16_t)(old_real >> 16);
+            r->dx = (uint16_t)old_real;
+        }
+        break;
+    }
+    case 0x26: {
+        int mx, my;
+        ModeMax(&mx, &my);
+        r->bx = 0;
+        r->cx = (uint16_t)mx;
+        r->dx = (uint16_t)my;
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace
+
+void PcMouseHost(int x, int y, int w, int h, unsigned buttons) {
+    if (!PcM()) return;
+    PcMouseState* m = Mouse();
+    PcDevLock();
+    if (m->qtail - m->qhead >= (uint32_t)PC_MOUSE_QUEUE) m->qhead++;  // drop the oldest
+    PcMouseEvent& e = m->q[m->qtail % PC_MOUSE_QUEUE];
+    e.x = (int16_t)x;
+    e.y = (int16_t)y;
+    e.w = (int16_t)w;
+    e.h = (int16_t)h;
+    e.buttons = (uint8_t)(buttons & 3);
+    m->qtail++;
+    PcDevUnlock();
+}
+
+void PcMouseInit(int boot) {
+    PcRegisterService(0x33, Int33);
+    PcAddPollHook(Drain);
+}
