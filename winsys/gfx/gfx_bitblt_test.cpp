@@ -149,7 +149,9 @@ TEST_F(BlitTest, UpsideDownSameSizeIsAMirroredCopy) {
     ASSERT_EQ(GfxBitBlt(screen, s.ps, 4, pts, 0xCC, 0), 1);
     ASSERT_GE(g_test_display.Count(4), 1);
     for (const auto& c : g_test_display.calls)
-        if (c.slot == 4) EXPECT_EQ(c.req.rop, 0x1CCu);
+        if (c.slot == 4) {
+            EXPECT_EQ(c.req.rop, 0x1CCu);
+        }
 }
 
 TEST_F(BlitTest, ScreenCopyStaysInsideTheTargetsVisibleRegion) {
@@ -184,8 +186,9 @@ TEST_F(BlitTest, OverlappingScreenCopyInOneWindow) {
     ASSERT_EQ(GfxBitBlt(w, w, 3, pts, 0xCC, 0), 1);
     for (int32_t y = 1; y < 12; y++)
         for (int32_t x = 1; x < 20; x++)
-            if (InRects(x, y, {{0, 0, 20, 6}, {0, 6, 12, 12}}))
+            if (InRects(x, y, {{0, 0, 20, 6}, {0, 6, 12, 12}})) {
                 EXPECT_EQ(At(x, y), (uint8_t)(x - 1 + 20 * (y - 1))) << x << "," << y;
+            }
     TestScreenPsFree(w);
 }
 

@@ -334,15 +334,6 @@ TEST_F(DcTest, NoOpEntries) {
 }
 
 // The driver table and its wrappers.
-int g_opened;
-DisplayConfig g_seen;
-int FakeOpen(DisplayConfig* c) {
-    g_opened++;
-    g_seen = *c;
-    return 0;
-}
-void InstallFake(void) { g_driver_table.open = FakeOpen; }
-
 TEST(Driver, EmptyTableRefuses) {
     TestDisplayRemove();
     DriverRequest r = {};
