@@ -729,6 +729,49 @@ TEST_F(Dos, RealModeCallsUseSegmentOffsetPointers) {
     EXPECT_EQ(HostRead("REAL.TXT"), "data");
 }
 
+int32_t CtlRead(void* buf, uint32_t n) {
+    const char block[] = "CTL";
+    uint32_t k = n < 4 ? n : 4;
+    memcpy(buf, block, k);
+    return (int32_t)k;
+}
+int32_t DevWrite(const void*, uint32_t n) { return n > 2 ? 2 : (int32_t)n; }
+
+TEST_F(Dos, InstalledDeviceControlChannel) {
+    PcDosDevice dev{};
+    dev.name = "TESTDRV$";
+    dev.info = 0xC080;
+    dev.ioctl_read = CtlRead;
+    dev.write = DevWrite;
+    PcDosRegisterDevice(&dev);
+    int h = Open("testdrv$", 2);
+    ASSERT_GE(h, 0);
+    PcRegs r = R(0x4400);
+    r.ebx = (uint32_t)h;
+    Call(r);
+    EXPECT_EQ(r.dx, 0xC080);
+    char buf[16] = {};
+    r = R(0x4402);
+    r.ebx = (uint32_t)h;
+    r.ecx = sizeof buf;
+    r.edx = Flat(buf);
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(r.ax, 4);
+    EXPECT_STREQ(buf, "CTL");
+    r = R(0x4403);  // no write channel
+    r.ebx = (uint32_t)h;
+    r.ecx = 1;
+    r.edx = Flat(buf);
+    EXPECT_TRUE(Call(r));
+    EXPECT_EQ(r.ax, 1);
+    EXPECT_EQ(Write(h, "abcd"), 2);
+    int err = 0;
+    Read(h, 4, &err);
+    EXPECT_EQ(err, 30);  // no read function
+    Close(h);
+    EXPECT_FALSE(HostExists("TESTDRV$"));
+}
+
 TEST_F(Dos, TwentyHandlesPerProgram) {
     std::vector<int> hs;
     for (int i = 5; i < 20; ++i) {
