@@ -87,6 +87,22 @@ TEST_F(BlitTest, DrawBitmapSourceRectangleAndColours) {
     GfxDeleteBitmap(bm);
 }
 
+TEST_F(BlitTest, DrawBitmapExclusiveOr) {
+    BitmapRec* bm = Ramp(2, 1);
+    g_test_display.Clear(0x0F);
+    Point at = {0, 0};
+    ASSERT_EQ(GfxDrawBitmapMix(screen, bm, nullptr, &at, 0, 0, MIX_XOR, 0, 0), 1);
+    EXPECT_EQ(At(0, 0), 0x0F ^ RampAt(0, 0));
+    EXPECT_EQ(At(1, 0), 0x0F ^ RampAt(1, 0));
+    EXPECT_EQ(At(2, 0), 0x0F);
+    for (const auto& c : g_test_display.calls)
+        if (c.slot == 4) {
+            EXPECT_EQ(c.req.rop, 0x66u);
+            EXPECT_EQ(c.req.bg_mix, 0);
+        }
+    GfxDeleteBitmap(bm);
+}
+
 TEST_F(BlitTest, DrawBitmapRefusals) {
     BitmapRec* bm = Ramp(4, 4);
     Point at = {0, 0};

@@ -271,6 +271,23 @@ TEST_F(BitmapTest, LoadFromResources) {
     GfxDeleteBitmap(d);
 }
 
+int IsWindow(uint32_t h) { return h == 0x80000005u; }
+
+TEST_F(BitmapTest, SystemBitmapsAreMemoryFormat) {
+    GfxLinks l = {};
+    l.load_resource = FakeResource;
+    l.is_window = IsWindow;
+    GfxSetLinks(&l);
+    uint32_t before = GfxLiveBlocks();
+    BitmapRec* bm = GfxLoadSystemBitmap(0x80000005u, 7);
+    ASSERT_NE(bm, nullptr);
+    EXPECT_EQ(bm->kind, BMK_MEMORY);
+    EXPECT_EQ(bm->info.width, 2);
+    GfxDeleteBitmap(bm);
+    EXPECT_EQ(GfxLiveBlocks(), before);  // temporary context and space are gone
+    EXPECT_EQ(GfxLoadSystemBitmap(0x80000006u, 7), nullptr);
+}
+
 TEST_F(BitmapTest, MalformedFileImagesAreRefused) {
     std::vector<uint8_t> ok = BmpImage();
     BitmapRec* bm = GfxBitmapFromFileImage(ok.data(), (uint32_t)ok.size(), 1);
