@@ -1,0 +1,226 @@
+// The windowed front end (SDL2): the picture of the current mode scaled by a
+// whole factor that keeps its aspect, centred in the window; host keys and
+// the pointer fed into the keyboard buffer and the mouse driver; the window
+// title naming the running program. Closing the window powers the PC off.
+#include <SDL.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <memory>
+#include <string>
+
+#include "dev_api.h"
+#include "frontend_impl.h"
+
+namespace {
+
+SDL_Window* g_win;
+SDL_Renderer* g_ren;
+SDL_Texture* g_tex;
+int g_tw, g_th;       // texture size = picture size
+SDL_Rect g_dst;       // where the picture is in the window
+unsigned g_buttons;
+uint64_t g_last_frame;
+std::string g_title;
+std::unique_ptr<uint32_t[]> g_rgb;
+
+uint64_t Millis() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
+}
+
+const char* KeyName(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_RETURN: return "Enter";
+    case SDLK_ESCAPE: return "Esc";
+    case SDLK_TAB: return "Tab";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_SPACE: return "Space";
+    case SDLK_UP: return "Up";
+    case SDLK_DOWN: return "Down";
+    case SDLK_LEFT: return "Left";
+    case SDLK_RIGHT: return "Right";
+    case SDLK_HOME: return "Home";
+    case SDLK_END: return "End";
+    case SDLK_PAGEUP: return "PgUp";
+    case SDLK_PAGEDOWN: return "PgDn";
+    case SDLK_INSERT: return "Ins";
+    case SDLK_DELETE: return "Del";
+    case SDLK_F1: return "F1";
+    case SDLK_F2: return "F2";
+    case SDLK_F3: return "F3";
+    case SDLK_F4: return "F4";
+    case SDLK_F5: return "F5";
+    case SDLK_F6: return "F6";
+    case SDLK_F7: return "F7";
+    case SDLK_F8: return "F8";
+    case SDLK_F9: return "F9";
+    case SDLK_F10: return "F10";
+    case SDLK_F11: return "F11";
+    case SDLK_F12: return "F12";
+    case SDLK_KP_ENTER: return "KPEnter";
+    case SDLK_KP_DIVIDE: return "KP/";
+    case SDLK_KP_MULTIPLY: return "KP*";
+    case SDLK_KP_MINUS: return "KP-";
+    case SDLK_KP_PLUS: return "KP+";
+    default: return nullptr;
+    }
+}
+
+void KeyDown(const SDL_KeyboardEvent& e) {
+    const SDL_Keycode k = e.keysym.sym;
+    const Uint16 mod = e.keysym.mod;
+    uint32_t mods = 0;
+    if (mod & KMOD_SHIFT) mods |= PC_KMOD_SHIFT;
+    if (mod & KMOD_CTRL) mods |= PC_KMOD_CTRL;
+    if (mod & KMOD_ALT) mods |= PC_KMOD_ALT;
+    uint16_t w = 0;
+    if (const char* name = KeyName(k)) {
+        // Enter, Space and the keypad operators also arrive as text input
+        // when no Ctrl or Alt is held; Space and the keypad are taken here.
+        if ((k == SDLK_SPACE || k == SDLK_KP_DIVIDE || k == SDLK_KP_MULTIPLY || k == SDLK_KP_MINUS ||
+             k == SDLK_KP_PLUS) &&
+            !(mods & (PC_KMOD_CTRL | PC_KMOD_ALT)))
+            return;
+        w = PcKeyWordByName(name, mods);
+    } else if (k < 0x80 && (mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) {
+        // Ctrl and Alt combinations give no text input: take the key itself.
+        const char name[2] = {(char)k, 0};
+        w = PcKeyWordByName(name, mods);
+    }
+    if (w) PcKeyPush(w);
+}
+
+void ShiftFlags() {
+    const SDL_Keymod m = SDL_GetModState();
+    uint8_t f17 = 0, f18 = 0;
+    if (m & KMOD_RSHIFT) f17 |= 0x01;
+    if (m & KMOD_LSHIFT) f17 |= 0x02;
+    if (m & KMOD_CTRL) f17 |= 0x04;
+    if (m & KMOD_ALT) f17 |= 0x08;
+    if (m & KMOD_NUM) f17 |= 0x20;
+    if (m & KMOD_CAPS) f17 |= 0x40;
+    if (m & KMOD_LCTRL) f18 |= 0x01;
+    if (m & KMOD_LALT) f18 |= 0x02;
+    PcKeySetShiftFlags(f17, f18);
+}
+
+void Pointer(int wx, int wy) {
+    if (!g_tw || g_dst.w <= 0 || g_dst.h <= 0) return;
+    int x = (wx - g_dst.x) * g_tw / g_dst.w, y = (wy - g_dst.y) * g_th / g_dst.h;
+    x = x < 0 ? 0 : x >= g_tw ? g_tw - 1 : x;
+    y = y < 0 ? 0 : y >= g_th ? g_th - 1 : y;
+    PcMouseHost(x, y, g_tw, g_th, g_buttons);
+}
+
+void Present() {
+    int w, h;
+    if (!PcRenderFrame(g_rgb.get(), &w, &h)) return;
+    if (w != g_tw || h != g_th || !g_tex) {
+        if (g_tex) SDL_DestroyTexture(g_tex);
+        g_tex = SDL_CreateTexture(g_ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        g_tw = w;
+        g_th = h;
+    }
+    if (!g_tex) return;
+    SDL_UpdateTexture(g_tex, nullptr, g_rgb.get(), w * 4);
+    int ww, wh;
+    SDL_GetRendererOutputSize(g_ren, &ww, &wh);
+    int s = ww / w < wh / h ? ww / w : wh / h;
+    if (s < 1) s = 1;
+    g_dst = {(ww - w * s) / 2, (wh - h * s) / 2, w * s, h * s};
+    SDL_SetRenderDrawColor(g_ren, 0, 0, 0, 255);
+    SDL_RenderClear(g_ren);
+    SDL_RenderCopy(g_ren, g_tex, nullptr, &g_dst);
+    SDL_RenderPresent(g_ren);
+    const char* prog = PcProgramTitle();
+    const std::string title = prog && *prog ? std::string("nimbro-pc - ") + prog : "nimbro-pc";
+    if (title != g_title) {
+        g_title = title;
+        SDL_SetWindowTitle(g_win, title.c_str());
+    }
+}
+
+}  // namespace
+
+int PcSdlStart(void) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "nimbro-pc: %s\n", SDL_GetError());
+        return 0;
+    }
+    g_win = SDL_CreateWindow("nimbro-pc", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 960,
+                             SDL_WINDOW_RESIZABLE);
+    if (!g_win) {
+        fprintf(stderr, "nimbro-pc: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 0;
+    }
+    g_ren = SDL_CreateRenderer(g_win, -1, 0);
+    if (!g_ren) g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_SOFTWARE);
+    if (!g_ren) {
+        SDL_DestroyWindow(g_win);
+        g_win = nullptr;
+        SDL_Quit();
+        return 0;
+    }
+    g_rgb.reset(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);
+    SDL_StartTextInput();
+    Present();
+    return 1;
+}
+
+int PcSdlPump(void) {
+    if (!g_win) return 1;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: return 0;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return 0;
+            break;
+        case SDL_KEYDOWN:
+            ShiftFlags();
+            KeyDown(e.key);
+            break;
+        case SDL_KEYUP: ShiftFlags(); break;
+        case SDL_TEXTINPUT: {
+            uint16_t w[64];
+            const size_t n = PcKeyWordsOfText(e.text.text, w, 64);
+            for (size_t i = 0; i < n; i++) PcKeyPush(w[i]);
+            break;
+        }
+        case SDL_MOUSEMOTION: Pointer(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const unsigned bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+            if (!bit) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                g_buttons |= bit;
+            else
+                g_buttons &= ~bit;
+            Pointer(e.button.x, e.button.y);
+            break;
+        }
+        default: break;
+        }
+    }
+    const uint64_t now = Millis();
+    if (now - g_last_frame >= 16) {
+        g_last_frame = now;
+        Present();
+    }
+    return 1;
+}
+
+void PcSdlStop(void) {
+    if (!g_win) return;
+    if (g_tex) SDL_DestroyTexture(g_tex);
+    SDL_DestroyRenderer(g_ren);
+    SDL_DestroyWindow(g_win);
+    g_tex = nullptr;
+    g_ren = nullptr;
+    g_win = nullptr;
+    SDL_Quit();
+}

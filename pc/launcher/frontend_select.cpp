@@ -1,0 +1,110 @@
+// Choice and common part of the front ends: the script runner and the
+// screenshot at exit are the same with and without a window.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+
+#include "dev_api.h"
+#include "frontend_impl.h"
+#include "internal.h"
+#include "script_impl.h"
+
+// The machine core's power-off, when it offers one.
+void PcPowerOff(int status) __attribute__((weak));
+
+namespace {
+
+bool g_started;
+bool g_window;
+bool g_headless;
+bool g_off_requested;
+int g_status;
+const char* g_screenshot;
+ScriptRunner* g_script;
+
+void RequestOff(int status) {
+    if (g_off_requested) return;
+    g_off_requested = true;
+    g_status = status;
+    if (PcPowerOff) {
+        PcPowerOff(status);
+    } else {
+        // No power-off of the core: end this process the ordinary way.
+        const int st = PcFrontStop();
+        exit(st ? st : status);
+    }
+}
+
+}  // namespace
+
+int PcFrontStart(const PcFrontOptions* o) {
+    g_started = true;
+    g_headless = o->headless != 0;
+    g_screenshot = o->screenshot;
+    if (o->script) {
+        std::vector<ScriptCmd> cmds;
+        if (!ScriptLoad(o->script, &cmds)) {
+            fprintf(stderr, "nimbro-pc: cannot read script %s\n", o->script);
+            return 0;
+        }
+        g_script = ScriptStart(std::move(cmds), o->script);
+    }
+    if (!g_headless) {
+        g_window = PcSdlStart() != 0;
+        if (!g_window) fprintf(stderr, "nimbro-pc: no window could be opened; running headless\n");
+    }
+    PcSetWaitHook(PcFrontPump);
+    return 1;
+}
+
+void PcFrontPump(void) {
+    static int depth;
+    if (!g_started || depth) return;
+    depth++;
+    if (g_window && !PcSdlPump()) RequestOff(0);
+    if (g_script && !g_off_requested) {
+        switch (ScriptStep(g_script)) {
+        case ScriptState::Running: break;
+        case ScriptState::Done:
+            ScriptFree(g_script);
+            g_script = nullptr;
+            break;
+        case ScriptState::Quit:
+            ScriptFree(g_script);
+            g_script = nullptr;
+            RequestOff(0);
+            break;
+        case ScriptState::Failed:
+            ScriptFree(g_script);
+            g_script = nullptr;
+            g_status = 2;
+            if (!g_window) RequestOff(2);
+            break;
+        }
+    }
+    depth--;
+}
+
+int PcFrontStop(void) {
+    if (!g_started) return 0;
+    g_started = false;
+    if (g_screenshot) {
+        std::unique_ptr<uint32_t[]> rgb(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);
+        int w, h;
+        if (!PcRenderFrame(rgb.get(), &w, &h) || !PcWritePng(g_screenshot, rgb.get(), w, h)) {
+            fprintf(stderr, "nimbro-pc: cannot write screenshot %s\n", g_screenshot);
+            if (!g_status) g_status = 1;
+        }
+    }
+    if (g_window) PcSdlStop();
+    g_window = false;
+    if (g_script) {
+        ScriptFree(g_script);
+        g_script = nullptr;
+    }
+    return g_status;
+}
+
+int PcFrontPowerOffRequested(void) { return g_off_requested; }

@@ -1,0 +1,220 @@
+// Playing the input script against the PC. Each command becomes a few small
+// steps (a key word, a pointer event, a wait) run from the front end's pump.
+// Waits count PC time: the script advances the virtual clock as real time
+// passes (the program's own clock reads advance it too), so a wait never
+// takes longer than its length in real time.
+#include <stdio.h>
+#include <time.h>
+
+#include <memory>
+
+#include "dev_api.h"
+#include "internal.h"
+#include "machine.h"
+#include "script_impl.h"
+
+namespace {
+
+enum class OpKind { WaitMs, WaitIdle, Key, Mouse, WaitMouse, Shot, Quit, Fail };
+
+struct Op {
+    Op(OpKind kind, int ln) : k(kind), line(ln) {}
+    OpKind k;
+    int line;
+    int a = 0, b = 0;
+    unsigned buttons = 0;
+    uint16_t key = 0;
+    std::string s;
+};
+
+uint64_t RealMicros() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
+}
+
+constexpr uint64_t kIdleLimitUs = 120u * 1000000u;  // wait-idle gives up after two PC minutes
+constexpr uint64_t kMouseLimitUs = 200u * 1000u;     // a pointer event not taken by then is left
+
+}  // namespace
+
+struct ScriptRunner {
+    std::string name;
+    std::vector<Op> ops;
+    size_t ip = 0;
+    bool started = false;
+    uint64_t t0 = 0;           // PC time the current step started
+    uint64_t last_real = 0;    // real time of the last step
+    uint64_t last_change = 0;  // wait-idle: PC time the picture last changed
+    uint64_t last_render = 0;  // wait-idle: real time of the last look
+    uint64_t hash = 0;
+    std::unique_ptr<uint32_t[]> frame{new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]};
+};
+
+namespace {
+
+void Add(ScriptRunner* r, OpKind k, int line, int a = 0, int b = 0, unsigned buttons = 0) {
+    Op op{k, line};
+    op.a = a;
+    op.b = b;
+    op.buttons = buttons;
+    r->ops.push_back(op);
+}
+
+void AddPointer(ScriptRunner* r, int line, int x, int y, unsigned buttons, int settle_ms) {
+    Add(r, OpKind::Mouse, line, x, y, buttons);
+    Add(r, OpKind::WaitMouse, line);
+    if (settle_ms) Add(r, OpKind::WaitMs, line, settle_ms);
+}
+
+uint64_t FrameHash(ScriptRunner* r, int* w, int* h) {
+    if (!PcRenderFrame(r->frame.get(), w, h)) return 0;
+    uint64_t x = 1469598103934665603ull ^ (uint64_t)*w << 32 ^ (uint64_t)*h;
+    const uint32_t* p = r->frame.get();
+    for (int i = 0; i < *w * *h; i++) x = (x ^ p[i]) * 1099511628211ull;
+    return x;
+}
+
+void FrameSize(int* w, int* h) {
+    static std::unique_ptr<uint32_t[]> buf(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);
+    if (!PcRenderFrame(buf.get(), w, h)) {
+        *w = 640;
+        *h = 400;
+    }
+}
+
+}  // namespace
+
+ScriptRunner* ScriptStart(std::vector<ScriptCmd> cmds, const char* name) {
+    auto* r = new ScriptRunner;
+    r->name = name ? name : "script";
+    unsigned held = 0;
+    for (const ScriptCmd& c : cmds) {
+        switch (c.kind) {
+        case ScriptKind::Wait: Add(r, OpKind::WaitMs, c.line, c.a); break;
+        case ScriptKind::WaitIdle: Add(r, OpKind::WaitIdle, c.line, c.a); break;
+        case ScriptKind::Type: {
+            std::vector<uint16_t> w(c.text.size() * 2 + 2);
+            const size_t n = PcKeyWordsOfText(c.text.c_str(), w.data(), w.size());
+            for (size_t i = 0; i < n; i++) {
+                Op op(OpKind::Key, c.line);
+                op.key = w[i];
+                r->ops.push_back(op);
+            }
+            break;
+        }
+        case ScriptKind::Key: {
+            Op op(OpKind::Key, c.line);
+            op.key = c.key;
+            r->ops.push_back(op);
+            break;
+        }
+        case ScriptKind::Mouse: AddPointer(r, c.line, c.a, c.b, held, 0); break;
+        case ScriptKind::Click:
+            AddPointer(r, c.line, c.a, c.b, 0, 0);
+            AddPointer(r, c.line, c.a, c.b, c.button, 30);
+            AddPointer(r, c.line, c.a, c.b, 0, 30);
+            break;
+        case ScriptKind::Drag: {
+            AddPointer(r, c.line, c.a, c.b, 0, 0);
+            AddPointer(r, c.line, c.a, c.b, 1, 30);
+            const int steps = 8;
+            for (int i = 1; i <= steps; i++)
+                AddPointer(r, c.line, c.a + (c.c - c.a) * i / steps, c.b + (c.d - c.b) * i / steps, 1, 10);
+            AddPointer(r, c.line, c.c, c.d, 0, 30);
+            break;
+        }
+        case ScriptKind::Screenshot: {
+            Op op(OpKind::Shot, c.line);
+            op.s = c.text;
+            r->ops.push_back(op);
+            break;
+        }
+        case ScriptKind::Quit: Add(r, OpKind::Quit, c.line); break;
+        case ScriptKind::Bad: {
+            Op op(OpKind::Fail, c.line);
+            op.s = c.text;
+            r->ops.push_back(op);
+            break;
+        }
+        }
+    }
+    return r;
+}
+
+void ScriptFree(ScriptRunner* r) { delete r; }
+
+ScriptState ScriptStep(ScriptRunner* r) {
+    const uint64_t real = RealMicros();
+    if (r->last_real) {
+        uint64_t dt = real - r->last_real;
+        if (dt > 50000) dt = 50000;
+        PcClockAdvance(dt);
+    }
+    r->last_real = real;
+    for (int guard = 0; guard < 64; guard++) {
+        if (r->ip >= r->ops.size()) return ScriptState::Done;
+        Op& op = r->ops[r->ip];
+        const uint64_t now = PcClockPeek();
+        if (!r->started) {
+            r->started = true;
+            r->t0 = now;
+            r->last_change = now;
+            r->last_render = 0;
+            r->hash = 0;
+        }
+        bool done = true;
+        switch (op.k) {
+        case OpKind::WaitMs: done = now - r->t0 >= (uint64_t)op.a * 1000u; break;
+        case OpKind::WaitIdle: {
+            if (!r->last_render || real - r->last_render >= 10000) {
+                int w, h;
+                const uint64_t hsh = FrameHash(r, &w, &h);
+                if (hsh != r->hash) {
+                    r->hash = hsh;
+                    r->last_change = now;
+                }
+                r->last_render = real;
+            }
+            done = now - r->last_change >= (uint64_t)op.a * 1000u;
+            if (!done && now - r->t0 >= kIdleLimitUs) {
+                fprintf(stderr, "%s:%d: wait-idle: the screen is still changing; going on\n", r->name.c_str(),
+                        op.line);
+                done = true;
+            }
+            break;
+        }
+        case OpKind::Key: done = PcKeyPush(op.key) != 0; break;
+        case OpKind::Mouse: {
+            int w, h;
+            FrameSize(&w, &h);
+            PcMouseHost(op.a, op.b, w, h, op.buttons);
+            break;
+        }
+        case OpKind::WaitMouse: {
+            const PcMouseState* m = &PcM()->dev.mouse;
+            done = m->qhead == m->qtail || now - r->t0 >= kMouseLimitUs;
+            break;
+        }
+        case OpKind::Shot: {
+            int w, h;
+            if (!PcRenderFrame(r->frame.get(), &w, &h) || !PcWritePng(op.s.c_str(), r->frame.get(), w, h)) {
+                fprintf(stderr, "%s:%d: screenshot: cannot write %s\n", r->name.c_str(), op.line, op.s.c_str());
+                r->ip++;
+                r->started = false;
+                return ScriptState::Failed;
+            }
+            break;
+        }
+        case OpKind::Quit: r->ip++; return ScriptState::Quit;
+        case OpKind::Fail:
+            fprintf(stderr, "%s:%d: %s; script stopped\n", r->name.c_str(), op.line, op.s.c_str());
+            r->ip = r->ops.size();
+            return ScriptState::Failed;
+        }
+        if (!done) return ScriptState::Running;
+        r->ip++;
+        r->started = false;
+    }
+    return ScriptState::Running;
+}
