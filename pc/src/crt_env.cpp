@@ -139,9 +139,23 @@ uint16_t CrtMakeEnvBlock(void) {
     return seg;
 }
 
+static char g_tail[128];
+static bool g_tail_done;
+
+void CrtResetEnv(void) {
+    if (dos_environ) {
+        for (int i = 0; i < g_env_count; i++) free(dos_environ[i]);
+        free(dos_environ);
+    }
+    dos_environ = nullptr;
+    g_env_count = g_env_cap = 0;
+    g_tail_done = false;
+    g_tail[0] = 0;
+}
+
 const char* dos_command_tail(void) {
-    static char tail[128];
-    static bool done;
+    char* tail = g_tail;
+    bool& done = g_tail_done;
     if (!done) {
         done = true;
         uint16_t psp = CrtPsp();

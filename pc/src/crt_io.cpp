@@ -629,6 +629,14 @@ void dos_rewind(DOS_FILE* f) {
     dos_clearerr(f);
 }
 
+void CrtResetIo(void) {
+    // Handles belong to the machine that is gone; only forget them.
+    for (auto& f : g_files) f = DOS_FILE{};
+    g_std_ready = false;
+    memset(g_append, 0, sizeof g_append);
+    dos_errno = dos_doserrno = 0;
+}
+
 void CrtDropBuffers(DOS_FILE* f) {
     FlushWrite(f);
     f->rpos = f->rlen = 0;

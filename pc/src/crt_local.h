@@ -35,6 +35,10 @@ uint16_t CrtPsp(void);
 uint16_t CrtMakeEnvBlock(void);
 // Flushes every stream (program exit, before running a child).
 void CrtFlushAll(void);
+// Start-of-program state of each part of the runtime (PcCrtReset).
+void CrtResetIo(void);
+void CrtResetEnv(void);
+void CrtResetTime(void);
 // Forgets a stream's buffered input without touching its handle (after the
 // interpreter has pointed the handle somewhere else).
 void CrtDropBuffers(DOS_FILE* f);

@@ -36,6 +36,17 @@ int dos_rand(void) {
 }
 void dos_srand(unsigned seed) { g_seed = seed; }
 
+static void (*g_atexit[32])(void);
+static int g_natexit;
+
+void PcCrtReset(void) {
+    CrtResetIo();
+    CrtResetEnv();
+    CrtResetTime();
+    g_seed = 1;
+    g_natexit = 0;
+}
+
 // ---------------------------------------------------------------- files
 
 char* dos_tmpnam(char* buf) {
@@ -215,9 +226,6 @@ int dos_system(const char* cmd) {
     snprintf(tail, sizeof tail, " /C %s", cmd);
     return dos_spawn(comspec, tail);
 }
-
-static void (*g_atexit[32])(void);
-static int g_natexit;
 
 int dos_atexit(void (*fn)(void)) {
     if (g_natexit == 32) return -1;

@@ -214,6 +214,8 @@ dos_tm g_tm;
 
 void dos_tzset(void) { ReadTz(); }
 
+void CrtResetTime(void) { g_tz_read = false; }
+
 struct dos_tm* dos_gmtime(const dos_time_t* t) {
     Breakdown(*t, &g_tm);
     return &g_tm;
@@ -235,8 +237,13 @@ dos_time_t dos_mktime(struct dos_tm* tm) {
     mon -= FloorDiv(mon, 12) * 12;
     int64_t local = (DaysFromCivil(year, (unsigned)mon + 1, 1) + tm->tm_mday - 1) * 86400 +
                     (int64_t)tm->tm_hour * 3600 + (int64_t)tm->tm_min * 60 + tm->tm_sec;
+    // tm_isdst says which of the two readings of a local time is meant; when
+    // negative the zone's rules decide.
     int64_t utc = local + dos_timezone;
-    if (InDst(utc) || (dos_daylight && InDst(local + g_dst_offset))) utc = local + g_dst_offset;
+    if (dos_daylight) {
+        if (tm->tm_isdst > 0) utc = local + g_dst_offset;
+        else if (tm->tm_isdst < 0 && (InDst(utc) || InDst(local + g_dst_offset))) utc = local + g_dst_offset;
+    }
     dos_tm* out = dos_localtime(&utc);
     *tm = *out;
     return utc;

@@ -130,6 +130,10 @@ int PcDeviceLoad(const char* filename, const char* args);
 // (declared in pc/dosrt.h). The start-up code then ends the program with
 // dos_exit(dos_main(argc, argv)) so that the streams are flushed.
 int PcCrtMakeArgs(char*** argv);
+// Forgets the runtime's program state (streams, environment copy, TZ, random
+// seed, atexit list): for a test process that makes one machine after
+// another (PcTestBoot / PcTestShutdown).
+void PcCrtReset(void);
 
 // ---- the launcher's front end (launcher/) ----
 // Called while a program of this process waits (for a child, a cross-process
