@@ -4,11 +4,11 @@
 // the raster-operation code, so the operation is chosen once per call.
 #include "gfx_blit.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <pc/pc.h>
 
+#include "gfx_internal.h"
 #include "gfx_reduce.h"
 
 namespace {
@@ -406,10 +406,10 @@ int32_t GfxMemBlt(DriverRequest* r) {
 
 int GfxMemBltAllocBuffers(void) {
     GfxMemBltFreeBuffers();
-    g_rowBuffer = (uint8_t*)malloc(MEMBLT_ROW_BUFFER_BYTES);
-    g_patternRow = (uint8_t*)malloc(kPatternRowAlloc);
-    g_expansion = (uint8_t*)malloc(MEMBLT_EXPANSION_BYTES);
-    ColorCube = (uint8_t*)malloc(COLOR_CUBE_BYTES);
+    g_rowBuffer = (uint8_t*)GfxAlloc(MEMBLT_ROW_BUFFER_BYTES);
+    g_patternRow = (uint8_t*)GfxAlloc(kPatternRowAlloc);
+    g_expansion = (uint8_t*)GfxAlloc(MEMBLT_EXPANSION_BYTES);
+    ColorCube = (uint8_t*)GfxAlloc(COLOR_CUBE_BYTES);
     if (!g_rowBuffer || !g_patternRow || !g_expansion || !ColorCube) {
         GfxMemBltFreeBuffers();
         return 0;
@@ -419,10 +419,10 @@ int GfxMemBltAllocBuffers(void) {
 }
 
 void GfxMemBltFreeBuffers(void) {
-    free(g_rowBuffer);
-    free(g_patternRow);
-    free(g_expansion);
-    free(ColorCube);
+    GfxFree(g_rowBuffer);
+    GfxFree(g_patternRow);
+    GfxFree(g_expansion);
+    GfxFree(ColorCube);
     g_rowBuffer = g_patternRow = g_expansion = ColorCube = nullptr;
     g_expansionIs24 = false;
 }

@@ -1,8 +1,9 @@
 // Region records, the band-sweep set operations and rectangle enumeration.
 #include "gfx_region.h"
 
-#include <stdlib.h>
 #include <string.h>
+
+#include "gfx_internal.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void SetEmptyBand(int16_t* b) {
 }
 
 Region* NewRecord(int16_t* bands, uint32_t size, uint32_t count) {
-    Region* r = (Region*)malloc(sizeof(Region));
+    Region* r = (Region*)GfxAlloc(sizeof(Region));
     if (!r) return nullptr;
     r->dataSize = (uint16_t)size;
     r->bandCount = (uint16_t)count;
@@ -70,11 +71,11 @@ Region* NewRectRegion(const Rect& rc) {
     int16_t l = ClampX(rc.left), r = ClampX(rc.right);
     int16_t b = ClampY(rc.bottom), t = ClampY(rc.top);
     if (!RectNonEmpty(rc) || l >= r || b >= t) {
-        int16_t* d = (int16_t*)malloc(kEmptySize);
+        int16_t* d = (int16_t*)GfxAlloc(kEmptySize);
         if (!d) return nullptr;
         SetEmptyBand(d);
         Region* rg = NewRecord(d, kEmptySize, 1);
-        if (!rg) free(d);
+        if (!rg) GfxFree(d);
         return rg;
     }
     g_rectTemplate[2] = b;
@@ -83,18 +84,18 @@ Region* NewRectRegion(const Rect& rc) {
     g_rectTemplate[7] = l;
     g_rectTemplate[8] = r;
     g_rectTemplate[11] = t;
-    int16_t* d = (int16_t*)malloc(kRectSize);
+    int16_t* d = (int16_t*)GfxAlloc(kRectSize);
     if (!d) return nullptr;
     memcpy(d, g_rectTemplate, kRectSize);
     Region* rg = NewRecord(d, kRectSize, 3);
-    if (!rg) free(d);
+    if (!rg) GfxFree(d);
     return rg;
 }
 
 void FreeRecord(Region* r) {
     Unlink(r);
-    if (r->bands != g_scratch) free(r->bands);
-    free(r);
+    if (r->bands != g_scratch) GfxFree(r->bands);
+    GfxFree(r);
 }
 
 // Inside state of an operation from the parities of the remaining counts.
@@ -227,9 +228,9 @@ uint32_t GfxCombineRegion(Region* dst, Region* src1, Region* src2, uint32_t mode
         int16_t right = a[8] < b[8] ? a[8] : b[8];
         if (left < right && bottom < top) {
             if (dst->dataSize != kRectSize) {
-                int16_t* d = (int16_t*)malloc(kRectSize);
+                int16_t* d = (int16_t*)GfxAlloc(kRectSize);
                 if (!d) return RGN_ERROR;
-                if (dst->bands != g_scratch) free(dst->bands);
+                if (dst->bands != g_scratch) GfxFree(dst->bands);
                 memcpy(d, g_rectTemplate, kRectSize);
                 dst->bands = d;
                 dst->dataSize = kRectSize;
@@ -245,9 +246,9 @@ uint32_t GfxCombineRegion(Region* dst, Region* src1, Region* src2, uint32_t mode
             return RGN_RECT;
         }
         if (dst->dataSize == kEmptySize) return RGN_EMPTY;
-        int16_t* d = (int16_t*)malloc(kEmptySize);
+        int16_t* d = (int16_t*)GfxAlloc(kEmptySize);
         if (!d) return RGN_ERROR;
-        if (dst->bands != g_scratch) free(dst->bands);
+        if (dst->bands != g_scratch) GfxFree(dst->bands);
         SetEmptyBand(d);
         dst->bands = d;
         dst->dataSize = kEmptySize;
@@ -258,9 +259,9 @@ uint32_t GfxCombineRegion(Region* dst, Region* src1, Region* src2, uint32_t mode
     if (mode == CRGN_COPY) {
         if (dst != src1) {
             if (dst->dataSize < src1->dataSize) {
-                int16_t* d = (int16_t*)malloc(src1->dataSize);
+                int16_t* d = (int16_t*)GfxAlloc(src1->dataSize);
                 if (!d) return RGN_ERROR;
-                if (dst->bands != g_scratch) free(dst->bands);
+                if (dst->bands != g_scratch) GfxFree(dst->bands);
                 dst->bands = d;
             }
             dst->dataSize = src1->dataSize;
@@ -276,25 +277,25 @@ uint32_t GfxCombineRegion(Region* dst, Region* src1, Region* src2, uint32_t mode
     if (work <= kScratchSize) {
         buf = g_scratch;
     } else {
-        buf = (int16_t*)malloc(work);
+        buf = (int16_t*)GfxAlloc(work);
         if (!buf) return RGN_ERROR;
     }
     uint32_t bands = 0;
     uint32_t words = Sweep(src1->bands, src2->bands, mode, buf, work / 2, &bands);
     // The data size is a 16-bit field: a larger result is refused.
     if (words == 0 || words * 2 > 0xFFFF) {
-        if (buf != g_scratch) free(buf);
+        if (buf != g_scratch) GfxFree(buf);
         return RGN_ERROR;
     }
     uint32_t size = words * 2;
-    int16_t* exact = (int16_t*)malloc(size);
+    int16_t* exact = (int16_t*)GfxAlloc(size);
     if (!exact) {
-        if (buf != g_scratch) free(buf);
+        if (buf != g_scratch) GfxFree(buf);
         return RGN_ERROR;
     }
     memcpy(exact, buf, size);
-    if (buf != g_scratch) free(buf);
-    if (dst->bands != g_scratch) free(dst->bands);
+    if (buf != g_scratch) GfxFree(buf);
+    if (dst->bands != g_scratch) GfxFree(dst->bands);
     dst->bands = exact;
     dst->dataSize = (uint16_t)size;
     dst->bandCount = (uint16_t)bands;

@@ -4,6 +4,8 @@
 #include "gfx_region.h"
 
 #include <gtest/gtest.h>
+
+#include "gfx_internal.h"
 #include <pixman.h>
 
 #include <random>
@@ -497,6 +499,53 @@ TEST(Region, CoordinatesAtTheLimitsKeepTheBandsValid) {
     EXPECT_EQ("", CheckBands(s));
     GfxFreeRegion(&r, 0);
     GfxFreeRegion(&s, 0);
+}
+
+// Every allocation of a call failing in turn: the call answers 0 (or null),
+// the destination keeps its contents and nothing is left allocated.
+TEST(Region, AllocationFailuresChangeNothing) {
+    Rect rs[] = {{0, 0, 10, 10}, {5, 5, 20, 20}, {30, 0, 40, 40}, {0, 50, 100, 60}};
+    for (uint32_t n = 1; n <= 12; ++n) {
+        uint32_t before = GfxLiveBlocks();
+        GfxFailAllocAfter(n);
+        Region* r = GfxNewRegion(4, rs, 0);
+        GfxFailAllocAfter(0);
+        if (r) {
+            EXPECT_EQ("", CheckBands(r));
+            GfxFreeRegion(&r, 0);
+        }
+        EXPECT_EQ(before, GfxLiveBlocks()) << n;
+    }
+
+    Region* big = GfxNewRegion(4, rs, 0);
+    Region* rect = MakeRect(2, 2, 8, 8);
+    Region* other = MakeRect(1, 1, 3, 3);
+    const struct {
+        Region* s1;
+        Region* s2;
+        uint32_t mode;
+    } cases[] = {
+        {big, rect, CRGN_OR},     // band sweep
+        {rect, other, CRGN_AND},  // rectangle fast path into a complex destination
+        {big, nullptr, CRGN_COPY},
+    };
+    for (const auto& c : cases) {
+        Region* dst = MakeRect(100, 100, 101, 101);
+        std::vector<uint8_t> bytes((uint8_t*)dst->bands, (uint8_t*)dst->bands + dst->dataSize);
+        if (c.mode == CRGN_AND) {
+            ASSERT_EQ(3u, GfxCombineRegion(dst, big, big, CRGN_COPY));
+            bytes.assign((uint8_t*)dst->bands, (uint8_t*)dst->bands + dst->dataSize);
+        }
+        uint32_t before = GfxLiveBlocks();
+        GfxFailAllocAfter(1);
+        EXPECT_EQ(0u, GfxCombineRegion(dst, c.s1, c.s2, c.mode)) << c.mode;
+        GfxFailAllocAfter(0);
+        EXPECT_EQ(before, GfxLiveBlocks());
+        ASSERT_EQ(bytes.size(), dst->dataSize);
+        EXPECT_EQ(0, memcmp(bytes.data(), dst->bands, bytes.size()));
+        GfxFreeRegion(&dst, 0);
+    }
+    for (Region* r : {big, rect, other}) GfxFreeRegion(&r, 0);
 }
 
 }  // namespace
