@@ -72,7 +72,7 @@ enum TokKind { T_END, T_NUM, T_STR, T_CHAR, T_WORD, T_LBRACE, T_RBRACE };
 struct Token {
     TokKind kind;
     std::string text;  // word or string bytes
-    long value;        // number or character
+    long long value;   // number or character
     int line;
 };
 
@@ -173,7 +173,7 @@ struct Lexer {
             while (isalnum(Peek())) pos++;
             std::string s((const char*)&src[start], pos - start);
             char* end = nullptr;
-            t.value = strtol(s.c_str(), &end, 0);
+            t.value = strtoll(s.c_str(), &end, 0);
             if (*end) Fail(line, "bad number %s", s.c_str());
             t.kind = T_NUM;
             return t;
@@ -201,7 +201,7 @@ struct Parser {
     Token tok;
     std::vector<Resource> out;
     std::map<uint32_t, std::string> strings;
-    std::map<std::string, long> names;  // DEFINE'd constants
+    std::map<std::string, long long> names;  // DEFINE'd constants
 
     explicit Parser(const Bytes& s) : lex(s) { tok = lex.Next(); }
 
@@ -216,8 +216,8 @@ struct Parser {
         if (tok.kind != k) Fail(tok.line, "expected %s", what);
         Advance();
     }
-    long Number(const char* what) {
-        long v;
+    long long Number(const char* what) {
+        long long v;
         if (tok.kind == T_NUM || tok.kind == T_CHAR) {
             v = tok.value;
         } else if (tok.kind == T_WORD && names.count(tok.text)) {
@@ -233,10 +233,10 @@ struct Parser {
         }
         return v;
     }
-    long Ranged(const char* what, long lo, long hi) {
+    long long Ranged(const char* what, long long lo, long long hi) {
         int line = tok.line;
-        long v = Number(what);
-        if (v < lo || v > hi) Fail(line, "%s %ld outside %ld..%ld", what, v, lo, hi);
+        long long v = Number(what);
+        if (v < lo || v > hi) Fail(line, "%s %lld outside %lld..%lld", what, v, lo, hi);
         return v;
     }
     uint32_t Id() { return (uint32_t)Ranged("identifier", 0, 65535); }
