@@ -246,7 +246,9 @@ static void InitStd() {
         if (dos_isatty(i)) f->flags |= F_DEVICE;
         f->ungot = -1;
     }
-    // Standard error is never held back.
+    // Standard output and error are never held back, even into a file: what
+    // a program printed is there when it ends, however it ends.
+    g_files[1].flags |= F_DEVICE;
     g_files[2].flags |= F_DEVICE;
 }
 
