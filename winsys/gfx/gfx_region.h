@@ -4,21 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#if __has_include("vu_types.h")
-#include "vu_types.h"
-#else
-// Stand-in for the core's geometry types until its header is in the tree;
-// same layout (left, bottom, right, top; y up; right and top exclusive).
-#ifndef GFX_REGION_LOCAL_RECT
-#define GFX_REGION_LOCAL_RECT
-struct Rect {
-    int32_t left;
-    int32_t bottom;
-    int32_t right;
-    int32_t top;
-};
-#endif
-#endif
+#include "vu_types.h"  // Rect
 
 // Band data: bands in increasing y, each
 //   n, y bottom (inclusive), y top (exclusive), n x values, n again
