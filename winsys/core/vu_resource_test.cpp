@@ -10,6 +10,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,6 +287,75 @@ TEST(ResourceCompiler, Bitmaps) {
     std::string src = __FILE__;
     EXPECT_EQ(mod.Data(VU_RT_DATA, 398),
               ReadHost(src.substr(0, src.rfind('/')) + "/../../data/test/tiny.png"));
+}
+
+// The modules the build places in the ready drive tree hold everything the
+// window system reads from them.
+TEST(SystemModules, HoldWhatTheWindowSystemReads) {
+    Module mvu(ReadHost(BuildDir() + "pc/C/NIMBRO/MVU.RES"));
+    ASSERT_EQ(mvu.err, 0u);
+    for (uint32_t id = 1; id <= 39; id++) EXPECT_TRUE(mvu.Find(VU_RT_POINTER, id)) << id;
+    for (uint32_t id = 101; id <= 103; id++) EXPECT_TRUE(mvu.Find(VU_RT_POINTER, id)) << id;
+    for (uint32_t id : {6u, 23u, 101u, 102u, 103u, 104u}) EXPECT_TRUE(mvu.Find(VU_RT_BITMAP, id)) << id;
+    for (uint32_t id = 35; id <= 48; id++) EXPECT_TRUE(mvu.Find(VU_RT_BITMAP, id)) << id;
+    EXPECT_TRUE(mvu.Find(VU_RT_ACCELTABLE, 1));
+    // The check sheet divides into 4 x 3 cells.
+    Bytes sheet = mvu.Data(VU_RT_BITMAP, 48);
+    EXPECT_EQ(U32(sheet, 18) % 4, 0u);
+    EXPECT_EQ(U32(sheet, 22) % 3, 0u);
+    // The message box's items and the file dialog's items.
+    auto ids = [](const Bytes& d) {
+        // Records are depth first; a record's span is itself and its children's spans.
+        std::function<size_t(size_t)> span = [&](size_t i) {
+            size_t n = 1, j = i + 1;
+            for (uint32_t k = 0; k < U16(d, 14 + 30 * i + 2); k++) {
+                size_t s = span(j);
+                n += s;
+                j += s;
+            }
+            return n;
+        };
+        std::vector<uint32_t> v;
+        for (size_t i = 1; i < span(0); i++) v.push_back(U16(d, 14 + 30 * i + 24));
+        return v;
+    };
+    Bytes box = mvu.Data(VU_RT_DIALOG, 65500);
+    std::vector<uint32_t> boxIds = ids(box);
+    for (uint32_t id : {9901u, 9902u, 9903u, 9904u, 9906u})
+        EXPECT_NE(std::find(boxIds.begin(), boxIds.end(), id), boxIds.end()) << id;
+    EXPECT_EQ(U32(box, U16(box, 14 + 28)) & 1, 1u);  // a title bar
+    Bytes file = mvu.Data(VU_RT_DIALOG, 256);
+    std::vector<uint32_t> fileIds = ids(file);
+    for (uint32_t id : {1u, 2u, 257u, 258u, 259u, 260u, 263u, 264u, 265u, 266u, 267u, 280u})
+        EXPECT_NE(std::find(fileIds.begin(), fileIds.end(), id), fileIds.end()) << id;
+
+    for (const char* name : {"MVU850US.RES", "MVU932JP.RES"}) {
+        Module msg(ReadHost(BuildDir() + "pc/C/NIMBRO/" + name));
+        ASSERT_EQ(msg.err, 0u) << name;
+        std::vector<uint32_t> want = {1, 2, 3, 4, 5, 6, 7, 8, 9, 128, 129, 130, 256, 257, 258, 259, 260, 261, 300};
+        for (uint32_t id : want) {
+            bool found = false;
+            std::string s = String(msg, id, &found);
+            EXPECT_TRUE(found && !s.empty() && s.back() == 0) << name << " " << id;
+            if (id >= 1 && id <= 9) {
+                EXPECT_LE(s.size(), 32u) << name << " " << id;  // labels: 31 bytes
+            }
+            if (id == 128) {
+                EXPECT_LE(s.size(), 10u);
+            }
+        }
+    }
+    Module us(ReadHost(BuildDir() + "pc/C/NIMBRO/MVU850US.RES"));
+    EXPECT_EQ(String(us, 1), std::string("Ok\0", 3));
+    EXPECT_EQ(String(us, 3), std::string("~Abort\0", 7));
+    EXPECT_EQ(String(us, 9), std::string("Enter\0", 6));
+    EXPECT_EQ(String(us, 128), std::string("\0", 1));
+    Module jp(ReadHost(BuildDir() + "pc/C/NIMBRO/MVU932JP.RES"));
+    EXPECT_EQ(String(jp, 128), std::string("\x81\x9F\xE0\xFC\0", 5));
+    // The line-start table holds the ideographic full stop, the line-end
+    // table the opening corner bracket.
+    EXPECT_NE(String(jp, 130).find("\x81\x42"), std::string::npos);
+    EXPECT_NE(String(jp, 129).find("\x81\x75"), std::string::npos);
 }
 
 TEST(ResourceModules, DamagedModulesAreRefused) {
