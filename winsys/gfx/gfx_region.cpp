@@ -99,7 +99,8 @@ void FreeRecord(Region* r) {
 }
 
 // Inside state of an operation from the parities of the remaining counts.
-inline uint32_t OpState(uint32_t mode, uint32_t r1, uint32_t r2) {
+template <uint32_t mode>
+inline uint32_t OpState(uint32_t r1, uint32_t r2) {
     switch (mode) {
     case CRGN_OR: return (r1 | r2) & 1;
     case CRGN_XOR: return (r1 ^ r2) & 1;
@@ -111,8 +112,9 @@ inline uint32_t OpState(uint32_t mode, uint32_t r1, uint32_t r2) {
 
 // The band sweep of two sources into out (capacity in 16-bit words). Returns
 // the words used and the band count, or 0 when the result would not fit.
-uint32_t Sweep(const int16_t* s1, const int16_t* s2, uint32_t mode,
-               int16_t* out, uint32_t capWords, uint32_t* bandsOut) {
+template <uint32_t mode>
+uint32_t Sweep(const int16_t* s1, const int16_t* s2, int16_t* out, uint32_t capWords,
+               uint32_t* bandsOut) {
     uint32_t pos = 0;        // output position in words
     uint32_t prev = 0;       // start of the previous kept band
     bool havePrev = false;
@@ -143,7 +145,7 @@ uint32_t Sweep(const int16_t* s1, const int16_t* s2, uint32_t mode,
             } else {
                 v = *x2++; --r2;
             }
-            uint32_t s = OpState(mode, r1, r2);
+            uint32_t s = OpState<mode>(r1, r2);
             if (s != state) {
                 xo[w++] = v;
                 state = s;
@@ -281,7 +283,14 @@ uint32_t GfxCombineRegion(Region* dst, Region* src1, Region* src2, uint32_t mode
         if (!buf) return RGN_ERROR;
     }
     uint32_t bands = 0;
-    uint32_t words = Sweep(src1->bands, src2->bands, mode, buf, work / 2, &bands);
+    uint32_t words;
+    switch (mode) {
+    case CRGN_OR: words = Sweep<CRGN_OR>(src1->bands, src2->bands, buf, work / 2, &bands); break;
+    case CRGN_XOR: words = Sweep<CRGN_XOR>(src1->bands, src2->bands, buf, work / 2, &bands); break;
+    case CRGN_AND: words = Sweep<CRGN_AND>(src1->bands, src2->bands, buf, work / 2, &bands); break;
+    case CRGN_DIFF: words = Sweep<CRGN_DIFF>(src1->bands, src2->bands, buf, work / 2, &bands); break;
+    default: words = Sweep<0>(src1->bands, src2->bands, buf, work / 2, &bands); break;
+    }
     // The data size is a 16-bit field: a larger result is refused.
     if (words == 0 || words * 2 > 0xFFFF) {
         if (buf != g_scratch) GfxFree(buf);
