@@ -55,20 +55,36 @@ constexpr bool OpUsesPattern(uint32_t r) { return r == 0x5A || r == 0x96 || r ==
 constexpr bool OpUsesSource(uint32_t r) { return r != 0x5A && r != 0xF0; }
 
 template <uint32_t R, bool PatternRow>
+inline void OneWord(uint8_t* d, const uint8_t* s, const uint8_t* p, uint32_t pat) {
+    uint32_t src = 0;
+    if constexpr (OpUsesPattern(R) && PatternRow) pat = Load32(p);
+    if constexpr (OpUsesSource(R)) src = Load32(s);
+    uint32_t dv = 0;
+    if constexpr (R != 0x33 && R != 0xCC && R != 0xF0) dv = Load32(d);
+    uint32_t v = Apply<R, uint32_t>(dv, src, pat);
+    memcpy(d, &v, 4);
+}
+
+template <uint32_t R, bool PatternRow>
 void WordRow(uint8_t* d, const uint8_t* s, const uint8_t* p, uint32_t n) {
-    uint32_t pat = 0, src = 0;
+    uint32_t pat = 0;
     if constexpr (OpUsesPattern(R) && !PatternRow) pat = Load32(p);
-    do {
-        if constexpr (OpUsesPattern(R) && PatternRow) {
-            pat = Load32(p);
-            p += 4;
-        }
-        if constexpr (OpUsesSource(R)) src = Load32(s);
-        uint32_t v = Apply<R, uint32_t>(Load32(d), src, pat);
-        memcpy(d, &v, 4);
+    // Four words a turn, then the rest.
+    for (; n >= 4; n -= 4) {
+        OneWord<R, PatternRow>(d, s, p, pat);
+        OneWord<R, PatternRow>(d + 4, s + 4, p + 4, pat);
+        OneWord<R, PatternRow>(d + 8, s + 8, p + 8, pat);
+        OneWord<R, PatternRow>(d + 12, s + 12, p + 12, pat);
+        d += 16;
+        s += 16;
+        if constexpr (PatternRow) p += 16;
+    }
+    for (; n; --n) {
+        OneWord<R, PatternRow>(d, s, p, pat);
         d += 4;
         s += 4;
-    } while (--n);
+        if constexpr (PatternRow) p += 4;
+    }
 }
 
 template <uint32_t R, bool PatternRow>
