@@ -1,0 +1,302 @@
+// The device models inside a PC: pictures drawn through the ports and the
+// video window against the independent references, the VESA functions
+// through int 10h, the mouse driver's handler and the interrupt flag, the
+// BIOS keyboard buffer, and the printer ports.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "../../tests/pc3/dos/pattern.h"
+#include "dev_api.h"
+#include "pc/pctest.h"
+
+namespace {
+
+std::string DataDir() {
+    std::string f = __FILE__;
+    return f.substr(0, f.rfind("/pc/src/")) + "/tests/pc3/data/";
+}
+
+// A profile file for the machine, removed at the end.
+struct Profile {
+    char path[32] = "/tmp/pcprofXXXXXX";
+    explicit Profile(const std::string& text) {
+        const int fd = mkstemp(path);
+        if (fd >= 0) {
+            if (write(fd, text.data(), text.size()) != (ssize_t)text.size()) path[0] = 0;
+            close(fd);
+        }
+    }
+    ~Profile() { unlink(path); }
+};
+
+void ExpectFrameMatches(const char* ref_name, int want_w, int want_h) {
+    std::unique_ptr<uint32_t[]> rgb(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);
+    int w = 0, h = 0;
+    ASSERT_TRUE(PcRenderFrame(rgb.get(), &w, &h));
+    ASSERT_EQ(w, want_w);
+    ASSERT_EQ(h, want_h);
+    uint32_t* ref = nullptr;
+    int rw = 0, rh = 0;
+    ASSERT_TRUE(PcReadPng((DataDir() + ref_name).c_str(), &ref, &rw, &rh));
+    ASSERT_EQ(rw, w);
+    ASSERT_EQ(rh, h);
+    int bad = 0;
+    for (int i = 0; i < w * h && bad < 5; i++)
+        if (rgb[i] != ref[i]) {
+            ADD_FAILURE() << ref_name << " pixel " << i % w << "," << i / w << std::hex << " got " << rgb[i]
+                          << " want " << ref[i];
+            bad++;
+        }
+    free(ref);
+    // Written out and read back, the file holds the same pixels.
+    char png[] = "/tmp/pcshotXXXXXX";
+    const int fd = mkstemp(png);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(PcWritePng(png, rgb.get(), w, h));
+    ASSERT_TRUE(PcReadPng(png, &ref, &rw, &rh));
+    unlink(png);
+    EXPECT_EQ(rw, w);
+    EXPECT_EQ(memcmp(ref, rgb.get(), (size_t)w * h * 4), 0);
+    free(ref);
+}
+
+TEST(DevMachine, Mode12PatternThroughThePortsMatchesTheReference) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    pattern::DrawMode12();
+    ExpectFrameMatches("mode12_ref.png", 640, 480);
+}
+
+TEST(DevMachine, TextPageMatchesTheReference) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    ASSERT_TRUE(PcFontLoad(nullptr)) << "PCFONT.BIN not built (pc/fonts.cmake)";
+    pattern::DrawText();
+    ExpectFrameMatches("text_ref.png", 640, 400);
+}
+
+PcRegs Int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, void* buf = nullptr) {
+    PcRegs r{};
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.edi = (uint32_t)(uintptr_t)buf;
+    r.eflags = PC_FLAG_IF | PC_FLAG_CF;
+    PcInt86(0x10, &r);
+    return r;
+}
+
+TEST(DevMachine, VesaThroughInt10AndTheFlatPanelPorts) {
+    Profile prof("[Display]\nFlatPanel=yes\nWindowGranularity=4\n");
+    PcTestConfig cfg{};
+    cfg.profile = prof.path;
+    PcTestMachine pc(&cfg);
+    ASSERT_TRUE(pc.ok);
+    uint8_t info[256];
+    PcRegs r = Int10(0x4F00, 0, 0, 0, info);
+    ASSERT_EQ(r.ax, 0x004F);
+    const uint32_t oem = PcSegOff((uint16_t)(info[8] | info[9] << 8), (uint16_t)(info[6] | info[7] << 8));
+    char text[40] = {0};
+    for (int i = 0; i < 39; i++) text[i] = (char)PcPeek8(oem + (uint32_t)i);
+    EXPECT_STREQ(text, "CHIPS 65535 Flat Panel VGA");
+    uint8_t mi[256];
+    ASSERT_EQ(Int10(0x4F01, 0, 0x101, 0, mi).ax, 0x004F);
+    EXPECT_EQ(mi[4], 4);
+    r = Int10(0x4F02, 0x101);
+    EXPECT_EQ(r.ax, 0x004F);
+    EXPECT_FALSE(r.eflags & PC_FLAG_CF);
+    // DAC entry 7 red; pixel (300, 102) through bank 1 by 4F05h (value 16
+    // at 4 KB granularity), pixel (10, 300) through the panel register.
+    PcOutPort8(0x3C8, 7);
+    PcOutPort8(0x3C9, 0x3F);
+    PcOutPort8(0x3C9, 0);
+    PcOutPort8(0x3C9, 0);
+    uint32_t off = 102 * 640 + 300;
+    Int10(0x4F05, 0, 0, (uint16_t)(16 * (off >> 16)));
+    PcPoke8(0xA0000 + (off & 0xFFFF), 7);
+    off = 300 * 640 + 10;
+    PcOutPort16(0x3D6, (uint16_t)(0x10 | (16 * (off >> 16)) << 8));
+    PcPoke8(0xA0000 + (off & 0xFFFF), 7);
+    EXPECT_EQ(PcPeek8(0xA0000 + (off & 0xFFFF)), 7);
+    std::unique_ptr<uint32_t[]> rgb(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);
+    int w, h;
+    ASSERT_TRUE(PcRenderFrame(rgb.get(), &w, &h));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    EXPECT_EQ(rgb[102 * 640 + 300], 0xFF0000u);
+    EXPECT_EQ(rgb[300 * 640 + 10], 0xFF0000u);
+    EXPECT_EQ(rgb[102 * 640 + 301], rgb[0]);
+    // Back to text mode 3.
+    Int10(0x0003);
+    ASSERT_TRUE(PcRenderFrame(rgb.get(), &w, &h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 400);
+}
+
+TEST(DevMachine, NoFlatPanelWithoutTheProfile) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    uint8_t info[256];
+    PcRegs r = Int10(0x4F00, 0, 0, 0, info);
+    ASSERT_EQ(r.ax, 0x004F);
+    const uint32_t oem = PcSegOff((uint16_t)(info[8] | info[9] << 8), (uint16_t)(info[6] | info[7] << 8));
+    EXPECT_NE(PcPeek8(oem), 'C');
+    EXPECT_EQ(PcInPort8(0x3D7), 0xFF);
+}
+
+struct Seen {
+    int n;
+    PcRegs r[16];
+    uint32_t flags[16];
+};
+Seen g_seen;
+void Handler(PcRegs* r) {
+    if (g_seen.n < 16) {
+        g_seen.flags[g_seen.n] = PcSaveFlags();
+        g_seen.r[g_seen.n++] = *r;
+    }
+}
+
+PcRegs Int33(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0, uint32_t edx = 0) {
+    PcRegs r{};
+    r.ax = ax;
+    r.cx = cx;
+    if (edx)
+        r.edx = edx;
+    else
+        r.dx = dx;
+    r.eflags = PC_FLAG_IF;
+    PcInt86(0x33, &r);
+    return r;
+}
+
+TEST(DevMachine, MouseHandlerOnlyWhileInterruptsAreEnabled) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    Int10(0x0012);
+    PcRegs r = Int33(0x00);
+    EXPECT_EQ(r.ax, 0xFFFF);
+    EXPECT_EQ(r.bx, 2);
+    r = Int33(0x26);
+    EXPECT_EQ(r.cx, 639);
+    EXPECT_EQ(r.dx, 479);
+    g_seen = Seen{};
+    r.ax = 0x14;
+    r.cx = 0x1F;
+    r.es = 0;
+    r.edx = (uint32_t)(uintptr_t)Handler;
+    r.eflags = PC_FLAG_IF;
+    PcInt86(0x33, &r);
+    EXPECT_EQ(r.cx, 0);  // no handler before
+    // With interrupts disabled the event waits.
+    PcCli();
+    PcMouseHost(100, 50, 640, 480, 1);
+    PcPoll();
+    EXPECT_EQ(g_seen.n, 0);
+    PcSti();
+    PcPoll();
+    ASSERT_EQ(g_seen.n, 1);
+    EXPECT_EQ(g_seen.r[0].ax, 1 | 2);  // moved, left down
+    EXPECT_EQ(g_seen.r[0].bx, 1);
+    EXPECT_EQ(g_seen.r[0].cx, 100);
+    EXPECT_EQ(g_seen.r[0].dx, 50);
+    EXPECT_FALSE(g_seen.flags[0] & PC_FLAG_IF);  // the handler runs with interrupts off
+    EXPECT_TRUE(PcSaveFlags() & PC_FLAG_IF);     // and the flag is back afterwards
+    r = Int33(0x03);
+    EXPECT_EQ(r.bx, 1);
+    EXPECT_EQ(r.cx, 100);
+    EXPECT_EQ(r.dx, 50);
+    // Ranges scale the host pointer; the handler's mask filters conditions.
+    Int33(0x07, 0, 1279);
+    Int33(0x08, 0, 959);
+    r.ax = 0x14;
+    r.cx = 0x04;  // left release only
+    r.es = 0;
+    r.edx = (uint32_t)(uintptr_t)Handler;
+    PcInt86(0x33, &r);
+    EXPECT_EQ(r.cx, 0x1F);
+    EXPECT_EQ(r.edx, (uint32_t)(uintptr_t)Handler);
+    PcMouseHost(320, 240, 640, 480, 1);
+    PcMouseHost(320, 240, 640, 480, 0);
+    PcPoll();
+    ASSERT_EQ(g_seen.n, 2);
+    EXPECT_EQ(g_seen.r[1].ax, 4);
+    EXPECT_EQ(g_seen.r[1].cx, 640);
+    EXPECT_EQ(g_seen.r[1].dx, 480);
+    r = Int33(0x04, 2000, 10);  // set position: clipped to the range
+    r = Int33(0x03);
+    EXPECT_EQ(r.cx, 1279);
+    EXPECT_EQ(r.dx, 10);
+}
+
+TEST(DevMachine, KeysReachInt16) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    ASSERT_TRUE(PcKeyPush(0x1E61));
+    ASSERT_TRUE(PcKeyPush(0x48E0));
+    PcRegs r{};
+    r.ah = 0x10;
+    r.eflags = PC_FLAG_IF;
+    PcInt86(0x16, &r);
+    EXPECT_EQ(r.ax, 0x1E61);
+    r = PcRegs{};
+    r.ah = 0x10;
+    r.eflags = PC_FLAG_IF;
+    PcInt86(0x16, &r);
+    EXPECT_EQ(r.ax, 0x48E0);
+    // The buffer holds 15 words.
+    int pushed = 0;
+    while (pushed < 20 && PcKeyPush(0x3920)) pushed++;
+    EXPECT_EQ(pushed, 15);
+    PcKeySetShiftFlags(0x06, 0x01);
+    r = PcRegs{};
+    r.ah = 0x02;
+    r.eflags = PC_FLAG_IF;
+    PcInt86(0x16, &r);
+    EXPECT_EQ(r.al, 0x06);
+}
+
+TEST(DevMachine, PrinterPortsWriteTheirFileOrRefuse) {
+    char out[] = "/tmp/pclptXXXXXX";
+    const int fd = mkstemp(out);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    Profile prof(std::string("[Printer]\nLPT1=") + out + "\n");
+    PcTestConfig cfg{};
+    cfg.profile = prof.path;
+    PcTestMachine pc(&cfg);
+    ASSERT_TRUE(pc.ok);
+    auto call = [](uint8_t ah, uint8_t al, uint16_t port) {
+        PcRegs r{};
+        r.ah = ah;
+        r.al = al;
+        r.dx = port;
+        r.eflags = PC_FLAG_IF;
+        PcInt86(0x17, &r);
+        return r.ah;
+    };
+    EXPECT_EQ(call(0x01, 0, 0), 0x90);
+    for (char c : std::string("AB\r\n")) EXPECT_EQ(call(0x00, (uint8_t)c, 0), 0x90);
+    EXPECT_EQ(call(0x02, 0, 0), 0x90);
+    // LPT2 has no file: time-out and I/O error.
+    EXPECT_EQ(call(0x00, 'X', 1), 0x09);
+    EXPECT_EQ(call(0x02, 0, 1), 0x09);
+    FILE* f = fopen(out, "rb");
+    ASSERT_TRUE(f);
+    char buf[16] = {0};
+    const size_t n = fread(buf, 1, sizeof buf, f);
+    fclose(f);
+    unlink(out);
+    EXPECT_EQ(std::string(buf, n), "AB\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The test pictures, drawn the way the display drivers draw: mode 12h through
+// the VGA's ports and the A0000h window (write modes 0-3, set/reset, the bit
+// mask, latch copies, exclusive or, the DAC), and the text page written into
+// B8000h. tests/pc3/make_refs.py describes the same pictures independently.
+#pragma once
+#include <stdint.h>
+
+#include "pc/pc.h"
+
+namespace pattern {
+
+inline void Gc(uint8_t i, uint8_t v) { PcOutPort16(0x3CE, (uint16_t)(i | v << 8)); }
+
+inline uint32_t Addr(int x, int y) { return 0xA0000u + (uint32_t)y * 80 + (uint32_t)x / 8; }
+
+// Mask of the pixels [x0, x1) inside the byte holding pixel x.
+inline uint8_t SpanMask(int byte, int x0, int x1) {
+    uint8_t m = 0;
+    for (int b = 0; b < 8; b++) {
+        const int x = byte * 8 + b;
+        if (x >= x0 && x < x1) m |= (uint8_t)(0x80 >> b);
+    }
+    return m;
+}
+
+// A span of one row with the current write mode: bit mask per byte, a read
+// to load the latches, then the write.
+inline void Span(int x0, int x1, int y, uint8_t data) {
+    for (int byte = x0 / 8; byte <= (x1 - 1) / 8; byte++) {
+        Gc(8, SpanMask(byte, x0, x1));
+        (void)PcPeek8(Addr(byte * 8, y));
+        PcPoke8(Addr(byte * 8, y), data);
+    }
+}
+
+inline void DrawMode12() {
+    PcRegs r{};
+    r.ax = 0x0012;
+    PcInt86(0x10, &r);
+    // Background colour 1, write mode 2, whole bytes.
+    Gc(5, 0x02);
+    Gc(8, 0xFF);
+    for (uint32_t off = 0; off < 80 * 480; off++) PcPoke8(0xA0000 + off, 1);
+    // Sixteen colour bars 39 pixels wide, not byte aligned (write mode 2).
+    for (int i = 0; i < 16; i++)
+        for (int y = 20; y < 100; y++) Span(4 + 39 * i, 4 + 39 * i + 39, y, (uint8_t)i);
+    // A rectangle in colour 14 from set/reset (write mode 0).
+    Gc(5, 0x00);
+    Gc(0, 14);
+    Gc(1, 0x0F);
+    for (int y = 120; y < 160; y++) Span(100, 300, y, 0x00);
+    Gc(1, 0x00);
+    // Two colours from one byte: latches preloaded with colour 2 from the
+    // off-screen byte FFFEh, then colour 12 for the 1 bits (write mode 3).
+    Gc(5, 0x03);
+    Gc(8, 0xFF);
+    Gc(0, 2);
+    PcPoke8(0xA0000 + 0xFFFE, 0xFF);
+    (void)PcPeek8(0xA0000 + 0xFFFE);
+    Gc(0, 12);
+    for (int y = 170; y < 180; y++)
+        for (int b = 0; b < 80; b++) PcPoke8(Addr(b * 8, y), 0xAA);
+    // Exclusive or with colour 15 (write mode 2, function 18h).
+    Gc(5, 0x02);
+    Gc(3, 0x18);
+    Gc(8, 0xFF);
+    for (int y = 200; y < 220; y++)
+        for (int b = 0; b < 40; b++) {
+            (void)PcPeek8(Addr(b * 8, y));
+            PcPoke8(Addr(b * 8, y), 0x0F);
+        }
+    Gc(3, 0x00);
+    // A block copied through the latches (write mode 1).
+    Gc(5, 0x01);
+    for (int y = 0; y < 40; y++)
+        for (int b = 0; b < 20; b++) {
+            (void)PcPeek8(Addr(b * 8, 20 + y));
+            PcPoke8(Addr(320 + b * 8, 300 + y), 0x00);
+        }
+    // A diagonal, one pixel at a time through the bit mask (write mode 0).
+    Gc(5, 0x00);
+    Gc(0, 15);
+    Gc(1, 0x0F);
+    for (int i = 0; i < 100; i++) {
+        const int x = 400 + i, y = 200 + i;
+        Gc(8, (uint8_t)(0x80 >> (x & 7)));
+        (void)PcPeek8(Addr(x, y));
+        PcPoke8(Addr(x, y), 0x00);
+    }
+    // Colour 13 (attribute 3Dh) reprogrammed in the DAC.
+    PcOutPort8(0x3C8, 0x3D);
+    PcOutPort8(0x3C9, 0x3F);
+    PcOutPort8(0x3C9, 0x20);
+    PcOutPort8(0x3C9, 0x00);
+    // The resting state.
+    Gc(0, 0);
+    Gc(1, 0);
+    Gc(3, 0);
+    Gc(5, 0);
+    Gc(8, 0xFF);
+}
+
+// The text page of make_refs.py's text_page(), cursor hidden.
+inline void DrawText() {
+    PcRegs r{};
+    r.ax = 0x0003;
+    PcInt86(0x10, &r);
+    r = PcRegs{};
+    r.ah = 0x01;
+    r.cx = 0x2000;
+    PcInt86(0x10, &r);
+    auto put = [](int row, int col, const char* s, int n, uint8_t attr) {
+        for (int i = 0; i < n; i++) {
+            PcPoke8(0xB8000u + (uint32_t)(row * 80 + col + i) * 2, (uint8_t)s[i]);
+            PcPoke8(0xB8000u + (uint32_t)(row * 80 + col + i) * 2 + 1, attr);
+        }
+    };
+    put(0, 0, "Nimbro PC text mode", 19, 0x07);
+    put(1, 2, "ABC xyz 0123 !@#", 16, 0x1E);
+    put(2, 0, "\x93\xfa\x96\x7b\x8c\xea\x83\x65\x83\x4c\x83\x58\x83\x67", 14, 0x4F);
+    put(3, 10, "\xb1\xb2\xb3", 3, 0x0A);
+    put(3, 79, "\x93", 1, 0x07);
+    put(4, 0, "\xfa", 1, 0x07);
+    for (int c = 0; c < 16; c++) {
+        put(5, c * 2, "X", 1, (uint8_t)c);
+        put(5, c * 2 + 1, " ", 1, (uint8_t)(c < 8 ? c << 4 : (c & 7) << 4));
+    }
+    put(6, 4, "\x8a", 1, 0x1F);
+    put(6, 5, "\xbf", 1, 0x2E);
+}
+
+}  // namespace pattern
