@@ -56,6 +56,13 @@ int PcFrontStart(const PcFrontOptions* o) {
         if (!g_window) fprintf(stderr, "nimbro-pc: no window could be opened; running headless\n");
     }
     PcSetWaitHook(PcFrontPump);
+    // Power-off ends the process through exit(): the screenshot is written
+    // and the window closed on the way out.
+    static bool registered;
+    if (!registered) {
+        registered = true;
+        atexit([] { PcFrontStop(); });
+    }
     return 1;
 }
 

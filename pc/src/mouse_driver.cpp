@@ -6,8 +6,8 @@
 //
 // The handler: from real mode ES:DX is its seg:off address (called as a far
 // call). A protected-mode program gives a host function pointer (PcHandlerFn)
-// in EDX with ES = 0; it is called in that program's process only. The handler
-// gets AX = condition mask, BX = buttons, CX = x, DX = y, SI/DI = mickey
+// in EDX with ES = 0. Either kind is called in the process that owns it, so
+// that its own interrupt flag decides when. The handler gets AX = condition mask, BX = buttons, CX = x, DX = y, SI/DI = mickey
 // counters, and runs with interrupts disabled.
 #include <errno.h>
 #include <signal.h>
@@ -56,13 +56,22 @@ void Drain() {
             PcDevUnlock();
             return;
         }
-        if (m->handler_pm && m->handler_pid != getpid()) {
-            if (kill(m->handler_pid, 0) == 0 || errno == EPERM) {
-                PcDevUnlock();
-                return;
+        // The handler runs in its own program, where that program's
+        // interrupt flag holds; other processes leave the events to it.
+        if (m->handler_pm || m->handler_real) {
+            const int32_t owner =
+                m->handler_pm ? m->handler_pid
+                              : PcTrapOwner(PcSegOff((uint16_t)(m->handler_real >> 16), (uint16_t)m->handler_real));
+            if (owner != getpid()) {
+                if (owner > 0 && (kill(owner, 0) == 0 || errno == EPERM)) {
+                    PcDevUnlock();
+                    return;
+                }
+                // Its program is gone: no handler any more.
+                m->handler_pm = 0;
+                m->handler_real = 0;
+                m->call_mask = 0;
             }
-            m->handler_pm = 0;  // its program is gone
-            m->call_mask = 0;
         }
         const PcMouseEvent e = m->q[m->qhead % PC_MOUSE_QUEUE];
         m->qhead++;
