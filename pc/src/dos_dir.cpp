@@ -238,7 +238,7 @@ void DosDirProcessStart(void) {
         s.used = 0;
         s.entries.clear();
     }
-    uint16_t psp = PcCurrentPsp();
+    uint16_t psp = DosOwnPsp();
     g_local = psp == 0;
     memset(g_local_dta, 0, sizeof g_local_dta);
     g_dta = Dta{1, psp, 0x80};

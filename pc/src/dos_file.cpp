@@ -21,7 +21,7 @@ bool g_started;  // the handle table was set up (and is to be closed)
 PcDosSftEntry* Sft() { return PcM()->dos.sft; }
 
 uint8_t* Jft() {
-    uint16_t psp = PcCurrentPsp();
+    uint16_t psp = DosOwnPsp();
     if (psp) {
         if (uint8_t* p = PcConvPtr((uint32_t)psp * 16)) return p + 0x18;
     }
@@ -390,7 +390,7 @@ int DosHandleIsCon(uint16_t h) {
 void DosFilesProcessStart(void) {
     g_started = true;
     memset(g_local_jft, 0xFF, sizeof g_local_jft);
-    uint16_t psp = PcCurrentPsp();
+    uint16_t psp = DosOwnPsp();
     uint8_t* jft = Jft();
     memset(jft, 0xFF, PC_DOS_JFT_SIZE);
     if (psp) {

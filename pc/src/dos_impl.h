@@ -161,9 +161,12 @@ int DosMiscInt21(PcRegs* r, int real);
 int DosIoctlInt21(PcRegs* r, int real);
 
 // ---- per-process state ----
-// Starts the program's DOS state unless it was started for this machine and
-// PSP already (the process layer normally calls PcDosProcessStart).
+// Starts the program's DOS state unless it was started for this machine in
+// this host process already (the process layer normally calls
+// PcDosProcessStart once the new program's PSP is current).
 void DosEnsureProcess(void);
+// The program's own PSP (the current one when its DOS state was started).
+uint16_t DosOwnPsp(void);
 void DosFilesProcessStart(void);
 void DosFilesProcessEnd(void);
 void DosDirProcessStart(void);

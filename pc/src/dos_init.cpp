@@ -20,12 +20,21 @@ void* DosPtr(int real, uint16_t seg, uint32_t off32) {
     return PcArgPtr(real, seg, real ? (off32 & 0xFFFF) : off32);
 }
 
-static uint64_t g_stamp;  // machine and PSP the per-process state was made for
-
-static uint64_t Stamp() { return (uint64_t)PcM()->dos.boot_id << 16 | PcCurrentPsp(); }
+// The machine and host process the per-process state was made for, and the
+// program's own PSP. Handles are the program's own even while it serves a
+// call from another program (whose descriptors it does not hold).
+static uint32_t g_boot;
+static pid_t g_pid;
+static uint16_t g_own_psp;
 
 void DosEnsureProcess(void) {
-    if (g_stamp != Stamp()) PcDosProcessStart();
+    if (!PcM()) return;
+    if (g_boot != PcM()->dos.boot_id || g_pid != getpid()) PcDosProcessStart();
+}
+
+uint16_t DosOwnPsp(void) {
+    DosEnsureProcess();
+    return g_own_psp;
 }
 
 static void Int21(PcRegs* r, int real) {
@@ -92,7 +101,9 @@ void PcDosInit(int boot) {
 }
 
 void PcDosProcessStart(void) {
-    g_stamp = Stamp();
+    g_boot = PcM()->dos.boot_id;
+    g_pid = getpid();
+    g_own_psp = PcCurrentPsp();
     DosConsoleReset();
     DosFilesProcessStart();
     DosDirProcessStart();
@@ -101,5 +112,5 @@ void PcDosProcessStart(void) {
 void PcDosProcessEnd(void) {
     DosConsoleFlush();
     DosFilesProcessEnd();
-    g_stamp = 0;
+    g_boot = 0;
 }
