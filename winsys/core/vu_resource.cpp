@@ -65,14 +65,14 @@ const uint8_t* FindBuiltin(uint32_t type, uint32_t id, uint32_t* size) {
 
 }  // namespace
 
-uint32_t VuReadResourceDirectory(VuResourceReader read, void* ctx, uint32_t fileSize,
+uint32_t VuReadResourceDirectory(VuResourceReader reader, void* ctx, uint32_t fileSize,
                                  ResourceModule** module) {
     // First pass: count, checking every header against the file's size.
     uint32_t count = 0;
     for (uint32_t p = 0; fileSize >= 12 && p <= fileSize - 12;) {
         ResourceHeader h;
         uint32_t got = 0;
-        if (read(ctx, p, &h, sizeof h, &got) || got != sizeof h) return VUERR_BAD_FORMAT;
+        if (reader(ctx, p, &h, sizeof h, &got) || got != sizeof h) return VUERR_BAD_FORMAT;
         if (h.size > fileSize - p - 12) return VUERR_BAD_FORMAT;
         p += 12 + h.size;
         count++;
@@ -86,7 +86,7 @@ uint32_t VuReadResourceDirectory(VuResourceReader read, void* ctx, uint32_t file
     for (uint32_t i = 0; i < count; i++) {
         ResourceEntry& e = m->entries[i];
         uint32_t got = 0;
-        if (fileSize < 12 || p > fileSize - 12 || read(ctx, p, &e.header, 12, &got) || got != 12 ||
+        if (fileSize < 12 || p > fileSize - 12 || reader(ctx, p, &e.header, 12, &got) || got != 12 ||
             e.header.size > fileSize - p - 12) {
             VuFree(m);
             return VUERR_BAD_FORMAT;

@@ -57,7 +57,7 @@ int16_t VuLoadString(AnchorBlock* anchor, ResourceModule* module, uint32_t id, u
 // memory) or 11 (a header whose size runs past the end of the file).
 typedef uint32_t (*VuResourceReader)(void* ctx, uint32_t offset, void* buffer, uint32_t length,
                                      uint32_t* got);
-uint32_t VuReadResourceDirectory(VuResourceReader read, void* ctx, uint32_t fileSize,
+uint32_t VuReadResourceDirectory(VuResourceReader reader, void* ctx, uint32_t fileSize,
                                  ResourceModule** module);
 // Entry index of a string table block (16 strings): its text and length in
 // *text and *length; 0 when the block is damaged.
