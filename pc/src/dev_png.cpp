@@ -43,11 +43,11 @@ int PcReadPng(const char* path, uint32_t** rgb, int* w, int* h) {
     if (!f) return 0;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    uint32_t* out = nullptr;
+    uint32_t* volatile out = nullptr;  // survives a longjmp from libpng
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         fclose(f);
-        free(out);
+        free((void*)out);
         return 0;
     }
     png_init_io(png, f);
@@ -60,6 +60,7 @@ int PcReadPng(const char* path, uint32_t** rgb, int* w, int* h) {
     const int W = (int)png_get_image_width(png, info), H = (int)png_get_image_height(png, info);
     std::vector<uint8_t> row(png_get_rowbytes(png, info));
     out = (uint32_t*)malloc((size_t)W * H * 4 + 4);
+    if (!out) png_error(png, "out of memory");
     for (int y = 0; y < H; y++) {
         png_read_row(png, row.data(), nullptr);
         for (int x = 0; x < W; x++)
