@@ -180,6 +180,25 @@ __attribute__((weak)) int PcHeadless(void) { return 0; }
 void DosConsoleWrite(const uint8_t* p, size_t n) {
     int text = TextMode();
     for (size_t i = 0; i < n; ++i) {
+        if (p[i] == '\t') {
+            // The console device expands tabs to the next multiple of eight.
+            uint8_t page = PcPeek8(0x462) & 7;
+            uint32_t col = PcPeek8(0x450 + page * 2u);
+            uint32_t cols = BdaCols();
+            do {
+                if (text) {
+                    PcConsoleTeletype(' ');
+                } else {
+                    PcRegs r{};
+                    r.ah = 0x0E;
+                    r.al = ' ';
+                    r.bl = 0x07;
+                    PcInt86Real(0x10, &r);
+                }
+                ++col;
+            } while (col % 8 && col < cols);
+            continue;
+        }
         if (text) {
             PcConsoleTeletype(p[i]);
         } else {

@@ -674,12 +674,16 @@ TEST_F(Dos, ConsoleOutputIsATeletypeOnTheTextScreen) {
     EXPECT_EQ(PcPeek8(0xB8000 + 161), 0x07);
     EXPECT_EQ(PcPeek8(0x450), 1);  // column
     EXPECT_EQ(PcPeek8(0x451), 1);  // row
+    // Tabs reach the next multiple of eight.
+    Write(1, "\tx");
+    EXPECT_EQ(PcPeek8(0xB8000 + 160 + 16), 'x');
+    Write(1, "\r\nC");
     // Backspace moves left; at the bottom the screen scrolls.
     PcRegs r = R(0x0200);
     r.dl = 8;
     Call(r);
     EXPECT_EQ(PcPeek8(0x450), 0);
-    for (int i = 0; i < 24; ++i) Write(1, "\r\n");
+    for (int i = 0; i < 23; ++i) Write(1, "\r\n");
     EXPECT_EQ(PcPeek8(0x451), 24);
     EXPECT_EQ(PcPeek8(0xB8000), 'C');  // the first line scrolled away
     EXPECT_EQ(PcPeek8(0xB8000 + 24 * 160), ' ');
