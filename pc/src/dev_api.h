@@ -75,7 +75,6 @@ int PcReadPng(const char* path, uint32_t** rgb, int* w, int* h);
 uint32_t PcFrameSerial(void);
 // Name of the program now running (for a window title), "" when unknown.
 const char* PcProgramTitle(void);
-void PcDevSetProgramTitle(const char* name);
 
 // ---- keyboard from the host (hostkey_*.cpp) ----
 // Pushes a BIOS key word (scan code high, character low) into the BIOS

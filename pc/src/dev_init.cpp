@@ -65,19 +65,6 @@ bool ProfileYes(const char* section, const char* key) {
                  strcmp(v, "1") == 0);
 }
 
-void SetTitleFromProcess() {
-    char buf[512];
-    FILE* f = fopen("/proc/self/cmdline", "rb");
-    if (!f) return;
-    const size_t n = fread(buf, 1, sizeof buf - 1, f);
-    fclose(f);
-    buf[n] = 0;
-    const char* base = buf;
-    for (const char* p = buf; *p; p++)
-        if (*p == '/' || *p == '\\') base = p + 1;
-    if (*base) PcDevSetProgramTitle(base);
-}
-
 }  // namespace
 
 void PcDevLock(void) {
@@ -89,12 +76,29 @@ void PcDevUnlock(void) { __atomic_store_n(&Dev()->lock, 0u, __ATOMIC_RELEASE); }
 
 uint32_t PcFrameSerial(void) { return PcM() ? PcM()->dev.frame_serial : 0; }
 
-const char* PcProgramTitle(void) { return PcM() ? PcM()->dev.program_title : ""; }
-
-void PcDevSetProgramTitle(const char* name) {
-    if (!PcM()) return;
-    char* t = PcM()->dev.program_title;
-    snprintf(t, sizeof PcM()->dev.program_title, "%s", name ? name : "");
+const char* PcProgramTitle(void) {
+    // The program in the foreground: a running program that is not the
+    // parent of another running one (a resident's caller counts as well).
+    static char title[PC_PROC_PATH_MAX];
+    PcMachine* pm = PcM();
+    if (!pm) return "";
+    const PcCoreShared* c = &pm->core;
+    int fg = -1;
+    for (int i = 0; i < PC_PROC_MAX; i++) {
+        if (c->procs[i].state != PC_PROC_RUNNING) continue;
+        bool parent = false;
+        for (int j = 0; j < PC_PROC_MAX; j++)
+            if (c->procs[j].state == PC_PROC_RUNNING && c->procs[j].parent == i) parent = true;
+        if (!parent) fg = i;
+    }
+    title[0] = 0;
+    if (fg < 0) return title;
+    const char* path = c->procs[fg].path;
+    const char* base = path;
+    for (const char* p = path; *p && p < path + PC_PROC_PATH_MAX; p++)
+        if (*p == '\\' || *p == ':' || *p == '/') base = p + 1;
+    snprintf(title, sizeof title, "%.*s", (int)(path + strnlen(path, PC_PROC_PATH_MAX) - base), base);
+    return title;
 }
 
 void PcDevInit(int boot) {
@@ -115,5 +119,4 @@ void PcDevInit(int boot) {
     PcVideoBiosInit(boot);
     PcMouseInit(boot);
     PcPrinterInit(boot);
-    if (!boot) SetTitleFromProcess();
 }

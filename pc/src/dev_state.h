@@ -84,7 +84,6 @@ struct PcDevShared {
     uint16_t bios_mode;      // video mode the BIOS set last (3, 12h, or a VESA mode)
     uint16_t pad0;
     uint32_t frame_serial;   // bumped on every display write (idle detection)
-    char program_title[64];  // name of the running program, for the window title
     PcMouseState mouse;
     PcPrinterState printer;
     PcVesaState vesa;
