@@ -2,6 +2,7 @@
 // script and the screenshot at exit. nimbro-pc starts one before it boots,
 // pumps it while its programs run (the wait hook), and stops it at power-off.
 #pragma once
+#include <stdint.h>
 
 struct PcFrontOptions {
     int headless;            // no window
@@ -26,3 +27,8 @@ int PcFrontPowerOffRequested(void);
 int PcSdlStart(void);
 int PcSdlPump(void);  // 0 when the window was closed
 void PcSdlStop(void);
+// The window's picture read back at the mode's size; 0 when not possible.
+int PcSdlCapture(uint32_t* rgb, int* w, int* h);
+// The picture for a screenshot: what the window shows when there is one,
+// else the devices' picture.
+int PcFrontCapture(uint32_t* rgb, int* w, int* h);

@@ -135,6 +135,8 @@ void Present() {
     SDL_RenderClear(g_ren);
     SDL_RenderCopy(g_ren, g_tex, nullptr, &g_dst);
     SDL_RenderPresent(g_ren);
+    // Keep the presented picture in the back buffer for a read-back.
+    SDL_RenderCopy(g_ren, g_tex, nullptr, &g_dst);
     const char* prog = PcProgramTitle();
     const std::string title = prog && *prog ? std::string("nimbro-pc - ") + prog : "nimbro-pc";
     if (title != g_title) {
@@ -211,6 +213,22 @@ int PcSdlPump(void) {
         g_last_frame = now;
         Present();
     }
+    return 1;
+}
+
+int PcSdlCapture(uint32_t* rgb, int* w, int* h) {
+    if (!g_win || !g_ren) return 0;
+    Present();
+    if (!g_tw || g_dst.w <= 0) return 0;
+    // What the window shows, read back and sampled at one pixel per
+    // picture pixel (the scale is a whole factor).
+    const int s = g_dst.w / g_tw;
+    std::unique_ptr<uint32_t[]> win(new uint32_t[(size_t)g_dst.w * g_dst.h]);
+    if (SDL_RenderReadPixels(g_ren, &g_dst, SDL_PIXELFORMAT_ARGB8888, win.get(), g_dst.w * 4) != 0) return 0;
+    for (int y = 0; y < g_th; y++)
+        for (int x = 0; x < g_tw; x++) rgb[y * g_tw + x] = win[(size_t)(y * s) * g_dst.w + x * s] & 0xFFFFFFu;
+    *w = g_tw;
+    *h = g_th;
     return 1;
 }
 

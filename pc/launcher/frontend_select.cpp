@@ -100,7 +100,7 @@ int PcFrontStop(void) {
     if (g_screenshot) {
         std::unique_ptr<uint32_t[]> rgb(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);
         int w, h;
-        if (!PcRenderFrame(rgb.get(), &w, &h) || !PcWritePng(g_screenshot, rgb.get(), w, h)) {
+        if (!PcFrontCapture(rgb.get(), &w, &h) || !PcWritePng(g_screenshot, rgb.get(), w, h)) {
             fprintf(stderr, "nimbro-pc: cannot write screenshot %s\n", g_screenshot);
             if (!g_status) g_status = 1;
         }
@@ -115,3 +115,8 @@ int PcFrontStop(void) {
 }
 
 int PcFrontPowerOffRequested(void) { return g_off_requested; }
+
+int PcFrontCapture(uint32_t* rgb, int* w, int* h) {
+    if (g_window && PcSdlCapture(rgb, w, h)) return 1;
+    return PcRenderFrame(rgb, w, h);
+}

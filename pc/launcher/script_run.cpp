@@ -11,6 +11,7 @@
 #include "dev_api.h"
 #include "internal.h"
 #include "machine.h"
+#include "frontend_impl.h"
 #include "script_impl.h"
 
 namespace {
@@ -198,7 +199,7 @@ ScriptState ScriptStep(ScriptRunner* r) {
         }
         case OpKind::Shot: {
             int w, h;
-            if (!PcRenderFrame(r->frame.get(), &w, &h) || !PcWritePng(op.s.c_str(), r->frame.get(), w, h)) {
+            if (!PcFrontCapture(r->frame.get(), &w, &h) || !PcWritePng(op.s.c_str(), r->frame.get(), w, h)) {
                 fprintf(stderr, "%s:%d: screenshot: cannot write %s\n", r->name.c_str(), op.line, op.s.c_str());
                 r->ip++;
                 r->started = false;

@@ -258,11 +258,8 @@ TEST(DevMachine, KeysReachInt16) {
     while (pushed < 20 && PcKeyPush(0x3920)) pushed++;
     EXPECT_EQ(pushed, 15);
     PcKeySetShiftFlags(0x06, 0x01);
-    r = PcRegs{};
-    r.ah = 0x02;
-    r.eflags = PC_FLAG_IF;
-    PcInt86(0x16, &r);
-    EXPECT_EQ(r.al, 0x06);
+    EXPECT_EQ(PcPeek8(0x417), 0x06);
+    EXPECT_EQ(PcPeek8(0x418), 0x01);
 }
 
 TEST(DevMachine, PrinterPortsWriteTheirFileOrRefuse) {
