@@ -51,6 +51,24 @@ const char* PcProfileValue(const char* section, const char* key);
 int PcTraceOn(void);
 void PcTrace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// ---- more of the machine core ----
+// Ends the PC: every other program of the machine (residents included) is
+// ended, then this process exits with status (atexit handlers run, so the
+// launcher's front end can write its screenshot). In the launcher.
+void PcPowerOff(int status);
+// A point where a program waits by polling (keyboard status, the clock):
+// serves calls from other programs and runs the wait hook. Cheap.
+void PcWaitPoint(void);
+// Functions of the multiplex interrupt 2Fh by AH (the core answers AD80h,
+// 15h and 16h itself; stand-in drivers add their installation checks).
+void PcRegisterMultiplex(uint8_t ah, PcServiceFn fn);
+// Calls a protected-mode handler (a host function pointer) that belongs to
+// the process pid: directly when that is this process, else through its
+// mailbox. Answers 1, or 0 when that process is gone.
+int PcCallHandlerIn(int32_t pid, PcHandlerFn fn, PcRegs* r);
+// Process id of the running program's owner of a trap address, or 0.
+int32_t PcTrapOwner(uint32_t linear);
+
 // ---- lifecycle of the parts, called by the core ----
 // boot = 1 once in the PC itself when the machine block is new; boot = 0 in
 // every program process when it attaches (register ports, services, hooks).

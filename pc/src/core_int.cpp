@@ -1,0 +1,107 @@
+// Interrupt dispatch. The vector table at linear 0 holds real seg:off values;
+// at power-on every vector points at its own stub in the ROM segment
+// (F000:1000h + 4n), behind which the native service registered for that
+// interrupt runs in the calling process. A program hooks a vector by storing
+// the address of a trap of its own there.
+//
+// From protected mode (PcInt86) a vector goes first to the program's
+// protected-mode handler (DPMI 0205h). Without one, the default handler of
+// the extender applies: while the real-mode vector still points at its ROM
+// stub the service runs directly with flat pointers (real = 0); once a
+// program has hooked the real-mode vector the call is reflected there with
+// the registers as they are (the hooked handler sees the caller's registers;
+// no buffers are translated).
+#include <unistd.h>
+
+#include "machine.h"
+
+namespace {
+PcServiceFn g_services[256];
+
+bool Noisy(int intno, const PcRegs* r) {
+    // Polls that would flood the trace.
+    return intno == 0x21 || intno == 0x08 || intno == 0x1C || (intno == 0x16 && (r->ah == 0x01 || r->ah == 0x11)) ||
+           (intno == 0x33 && r->ax == 0x0003);
+}
+
+void TraceInt(const char* how, int intno, const PcRegs* r) {
+    if (PcTraceOn() && !Noisy(intno, r))
+        PcTrace("%s %02Xh AX=%04X BX=%04X CX=%04X DX=%04X\n", how, intno, r->ax, r->bx, r->cx, r->dx);
+}
+
+uint32_t VectorLinear(int intno) {
+    uint16_t off = PcPeek16((uint32_t)intno * 4), seg = PcPeek16((uint32_t)intno * 4 + 2);
+    return PcSegOff(seg, off);
+}
+}  // namespace
+
+void PcRegisterService(uint8_t intno, PcServiceFn fn) { g_services[intno] = fn; }
+
+PcServiceFn PcServiceOf(uint8_t intno) { return g_services[intno]; }
+
+void PcCoreResetServices(void) {
+    for (auto& s : g_services) s = nullptr;
+}
+
+void PcDispatchReal(uint32_t linear, PcRegs* r, int as_int) {
+    if (!PcM()) return;
+    if (linear >= PC_ROM_INT_LINEAR && linear < PC_ROM_INT_LINEAR + 256 * 4) {
+        uint32_t d = linear - PC_ROM_INT_LINEAR;
+        if (d % 4 == 0 && g_services[d / 4]) g_services[d / 4](r, 1);
+        return;  // an unused vector: an IRET
+    }
+    PcTrapEntry t{};
+    PcCoreLock();
+    for (const PcTrapEntry& e : PcM()->core.traps)
+        if (e.linear == linear && e.pid) {
+            t = e;
+            break;
+        }
+    PcCoreUnlock();
+    if (!t.pid) return;  // nothing there: as an unused vector
+    if (t.pid == getpid()) {
+        const int was = PcInterruptsEnabled();
+        if (as_int) PcSetInterruptFlag(0);
+        ((PcTrapFn)(uintptr_t)t.fn)(r, (void*)(uintptr_t)t.ctx);
+        PcSetInterruptFlag(was);
+        return;
+    }
+    PcCallRemoteTrap(t.pid, t.fn, t.ctx, r, as_int ? 0 : PcInterruptsEnabled());
+}
+
+void PcInt86(int intno, PcRegs* r) {
+    intno &= 0xFF;
+    PcDeliver();
+    TraceInt("int", intno, r);
+    if (intno == 0x31) {
+        PcDpmiInt31(r);
+        return;
+    }
+    if (PcHandlerFn fn = PcPmVector((uint8_t)intno)) {
+        fn(r);
+        return;
+    }
+    PcDpmiDefaultPm((uint8_t)intno, r);
+}
+
+// The extender's default protected-mode handler of a vector.
+void PcDpmiDefaultPm(uint8_t intno, PcRegs* r) {
+    const uint32_t v = VectorLinear(intno);
+    if (v == PC_ROM_INT_LINEAR + 4u * intno) {
+        if (g_services[intno]) g_services[intno](r, 0);
+        return;
+    }
+    PcDispatchReal(v, r, 1);
+}
+
+void PcInt86Real(int intno, PcRegs* r) {
+    intno &= 0xFF;
+    PcDeliver();
+    TraceInt("int (real)", intno, r);
+    PcDispatchReal(VectorLinear(intno), r, 1);
+}
+
+void PcFarCallReal(uint16_t seg, uint16_t off, PcRegs* r) {
+    PcDeliver();
+    PcDispatchReal(PcSegOff(seg, off), r, 0);
+}

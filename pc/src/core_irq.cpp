@@ -1,0 +1,81 @@
+// The interrupt flag and the delivery of interrupt-time work. Nothing is ever
+// delivered from a signal or another thread: pending work (the poll hooks of
+// the device models, the timer tick) runs only inside calls into the PC made
+// while the program's interrupt flag is set.
+//
+// The timer: every 65536 / 1193182 s (about 55 ms) of PC time is a tick. At a
+// delivery point each tick not yet delivered runs the vector of int 08h, whose
+// ROM service brings the BIOS tick count at 40:6Ch up to date and issues
+// int 1Ch (an IRET until a program hooks it).
+#include "machine.h"
+
+namespace {
+int g_if = 1;
+int g_in_deliver;
+constexpr int kHooks = 8;
+void (*g_hooks[kHooks])(void);
+int g_nhooks;
+
+// Ticks of more than this many seconds of PC time without a delivery point
+// are dropped rather than replayed in a burst.
+constexpr uint64_t kMaxBurst = 182;
+
+uint64_t TicksAt(uint64_t us) { return (uint64_t)((long double)us * 1193182.0L / 65536.0L / 1e6L); }
+
+void Int08(PcRegs* r, int real) {
+    PcBiosRefreshTicks();
+    PcRegs t{};
+    PcInt86Real(0x1C, &t);
+}
+}  // namespace
+
+int PcInterruptsEnabled(void) { return g_if; }
+void PcSetInterruptFlag(int on) { g_if = on ? 1 : 0; }
+
+void PcCli(void) { g_if = 0; }
+
+void PcSti(void) {
+    g_if = 1;
+    PcDeliver();
+}
+
+uint32_t PcSaveFlags(void) { return 0x0002u | (g_if ? PC_FLAG_IF : 0u); }
+
+void PcRestoreFlags(uint32_t flags) {
+    g_if = (flags & PC_FLAG_IF) ? 1 : 0;
+    PcDeliver();
+}
+
+void PcPoll(void) { PcDeliver(); }
+
+void PcAddPollHook(void (*fn)(void)) {
+    for (int i = 0; i < g_nhooks; ++i)
+        if (g_hooks[i] == fn) return;
+    if (g_nhooks < kHooks) g_hooks[g_nhooks++] = fn;
+}
+
+void PcDeliver(void) {
+    PcMachine* m = PcM();
+    if (!m || !g_if || g_in_deliver) return;
+    g_in_deliver = 1;
+    for (int i = 0; i < g_nhooks && g_if; ++i) g_hooks[i]();
+    const uint64_t now = TicksAt(PcClockPeek());
+    uint64_t* done = &m->core.ticks_delivered;
+    for (;;) {
+        uint64_t d = __atomic_load_n(done, __ATOMIC_ACQUIRE);
+        if (d >= now || !g_if) break;
+        uint64_t next = now - d > kMaxBurst ? now : d + 1;
+        if (!__atomic_compare_exchange_n(done, &d, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) continue;
+        PcRegs r{};
+        PcInt86Real(0x08, &r);
+    }
+    g_in_deliver = 0;
+}
+
+void PcIrqRegister(void) { PcRegisterService(0x08, Int08); }
+
+void PcCoreResetIrq(void) {
+    g_if = 1;
+    g_in_deliver = 0;
+    g_nhooks = 0;
+}

@@ -1,0 +1,132 @@
+// The first megabyte by linear address. Conventional memory and the ROMs are
+// plain bytes of the machine block; the video window A0000h-BFFFFh goes to
+// the display model; the platform's ROM segment (F0000h) cannot be written.
+// Reading the BIOS tick count (40:6Ch) brings it up to date first, since
+// programs busy-wait on it.
+#include <string.h>
+
+#include "machine.h"
+
+namespace {
+PcVideoReadFn g_video_rd;
+PcVideoWriteFn g_video_wr;
+
+constexpr uint32_t kVideoFirst = 0xA0000, kVideoEnd = 0xC0000;
+constexpr uint32_t kRomFirst = (uint32_t)PC_ROM_SEG * 16;
+constexpr uint32_t kTickFirst = 0x46C, kTickEnd = 0x471;
+
+inline bool Video(uint32_t a) { return a >= kVideoFirst && a < kVideoEnd; }
+
+inline uint8_t Rd(uint32_t a) {
+    a &= 0xFFFFF;
+    if (Video(a)) return g_video_rd ? g_video_rd(a) : PcM()->conv[a];
+    return PcM()->conv[a];
+}
+
+inline void Wr(uint32_t a, uint8_t v) {
+    a &= 0xFFFFF;
+    if (Video(a)) {
+        if (g_video_wr)
+            g_video_wr(a, v);
+        else
+            PcM()->conv[a] = v;
+        return;
+    }
+    if (a >= kRomFirst) return;
+    PcM()->conv[a] = v;
+}
+
+inline void TickCheck(uint32_t a, size_t n) {
+    if (a < kTickEnd && a + n > kTickFirst) {
+        PcClockMicros();  // a clock read: the virtual clock steps
+        PcBiosRefreshTicks();
+    }
+}
+}  // namespace
+
+void PcSetVideoWindow(PcVideoReadFn rd, PcVideoWriteFn wr) {
+    g_video_rd = rd;
+    g_video_wr = wr;
+}
+
+uint8_t PcPeek8(uint32_t linear) {
+    if (!PcM()) return 0xFF;
+    TickCheck(linear, 1);
+    return Rd(linear);
+}
+
+uint16_t PcPeek16(uint32_t linear) {
+    if (!PcM()) return 0xFFFF;
+    TickCheck(linear, 2);
+    return (uint16_t)(Rd(linear) | Rd(linear + 1) << 8);
+}
+
+uint32_t PcPeek32(uint32_t linear) {
+    if (!PcM()) return 0xFFFFFFFF;
+    TickCheck(linear, 4);
+    return (uint32_t)Rd(linear) | (uint32_t)Rd(linear + 1) << 8 | (uint32_t)Rd(linear + 2) << 16 |
+           (uint32_t)Rd(linear + 3) << 24;
+}
+
+void PcPoke8(uint32_t linear, uint8_t v) {
+    if (PcM()) Wr(linear, v);
+}
+
+void PcPoke16(uint32_t linear, uint16_t v) {
+    if (!PcM()) return;
+    Wr(linear, (uint8_t)v);
+    Wr(linear + 1, (uint8_t)(v >> 8));
+}
+
+void PcPoke32(uint32_t linear, uint32_t v) {
+    if (!PcM()) return;
+    for (int i = 0; i < 4; ++i) Wr(linear + i, (uint8_t)(v >> (8 * i)));
+}
+
+void PcMemRead(uint32_t linear, void* dst, size_t n) {
+    uint8_t* d = (uint8_t*)dst;
+    if (!PcM()) {
+        memset(d, 0xFF, n);
+        return;
+    }
+    TickCheck(linear, n);
+    linear &= 0xFFFFF;
+    // Plain RAM in one piece when the range touches neither video nor wraps.
+    if (linear + n <= kVideoFirst) {
+        memcpy(d, PcM()->conv + linear, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) d[i] = Rd(linear + (uint32_t)i);
+}
+
+void PcMemWrite(uint32_t linear, const void* src, size_t n) {
+    const uint8_t* s = (const uint8_t*)src;
+    if (!PcM()) return;
+    linear &= 0xFFFFF;
+    if (linear + n <= kVideoFirst) {
+        memcpy(PcM()->conv + linear, s, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) Wr(linear + (uint32_t)i, s[i]);
+}
+
+uint8_t* PcConvPtr(uint32_t linear) {
+    if (!PcM() || linear >= kVideoFirst) return nullptr;
+    return PcM()->conv + linear;
+}
+
+uint32_t PcLinearOf(const void* p) {
+    if (!PcM()) return 0xFFFFFFFF;
+    const uint8_t* b = (const uint8_t*)p;
+    if (b >= PcM()->conv && b < PcM()->conv + kVideoFirst) return (uint32_t)(b - PcM()->conv);
+    return 0xFFFFFFFF;
+}
+
+void* PcArgPtr(int real, uint16_t seg, uint32_t off32) {
+    if (!real) return (void*)(uintptr_t)off32;
+    if (!PcM()) return nullptr;
+    uint32_t a = PcSegOff(seg, (uint16_t)off32);
+    // Conventional memory and the ROM area, not the video window.
+    if (Video(a) || a >= PC_CONV_SIZE) return nullptr;
+    return PcM()->conv + a;
+}
