@@ -1,5 +1,6 @@
 // Files through int 21h: create, write, read, seek, rename, delete, search,
 // directories, with the DOS error numbers of each failure.
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "testlib.h"
@@ -145,7 +146,7 @@ int dos_main(int argc, char** argv) {
     dos_printf("read 5 at end: %u \"%s\"\n", done, buf);
     Read(h, buf, 5, &done);
     dos_printf("read past end: %u\n", done);
-    Seek(h, 0, 2, &pos);
+    Seek(h, 0, 2, &pos);  // overwrite in the middle
     Write(h, "AB", 2, &done);
     Seek(h, 1, 0, &pos);
     dos_printf("position after write: %u\n", (unsigned)pos);

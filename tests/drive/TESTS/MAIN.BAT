@@ -15,7 +15,7 @@ ECHO second line >>OUT.TXT
 TYPE OUT.TXT
 ECHO nobody sees this >NUL
 TESTS\ARGS /IN < OUT.TXT
-TESTS\ARGS a "b c" d\"e > ARGS.TXT
+TESTS\ARGS a "b c" d\"e\" > ARGS.TXT
 TYPE ARGS.TXT
 SHIFT
 ECHO after shift: %0 %1
