@@ -115,7 +115,22 @@ void Pointer(int wx, int wy) {
     PcMouseHost(x, y, g_tw, g_th, g_buttons);
 }
 
+uint32_t g_serial = ~0u;
+uint64_t g_last_render;
+
 void Present() {
+    // The picture is rendered again when the devices changed it, and at
+    // least ten times a second (the cursor follows the BIOS data area).
+    const uint64_t now = Millis();
+    const uint32_t serial = PcFrameSerial();
+    int ww0, wh0;
+    SDL_GetRendererOutputSize(g_ren, &ww0, &wh0);
+    static int last_ww, last_wh;
+    if (serial == g_serial && now - g_last_render < 100 && ww0 == last_ww && wh0 == last_wh && g_tex) return;
+    g_serial = serial;
+    g_last_render = now;
+    last_ww = ww0;
+    last_wh = wh0;
     int w, h;
     if (!PcRenderFrame(g_rgb.get(), &w, &h)) return;
     if (w != g_tw || h != g_th || !g_tex) {
@@ -218,6 +233,7 @@ int PcSdlPump(void) {
 
 int PcSdlCapture(uint32_t* rgb, int* w, int* h) {
     if (!g_win || !g_ren) return 0;
+    g_serial = ~0u;
     Present();
     if (!g_tw || g_dst.w <= 0) return 0;
     // What the window shows, read back and sampled at one pixel per

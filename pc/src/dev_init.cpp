@@ -18,18 +18,18 @@ PcDevShared* Dev() { return &PcM()->dev; }
 uint8_t PortIn(uint16_t port) {
     PcDevShared* d = Dev();
     if (port == 0x3D6 || port == 0x3D7) return VesaExtIn(&d->vesa, port);
-    const uint8_t v = VgaPortIn(&d->vga, port);
-    if (PcTraceOn() && port != 0x3DA) PcTrace("port in %03Xh = %02Xh\n", port, v);
-    return v;
+    return VgaPortIn(&d->vga, port);
 }
 
 void PortOut(uint16_t port, uint8_t v) {
     PcDevShared* d = Dev();
-    if (PcTraceOn()) PcTrace("port out %03Xh <- %02Xh\n", port, v);
     d->frame_serial++;
-    if (port == 0x3D6 || port == 0x3D7)
+    if (port == 0x3D6 || port == 0x3D7) {
+        // Drawing goes through the VGA ports thousands of times a frame; the
+        // trace shows only the flat-panel controller's bank switches.
+        if (PcTraceOn()) PcTrace("port out %03Xh <- %02Xh\n", port, v);
         VesaExtOut(&d->vesa, port, v);
-    else
+    } else
         VgaPortOut(&d->vga, port, v);
 }
 
