@@ -1,0 +1,272 @@
+// The spine on a test PC: start-up from the profile and resource modules, a
+// program's queue, windows under the desktop and the object window, a loop
+// with posted, sent, semaphore and timer messages, then shut-down.
+#include <gtest/gtest.h>
+#include <pc/pctest.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "vu.h"
+#include "vu_core_internal.h"
+
+namespace {
+
+void Put16(std::string& s, uint16_t v)
+{
+    s += (char)(v & 0xFF);
+    s += (char)(v >> 8);
+}
+
+void Put32(std::string& s, uint32_t v)
+{
+    Put16(s, (uint16_t)v);
+    Put16(s, (uint16_t)(v >> 16));
+}
+
+// One resource in the file format: 12-byte header, then the data.
+std::string Resource(uint16_t type, uint16_t id, const std::string& data)
+{
+    std::string s;
+    s += (char)0xFF;
+    Put16(s, type);
+    s += (char)0xFF;
+    Put16(s, id);
+    Put16(s, 0);
+    Put32(s, (uint32_t)data.size());
+    return s + data;
+}
+
+std::string AccelTable()
+{
+    std::string d;
+    Put16(d, 1);    // one entry
+    Put16(d, 850);
+    Put16(d, 1);    // character
+    Put16(d, 'q');
+    Put16(d, 100);  // command
+    return d;
+}
+
+// Block 1: strings 0 to 15; string 1 is given, the others empty.
+std::string StringBlock(const std::string& text1)
+{
+    std::string d(2, '\0');
+    for (int i = 0; i < 16; i++) {
+        if (i == 1) {
+            d += (char)(text1.size() + 1);
+            d += text1;
+            d += '\0';
+        } else {
+            d += '\0';
+        }
+    }
+    return d;
+}
+
+void WriteHostFile(const std::string& path, const std::string& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+struct Step {
+    VuHandle window;
+    uint32_t msg, p1;
+    bool operator==(const Step& o) const
+    {
+        return window == o.window && msg == o.msg && p1 == o.p1;
+    }
+};
+
+std::vector<Step> g_trace;
+VuHandle g_main, g_helper;
+AnchorBlock* g_anchor;
+
+int32_t SpineProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2)
+{
+    if (msg == VM_CREATE || msg == VM_ADJUSTPOSITION || msg == VM_DESTROY)
+        return VuDefWindowProc(w, msg, p1, p2);
+    g_trace.push_back({w, msg, p1});
+    switch (msg) {
+    case 0x9001:  // posted: send to the helper, raise a semaphore, start a timer
+        VuSendMessage(g_helper, 0x9100, p1 + 1, 0);
+        VuPostMessage(w, VM_SEMAPHORE2, 2, 0);
+        VuPostMessage(w, VM_SEMAPHORE2, 8, 0);
+        VuStartTimer(g_anchor, w, 3, 50);
+        return 0;
+    case VM_TIMER:
+        VuStopTimer(g_anchor, w, p1);
+        VuPostMessage(w, VM_CLOSE, 0, 0);
+        return 0;
+    }
+    return VuDefWindowProc(w, msg, p1, p2);
+}
+
+struct SpinePc : ::testing::Test {
+    PcTestMachine pc;
+    std::string c;
+    void SetUp() override
+    {
+        ASSERT_TRUE(pc.ok);
+        c = PcTestDrivePath(2);
+        std::string mvu = Resource(8, 1, AccelTable()) + Resource(5, 1, StringBlock("System"));
+        WriteHostFile(c + "/MVU.RES", mvu);
+        WriteHostFile(c + "/MVU850US.RES", Resource(5, 1, StringBlock("Message")));
+        WriteHostFile(c + "/MICROVU.INI",
+                      "[VU_ControlPanel]\r\ncxScreen=800\r\ncyScreen=600\r\n");
+        WriteHostFile(c + "/SPINE.INI", "[Spine]\r\nName=Loop test\r\nRounds=3\r\n");
+        WriteHostFile(c + "/SPINE.RES", Resource(5, 1, StringBlock("Hello, spine")));
+    }
+};
+
+}  // namespace
+
+TEST_F(SpinePc, ProgramRunsItsLoop)
+{
+    AnchorBlock* a = VuInitialize(0);
+    ASSERT_NE(a, nullptr);
+    g_anchor = a;
+    EXPECT_EQ(VuQuerySysValue(a, 20), 800);
+    EXPECT_EQ(VuQuerySysValue(a, 21), 600);
+    char text[32];
+    ASSERT_NE(g_vu.messageModule, nullptr);
+    EXPECT_EQ(VuLoadString(a, (ResourceModule*)g_vu.messageModule, 1, sizeof text, text), 7);
+    EXPECT_STREQ(text, "Message");
+
+    QueueRec* q = VuCreateQueue(a, 20);
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(VuQueryAccelTable(a, 0), nullptr);
+    ASSERT_EQ(VuRegisterClass(a, VuClassName("SpineWin"), SpineProc, 0, 4), 1);
+    g_main = VuCreateWindow(1, VuClassName("SpineWin"), "", VU_STYLE_VISIBLE, 10, 10, 100, 80, 0,
+                            VU_HWND_TOP, 1, 0, 0);
+    g_helper = VuCreateWindow(2, VuClassName("SpineWin"), "", 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 2, 0,
+                              0);
+    ASSERT_NE(g_main, 0u);
+    ASSERT_NE(g_helper, 0u);
+    EXPECT_EQ(VuQueryWindow(g_main, VU_QW_PARENT), 0x80000001u);
+    EXPECT_EQ(VuQueryWindow(g_helper, VU_QW_PARENT), 0x80000002u);
+
+    // The program's own profile and a string of its own resource module.
+    ProfileHandle* prof = VuOpenProfile(a, "SPINE.INI");
+    ASSERT_NE(prof, nullptr);
+    char name[32];
+    EXPECT_EQ(VuQueryProfileString(prof, "Spine", "Name", "", name, sizeof name), 10u);  // with the zero
+    EXPECT_STREQ(name, "Loop test");
+    EXPECT_EQ(VuQueryProfileInt(prof, "Spine", "Rounds", 0), 3);
+    EXPECT_EQ(VuCloseProfile(prof), 1);
+    ResourceModule* mod = nullptr;
+    char err[16];
+    ASSERT_EQ(VuLoadResourceModule(err, sizeof err, "SPINE", &mod), 0u);
+    EXPECT_EQ(VuLoadString(a, mod, 1, sizeof text, text), 12);
+    EXPECT_STREQ(text, "Hello, spine");
+    VuFreeResourceModule(mod);
+
+    g_trace.clear();
+    VuPostMessage(g_main, 0x9001, 40, 0);
+    MessageRec m;
+    int rounds = 0;
+    while (VuGetMessage(a, &m, 0, 0, 0) && rounds++ < 10000)
+        VuDispatchMessage(a, &m);
+    EXPECT_EQ(m.msg, (uint32_t)VM_QUIT);
+    std::vector<Step> want = {
+        {g_main, 0x9001, 40},        {g_helper, 0x9100, 41}, {g_main, VM_SEMAPHORE2, 10},
+        {g_main, VM_TIMER, 3},       {g_main, VM_CLOSE, 0},
+    };
+    EXPECT_EQ(g_trace, want);
+
+    EXPECT_EQ(VuDestroyQueue(q), 1);
+    EXPECT_EQ(VuLookupHandle(g_main), nullptr);
+    EXPECT_EQ(VuLookupHandle(g_helper), nullptr);
+    EXPECT_NE(VuLookupHandle(1), nullptr);  // the desktop belongs to the system queue
+    EXPECT_EQ(VuPeekMessage(a, &m, 0, 0, 0, 1), 0);
+    EXPECT_EQ(VuTerminate(a), 1);
+    EXPECT_EQ(VuTerminate(a), 0);
+}
+
+TEST_F(SpinePc, StartUpCountsAndRefuses)
+{
+    EXPECT_EQ(VuInitialize(1), nullptr);
+    AnchorBlock* a = VuInitialize(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(VuInitialize(0), a);
+    EXPECT_EQ(VuQuerySysValue(a, 99), 0);
+    EXPECT_EQ(VuSetSysValue(a, 99, 5), 0);
+    EXPECT_EQ(VuSetSysValue(a, 98, 5), 1);
+    EXPECT_EQ(VuQuerySysValue(a, 98), 5);
+    EXPECT_EQ(VuQuerySysValue(a, 1), 500);
+    EXPECT_EQ(VuQueryAnchor(1), a);
+    EXPECT_EQ(VuQueryAnchor(3), nullptr);
+    EXPECT_EQ(VuTerminate(a), 1);  // the first leaves everything standing
+    EXPECT_NE(VuLookupHandle(1), nullptr);
+    EXPECT_EQ(VuTerminate(a), 1);
+    EXPECT_EQ(g_vu.desktop, nullptr);
+    EXPECT_EQ(VuTerminate(a), 0);
+}
+
+TEST_F(SpinePc, NoQueueWithoutAcceleratorTable)
+{
+    WriteHostFile(c + "/MVU.RES", Resource(5, 1, StringBlock("System")));
+    // The system input queue cannot be made, so start-up fails.
+    EXPECT_EQ(VuInitialize(0), nullptr);
+    // Leave nothing behind for the next test of this process.
+    VuTerminate(nullptr);
+}
+
+// Timers and message times run on the DOS clock of the PC.
+TEST_F(SpinePc, TimersFollowTheDosClock)
+{
+    AnchorBlock* a = VuInitialize(0);
+    ASSERT_NE(a, nullptr);
+    QueueRec* q = VuCreateQueue(a, 0);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->size, 10);
+    ASSERT_EQ(VuRegisterClass(a, VuClassName("T"), VuDefWindowProc, 0, 0), 1);
+    VuHandle w = VuCreateWindow(1, VuClassName("T"), "", 0, 0, 0, 5, 5, 0, VU_HWND_TOP, 0, 0, 0);
+    ASSERT_NE(w, 0u);
+    MessageRec m;
+    EXPECT_EQ(VuPeekMessage(a, &m, 0, 0, 0, 1), 0);  // first clock reading
+    ASSERT_EQ(VuStartTimer(a, w, 9, 100), 9u);
+    PcTestAdvanceClock(350);
+    ASSERT_EQ(VuPeekMessage(a, &m, 0, 0, 0, 1), 1);
+    EXPECT_EQ(m.window, w);
+    EXPECT_EQ(m.msg, (uint32_t)VM_TIMER);
+    EXPECT_EQ(m.p1, 9u);
+    EXPECT_GE(m.time, 350u);
+    EXPECT_EQ(VuPeekMessage(a, &m, 0, 0, 0, 1), 0);  // one message for the whole gap
+    VuStopTimer(a, w, 9);
+
+    // Across two midnights the message time keeps growing.
+    DateTimeRec dt = {};
+    VuGetDateTime(&dt);
+    dt.hours = 23;
+    dt.minutes = 59;
+    dt.seconds = 59;
+    dt.hundredths = 90;
+    VuSetDateTime(&dt);
+    VuPeekMessage(a, &m, 0, VM_TIMER, VM_TIMER, 1);  // reads the clock
+    ASSERT_EQ(VuPostMessage(w, 0x9001, 0, 0), 1);     // stamped with that reading
+    ASSERT_EQ(VuPeekMessage(a, &m, 0, 0x9001, 0x9001, 1), 1);
+    const uint32_t base = m.time;
+    uint32_t last = base;
+    uint32_t advanced = 0;
+    for (uint32_t step : {50u, 50u, 50u, 86399800u, 50u, 50u, 50u}) {
+        PcTestAdvanceClock(step);
+        advanced += step;
+        VuPeekMessage(a, &m, 0, VM_TIMER, VM_TIMER, 1);  // reads the clock
+        ASSERT_EQ(VuPostMessage(w, 0x9001, 0, 0), 1);
+        ASSERT_EQ(VuPeekMessage(a, &m, 0, 0x9001, 0x9001, 1), 1);
+        EXPECT_GE(m.time, last);
+        last = m.time;
+    }
+    VuGetDateTime(&dt);
+    EXPECT_EQ(dt.hours, 0);  // the clock really went round
+    // Every step counted once (the PC's own clock reads add a little).
+    EXPECT_GE(last - base, advanced);
+    EXPECT_LT(last - base, advanced + 1000u);
+    VuDestroyQueue(q);
+    VuTerminate(a);
+}
