@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -267,7 +268,10 @@ TEST(DevMachine, PrinterPortsWriteTheirFileOrRefuse) {
     const int fd = mkstemp(out);
     ASSERT_GE(fd, 0);
     close(fd);
-    Profile prof(std::string("[Printer]\nLPT1=") + out + "\n");
+    // LPT3 is a named pipe nobody reads: it refuses rather than block.
+    std::string fifo = std::string(out) + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Profile prof(std::string("[Printer]\nLPT1=") + out + "\nLPT3=" + fifo + "\n");
     PcTestConfig cfg{};
     cfg.profile = prof.path;
     PcTestMachine pc(&cfg);
@@ -287,6 +291,8 @@ TEST(DevMachine, PrinterPortsWriteTheirFileOrRefuse) {
     // LPT2 has no file: time-out and I/O error.
     EXPECT_EQ(call(0x00, 'X', 1), 0x09);
     EXPECT_EQ(call(0x02, 0, 1), 0x09);
+    EXPECT_EQ(call(0x00, 'X', 2), 0x09);
+    unlink(fifo.c_str());
     FILE* f = fopen(out, "rb");
     ASSERT_TRUE(f);
     char buf[16] = {0};
