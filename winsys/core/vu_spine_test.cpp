@@ -2,6 +2,7 @@
 // program's queue, windows under the desktop and the object window, a loop
 // with posted, sent, semaphore and timer messages, then shut-down.
 #include <gtest/gtest.h>
+#include <pc/pc.h>
 #include <pc/pctest.h>
 #include <stdio.h>
 
@@ -269,4 +270,35 @@ TEST_F(SpinePc, TimersFollowTheDosClock)
     EXPECT_LT(last - base, advanced + 1000u);
     VuDestroyQueue(q);
     VuTerminate(a);
+}
+
+static uint32_t PmVector(uint8_t intno)
+{
+    PcRegs r = {};
+    r.eax = 0x0204;
+    r.ebx = intno;
+    PcInt86(0x31, &r);
+    return r.edx;
+}
+
+// Ctrl-Break, Ctrl-C and critical errors are caught while the window system
+// runs, and the vectors are given back at the end; the DOS transfer buffer
+// lives as long.
+TEST_F(SpinePc, VectorsAndTransferBuffer)
+{
+    uint32_t before[3] = {PmVector(0x1B), PmVector(0x23), PmVector(0x24)};
+    AnchorBlock* a = VuInitialize(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(PmVector(0x1B), before[0]);
+    EXPECT_NE(PmVector(0x23), before[1]);
+    EXPECT_NE(PmVector(0x24), before[2]);
+    EXPECT_NE(VuTransferBufferSegment(), 0);
+    PcRegs r = {};
+    r.eax = 0x0C00;  // nothing may happen when Ctrl-Break's handler runs
+    PcInt86(0x1B, &r);
+    EXPECT_EQ(VuTerminate(a), 1);
+    EXPECT_EQ(PmVector(0x1B), before[0]);
+    EXPECT_EQ(PmVector(0x23), before[1]);
+    EXPECT_EQ(PmVector(0x24), before[2]);
+    EXPECT_EQ(VuTransferBufferSegment(), 0);
 }
