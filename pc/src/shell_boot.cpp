@@ -1,5 +1,6 @@
 // Start of the PC: CONFIG.SYS, AUTOEXEC.BAT, then the command line.
 #include <string>
+#include <vector>
 
 #include "crt_local.h"
 #include "internal.h"
@@ -29,9 +30,14 @@ void ReadConfigSys() {
             continue;
         }
         if ((word != "DEVICE" && word != "DEVICEHIGH") || eq == std::string::npos) continue;
-        size_t end = value.find_first_of(" \t");
-        std::string file = value.substr(0, end);
-        std::string args = end == std::string::npos ? "" : ShellTrim(value.substr(end));
+        // DEVICEHIGH=/L:1,12048 C:\DRV.SYS: options come before the file.
+        std::vector<std::string> words = ShellWords(value);
+        size_t w = 0;
+        while (w < words.size() && words[w][0] == '/') w++;
+        if (w == words.size()) continue;
+        std::string file = words[w];
+        size_t at = value.find(file);
+        std::string args = ShellTrim(value.substr(at + file.size()));
         if (file.empty()) continue;
         if (PcDeviceLoad(file.c_str(), args.c_str()) < 0) {
             dos_fprintf(dos_stderr, "Error loading device driver %s\n", file.c_str());

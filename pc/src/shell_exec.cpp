@@ -58,12 +58,12 @@ bool HasWild(const std::string& s) { return s.find_first_of("*?") != std::string
 
 // "C:\DIR\*.TXT" -> "C:\DIR\"
 std::string DirPart(const std::string& path) {
-    size_t k = path.find_last_of("\\:");
+    size_t k = ShellLastSep(path);
     return k == std::string::npos ? "" : path.substr(0, k + 1);
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
-    if (dir.empty() || dir.back() == '\\' || dir.back() == ':') return dir + name;
+    if (dir.empty() || (ShellLastSep(dir) == dir.size() - 1)) return dir + name;
     return dir + "\\" + name;
 }
 
@@ -154,8 +154,8 @@ void RunBatch(const std::string& path, const std::string& name, const std::strin
 // 0 not found, 1 a program, 2 a batch file.
 int FindProgram(const std::string& name, std::string* found) {
     if (name.empty() || HasWild(name)) return 0;
-    bool has_dir = name.find_first_of("\\:") != std::string::npos;
-    size_t base = name.find_last_of("\\:");
+    size_t base = ShellLastSep(name);
+    bool has_dir = base != std::string::npos;
     bool has_ext = name.find('.', base == std::string::npos ? 0 : base + 1) != std::string::npos;
     std::vector<std::string> dirs{""};
     if (!has_dir) {
@@ -374,7 +374,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 std::string BaseName(const std::string& path) {
-    size_t k = path.find_last_of("\\:");
+    size_t k = ShellLastSep(path);
     return k == std::string::npos ? path : path.substr(k + 1);
 }
 
@@ -413,7 +413,7 @@ void CmdCopy(const std::string& rest) {
         return;
     }
     std::string dst = words.size() > 1 ? words[1] : "";
-    bool into_dir = dst.empty() || dst.back() == '\\' || dst.back() == ':' || IsDir(dst);
+    bool into_dir = dst.empty() || ShellLastSep(dst) == dst.size() - 1 || IsDir(dst);
     bool templ = !into_dir && HasWild(dst);
     bool join = !into_dir && !templ && (patterns.size() > 1 || sources.size() > 1);
     int copied = 0;

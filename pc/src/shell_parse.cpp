@@ -7,9 +7,28 @@
 #include <algorithm>
 #include <string.h>
 
+bool ShellIsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+size_t ShellLastSep(const std::string& path) {
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < path.size(); i++) {
+        if (ShellIsLead((unsigned char)path[i]) && i + 1 < path.size()) {
+            i++;
+            continue;
+        }
+        if (path[i] == '\\' || path[i] == ':') last = i;
+    }
+    return last;
+}
+
 std::string ShellUpper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    for (size_t i = 0; i < s.size(); i++) {
+        if (ShellIsLead((unsigned char)s[i])) {
+            i++;
+            continue;
+        }
+        if (s[i] >= 'a' && s[i] <= 'z') s[i] = (char)(s[i] - 'a' + 'A');
+    }
     return s;
 }
 
@@ -75,6 +94,12 @@ bool ShellSplitRedirs(const std::string& line, std::string* command, ShellRedirs
     *r = ShellRedirs{};
     for (size_t i = 0; i < line.size();) {
         char c = line[i];
+        if (ShellIsLead((unsigned char)c) && i + 1 < line.size()) {
+            cmd += c;
+            cmd += line[i + 1];
+            i += 2;
+            continue;
+        }
         if (c == '"') {
             q = !q;
             cmd += c;

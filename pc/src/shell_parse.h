@@ -52,5 +52,10 @@ int ShellFindLabel(const std::vector<std::string>& lines, const std::string& lab
 // "FILE.TXT" gives "FILE.BAK").
 std::string ShellApplyWildcard(const std::string& pattern, const std::string& name);
 
+// Shift-JIS: a lead byte and the byte after it are one character, and the
+// second byte may look like "\\" or "|"; these helpers skip such pairs.
+bool ShellIsLead(unsigned char c);
+// Position of the last "\\" or ":" outside double-byte characters, or npos.
+size_t ShellLastSep(const std::string& path);
 std::string ShellUpper(std::string s);
 std::string ShellTrim(const std::string& s);

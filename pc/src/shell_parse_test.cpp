@@ -165,3 +165,20 @@ TEST(ShellApplyWildcard, TargetNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellShiftJis, SecondBytesAreNotSeparators) {
+    // 0x95 0x5C and 0x83 0x7C: the second bytes look like '\' and '|'.
+    const std::string hyo = "\x95\x5C", pipe = "\x83\x7C";
+    EXPECT_EQ(ShellLastSep("C:\\" + hyo), 2u);
+    EXPECT_EQ(ShellLastSep(hyo + "X"), std::string::npos);
+    EXPECT_EQ(ShellUpper("a\x83" "a" "b"), "A\x83" "aB");
+    std::string cmd, err;
+    ShellRedirs r;
+    ASSERT_TRUE(ShellSplitRedirs("ECHO " + pipe + " > F", &cmd, &r, &err));
+    EXPECT_EQ(cmd, "ECHO " + pipe);
+    EXPECT_EQ(r.out, "F");
+}
+
+}  // namespace
