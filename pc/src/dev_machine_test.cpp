@@ -239,6 +239,12 @@ TEST(DevMachine, MouseHandlerOnlyWhileInterruptsAreEnabled) {
     EXPECT_EQ(r.dx, 10);
 }
 
+TEST(DevMachine, TitleNamesTheProgramInTheForeground) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    EXPECT_STREQ(PcProgramTitle(), "TEST.EXE");
+}
+
 TEST(DevMachine, KeysReachInt16) {
     PcTestMachine pc;
     ASSERT_TRUE(pc.ok);
