@@ -414,8 +414,9 @@ int PcProcAttachFirst(const char* env, const char* path) {
     c.slot = FreeSlot();
     if (c.slot < 0) return 0;
     uint16_t err = 0, largest = 0;
-    c.env = MakeEnv((const uint8_t*)e, slen ? slen - 1 : 0, path, 0, &err);
-    c.psp = c.env ? PcDosAlloc(kPspParas, 0, &err, &largest) : 0;
+    // Owner 8 (DOS itself) until the PSP exists: owner 0 would mean free.
+    c.env = MakeEnv((const uint8_t*)e, slen ? slen - 1 : 0, path, 8, &err);
+    c.psp = c.env ? PcDosAlloc(kPspParas, 8, &err, &largest) : 0;
     if (!c.psp) return 0;
     SetOwner(c.psp, c.psp);
     SetOwner(c.env, c.psp);

@@ -1,0 +1,302 @@
+// Programs as processes: PSP and environment, exit codes, calls between
+// programs (a child calling its parent's trap, a resident serving later
+// programs, callbacks in both directions), and what is left of a program
+// that has ended. Child programs are forked from the test process and
+// attached to its machine as exec attaches them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "machine.h"
+#include "pc/pctest.h"
+
+namespace {
+
+PcRegs Regs(uint32_t eax) {
+    PcRegs r{};
+    r.eax = eax;
+    return r;
+}
+
+bool Dos(PcRegs& r) {
+    r.eflags &= ~PC_FLAG_CF;
+    PcInt86(0x21, &r);
+    return !(r.eflags & PC_FLAG_CF);
+}
+
+uint16_t Alloc(uint16_t paras) {
+    PcRegs r = Regs(0x4800);
+    r.ebx = paras;
+    return Dos(r) ? r.ax : 0;
+}
+
+void Hook(uint8_t n, uint16_t seg, uint16_t off) {
+    PcRegs r = Regs(0x2500u | n);
+    r.ds = seg;
+    r.edx = off;
+    PcInt86Real(0x21, &r);
+}
+
+struct Proc : ::testing::Test {
+    PcTestMachine pc;
+    void SetUp() override { ASSERT_TRUE(pc.ok); }
+};
+
+// ---- a child calls its parent's hooked vector and shares its buffer ----
+struct Shared {
+    uint16_t seg;
+    int calls;
+    int iflag;
+};
+Shared g_shared;
+
+void ParentTrap(PcRegs* r, void* ctx) {
+    Shared* s = (Shared*)ctx;
+    s->calls++;
+    s->iflag = PcInterruptsEnabled();
+    PcMemWrite(PcSegOff(s->seg, 16), "from parent", 12);
+    r->bx = (uint16_t)(r->ax * 2);
+}
+
+int ChildUsesParentVector(void*) {
+    PcRegs r = Regs(0x3562);
+    PcInt86(0x21, &r);
+    char sig[5] = {};
+    PcMemRead(PcSegOff(r.es, r.bx) + 2, sig, 4);
+    if (strcmp(sig, "NPCS") != 0) return 1;
+    r = Regs(21);
+    PcInt86Real(0x62, &r);
+    if (r.bx != 42) return 2;
+    char buf[12];
+    PcMemRead(PcSegOff(g_shared.seg, 16), buf, 12);
+    if (memcmp(buf, "from parent", 12) != 0) return 3;
+    PcMemWrite(PcSegOff(g_shared.seg, 32), "from child", 11);
+    return 0;
+}
+
+TEST_F(Proc, ChildCallsParentTrapAndSharesConventionalMemory) {
+    const uint16_t seg = Alloc(4);
+    ASSERT_NE(seg, 0);
+    PcMemWrite(PcSegOff(seg, 0), "\xEB\x04NPCS", 6);
+    g_shared = Shared{seg, 0, -1};
+    ASSERT_TRUE(PcSetTrap(PcSegOff(seg, 0), ParentTrap, &g_shared));
+    Hook(0x62, seg, 0);
+    EXPECT_EQ(PcProcForkProgram(ChildUsesParentVector, nullptr), 0);
+    EXPECT_EQ(g_shared.calls, 1);
+    EXPECT_EQ(g_shared.iflag, 0);
+    char buf[11];
+    PcMemRead(PcSegOff(seg, 32), buf, 11);
+    EXPECT_STREQ(buf, "from child");
+}
+
+// ---- PSP, environment, exit code, memory given back ----
+int ChildChecksPsp(void* arg) {
+    const uint16_t parent = *(uint16_t*)arg;
+    PcRegs r = Regs(0x6200);
+    PcInt86(0x21, &r);
+    const uint16_t psp = r.bx;
+    if (psp == parent || !psp) return 1;
+    const uint32_t b = (uint32_t)psp * 16;
+    if (PcPeek8(b) != 0xCD || PcPeek8(b + 1) != 0x20) return 2;
+    if (PcPeek16(b + 0x16) != parent) return 3;
+    if (PcPeek8(b + 0x80) != 0 || PcPeek8(b + 0x81) != '\r') return 4;
+    const uint32_t env = (uint32_t)PcPeek16(b + 0x2C) * 16;
+    char e[64];
+    PcMemRead(env, e, sizeof e);
+    static const char kWant[] = "A=1\0BB=22\0\0\x01\0C:\\FORKED.EXE";
+    if (memcmp(e, kWant, sizeof kWant) != 0) return 5;
+    // The memory control block of the PSP belongs to the program itself.
+    if (PcPeek16(b - 16 + 1) != psp) return 6;
+    // Memory a program leaves allocated is given back when it ends.
+    if (!Alloc(0x100)) return 7;
+    return 0x2A;
+}
+
+TEST(ProcMachine, ChildGetsItsPspEnvironmentAndExitCode) {
+    PcTestConfig cfg{};
+    cfg.environment = "A=1\0BB=22\0";
+    PcTestMachine pc(&cfg);
+    ASSERT_TRUE(pc.ok);
+    uint16_t parent = PcCurrentPsp();
+    PcRegs r = Regs(0x48FF);
+    r.ebx = 0xFFFF;
+    Dos(r);
+    const uint16_t largest = r.bx;
+    EXPECT_EQ(PcProcForkProgram(ChildChecksPsp, &parent), 0x2A);
+    EXPECT_EQ(PcCurrentPsp(), parent);
+    r = Regs(0x4800);
+    r.ebx = 0xFFFF;
+    Dos(r);
+    EXPECT_EQ(r.bx, largest);
+}
+
+int ChildExits7(void*) { return 7; }
+
+TEST_F(Proc, ReturnCodeIsReadOnceThroughFunction4Dh) {
+    // The runtime's spawn reads it through 4Dh; PcProcForkProgram does too,
+    // so the code is gone after it.
+    EXPECT_EQ(PcProcForkProgram(ChildExits7, nullptr), 7);
+    PcRegs r = Regs(0x4D00);
+    ASSERT_TRUE(Dos(r));
+    EXPECT_EQ(r.ax, 0);
+}
+
+// ---- a resident serves later programs, callbacks across programs ----
+struct ResidentArgs {
+    uint16_t seg;
+};
+
+void ResidentTrap(PcRegs* r, void*) {
+    if (r->ah == 1) {
+        // Calls back into whoever hooked int 65h (the test process).
+        PcRegs q = Regs(r->al);
+        PcInt86Real(0x65, &q);
+        r->bx = (uint16_t)(q.bx + 1);
+    } else {
+        r->bx = 0x7E57;
+    }
+    r->ecx = (uint32_t)getpid();
+}
+
+int ChildGoesResident(void* arg) {
+    ResidentArgs* a = (ResidentArgs*)arg;
+    if (!PcSetTrap(PcSegOff(a->seg, 0), ResidentTrap, nullptr)) return 1;
+    Hook(0x64, a->seg, 0);
+    PcRegs r = Regs(0x3109);
+    r.edx = 0x10;
+    PcInt86(0x21, &r);
+    return 2;  // never reached
+}
+
+void CallbackTrap(PcRegs* r, void*) { r->bx = (uint16_t)(r->ax * 10); }
+
+int ChildCallsResident(void*) {
+    PcRegs r = Regs(0);
+    PcInt86Real(0x64, &r);
+    return r.bx == 0x7E57 ? 0 : 1;
+}
+
+TEST_F(Proc, ResidentServesLaterProgramsAndCallsBack) {
+    ResidentArgs a{Alloc(2)};
+    ASSERT_NE(a.seg, 0);
+    EXPECT_EQ(PcProcForkProgram(ChildGoesResident, &a), 0x0309);
+    PcRegs r = Regs(0);
+    PcInt86Real(0x64, &r);
+    EXPECT_EQ(r.bx, 0x7E57);
+    const pid_t resident = (pid_t)r.ecx;
+    EXPECT_NE(resident, getpid());
+    EXPECT_EQ(PcTrapOwner(PcSegOff(a.seg, 0)), resident);
+    // A later program reaches it too.
+    EXPECT_EQ(PcProcForkProgram(ChildCallsResident, nullptr), 0);
+    // The resident calls back into this process while this one waits for it.
+    const uint16_t cb = Alloc(1);
+    ASSERT_TRUE(PcSetTrap(PcSegOff(cb, 0), CallbackTrap, nullptr));
+    Hook(0x65, cb, 0);
+    r = Regs(0x0104);
+    PcInt86Real(0x64, &r);
+    EXPECT_EQ(r.bx, 41);
+    // Power-off ends the resident.
+    PcTestShutdown();
+    EXPECT_NE(kill(resident, 0), 0);
+}
+
+TEST_F(Proc, CallToAnEndedResidentFailsAsAnUnusedVector) {
+    ResidentArgs a{Alloc(2)};
+    ASSERT_EQ(PcProcForkProgram(ChildGoesResident, &a), 0x0309);
+    PcRegs r = Regs(0);
+    PcInt86Real(0x64, &r);
+    const pid_t resident = (pid_t)r.ecx;
+    ASSERT_EQ(r.bx, 0x7E57);
+    kill(resident, SIGKILL);
+    r = Regs(0x0200);
+    r.ebx = 0x1111;
+    r.ecx = 0x2222;
+    r.eflags = PC_FLAG_CF;
+    PcInt86Real(0x64, &r);
+    EXPECT_EQ(r.bx, 0x1111);
+    EXPECT_EQ(r.cx, 0x2222);
+    EXPECT_TRUE(r.eflags & PC_FLAG_CF);
+}
+
+int ChildHooksAndEnds(void* arg) {
+    ResidentArgs* a = (ResidentArgs*)arg;
+    PcSetTrap(PcSegOff(a->seg, 0), ResidentTrap, nullptr);
+    Hook(0x64, a->seg, 0);
+    return 0;
+}
+
+int ChildHooksAndCrashes(void* arg) {
+    ChildHooksAndEnds(arg);
+    signal(SIGABRT, SIG_DFL);
+    abort();
+}
+
+TEST_F(Proc, TrapsOfAnEndedProgramAreGone) {
+    ResidentArgs a{Alloc(2)};
+    for (auto body : {ChildHooksAndEnds, ChildHooksAndCrashes}) {
+        const int rc = PcProcForkProgram(body, &a);
+        EXPECT_EQ(rc, body == ChildHooksAndEnds ? 0 : 0xFF);
+        EXPECT_EQ(PcTrapOwner(PcSegOff(a.seg, 0)), 0);
+        PcRegs r = Regs(0);
+        r.ebx = 0x1111;
+        PcInt86Real(0x64, &r);
+        EXPECT_EQ(r.bx, 0x1111);
+    }
+}
+
+// ---- exec of program files ----
+struct Exec : Proc {
+    std::string c = PcTestDrivePath(2) ? PcTestDrivePath(2) : "";
+    void Put(const std::string& name, const std::string& data) {
+        std::ofstream(c + "/" + name, std::ios::binary) << data;
+    }
+    // Answers the DOS error, or 0.
+    uint16_t Run(const char* name) {
+        const uint16_t seg = Alloc(8);
+        PcMemWrite(PcSegOff(seg, 0), name, strlen(name) + 1);
+        // Parameter block at 20h: environment 0 (the parent's), tail at 40h.
+        uint8_t pb[14] = {};
+        pb[2] = 0x40;
+        pb[4] = (uint8_t)seg;
+        pb[5] = (uint8_t)(seg >> 8);
+        PcMemWrite(PcSegOff(seg, 0x20), pb, sizeof pb);
+        PcMemWrite(PcSegOff(seg, 0x40), "\x03 /X\r", 5);
+        PcRegs r = Regs(0x4B00);
+        r.ds = seg;
+        r.edx = 0;
+        r.es = seg;
+        r.ebx = 0x20;
+        PcInt86Real(0x21, &r);
+        const uint16_t err = (r.eflags & PC_FLAG_CF) ? r.ax : 0;
+        PcRegs f = Regs(0x4900);
+        f.es = seg;
+        Dos(f);
+        return err;
+    }
+};
+
+TEST_F(Exec, ErrorsOfProgramFiles) {
+    const uint16_t psp = PcCurrentPsp();
+    Put("NOTAPROG.EXE", "MZ this is not a program file record");
+    Put("NOSTART.EXE", "NIMBRO-PC PROGRAM\r\nHOST=/bin/true\r\n");
+    Put("MISSING.EXE", "NIMBRO-PC PROGRAM\r\nHOST=/nonexistent/program\r\n");
+    EXPECT_EQ(Run("C:\\NOSUCH.EXE"), 2);
+    EXPECT_EQ(Run("C:\\NODIR\\X.EXE"), 3);
+    EXPECT_EQ(Run("C:\\NOTAPROG.EXE"), 11);
+    EXPECT_EQ(Run("C:\\MISSING.EXE"), 11);
+    // A host program that never attaches to the machine: no hang, and
+    // nothing of the attempt is left.
+    EXPECT_EQ(Run("C:\\NOSTART.EXE"), 11);
+    EXPECT_EQ(PcCurrentPsp(), psp);
+    PcRegs r = Regs(0x4B03);
+    EXPECT_FALSE(Dos(r));
+    EXPECT_EQ(r.ax, 1);
+}
+
+}  // namespace
