@@ -122,6 +122,7 @@ bool ParsePcf(const std::vector<uint8_t>& d, Font* font) {
     bool have[16] = {false};
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t type = Le32(d, 8 + i * 16), o = Le32(d, 8 + i * 16 + 12);
+        if ((size_t)o + 4 > d.size()) return false;
         for (int b = 0; b < 16; b++)
             if (type == (1u << b)) {
                 off[b] = o;
@@ -217,6 +218,7 @@ bool ParsePcf(const std::vector<uint8_t>& d, Font* font) {
         const uint32_t fmt = Le32(d, off[acc]);
         Reader r{d, off[acc] + 4 + 8, (fmt & 4) != 0};
         font->ascent = (int)r.U32();
+        if (!r.ok) return false;
     } else {
         for (const Glyph& g : font->glyphs) font->ascent = std::max(font->ascent, g.ascent);
     }
