@@ -9,7 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <pc/pctest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "vu_anchor.h"
 #include "vu_codepage.h"
+#include "vu_dos.h"
 
 namespace {
 
@@ -185,6 +194,176 @@ TEST(ProfileEdits, GrowingTheTextKeepsItIntact) {
     EXPECT_EQ(TextOf(h), "[Big]\r\n" + want);
     EXPECT_GE(h->capacity, h->length + 1);
     Close(h);
+}
+
+// ---- on a test PC: the files behind the profiles ----
+
+struct ProfileFiles : ::testing::Test {
+    PcTestMachine* machine = nullptr;
+    PcTestConfig cfg{};
+    void Boot() {
+        machine = new PcTestMachine(&cfg);
+        ASSERT_TRUE(machine->ok);
+        ASSERT_NE(VuAllocTransferBuffer(), 0u);
+    }
+    void SetUp() override { Boot(); }
+    void TearDown() override {
+        if (g_vuUserProfile) {
+            g_vuUserProfile->changed = 0;
+            VuCloseUserProfile();
+        }
+        VuFreeTransferBuffer();
+        delete machine;
+    }
+    std::string C(const std::string& rel) { return std::string(PcTestDrivePath(2)) + "/" + rel; }
+    void Put(const std::string& rel, const std::string& bytes) {
+        FILE* f = fopen(C(rel).c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    std::string Get(const std::string& rel) {
+        FILE* f = fopen(C(rel).c_str(), "rb");
+        if (!f) return "<missing>";
+        fclose(f);
+        return ReadHost(C(rel));
+    }
+    std::set<std::string> Files() {
+        std::set<std::string> names;
+        DIR* d = opendir(PcTestDrivePath(2));
+        while (struct dirent* e = d ? readdir(d) : nullptr)
+            if (e->d_name[0] == '%' || strstr(e->d_name, ".INI")) names.insert(e->d_name);
+        if (d) closedir(d);
+        return names;
+    }
+};
+
+TEST_F(ProfileFiles, FirstSaveCreatesTheFile) {
+    ProfileHandle* h = VuOpenProfile(nullptr, "C:\\NEW.INI");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->length, 0u);
+    EXPECT_EQ(h->unread, 0u);
+    VuWriteProfileString(h, "VU_ControlPanel", "CodePage", "932");
+    VuWriteProfileString(h, "VU_ControlPanel", "Country", "JP");
+    EXPECT_EQ(VuCloseProfile(h), 1);
+    EXPECT_EQ(Get("NEW.INI"), ReadHost(FixtureDir() + "empty.out.ini"));
+    EXPECT_EQ(Files(), (std::set<std::string>{"NEW.INI"}));
+}
+
+TEST_F(ProfileFiles, SaveReplacesTheFileByteForByte) {
+    Put("P.INI", ReadHost(FixtureDir() + "change.in.ini"));
+    ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(Query(h, "Print", "Copies"), std::string("2\0", 2));
+    VuWriteProfileString(h, "Print", "Port", "LPT2");
+    VuWriteProfileString(h, "Display", "VideoDriver", "SVGA");
+    EXPECT_EQ(VuCloseProfile(h), 1);
+    EXPECT_EQ(Get("P.INI"), ReadHost(FixtureDir() + "change.out.ini"));
+    EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
+    // Closing an unchanged profile writes nothing.
+    h = VuOpenProfile(nullptr, "C:\\P.INI");
+    Put("P.INI", "[Other]\r\n");
+    EXPECT_EQ(VuCloseProfile(h), 1);
+    EXPECT_EQ(Get("P.INI"), "[Other]\r\n");
+}
+
+TEST_F(ProfileFiles, LeftoverTemporaryFileMakesCloseFailWithoutHarm) {
+    Put("P.INI", "[S]\r\nA=1\r\n");
+    Put("%@$-)TT(.@-#", "old temporary");
+    ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
+    VuWriteProfileString(h, "S", "A", "2");
+    EXPECT_EQ(VuCloseProfile(h), 0);
+    EXPECT_EQ(Get("P.INI"), "[S]\r\nA=1\r\n");
+    EXPECT_EQ(Get("%@$-)TT(.@-#"), "old temporary");
+    // The handle stays open and changed: after the clean-up the close works.
+    EXPECT_EQ(h->changed, 1u);
+    unlink(C("%@$-)TT(.@-#").c_str());
+    EXPECT_EQ(VuCloseProfile(h), 1);
+    EXPECT_EQ(Get("P.INI"), "[S]\r\nA=2\r\n");
+}
+
+TEST_F(ProfileFiles, FailedReplacementKeepsTheOldFile) {
+    // The old file cannot be moved aside (a directory holds the name the
+    // replacement needs): the close fails, the old text stays, and the new
+    // text's temporary file is removed again.
+    Put("P.INI", "[S]\r\nA=1\r\n");
+    mkdir(C("%@$-)TT(.@-$").c_str(), 0755);
+    ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
+    VuWriteProfileString(h, "S", "A", "2");
+    EXPECT_EQ(VuCloseProfile(h), 0);
+    EXPECT_EQ(Get("P.INI"), "[S]\r\nA=1\r\n");
+    EXPECT_EQ(Files(), (std::set<std::string>{"P.INI", "%@$-)TT(.@-$"}));
+    rmdir(C("%@$-)TT(.@-$").c_str());
+    EXPECT_EQ(VuCloseProfile(h), 1);
+    EXPECT_EQ(Get("P.INI"), "[S]\r\nA=2\r\n");
+    EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
+}
+
+TEST_F(ProfileFiles, AProfileThatCannotBeReadIsNeverReplaced) {
+    // A directory stands where the profile should be: it cannot be read, so
+    // it opens empty, and the close refuses to write over it.
+    mkdir(C("P.INI").c_str(), 0755);
+    ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->unread, 1u);
+    EXPECT_EQ(h->length, 0u);
+    EXPECT_EQ(Query(h, "S", "A", "dflt"), std::string("dflt\0", 5));
+    VuWriteProfileString(h, "S", "A", "1");
+    EXPECT_EQ(VuCloseProfile(h), 0);
+    struct stat st;
+    ASSERT_EQ(stat(C("P.INI").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
+    h->changed = 0;
+    EXPECT_EQ(VuCloseProfile(h), 1);  // unchanged: just freed
+}
+
+TEST_F(ProfileFiles, UserProfileByDefaultName) {
+    Put("MICROVU.INI", "[VU_ControlPanel]\r\nCodePage=932\r\nVideoDriver=VGA\r\n");
+    EXPECT_EQ(VuOpenUserProfile(), 1);
+    EXPECT_STREQ(g_vuUserProfilePath, "C:\\MICROVU.INI");
+    EXPECT_EQ(VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 850), 932);
+    EXPECT_EQ(VuQueryProfileInt(nullptr, "VU_ControlPanel", "CodePage", 850), 932);
+    EXPECT_EQ(VuTestControlPanelKey("VideoDriver", "vga"), 1);
+    EXPECT_EQ(VuTestControlPanelKey("VideoDriver", "VGA2"), 0);
+    EXPECT_EQ(VuTestControlPanelKey("PointerSet", ""), 1);  // missing reads as empty
+    // Flushing through the names record writes the file and reopens it.
+    VuWriteProfileString(VU_USER_PROFILE, "VU_ControlPanel", "Country", "JP");
+    ProfileNames names{};
+    EXPECT_EQ(VuQueryProfileNames(nullptr, &names), 1);
+    EXPECT_EQ(names.systemNameLength, strlen("C:\\MICROVU.INI"));
+    EXPECT_EQ(names.userNameLength, 0u);
+    EXPECT_EQ(VuResetProfile(nullptr, &names), 1);
+    EXPECT_EQ(Get("MICROVU.INI"),
+              "[VU_ControlPanel]\r\nCodePage=932\r\nVideoDriver=VGA\r\nCountry=JP\r\n");
+    ASSERT_TRUE(g_vuUserProfile);
+    EXPECT_EQ(g_vuUserProfile->changed, 0u);
+    EXPECT_EQ(VuResetProfile(nullptr, nullptr), 1);
+    EXPECT_EQ(VuCloseUserProfile(), 1);
+    EXPECT_EQ(g_vuUserProfile, nullptr);
+    EXPECT_EQ(VuCloseUserProfile(), 0);
+    // Without a user profile queries give their defaults.
+    EXPECT_EQ(VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 850), 850);
+    EXPECT_EQ(VuWriteProfileString(VU_USER_PROFILE, "S", "K", "V"), 0);
+}
+
+struct UserProfileFromEnvironment : ProfileFiles {
+    void SetUp() override {
+        cfg.environment = "MVU_INI=C:\\CFG\\MY.INI\0\0";
+        Boot();
+    }
+};
+
+TEST_F(UserProfileFromEnvironment, NamedByMvuIni) {
+    mkdir(C("CFG").c_str(), 0755);
+    mkdir(C("ELSE").c_str(), 0755);
+    EXPECT_EQ(VuOpenUserProfile(), 1);
+    EXPECT_STREQ(g_vuUserProfilePath, "C:\\CFG\\MY.INI");
+    // A later change of directory does not move the profile.
+    VuSetCurrentDir("\\ELSE");
+    VuWriteProfileString(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", "850");
+    EXPECT_EQ(VuCloseUserProfile(), 1);
+    EXPECT_EQ(Get("CFG/MY.INI"), "[VU_ControlPanel]\r\nCodePage=850\r\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include <pc/pctest.h>
+
+#include "vu_anchor.h"
+#include "vu_codepage.h"
 #include "vu_dos.h"
+#include "vu_profile.h"
 
 namespace {
 
@@ -398,6 +404,137 @@ TEST(ResourceModules, DamagedStringBlocks) {
     EXPECT_EQ(VuStringFromBlock(bad, 6, 1, &text, &n), 0);
     EXPECT_EQ(VuStringFromBlock(bad, 1, 0, &text, &n), 0);
     EXPECT_EQ(VuStringFromBlock(bad, sizeof bad, 16, &text, &n), 0);
+}
+
+// ---- on a test PC: modules loaded from files ----
+
+struct ModuleFiles : ::testing::Test {
+    PcTestMachine* machine = nullptr;
+    void SetUp() override {
+        machine = new PcTestMachine();
+        ASSERT_TRUE(machine->ok);
+        ASSERT_NE(VuAllocTransferBuffer(), 0u);
+    }
+    void TearDown() override {
+        if (g_vuUserProfile) {
+            g_vuUserProfile->changed = 0;
+            VuCloseUserProfile();
+        }
+        VuSetDbcsTables(nullptr, nullptr, nullptr);
+        VuFreeTransferBuffer();
+        delete machine;
+    }
+    std::string C(const std::string& rel) { return std::string(PcTestDrivePath(2)) + "/" + rel; }
+    void Put(const std::string& rel, const Bytes& b) {
+        FILE* f = fopen(C(rel).c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(b.data(), 1, b.size(), f);
+        fclose(f);
+    }
+};
+
+TEST_F(ModuleFiles, LoadsByNameAndReadsResources) {
+    Put("RCTEST.RES", Fixture("rctest.RES"));
+    ResourceModule* m = nullptr;
+    char err[16] = "untouched";
+    ASSERT_EQ(VuLoadResourceModule(err, sizeof err, "RCTEST", &m), 0u);
+    EXPECT_STREQ(err, "untouched");
+    EXPECT_STREQ(m->path, "C:\\RCTEST.RES");
+    EXPECT_EQ(m->count, 12u);
+    uint32_t size = 0;
+    EXPECT_EQ(VuQueryResourceSize(m, VU_RT_ACCELTABLE, 7, &size), 0u);
+    EXPECT_EQ(size, 28u);
+    void* data = nullptr;
+    ASSERT_EQ(VuGetResource(m, VU_RT_ACCELTABLE, 7, &data), 0u);
+    EXPECT_EQ(memcmp(data, Module(Fixture("rctest.RES")).Data(VU_RT_ACCELTABLE, 7).data(), 28), 0);
+    VuFreeResource(data);
+    EXPECT_EQ(VuGetResource(m, VU_RT_ACCELTABLE, 8, &data), 87u);
+    EXPECT_EQ(VuQueryResourceSize(m, 77, 7, &size), 87u);
+    // The built-in block is empty.
+    EXPECT_EQ(VuGetResource(nullptr, VU_RT_ACCELTABLE, 7, &data), 6u);
+    EXPECT_EQ(VuQueryResourceSize(nullptr, VU_RT_ACCELTABLE, 7, &size), 6u);
+    EXPECT_EQ(VuFindBuiltinModule("MVU", &m), 123u);
+
+    char buf[32];
+    EXPECT_EQ(VuLoadString(nullptr, m, 0, sizeof buf, buf), 4);
+    EXPECT_STREQ(buf, "zero");
+    EXPECT_EQ(VuLoadString(nullptr, m, 31, sizeof buf, buf), 23);
+    EXPECT_EQ(VuLoadString(nullptr, m, 300, 6, buf), 5);  // cut and terminated
+    EXPECT_STREQ(buf, "three");
+    EXPECT_EQ(VuLoadString(nullptr, m, 301, sizeof buf, buf), 0);
+    EXPECT_STREQ(buf, "");
+    memset(buf, 'Z', sizeof buf);
+    EXPECT_EQ(VuLoadString(nullptr, m, 1000, sizeof buf, buf), 0);  // no such block
+    EXPECT_EQ(buf[0], 'Z');
+    EXPECT_EQ(VuLoadString(nullptr, m, 0, 0, buf), 0);
+    EXPECT_EQ(buf[0], 'Z');
+    EXPECT_EQ(VuLoadString(nullptr, m, 0, 1, buf), 0);
+    EXPECT_EQ(buf[0], 0);
+    EXPECT_EQ(VuFreeResourceModule(m), 0u);
+}
+
+TEST_F(ModuleFiles, NamesWithAndWithoutExtension) {
+    Put("RCTEST.BIN", Fixture("rctest.RES"));
+    ResourceModule* m = nullptr;
+    EXPECT_EQ(VuLoadResourceModule(nullptr, 0, "RCTEST", &m), 2u);  // gets ".RES"
+    ASSERT_EQ(VuLoadResourceModule(nullptr, 0, "C:\\RCTEST.BIN", &m), 0u);
+    VuFreeResourceModule(m);
+    EXPECT_EQ(VuLoadResourceModule(nullptr, 0, nullptr, &m), 87u);
+}
+
+TEST_F(ModuleFiles, FoundThroughResourcePath) {
+    mkdir(C("RES").c_str(), 0755);
+    Put("RES/RCJP.RES", Fixture("rcjp.RES"));
+    FILE* f = fopen(C("MICROVU.INI").c_str(), "wb");
+    fputs("[VU_ControlPanel]\r\nResourcePath=C:\\RES\r\n", f);
+    fclose(f);
+    ASSERT_EQ(VuOpenUserProfile(), 1);
+    ResourceModule* m = nullptr;
+    ASSERT_EQ(VuLoadResourceModule(nullptr, 0, "RCJP", &m), 0u);
+    EXPECT_STREQ(m->path, "C:\\RES\\RCJP.RES");
+    // A string cut to the buffer keeps whole double-byte characters.
+    VuSetDbcsTables("\x81\x9F\xE0\xFC", nullptr, nullptr);
+    char buf[8];
+    EXPECT_EQ(VuLoadString(nullptr, m, 1, 4, buf), 2);
+    EXPECT_STREQ(buf, "\x95\x5C");
+    EXPECT_EQ(VuLoadString(nullptr, m, 1, 8, buf), 7);
+    EXPECT_STREQ(buf, "\x95\x5C\x8E\xA6\\\x83\x5C");
+    VuFreeResourceModule(m);
+    // Missing everywhere: 2, and the name cut into the error buffer.
+    char err[6] = "";
+    EXPECT_EQ(VuLoadResourceModule(err, sizeof err, "NOSUCHMODULE", &m), 2u);
+    EXPECT_STREQ(err, "NOSUC");
+}
+
+TEST_F(ModuleFiles, FirstOfTwoEqualResourcesWins) {
+    Bytes both = Fixture("rctest.RES");
+    Bytes jp = Fixture("rcjp.RES");
+    both.insert(both.end(), jp.begin(), jp.end());
+    Put("BOTH.RES", both);
+    ResourceModule* m = nullptr;
+    ASSERT_EQ(VuLoadResourceModule(nullptr, 0, "BOTH", &m), 0u);
+    char buf[32];
+    EXPECT_EQ(VuLoadString(nullptr, m, 0, sizeof buf, buf), 4);  // block 1 of rctest
+    EXPECT_EQ(VuLoadString(nullptr, m, 128, sizeof buf, buf), 4);  // block 9 of rcjp
+    VuFreeResourceModule(m);
+}
+
+TEST_F(ModuleFiles, DamagedFilesAreRefused) {
+    Bytes good = Fixture("rctest.RES");
+    Put("CUT.RES", Bytes(good.begin(), good.end() - 3));
+    ResourceModule* m = nullptr;
+    EXPECT_EQ(VuLoadResourceModule(nullptr, 0, "CUT", &m), 11u);
+    // A module whose file shrinks after loading: the request fails instead
+    // of handing out a block with undefined bytes.
+    Put("SHRINK.RES", good);
+    ASSERT_EQ(VuLoadResourceModule(nullptr, 0, "SHRINK", &m), 0u);
+    Put("SHRINK.RES", Bytes(good.begin(), good.begin() + 40));
+    void* data = nullptr;
+    EXPECT_EQ(VuGetResource(m, VU_RT_DIALOG, 40, &data), 11u);
+    char buf[8] = "x";
+    EXPECT_EQ(VuLoadString(nullptr, m, 0, sizeof buf, buf), 0);
+    EXPECT_STREQ(buf, "x");
+    VuFreeResourceModule(m);
 }
 
 }  // namespace
