@@ -498,7 +498,7 @@ size_t dos_fwrite(const void* buf, size_t size, size_t n, DOS_FILE* f) {
     size_t total = size * n, i = 0;
     for (; i < total; i++)
         if (!PutChar(f, p[i])) break;
-    if (EndWrite(f, 0) != 0) return i / size;
+    EndWrite(f, 0);  // a failed flush shows in dos_ferror
     return i / size;
 }
 
