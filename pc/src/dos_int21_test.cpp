@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "dev_api.h"
 #include "internal.h"
+#include "machine.h"
 #include "pc/pctest.h"
 
 namespace {
@@ -774,6 +776,114 @@ TEST_F(Dos, InstalledDeviceControlChannel) {
     EXPECT_EQ(err, 30);  // no read function
     Close(h);
     EXPECT_FALSE(HostExists("TESTDRV$"));
+}
+
+void Keys(const char* s) {
+    for (; *s; ++s) PcKeyPush((uint16_t)(0x1E00 | (uint8_t)*s));
+}
+
+TEST_F(Dos, ConsoleInputThroughTheKeyboardBios) {
+    PcRegs r = R(0x0B00);
+    Call(r);
+    EXPECT_EQ(r.al, 0x00);  // nothing typed
+    r = R(0x0600);
+    r.dl = 0xFF;
+    Call(r);
+    EXPECT_TRUE(r.eflags & PC_FLAG_ZF);
+    Keys("q");
+    r = R(0x0B00);
+    Call(r);
+    EXPECT_EQ(r.al, 0xFF);
+    r = R(0x0800);
+    Call(r);
+    EXPECT_EQ(r.al, 'q');
+    // An extended key: 0, then its scan code.
+    PcKeyPush(0x4800);
+    r = R(0x0700);
+    Call(r);
+    EXPECT_EQ(r.al, 0);
+    r = R(0x0700);
+    Call(r);
+    EXPECT_EQ(r.al, 0x48);
+    // Reading CON gives an edited line with CR LF, echoed on the screen.
+    PcPoke16(0x450, 0);
+    Keys("abx\bc\r");
+    EXPECT_EQ(Read(0, 3), "abc");
+    EXPECT_EQ(Read(0, 10), "\r\n");
+    EXPECT_EQ(PcPeek8(0xB8000), 'a');
+    EXPECT_EQ(PcPeek8(0xB8004), 'c');
+    EXPECT_EQ(PcPeek8(0x451), 1);
+    // Buffered input keeps to the buffer's size.
+    Keys("hello\r");
+    uint8_t buf[8] = {4};
+    r = R(0x0A00);
+    r.edx = Flat(buf);
+    Call(r);
+    EXPECT_EQ(buf[1], 3);
+    EXPECT_EQ(std::string((char*)buf + 2, 4), "hel\r");
+    // 0Ch throws away what was typed ahead.
+    Keys("zz");
+    r = R(0x0C00);
+    Call(r);
+    r = R(0x0B00);
+    Call(r);
+    EXPECT_EQ(r.al, 0x00);
+}
+
+struct ChildArgs {
+    int shared, priv;
+};
+
+int32_t ChildWrite(int h, const char* s) {
+    PcRegs r{};
+    r.ah = 0x40;
+    r.ebx = (uint32_t)h;
+    r.ecx = (uint32_t)strlen(s);
+    r.edx = (uint32_t)(uintptr_t)s;
+    PcInt86(0x21, &r);
+    return (r.eflags & PC_FLAG_CF) ? -(int32_t)r.ax : (int32_t)r.eax;
+}
+
+// Answers a bit for each thing that went wrong in the child.
+int ChildBody(void* p) {
+    ChildArgs* a = (ChildArgs*)p;
+    int bad = 0;
+    if (ChildWrite(a->shared, "child ") != 6) bad |= 1;
+    if (ChildWrite(a->priv, "x") != -6) bad |= 2;  // not inherited
+    if (ChildWrite(1, "") != 0) bad |= 4;         // standard output is there
+    // A file of its own, left open: closed when the child ends.
+    PcRegs r{};
+    r.ah = 0x3C;
+    const char* n = "CHILD.TXT";
+    r.edx = (uint32_t)(uintptr_t)n;
+    PcInt86(0x21, &r);
+    if (r.eflags & PC_FLAG_CF) bad |= 8;
+    return bad;
+}
+
+TEST_F(Dos, ChildProgramsInheritHandlesAndShareThePosition) {
+    int h = Create("shared.txt");
+    ASSERT_GE(h, 0);
+    Write(h, "parent ");
+    HostWrite("PRIV.TXT", "");
+    int priv = Open("priv.txt", 0x82);  // read/write, not inherited
+    ASSERT_GE(priv, 0);
+    int used_before = 0;
+    for (int i = 0; i < PC_DOS_SFT_SIZE; ++i) used_before += PcM()->dos.sft[i].kind != PC_SFT_FREE;
+    ChildArgs a{h, priv};
+    int rc = PcProcForkProgram(ChildBody, &a);
+    EXPECT_EQ(rc & 0xFF, 0) << "child failures " << (rc & 0xFF);
+    EXPECT_EQ(Write(h, "again"), 5);
+    Close(h);
+    EXPECT_EQ(HostRead("SHARED.TXT"), "parent child again");
+    EXPECT_TRUE(HostExists("CHILD.TXT"));
+    EXPECT_EQ(Write(priv, "p"), 1);
+    Close(priv);
+    // The child's own file was closed when it ended; the parent's entries
+    // are as they were (less the two just closed).
+    int used_after = 0;
+    for (int i = 0; i < PC_DOS_SFT_SIZE; ++i) used_after += PcM()->dos.sft[i].kind != PC_SFT_FREE;
+    EXPECT_EQ(used_after, used_before - 2);
 }
 
 TEST_F(Dos, TwentyHandlesPerProgram) {
