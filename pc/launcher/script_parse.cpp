@@ -71,6 +71,7 @@ int ScriptParseLine(const std::string& raw, int lineno, ScriptCmd* cmd) {
         cmd->key = PcKeyWordOfCombo(args[0].c_str());
         if (!cmd->key) return Bad(cmd, "unknown key " + args[0]);
         cmd->kind = ScriptKind::Key;
+        cmd->mods = PcKeyComboMods(args[0].c_str());
         cmd->text = args[0];
         return 1;
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-enum class OpKind { WaitMs, WaitIdle, Key, Mouse, WaitMouse, Shot, Quit, Fail };
+enum class OpKind { WaitMs, WaitIdle, Key, Mouse, WaitMouse, Shift, WaitKeys, Shot, Quit, Fail };
 
 struct Op {
     Op(OpKind kind, int ln) : k(kind), line(ln) {}
@@ -36,6 +36,7 @@ uint64_t RealMicros() {
 
 constexpr uint64_t kIdleLimitUs = 120u * 1000000u;  // wait-idle gives up after two PC minutes
 constexpr uint64_t kMouseLimitUs = 200u * 1000u;     // a pointer event not taken by then is left
+constexpr uint64_t kKeyLimitUs = 500u * 1000u;       // modifiers are let go by then at the latest
 
 }  // namespace
 
@@ -105,9 +106,20 @@ ScriptRunner* ScriptStart(std::vector<ScriptCmd> cmds, const char* name) {
             break;
         }
         case ScriptKind::Key: {
+            // A combination holds its modifiers down (the shift flags of the
+            // BIOS data area) from when the program has read the keys before
+            // it until it has read this one.
+            if (c.mods) {
+                Add(r, OpKind::WaitKeys, c.line);
+                Add(r, OpKind::Shift, c.line, (int)c.mods);
+            }
             Op op(OpKind::Key, c.line);
             op.key = c.key;
             r->ops.push_back(op);
+            if (c.mods) {
+                Add(r, OpKind::WaitKeys, c.line);
+                Add(r, OpKind::Shift, c.line, 0);
+            }
             break;
         }
         case ScriptKind::Mouse: AddPointer(r, c.line, c.a, c.b, held, 0); break;
@@ -186,6 +198,13 @@ ScriptState ScriptStep(ScriptRunner* r) {
             break;
         }
         case OpKind::Key: done = PcKeyPush(op.key) != 0; break;
+        case OpKind::Shift: {
+            uint8_t f17, f18;
+            PcKeyShiftFlagsOf((uint32_t)op.a, &f17, &f18);
+            PcKeySetShiftFlags(f17, f18);
+            break;
+        }
+        case OpKind::WaitKeys: done = !PcKeyPending() || now - r->t0 >= kKeyLimitUs; break;
         case OpKind::Mouse: {
             int w, h;
             FrameSize(&w, &h);

@@ -99,6 +99,12 @@ uint16_t PcKeyWordOfChar(uint8_t ch);
 size_t PcKeyWordsOfText(const char* utf8, uint16_t* out, size_t max);
 // "Ctrl+Shift+Tab" -> key word; 0 when not understood.
 uint16_t PcKeyWordOfCombo(const char* combo);
+// The modifiers of such a combination (PC_KMOD_*).
+uint32_t PcKeyComboMods(const char* combo);
+// Shift flags (40:17h, 40:18h) of the left modifier keys held down.
+void PcKeyShiftFlagsOf(uint32_t mods, uint8_t* flags17, uint8_t* flags18);
+// Words still in the BIOS keyboard buffer.
+int PcKeyPending(void);
 
 // ---- mouse from the host (mouse_*.cpp) ----
 // The host pointer moved or a button changed: (x, y) in the pixels of the

@@ -170,26 +170,47 @@ uint16_t PcKeyWordByName(const char* name, uint32_t mods) {
     return 0;
 }
 
-uint16_t PcKeyWordOfCombo(const char* combo) {
-    if (!combo || !*combo) return 0;
-    uint32_t mods = 0;
+namespace {
+// Splits "Ctrl+Shift+X" into its modifiers and the key name; null when a
+// modifier is not understood.
+const char* SplitCombo(const char* combo, uint32_t* mods) {
+    *mods = 0;
     const char* p = combo;
     for (;;) {
         const char* plus = strchr(p, '+');
         // "Ctrl++" names the plus key; a '+' as the last character is a key.
-        if (!plus || plus[1] == 0 || plus == p) break;
+        if (!plus || plus[1] == 0 || plus == p) return p;
         const size_t n = (size_t)(plus - p);
         if ((n == 4 && strncasecmp(p, "Ctrl", 4) == 0) || (n == 7 && strncasecmp(p, "Control", 7) == 0))
-            mods |= PC_KMOD_CTRL;
+            *mods |= PC_KMOD_CTRL;
         else if (n == 3 && strncasecmp(p, "Alt", 3) == 0)
-            mods |= PC_KMOD_ALT;
+            *mods |= PC_KMOD_ALT;
         else if (n == 5 && strncasecmp(p, "Shift", 5) == 0)
-            mods |= PC_KMOD_SHIFT;
+            *mods |= PC_KMOD_SHIFT;
         else
-            return 0;
+            return nullptr;
         p = plus + 1;
     }
-    return PcKeyWordByName(p, mods);
+}
+}  // namespace
+
+uint16_t PcKeyWordOfCombo(const char* combo) {
+    if (!combo || !*combo) return 0;
+    uint32_t mods;
+    const char* key = SplitCombo(combo, &mods);
+    return key ? PcKeyWordByName(key, mods) : 0;
+}
+
+uint32_t PcKeyComboMods(const char* combo) {
+    uint32_t mods = 0;
+    if (!combo || !SplitCombo(combo, &mods)) return 0;
+    return mods;
+}
+
+void PcKeyShiftFlagsOf(uint32_t mods, uint8_t* flags17, uint8_t* flags18) {
+    *flags17 = (uint8_t)(((mods & PC_KMOD_SHIFT) ? 0x02 : 0) | ((mods & PC_KMOD_CTRL) ? 0x04 : 0) |
+                         ((mods & PC_KMOD_ALT) ? 0x08 : 0));
+    *flags18 = (uint8_t)(((mods & PC_KMOD_CTRL) ? 0x01 : 0) | ((mods & PC_KMOD_ALT) ? 0x02 : 0));
 }
 
 size_t PcKeyWordsOfText(const char* utf8, uint16_t* out, size_t max) {

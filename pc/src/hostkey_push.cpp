@@ -45,3 +45,9 @@ void PcKeySetShiftFlags(uint8_t flags17, uint8_t flags18) {
     bda[0x17] = flags17;
     bda[0x18] = flags18;
 }
+
+int PcKeyPending(void) {
+    if (!PcM()) return 0;
+    const uint8_t* bda = PcM()->conv + 0x400;
+    return Rd16(bda + 0x1A) != Rd16(bda + 0x1C);
+}

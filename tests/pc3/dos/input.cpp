@@ -41,12 +41,18 @@ int dos_main(int argc, char** argv) {
     PcInt86(0x33, &r);
     dos_printf("handler %04X\n", r.cx);
     uint16_t keys[64];
+    uint8_t shifts[64];
     int nkeys = 0;
     for (;;) {
         r = Call(0x16, 0x1100);
         if (r.eflags & PC_FLAG_ZF) continue;
+        // The shift state as it stands while the key waits in the buffer.
+        const uint8_t shift = PcPeek8(0x417);
         r = Call(0x16, 0x1000);
-        if (nkeys < 64) keys[nkeys++] = r.ax;
+        if (nkeys < 64) {
+            shifts[nkeys] = shift;
+            keys[nkeys++] = r.ax;
+        }
         if (r.ax == 0x011B) break;
     }
     r = Call(0x33, 0x0003);
@@ -56,7 +62,7 @@ int dos_main(int argc, char** argv) {
     r.ax = 0x0014;
     r.eflags = PC_FLAG_IF;
     PcInt86(0x33, &r);
-    for (int i = 0; i < nkeys; i++) dos_printf("key %04X\n", keys[i]);
+    for (int i = 0; i < nkeys; i++) dos_printf("key %04X %02X\n", keys[i], shifts[i]);
     for (int i = 0; i < g_nev; i++)
         dos_printf("mouse %04X %u %u %u %d %d\n", g_ev[i].ax, g_ev[i].bx, g_ev[i].cx, g_ev[i].dx, g_ev[i].si,
                    g_ev[i].di);
