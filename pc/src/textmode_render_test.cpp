@@ -41,6 +41,7 @@ void TestPage(uint8_t* page) {
     }
     put(6, 4, "\x8a", 1, 0x1F);
     put(6, 5, "\xbf", 1, 0x2E);
+    put(7, 0, "Blink", 5, 0xCE);
 }
 
 TEST(TextMode, PictureMatchesTheIndependentReference) {

@@ -231,6 +231,18 @@ TEST(VgaPicture, PixelThroughAttributePaletteAndDac) {
     VgaPortOut(v, 0x3D5, 80);
     VgaRenderPlanar(v, rgb.get(), 640, 480);
     EXPECT_EQ(rgb[0], 0xFF0041u);
+    // The pixel mask applies before the DAC; with attribute 10h bit 7 the
+    // colour select register gives DAC index bits 5-4, bits 3-2 give 7-6.
+    EXPECT_EQ(VgaAttrToDac(v, 5), 0x21);
+    VgaPortOut(v, 0x3C6, 0x0F);
+    EXPECT_EQ(VgaAttrToDac(v, 5), 0x01);
+    VgaPortOut(v, 0x3C6, 0xFF);
+    VgaPortIn(v, 0x3DA);
+    VgaPortOut(v, 0x3C0, 0x10);
+    VgaPortOut(v, 0x3C0, 0x81);
+    VgaPortOut(v, 0x3C0, 0x14);
+    VgaPortOut(v, 0x3C0, 0x0E);  // bits 3-2 = 3, bits 1-0 = 2
+    EXPECT_EQ(VgaAttrToDac(v, 5), 0xE1);
 }
 
 TEST(VgaModes, Mode12StandardPalette) {

@@ -108,6 +108,7 @@ def text_page():
         put(5, c * 2 + 1, b' ', c << 4 if c < 8 else (c & 7) << 4)
     put(6, 4, '漢'.encode('cp932')[:1], 0x1F)
     put(6, 5, '漢'.encode('cp932')[1:], 0x2E)
+    put(7, 0, b'Blink', 0xCE)       # bit 7 is blink: the background stays red
     return page
 
 def render_text(page):
