@@ -245,6 +245,33 @@ TEST(DevMachine, TitleNamesTheProgramInTheForeground) {
     EXPECT_STREQ(PcProgramTitle(), "TEST.EXE");
 }
 
+TEST(DevMachine, WaitingMovesMergeButPressesStay) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    Int10(0x0012);
+    Int33(0x00);
+    g_seen = Seen{};
+    PcRegs r{};
+    r.ax = 0x14;
+    r.cx = 0x1F;
+    r.edx = (uint32_t)(uintptr_t)Handler;
+    r.eflags = PC_FLAG_IF;
+    PcInt86(0x33, &r);
+    PcCli();
+    PcMouseHost(10, 10, 640, 480, 0);
+    PcMouseHost(20, 20, 640, 480, 0);
+    PcMouseHost(30, 30, 640, 480, 0);
+    PcMouseHost(30, 30, 640, 480, 1);
+    PcMouseHost(31, 30, 640, 480, 0);
+    PcSti();
+    ASSERT_EQ(g_seen.n, 3);
+    EXPECT_EQ(g_seen.r[0].ax, 1);
+    EXPECT_EQ(g_seen.r[0].cx, 30);
+    EXPECT_EQ(g_seen.r[1].ax, 2);
+    EXPECT_EQ(g_seen.r[2].ax, 1 | 4);
+    EXPECT_EQ(g_seen.r[2].cx, 31);
+}
+
 TEST(DevMachine, KeysReachInt16) {
     PcTestMachine pc;
     ASSERT_TRUE(pc.ok);

@@ -194,6 +194,21 @@ void PcMouseHost(int x, int y, int w, int h, unsigned buttons) {
     if (!PcM()) return;
     PcMouseState* m = Mouse();
     PcDevLock();
+    // A move while the buttons stay as they are replaces a move still
+    // waiting, so that a busy program never loses a press or release.
+    if (m->qtail != m->qhead) {
+        PcMouseEvent& last = m->q[(m->qtail - 1) % PC_MOUSE_QUEUE];
+        const uint32_t before =
+            m->qtail - m->qhead >= 2 ? m->q[(m->qtail - 2) % PC_MOUSE_QUEUE].buttons : m->buttons;
+        if (last.buttons == (buttons & 3) && last.buttons == before) {
+            last.x = (int16_t)x;
+            last.y = (int16_t)y;
+            last.w = (int16_t)w;
+            last.h = (int16_t)h;
+            PcDevUnlock();
+            return;
+        }
+    }
     if (m->qtail - m->qhead >= (uint32_t)PC_MOUSE_QUEUE) m->qhead++;  // drop the oldest
     PcMouseEvent& e = m->q[m->qtail % PC_MOUSE_QUEUE];
     e.x = (int16_t)x;
