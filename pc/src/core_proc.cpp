@@ -529,7 +529,7 @@ void PcProcEndAll(void) {
         PcProcEntry& p = C().procs[i];
         if (!p.pid || p.pid == me || p.state == PC_PROC_FREE) continue;
         for (int t = 0; t < 100 && PcProcAlive(i); ++t) {
-            struct timespec ts = {0, 5000000};
+            struct timespec ts = {0, 2000000};
             nanosleep(&ts, nullptr);
             int st;
             waitpid(p.pid, &st, WNOHANG);

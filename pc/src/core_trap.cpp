@@ -6,7 +6,9 @@
 // modal message loop), so callbacks across programs never deadlock. A call
 // to a program that has ended fails as an unused vector would: the
 // registers stay as they were.
+#include <errno.h>
 #include <sched.h>
+#include <signal.h>
 #include <stdio.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,6 +33,8 @@ void RunHook() {
     g_wait_hook();
     g_in_hook = 0;
 }
+
+void CheckPowered();
 
 // Posts a call to the process pid and waits for its answer. 1 done, 0 gone.
 int CallRemote(int32_t pid, uint32_t kind, uint32_t fn, uint32_t ctx, PcRegs* r, int iflag) {
@@ -75,6 +79,7 @@ int CallRemote(int32_t pid, uint32_t kind, uint32_t fn, uint32_t ctx, PcRegs* r,
         const uint64_t now = NowMs();
         if (now - checked >= 20) {
             checked = now;
+            CheckPowered();
             // Only a process that is really gone can no longer write the
             // record, so only then is it taken back.
             if (!PcProcAlive(target) && __atomic_load_n(&c.state, __ATOMIC_ACQUIRE) != PC_CALL_DONE) {
@@ -206,8 +211,20 @@ uint32_t PcDoorbellSeen(void) {
     return __atomic_load_n(&PcM()->core.procs[me].doorbell, __ATOMIC_ACQUIRE);
 }
 
+// A program waiting in a PC that is gone (powered off, or the PC's own
+// process ended) ends too.
+namespace {
+void CheckPowered() {
+    PcCoreShared& c = PcM()->core;
+    if (c.launcher_pid == getpid()) return;
+    if (__atomic_load_n(&c.powered_off, __ATOMIC_ACQUIRE) || (kill(c.launcher_pid, 0) != 0 && errno == ESRCH))
+        _exit(0);
+}
+}  // namespace
+
 void PcWaitStep(uint32_t seen, int timeout_ms) {
     const int me = PcMySlot();
+    if (PcM()) CheckPowered();
     PcServeCalls();
     RunHook();
     if (!PcM() || me < 0) {
