@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
+#include <unistd.h>
 
 #include "dev_api.h"
 
@@ -15,6 +17,25 @@ namespace {
 std::string DataDir() {
     std::string f = __FILE__;  // .../pc/src/textmode_render_test.cpp
     return f.substr(0, f.rfind("/pc/src/")) + "/tests/pc3/data/";
+}
+
+// The screen font: the built one, or (before pc/fonts.cmake builds it) one
+// made now with pc-mkfont beside the test program.
+bool LoadTestFont() {
+    if (PcFontLoad(nullptr)) return true;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return false;
+    exe[n] = 0;
+    std::string dir(exe);
+    dir = dir.substr(0, dir.rfind('/'));
+    const std::string out = "/tmp/pcfont-test-" + std::to_string(getpid()) + ".bin";
+    const std::string f = "/usr/share/fonts/X11/misc/";
+    const std::string cmd = "'" + dir + "/pc-mkfont' " + out + " " + f + "shnm8x16a.pcf.gz " + f + "shnm8x16r.pcf.gz " + f +
+                            "shnmk16.pcf.gz 2>/dev/null";
+    const bool ok = system(cmd.c_str()) == 0 && PcFontLoad(out.c_str());
+    unlink(out.c_str());
+    return ok;
 }
 
 // The page of make_refs.py's text_page().
@@ -45,7 +66,7 @@ void TestPage(uint8_t* page) {
 }
 
 TEST(TextMode, PictureMatchesTheIndependentReference) {
-    ASSERT_TRUE(PcFontLoad(nullptr)) << "PCFONT.BIN not built (pc/fonts.cmake)";
+    ASSERT_TRUE(LoadTestFont()) << "no screen font: PCFONT.BIN not built and pc-mkfont failed";
     std::unique_ptr<PcVgaState> v(new PcVgaState);
     VgaReset(v.get());
     VgaSetMode(v.get(), 3, 1);
