@@ -172,7 +172,7 @@ void Int33(PcRegs* r, int real) {
             r->edx = old_pm;
         } else {
             r->es = (uint16_t)(old_real >> 16);
-            r->dx = (uint16_t)old_real;
+            r->edx = (uint16_t)old_real;
         }
         break;
     }
