@@ -129,9 +129,13 @@ void PcCoreUnlock(void) { __atomic_store_n(&g_m->core.lock, 0u, __ATOMIC_RELEASE
 void PcFutexWake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 0x7FFFFFFF, nullptr, nullptr, 0); }
 
 void PcFutexWait(uint32_t* word, uint32_t seen, int timeout_ms) {
-    struct timespec ts;
-    ts.tv_sec = timeout_ms / 1000;
-    ts.tv_nsec = (long)(timeout_ms % 1000) * 1000000L;
+    // The futex call of the 32-bit system takes the old timespec of two
+    // 32-bit fields, whatever size time_t has in this build.
+    struct {
+        int32_t tv_sec;
+        int32_t tv_nsec;
+    } ts = {timeout_ms / 1000, (int32_t)(timeout_ms % 1000) * 1000000};
+    static_assert(sizeof(void*) == 4, "the machine is built 32-bit");
     syscall(SYS_futex, word, FUTEX_WAIT, seen, &ts, nullptr, 0);
 }
 
