@@ -291,6 +291,45 @@ TEST(DevMachine, WaitingMovesMergeButPressesStay) {
     EXPECT_EQ(g_seen.r[2].cx, 31);
 }
 
+void TrapHandler(PcRegs* r, void* ctx) { Handler(r); }
+
+TEST(DevMachine, RealModeHandlerIsAFarCallToATrap) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    Int10(0x0012);
+    const uint32_t at = PcSegOff(0x9000, 0x0010);
+    ASSERT_TRUE(PcSetTrap(at, TrapHandler, nullptr));
+    PcRegs r{};
+    r.ax = 0x00;
+    r.eflags = PC_FLAG_IF;
+    PcInt86Real(0x33, &r);
+    ASSERT_EQ(r.ax, 0xFFFF);
+    g_seen = Seen{};
+    r = PcRegs{};
+    r.ax = 0x14;
+    r.cx = 0x1F;
+    r.es = 0x9000;
+    r.dx = 0x0010;
+    r.eflags = PC_FLAG_IF;
+    PcInt86Real(0x33, &r);
+    PcMouseHost(200, 100, 640, 480, 2);
+    PcPoll();
+    ASSERT_EQ(g_seen.n, 1);
+    EXPECT_EQ(g_seen.r[0].ax, 1 | 8);
+    EXPECT_EQ(g_seen.r[0].bx, 2);
+    EXPECT_EQ(g_seen.r[0].cx, 200);
+    EXPECT_EQ(g_seen.r[0].dx, 100);
+    // Swapping back hands out the seg:off.
+    r = PcRegs{};
+    r.ax = 0x14;
+    r.eflags = PC_FLAG_IF;
+    PcInt86Real(0x33, &r);
+    EXPECT_EQ(r.cx, 0x1F);
+    EXPECT_EQ(r.es, 0x9000);
+    EXPECT_EQ(r.dx, 0x0010);
+    PcClearTrap(at);
+}
+
 TEST(DevMachine, KeysReachInt16) {
     PcTestMachine pc;
     ASSERT_TRUE(pc.ok);
