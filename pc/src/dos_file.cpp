@@ -695,10 +695,14 @@ int DosIoctlInt21(PcRegs* r, int real) {
     case 0x09: {
         int drive = r->bl == 0 ? PcM()->dos.current_drive : r->bl - 1;
         if (!DosDriveValid(drive)) return DosFail(r, DOSERR_DRIVE), 1;
+        // The CD-ROM extension's drive is a redirected (remote) drive, and
+        // the removable-media query is not for such drives.
+        bool cdrom = PcM()->dos.cdrom_drive == drive + 1;
         if (r->al == 0x08) {
+            if (cdrom) return DosFail(r, DOSERR_FUNCTION), 1;
             r->ax = drive < 2 ? 0 : 1;
         } else {
-            r->dx = 0;  // a local drive
+            r->dx = cdrom ? 0x1000 : 0;
         }
         DosOk(r);
         return 1;

@@ -73,7 +73,7 @@ static void Boot() {
     s.boot_id = (uint32_t)(id.tv_nsec ^ id.tv_sec * 2654435761u ^ (uint32_t)getpid() << 8) | 1;
     s.version_major = 6;
     s.version_minor = 20;
-    if (const char* v = PcProfileValue("dos", "version")) {
+    if (const char* v = PcProfileValue("dos", "Version")) {
         unsigned maj = 0, min = 0;
         if (sscanf(v, "%u.%u", &maj, &min) >= 1 && maj > 0 && maj < 100 && min < 100) {
             s.version_major = (uint8_t)maj;
@@ -91,7 +91,17 @@ static void Boot() {
     int64_t local_us = ((int64_t)ts.tv_sec + lt.tm_gmtoff) * 1000000 + ts.tv_nsec / 1000;
     s.clock_base_us = local_us - (int64_t)PcClockPeek();
     s.clock_offset_us = 0;
-    DosArena a{PcM()->conv, PC_DOS_ARENA_SEG, PC_DOS_ARENA_END};
+    // The CD-ROM extension's drive (the multiplex answer names the same).
+    s.cdrom_drive = 0;
+    if (const char* v = PcProfileValue("dos", "CDROM")) {
+        char c = (char)(v[0] & ~0x20);
+        if (c >= 'A' && c <= 'Z') s.cdrom_drive = (uint8_t)(c - 'A' + 1);
+    }
+    // The arena ends where the BIOS says conventional memory ends.
+    uint16_t kb = PcPeek16(0x413);
+    s.arena_end = PC_DOS_ARENA_END;
+    if (kb >= 64 && kb < 640) s.arena_end = (uint16_t)(kb * 64);
+    DosArena a{PcM()->conv, PC_DOS_ARENA_SEG, s.arena_end};
     DosArenaInit(&a);
 }
 

@@ -928,3 +928,58 @@ TEST_F(Dos, CanonicalNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosProfile, VersionCdromAndMemorySizeFromTheProfile) {
+    char dir[] = "/tmp/dosprofXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string prof = std::string(dir) + "/pc.ini", d = std::string(dir) + "/D";
+    mkdir(d.c_str(), 0777);
+    std::ofstream(prof) << "[dos]\nVersion=5.0\nCDROM=D\n[bios]\nMemoryKB=512\n";
+    PcTestConfig cfg{};
+    cfg.profile = prof.c_str();
+    cfg.drives[3] = d.c_str();
+    {
+        PcTestMachine pc(&cfg);
+        ASSERT_TRUE(pc.ok);
+        PcRegs r{};
+        r.ah = 0x30;
+        PcInt86(0x21, &r);
+        EXPECT_EQ(r.al, 5);
+        EXPECT_EQ(r.ah, 0);
+        r = PcRegs{};
+        r.ax = 0x4409;
+        r.bl = 4;
+        PcInt86(0x21, &r);
+        EXPECT_FALSE(r.eflags & PC_FLAG_CF);
+        EXPECT_EQ(r.dx & 0x1000, 0x1000);  // the CD-ROM drive is redirected
+        r = PcRegs{};
+        r.ax = 0x4409;
+        r.bl = 3;
+        PcInt86(0x21, &r);
+        EXPECT_EQ(r.dx & 0x1000, 0);
+        r = PcRegs{};
+        r.ax = 0x4408;
+        r.bl = 4;
+        PcInt86(0x21, &r);
+        EXPECT_TRUE(r.eflags & PC_FLAG_CF);
+        // The arena stops at 512 KB: the last block ends at 8000h.
+        r = PcRegs{};
+        r.ah = 0x48;
+        r.ebx = 0xFFFF;
+        PcInt86(0x21, &r);
+        uint16_t largest = r.bx;
+        r = PcRegs{};
+        r.ah = 0x48;
+        r.ebx = largest;
+        PcInt86(0x21, &r);
+        ASSERT_FALSE(r.eflags & PC_FLAG_CF);
+        uint16_t seg = r.ax;
+        EXPECT_EQ(PcPeek8((uint32_t)(seg - 1) * 16), 'Z');
+        EXPECT_EQ(seg + largest, 0x8000);
+    }
+    (void)system((std::string("rm -rf '") + dir + "'").c_str());
+}
+
+}  // namespace

@@ -3,7 +3,10 @@
 #include "dos_impl.h"
 #include "machine.h"
 
-static DosArena Arena() { return DosArena{PcM()->conv, PC_DOS_ARENA_SEG, PC_DOS_ARENA_END}; }
+static DosArena Arena() {
+    uint16_t end = PcM()->dos.arena_end ? PcM()->dos.arena_end : PC_DOS_ARENA_END;
+    return DosArena{PcM()->conv, PC_DOS_ARENA_SEG, end};
+}
 
 uint16_t PcDosAlloc(uint16_t paras, uint16_t owner_psp, uint16_t* err, uint16_t* largest) {
     DosArena a = Arena();
