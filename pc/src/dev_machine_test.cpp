@@ -162,6 +162,22 @@ TEST(DevMachine, VesaThroughInt10AndTheFlatPanelPorts) {
     EXPECT_EQ(h, 400);
 }
 
+TEST(DevMachine, VesaPatternThroughBothBankSwitchesMatchesTheReference) {
+    for (int flat : {0, 1}) {
+        for (int gran : {4, 64}) {
+            SCOPED_TRACE(testing::Message() << "flat panel " << flat << " granularity " << gran);
+            Profile prof(std::string("[Display]\nFlatPanel=") + (flat ? "yes" : "no") +
+                         "\nWindowGranularity=" + std::to_string(gran) + "\n");
+            PcTestConfig cfg{};
+            cfg.profile = prof.path;
+            PcTestMachine pc(&cfg);
+            ASSERT_TRUE(pc.ok);
+            ASSERT_TRUE(pattern::DrawVesa101(flat));
+            ExpectFrameMatches("vesa101_ref.png", 640, 480);
+        }
+    }
+}
+
 TEST(DevMachine, NoFlatPanelWithoutTheProfile) {
     PcTestMachine pc;
     ASSERT_TRUE(pc.ok);

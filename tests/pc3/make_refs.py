@@ -7,6 +7,7 @@ glyphs are read straight from the shinonome PCF fonts.
 
 text_ref.png   640 x 400: the text page of the text-mode tests
 mode12_ref.png 640 x 480: the pattern the mode-12h test program draws
+vesa101_ref.png 640 x 480: the 256-colour pattern drawn through the banks
 """
 import gzip, struct, sys, zlib, os
 
@@ -172,6 +173,15 @@ def mode12_pattern():
     pal[13] = 0xFF8200                       # DAC entry 3Dh reprogrammed to 3Fh, 20h, 00h
     return w, h, [pal[c] for c in img]
 
+def vesa101_pattern():
+    """Mode 101h, 640 x 480 at 8 bits: pixel (x, y) is (x / 2 + y) mod 256,
+    DAC entry i is (i / 4, (3i mod 256) / 4, (255 - i) / 4)."""
+    w6 = lambda v: (v << 2) | (v >> 4)
+    pal = [w6(i >> 2) << 16 | w6(((3 * i) & 255) >> 2) << 8 | w6((255 - i) >> 2) for i in range(256)]
+    w, h = 640, 480
+    return w, h, [pal[(x // 2 + y) & 255] for y in range(h) for x in range(w)]
+
 out = sys.argv[1]
 write_png(os.path.join(out, 'text_ref.png'), *render_text(text_page()))
 write_png(os.path.join(out, 'mode12_ref.png'), *mode12_pattern())
+write_png(os.path.join(out, 'vesa101_ref.png'), *vesa101_pattern())

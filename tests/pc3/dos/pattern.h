@@ -100,6 +100,51 @@ inline void DrawMode12() {
     Gc(8, 0xFF);
 }
 
+// Mode 101h through the 64 KB window: the bank switched with int 10h 4F05h,
+// or with the flat-panel controller's register 10h (a word write to 3D6h),
+// in units of the granularity that 4F01h reports. Answers 0 when the mode
+// cannot be set.
+inline int DrawVesa101(int flat_panel) {
+    PcRegs r{};
+    uint8_t info[256];
+    r.ax = 0x4F01;
+    r.cx = 0x101;
+    r.edi = (uint32_t)(uintptr_t)info;
+    PcInt86(0x10, &r);
+    if (r.ax != 0x004F) return 0;
+    const int gran = info[4] | info[5] << 8;
+    r = PcRegs{};
+    r.ax = 0x4F02;
+    r.bx = 0x101;
+    PcInt86(0x10, &r);
+    if (r.ax != 0x004F || (r.eflags & PC_FLAG_CF)) return 0;
+    PcOutPort8(0x3C8, 0);
+    for (int i = 0; i < 256; i++) {
+        PcOutPort8(0x3C9, (uint8_t)(i >> 2));
+        PcOutPort8(0x3C9, (uint8_t)(((3 * i) & 255) >> 2));
+        PcOutPort8(0x3C9, (uint8_t)((255 - i) >> 2));
+    }
+    int bank = -1;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            const uint32_t off = (uint32_t)y * 640 + (uint32_t)x;
+            if ((int)(off >> 16) != bank) {
+                bank = (int)(off >> 16);
+                const uint16_t value = (uint16_t)(64 / gran * bank);
+                if (flat_panel) {
+                    PcOutPort16(0x3D6, (uint16_t)(0x10 | (value & 0xFF) << 8));
+                } else {
+                    r = PcRegs{};
+                    r.ax = 0x4F05;
+                    r.dx = value;
+                    PcInt86(0x10, &r);
+                }
+            }
+            PcPoke8(0xA0000 + (off & 0xFFFF), (uint8_t)((x / 2 + y) & 255));
+        }
+    return 1;
+}
+
 // The text page of make_refs.py's text_page(), cursor hidden.
 inline void DrawText() {
     PcRegs r{};
