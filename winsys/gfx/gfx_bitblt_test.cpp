@@ -60,7 +60,7 @@ TEST_F(BlitTest, DrawBitmapIsClippedAndLeavesTheBitmapAlone) {
             bool in = x >= 1 && x < 7 && y >= 1 && y < 7 && InRects(x, y, {{0, 0, 8, 4}, {0, 4, 3, 8}});
             EXPECT_EQ(At(x, y), in ? RampAt(x - 1, y - 1) : 0) << x << "," << y;
         }
-    EXPECT_EQ(bm->bits, own);
+    EXPECT_TRUE(bm->bits == own);
     EXPECT_EQ(0, memcmp(own, copy, sizeof copy));
     EXPECT_EQ(bm->kind, BMK_MEMORY);
     GfxDeleteBitmap(bm);
@@ -116,7 +116,7 @@ TEST_F(BlitTest, DrawBitmapRefusals) {
     GfxFailAllocAfter(1);
     EXPECT_EQ(GfxDrawBitmap(screen, bm, nullptr, &at, 0, 0, 0), 0);
     GfxFailAllocAfter(0);
-    EXPECT_EQ(bm->bits, own);
+    EXPECT_TRUE(bm->bits == own);
     EXPECT_EQ(At(0, 0), 0);
     GfxDestroyPresSpace(p);
     GfxCloseDeviceContext(pdc);

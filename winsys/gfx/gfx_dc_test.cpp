@@ -30,9 +30,9 @@ TEST_F(DcTest, MemoryContexts) {
     DeviceContext* plain = GfxOpenDeviceContext(nullptr, DC_MEMORY, 0, 0, nullptr, printer);
     ASSERT_TRUE(band && plain);
     EXPECT_EQ(band->flags & DCF_PRINTER_COMPATIBLE, DCF_PRINTER_COMPATIBLE);
-    EXPECT_EQ(band->compatible, printer);
+    EXPECT_TRUE(band->compatible == printer);
     EXPECT_EQ(plain->flags, 0);
-    EXPECT_EQ(plain->compatible, nullptr);
+    EXPECT_TRUE(plain->compatible == nullptr);
     DeviceContext* other = GfxOpenDeviceContext(nullptr, 5, 0, 0, nullptr, nullptr);
     EXPECT_EQ(other->type, 5);
     EXPECT_EQ(GfxCloseDeviceContext(nullptr), 0);
