@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -248,6 +249,48 @@ TEST_F(Proc, TrapsOfAnEndedProgramAreGone) {
         PcInt86Real(0x64, &r);
         EXPECT_EQ(r.bx, 0x1111);
     }
+}
+
+// ---- protected-mode handlers of another process, the wait hook ----
+int g_handler_calls;
+pid_t g_handler_pid;
+void PmHandler(PcRegs* r) {
+    ++g_handler_calls;
+    g_handler_pid = getpid();
+    r->ax = (uint16_t)(r->ax + 1);
+}
+
+int ChildCallsParentHandler(void* arg) {
+    const pid_t parent = *(pid_t*)arg;
+    PcRegs r = Regs(99);
+    if (!PcCallHandlerIn(parent, PmHandler, &r)) return 1;
+    if (r.ax != 100) return 2;
+    // A process that does not exist: nothing runs.
+    r = Regs(5);
+    if (PcCallHandlerIn(0x7FFFFFF0, PmHandler, &r) || r.ax != 5) return 3;
+    return 0;
+}
+
+int g_hook_runs;
+void WaitHook() { ++g_hook_runs; }
+
+int ChildSleeps(void*) {
+    struct timespec ts = {0, 60 * 1000000};
+    nanosleep(&ts, nullptr);
+    return 0;
+}
+
+TEST_F(Proc, HandlersRunInTheirOwnProcessAndTheWaitHookRunsWhileWaiting) {
+    pid_t me = getpid();
+    g_handler_calls = 0;
+    EXPECT_EQ(PcProcForkProgram(ChildCallsParentHandler, &me), 0);
+    EXPECT_EQ(g_handler_calls, 1);
+    EXPECT_EQ(g_handler_pid, me);
+    g_hook_runs = 0;
+    PcSetWaitHook(WaitHook);
+    EXPECT_EQ(PcProcForkProgram(ChildSleeps, nullptr), 0);
+    PcSetWaitHook(nullptr);
+    EXPECT_GT(g_hook_runs, 2);
 }
 
 // ---- exec of program files ----
