@@ -61,12 +61,31 @@ const char* KeyName(SDL_Keycode k) {
     case SDLK_F11: return "F11";
     case SDLK_F12: return "F12";
     case SDLK_KP_ENTER: return "KPEnter";
-    case SDLK_KP_DIVIDE: return "KP/";
-    case SDLK_KP_MULTIPLY: return "KP*";
-    case SDLK_KP_MINUS: return "KP-";
-    case SDLK_KP_PLUS: return "KP+";
     default: return nullptr;
     }
+}
+
+// The keypad keys give the keypad's own key words; the text input SDL sends
+// after them is dropped.
+char g_skip_text;
+
+const char* KeypadName(SDL_Keycode k, char* ch) {
+    static const struct {
+        SDL_Keycode k;
+        const char* name;
+        char ch;
+    } kPad[] = {
+        {SDLK_KP_0, "KP0", '0'}, {SDLK_KP_1, "KP1", '1'}, {SDLK_KP_2, "KP2", '2'}, {SDLK_KP_3, "KP3", '3'},
+        {SDLK_KP_4, "KP4", '4'}, {SDLK_KP_5, "KP5", '5'}, {SDLK_KP_6, "KP6", '6'}, {SDLK_KP_7, "KP7", '7'},
+        {SDLK_KP_8, "KP8", '8'}, {SDLK_KP_9, "KP9", '9'}, {SDLK_KP_PERIOD, "KP.", '.'}, {SDLK_KP_DIVIDE, "KP/", '/'},
+        {SDLK_KP_MULTIPLY, "KP*", '*'}, {SDLK_KP_MINUS, "KP-", '-'}, {SDLK_KP_PLUS, "KP+", '+'},
+    };
+    for (const auto& p : kPad)
+        if (p.k == k) {
+            *ch = p.ch;
+            return p.name;
+        }
+    return nullptr;
 }
 
 void KeyDown(const SDL_KeyboardEvent& e) {
@@ -77,13 +96,18 @@ void KeyDown(const SDL_KeyboardEvent& e) {
     if (mod & KMOD_CTRL) mods |= PC_KMOD_CTRL;
     if (mod & KMOD_ALT) mods |= PC_KMOD_ALT;
     uint16_t w = 0;
-    if (const char* name = KeyName(k)) {
-        // Enter, Space and the keypad operators also arrive as text input
-        // when no Ctrl or Alt is held; Space and the keypad are taken here.
-        if ((k == SDLK_SPACE || k == SDLK_KP_DIVIDE || k == SDLK_KP_MULTIPLY || k == SDLK_KP_MINUS ||
-             k == SDLK_KP_PLUS) &&
-            !(mods & (PC_KMOD_CTRL | PC_KMOD_ALT)))
-            return;
+    char padch = 0;
+    if (const char* pad = KeypadName(k, &padch)) {
+        // Num Lock off: the digits are the cursor keys (the Shift column).
+        const bool digit = padch != '/' && padch != '*' && padch != '-' && padch != '+';
+        uint32_t m = mods;
+        if (digit && !(mod & KMOD_NUM) && !(m & (PC_KMOD_CTRL | PC_KMOD_ALT))) m |= PC_KMOD_SHIFT;
+        w = PcKeyWordByName(pad, m);
+        if (!(mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) g_skip_text = padch;
+    } else if (const char* name = KeyName(k)) {
+        // Space also arrives as text input when no Ctrl or Alt is held; it is
+        // taken there.
+        if (k == SDLK_SPACE && !(mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) return;
         w = PcKeyWordByName(name, mods);
     } else if (k < 0x80 && (mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) {
         // Ctrl and Alt combinations give no text input: take the key itself.
@@ -203,6 +227,9 @@ int PcSdlPump(void) {
             break;
         case SDL_KEYUP: ShiftFlags(); break;
         case SDL_TEXTINPUT: {
+            const char skip = g_skip_text;
+            g_skip_text = 0;
+            if (skip && e.text.text[0] == skip && e.text.text[1] == 0) break;
             uint16_t w[64];
             const size_t n = PcKeyWordsOfText(e.text.text, w, 64);
             for (size_t i = 0; i < n; i++) PcKeyPush(w[i]);
