@@ -27,6 +27,10 @@ int PcFrontPowerOffRequested(void);
 int PcSdlStart(void);
 int PcSdlPump(void);  // 0 when the window was closed
 void PcSdlStop(void);
+// Key word of a host key (SDL key code and modifier state) that does not
+// come as text input; 0 for keys typed as text. *skip_text is the character
+// of the text input SDL sends after this key, to be dropped (0 none).
+uint16_t PcSdlKeyWord(int32_t sym, uint16_t mod, char* skip_text);
 // The window's picture read back at the mode's size; 0 when not possible.
 int PcSdlCapture(uint32_t* rgb, int* w, int* h);
 // The picture for a screenshot: what the window shows when there is one,

@@ -89,31 +89,9 @@ const char* KeypadName(SDL_Keycode k, char* ch) {
 }
 
 void KeyDown(const SDL_KeyboardEvent& e) {
-    const SDL_Keycode k = e.keysym.sym;
-    const Uint16 mod = e.keysym.mod;
-    uint32_t mods = 0;
-    if (mod & KMOD_SHIFT) mods |= PC_KMOD_SHIFT;
-    if (mod & KMOD_CTRL) mods |= PC_KMOD_CTRL;
-    if (mod & KMOD_ALT) mods |= PC_KMOD_ALT;
-    uint16_t w = 0;
-    char padch = 0;
-    if (const char* pad = KeypadName(k, &padch)) {
-        // Num Lock off: the digits are the cursor keys (the Shift column).
-        const bool digit = padch != '/' && padch != '*' && padch != '-' && padch != '+';
-        uint32_t m = mods;
-        if (digit && !(mod & KMOD_NUM) && !(m & (PC_KMOD_CTRL | PC_KMOD_ALT))) m |= PC_KMOD_SHIFT;
-        w = PcKeyWordByName(pad, m);
-        if (!(mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) g_skip_text = padch;
-    } else if (const char* name = KeyName(k)) {
-        // Space also arrives as text input when no Ctrl or Alt is held; it is
-        // taken there.
-        if (k == SDLK_SPACE && !(mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) return;
-        w = PcKeyWordByName(name, mods);
-    } else if (k < 0x80 && (mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) {
-        // Ctrl and Alt combinations give no text input: take the key itself.
-        const char name[2] = {(char)k, 0};
-        w = PcKeyWordByName(name, mods);
-    }
+    char skip = 0;
+    const uint16_t w = PcSdlKeyWord(e.keysym.sym, e.keysym.mod, &skip);
+    if (skip) g_skip_text = skip;
     if (w) PcKeyPush(w);
 }
 
@@ -185,6 +163,37 @@ void Present() {
 }
 
 }  // namespace
+
+uint16_t PcSdlKeyWord(int32_t sym, uint16_t mod, char* skip_text) {
+    const SDL_Keycode k = sym;
+    *skip_text = 0;
+    uint32_t mods = 0;
+    if (mod & KMOD_SHIFT) mods |= PC_KMOD_SHIFT;
+    if (mod & KMOD_CTRL) mods |= PC_KMOD_CTRL;
+    if (mod & KMOD_ALT) mods |= PC_KMOD_ALT;
+    char padch = 0;
+    if (const char* pad = KeypadName(k, &padch)) {
+        // Num Lock off: the digits are the cursor keys (the Shift column).
+        const bool digit = padch != '/' && padch != '*' && padch != '-' && padch != '+';
+        uint32_t m = mods;
+        if (digit && !(mod & KMOD_NUM) && !(m & (PC_KMOD_CTRL | PC_KMOD_ALT))) m |= PC_KMOD_SHIFT;
+        if (!(mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) *skip_text = padch;
+        return PcKeyWordByName(pad, m);
+    }
+    if (const char* name = KeyName(k)) {
+        // Space also arrives as text input when no Ctrl or Alt is held; it is
+        // taken there.
+        if (k == SDLK_SPACE && !(mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) return 0;
+        return PcKeyWordByName(name, mods);
+    }
+    if (k > 0x20 && k < 0x7F && (mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) {
+        // Ctrl and Alt combinations give no text input: take the key itself.
+        const char name[2] = {(char)k, 0};
+        return PcKeyWordByName(name, mods);
+    }
+    // Characters come as text input.
+    return 0;
+}
 
 int PcSdlStart(void) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
