@@ -8,6 +8,9 @@
 #include "machine.h"
 #include "pc/dosrt.h"
 
+// Exec runs only host programs that carry this text.
+extern "C" __attribute__((used)) const char nimbro_pc_program_marker[] = kPcProgramMarker;
+
 int main(int, char**) {
     if (!PcProcAttachFromEnvironment()) {
         fprintf(stderr, "This program runs on the stand-in PC: start it from nimbro-pc.\n");

@@ -14,6 +14,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -262,6 +264,57 @@ bool ReadRecord(const char* host, char* exe, size_t exesize) {
     return false;
 }
 
+// The host program a record names must be a program built for the PC: an
+// ELF executable carrying the start-up code's marker, outside every drive.
+// A file on a drive (which DOS programs write, and may have fetched) can thus
+// never make the host run a script, a system program or a program that came
+// in through a drive.
+bool InsideDrive(const char* real_exe) {
+    for (int d = 0; d < PC_DOS_DRIVES; ++d) {
+        const char* root = PcDosDrivePath(d);
+        if (!root || !*root) continue;
+        char rr[PATH_MAX];
+        if (!realpath(root, rr)) continue;
+        const size_t n = strlen(rr);
+        if (strncmp(real_exe, rr, n) == 0 && (real_exe[n] == '/' || real_exe[n] == 0 || rr[n - 1] == '/'))
+            return true;
+    }
+    return false;
+}
+
+// The marker kept scrambled here, so that the library alone (linked by tools
+// and tests as well) does not carry it.
+struct Scrambled {
+    char c[sizeof kPcProgramMarker];
+    constexpr Scrambled() : c{} {
+        for (size_t i = 0; i < sizeof c; ++i) c[i] = (char)(kPcProgramMarker[i] ^ 0x5A);
+    }
+};
+constexpr Scrambled kScrambledMarker;
+
+bool RunnableHost(const char* exe) {
+    char marker[sizeof kPcProgramMarker];
+    for (size_t i = 0; i < sizeof marker; ++i) marker[i] = (char)(kScrambledMarker.c[i] ^ 0x5A);
+    const size_t mlen = sizeof marker - 1;
+    char real_exe[PATH_MAX];
+    if (exe[0] != '/' || !realpath(exe, real_exe) || access(real_exe, X_OK) != 0) return false;
+    if (InsideDrive(real_exe)) return false;
+    int fd = open(real_exe, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 4) {
+        void* m = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m != MAP_FAILED) {
+            ok = memcmp(m, "\x7F" "ELF", 4) == 0 &&
+                 memmem(m, (size_t)st.st_size, marker, mlen) != nullptr;
+            munmap(m, (size_t)st.st_size);
+        }
+    }
+    close(fd);
+    return ok;
+}
+
 void Exec(PcRegs* r, int real) {
     if (r->al != 0x00) return Fail(r, 1);
     const char* name = (const char*)PcArgPtr(real, r->ds, real ? r->dx : r->edx);
@@ -273,7 +326,7 @@ void Exec(PcRegs* r, int real) {
     struct stat st;
     if (stat(host, &st) != 0 || !S_ISREG(st.st_mode)) return Fail(r, 2);
     if (PcDosFullPath(name, full, sizeof full)) snprintf(full, sizeof full, "%s", name);
-    if (!ReadRecord(host, exe, sizeof exe) || access(exe, X_OK) != 0) {
+    if (!ReadRecord(host, exe, sizeof exe) || !RunnableHost(exe)) {
         if (PcTraceOn()) PcTrace("exec: %s is not a runnable program file\n", full);
         return Fail(r, 11);
     }

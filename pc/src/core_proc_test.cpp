@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -323,6 +324,24 @@ struct Exec : Proc {
         return err;
     }
 };
+
+TEST_F(Exec, OnlyProgramsBuiltForThePcRun) {
+    // A record naming a host script: refused, and the script never runs.
+    char dir[] = "/tmp/pcexec-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string script = std::string(dir) + "/x.sh", mark = std::string(dir) + "/ran";
+    std::ofstream(script) << "#!/bin/sh\ntouch " << mark << "\n";
+    chmod(script.c_str(), 0755);
+    Put("SCRIPT.EXE", "NIMBRO-PC PROGRAM\r\nHOST=" + script + "\r\n");
+    Put("SHELL.EXE", "NIMBRO-PC PROGRAM\r\nHOST=/bin/sh\r\n");
+    Put("RELATIVE.EXE", "NIMBRO-PC PROGRAM\r\nHOST=x.sh\r\n");
+    EXPECT_EQ(Run("C:\\SCRIPT.EXE"), 11);
+    EXPECT_EQ(Run("C:\\SHELL.EXE"), 11);
+    EXPECT_EQ(Run("C:\\RELATIVE.EXE"), 11);
+    EXPECT_NE(access(mark.c_str(), F_OK), 0);
+    unlink(script.c_str());
+    rmdir(dir);
+}
 
 TEST_F(Exec, ErrorsOfProgramFiles) {
     const uint16_t psp = PcCurrentPsp();

@@ -171,6 +171,9 @@ void PcFutexWait(uint32_t* word, uint32_t seen, int timeout_ms);
 void PcRing(int slot);
 
 // Processes.
+// Text that the start-up code of every DOS program carries; exec runs only
+// host programs that contain it.
+#define kPcProgramMarker "NIMBRO-PC DOS PROGRAM START-UP 1"
 int PcMySlot(void);  // -1 before the program is attached
 // Attaches this process as the machine's first program (the launcher, the
 // test process) with a PSP and an environment ("A=B\0...\0\0", null for the
