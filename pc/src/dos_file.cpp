@@ -30,14 +30,49 @@ uint8_t* Jft() {
 
 void EnsureStarted() { DosEnsureProcess(); }
 
+// Brings the reference counts back to the handles that really exist: those
+// in the PSPs of the arena (blocks owned by themselves that start with
+// int 20h). A program that ended without int 21h 4Ch leaves references
+// behind; its PSP block is free by then.
+void SftCollect() {
+    PcMachine* m = PcM();
+    uint16_t counted[PC_DOS_SFT_SIZE] = {};
+    uint16_t end = m->dos.arena_end ? m->dos.arena_end : PC_DOS_ARENA_END;
+    uint32_t seg = PC_DOS_ARENA_SEG;
+    for (int guard = 0;; ++guard) {
+        if (seg >= end || guard > 0xA000) return;  // a broken chain: leave it
+        const uint8_t* mcb = m->conv + seg * 16;
+        if (mcb[0] != 'M' && mcb[0] != 'Z') return;
+        uint16_t owner = (uint16_t)(mcb[1] | mcb[2] << 8), size = (uint16_t)(mcb[3] | mcb[4] << 8);
+        const uint8_t* blk = m->conv + (seg + 1) * 16;
+        if (owner == seg + 1 && size >= 0x10 && blk[0] == 0xCD && blk[1] == 0x20)
+            for (int h = 0; h < PC_DOS_JFT_SIZE; ++h)
+                if (blk[0x18 + h] < PC_DOS_SFT_SIZE) ++counted[blk[0x18 + h]];
+        if (mcb[0] == 'Z') break;
+        seg += 1u + size;
+    }
+    if (DosOwnPsp() == 0)
+        for (int h = 0; h < PC_DOS_JFT_SIZE; ++h)
+            if (g_local_jft[h] < PC_DOS_SFT_SIZE) ++counted[g_local_jft[h]];
+    PcDosSftEntry* s = Sft();
+    for (int i = 0; i < PC_DOS_SFT_SIZE; ++i) {
+        if (s[i].kind == PC_SFT_FREE || counted[i] >= s[i].refs) continue;
+        s[i].refs = counted[i];
+        if (s[i].refs == 0) s[i].kind = PC_SFT_FREE;
+    }
+}
+
 int NewSft() {
     PcDosSftEntry* s = Sft();
-    for (int i = 0; i < PC_DOS_SFT_SIZE; ++i)
-        if (s[i].kind == PC_SFT_FREE) {
-            memset(&s[i], 0, sizeof s[i]);
-            s[i].fd = -1;
-            return i;
-        }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < PC_DOS_SFT_SIZE; ++i)
+            if (s[i].kind == PC_SFT_FREE) {
+                memset(&s[i], 0, sizeof s[i]);
+                s[i].fd = -1;
+                return i;
+            }
+        if (pass == 0) SftCollect();
+    }
     return -1;
 }
 
@@ -393,6 +428,7 @@ void DosFilesProcessStart(void) {
     uint16_t psp = DosOwnPsp();
     uint8_t* jft = Jft();
     memset(jft, 0xFF, PC_DOS_JFT_SIZE);
+    SftCollect();
     if (psp) {
         // The PSP's handle count and far pointer to its table.
         PcPoke16((uint32_t)psp * 16 + 0x32, PC_DOS_JFT_SIZE);

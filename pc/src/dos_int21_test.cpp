@@ -886,6 +886,42 @@ TEST_F(Dos, ChildProgramsInheritHandlesAndShareThePosition) {
     EXPECT_EQ(used_after, used_before - 2);
 }
 
+int CrashingChild(void* p) {
+    ChildArgs* a = (ChildArgs*)p;
+    PcRegs r{};
+    r.ah = 0x3C;
+    const char* n = "CRASH.TXT";
+    r.edx = (uint32_t)(uintptr_t)n;
+    PcInt86(0x21, &r);
+    ChildWrite(a->shared, "child ");
+    _exit(3);  // no int 21h 4Ch
+}
+
+TEST_F(Dos, HandlesOfAProgramThatCrashedAreReleased) {
+    int h = Create("keep.txt");
+    auto used = [] {
+        int n = 0;
+        for (int i = 0; i < PC_DOS_SFT_SIZE; ++i) n += PcM()->dos.sft[i].kind != PC_SFT_FREE;
+        return n;
+    };
+    int before = used();
+    int refs_before = 0;
+    for (int i = 0; i < PC_DOS_SFT_SIZE; ++i) refs_before += PcM()->dos.sft[i].refs;
+    ChildArgs a{h, -1};
+    PcProcForkProgram(CrashingChild, &a);
+    EXPECT_TRUE(HostExists("CRASH.TXT"));
+    // The next program's start finds the references nobody holds any more.
+    ChildArgs none{-1, -1};
+    PcProcForkProgram([](void*) { return 0; }, &none);
+    EXPECT_EQ(used(), before);
+    int refs_after = 0;
+    for (int i = 0; i < PC_DOS_SFT_SIZE; ++i) refs_after += PcM()->dos.sft[i].refs;
+    EXPECT_EQ(refs_after, refs_before);
+    EXPECT_EQ(Write(h, "parent"), 6);
+    Close(h);
+    EXPECT_EQ(HostRead("KEEP.TXT"), "child parent");
+}
+
 TEST_F(Dos, TwentyHandlesPerProgram) {
     std::vector<int> hs;
     for (int i = 5; i < 20; ++i) {
