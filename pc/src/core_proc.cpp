@@ -23,6 +23,7 @@
 
 #include <string_view>
 
+#include "dos_impl.h"
 #include "machine.h"
 
 namespace {
@@ -405,7 +406,9 @@ void End(uint16_t code, bool resident, uint16_t keep_paras) {
         RestoreVectors(psp);
         PcDosFreeOwnedBy(psp);
         PcClearTrapsOf(getpid());
-    } else if (keep_paras) {
+    } else {
+        // A resident keeps its files, as under DOS; what it wrote is out.
+        DosConsoleFlush();
         uint16_t largest;
         PcDosResize(psp, keep_paras < kPspParas ? kPspParas : keep_paras, &largest);
     }
