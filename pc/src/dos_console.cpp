@@ -175,8 +175,6 @@ void FlushHost() {
 }
 }  // namespace
 
-__attribute__((weak)) int PcHeadless(void) { return 0; }
-
 void DosConsoleWrite(const uint8_t* p, size_t n) {
     int text = TextMode();
     for (size_t i = 0; i < n; ++i) {

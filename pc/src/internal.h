@@ -108,12 +108,14 @@ const char* PcDosDrivePath(int drive);
 // parts resolved against the current drive and directory). 0 or DOS error.
 uint16_t PcDosFullPath(const char* dospath, char* out, uint32_t outsize);
 // Console output as the BIOS teletype into the text screen (B8000h, cursor
-// in the BIOS data area 40:50h): CR, LF, BS, BEL, scrolling. Screen only.
+// in the BIOS data area 40:50h): CR, LF, BS, scrolling; the bell is silent.
+// Screen only.
 void PcConsoleTeletype(uint8_t ch);
 // Character devices opened by name (installed stand-in drivers). Registered
 // in every process at attach; the name is upper case without a colon.
-// Functions answer the byte count, or a negative DOS error; null ones answer
-// error 1 (invalid function).
+// Functions answer the byte count, or a negative DOS error. Without read or
+// write the device answers 30 or 29 (read or write fault); without a control
+// channel IOCTL 02h/03h answer 1 (invalid function).
 struct PcDosDevice {
     const char* name;
     uint16_t info;  // device information word (IOCTL 4400h), bit 7 set
