@@ -112,6 +112,7 @@ TEST(ProfileLookups, KeysAndSections) {
         "  ; Port=comment\r\n"
         "Empty=\r\n"
         "Neg= -42x\r\n"
+        "Bare value\r\n"
         "[two words]\r\n"
         "k=v\r\n"
         "[Print]\r\n"
@@ -125,10 +126,12 @@ TEST(ProfileLookups, KeysAndSections) {
     EXPECT_EQ(VuQueryProfileInt(h, "Print", "Empty", 7), 0);
     EXPECT_EQ(VuQueryProfileInt(h, "Print", "Neg", 7), -42);
     EXPECT_EQ(VuQueryProfileInt(h, "Print", "Missing", 7), 7);
+    // A key line without "=" carries no value: the default.
+    EXPECT_EQ(Query(h, "Print", "Bare"), std::string("?\0", 2));
     // Sections list: "two words" lists as its first word; duplicates stay.
     EXPECT_EQ(Query(h, nullptr, nullptr), std::string("Print\0two\0Print\0", 16));
     // Key list of the first [Print]: the comment is skipped.
-    EXPECT_EQ(Query(h, "Print", nullptr), std::string("Port\0my\0Empty\0Neg\0", 18));
+    EXPECT_EQ(Query(h, "Print", nullptr), std::string("Port\0my\0Empty\0Neg\0Bare\0", 23));
     // A missing section with a default lists the default alone.
     EXPECT_EQ(Query(h, "Nope", nullptr, "dflt"), std::string("dflt\0", 5));
     Close(h);
