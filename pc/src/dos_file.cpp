@@ -271,7 +271,9 @@ uint16_t ExtendedOpen(const char* name, uint16_t mode, uint16_t attr, uint8_t ac
         if (lo == 0) return DOSERR_FILE_EXISTS;
         if (lo == 2) {
             if (ReadOnly(p.m.host)) return DOSERR_ACCESS;
-            int32_t h = OpenHost(p, mode, O_TRUNC);
+            // Replaced whatever the access asked for (a read-only open too).
+            if (truncate(p.m.host, 0) != 0) return ErrnoToDos(errno);
+            int32_t h = OpenHost(p, mode, 0);
             if (h < 0) return (uint16_t)-h;
             DosHostSetAttr(p.m.host, (uint8_t)((attr & ~(DOSATTR_VOLUME | DOSATTR_DIRECTORY)) |
                                                DOSATTR_ARCHIVE));

@@ -263,6 +263,7 @@ TEST_F(Dos, ExtendedOpenActions) {
         {true, 0x12, 0x2042, 0, 3, ""},         {false, 0x12, 0x2042, 0, 2, ""},
         {true, 0x02, 0x2011, 0, 3, ""},         {true, 0x00, 0x2040, 80, 0, "old"},
         {false, 0x00, 0x2040, 2, 0, nullptr},   {true, 0x03, 0x2040, 1, 0, "old"},
+        {true, 0x02, 0x2040, 0, 3, ""},         {true, 0x01, 0x2043, 12, 0, "old"},
     };
     for (auto& k : cases) {
         unlink((c + "/EXT.DAT").c_str());
