@@ -232,12 +232,13 @@ uint16_t Wait(Child* c, pid_t pid) {
     }
 }
 
-// Reads a program-file record; answers the host program's path or "".
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
     return s;
 }
 
+// Reads a program-file record ("NIMBRO-PC PROGRAM", then "HOST=path"):
+// false when the file is not one.
 bool ReadRecord(const char* host, char* exe, size_t exesize) {
     int fd = open(host, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
