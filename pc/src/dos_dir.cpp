@@ -223,6 +223,16 @@ void FreeSpace(int drive, PcRegs* r) {
     r->dx = (uint16_t)clusters;
 }
 
+bool DirEmpty(const char* host) {
+    DIR* d = opendir(host);
+    if (!d) return false;
+    bool empty = true;
+    while (struct dirent* e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) empty = false;
+    closedir(d);
+    return empty;
+}
+
 int LastDrive() {
     int last = 5;
     for (int i = 0; i < PC_DOS_DRIVES; ++i)
@@ -292,7 +302,11 @@ int DosDirInt21(PcRegs* r, int real) {
             if (!p.m.exists || !p.m.isdir) e = DOSERR_PATH_NOT_FOUND;
             else if (!p.m.last[0]) e = DOSERR_ACCESS;
             else if (IsCurrentDirOfAnyDrive(p.drive, p.m.dos)) e = DOSERR_CURRENT_DIR;
-            else if (rmdir(p.m.host) != 0) e = DOSERR_ACCESS;
+            else if (!DirEmpty(p.m.host)) e = DOSERR_ACCESS;
+            else {
+                DosHostForgetAttr(p.m.host);
+                if (rmdir(p.m.host) != 0) e = DOSERR_ACCESS;
+            }
         } else if (!e) {
             if (!p.m.exists || !p.m.isdir) e = DOSERR_PATH_NOT_FOUND;
             else if (strlen(p.m.dos) > 64) e = DOSERR_PATH_NOT_FOUND;

@@ -568,6 +568,7 @@ int DosFileInt21(PcRegs* r, int real) {
             struct stat st;
             if (stat(p.m.host, &st) == 0 && !(st.st_mode & S_IWUSR)) e = DOSERR_ACCESS;
         }
+        if (!e) DosHostForgetAttr(p.m.host);
         if (!e && unlink(p.m.host) != 0) e = ErrnoToDos(errno);
         if (e) return DosFail(r, e), 1;
         DosOk(r);

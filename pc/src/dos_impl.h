@@ -104,10 +104,13 @@ uint16_t DosResolve(const char* dospath, DosPath* out, int allow_wild_last);
 int DosDriveValid(int drive);
 const struct PcDosDevice* DosFindInstalled(const char* name83);
 
-// Attributes of a host object (read-only from the permission bits, the rest
-// from an extended attribute when the file system keeps one).
+// Attributes of a host object (dos_path.cpp): read-only from the permission
+// bits, the rest from an extended attribute, or from a note in the machine
+// block where the file system keeps none.
 uint8_t DosHostAttr(const char* host, int isdir, unsigned mode);
 int DosHostSetAttr(const char* host, uint8_t attr);
+// Before a host file goes away (its inode may come back for another file).
+void DosHostForgetAttr(const char* host);
 // DOS date and time of a host modification time (local time).
 void DosStampOf(int64_t unix_time, uint16_t* date, uint16_t* time);
 int64_t DosUnixOf(uint16_t date, uint16_t time);

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <time.h>
 
 #include <string>
@@ -291,41 +290,7 @@ uint16_t DosMapPath(const char* root, const char* cwd, const char* path, DosMapp
     return 0;
 }
 
-// ---- attributes and time stamps of host objects ----
-
-static const char kAttrName[] = "user.dos.attrib";
-
-uint8_t DosHostAttr(const char* host, int isdir, unsigned mode) {
-    uint8_t extra = 0;
-    ssize_t n = getxattr(host, kAttrName, &extra, 1);
-    uint8_t a;
-    if (isdir) {
-        a = DOSATTR_DIRECTORY;
-        if (n == 1) a |= extra & (DOSATTR_HIDDEN | DOSATTR_SYSTEM | DOSATTR_ARCHIVE);
-    } else {
-        a = n == 1 ? (uint8_t)(extra & (DOSATTR_HIDDEN | DOSATTR_SYSTEM | DOSATTR_ARCHIVE))
-                   : (uint8_t)DOSATTR_ARCHIVE;
-        if (!(mode & S_IWUSR)) a |= DOSATTR_READONLY;
-    }
-    return a;
-}
-
-int DosHostSetAttr(const char* host, uint8_t attr) {
-    struct stat st;
-    if (stat(host, &st) != 0) return DOSERR_FILE_NOT_FOUND;
-    if (!S_ISDIR(st.st_mode)) {
-        mode_t m = st.st_mode & 07777;
-        m = (attr & DOSATTR_READONLY) ? (m & ~(mode_t)0222) : (m | S_IWUSR);
-        if (chmod(host, m) != 0) return DOSERR_ACCESS;
-    }
-    uint8_t extra = attr & (DOSATTR_HIDDEN | DOSATTR_SYSTEM | DOSATTR_ARCHIVE);
-    if (setxattr(host, kAttrName, &extra, 1, 0) != 0) {
-        // Without extended attributes only the archive bit of a plain file
-        // (always set) and the read-only bit can be kept.
-        if (extra & (DOSATTR_HIDDEN | DOSATTR_SYSTEM)) return DOSERR_ACCESS;
-    }
-    return 0;
-}
+// ---- time stamps of host objects ----
 
 void DosStampOf(int64_t unix_time, uint16_t* date, uint16_t* tm_) {
     time_t t = (time_t)unix_time;

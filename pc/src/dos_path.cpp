@@ -4,7 +4,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <errno.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include "dos_impl.h"
 #include "machine.h"
@@ -146,4 +148,71 @@ uint16_t PcDosFullPath(const char* dospath, char* out, uint32_t outsize) {
     if (strlen(buf) + 1 > outsize) return DOSERR_PATH_NOT_FOUND;
     memcpy(out, buf, strlen(buf) + 1);
     return 0;
+}
+
+// ---- attributes of host objects ----
+// Read-only is the owner's missing write permission. Hidden, system and
+// archive are an extended attribute; where the file system has none they are
+// noted in the machine block for the life of the PC.
+
+static const char kAttrName[] = "user.dos.attrib";
+
+static bool NoXattr(int err) { return err == ENOTSUP || err == EOPNOTSUPP; }
+
+static PcDosAttrNote* Note(const char* host, bool make) {
+    struct stat st;
+    if (!PcM() || stat(host, &st) != 0) return nullptr;
+    PcDosShared& s = PcM()->dos;
+    PcDosAttrNote* free_note = nullptr;
+    for (auto& n : s.attr_notes) {
+        if (n.used && n.dev == (uint64_t)st.st_dev && n.ino == (uint64_t)st.st_ino) return &n;
+        if (!n.used && !free_note) free_note = &n;
+    }
+    if (!make || !free_note) return nullptr;
+    free_note->used = 1;
+    free_note->dev = (uint64_t)st.st_dev;
+    free_note->ino = (uint64_t)st.st_ino;
+    return free_note;
+}
+
+uint8_t DosHostAttr(const char* host, int isdir, unsigned mode) {
+    uint8_t extra = 0;
+    ssize_t n = getxattr(host, kAttrName, &extra, 1);
+    if (n != 1 && n < 0 && NoXattr(errno)) {
+        if (PcDosAttrNote* note = Note(host, false)) {
+            extra = note->attr;
+            n = 1;
+        }
+    }
+    const uint8_t keep = DOSATTR_HIDDEN | DOSATTR_SYSTEM | DOSATTR_ARCHIVE;
+    uint8_t a;
+    if (isdir) {
+        a = DOSATTR_DIRECTORY;
+        if (n == 1) a |= extra & keep;
+    } else {
+        a = n == 1 ? (uint8_t)(extra & keep) : (uint8_t)DOSATTR_ARCHIVE;
+        if (!(mode & S_IWUSR)) a |= DOSATTR_READONLY;
+    }
+    return a;
+}
+
+int DosHostSetAttr(const char* host, uint8_t attr) {
+    struct stat st;
+    if (stat(host, &st) != 0) return DOSERR_FILE_NOT_FOUND;
+    if (!S_ISDIR(st.st_mode)) {
+        mode_t m = st.st_mode & 07777;
+        m = (attr & DOSATTR_READONLY) ? (m & ~(mode_t)0222) : (m | S_IWUSR);
+        if (chmod(host, m) != 0) return DOSERR_ACCESS;
+    }
+    uint8_t extra = attr & (DOSATTR_HIDDEN | DOSATTR_SYSTEM | DOSATTR_ARCHIVE);
+    if (setxattr(host, kAttrName, &extra, 1, 0) == 0) return 0;
+    if (!NoXattr(errno)) return DOSERR_ACCESS;
+    PcDosAttrNote* note = Note(host, true);
+    if (!note) return (extra & (DOSATTR_HIDDEN | DOSATTR_SYSTEM)) ? DOSERR_ACCESS : 0;
+    note->attr = extra;
+    return 0;
+}
+
+void DosHostForgetAttr(const char* host) {
+    if (PcDosAttrNote* note = Note(host, false)) note->used = 0;
 }

@@ -45,6 +45,16 @@ struct PcDosSftEntry {
     uint64_t host_ino;
 };
 
+// Hidden, system and archive bits of a host file on a file system without
+// extended attributes.
+struct PcDosAttrNote {
+    uint64_t dev, ino;
+    uint8_t used;
+    uint8_t attr;
+    uint8_t pad[6];
+};
+constexpr int PC_DOS_ATTR_NOTES = 256;
+
 struct PcDosShared {
     uint32_t booted;
     uint32_t boot_id;  // differs between power-ons (per-process state check)
@@ -64,4 +74,5 @@ struct PcDosShared {
     int64_t clock_offset_us;
     PcDosDrive drives[PC_DOS_DRIVES];
     PcDosSftEntry sft[PC_DOS_SFT_SIZE];
+    PcDosAttrNote attr_notes[PC_DOS_ATTR_NOTES];
 };
