@@ -2,6 +2,7 @@
 // the keyboard BIOS (int 16h) over the buffer in the BIOS data area, the
 // equipment word (int 11h), the memory size (int 12h), the system services'
 // default (int 15h) and the multiplex interrupt's queries (int 2Fh).
+#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -123,7 +124,10 @@ void Int16(PcRegs* r, int real) {
             r->eflags &= ~PC_FLAG_ZF;
         } else {
             r->eflags |= PC_FLAG_ZF;
+            // Programs poll here in a loop: give the other processes (the
+            // PC's front end) the processor.
             PcWaitPoint();
+            sched_yield();
         }
         return;
     }
