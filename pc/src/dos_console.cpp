@@ -322,7 +322,7 @@ void DosConsoleBufferedInput(uint8_t* buf) {
     if (max == 0) return;
     std::string l;
     if (DosHandleIsCon(0)) {
-        if (!EditLine(&l, max - 1)) l = "\x1A";
+        if (!EditLine(&l, max - 1)) l.assign(1, '\x1A');
     } else {
         for (;;) {
             uint8_t c;

@@ -310,7 +310,7 @@ int DosDirInt21(PcRegs* r, int real) {
         } else if (!e) {
             if (!p.m.exists || !p.m.isdir) e = DOSERR_PATH_NOT_FOUND;
             else if (strlen(p.m.dos) > 64) e = DOSERR_PATH_NOT_FOUND;
-            else snprintf(s.drives[p.drive].cwd, sizeof s.drives[p.drive].cwd, "%s", p.m.dos + 1);
+            else memcpy(s.drives[p.drive].cwd, p.m.dos + 1, strlen(p.m.dos));  // with its NUL
         }
         if (e) return DosFail(r, e), 1;
         DosOk(r);

@@ -461,7 +461,6 @@ void DosFilesProcessStart(void) {
     }
     // The first program: the standard devices.
     static const uint8_t kDev[3] = {PC_DEV_CON, PC_DEV_AUX, PC_DEV_PRN};
-    int con = -1;
     for (int i = 0; i < 3; ++i) {
         int e = NewSft();
         if (e < 0) return;
@@ -471,7 +470,6 @@ void DosFilesProcessStart(void) {
         s.mode = 2;
         s.info = DeviceInfo(kDev[i]);
         if (i == 0) {
-            con = e;
             s.refs = 3;
             jft[0] = jft[1] = jft[2] = (uint8_t)e;
         } else {
@@ -479,7 +477,6 @@ void DosFilesProcessStart(void) {
             jft[2 + i] = (uint8_t)e;
         }
     }
-    (void)con;
 }
 
 void DosFilesProcessEnd(void) {

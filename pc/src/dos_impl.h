@@ -57,8 +57,7 @@ void* DosPtr(int real, uint16_t seg, uint32_t off32);
 static inline uint32_t DosCount(const PcRegs* r, int real) { return real ? r->cx : r->ecx; }
 
 // ---- names and paths (dos_path.cpp; pure, no machine needed) ----
-// Upper-cases ASCII letters, leaving Shift-JIS double-byte characters alone.
-void DosUpper(char* s);
+// Shift-JIS lead byte.
 int DosIsLead(uint8_t c);
 // Normalises one path component the DOS way: upper case, name cut to 8 and
 // extension to 3 characters. Answers 0, or 1 for a name DOS cannot have

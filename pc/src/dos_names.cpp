@@ -16,16 +16,6 @@
 
 int DosIsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-void DosUpper(char* s) {
-    for (uint8_t* p = (uint8_t*)s; *p; ++p) {
-        if (DosIsLead(*p) && p[1]) {
-            ++p;
-            continue;
-        }
-        if (*p >= 'a' && *p <= 'z') *p = (uint8_t)(*p - 'a' + 'A');
-    }
-}
-
 static int BadNameChar(uint8_t c, int allow_wild) {
     if (c <= 0x20 || c == 0x7F) return 1;
     if (c == '*' || c == '?') return !allow_wild;
