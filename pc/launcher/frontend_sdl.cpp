@@ -7,6 +7,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -88,15 +89,54 @@ const char* KeypadName(SDL_Keycode k, char* ch) {
     return nullptr;
 }
 
+void QueueKey(uint16_t w);
+
 void KeyDown(const SDL_KeyboardEvent& e) {
     char skip = 0;
     const uint16_t w = PcSdlKeyWord(e.keysym.sym, e.keysym.mod, &skip);
     if (skip) g_skip_text = skip;
-    if (w) PcKeyPush(w);
+    if (w) QueueKey(w);
 }
 
-void ShiftFlags() {
-    const SDL_Keymod m = SDL_GetModState();
+// Keys and shift-flag changes reach the BIOS data area in the order they
+// happened: a change of the flags waits until the keys before it have been
+// read by the program (at most 300 ms), and keys after it wait for it. So a
+// quick Ctrl+L reads as L with Ctrl in the flags, and keys typed before it
+// without.
+struct InputAction {
+    bool flags;
+    uint8_t f17, f18;
+    uint16_t word;
+};
+std::deque<InputAction> g_actions;
+uint64_t g_flags_wait_since;
+uint8_t g_last17, g_last18;
+
+void RunActions() {
+    while (!g_actions.empty()) {
+        const InputAction& a = g_actions.front();
+        if (a.flags) {
+            if (PcKeyPending()) {
+                if (!g_flags_wait_since) g_flags_wait_since = Millis();
+                if (Millis() - g_flags_wait_since < 300) return;
+            }
+            g_flags_wait_since = 0;
+            PcKeySetShiftFlags(a.f17, a.f18);
+        } else if (!PcKeyPush(a.word)) {
+            return;  // the buffer is full: later
+        }
+        g_actions.pop_front();
+    }
+}
+
+void QueueKey(uint16_t w) {
+    g_actions.push_back(InputAction{false, 0, 0, w});
+    RunActions();
+}
+
+// m: the modifier state of the key event (SDL's current state may already
+// be that of later events still in the queue).
+void ShiftFlags(Uint16 m) {
     uint8_t f17 = 0, f18 = 0;
     if (m & KMOD_RSHIFT) f17 |= 0x01;
     if (m & KMOD_LSHIFT) f17 |= 0x02;
@@ -106,7 +146,11 @@ void ShiftFlags() {
     if (m & KMOD_CAPS) f17 |= 0x40;
     if (m & KMOD_LCTRL) f18 |= 0x01;
     if (m & KMOD_LALT) f18 |= 0x02;
-    PcKeySetShiftFlags(f17, f18);
+    if (f17 == g_last17 && f18 == g_last18) return;
+    g_last17 = f17;
+    g_last18 = f18;
+    g_actions.push_back(InputAction{true, f17, f18, 0});
+    RunActions();
 }
 
 void Pointer(int wx, int wy) {
@@ -231,17 +275,17 @@ int PcSdlPump(void) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) return 0;
             break;
         case SDL_KEYDOWN:
-            ShiftFlags();
+            ShiftFlags(e.key.keysym.mod);
             KeyDown(e.key);
             break;
-        case SDL_KEYUP: ShiftFlags(); break;
+        case SDL_KEYUP: ShiftFlags(e.key.keysym.mod); break;
         case SDL_TEXTINPUT: {
             const char skip = g_skip_text;
             g_skip_text = 0;
             if (skip && e.text.text[0] == skip && e.text.text[1] == 0) break;
             uint16_t w[64];
             const size_t n = PcKeyWordsOfText(e.text.text, w, 64);
-            for (size_t i = 0; i < n; i++) PcKeyPush(w[i]);
+            for (size_t i = 0; i < n; i++) QueueKey(w[i]);
             break;
         }
         case SDL_MOUSEMOTION: Pointer(e.motion.x, e.motion.y); break;
@@ -259,6 +303,7 @@ int PcSdlPump(void) {
         default: break;
         }
     }
+    RunActions();
     const uint64_t now = Millis();
     if (now - g_last_frame >= 16) {
         g_last_frame = now;
