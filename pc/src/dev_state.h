@@ -83,7 +83,7 @@ struct PcDevShared {
     uint32_t booted;
     uint16_t bios_mode;      // video mode the BIOS set last (3, 12h, or a VESA mode)
     uint16_t pad0;
-    uint32_t frame_serial;   // bumped on every display write (idle detection)
+    uint32_t frame_serial;   // bumped on every write that can change the picture
     PcMouseState mouse;
     PcPrinterState printer;
     PcVesaState vesa;
