@@ -286,7 +286,7 @@ void CmdCd(const std::string& rest) {
     }
     if (a.size() == 2 && isalpha((unsigned char)a[0]) && a[1] == ':') {
         std::string cwd = DriveCwd(toupper((unsigned char)a[0]) - 'A' + 1);
-        if (cwd.empty()) Err("Invalid drive specification");
+        if (cwd.empty()) Err("Invalid drive");
         else Out(cwd + "\n");
         return;
     }
@@ -525,7 +525,7 @@ void Dispatch(const std::string& cmdline, Batch* b) {
     std::string line = ShellTrim(cmdline);
     if (line.empty() || g_sh.exit_requested) return;
     if (line.size() == 2 && isalpha((unsigned char)line[0]) && line[1] == ':') {
-        if (dos_setdrive(toupper((unsigned char)line[0]) - 'A' + 1) < 0) Err("Invalid drive specification");
+        if (dos_setdrive(toupper((unsigned char)line[0]) - 'A' + 1) < 0) Err("Invalid drive");
         return;
     }
     ShellCommand c = ShellSplitCommand(line);
