@@ -653,7 +653,7 @@ TEST_F(Dos, DuplicatedHandlesShareTheFile) {
 }
 
 TEST_F(Dos, PathsCannotLeaveTheDrive) {
-    std::string outside = c + "/../h2-outside-" + std::to_string(getpid());
+    std::string outside = c + "/../dos-outside-" + std::to_string(getpid());
     mkdir(outside.c_str(), 0777);
     std::ofstream(outside + "/SECRET.TXT") << "secret";
     symlink(outside.c_str(), (c + "/LINK").c_str());
