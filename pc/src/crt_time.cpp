@@ -2,6 +2,7 @@
 // from UTC, read the way the DOS compiler's library reads it.
 #include <stdio.h>
 
+#include "calendar.h"
 #include "crt_local.h"
 
 long dos_timezone = 5 * 3600;
@@ -23,26 +24,9 @@ Rule g_start{'M', 4, 1, 0, 0, 7200}, g_end{'M', 10, 5, 0, 0, 7200};
 char g_last_tz[64];
 bool g_tz_read;
 
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = (unsigned)(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + (int64_t)doe - 719468;
-}
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) { return PcDaysFromCivil(y, m, d); }
 
-void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = (unsigned)(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    *d = doy - (153 * mp + 2) / 5 + 1;
-    *m = mp < 10 ? mp + 3 : mp - 9;
-    *y = (int64_t)yoe + era * 400 + (*m <= 2);
-}
+void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d) { PcCivilFromDays(z, y, m, d); }
 
 bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 

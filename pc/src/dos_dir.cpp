@@ -55,23 +55,6 @@ uint32_t g_cookie, g_clock;
 // The DOS date and time of a host object.
 void Stamp(const struct stat& st, uint16_t* d, uint16_t* t) { DosStampOf((int64_t)st.st_mtime, d, t); }
 
-uint16_t GetName(int real, uint16_t seg, uint32_t off, char* out, size_t max) {
-    const char* p = (const char*)DosPtr(real, seg, off);
-    if (!p) return DOSERR_PATH_NOT_FOUND;
-    size_t lim = max;
-    if (real) {
-        uint32_t lin = PcSegOff(seg, (uint16_t)off);
-        if (0xA0000 - lin < lim) lim = 0xA0000 - lin;
-    }
-    size_t n = 0;
-    while (n < lim && p[n]) ++n;
-    if (n >= max || n == lim) return DOSERR_PATH_NOT_FOUND;
-    memcpy(out, p, n + 1);
-    while (n > 0 && out[n - 1] == ' ') out[--n] = 0;
-    if (n == 0) return DOSERR_PATH_NOT_FOUND;
-    return 0;
-}
-
 int IsCurrentDirOfAnyDrive(int drive, const char* dos) {
     const PcDosDrive& d = PcM()->dos.drives[drive];
     std::string cur = std::string("\\") + d.cwd;
@@ -291,7 +274,7 @@ int DosDirInt21(PcRegs* r, int real) {
     case 0x39:
     case 0x3A:
     case 0x3B: {
-        uint16_t e = GetName(real, r->ds, r->edx, name, sizeof name);
+        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
         DosPath p;
         if (!e) e = DosResolve(name, &p, 0);
         if (!e && p.device) e = r->ah == 0x39 ? DOSERR_ACCESS : DOSERR_PATH_NOT_FOUND;
@@ -334,7 +317,7 @@ int DosDirInt21(PcRegs* r, int real) {
         if (!dta) return DosFail(r, DOSERR_ACCESS), 1;
         uint16_t e;
         if (r->ah == 0x4E) {
-            e = GetName(real, r->ds, r->edx, name, sizeof name);
+            e = DosGetName(real, r->ds, r->edx, name, sizeof name);
             if (!e) e = FindFirst(name, r->cl, dta);
         } else {
             e = FindNext(dta);
@@ -345,7 +328,7 @@ int DosDirInt21(PcRegs* r, int real) {
         return 1;
     }
     case 0x60: {
-        uint16_t e = GetName(real, r->ds, r->esi, name, sizeof name);
+        uint16_t e = DosGetName(real, r->ds, r->esi, name, sizeof name);
         char full[160];
         if (!e) e = PcDosFullPath(name, full, sizeof full);
         char* out = (char*)DosPtr(real, r->es, r->edi);
@@ -358,8 +341,8 @@ int DosDirInt21(PcRegs* r, int real) {
     }
     case 0x56: {
         char to[260];
-        uint16_t e = GetName(real, r->ds, r->edx, name, sizeof name);
-        if (!e) e = GetName(real, r->es, r->edi, to, sizeof to);
+        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
+        if (!e) e = DosGetName(real, r->es, r->edi, to, sizeof to);
         DosPath a, b;
         if (!e) e = DosResolve(name, &a, 0);
         if (!e && a.device) e = DOSERR_ACCESS;

@@ -167,24 +167,6 @@ int32_t OpenHost(const DosPath& p, uint16_t mode, int oflags) {
     return BindHandle(e);
 }
 
-// Reads an ASCIIZ name argument; 0 or a DOS error.
-uint16_t GetName(int real, uint16_t seg, uint32_t off, char* out, size_t max) {
-    const char* p = (const char*)DosPtr(real, seg, off);
-    if (!p) return DOSERR_PATH_NOT_FOUND;
-    size_t lim = max;
-    if (real) {
-        uint32_t lin = PcSegOff(seg, (uint16_t)off);
-        if (0xA0000 - lin < lim) lim = 0xA0000 - lin;
-    }
-    size_t n = 0;
-    while (n < lim && p[n]) ++n;
-    if (n >= max || n == lim) return DOSERR_PATH_NOT_FOUND;
-    memcpy(out, p, n + 1);
-    // Trailing blanks are not part of a DOS name.
-    while (n > 0 && out[n - 1] == ' ') out[--n] = 0;
-    if (n == 0) return DOSERR_PATH_NOT_FOUND;
-    return 0;
-}
 
 // Buffer argument of n bytes; null when it does not fit in memory.
 void* GetBuffer(int real, uint16_t seg, uint32_t off, uint32_t n) {
@@ -373,6 +355,25 @@ int32_t DeviceRead(PcDosSftEntry* s, uint8_t* p, uint32_t n) {
 
 }  // namespace
 
+// Reads an ASCIIZ name argument; 0 or a DOS error.
+uint16_t DosGetName(int real, uint16_t seg, uint32_t off, char* out, size_t max) {
+    const char* p = (const char*)DosPtr(real, seg, off);
+    if (!p) return DOSERR_PATH_NOT_FOUND;
+    size_t lim = max;
+    if (real) {
+        uint32_t lin = PcSegOff(seg, (uint16_t)off);
+        if (0xA0000 - lin < lim) lim = 0xA0000 - lin;
+    }
+    size_t n = 0;
+    while (n < lim && p[n]) ++n;
+    if (n >= max || n == lim) return DOSERR_PATH_NOT_FOUND;
+    memcpy(out, p, n + 1);
+    // Trailing blanks are not part of a DOS name.
+    while (n > 0 && out[n - 1] == ' ') out[--n] = 0;
+    if (n == 0) return DOSERR_PATH_NOT_FOUND;
+    return 0;
+}
+
 int32_t DosHandleWrite(uint16_t h, const void* buf, uint32_t n) {
     PcDosSftEntry* s = EntryOf(h);
     if (!s) return -DOSERR_HANDLE;
@@ -490,7 +491,7 @@ int DosFileInt21(PcRegs* r, int real) {
     switch (r->ah) {
     case 0x3C:
     case 0x5B: {
-        uint16_t e = GetName(real, r->ds, r->edx, name, sizeof name);
+        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
         int32_t h = 0;
         if (!e) e = CreateCommon(name, r->cx, r->ah == 0x5B, &h);
         if (e) return DosFail(r, e), 1;
@@ -499,7 +500,7 @@ int DosFileInt21(PcRegs* r, int real) {
         return 1;
     }
     case 0x3D: {
-        uint16_t e = GetName(real, r->ds, r->edx, name, sizeof name);
+        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
         int32_t h = 0;
         if (!e) e = OpenCommon(name, r->al, &h);
         if (e) return DosFail(r, e), 1;
@@ -555,7 +556,7 @@ int DosFileInt21(PcRegs* r, int real) {
         return 1;
     }
     case 0x41: {
-        uint16_t e = GetName(real, r->ds, r->edx, name, sizeof name);
+        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
         DosPath p;
         if (!e) e = DosResolve(name, &p, 0);
         if (!e && p.device) e = DOSERR_ACCESS;
@@ -572,7 +573,7 @@ int DosFileInt21(PcRegs* r, int real) {
         return 1;
     }
     case 0x43: {
-        uint16_t e = GetName(real, r->ds, r->edx, name, sizeof name);
+        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
         DosPath p;
         if (!e && r->al > 1) e = DOSERR_FUNCTION;
         if (!e) e = DosResolve(name, &p, 0);
@@ -651,7 +652,7 @@ int DosFileInt21(PcRegs* r, int real) {
     }
     case 0x6C: {
         if (r->al != 0) return DosFail(r, DOSERR_FUNCTION), 1;
-        uint16_t e = GetName(real, r->ds, r->esi, name, sizeof name);
+        uint16_t e = DosGetName(real, r->ds, r->esi, name, sizeof name);
         int32_t h = 0;
         uint16_t taken = 0;
         if (!e) e = ExtendedOpen(name, r->bx & 0x00FF, r->cx, r->dl, &h, &taken);

@@ -114,6 +114,9 @@ void DosHostForgetAttr(const char* host);
 void DosStampOf(int64_t unix_time, uint16_t* date, uint16_t* time);
 int64_t DosUnixOf(uint16_t date, uint16_t time);
 
+// Reads an ASCIIZ name argument of a call (dos_file.cpp); 0 or a DOS error.
+uint16_t DosGetName(int real, uint16_t seg, uint32_t off, char* out, size_t max);
+
 // ---- date and time (dos_misc.cpp) ----
 struct DosDateTime {
     int year, month, day, weekday, hour, minute, second, hundredths;
