@@ -19,24 +19,8 @@ std::string DataDir() {
     return f.substr(0, f.rfind("/pc/src/")) + "/tests/pc3/data/";
 }
 
-// The screen font: the built one, or (before pc/fonts.cmake builds it) one
-// made now with pc-mkfont beside the test program.
-bool LoadTestFont() {
-    if (PcFontLoad(nullptr)) return true;
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return false;
-    exe[n] = 0;
-    std::string dir(exe);
-    dir = dir.substr(0, dir.rfind('/'));
-    const std::string out = "/tmp/pcfont-test-" + std::to_string(getpid()) + ".bin";
-    const std::string f = "/usr/share/fonts/X11/misc/";
-    const std::string cmd = "'" + dir + "/pc-mkfont' " + out + " " + f + "shnm8x16a.pcf.gz " + f + "shnm8x16r.pcf.gz " + f +
-                            "shnmk16.pcf.gz 2>/dev/null";
-    const bool ok = system(cmd.c_str()) == 0 && PcFontLoad(out.c_str());
-    unlink(out.c_str());
-    return ok;
-}
+// The screen font the build places beside nimbro-pc.
+bool LoadTestFont() { return PcFontLoad(nullptr); }
 
 // The page of make_refs.py's text_page().
 void TestPage(uint8_t* page) {
