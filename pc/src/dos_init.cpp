@@ -82,13 +82,25 @@ static void Boot() {
     }
     if (!s.current_set) s.current_drive = 2;  // C:
     s.boot_drive = (uint8_t)(s.current_drive + 1);
-    // The time of day starts at the host's local time.
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm lt;
-    time_t now = ts.tv_sec;
-    localtime_r(&now, &lt);
-    int64_t local_us = ((int64_t)ts.tv_sec + lt.tm_gmtoff) * 1000000 + ts.tv_nsec / 1000;
+    // The time of day starts at the host's local time, or at the profile's
+    // [dos] Start=YYYY-MM-DD HH:MM:SS, so that a run on the virtual clock
+    // shows the same dates and times every time.
+    int64_t local_us;
+    int y, mo, d, h = 0, mi = 0, sec = 0;
+    const char* start = PcProfileValue("dos", "Start");
+    if (start && sscanf(start, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &sec) >= 3 && y >= 1980 &&
+        y <= 2107 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 && mi < 60 &&
+        sec >= 0 && sec < 60) {
+        local_us = ((DosDaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60 * 1000000LL + sec * 1000000LL;
+    } else {
+        if (start) PcTrace("dos: ignoring [dos] Start=%s\n", start);
+        struct timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        struct tm lt;
+        time_t now = ts.tv_sec;
+        localtime_r(&now, &lt);
+        local_us = ((int64_t)ts.tv_sec + lt.tm_gmtoff) * 1000000 + ts.tv_nsec / 1000;
+    }
     s.clock_base_us = local_us - (int64_t)PcClockPeek();
     s.clock_offset_us = 0;
     // The CD-ROM extension's drive (the multiplex answer names the same).

@@ -1020,3 +1020,68 @@ TEST(DosProfile, VersionCdromAndMemorySizeFromTheProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DosClockReading {
+    int year, month, day, hour, minute, second, hundredths;
+};
+
+DosClockReading ReadDosClock() {
+    PcRegs r{};
+    r.ah = 0x2A;
+    PcInt86(0x21, &r);
+    DosClockReading c{r.cx, r.dh, r.dl, 0, 0, 0, 0};
+    r = PcRegs{};
+    r.ah = 0x2C;
+    PcInt86(0x21, &r);
+    c.hour = r.ch;
+    c.minute = r.cl;
+    c.second = r.dh;
+    c.hundredths = r.dl;
+    return c;
+}
+
+// A run on the virtual clock started from [dos] Start reads the same clock
+// every time; a malformed value falls back to the host's time.
+TEST(DosProfile, StartTimeMakesTheClockRepeat) {
+    char dir[] = "/tmp/dosstartXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string prof = std::string(dir) + "/pc.ini";
+    std::ofstream(prof) << "[dos]\nStart=2024-02-29 23:59:58\n";
+    PcTestConfig cfg{};
+    cfg.profile = prof.c_str();
+    DosClockReading first[2];
+    for (DosClockReading& c : first) {
+        PcTestMachine pc(&cfg);
+        ASSERT_TRUE(pc.ok);
+        c = ReadDosClock();
+    }
+    EXPECT_EQ(first[0].year, 2024);
+    EXPECT_EQ(first[0].month, 2);
+    EXPECT_EQ(first[0].day, 29);
+    EXPECT_EQ(first[0].hour, 23);
+    EXPECT_EQ(first[0].minute, 59);
+    EXPECT_EQ(first[0].second, 58);
+    EXPECT_EQ(0, memcmp(&first[0], &first[1], sizeof first[0]));
+    {
+        // Two PC seconds later the date has rolled over to 1 March.
+        PcTestMachine pc(&cfg);
+        ASSERT_TRUE(pc.ok);
+        PcTestAdvanceClock(2500);
+        DosClockReading c = ReadDosClock();
+        EXPECT_EQ(c.month, 3);
+        EXPECT_EQ(c.day, 1);
+        EXPECT_EQ(c.hour, 0);
+    }
+    std::ofstream(prof) << "[dos]\nStart=2024-13-01 00:00:00\n";
+    {
+        PcTestMachine pc(&cfg);
+        ASSERT_TRUE(pc.ok);
+        EXPECT_GE(ReadDosClock().year, 2026);
+    }
+    unlink(prof.c_str());
+    rmdir(dir);
+}
+
+}  // namespace
