@@ -46,6 +46,15 @@ int ConvertToDevice(BitmapRec* bm, const void* bits) {
 
 bool OnMemoryDc(const PresSpace* ps) { return ps && GfxIsMemoryDc(ps->dc); }
 
+// The bits block was sized by the scan-line rule, which counts bit counts
+// other than 1, 4, 8 and 24 as one byte a pixel; rows of such bitmaps in
+// file layout are longer than the block's rows, so the bits calls refuse
+// them rather than reach past the block.
+bool RowsFitBlock(const BitmapRec* bm) {
+    return GfxRowBytes(bm->info.width, bm->info.bit_count) <=
+           GfxScanSize(bm->info.width, 1, bm->info.bit_count);
+}
+
 }  // namespace
 
 uint32_t GfxColourTableSize(uint32_t bit_count) {
@@ -246,7 +255,8 @@ int32_t GfxQueryBitmapBits(PresSpace* ps, int32_t first, int32_t count, void* bu
     int32_t rows = 0;
     uint32_t want = header->bit_count, have = bm->info.bit_count;
     if (buffer && count > 0) {
-        if (!(want == have || (have == 4 && want == 8)) || !bm->bits) return -1;
+        if (!(want == have || (have == 4 && want == 8)) || !bm->bits || !RowsFitBlock(bm))
+            return -1;
         int32_t last = first + count;
         if (last > bm->info.height) last = bm->info.height;
         uint32_t out_row = GfxRowBytes(bm->info.width, want);
@@ -274,7 +284,9 @@ int32_t GfxSetBitmapBits(PresSpace* ps, int32_t first, int32_t count, const void
         header->length < BM_MIN_HEADER || header->length > BM_MAX_HEADER || first < 0)
         return -1;
     BitmapRec* bm = ps->bitmap;
-    if (header->planes != bm->info.planes || header->bit_count != bm->info.bit_count) return -1;
+    if (header->planes != bm->info.planes || header->bit_count != bm->info.bit_count ||
+        !RowsFitBlock(bm))
+        return -1;
     int32_t last = first + count;
     if (last > bm->info.height) last = bm->info.height;
     uint32_t row = GfxRowBytes(bm->info.width, header->bit_count);

@@ -316,3 +316,32 @@ TEST_F(BitmapTest, PaletteSaveAndRestore) {
 }
 
 }  // namespace
+
+// A 16-bit bitmap's block holds rows of one byte a pixel (the scan-line
+// rule), shorter than its rows in file layout: the bits calls must not copy
+// file-layout rows into or out of it.
+TEST_F(BitmapTest, BitsCallsStayInsideTheBlock) {
+    BitmapRec* bm = TestBitmap(10, 2, 16);
+    ASSERT_NE(bm, nullptr);
+    ASSERT_GT(GfxRowBytes(10, 16), GfxScanSize(10, 1, 16));
+    GfxSelectBitmap(mem, bm);
+    std::vector<uint8_t> before(bm->bits, bm->bits + GfxScanSize(10, 2, 16));
+    Header hd(16, 10, 2, 16);
+    std::vector<uint8_t> rows(2 * GfxRowBytes(10, 16), 0x5A);
+    EXPECT_EQ(GfxSetBitmapBits(mem, 0, 2, rows.data(), hd.h()), -1);
+    EXPECT_EQ(0, memcmp(bm->bits, before.data(), before.size()));
+    Header q(16, 0, 0, 16);
+    std::vector<uint8_t> out(rows.size(), 0);
+    EXPECT_EQ(GfxQueryBitmapBits(mem, 0, 2, out.data(), q.h()), -1);
+    // Bitmaps whose rows match their block are unaffected, also one pixel
+    // wide at 16 bits (4-byte rows either way).
+    BitmapRec* narrow = TestBitmap(1, 2, 16);
+    GfxSelectBitmap(mem, narrow);
+    Header hn(16, 1, 2, 16);
+    uint8_t two[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(GfxSetBitmapBits(mem, 0, 2, two, hn.h()), 2);
+    EXPECT_EQ(0, memcmp(narrow->bits, two, 8));
+    GfxSelectBitmap(mem, nullptr);
+    GfxDeleteBitmap(narrow);
+    GfxDeleteBitmap(bm);
+}
