@@ -516,7 +516,8 @@ int RecordBlit(PresSpace* T, PresSpace* S, int32_t n, const BlitRect& r, uint32_
 
 int GfxBitBlt(PresSpace* T, PresSpace* S, int32_t n, const Point* pts, uint32_t rop,
               uint32_t options) {
-    if (!T || !S || !pts || !T->dc || !S->dc) return 0;
+    // Every request names at least the target corners and the source origin.
+    if (!T || !S || !pts || n < 3 || !T->dc || !S->dc) return 0;
     if ((GfxIsMemoryDc(T->dc) && !T->bitmap) || (GfxIsMemoryDc(S->dc) && !S->bitmap)) return 0;
     int32_t tw = T->dc->bounds.right - T->dc->bounds.left;
     int32_t th = T->dc->bounds.top - T->dc->bounds.bottom;

@@ -304,3 +304,21 @@ TEST(StretchRow, OneBitRowsAndOutOfRangeColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fewer than three points name no source origin: the request is refused,
+// and nothing behind the given points is read as one.
+TEST_F(BlitTest, FewerThanThreePointsAreRefused) {
+    MemSource s(Ramp(8, 8));
+    Point pts[3] = {{0, 0}, {8, 8}, {0, 0}};
+    for (int32_t n : {0, 1, 2}) {
+        EXPECT_EQ(GfxBitBlt(screen, s.ps, n, pts, 0xCC, 0), 0) << n;
+        for (int32_t y = 0; y < 8; y++)
+            for (int32_t x = 0; x < 8; x++) ASSERT_EQ(At(x, y), 0) << n << ": " << x << "," << y;
+    }
+    EXPECT_EQ(GfxBitBlt(screen, s.ps, 3, pts, 0xCC, 0), 1);
+    EXPECT_EQ(At(3, 2), RampAt(3, 2));
+}
+
+}  // namespace

@@ -53,6 +53,7 @@ int GfxDrawBitmapMix(PresSpace* ps, BitmapRec* bm, const Rect* src, const Point*
                      int32_t bg, uint32_t mix, uint32_t back_mix, uint32_t flags);
 
 // Block transfer. points: target (x0, y0), (x1, y1), source (x0, y0)[, (x1, y1)].
+// Fewer than 3 points name no source and are refused (0).
 int GfxBitBlt(PresSpace* target, PresSpace* source, int32_t count, const Point* points,
               uint32_t rop, uint32_t options);
 
