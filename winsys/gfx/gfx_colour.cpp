@@ -173,7 +173,10 @@ int GfxCreateColorTable(PresSpace* ps, uint32_t options, uint32_t format, int32_
         int32_t defaults[16];
         for (int i = 0; i < 16; i++) defaults[i] = (int32_t)g_default_colours[i].rgb;
         if (!GfxCreateColorTable(ps, 0, CT_FORMAT_VALUES, 0, 16, defaults)) return 0;
+        // The reset is the whole change, on the printer (where the call's own
+        // escape is recorded too) and elsewhere alike.
         if (printer) return RecordTable(ps, format, start, count, data, false);
+        return 1;
     }
     if (format != CT_FORMAT_PAIRS && format != CT_FORMAT_VALUES) {
         ps->colour_mode = CT_MODE_RGB;

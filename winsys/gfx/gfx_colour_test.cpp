@@ -221,3 +221,31 @@ TEST_F(ColourTest, RecordedColourBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reset puts the 16 defaults back and is the whole change: the format of
+// the call does not then switch the table to RGB mode or store values, on
+// the screen as on a printer.
+TEST_F(ColourTest, ResetIsTheWholeChange) {
+    Make(8);
+    int32_t red = 0xFF0000;
+    ASSERT_EQ(GfxCreateColorTable(ps, 0, CT_FORMAT_VALUES, 0, 1, &red), 1);
+    ASSERT_EQ(GfxCreateColorTable(ps, CT_OPTION_RESET, 0, 0, 0, nullptr), 1);
+    EXPECT_EQ(ps->colour_mode, CT_MODE_LOGICAL);
+    EXPECT_EQ(GfxQueryRGBColor(ps, 0, 0), 0xFFFFFF);
+    EXPECT_EQ(GfxResolveColor(ps, 1, 0), 160u);  // an index, not an RGB value
+
+    DeviceContext* pdc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
+    PresSpace* p = GfxCreatePresSpace(nullptr, pdc);
+    ASSERT_EQ(GfxCreateColorTable(p, CT_OPTION_RESET, 0, 0, 0, nullptr), 1);
+    EXPECT_EQ(p->colour_mode, ps->colour_mode);
+    int32_t blue = 0x0000FF;
+    ASSERT_EQ(GfxCreateColorTable(ps, CT_OPTION_RESET, CT_FORMAT_VALUES, 0, 1, &blue), 1);
+    ASSERT_EQ(GfxCreateColorTable(p, CT_OPTION_RESET, CT_FORMAT_VALUES, 0, 1, &blue), 1);
+    EXPECT_EQ(GfxQueryRGBColor(ps, 0, 0), GfxQueryRGBColor(p, 0, 0));
+    GfxDestroyPresSpace(p);
+    GfxCloseDeviceContext(pdc);
+}
+
+}  // namespace
