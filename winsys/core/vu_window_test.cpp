@@ -291,6 +291,32 @@ TEST(Window, TreeQueries)
     EXPECT_EQ(VuIsRelatedWindow(c, a), 1);
 }
 
+// Owners can be set into a ring (a owns b, b owns a); walking the owner
+// chain must still end, and still find what lies on the ring.
+TEST(Window, OwnerRingEndsTheRelatedWalk)
+{
+    BareSpine s;
+    VuHandle a = s.Make(1, 0, 0, 5, 5);
+    VuHandle b = s.Make(1, 0, 0, 5, 5);
+    VuHandle c = s.Make(1, 0, 0, 5, 5);
+    VuHandle kid = s.Make(c, 0, 0, 2, 2);
+    VuHandle other = s.Make(1, 0, 0, 5, 5);
+    ASSERT_EQ(VuSetOwner(a, b), 1);
+    ASSERT_EQ(VuSetOwner(b, a), 1);
+    EXPECT_EQ(VuIsRelatedWindow(a, b), 1);
+    EXPECT_EQ(VuIsRelatedWindow(b, a), 1);
+    EXPECT_EQ(VuIsRelatedWindow(a, other), 0);
+    EXPECT_EQ(VuIsRelatedWindow(a, kid), 0);
+    // A ring of three, entered from a window that hangs off it.
+    ASSERT_EQ(VuSetOwner(b, c), 1);
+    ASSERT_EQ(VuSetOwner(c, a), 1);
+    ASSERT_EQ(VuSetOwner(kid, b), 1);
+    EXPECT_EQ(VuIsRelatedWindow(kid, a), 1);
+    EXPECT_EQ(VuIsRelatedWindow(kid, 1), 1);  // the desktop is on every chain here
+    EXPECT_EQ(VuIsRelatedWindow(a, other), 0);
+    EXPECT_EQ(VuIsRelatedWindow(kid, other), 0);
+}
+
 TEST(Window, ShowingFollowsAncestors)
 {
     BareSpine s;

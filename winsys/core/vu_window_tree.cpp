@@ -272,7 +272,10 @@ int VuIsRelatedWindow(VuHandle window, VuHandle other)
     WindowRec* o = VuWindowOf(other);
     if (!w || !o)
         return 0;
-    for (WindowRec* chain = w; chain; chain = chain->owner) {
+    // Owners may form a ring (VuSetOwner does not stop one); a chain of
+    // distinct windows is never longer than the handle table.
+    WindowRec* chain = w;
+    for (int steps = 0; chain && steps < VU_HANDLE_SLOTS; chain = chain->owner, steps++) {
         if (VuIsInside(chain, o))
             return 1;
         if (chain->owner == chain)
