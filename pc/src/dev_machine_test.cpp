@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -391,6 +393,50 @@ TEST(DevMachine, PrinterPortsWriteTheirFileOrRefuse) {
     fclose(f);
     unlink(out);
     EXPECT_EQ(std::string(buf, n), "AB\r\n");
+}
+
+// A pipe whose reader goes away: the next byte fails with the error bits
+// (the program is not ended by SIGPIPE), and once a reader is back the port
+// works again.
+TEST(DevMachine, PrinterPipeWithoutReaderAnymoreRefusesAndRecovers) {
+    char dir[] = "/tmp/pclpipeXXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string fifo = std::string(dir) + "/lpt1";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Profile prof("[Printer]\nLPT1=" + fifo + "\n");
+    PcTestConfig cfg{};
+    cfg.profile = prof.path;
+    PcTestMachine pc(&cfg);
+    ASSERT_TRUE(pc.ok);
+    auto call = [](uint8_t ah, uint8_t al) {
+        PcRegs r{};
+        r.ah = ah;
+        r.al = al;
+        r.dx = 0;
+        r.eflags = PC_FLAG_IF;
+        PcInt86(0x17, &r);
+        return r.ah;
+    };
+    int rd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(rd, 0);
+    EXPECT_EQ(call(0x00, 'P'), 0x90);
+    char c = 0;
+    EXPECT_EQ(read(rd, &c, 1), 1);
+    EXPECT_EQ(c, 'P');
+    close(rd);
+    EXPECT_EQ(call(0x00, 'Q'), 0x09);
+    EXPECT_EQ(call(0x02, 0), 0x09);
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+    rd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(rd, 0);
+    EXPECT_EQ(call(0x00, 'R'), 0x90);
+    EXPECT_EQ(read(rd, &c, 1), 1);
+    EXPECT_EQ(c, 'R');
+    close(rd);
+    unlink(fifo.c_str());
+    rmdir(dir);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // with the time-out and I/O-error bits.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "dev_api.h"
@@ -48,16 +50,49 @@ uint8_t PcPrinterStatus(int port) {
     return PortFd(port) >= 0 ? kReady : kError;
 }
 
+namespace {
+// One byte to the port's file. A pipe whose reader has gone answers EPIPE
+// and raises SIGPIPE, which would end the program: the signal is held back
+// for the write and, when this write raised it, taken again unseen.
+ssize_t WriteByte(int fd, uint8_t ch) {
+    sigset_t pipe_set, old, pending;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe_set, &old);
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE);
+    ssize_t n;
+    do n = write(fd, &ch, 1);
+    while (n < 0 && errno == EINTR);
+    const int err = errno;
+    if (n < 0 && err == EPIPE && !was_pending) {
+        const timespec zero{0, 0};
+        sigtimedwait(&pipe_set, nullptr, &zero);
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    errno = err;
+    return n;
+}
+}  // namespace
+
 uint8_t PcPrinterPut(int port, uint8_t ch) {
     if (port < 0 || port > 2) return kError;
     const int fd = PortFd(port);
     if (fd < 0) return kError;
-    for (;;) {
-        const ssize_t n = write(fd, &ch, 1);
-        if (n == 1) return kReady;
-        if (n < 0 && errno == EINTR) continue;
-        return kError;
-    }
+    if (WriteByte(fd, ch) == 1) return kReady;
+    // A failed port is opened afresh at its next use (a pipe may have a
+    // reader again by then).
+    close(fd);
+    g_fd[port] = -1;
+    return kError;
 }
 
-void PcPrinterInit(int boot) { PcRegisterService(0x17, Int17); }
+void PcPrinterInit(int boot) {
+    // A process attached to a new machine opens the files of that machine's
+    // profile, not those of one before.
+    for (int& fd : g_fd) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    PcRegisterService(0x17, Int17);
+}
