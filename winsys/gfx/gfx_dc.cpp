@@ -160,6 +160,13 @@ int32_t GfxDeviceEscape(DeviceContext* dc, int32_t code, int32_t, const void*, i
         dc->journal = g_gfx_links.journal_create(dc->bounds.right, dc->bounds.top,
                                                  PrinterCap(dc, CAPS_CHAR_WIDTH),
                                                  PrinterCap(dc, CAPS_CHAR_HEIGHT));
+        if (!dc->journal) {
+            // Without a journal the document can neither go on nor be ended
+            // later: end the job now and say the page break failed.
+            g_gfx_links.end_job(dc->print_job);
+            dc->print_job = nullptr;
+            return -1;
+        }
         return 1;
     }
     default:

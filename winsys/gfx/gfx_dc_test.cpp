@@ -158,6 +158,41 @@ TEST_F(DcTest, DocumentAndPageEscapes) {
     GfxCloseDeviceContext(dc);
 }
 
+// A new page whose fresh journal cannot be made ends the job at once and
+// answers -1: afterwards no escape could end it.
+int g_journal_budget;
+void* JournalCreateLimited(int32_t w, int32_t h, int32_t cw, int32_t ch) {
+    if (g_journal_budget-- <= 0) return nullptr;
+    return JournalCreate(w, h, cw, ch);
+}
+
+TEST_F(DcTest, NewPageWithoutAFreshJournalEndsTheJob) {
+    GfxLinks l = {};
+    l.find_printer = FindPrinter;
+    l.journal_create = JournalCreateLimited;
+    l.journal_free = JournalFree;
+    l.journal_has_orders = HasOrders;
+    l.start_job = StartJob;
+    l.print_page = PrintPage;
+    l.end_job = EndJob;
+    GfxSetLinks(&l);
+    g_journals = g_pages = g_ends = 0;
+    g_journal_budget = 1;
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
+    ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(GfxDeviceEscape(dc, ESC_NEW_PAGE, 0, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(g_pages, 1);
+    EXPECT_EQ(g_ends, 1);
+    EXPECT_EQ(dc->journal, nullptr);
+    EXPECT_EQ(dc->print_job, nullptr);
+    // The device context is free for the next document.
+    g_journal_budget = 1;
+    EXPECT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(GfxDeviceEscape(dc, ESC_END_DOC, 0, nullptr, nullptr, nullptr), 7);
+    EXPECT_EQ(g_ends, 2);
+    GfxCloseDeviceContext(dc);
+}
+
 TEST_F(DcTest, ScreenCapabilities) {
     DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_SCREEN, 0, 0, nullptr, nullptr);
     struct Case { int32_t index, want; } small[] = {
