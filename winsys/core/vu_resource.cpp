@@ -63,6 +63,16 @@ const uint8_t* FindBuiltin(uint32_t type, uint32_t id, uint32_t* size) {
     return nullptr;
 }
 
+// A module that cannot be opened: its name, cut to the buffer, for the
+// caller's message.
+uint32_t NotFound(char* errorBuffer, uint32_t errorLength, const char* name) {
+    if (errorBuffer && errorLength) {
+        strncpy(errorBuffer, name, errorLength);
+        errorBuffer[errorLength - 1] = 0;
+    }
+    return VUERR_FILE_NOT_FOUND;
+}
+
 }  // namespace
 
 uint32_t VuReadResourceDirectory(VuResourceReader reader, void* ctx, uint32_t fileSize,
@@ -122,7 +132,7 @@ uint32_t VuLoadResourceModule(char* errorBuffer, uint32_t errorLength, const cha
                               ResourceModule** module) {
     if (!name || !module) return VUERR_INVALID_PARAMETER;
     size_t nl = strlen(name);
-    if (nl + 5 > 260) return VUERR_FILE_NOT_FOUND;
+    if (nl + 5 > 260) return NotFound(errorBuffer, errorLength, name);
     char fileName[260];
     memcpy(fileName, name, nl + 1);
     const char* slash = VuFindLastByte(fileName, '\\');
@@ -142,13 +152,7 @@ uint32_t VuLoadResourceModule(char* errorBuffer, uint32_t errorLength, const cha
             VuJoinPath(opened, dir, fileName);
             err = OpenForReading(opened, &file);
         }
-        if (err) {
-            if (errorBuffer && errorLength) {
-                strncpy(errorBuffer, name, errorLength);
-                errorBuffer[errorLength - 1] = 0;
-            }
-            return VUERR_FILE_NOT_FOUND;
-        }
+        if (err) return NotFound(errorBuffer, errorLength, name);
     }
     uint32_t size = 0;
     err = VuSetFilePointer(file, 0, 2, &size);

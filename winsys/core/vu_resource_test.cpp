@@ -504,6 +504,11 @@ TEST_F(ModuleFiles, FoundThroughResourcePath) {
     char err[6] = "";
     EXPECT_EQ(VuLoadResourceModule(err, sizeof err, "NOSUCHMODULE", &m), 2u);
     EXPECT_STREQ(err, "NOSUC");
+    // A name too long to be opened at all is reported the same way.
+    std::string longName(300, 'L');
+    char err2[8] = "";
+    EXPECT_EQ(VuLoadResourceModule(err2, sizeof err2, longName.c_str(), &m), 2u);
+    EXPECT_STREQ(err2, "LLLLLLL");
 }
 
 TEST_F(ModuleFiles, FirstOfTwoEqualResourcesWins) {
