@@ -219,11 +219,15 @@ static const char* ProgramPath() {
     uint16_t seg = psp ? PcPeek16(PcSegOff(psp, 0x2C)) : 0;
     if (!seg) return path;
     uint32_t a = PcSegOff(seg, 0), end = a + 0x8000;
-    while (a < end && PcPeek8(a)) {
-        while (a < end && PcPeek8(a)) a++;
-        a++;
+    if (PcPeek8(a) == 0) {
+        a += 2;  // a block without strings is two zero bytes
+    } else {
+        while (a < end && PcPeek8(a)) {
+            while (a < end && PcPeek8(a)) a++;
+            a++;
+        }
+        a++;  // the empty string closing the list
     }
-    a++;  // the empty string closing the list
     if (a + 2 < end && PcPeek16(a) >= 1) {
         a += 2;
         size_t n = 0;
