@@ -174,6 +174,32 @@ TEST(ProfileLookups, CtrlZEndsTheText) {
     Close(h);
 }
 
+// The sample profile of the ready drive tree reads through the profile rules
+// (CR LF lines) and holds every key the window system reads.
+TEST(SampleProfile, HoldsEveryKeyTheWindowSystemReads) {
+    char exe[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir(exe, n > 0 ? (size_t)n : 0);
+    dir = dir.substr(0, dir.rfind('/')) + "/../../";
+    ProfileHandle* h = FromText(ReadHost(dir + "pc/C/NIMBRO/MICROVU.INI"));
+    ASSERT_TRUE(h);
+    const char* keys[] = {"cxScreen",     "cyScreen",       "BitsPerPixel",
+                          "ScanOffset24Bpp640x480",         "VideoCacheEnableMemorySize",
+                          "VideoDriver",  "PointerSet",     "WallPaper",
+                          "CodePage",     "Country",        "ResourcePath",
+                          "KeyboardDelay", "KeyboardRate",  "EnableTilde",
+                          "FontPath",     "FontCacheSize",  "FontCacheBlocks",
+                          "DefFontName",  "DefFontSize",    "PrintBmpSize",
+                          "PrnDataPath"};
+    for (const char* k : keys)
+        EXPECT_NE(Query(h, "VU_ControlPanel", k, "\x01"), std::string("\x01\0", 2)) << k;
+    for (const char* sec : {"VU_SPOOLER_PRINTER", "VU_SPOOLER", "PLEX_PRINTER_DRIVER"})
+        EXPECT_GT(Query(h, sec, nullptr, "").size(), 1u) << sec;
+    // Values end at the CR: a number reads as a number.
+    EXPECT_EQ(VuQueryProfileInt(h, "VU_ControlPanel", "cxScreen", -1), 640);
+    Close(h);
+}
+
 TEST(ProfileEdits, DeletingMissingThingsStillMarksChanged) {
     ProfileHandle* h = FromText("[S]\r\nA=1\r\n");
     EXPECT_EQ(VuWriteProfileString(h, "S", "Nope", nullptr), 1);
