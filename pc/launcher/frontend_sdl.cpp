@@ -92,9 +92,12 @@ const char* KeypadName(SDL_Keycode k, char* ch) {
 void QueueKey(uint16_t w);
 
 void KeyDown(const SDL_KeyboardEvent& e) {
+    // The text input a key sends comes before the next key's press: a skip
+    // not used by then (a keypad key that sent no text) must not swallow the
+    // same character typed on another key later.
     char skip = 0;
     const uint16_t w = PcSdlKeyWord(e.keysym.sym, e.keysym.mod, &skip);
-    if (skip) g_skip_text = skip;
+    g_skip_text = skip;
     if (w) QueueKey(w);
 }
 
@@ -217,10 +220,11 @@ uint16_t PcSdlKeyWord(int32_t sym, uint16_t mod, char* skip_text) {
     if (mod & KMOD_ALT) mods |= PC_KMOD_ALT;
     char padch = 0;
     if (const char* pad = KeypadName(k, &padch)) {
-        // Num Lock off: the digits are the cursor keys (the Shift column).
+        // Num Lock off: the digits are the cursor keys (the Shift column),
+        // and Shift gives the digits back, as on the keyboard.
         const bool digit = padch != '/' && padch != '*' && padch != '-' && padch != '+';
         uint32_t m = mods;
-        if (digit && !(mod & KMOD_NUM) && !(m & (PC_KMOD_CTRL | PC_KMOD_ALT))) m |= PC_KMOD_SHIFT;
+        if (digit && !(mod & KMOD_NUM) && !(m & (PC_KMOD_CTRL | PC_KMOD_ALT))) m ^= PC_KMOD_SHIFT;
         if (!(mods & (PC_KMOD_CTRL | PC_KMOD_ALT))) *skip_text = padch;
         return PcKeyWordByName(pad, m);
     }

@@ -3,7 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include "dev_api.h"
 #include "frontend_impl.h"
+#include "pc/pc.h"
+#include "pc/pctest.h"
 
 namespace {
 
@@ -25,12 +30,72 @@ TEST(SdlKeys, KeyCodesAndModifiers) {
         {SDLK_KP_1, KMOD_NUM, 0x4F31, '1'},   {SDLK_KP_1, 0, 0x4F00, '1'},
         {SDLK_KP_PLUS, 0, 0x4E2B, '+'},       {SDLK_KP_ENTER, 0, 0xE00D, 0},
         {SDLK_KP_DIVIDE, 0, 0xE02F, '/'},
+        // Shift turns Num Lock over for the digit keys.
+        {SDLK_KP_8, KMOD_LSHIFT, 0x4838, '8'}, {SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT, 0x4800, '8'},
+        {SDLK_KP_8, KMOD_LCTRL, 0x8D00, 0},
     };
     for (const Case& c : cases) {
         char skip = 'x';
         EXPECT_EQ(PcSdlKeyWord(c.sym, c.mod, &skip), c.word) << SDL_GetKeyName(c.sym) << " " << c.mod;
         EXPECT_EQ(skip, c.skip) << SDL_GetKeyName(c.sym);
     }
+}
+
+void PushKey(SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void PushText(const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, t, sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
+uint16_t ReadKey() {
+    PcRegs r{};
+    r.ah = 0x11;
+    r.eflags = PC_FLAG_IF;
+    PcInt86(0x16, &r);
+    if (r.eflags & PC_FLAG_ZF) return 0;
+    r = PcRegs{};
+    r.ah = 0x10;
+    r.eflags = PC_FLAG_IF;
+    PcInt86(0x16, &r);
+    return r.ax;
+}
+
+// The window's event path (SDL's offscreen video driver): a keypad key that
+// sends no text input (Num Lock off) must not make the window drop the same
+// character typed afterwards on the main block; the keypad's own text input
+// is dropped.
+TEST(SdlWindow, KeypadTextSkipDoesNotOutliveItsKey) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    if (!PcSdlStart()) GTEST_SKIP() << "no SDL video driver";
+    PushKey(SDLK_KP_8, 0);  // Num Lock off: Up, no text
+    PushKey(SDLK_8, 0);
+    PushText("8");
+    PushKey(SDLK_KP_2, KMOD_NUM);  // Num Lock on: the digit, and its text
+    PushText("2");
+    ASSERT_EQ(PcSdlPump(), 1);
+    EXPECT_EQ(ReadKey(), 0x4800);
+    EXPECT_EQ(ReadKey(), 0x0938);
+    // Num Lock's flag changed with the last key: it and the key follow once
+    // the keys before have been read.
+    ASSERT_EQ(PcSdlPump(), 1);
+    EXPECT_EQ(ReadKey(), 0x5032);
+    EXPECT_EQ(ReadKey(), 0);
+    PcSdlStop();
 }
 
 }  // namespace
