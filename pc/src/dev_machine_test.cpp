@@ -81,6 +81,42 @@ TEST(DevMachine, Mode12PatternThroughThePortsMatchesTheReference) {
     ExpectFrameMatches("mode12_ref.png", 640, 480);
 }
 
+// The attribute controller's palette address source bit: while an index is
+// written without it (the palette open to the processor) the display is
+// blank; the driver's index 20h after loading the palette turns it back on.
+TEST(DevMachine, PaletteAddressSourceClearBlanksTheDisplay) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    pattern::DrawMode12();
+    std::unique_ptr<uint32_t[]> rgb(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);
+    int w = 0, h = 0;
+    (void)PcInPort8(0x3DA);
+    PcOutPort8(0x3C0, 0x07);  // index 7, palette address source clear
+    PcOutPort8(0x3C0, 0x07);  // the value it had
+    ASSERT_TRUE(PcRenderFrame(rgb.get(), &w, &h));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    int lit = 0;
+    for (int i = 0; i < w * h; i++) lit += rgb[i] != 0;
+    EXPECT_EQ(lit, 0);
+    PcOutPort8(0x3C0, 0x20);
+    ExpectFrameMatches("mode12_ref.png", 640, 480);
+    // The same holds in text mode.
+    PcRegs r{};
+    r.ax = 0x0003;
+    PcInt86(0x10, &r);
+    PcPoke8(0xB8000, 'X');
+    PcPoke8(0xB8001, 0x1F);
+    (void)PcInPort8(0x3DA);
+    PcOutPort8(0x3C0, 0x01);
+    ASSERT_TRUE(PcRenderFrame(rgb.get(), &w, &h));
+    EXPECT_EQ(rgb[0], 0u);
+    PcOutPort8(0x3C0, 0x01);
+    PcOutPort8(0x3C0, 0x20);
+    ASSERT_TRUE(PcRenderFrame(rgb.get(), &w, &h));
+    EXPECT_EQ(rgb[0], 0x0000AAu);  // blue background of the cell
+}
+
 TEST(DevMachine, TextPageMatchesTheReference) {
     PcTestMachine pc;
     ASSERT_TRUE(pc.ok);

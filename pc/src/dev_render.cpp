@@ -5,7 +5,25 @@
 #include "internal.h"
 #include "machine.h"
 
+namespace {
+
+// While the attribute controller's index has the palette address source bit
+// (5) clear, the palette is open to the processor and the display shows no
+// picture: it stays black until the index is written with that bit set.
+int Frame(uint32_t* rgb, int* w, int* h);
+
+}  // namespace
+
 int PcRenderFrame(uint32_t* rgb, int* w, int* h) {
+    if (!Frame(rgb, w, h)) return 0;
+    if (!(PcM()->dev.vga.attr_index & 0x20))
+        for (int i = 0; i < *w * *h; i++) rgb[i] = 0;
+    return 1;
+}
+
+namespace {
+
+int Frame(uint32_t* rgb, int* w, int* h) {
     PcMachine* pm = PcM();
     if (!pm) return 0;
     const PcDevShared* d = &pm->dev;
@@ -38,3 +56,5 @@ int PcRenderFrame(uint32_t* rgb, int* w, int* h) {
     *h = 400;
     return 1;
 }
+
+}  // namespace

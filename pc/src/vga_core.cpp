@@ -55,6 +55,7 @@ void VgaReset(PcVgaState* v) {
     v->gc[8] = 0xFF;
     v->gc[7] = 0x0F;
     v->attr[0x12] = 0x0F;
+    v->attr_index = 0x20;  // the display on, as the BIOS leaves it
     for (int i = 0; i < 16; i++) v->attr[i] = kStdPalette[i];
     LoadEgaDac(v);
 }
