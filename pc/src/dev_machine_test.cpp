@@ -184,6 +184,52 @@ TEST(DevMachine, VesaThroughInt10AndTheFlatPanelPorts) {
     EXPECT_EQ(h, 400);
 }
 
+// The 256-colour driver's way of learning the granularity: a block of
+// conventional memory from DPMI 0100h, int 10h 4F01h for mode 101h through
+// DPMI 0300h with ES:DI = the block, the word at offset 4.
+TEST(DevMachine, VesaGranularityThroughDpmiSimulatedInterrupt) {
+    for (int gran : {4, 64}) {
+        SCOPED_TRACE(gran);
+        Profile prof("[Display]\nWindowGranularity=" + std::to_string(gran) + "\n");
+        PcTestConfig cfg{};
+        cfg.profile = prof.path;
+        PcTestMachine pc(&cfg);
+        ASSERT_TRUE(pc.ok);
+        PcRegs r{};
+        r.ax = 0x0100;
+        r.bx = 16;
+        r.eflags = PC_FLAG_IF;
+        PcInt86(0x31, &r);
+        ASSERT_FALSE(r.eflags & PC_FLAG_CF);
+        const uint16_t seg = r.ax, sel = r.dx;
+        for (int i = 0; i < 256; i++) PcPoke8(PcSegOff(seg, (uint16_t)i), 0xCC);
+        PcRmcs c{};
+        c.eax = 0x4F01;
+        c.ecx = 0x101;
+        c.es = seg;
+        c.edi = 0;
+        r = PcRegs{};
+        r.ax = 0x0300;
+        r.bx = 0x10;
+        r.edi = (uint32_t)(uintptr_t)&c;
+        r.eflags = PC_FLAG_IF;
+        PcInt86(0x31, &r);
+        ASSERT_FALSE(r.eflags & PC_FLAG_CF);
+        EXPECT_EQ(c.eax & 0xFFFF, 0x004Fu);
+        EXPECT_FALSE(c.flags & PC_FLAG_CF);
+        EXPECT_EQ(PcPeek16(PcSegOff(seg, 4)), gran);
+        EXPECT_EQ(PcPeek16(PcSegOff(seg, 8)), 0xA000);
+        EXPECT_EQ(PcPeek16(PcSegOff(seg, 16)), 640);
+        EXPECT_EQ(PcPeek8(PcSegOff(seg, 25)), 8);
+        r = PcRegs{};
+        r.ax = 0x0101;
+        r.dx = sel;
+        r.eflags = PC_FLAG_IF;
+        PcInt86(0x31, &r);
+        EXPECT_FALSE(r.eflags & PC_FLAG_CF);
+    }
+}
+
 TEST(DevMachine, VesaPatternThroughBothBankSwitchesMatchesTheReference) {
     for (int flat : {0, 1}) {
         for (int gran : {4, 64}) {
