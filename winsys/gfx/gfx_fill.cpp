@@ -300,6 +300,9 @@ int GfxBandBlit(void* job, DriverRequest* r) {
 }
 
 int DispTransferBitmap(DriverRequest* r) {
+    // "No bitmap" (-1) as the source with no target names nothing to draw;
+    // it is never handed to the driver as a bitmap.
+    if (r->source == DRV_NO_BITMAP && !r->target) return 1;
     bool has_source = r->source != nullptr;
     bool has_target = r->target != nullptr;
     if (has_source == has_target) return 1;

@@ -307,4 +307,24 @@ TEST_F(FillTest, PlainMemoryFillDrawsNothing) {
     GfxDeleteBitmap(bm);
 }
 
+// The transfer routine chooses the driver slot by which bitmaps a request
+// names; "no bitmap" (-1) alone names none and reaches no slot.
+TEST_F(FillTest, TransferWithoutBitmapsCallsNoSlot) {
+    BitmapRec* bm = TestBitmap(4, 4, 8);
+    DriverRequest q;
+    memset(&q, 0, sizeof q);
+    q.width = 4;
+    q.height = 4;
+    q.source = DRV_NO_BITMAP;
+    EXPECT_EQ(DispTransferBitmap(&q), 1);
+    q.source = nullptr;
+    EXPECT_EQ(DispTransferBitmap(&q), 1);
+    q.source = DRV_NO_BITMAP;
+    q.target = bm;
+    EXPECT_EQ(DispTransferBitmap(&q), 1);
+    EXPECT_TRUE(g_test_display.calls.empty());
+    EXPECT_TRUE(q.source == DRV_NO_BITMAP);
+    GfxDeleteBitmap(bm);
+}
+
 }  // namespace
