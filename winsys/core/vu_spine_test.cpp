@@ -217,6 +217,33 @@ TEST_F(SpinePc, NoQueueWithoutAcceleratorTable)
     VuTerminate(nullptr);
 }
 
+// An accelerator table is outside input: a count that runs past the
+// resource's data, or a resource too short for the count, is refused.
+TEST_F(SpinePc, DamagedAcceleratorTablesAreRefused)
+{
+    std::string good = AccelTable();
+    std::string tooMany = good;
+    tooMany[0] = 2;  // two entries claimed, one present
+    WriteHostFile(c + "/ACC.RES", Resource(8, 1, good) + Resource(8, 2, tooMany) +
+                                      Resource(8, 3, good.substr(0, 3)) +
+                                      Resource(8, 4, good + "extra"));
+    ResourceModule* mod = nullptr;
+    ASSERT_EQ(VuLoadResourceModule(nullptr, 0, "ACC", &mod), 0u);
+    uint8_t* t = (uint8_t*)VuLoadAccelTable(nullptr, mod, 1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string((const char*)t + 16, good.size()), good);
+    VuDestroyAccelTable(t);
+    EXPECT_EQ(VuLoadAccelTable(nullptr, mod, 2), nullptr);
+    EXPECT_EQ(VuLoadAccelTable(nullptr, mod, 3), nullptr);
+    EXPECT_EQ(VuLoadAccelTable(nullptr, mod, 5), nullptr);  // not there
+    // Bytes after the last entry are not part of the table.
+    t = (uint8_t*)VuLoadAccelTable(nullptr, mod, 4);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string((const char*)t + 16, good.size()), good);
+    VuDestroyAccelTable(t);
+    VuFreeResourceModule(mod);
+}
+
 // Timers and message times run on the DOS clock of the PC.
 TEST_F(SpinePc, TimersFollowTheDosClock)
 {
