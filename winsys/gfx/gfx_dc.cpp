@@ -110,7 +110,9 @@ int32_t GfxDeviceEscape(DeviceContext* dc, int32_t code, int32_t, const void*, i
                                                  PrinterCap(dc, CAPS_CHAR_WIDTH),
                                                  PrinterCap(dc, CAPS_CHAR_HEIGHT));
         if (!dc->journal) return -1;
-        uint32_t band = (uint32_t)g_gfx_links.profile_int("PrintBmpSize", 0) * 1024u;
+        // A negative (or absurdly large) profile value counts as not set.
+        int32_t kb = g_gfx_links.profile_int("PrintBmpSize", 0);
+        uint32_t band = (kb > 0 && kb <= 0x3FFFFF) ? (uint32_t)kb * 1024u : 0;
         if (band == 0) {
             static const uint32_t kTrials[2] = {512 * 1024, 256 * 1024};
             band = 64 * 1024;

@@ -193,6 +193,37 @@ TEST_F(DcTest, NewPageWithoutAFreshJournalEndsTheJob) {
     GfxCloseDeviceContext(dc);
 }
 
+// The band size comes from PrintBmpSize in KB; a value that is not a
+// positive size falls back to the trial allocations.
+int32_t g_print_bmp_size;
+int32_t ProfileInt(const char* key, int32_t dflt) {
+    return strcmp(key, "PrintBmpSize") == 0 ? g_print_bmp_size : dflt;
+}
+
+TEST_F(DcTest, BandSizeFromTheProfile) {
+    GfxLinks l = {};
+    l.find_printer = FindPrinter;
+    l.journal_create = JournalCreate;
+    l.journal_free = JournalFree;
+    l.start_job = StartJob;
+    l.end_job = EndJob;
+    l.profile_int = ProfileInt;
+    GfxSetLinks(&l);
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
+    struct Case { int32_t kb; uint32_t want; } cases[] = {
+        {100, 100u * 1024}, {1, 1024}, {0, 256u * 1024}, {-1, 256u * 1024},
+        {INT32_MIN, 256u * 1024}, {0x7FFFFFFF, 256u * 1024},
+    };
+    for (const Case& c : cases) {
+        g_print_bmp_size = c.kb;
+        g_band = 0;
+        ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1) << c.kb;
+        EXPECT_EQ(g_band, c.want) << c.kb;
+        GfxDeviceEscape(dc, ESC_ABORT_DOC, 0, nullptr, nullptr, nullptr);
+    }
+    GfxCloseDeviceContext(dc);
+}
+
 TEST_F(DcTest, ScreenCapabilities) {
     DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_SCREEN, 0, 0, nullptr, nullptr);
     struct Case { int32_t index, want; } small[] = {
