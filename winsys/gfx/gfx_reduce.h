@@ -34,7 +34,9 @@ struct ConvertRequest {
 };
 
 // 0 converted, 1 refused (planes other than 1, bit count other than 1, 4, 8
-// or 24; the bits are left alone).
+// or 24; the bits are left alone). A 4-bit image comes out one byte a pixel
+// in rows of the width padded to 8: its bits block must hold twice the
+// packed size, as a device-format 4-bit block does.
 int GfxConvertToDevicePalette(ConvertRequest* req);
 
 // Steps of the conversion. The index map holds, for each colour-table entry,
