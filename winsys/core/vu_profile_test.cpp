@@ -328,6 +328,37 @@ TEST_F(ProfileFiles, FailedReplacementKeepsTheOldFile) {
     EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
 }
 
+// What a replacement cut short by the end of the program leaves behind is
+// never thrown away by a later save.
+TEST_F(ProfileFiles, InterruptedReplacementLosesNothing) {
+    // Stopped after the old file was moved aside: only the old text (aside)
+    // and the new one (temporary) exist. A later save fails and keeps both.
+    Put("%@$-)TT(.@-$", "[S]\r\nA=old\r\n");
+    Put("%@$-)TT(.@-#", "[S]\r\nA=new\r\n");
+    ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
+    ASSERT_TRUE(h);
+    VuWriteProfileString(h, "S", "A", "newer");
+    EXPECT_EQ(VuCloseProfile(h), 0);
+    EXPECT_EQ(Get("%@$-)TT(.@-$"), "[S]\r\nA=old\r\n");
+    EXPECT_EQ(Get("%@$-)TT(.@-#"), "[S]\r\nA=new\r\n");
+    EXPECT_EQ(Get("P.INI"), "<missing>");
+    h->changed = 0;
+    VuCloseProfile(h);
+    unlink(C("%@$-)TT(.@-#").c_str());
+    unlink(C("%@$-)TT(.@-$").c_str());
+
+    // Stopped after the new file took the name: the old text left aside is
+    // out of date, and the next save replaces the file and removes it.
+    Put("P.INI", "[S]\r\nA=new\r\n");
+    Put("%@$-)TT(.@-$", "[S]\r\nA=old\r\n");
+    h = VuOpenProfile(nullptr, "C:\\P.INI");
+    EXPECT_EQ(Query(h, "S", "A"), std::string("new\0", 4));
+    VuWriteProfileString(h, "S", "A", "newer");
+    EXPECT_EQ(VuCloseProfile(h), 1);
+    EXPECT_EQ(Get("P.INI"), "[S]\r\nA=newer\r\n");
+    EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
+}
+
 TEST_F(ProfileFiles, AProfileThatCannotBeReadIsNeverReplaced) {
     // A directory stands where the profile should be: it cannot be read, so
     // it opens empty, and the close refuses to write over it.
