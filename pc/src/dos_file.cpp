@@ -15,6 +15,9 @@
 
 namespace {
 
+// The largest file a DOS drive can hold.
+constexpr off_t kDosFileMax = 0x7FFFFFFF;
+
 uint8_t g_local_jft[PC_DOS_JFT_SIZE];  // a program without PSP (early start-up)
 bool g_started;  // the handle table was set up (and is to be closed)
 
@@ -379,13 +382,19 @@ int32_t DosHandleWrite(uint16_t h, const void* buf, uint32_t n) {
     if (!s) return -DOSERR_HANDLE;
     if ((s->mode & 7) == 0 && s->kind == PC_SFT_FILE) return -DOSERR_ACCESS;
     if (s->kind == PC_SFT_DEVICE) return DeviceWrite(s, (const uint8_t*)buf, n);
+    // No file on a DOS drive grows past what the drive can hold (free space
+    // reports at most 2 GB); the pointer may stand far beyond that after a
+    // seek before the start, which wraps.
+    const off_t pos = lseek(s->fd, 0, SEEK_CUR);
+    if (pos < 0) return -DOSERR_ACCESS;
     if (n == 0) {
         // A write of nothing sets the file's end at the current position.
-        off_t pos = lseek(s->fd, 0, SEEK_CUR);
-        if (pos < 0 || ftruncate(s->fd, pos) != 0) return -DOSERR_ACCESS;
+        if (pos > kDosFileMax || ftruncate(s->fd, pos) != 0) return -DOSERR_ACCESS;
         s->info &= ~0x40;
         return 0;
     }
+    if (pos >= kDosFileMax) return 0;  // as on a full disk: nothing written
+    if ((uint64_t)pos + n > (uint64_t)kDosFileMax) n = (uint32_t)(kDosFileMax - pos);
     uint32_t done = 0;
     while (done < n) {
         ssize_t w = write(s->fd, (const uint8_t*)buf + done, n - done);

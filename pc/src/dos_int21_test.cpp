@@ -213,6 +213,37 @@ TEST_F(Dos, WriteSeekReadAndClose) {
     Close(h);
 }
 
+// The pointer may wrap before the start, but no file on a drive grows past
+// what a DOS drive holds (2 GB): a write there is short, as on a full disk.
+TEST_F(Dos, WritesStopAtTheLargestDosFile) {
+    int h = Create("wrap.txt");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(Write(h, "abcd"), 4);
+    PcRegs r = R(0x4201);  // 16 bytes back from 4
+    r.ebx = (uint32_t)h;
+    r.ecx = 0xFFFF;
+    r.edx = 0xFFF0;
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(r.dx, 0xFFFF);
+    EXPECT_EQ(r.ax, 0xFFF4);
+    EXPECT_EQ(Write(h, "x"), 0);   // nothing written, no error
+    EXPECT_EQ(Write(h, ""), -5);   // and the end cannot be set there
+    struct stat st;
+    ASSERT_EQ(stat((c + "/WRAP.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 4);
+    // Just below the limit only what fits is written.
+    r = R(0x4200);
+    r.ebx = (uint32_t)h;
+    r.ecx = 0x7FFF;
+    r.edx = 0xFFFD;
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(Write(h, "wxyz"), 2);
+    ASSERT_EQ(stat((c + "/WRAP.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0x7FFFFFFF);
+    Close(h);
+    unlink((c + "/WRAP.TXT").c_str());
+}
+
 TEST_F(Dos, OpenErrorsAsDosGivesThem) {
     mkdir((c + "/DIR").c_str(), 0777);
     HostWrite("RO.TXT", "r");
