@@ -162,6 +162,29 @@ TEST_F(ShellTest, CopyDelDirectories) {
     EXPECT_EQ(Read("R.TXT"), "dir\n");
 }
 
+// Installation copies program files whose date the suite checks.
+TEST_F(ShellTest, CopyKeepsTheDateAndTime) {
+    Write("OLD.EXE", "program");
+    const uint16_t date = (uint16_t)((15 << 9) | (6 << 5) | 15), time = (uint16_t)((10 << 11) | (20 << 5) | 15);
+    int fd = dos_open("OLD.EXE", DOS_O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(dos_setftime(fd, date, time), 0);
+    dos_close(fd);
+    PcShellRun("MD DEST");
+    PcShellRun("COPY OLD.EXE DEST >NUL");
+    PcShellRun("COPY *.EXE DEST\\*.BIN >NUL");
+    for (const char* name : {"DEST\\OLD.EXE", "DEST\\OLD.BIN"}) {
+        fd = dos_open(name, DOS_O_RDONLY);
+        ASSERT_GE(fd, 0) << name;
+        uint16_t d = 0, t = 0;
+        EXPECT_EQ(dos_getftime(fd, &d, &t), 0);
+        EXPECT_EQ(d, date) << name;
+        EXPECT_EQ(t, time) << name;
+        dos_close(fd);
+    }
+    EXPECT_EQ(Read("DEST\\OLD.BIN"), "program");
+}
+
 TEST_F(ShellTest, BootReadsConfigSysAndAutoexec) {
     Write("C:\\CONFIG.SYS", "[common]\nFILES=30\nDEVICE=C:\\DRV\\NOSUCH.SYS /X\nSET FROMCONFIG=yes\n");
     Write("C:\\AUTOEXEC.BAT", "@ECHO OFF\nECHO booted > C:\\BOOT.TXT\nSET FROMAUTO=%FROMCONFIG%\n");
