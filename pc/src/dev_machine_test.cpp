@@ -125,6 +125,51 @@ TEST(DevMachine, TextPageMatchesTheReference) {
     ExpectFrameMatches("text_ref.png", 640, 400);
 }
 
+// The text cursor is where the CRTC's cursor location register puts it,
+// relative to the start address: a program may program it through 3D4h
+// without the BIOS.
+TEST(DevMachine, TextCursorAtTheCrtcCursorLocation) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    PcRegs r{};
+    r.ax = 0x0003;
+    PcInt86(0x10, &r);
+    for (int i = 0; i < 2 * 80 * 25; i++) PcPoke8(0xB8000 + (uint32_t)i * 2 + 1, 0x1E);
+    std::unique_ptr<uint32_t[]> rgb(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);
+    int w = 0, h = 0;
+    const uint32_t yellow = 0xFFFF55, blue = 0x0000AA;
+    auto at = [&](int col, int row, int line) { return rgb[(row * 16 + line) * 640 + col * 8]; };
+    const uint16_t pos = 3 * 80 + 5;
+    PcOutPort16(0x3D4, (uint16_t)(0x0E | (pos >> 8) << 8));
+    PcOutPort16(0x3D4, (uint16_t)(0x0F | (pos & 0xFF) << 8));
+    ASSERT_TRUE(PcRenderFrame(rgb.get(), &w, &h));
+    ASSERT_EQ(h, 400);
+    EXPECT_EQ(at(5, 3, 13), yellow);  // mode 3's shape: lines 0Dh-0Eh
+    EXPECT_EQ(at(5, 3, 12), blue);
+    EXPECT_EQ(at(0, 0, 13), blue);    // not where the BIOS data area has it
+    // A start address one row further moves the cursor up with the page.
+    PcOutPort16(0x3D4, 0x000C);
+    PcOutPort16(0x3D4, (uint16_t)(0x0D | 80 << 8));
+    ASSERT_TRUE(PcRenderFrame(rgb.get(), &w, &h));
+    EXPECT_EQ(at(5, 2, 13), yellow);
+    EXPECT_EQ(at(5, 3, 13), blue);
+    // Outside the page shown (before its start), no cursor.
+    PcOutPort16(0x3D4, 0x010C);
+    PcOutPort16(0x3D4, 0x000D);
+    ASSERT_TRUE(PcRenderFrame(rgb.get(), &w, &h));
+    for (int row = 0; row < 25; row++)
+        for (int col = 0; col < 80; col++) ASSERT_EQ(at(col, row, 13), blue) << col << "," << row;
+    // int 10h 02h moves it on the active page.
+    PcOutPort16(0x3D4, 0x000C);
+    r = PcRegs{};
+    r.ah = 0x02;
+    r.dx = 0x0A14;  // row 10, column 20
+    PcInt86(0x10, &r);
+    ASSERT_TRUE(PcRenderFrame(rgb.get(), &w, &h));
+    EXPECT_EQ(at(20, 10, 13), yellow);
+    EXPECT_EQ(at(5, 3, 13), blue);
+}
+
 PcRegs Int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, void* buf = nullptr) {
     PcRegs r{};
     r.ax = ax;

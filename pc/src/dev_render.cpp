@@ -45,13 +45,15 @@ int Frame(uint32_t* rgb, int* w, int* h) {
         return 1;
     }
     // Text: the page at the CRTC start address (in character cells), the
-    // cursor where the BIOS keeps it for the active page.
-    const uint32_t start = ((uint32_t)v->crtc[0x0C] << 8 | v->crtc[0x0D]) * 2;
+    // cursor at the CRTC cursor location (also in cells, counted from the
+    // start of the text memory) when it falls inside the page shown.
+    const uint32_t first = (uint32_t)v->crtc[0x0C] << 8 | v->crtc[0x0D];
+    const uint32_t start = first * 2;
     static uint8_t page[4000];
     for (int i = 0; i < 4000; i++) page[i] = pm->conv[0xB8000 + ((start + i) & 0x7FFF)];
-    const uint8_t* bda = pm->conv + 0x400;
-    const int pg = bda[0x62] & 7;
-    TextRender(v, page, rgb, bda[0x50 + pg * 2], bda[0x51 + pg * 2], 1);
+    const uint32_t cursor = ((uint32_t)v->crtc[0x0E] << 8 | v->crtc[0x0F]) - first;
+    const bool shown = cursor < 80 * 25;
+    TextRender(v, page, rgb, shown ? (int)(cursor % 80) : -1, shown ? (int)(cursor / 80) : -1, shown);
     *w = 640;
     *h = 400;
     return 1;
