@@ -1,13 +1,17 @@
-// pc-mkprog HOSTEXE DESTFILE SIZE: writes a program-file record for a DOS
-// drive. The record is a short text naming the built host program; when SIZE
-// is larger than the text it is padded with zeros to SIZE bytes, so that the
-// program file has the size its users expect. The PC's exec reads it.
+// pc-mkprog HOSTEXE DESTFILE SIZE [DATE]: writes a program-file record for a
+// DOS drive. The record is a short text naming the built host program; when
+// SIZE is larger than the text it is padded with zeros to SIZE bytes, so that
+// the program file has the size its users expect. DATE ("YYYY-MM-DD HH:MM:SS"
+// or "YYYY-MM-DDTHH:MM:SS", local time as DOS shows it) dates the file the
+// same way. The PC's exec reads it.
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -21,9 +25,36 @@ static int MakeDirs(const std::string& path) {
     return 1;
 }
 
+// A date DOS can show (1980 to 2107, even seconds are what it keeps) in
+// local time; false when the text is not one.
+static bool ParseDate(const char* s, time_t* out) {
+    int y, mo, d, h, mi, sec;
+    char sep, tail;
+    if (sscanf(s, "%d-%d-%d%c%d:%d:%d%c", &y, &mo, &d, &sep, &h, &mi, &sec, &tail) != 7) return false;
+    if ((sep != ' ' && sep != 'T') || y < 1980 || y > 2107 || mo < 1 || mo > 12 || d < 1 || d > 31 ||
+        h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
+        return false;
+    struct tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = sec;
+    t.tm_isdst = -1;
+    *out = mktime(&t);
+    // A day the month does not have comes back as another date.
+    return *out != (time_t)-1 && t.tm_mday == d && t.tm_mon == mo - 1;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        fprintf(stderr, "usage: pc-mkprog HOSTEXE DESTFILE SIZE\n");
+    if (argc != 4 && argc != 5) {
+        fprintf(stderr, "usage: pc-mkprog HOSTEXE DESTFILE SIZE [\"YYYY-MM-DD HH:MM:SS\"]\n");
+        return 2;
+    }
+    time_t stamp = 0;
+    if (argc == 5 && !ParseDate(argv[4], &stamp)) {
+        fprintf(stderr, "pc-mkprog: bad date %s (YYYY-MM-DD HH:MM:SS, 1980 to 2107)\n", argv[4]);
         return 2;
     }
     char exe[PATH_MAX];
@@ -52,6 +83,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "pc-mkprog: cannot write %s: %s\n", tmp.c_str(), strerror(errno));
         if (f) unlink(tmp.c_str());
         return 1;
+    }
+    if (argc == 5) {
+        struct timespec ts[2] = {{stamp, 0}, {stamp, 0}};
+        if (utimensat(AT_FDCWD, tmp.c_str(), ts, 0) != 0) {
+            fprintf(stderr, "pc-mkprog: cannot date %s: %s\n", tmp.c_str(), strerror(errno));
+            unlink(tmp.c_str());
+            return 1;
+        }
     }
     if (rename(tmp.c_str(), dest.c_str()) != 0) {
         fprintf(stderr, "pc-mkprog: cannot write %s: %s\n", argv[2], strerror(errno));
