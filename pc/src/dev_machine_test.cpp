@@ -387,6 +387,33 @@ TEST(DevMachine, MouseHandlerOnlyWhileInterruptsAreEnabled) {
     EXPECT_EQ(r.dx, 10);
 }
 
+// Text mode: every position the driver hands out is a whole cell of 8 x 8
+// virtual pixels, the centre after a reset and a position set by 04h too.
+TEST(DevMachine, MouseTextModePositionsAreWholeCells) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    Int10(0x0003);
+    PcRegs r = Int33(0x00);
+    EXPECT_EQ(r.ax, 0xFFFF);
+    r = Int33(0x03);
+    EXPECT_EQ(r.cx, 320);
+    EXPECT_EQ(r.dx, 96);
+    Int33(0x04, 333, 101);
+    r = Int33(0x03);
+    EXPECT_EQ(r.cx, 328);
+    EXPECT_EQ(r.dx, 96);
+    r = Int33(0x26);
+    EXPECT_EQ(r.cx, 639);
+    EXPECT_EQ(r.dx, 199);
+    // Mode 12h keeps single pixels.
+    Int10(0x0012);
+    Int33(0x00);
+    Int33(0x04, 333, 101);
+    r = Int33(0x03);
+    EXPECT_EQ(r.cx, 333);
+    EXPECT_EQ(r.dx, 101);
+}
+
 TEST(DevMachine, TitleNamesTheProgramInTheForeground) {
     PcTestMachine pc;
     ASSERT_TRUE(pc.ok);

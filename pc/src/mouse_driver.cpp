@@ -108,6 +108,10 @@ void Int33(PcRegs* r, int real) {
         ModeMax(&mx, &my);
         PcDevLock();
         MouseReset(m, mx, my);
+        if (TextMode()) {  // the centre cell
+            m->x &= ~7;
+            m->y &= ~7;
+        }
         PcDevUnlock();
         r->ax = 0xFFFF;
         r->bx = 2;
@@ -122,6 +126,10 @@ void Int33(PcRegs* r, int real) {
         PcDevLock();
         m->x = Clamp((int16_t)r->cx, m->minx, m->maxx);
         m->y = Clamp((int16_t)r->dx, m->miny, m->maxy);
+        if (TextMode()) {  // text mode positions are whole cells
+            m->x &= ~7;
+            m->y &= ~7;
+        }
         PcDevUnlock();
         break;
     case 0x07:
