@@ -67,8 +67,10 @@ const char* KeyName(SDL_Keycode k) {
 }
 
 // The keypad keys give the keypad's own key words; the text input SDL sends
-// after them is dropped.
+// after them is dropped. So is the one character some systems send for an
+// Alt (or Ctrl) combination, which has given its key word already.
 char g_skip_text;
+bool g_skip_combo_text;
 
 const char* KeypadName(SDL_Keycode k, char* ch) {
     static const struct {
@@ -98,6 +100,7 @@ void KeyDown(const SDL_KeyboardEvent& e) {
     char skip = 0;
     const uint16_t w = PcSdlKeyWord(e.keysym.sym, e.keysym.mod, &skip);
     g_skip_text = skip;
+    g_skip_combo_text = w && (e.keysym.mod & (KMOD_CTRL | KMOD_ALT)) && e.keysym.sym > 0x20 && e.keysym.sym < 0x7F;
     if (w) QueueKey(w);
 }
 
@@ -285,8 +288,12 @@ int PcSdlPump(void) {
         case SDL_KEYUP: ShiftFlags(e.key.keysym.mod); break;
         case SDL_TEXTINPUT: {
             const char skip = g_skip_text;
+            const bool combo = g_skip_combo_text;
             g_skip_text = 0;
+            g_skip_combo_text = false;
+            const bool one_ascii = e.text.text[0] > 0x20 && e.text.text[0] < 0x7F && e.text.text[1] == 0;
             if (skip && e.text.text[0] == skip && e.text.text[1] == 0) break;
+            if (combo && one_ascii) break;
             uint16_t w[64];
             const size_t n = PcKeyWordsOfText(e.text.text, w, 64);
             for (size_t i = 0; i < n; i++) QueueKey(w[i]);

@@ -98,4 +98,36 @@ TEST(SdlWindow, KeypadTextSkipDoesNotOutliveItsKey) {
     PcSdlStop();
 }
 
+// Some systems send the character of an Alt combination as text input as
+// well: the combination's key word is all the program gets. Japanese text
+// committed after it still arrives.
+TEST(SdlWindow, AltCombinationTextIsNotTypedTwice) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    if (!PcSdlStart()) GTEST_SKIP() << "no SDL video driver";
+    PushKey(SDLK_x, KMOD_LALT);
+    PushText("x");
+    PushKey(SDLK_y, 0);
+    PushText("y");
+    PushKey(SDLK_q, KMOD_LALT | KMOD_LSHIFT);
+    PushText("Q");
+    PushText("\xE6\x97\xA5");
+    ASSERT_EQ(PcSdlPump(), 1);
+    // The flags change around the keys: let each wait its turn.
+    uint16_t got[8];
+    int n = 0;
+    for (int round = 0; round < 8 && n < 8; round++) {
+        for (uint16_t k; n < 8 && (k = ReadKey()) != 0;) got[n++] = k;
+        ASSERT_EQ(PcSdlPump(), 1);
+    }
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(got[0], 0x2D00);
+    EXPECT_EQ(got[1], 0x1579);
+    EXPECT_EQ(got[2], 0x1000);
+    EXPECT_EQ(got[3], 0x0093);
+    EXPECT_EQ(got[4], 0x00FA);
+    PcSdlStop();
+}
+
 }  // namespace
