@@ -100,7 +100,7 @@ void KeyDown(const SDL_KeyboardEvent& e) {
     char skip = 0;
     const uint16_t w = PcSdlKeyWord(e.keysym.sym, e.keysym.mod, &skip);
     g_skip_text = skip;
-    g_skip_combo_text = w && (e.keysym.mod & (KMOD_CTRL | KMOD_ALT)) && e.keysym.sym > 0x20 && e.keysym.sym < 0x7F;
+    g_skip_combo_text = w && (e.keysym.mod & (KMOD_CTRL | KMOD_ALT)) && e.keysym.sym >= 0x20 && e.keysym.sym < 0x7F;
     if (w) QueueKey(w);
 }
 
@@ -291,7 +291,7 @@ int PcSdlPump(void) {
             const bool combo = g_skip_combo_text;
             g_skip_text = 0;
             g_skip_combo_text = false;
-            const bool one_ascii = e.text.text[0] > 0x20 && e.text.text[0] < 0x7F && e.text.text[1] == 0;
+            const bool one_ascii = e.text.text[0] >= 0x20 && e.text.text[0] < 0x7F && e.text.text[1] == 0;
             if (skip && e.text.text[0] == skip && e.text.text[1] == 0) break;
             if (combo && one_ascii) break;
             uint16_t w[64];

@@ -113,20 +113,23 @@ TEST(SdlWindow, AltCombinationTextIsNotTypedTwice) {
     PushKey(SDLK_q, KMOD_LALT | KMOD_LSHIFT);
     PushText("Q");
     PushText("\xE6\x97\xA5");
+    PushKey(SDLK_SPACE, KMOD_LALT);
+    PushText(" ");
     ASSERT_EQ(PcSdlPump(), 1);
     // The flags change around the keys: let each wait its turn.
-    uint16_t got[8];
+    uint16_t got[8] = {};
     int n = 0;
     for (int round = 0; round < 8 && n < 8; round++) {
         for (uint16_t k; n < 8 && (k = ReadKey()) != 0;) got[n++] = k;
         ASSERT_EQ(PcSdlPump(), 1);
     }
-    ASSERT_EQ(n, 5);
+    ASSERT_EQ(n, 6);
     EXPECT_EQ(got[0], 0x2D00);
     EXPECT_EQ(got[1], 0x1579);
     EXPECT_EQ(got[2], 0x1000);
     EXPECT_EQ(got[3], 0x0093);
     EXPECT_EQ(got[4], 0x00FA);
+    EXPECT_EQ(got[5], 0x3920);  // Alt+Space: once
     PcSdlStop();
 }
 
