@@ -3,6 +3,7 @@
 // space, the canonical name.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -281,6 +282,11 @@ int DosDirInt21(PcRegs* r, int real) {
         if (!e && r->ah == 0x39) {
             if (p.m.exists || !p.m.last[0]) e = DOSERR_ACCESS;
             else if (mkdir(p.m.host, 0777) != 0) e = errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS;
+            else {
+                // Dated by the DOS clock, as the files made in it.
+                struct timespec ts[2] = {{0, UTIME_OMIT}, {(time_t)DosNowUnix(), 0}};
+                utimensat(AT_FDCWD, p.m.host, ts, 0);
+            }
         } else if (!e && r->ah == 0x3A) {
             if (!p.m.exists || !p.m.isdir) e = DOSERR_PATH_NOT_FOUND;
             else if (!p.m.last[0]) e = DOSERR_ACCESS;

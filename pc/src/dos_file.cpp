@@ -166,7 +166,7 @@ int32_t OpenHost(const DosPath& p, uint16_t mode, int oflags) {
     s.fd = fd;
     s.mode = mode;
     s.drive = (uint8_t)p.drive;
-    s.info = (uint16_t)(p.drive & 0x3F) | 0x40;  // not written yet
+    s.info = (uint16_t)(p.drive & 0x3F) | 0x40;  // not written yet (kInfoClean)
     return BindHandle(e);
 }
 
@@ -184,6 +184,28 @@ void* GetBuffer(int real, uint16_t seg, uint32_t off, uint32_t n) {
 bool ReadOnly(const char* host) {
     struct stat st;
     return stat(host, &st) == 0 && !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
+// File entries' info word: not written since opened (bit 6), and a date
+// and time given with 5701h that closing keeps (bit 14), as DOS keeps them.
+constexpr uint16_t kInfoClean = 0x40;
+constexpr uint16_t kInfoKeepTime = 0x4000;
+
+// A file made or changed gets the DOS clock's date and time, not the host's:
+// with a virtual clock or a set date, listings repeat exactly.
+void StampNow(int fd) {
+    struct timespec ts[2];
+    ts[0].tv_sec = 0;
+    ts[0].tv_nsec = UTIME_OMIT;
+    ts[1].tv_sec = (time_t)DosNowUnix();
+    ts[1].tv_nsec = 0;
+    futimens(fd, ts);
+}
+
+void StampHandle(int32_t h) {
+    int e;
+    if (PcDosSftEntry* s = EntryOf((uint16_t)h, &e))
+        if (s->kind == PC_SFT_FILE && s->fd >= 0) StampNow(s->fd);
 }
 
 uint16_t CreateCommon(const char* name, uint16_t attr, int must_be_new, int32_t* handle) {
@@ -206,6 +228,7 @@ uint16_t CreateCommon(const char* name, uint16_t attr, int must_be_new, int32_t*
     }
     int32_t h = OpenHost(p, 2, O_CREAT | (must_be_new ? O_EXCL : O_TRUNC));
     if (h < 0) return (uint16_t)-h;
+    StampHandle(h);
     if ((attr & (DOSATTR_READONLY | DOSATTR_HIDDEN | DOSATTR_SYSTEM)) || p.m.exists)
         DosHostSetAttr(p.m.host, (uint8_t)(attr | DOSATTR_ARCHIVE));
     *handle = h;
@@ -260,6 +283,7 @@ uint16_t ExtendedOpen(const char* name, uint16_t mode, uint16_t attr, uint8_t ac
             if (truncate(p.m.host, 0) != 0) return ErrnoToDos(errno);
             int32_t h = OpenHost(p, mode, 0);
             if (h < 0) return (uint16_t)-h;
+            StampHandle(h);
             DosHostSetAttr(p.m.host, (uint8_t)((attr & ~(DOSATTR_VOLUME | DOSATTR_DIRECTORY)) |
                                                DOSATTR_ARCHIVE));
             *handle = h;
@@ -277,6 +301,7 @@ uint16_t ExtendedOpen(const char* name, uint16_t mode, uint16_t attr, uint8_t ac
     if (attr & (DOSATTR_VOLUME | DOSATTR_DIRECTORY)) return DOSERR_ACCESS;
     int32_t h = OpenHost(p, mode, O_CREAT | O_EXCL);
     if (h < 0) return (uint16_t)-h;
+    StampHandle(h);
     if (attr & (DOSATTR_READONLY | DOSATTR_HIDDEN | DOSATTR_SYSTEM))
         DosHostSetAttr(p.m.host, (uint8_t)(attr | DOSATTR_ARCHIVE));
     *handle = h;
@@ -295,7 +320,12 @@ uint16_t CloseHandle(uint16_t h) {
         bool other = false;
         for (int i = 0; i < PC_DOS_JFT_SIZE; ++i)
             if (jft[i] == e) other = true;
-        if (!other && s->fd >= 0) close(s->fd);
+        if (!other && s->fd >= 0) {
+            // Closing a file that was written dates it, unless 5701h gave it
+            // a date and time of its own.
+            if (!(s->info & (kInfoClean | kInfoKeepTime))) StampNow(s->fd);
+            close(s->fd);
+        }
     }
     if (--s->refs == 0) s->kind = PC_SFT_FREE;
     return 0;
@@ -652,6 +682,7 @@ int DosFileInt21(PcRegs* r, int real) {
                 ts[1].tv_sec = (time_t)DosUnixOf(r->dx, r->cx);
                 ts[1].tv_nsec = 0;
                 if (futimens(s->fd, ts) != 0) return DosFail(r, DOSERR_ACCESS), 1;
+                s->info |= kInfoKeepTime;
             }
         } else {
             return DosFail(r, DOSERR_FUNCTION), 1;

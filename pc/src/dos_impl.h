@@ -122,6 +122,9 @@ struct DosDateTime {
     int year, month, day, weekday, hour, minute, second, hundredths;
 };
 void DosNow(DosDateTime* t);
+// The DOS clock's date and time (to two seconds, as DOS keeps them) as a host
+// time, for dating files and directories that DOS programs make or change.
+int64_t DosNowUnix(void);
 // Local time in microseconds since 1970 of the PC clock.
 int64_t DosLocalMicros(void);
 int64_t DosDaysFromCivil(int y, int m, int d);

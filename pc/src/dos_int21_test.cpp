@@ -2,6 +2,7 @@
 // directory, virtual clock). Calls come from protected mode with flat
 // pointers, as the suite's calls do, unless a test says otherwise.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dev_api.h"
+#include "dos_impl.h"
 #include "internal.h"
 #include "machine.h"
 #include "pc/pctest.h"
@@ -737,6 +739,91 @@ TEST_F(Dos, FileTimeStamps) {
     EXPECT_EQ(r.cx, (10 << 11) | (30 << 5) | 5);
     EXPECT_EQ(r.dx, (18 << 9) | (3 << 5) | 4);
     Close(h);
+}
+
+// Files and directories that programs make or change are dated by the DOS
+// clock (here set to 1998), not by the host's; a date given with 5701h stays,
+// and a file only read keeps its date.
+TEST_F(Dos, FilesAreDatedByTheDosClock) {
+    PcRegs r = R(0x2B00);
+    r.cx = 1998;
+    r.dh = 7;
+    r.dl = 15;
+    ASSERT_FALSE(Call(r));
+    ASSERT_EQ(r.al, 0);
+    r = R(0x2D00);
+    r.ch = 10;
+    r.cl = 20;
+    r.dh = 30;
+    r.dl = 0;
+    ASSERT_FALSE(Call(r));
+    const uint16_t day = (uint16_t)((18 << 9) | (7 << 5) | 15);
+    HostWrite("OLD.TXT", "old");
+    struct timespec old[2] = {{0, UTIME_OMIT}, {(time_t)DosUnixOf((uint16_t)((12 << 9) | (1 << 5) | 2), 0), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (c + "/OLD.TXT").c_str(), old, 0), 0);
+    uint8_t dta[43];
+    r = R(0x1A00);
+    r.edx = Flat(dta);
+    Call(r);
+    // Date and time of a name through a directory search.
+    auto stamp = [&](const char* name, uint16_t* time) -> uint16_t {
+        PcRegs q = R(0x4E00);
+        q.ecx = 0x10;
+        q.edx = Flat(name);
+        if (Call(q)) return 0;
+        *time = (uint16_t)(dta[0x16] | dta[0x17] << 8);
+        return (uint16_t)(dta[0x18] | dta[0x19] << 8);
+    };
+    auto near = [](uint16_t t) {  // within a minute of 10:20:30
+        int secs = (t >> 11) * 3600 + ((t >> 5) & 63) * 60 + (t & 31) * 2;
+        return secs >= 10 * 3600 + 20 * 60 + 30 && secs < 10 * 3600 + 21 * 60 + 30;
+    };
+    uint16_t t = 0;
+
+    int h = Create("new.txt");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(Write(h, "data"), 4);
+    Close(h);
+    EXPECT_EQ(stamp("new.txt", &t), day);
+    EXPECT_TRUE(near(t)) << std::hex << t;
+
+    h = Create("empty.txt");  // made, never written
+    Close(h);
+    EXPECT_EQ(stamp("empty.txt", &t), day);
+
+    h = Open("old.txt", 0);  // only read: its date stays
+    EXPECT_EQ(Read(h, 10), "old");
+    Close(h);
+    EXPECT_EQ(stamp("old.txt", &t), (12 << 9) | (1 << 5) | 2);
+
+    h = Open("old.txt", 2);  // written: dated now
+    EXPECT_EQ(Write(h, "new"), 3);
+    Close(h);
+    EXPECT_EQ(stamp("old.txt", &t), day);
+
+    h = Create("given.txt");  // a date of its own survives the close
+    Write(h, "x");
+    r = R(0x5701);
+    r.ebx = (uint32_t)h;
+    r.ecx = (uint16_t)((8 << 11) | (9 << 5) | 10);
+    r.edx = (uint16_t)((10 << 9) | (11 << 5) | 12);
+    ASSERT_FALSE(Call(r));
+    Close(h);
+    EXPECT_EQ(stamp("given.txt", &t), (10 << 9) | (11 << 5) | 12);
+    EXPECT_EQ(t, (8 << 11) | (9 << 5) | 10);
+
+    const char* name = "ext.txt";  // made by the extended open
+    r = R(0x6C00);
+    r.ebx = 0x2042;
+    r.edx = 0x12;
+    r.esi = Flat(name);
+    ASSERT_FALSE(Call(r));
+    Close(r.ax);
+    EXPECT_EQ(stamp("ext.txt", &t), day);
+
+    ASSERT_EQ(NameCall(0x3900, "newdir"), 0);
+    EXPECT_EQ(stamp("newdir", &t), day);
+    EXPECT_TRUE(near(t)) << std::hex << t;
 }
 
 TEST_F(Dos, RealModeCallsUseSegmentOffsetPointers) {

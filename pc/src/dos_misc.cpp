@@ -50,6 +50,14 @@ static void Split(int64_t local_us, DosDateTime* t) {
 
 void DosNow(DosDateTime* t) { Split(DosLocalMicros(), t); }
 
+int64_t DosNowUnix(void) {
+    DosDateTime t;
+    DosNow(&t);
+    const uint16_t date = (uint16_t)((t.year - 1980) << 9 | t.month << 5 | t.day);
+    const uint16_t time = (uint16_t)(t.hour << 11 | t.minute << 5 | t.second / 2);
+    return DosUnixOf(date, time);
+}
+
 // ---- the functions ----
 
 static void GetVector(uint8_t n, uint16_t* seg, uint16_t* off) {
