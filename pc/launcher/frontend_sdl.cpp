@@ -13,6 +13,7 @@
 
 #include "dev_api.h"
 #include "frontend_impl.h"
+#include "pc/pc.h"
 
 namespace {
 
@@ -127,7 +128,10 @@ void RunActions() {
                 if (Millis() - g_flags_wait_since < 300) return;
             }
             g_flags_wait_since = 0;
-            PcKeySetShiftFlags(a.f17, a.f18);
+            // Scroll Lock and the insert state are not the window's to know:
+            // they stay as they are in 40:17h, as do the held keys of 40:18h
+            // other than Ctrl and Alt.
+            PcKeySetShiftFlags((uint8_t)(a.f17 | (PcPeek8(0x417) & 0x90)), (uint8_t)(a.f18 | (PcPeek8(0x418) & 0xFC)));
         } else if (!PcKeyPush(a.word)) {
             return;  // the buffer is full: later
         }

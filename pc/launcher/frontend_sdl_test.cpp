@@ -133,4 +133,31 @@ TEST(SdlWindow, AltCombinationTextIsNotTypedTwice) {
     PcSdlStop();
 }
 
+// The window knows the modifier keys and the Num and Caps Lock states; the
+// insert state and Scroll Lock in 40:17h stay as the program has them.
+TEST(SdlWindow, ShiftFlagsKeepWhatTheWindowDoesNotKnow) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    if (!PcSdlStart()) GTEST_SKIP() << "no SDL video driver";
+    PcPoke8(0x417, 0x80 | 0x10);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_LSHIFT;
+    e.key.keysym.mod = KMOD_LSHIFT | KMOD_LCTRL;
+    SDL_PushEvent(&e);
+    ASSERT_EQ(PcSdlPump(), 1);
+    EXPECT_EQ(PcPeek8(0x417), 0x80 | 0x10 | 0x02 | 0x04);
+    EXPECT_EQ(PcPeek8(0x418), 0x01);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.keysym.mod = 0;
+    SDL_PushEvent(&e);
+    ASSERT_EQ(PcSdlPump(), 1);
+    EXPECT_EQ(PcPeek8(0x417), 0x80 | 0x10);
+    EXPECT_EQ(PcPeek8(0x418), 0x00);
+    PcSdlStop();
+}
+
 }  // namespace

@@ -199,9 +199,11 @@ ScriptState ScriptStep(ScriptRunner* r) {
         }
         case OpKind::Key: done = PcKeyPush(op.key) != 0; break;
         case OpKind::Shift: {
+            // Only the modifier keys change: the lock and insert states
+            // (40:17h bits 4-7) and the other held keys of 40:18h stay.
             uint8_t f17, f18;
             PcKeyShiftFlagsOf((uint32_t)op.a, &f17, &f18);
-            PcKeySetShiftFlags(f17, f18);
+            PcKeySetShiftFlags((uint8_t)(f17 | (PcPeek8(0x417) & 0xF0)), (uint8_t)(f18 | (PcPeek8(0x418) & 0xFC)));
             break;
         }
         case OpKind::WaitKeys: done = !PcKeyPending() || now - r->t0 >= kKeyLimitUs; break;
