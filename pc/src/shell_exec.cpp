@@ -453,13 +453,25 @@ void CmdDel(const std::string& rest) {
     }
 }
 
+// A device name (any extension) in a directory: CON, NUL, AUX, PRN, COM1-COM4,
+// LPT1-LPT3.
+bool IsDeviceName(const std::string& base) {
+    std::string b = ShellUpper(base.substr(0, base.find('.')));
+    if (b == "CON" || b == "NUL" || b == "AUX" || b == "PRN") return true;
+    if (b.size() == 4 && b.compare(0, 3, "COM") == 0) return b[3] >= '1' && b[3] <= '4';
+    if (b.size() == 4 && b.compare(0, 3, "LPT") == 0) return b[3] >= '1' && b[3] <= '3';
+    return false;
+}
+
 bool Exists(const std::string& name) {
-    std::string u = ShellUpper(name);
-    if (u == "NUL" || (u.size() >= 4 && u.compare(u.size() - 4, 4, "\\NUL") == 0)) {
-        std::string dir = name.substr(0, name.size() - 3);
-        if (dir.empty() || dir.back() == ':') return true;
-        if (dir == "\\" || (dir.size() == 3 && dir[1] == ':')) return true;
-        dir.pop_back();
+    // Devices are in every directory, so "dir\NUL" (or CON, ...) exists
+    // when the directory does.
+    size_t k = ShellLastSep(name);
+    std::string base = k == std::string::npos ? name : name.substr(k + 1);
+    if (IsDeviceName(base)) {
+        if (k == std::string::npos) return true;
+        std::string dir = name.substr(0, k + 1);
+        if (dir.size() > 1 && dir.back() == '\\' && dir[dir.size() - 2] != ':') dir.pop_back();
         return IsDir(dir);
     }
     dos_find_t f{};

@@ -185,6 +185,24 @@ TEST_F(ShellTest, CopyKeepsTheDateAndTime) {
     EXPECT_EQ(Read("DEST\\OLD.BIN"), "program");
 }
 
+// Devices are in every directory that exists, whatever the extension.
+TEST_F(ShellTest, IfExistFindsDevicesInExistingDirectories) {
+    PcShellRun("MD SUB");
+    Write("T.BAT",
+          "@IF EXIST CON ECHO con\n"
+          "@IF EXIST SUB\\CON ECHO sub con\n"
+          "@IF EXIST SUB\\NUL.TXT ECHO sub nul.txt\n"
+          "@IF EXIST C:NUL ECHO c: nul\n"
+          "@IF EXIST C:\\LPT1 ECHO root lpt1\n"
+          "@IF EXIST \\SUB\\COM2 ECHO sub com2\n"
+          "@IF EXIST NOSUCH\\NUL ECHO wrong: nosuch\n"
+          "@IF EXIST Q:NUL ECHO wrong: q\n"
+          "@IF EXIST SUB\\COM5 ECHO wrong: com5\n"
+          "@IF NOT EXIST NOSUCH\\CON ECHO no nosuch\n");
+    PcShellRun("T.BAT > R.TXT");
+    EXPECT_EQ(Read("R.TXT"), "con\nsub con\nsub nul.txt\nc: nul\nroot lpt1\nsub com2\nno nosuch\n");
+}
+
 TEST_F(ShellTest, BootReadsConfigSysAndAutoexec) {
     Write("C:\\CONFIG.SYS", "[common]\nFILES=30\nDEVICE=C:\\DRV\\NOSUCH.SYS /X\nSET FROMCONFIG=yes\n");
     Write("C:\\AUTOEXEC.BAT", "@ECHO OFF\nECHO booted > C:\\BOOT.TXT\nSET FROMAUTO=%FROMCONFIG%\n");
