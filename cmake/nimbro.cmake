@@ -9,11 +9,13 @@ function(nimbro_unit_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endfunction()
 
-# nimbro_dos_program(TARGET DOSPATH SOURCES... LIBS lib...): a DOS program.
+# nimbro_dos_program(TARGET DOSPATH SOURCES... LIBS lib... [SIZE n]
+#                    [DATE "YYYY-MM-DD HH:MM:SS"]): a DOS program.
 # The host executable is built as TARGET; a program file naming it is placed
-# in the ready drive tree at DOSPATH (for example C/NIMBRO/NIMBROPR.EXE).
+# in the ready drive tree at DOSPATH (for example C/NIMBRO/NIMBROPR.EXE),
+# padded to SIZE bytes and dated DATE when given.
 function(nimbro_dos_program name dospath)
-  cmake_parse_arguments(P "" "SIZE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "SIZE;DATE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${P_SOURCES} ${P_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${P_LIBS} pc_main pc)
   if(NOT P_SIZE)
@@ -21,7 +23,7 @@ function(nimbro_dos_program name dospath)
   endif()
   if(dospath)
     add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND pc-mkprog $<TARGET_FILE:${name}> ${NIMBRO_PC_DIR}/${dospath} ${P_SIZE}
+      COMMAND pc-mkprog $<TARGET_FILE:${name}> ${NIMBRO_PC_DIR}/${dospath} ${P_SIZE} ${P_DATE}
       VERBATIM)
   endif()
 endfunction()
