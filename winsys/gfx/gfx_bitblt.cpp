@@ -101,6 +101,19 @@ void StretchRows(const BitmapRec* src, const BlitRect& r, int32_t ty0, int32_t t
     }
 }
 
+// An unstretched copy of one clipping rectangle c of the target bounds: the
+// source moves with the rectangle, sizes are the rectangle's.
+void PlainRect(DriverRequest& b, const Rect& c, const Rect& bounds, const BlitRect& r) {
+    b.source_x = c.left - bounds.left + r.sx0;
+    b.source_y = c.bottom - bounds.bottom + r.sy0;
+    b.width = c.right - c.left;
+    b.height = c.top - c.bottom;
+    b.target_width = b.width;
+    b.target_height = b.height;
+    b.target_x = c.left;
+    b.target_y = c.bottom;
+}
+
 }  // namespace
 
 BitmapRec* GfxRowBitmap(const BitmapRec* source, int32_t width) {
@@ -334,14 +347,7 @@ int GfxBlitToScreen(PresSpace* ps, BitmapRec* bm, BlitRect* r, uint32_t rop, int
             });
             return;
         }
-        b.source_x = c.left - bounds.left + r->sx0;
-        b.source_y = c.bottom - bounds.bottom + r->sy0;
-        b.width = c.right - c.left;
-        b.height = c.top - c.bottom;
-        b.target_width = b.width;
-        b.target_height = b.height;
-        b.target_x = c.left;
-        b.target_y = c.bottom;
+        PlainRect(b, c, bounds, *r);
         DispTransferBitmap(&b);
     });
     GfxShowPointer(hidden);
@@ -383,14 +389,7 @@ int GfxBlitToBand(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect*
                 });
                 return;
             }
-            b.source_x = c.left - bounds.left + r->sx0;
-            b.source_y = c.bottom - bounds.bottom + r->sy0;
-            b.width = c.right - c.left;
-            b.height = c.top - c.bottom;
-            b.target_width = b.width;
-            b.target_height = b.height;
-            b.target_x = c.left;
-            b.target_y = c.bottom;
+            PlainRect(b, c, bounds, *r);
             GfxBandBlit(job, &b);
         });
     if (made) GfxFreeRegion(&made, 0);
