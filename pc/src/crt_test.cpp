@@ -8,23 +8,13 @@
 
 #include "internal.h"
 #include "pc/dosrt.h"
+#include "crt_machine_fixture.h"
 #include "pc/pctest.h"
 
 namespace {
 
-struct Crt : ::testing::Test {
-    void SetUp() override {
-        PcCrtReset();
-        PcTestConfig cfg{};
-        cfg.environment = "PATH=C:\\DOS\0FOO=bar\0";
-        m = new PcTestMachine(&cfg);
-        ASSERT_TRUE(m->ok);
-    }
-    void TearDown() override {
-        PcCrtReset();
-        delete m;
-    }
-    PcTestMachine* m = nullptr;
+struct Crt : CrtMachineTest {
+    Crt() : CrtMachineTest("PATH=C:\\DOS\0FOO=bar\0") {}
 };
 
 std::string Slurp(const char* name, const char* mode) {

@@ -6,23 +6,13 @@
 
 #include "internal.h"
 #include "pc/dosrt.h"
+#include "crt_machine_fixture.h"
 #include "pc/pctest.h"
 
 namespace {
 
-struct ShellTest : ::testing::Test {
-    void SetUp() override {
-        PcCrtReset();
-        PcTestConfig cfg{};
-        cfg.environment = "PATH=C:\\BIN\0";
-        m = new PcTestMachine(&cfg);
-        ASSERT_TRUE(m->ok);
-    }
-    void TearDown() override {
-        PcCrtReset();
-        delete m;
-    }
-    PcTestMachine* m = nullptr;
+struct ShellTest : CrtMachineTest {
+    ShellTest() : CrtMachineTest("PATH=C:\\BIN\0") {}
 };
 
 void Write(const char* name, const char* text) {
