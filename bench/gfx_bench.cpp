@@ -147,7 +147,8 @@ void BM_Blit8Copy_Pixman(benchmark::State& st) {
     Blits& b = B();
     int x = (int)st.range(0), w = x ? kW - 3 : kW;
     for (auto _ : st) {
-        pixman_image_composite32(PIXMAN_OP_SRC, b.src.img, nullptr, b.dst.img, x, 0, 0, 0, x, 0, w, kH);
+        pixman_image_composite32(PIXMAN_OP_SRC, b.src.img, nullptr, b.dst.img, x, 0, 0, 0, x, 0, w,
+                                 kH);
         benchmark::ClobberMemory();
     }
     st.SetBytesProcessed(st.iterations() * (int64_t)w * kH);
@@ -184,12 +185,13 @@ BENCHMARK(BM_Blit8Fill_Pixman)->Arg(0)->Arg(1);
 // Console output as usual, and the time per iteration of every run kept for
 // the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred && r.iterations > 0)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
 };
 
@@ -207,7 +209,8 @@ int main(int argc, char** argv) {
         std::string ref = name.substr(0, at) + "_Pixman" + name.substr(at + 7);
         auto it = rep.times.find(ref);
         if (it == rep.times.end() || it->second <= 0) continue;
-        printf("  %-36s %8.2f\n", (name.substr(0, at) + name.substr(at + 7)).c_str(), t / it->second);
+        printf("  %-36s %8.2f\n", (name.substr(0, at) + name.substr(at + 7)).c_str(),
+               t / it->second);
     }
     benchmark::Shutdown();
     return 0;

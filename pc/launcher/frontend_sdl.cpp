@@ -20,8 +20,8 @@ namespace {
 SDL_Window* g_win;
 SDL_Renderer* g_ren;
 SDL_Texture* g_tex;
-int g_tw, g_th;       // texture size = picture size
-SDL_Rect g_dst;       // where the picture is in the window
+int g_tw, g_th;  // texture size = picture size
+SDL_Rect g_dst;  // where the picture is in the window
 unsigned g_buttons;
 uint64_t g_last_frame;
 std::string g_title;
@@ -35,35 +35,35 @@ uint64_t Millis() {
 
 const char* KeyName(SDL_Keycode k) {
     switch (k) {
-    case SDLK_RETURN: return "Enter";
-    case SDLK_ESCAPE: return "Esc";
-    case SDLK_TAB: return "Tab";
-    case SDLK_BACKSPACE: return "Backspace";
-    case SDLK_SPACE: return "Space";
-    case SDLK_UP: return "Up";
-    case SDLK_DOWN: return "Down";
-    case SDLK_LEFT: return "Left";
-    case SDLK_RIGHT: return "Right";
-    case SDLK_HOME: return "Home";
-    case SDLK_END: return "End";
-    case SDLK_PAGEUP: return "PgUp";
-    case SDLK_PAGEDOWN: return "PgDn";
-    case SDLK_INSERT: return "Ins";
-    case SDLK_DELETE: return "Del";
-    case SDLK_F1: return "F1";
-    case SDLK_F2: return "F2";
-    case SDLK_F3: return "F3";
-    case SDLK_F4: return "F4";
-    case SDLK_F5: return "F5";
-    case SDLK_F6: return "F6";
-    case SDLK_F7: return "F7";
-    case SDLK_F8: return "F8";
-    case SDLK_F9: return "F9";
-    case SDLK_F10: return "F10";
-    case SDLK_F11: return "F11";
-    case SDLK_F12: return "F12";
-    case SDLK_KP_ENTER: return "KPEnter";
-    default: return nullptr;
+        case SDLK_RETURN: return "Enter";
+        case SDLK_ESCAPE: return "Esc";
+        case SDLK_TAB: return "Tab";
+        case SDLK_BACKSPACE: return "Backspace";
+        case SDLK_SPACE: return "Space";
+        case SDLK_UP: return "Up";
+        case SDLK_DOWN: return "Down";
+        case SDLK_LEFT: return "Left";
+        case SDLK_RIGHT: return "Right";
+        case SDLK_HOME: return "Home";
+        case SDLK_END: return "End";
+        case SDLK_PAGEUP: return "PgUp";
+        case SDLK_PAGEDOWN: return "PgDn";
+        case SDLK_INSERT: return "Ins";
+        case SDLK_DELETE: return "Del";
+        case SDLK_F1: return "F1";
+        case SDLK_F2: return "F2";
+        case SDLK_F3: return "F3";
+        case SDLK_F4: return "F4";
+        case SDLK_F5: return "F5";
+        case SDLK_F6: return "F6";
+        case SDLK_F7: return "F7";
+        case SDLK_F8: return "F8";
+        case SDLK_F9: return "F9";
+        case SDLK_F10: return "F10";
+        case SDLK_F11: return "F11";
+        case SDLK_F12: return "F12";
+        case SDLK_KP_ENTER: return "KPEnter";
+        default: return nullptr;
     }
 }
 
@@ -79,10 +79,11 @@ const char* KeypadName(SDL_Keycode k, char* ch) {
         const char* name;
         char ch;
     } kPad[] = {
-        {SDLK_KP_0, "KP0", '0'}, {SDLK_KP_1, "KP1", '1'}, {SDLK_KP_2, "KP2", '2'}, {SDLK_KP_3, "KP3", '3'},
-        {SDLK_KP_4, "KP4", '4'}, {SDLK_KP_5, "KP5", '5'}, {SDLK_KP_6, "KP6", '6'}, {SDLK_KP_7, "KP7", '7'},
-        {SDLK_KP_8, "KP8", '8'}, {SDLK_KP_9, "KP9", '9'}, {SDLK_KP_PERIOD, "KP.", '.'}, {SDLK_KP_DIVIDE, "KP/", '/'},
-        {SDLK_KP_MULTIPLY, "KP*", '*'}, {SDLK_KP_MINUS, "KP-", '-'}, {SDLK_KP_PLUS, "KP+", '+'},
+        {SDLK_KP_0, "KP0", '0'},        {SDLK_KP_1, "KP1", '1'},      {SDLK_KP_2, "KP2", '2'},
+        {SDLK_KP_3, "KP3", '3'},        {SDLK_KP_4, "KP4", '4'},      {SDLK_KP_5, "KP5", '5'},
+        {SDLK_KP_6, "KP6", '6'},        {SDLK_KP_7, "KP7", '7'},      {SDLK_KP_8, "KP8", '8'},
+        {SDLK_KP_9, "KP9", '9'},        {SDLK_KP_PERIOD, "KP.", '.'}, {SDLK_KP_DIVIDE, "KP/", '/'},
+        {SDLK_KP_MULTIPLY, "KP*", '*'}, {SDLK_KP_MINUS, "KP-", '-'},  {SDLK_KP_PLUS, "KP+", '+'},
     };
     for (const auto& p : kPad)
         if (p.k == k) {
@@ -101,7 +102,8 @@ void KeyDown(const SDL_KeyboardEvent& e) {
     char skip = 0;
     const uint16_t w = PcSdlKeyWord(e.keysym.sym, e.keysym.mod, &skip);
     g_skip_text = skip;
-    g_skip_combo_text = w && (e.keysym.mod & (KMOD_CTRL | KMOD_ALT)) && e.keysym.sym >= 0x20 && e.keysym.sym < 0x7F;
+    g_skip_combo_text =
+        w && (e.keysym.mod & (KMOD_CTRL | KMOD_ALT)) && e.keysym.sym >= 0x20 && e.keysym.sym < 0x7F;
     if (w) QueueKey(w);
 }
 
@@ -131,7 +133,8 @@ void RunActions() {
             // Scroll Lock and the insert state are not the window's to know:
             // they stay as they are in 40:17h, as do the held keys of 40:18h
             // other than Ctrl and Alt.
-            PcKeySetShiftFlags((uint8_t)(a.f17 | (PcPeek8(0x417) & 0x90)), (uint8_t)(a.f18 | (PcPeek8(0x418) & 0xFC)));
+            PcKeySetShiftFlags((uint8_t)(a.f17 | (PcPeek8(0x417) & 0x90)),
+                               (uint8_t)(a.f18 | (PcPeek8(0x418) & 0xFC)));
         } else if (!PcKeyPush(a.word)) {
             return;  // the buffer is full: later
         }
@@ -182,7 +185,9 @@ void Present() {
     int ww0, wh0;
     SDL_GetRendererOutputSize(g_ren, &ww0, &wh0);
     static int last_ww, last_wh;
-    if (serial == g_serial && now - g_last_render < 100 && ww0 == last_ww && wh0 == last_wh && g_tex) return;
+    if (serial == g_serial && now - g_last_render < 100 && ww0 == last_ww && wh0 == last_wh &&
+        g_tex)
+        return;
     g_serial = serial;
     g_last_render = now;
     last_ww = ww0;
@@ -191,7 +196,8 @@ void Present() {
     if (!PcRenderFrame(g_rgb.get(), &w, &h)) return;
     if (w != g_tw || h != g_th || !g_tex) {
         if (g_tex) SDL_DestroyTexture(g_tex);
-        g_tex = SDL_CreateTexture(g_ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        g_tex =
+            SDL_CreateTexture(g_ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         g_tw = w;
         g_th = h;
     }
@@ -255,8 +261,8 @@ int PcSdlStart(void) {
         fprintf(stderr, "nimbro-pc: %s\n", SDL_GetError());
         return 0;
     }
-    g_win = SDL_CreateWindow("nimbro-pc", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 960,
-                             SDL_WINDOW_RESIZABLE);
+    g_win = SDL_CreateWindow("nimbro-pc", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280,
+                             960, SDL_WINDOW_RESIZABLE);
     if (!g_win) {
         fprintf(stderr, "nimbro-pc: %s\n", SDL_GetError());
         SDL_Quit();
@@ -281,41 +287,44 @@ int PcSdlPump(void) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: return 0;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return 0;
-            break;
-        case SDL_KEYDOWN:
-            ShiftFlags(e.key.keysym.mod);
-            KeyDown(e.key);
-            break;
-        case SDL_KEYUP: ShiftFlags(e.key.keysym.mod); break;
-        case SDL_TEXTINPUT: {
-            const char skip = g_skip_text;
-            const bool combo = g_skip_combo_text;
-            g_skip_text = 0;
-            g_skip_combo_text = false;
-            const bool one_ascii = e.text.text[0] >= 0x20 && e.text.text[0] < 0x7F && e.text.text[1] == 0;
-            if (skip && e.text.text[0] == skip && e.text.text[1] == 0) break;
-            if (combo && one_ascii) break;
-            uint16_t w[64];
-            const size_t n = PcKeyWordsOfText(e.text.text, w, 64);
-            for (size_t i = 0; i < n; i++) QueueKey(w[i]);
-            break;
-        }
-        case SDL_MOUSEMOTION: Pointer(e.motion.x, e.motion.y); break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const unsigned bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
-            if (!bit) break;
-            if (e.type == SDL_MOUSEBUTTONDOWN)
-                g_buttons |= bit;
-            else
-                g_buttons &= ~bit;
-            Pointer(e.button.x, e.button.y);
-            break;
-        }
-        default: break;
+            case SDL_QUIT: return 0;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return 0;
+                break;
+            case SDL_KEYDOWN:
+                ShiftFlags(e.key.keysym.mod);
+                KeyDown(e.key);
+                break;
+            case SDL_KEYUP: ShiftFlags(e.key.keysym.mod); break;
+            case SDL_TEXTINPUT: {
+                const char skip = g_skip_text;
+                const bool combo = g_skip_combo_text;
+                g_skip_text = 0;
+                g_skip_combo_text = false;
+                const bool one_ascii =
+                    e.text.text[0] >= 0x20 && e.text.text[0] < 0x7F && e.text.text[1] == 0;
+                if (skip && e.text.text[0] == skip && e.text.text[1] == 0) break;
+                if (combo && one_ascii) break;
+                uint16_t w[64];
+                const size_t n = PcKeyWordsOfText(e.text.text, w, 64);
+                for (size_t i = 0; i < n; i++) QueueKey(w[i]);
+                break;
+            }
+            case SDL_MOUSEMOTION: Pointer(e.motion.x, e.motion.y); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const unsigned bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                                     : e.button.button == SDL_BUTTON_RIGHT ? 2
+                                                                           : 0;
+                if (!bit) break;
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    g_buttons |= bit;
+                else
+                    g_buttons &= ~bit;
+                Pointer(e.button.x, e.button.y);
+                break;
+            }
+            default: break;
         }
     }
     RunActions();
@@ -336,9 +345,11 @@ int PcSdlCapture(uint32_t* rgb, int* w, int* h) {
     // picture pixel (the scale is a whole factor).
     const int s = g_dst.w / g_tw;
     std::unique_ptr<uint32_t[]> win(new uint32_t[(size_t)g_dst.w * g_dst.h]);
-    if (SDL_RenderReadPixels(g_ren, &g_dst, SDL_PIXELFORMAT_ARGB8888, win.get(), g_dst.w * 4) != 0) return 0;
+    if (SDL_RenderReadPixels(g_ren, &g_dst, SDL_PIXELFORMAT_ARGB8888, win.get(), g_dst.w * 4) != 0)
+        return 0;
     for (int y = 0; y < g_th; y++)
-        for (int x = 0; x < g_tw; x++) rgb[y * g_tw + x] = win[(size_t)(y * s) * g_dst.w + x * s] & 0xFFFFFFu;
+        for (int x = 0; x < g_tw; x++)
+            rgb[y * g_tw + x] = win[(size_t)(y * s) * g_dst.w + x * s] & 0xFFFFFFu;
     *w = g_tw;
     *h = g_th;
     return 1;

@@ -73,22 +73,22 @@ void PcFrontPump(void) {
     if (g_window && !PcSdlPump()) RequestOff(0);
     if (g_script && !g_off_requested) {
         switch (ScriptStep(g_script)) {
-        case ScriptState::Running: break;
-        case ScriptState::Done:
-            ScriptFree(g_script);
-            g_script = nullptr;
-            break;
-        case ScriptState::Quit:
-            ScriptFree(g_script);
-            g_script = nullptr;
-            RequestOff(0);
-            break;
-        case ScriptState::Failed:
-            ScriptFree(g_script);
-            g_script = nullptr;
-            g_status = 2;
-            if (!g_window) RequestOff(2);
-            break;
+            case ScriptState::Running: break;
+            case ScriptState::Done:
+                ScriptFree(g_script);
+                g_script = nullptr;
+                break;
+            case ScriptState::Quit:
+                ScriptFree(g_script);
+                g_script = nullptr;
+                RequestOff(0);
+                break;
+            case ScriptState::Failed:
+                ScriptFree(g_script);
+                g_script = nullptr;
+                g_status = 2;
+                if (!g_window) RequestOff(2);
+                break;
         }
     }
     depth--;

@@ -23,7 +23,8 @@ namespace {
 void Usage() {
     fprintf(stderr,
             "usage: nimbro-pc [--drive X=DIR]... [--headless] [--virtual-clock] [--trace]\n"
-            "                 [--script FILE] [--screenshot FILE] [--profile FILE] [--] [DOS command line]\n");
+            "                 [--script FILE] [--screenshot FILE] [--profile FILE] [--] [DOS "
+            "command line]\n");
 }
 
 std::string ExeDir() {
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
     for (int d = 0; d < 26; ++d) {
         if (!given[d]) continue;
         if (!PcDosSetDrive(d, drives[d].c_str())) {
-            fprintf(stderr, "nimbro-pc: drive %c: %s is not a directory\n", 'A' + d, drives[d].c_str());
+            fprintf(stderr, "nimbro-pc: drive %c: %s is not a directory\n", 'A' + d,
+                    drives[d].c_str());
             return 1;
         }
     }

@@ -11,11 +11,11 @@ enum class ScriptKind { Wait, WaitIdle, Type, Key, Mouse, Click, Drag, Screensho
 struct ScriptCmd {
     ScriptKind kind = ScriptKind::Bad;
     int line = 0;
-    std::string text;    // type: the text; screenshot: the file; bad: the message
+    std::string text;                // type: the text; screenshot: the file; bad: the message
     int a = 0, b = 0, c = 0, d = 0;  // milliseconds, coordinates
-    uint16_t key = 0;    // key: the BIOS key word
-    uint32_t mods = 0;   // key: modifiers held with it (PC_KMOD_*)
-    unsigned button = 1; // click: 1 left, 2 right
+    uint16_t key = 0;                // key: the BIOS key word
+    uint32_t mods = 0;               // key: modifiers held with it (PC_KMOD_*)
+    unsigned button = 1;             // click: 1 left, 2 right
 };
 
 // One line: 1 a command, 0 nothing (blank or # comment), -1 not understood

@@ -47,9 +47,9 @@ TEST(ScriptParse, Commands) {
 }
 
 TEST(ScriptParse, LinesNotUnderstood) {
-    const char* bad[] = {"jump 3",       "wait",           "wait -5",   "wait 1x",     "key",
-                         "key Hyper+Q",  "mouse 1",        "click 1 2 middle", "drag 1 2 3",
-                         "screenshot",   "quit now",       "type",      "Wait 5",      "mouse a b"};
+    const char* bad[] = {"jump 3",      "wait",    "wait -5",          "wait 1x",    "key",
+                         "key Hyper+Q", "mouse 1", "click 1 2 middle", "drag 1 2 3", "screenshot",
+                         "quit now",    "type",    "Wait 5",           "mouse a b"};
     for (const char* b : bad) {
         ScriptCmd c;
         EXPECT_EQ(ScriptParseLine(b, 42, &c), -1) << b;

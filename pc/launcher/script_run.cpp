@@ -35,8 +35,8 @@ uint64_t RealMicros() {
 }
 
 constexpr uint64_t kIdleLimitUs = 120u * 1000000u;  // wait-idle gives up after two PC minutes
-constexpr uint64_t kMouseLimitUs = 200u * 1000u;     // a pointer event not taken by then is left
-constexpr uint64_t kKeyLimitUs = 500u * 1000u;       // modifiers are let go by then at the latest
+constexpr uint64_t kMouseLimitUs = 200u * 1000u;    // a pointer event not taken by then is left
+constexpr uint64_t kKeyLimitUs = 500u * 1000u;      // modifiers are let go by then at the latest
 
 }  // namespace
 
@@ -93,63 +93,64 @@ ScriptRunner* ScriptStart(std::vector<ScriptCmd> cmds, const char* name) {
     unsigned held = 0;
     for (const ScriptCmd& c : cmds) {
         switch (c.kind) {
-        case ScriptKind::Wait: Add(r, OpKind::WaitMs, c.line, c.a); break;
-        case ScriptKind::WaitIdle: Add(r, OpKind::WaitIdle, c.line, c.a); break;
-        case ScriptKind::Type: {
-            std::vector<uint16_t> w(c.text.size() * 2 + 2);
-            const size_t n = PcKeyWordsOfText(c.text.c_str(), w.data(), w.size());
-            for (size_t i = 0; i < n; i++) {
+            case ScriptKind::Wait: Add(r, OpKind::WaitMs, c.line, c.a); break;
+            case ScriptKind::WaitIdle: Add(r, OpKind::WaitIdle, c.line, c.a); break;
+            case ScriptKind::Type: {
+                std::vector<uint16_t> w(c.text.size() * 2 + 2);
+                const size_t n = PcKeyWordsOfText(c.text.c_str(), w.data(), w.size());
+                for (size_t i = 0; i < n; i++) {
+                    Op op(OpKind::Key, c.line);
+                    op.key = w[i];
+                    r->ops.push_back(op);
+                }
+                break;
+            }
+            case ScriptKind::Key: {
+                // A combination holds its modifiers down (the shift flags of the
+                // BIOS data area) from when the program has read the keys before
+                // it until it has read this one.
+                if (c.mods) {
+                    Add(r, OpKind::WaitKeys, c.line);
+                    Add(r, OpKind::Shift, c.line, (int)c.mods);
+                }
                 Op op(OpKind::Key, c.line);
-                op.key = w[i];
+                op.key = c.key;
                 r->ops.push_back(op);
+                if (c.mods) {
+                    Add(r, OpKind::WaitKeys, c.line);
+                    Add(r, OpKind::Shift, c.line, 0);
+                }
+                break;
             }
-            break;
-        }
-        case ScriptKind::Key: {
-            // A combination holds its modifiers down (the shift flags of the
-            // BIOS data area) from when the program has read the keys before
-            // it until it has read this one.
-            if (c.mods) {
-                Add(r, OpKind::WaitKeys, c.line);
-                Add(r, OpKind::Shift, c.line, (int)c.mods);
+            case ScriptKind::Mouse: AddPointer(r, c.line, c.a, c.b, held, 0); break;
+            case ScriptKind::Click:
+                AddPointer(r, c.line, c.a, c.b, 0, 0);
+                AddPointer(r, c.line, c.a, c.b, c.button, 30);
+                AddPointer(r, c.line, c.a, c.b, 0, 30);
+                break;
+            case ScriptKind::Drag: {
+                AddPointer(r, c.line, c.a, c.b, 0, 0);
+                AddPointer(r, c.line, c.a, c.b, 1, 30);
+                const int steps = 8;
+                for (int i = 1; i <= steps; i++)
+                    AddPointer(r, c.line, c.a + (c.c - c.a) * i / steps,
+                               c.b + (c.d - c.b) * i / steps, 1, 10);
+                AddPointer(r, c.line, c.c, c.d, 0, 30);
+                break;
             }
-            Op op(OpKind::Key, c.line);
-            op.key = c.key;
-            r->ops.push_back(op);
-            if (c.mods) {
-                Add(r, OpKind::WaitKeys, c.line);
-                Add(r, OpKind::Shift, c.line, 0);
+            case ScriptKind::Screenshot: {
+                Op op(OpKind::Shot, c.line);
+                op.s = c.text;
+                r->ops.push_back(op);
+                break;
             }
-            break;
-        }
-        case ScriptKind::Mouse: AddPointer(r, c.line, c.a, c.b, held, 0); break;
-        case ScriptKind::Click:
-            AddPointer(r, c.line, c.a, c.b, 0, 0);
-            AddPointer(r, c.line, c.a, c.b, c.button, 30);
-            AddPointer(r, c.line, c.a, c.b, 0, 30);
-            break;
-        case ScriptKind::Drag: {
-            AddPointer(r, c.line, c.a, c.b, 0, 0);
-            AddPointer(r, c.line, c.a, c.b, 1, 30);
-            const int steps = 8;
-            for (int i = 1; i <= steps; i++)
-                AddPointer(r, c.line, c.a + (c.c - c.a) * i / steps, c.b + (c.d - c.b) * i / steps, 1, 10);
-            AddPointer(r, c.line, c.c, c.d, 0, 30);
-            break;
-        }
-        case ScriptKind::Screenshot: {
-            Op op(OpKind::Shot, c.line);
-            op.s = c.text;
-            r->ops.push_back(op);
-            break;
-        }
-        case ScriptKind::Quit: Add(r, OpKind::Quit, c.line); break;
-        case ScriptKind::Bad: {
-            Op op(OpKind::Fail, c.line);
-            op.s = c.text;
-            r->ops.push_back(op);
-            break;
-        }
+            case ScriptKind::Quit: Add(r, OpKind::Quit, c.line); break;
+            case ScriptKind::Bad: {
+                Op op(OpKind::Fail, c.line);
+                op.s = c.text;
+                r->ops.push_back(op);
+                break;
+            }
         }
     }
     return r;
@@ -178,61 +179,65 @@ ScriptState ScriptStep(ScriptRunner* r) {
         }
         bool done = true;
         switch (op.k) {
-        case OpKind::WaitMs: done = now - r->t0 >= (uint64_t)op.a * 1000u; break;
-        case OpKind::WaitIdle: {
-            if (!r->last_render || real - r->last_render >= 10000) {
-                int w, h;
-                const uint64_t hsh = FrameHash(r, &w, &h);
-                if (hsh != r->hash) {
-                    r->hash = hsh;
-                    r->last_change = now;
+            case OpKind::WaitMs: done = now - r->t0 >= (uint64_t)op.a * 1000u; break;
+            case OpKind::WaitIdle: {
+                if (!r->last_render || real - r->last_render >= 10000) {
+                    int w, h;
+                    const uint64_t hsh = FrameHash(r, &w, &h);
+                    if (hsh != r->hash) {
+                        r->hash = hsh;
+                        r->last_change = now;
+                    }
+                    r->last_render = real;
                 }
-                r->last_render = real;
+                done = now - r->last_change >= (uint64_t)op.a * 1000u;
+                if (!done && now - r->t0 >= kIdleLimitUs) {
+                    fprintf(stderr, "%s:%d: wait-idle: the screen is still changing; going on\n",
+                            r->name.c_str(), op.line);
+                    done = true;
+                }
+                break;
             }
-            done = now - r->last_change >= (uint64_t)op.a * 1000u;
-            if (!done && now - r->t0 >= kIdleLimitUs) {
-                fprintf(stderr, "%s:%d: wait-idle: the screen is still changing; going on\n", r->name.c_str(),
-                        op.line);
-                done = true;
+            case OpKind::Key: done = PcKeyPush(op.key) != 0; break;
+            case OpKind::Shift: {
+                // Only the modifier keys change: the lock and insert states
+                // (40:17h bits 4-7) and the other held keys of 40:18h stay.
+                uint8_t f17, f18;
+                PcKeyShiftFlagsOf((uint32_t)op.a, &f17, &f18);
+                PcKeySetShiftFlags((uint8_t)(f17 | (PcPeek8(0x417) & 0xF0)),
+                                   (uint8_t)(f18 | (PcPeek8(0x418) & 0xFC)));
+                break;
             }
-            break;
-        }
-        case OpKind::Key: done = PcKeyPush(op.key) != 0; break;
-        case OpKind::Shift: {
-            // Only the modifier keys change: the lock and insert states
-            // (40:17h bits 4-7) and the other held keys of 40:18h stay.
-            uint8_t f17, f18;
-            PcKeyShiftFlagsOf((uint32_t)op.a, &f17, &f18);
-            PcKeySetShiftFlags((uint8_t)(f17 | (PcPeek8(0x417) & 0xF0)), (uint8_t)(f18 | (PcPeek8(0x418) & 0xFC)));
-            break;
-        }
-        case OpKind::WaitKeys: done = !PcKeyPending() || now - r->t0 >= kKeyLimitUs; break;
-        case OpKind::Mouse: {
-            int w, h;
-            FrameSize(&w, &h);
-            PcMouseHost(op.a, op.b, w, h, op.buttons);
-            break;
-        }
-        case OpKind::WaitMouse: {
-            const PcMouseState* m = &PcM()->dev.mouse;
-            done = m->qhead == m->qtail || now - r->t0 >= kMouseLimitUs;
-            break;
-        }
-        case OpKind::Shot: {
-            int w, h;
-            if (!PcFrontCapture(r->frame.get(), &w, &h) || !PcWritePng(op.s.c_str(), r->frame.get(), w, h)) {
-                fprintf(stderr, "%s:%d: screenshot: cannot write %s\n", r->name.c_str(), op.line, op.s.c_str());
-                r->ip++;
-                r->started = false;
+            case OpKind::WaitKeys: done = !PcKeyPending() || now - r->t0 >= kKeyLimitUs; break;
+            case OpKind::Mouse: {
+                int w, h;
+                FrameSize(&w, &h);
+                PcMouseHost(op.a, op.b, w, h, op.buttons);
+                break;
+            }
+            case OpKind::WaitMouse: {
+                const PcMouseState* m = &PcM()->dev.mouse;
+                done = m->qhead == m->qtail || now - r->t0 >= kMouseLimitUs;
+                break;
+            }
+            case OpKind::Shot: {
+                int w, h;
+                if (!PcFrontCapture(r->frame.get(), &w, &h) ||
+                    !PcWritePng(op.s.c_str(), r->frame.get(), w, h)) {
+                    fprintf(stderr, "%s:%d: screenshot: cannot write %s\n", r->name.c_str(),
+                            op.line, op.s.c_str());
+                    r->ip++;
+                    r->started = false;
+                    return ScriptState::Failed;
+                }
+                break;
+            }
+            case OpKind::Quit: r->ip++; return ScriptState::Quit;
+            case OpKind::Fail:
+                fprintf(stderr, "%s:%d: %s; script stopped\n", r->name.c_str(), op.line,
+                        op.s.c_str());
+                r->ip = r->ops.size();
                 return ScriptState::Failed;
-            }
-            break;
-        }
-        case OpKind::Quit: r->ip++; return ScriptState::Quit;
-        case OpKind::Fail:
-            fprintf(stderr, "%s:%d: %s; script stopped\n", r->name.c_str(), op.line, op.s.c_str());
-            r->ip = r->ops.size();
-            return ScriptState::Failed;
         }
         if (!done) return ScriptState::Running;
         r->ip++;

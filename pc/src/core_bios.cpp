@@ -45,7 +45,7 @@ bool ExtendedOnly(uint16_t w) {
 uint16_t Standard(uint16_t w) {
     const uint8_t ch = (uint8_t)w, sc = (uint8_t)(w >> 8);
     if (sc == 0xE0) return (uint16_t)((ch == 0x2F ? 0x35 : 0x1C) << 8 | ch);  // keypad / and Enter
-    if (ch == 0xE0 && sc != 0) return (uint16_t)(sc << 8);                     // grey keys
+    if (ch == 0xE0 && sc != 0) return (uint16_t)(sc << 8);                    // grey keys
     return w;
 }
 
@@ -103,54 +103,50 @@ int PushKey(uint16_t word) {
 void Int16(PcRegs* r, int real) {
     const uint8_t fn = r->ah;
     switch (fn) {
-    case 0x00:
-    case 0x10: {
-        const bool ext = fn == 0x10;
-        uint16_t w;
-        // The BIOS waits with interrupts enabled.
-        while (!NextKey(ext, true, &w)) {
-            const uint32_t seen = PcDoorbellSeen();
-            PcDeliver();
-            PcWaitStep(seen, 5);
-        }
-        r->ax = w;
-        return;
-    }
-    case 0x01:
-    case 0x11: {
-        uint16_t w;
-        if (NextKey(fn == 0x11, false, &w)) {
+        case 0x00:
+        case 0x10: {
+            const bool ext = fn == 0x10;
+            uint16_t w;
+            // The BIOS waits with interrupts enabled.
+            while (!NextKey(ext, true, &w)) {
+                const uint32_t seen = PcDoorbellSeen();
+                PcDeliver();
+                PcWaitStep(seen, 5);
+            }
             r->ax = w;
-            r->eflags &= ~PC_FLAG_ZF;
-        } else {
-            r->eflags |= PC_FLAG_ZF;
-            // Programs poll here in a loop: give the other processes (the
-            // PC's front end) the processor.
-            PcWaitPoint();
-            sched_yield();
+            return;
         }
-        return;
-    }
-    case 0x02:
-        r->al = Bda()[0x17];
-        return;
-    case 0x12: {
-        const uint8_t f18 = Bda()[0x18], f96 = Bda()[0x96];
-        r->al = Bda()[0x17];
-        r->ah = (uint8_t)((f18 & 0x03) | (f96 & 0x0C) | (f18 & 0x70) | ((f18 & 0x04) << 5));
-        return;
-    }
-    case 0x05:
-        r->al = PushKey(r->cx) ? 0 : 1;
-        return;
-    default:
-        return;
+        case 0x01:
+        case 0x11: {
+            uint16_t w;
+            if (NextKey(fn == 0x11, false, &w)) {
+                r->ax = w;
+                r->eflags &= ~PC_FLAG_ZF;
+            } else {
+                r->eflags |= PC_FLAG_ZF;
+                // Programs poll here in a loop: give the other processes (the
+                // PC's front end) the processor.
+                PcWaitPoint();
+                sched_yield();
+            }
+            return;
+        }
+        case 0x02: r->al = Bda()[0x17]; return;
+        case 0x12: {
+            const uint8_t f18 = Bda()[0x18], f96 = Bda()[0x96];
+            r->al = Bda()[0x17];
+            r->ah = (uint8_t)((f18 & 0x03) | (f96 & 0x0C) | (f18 & 0x70) | ((f18 & 0x04) << 5));
+            return;
+        }
+        case 0x05: r->al = PushKey(r->cx) ? 0 : 1; return;
+        default: return;
     }
 }
 
 // ---- equipment, memory size, system services ----
 uint16_t Equipment() {
-    if (const char* v = PcProfileValue("bios", "Equipment")) return (uint16_t)strtoul(v, nullptr, 16);
+    if (const char* v = PcProfileValue("bios", "Equipment"))
+        return (uint16_t)strtoul(v, nullptr, 16);
     uint16_t w = 0x0002 | 0x0020;  // coprocessor; 80 x 25 colour
     int floppies = (PcDosDrivePath(0) ? 1 : 0) + (PcDosDrivePath(1) ? 1 : 0);
     if (floppies) w |= (uint16_t)(0x0001 | (floppies - 1) << 6);
@@ -187,26 +183,25 @@ void Int2F(PcRegs* r, int real) {
         return;
     }
     switch (r->ax) {
-    case 0xAD80: {
-        // The keyboard driver's installation check with its data block.
-        const char* cp = PcProfileValue("dos", "CodePage");
-        if (cp && (strcasecmp(cp, "none") == 0 || atoi(cp) == 0)) return;
-        r->ax = 0xFFFF;
-        r->es = PC_ROM_SEG;
-        r->edi = PC_ROM_KBDATA_OFF;
-        return;
-    }
-    case 0x1500: {
-        const int first = CdromFirst();
-        r->bx = first < 0 ? 0 : 1;
-        if (first >= 0) r->cx = (uint16_t)first;
-        return;
-    }
-    case 0x1600:
-        r->al = 0x00;  // no enhanced-mode Windows
-        return;
-    default:
-        return;
+        case 0xAD80: {
+            // The keyboard driver's installation check with its data block.
+            const char* cp = PcProfileValue("dos", "CodePage");
+            if (cp && (strcasecmp(cp, "none") == 0 || atoi(cp) == 0)) return;
+            r->ax = 0xFFFF;
+            r->es = PC_ROM_SEG;
+            r->edi = PC_ROM_KBDATA_OFF;
+            return;
+        }
+        case 0x1500: {
+            const int first = CdromFirst();
+            r->bx = first < 0 ? 0 : 1;
+            if (first >= 0) r->cx = (uint16_t)first;
+            return;
+        }
+        case 0x1600:
+            r->al = 0x00;  // no enhanced-mode Windows
+            return;
+        default: return;
     }
 }
 }  // namespace

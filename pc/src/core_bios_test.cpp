@@ -56,8 +56,10 @@ TEST_F(Bios, BufferHoldsFifteenKeysAndWraps) {
             PcRegs r = Regs(0x0500);
             r.cx = (uint16_t)(0x1000 + i);
             PcInt86(0x16, &r);
-            if (r.al == 0) ++stored;
-            else EXPECT_EQ(r.al, 1);
+            if (r.al == 0)
+                ++stored;
+            else
+                EXPECT_EQ(r.al, 1);
         }
         EXPECT_EQ(stored, 15);
         EXPECT_FALSE(PcKeyPush(0x2020));
@@ -248,7 +250,7 @@ TEST_F(Bios, BeepsAreRecordedWithFrequencyAndDuration) {
 TEST_F(Bios, TimerCounterCountsDownAndLatches) {
     PcOutPort8(0x43, 0x00);  // latch channel 0
     const uint16_t a = (uint16_t)(PcInPort8(0x40) | PcInPort8(0x40) << 8);
-    PcClockAdvance(1000);    // 1193 counts
+    PcClockAdvance(1000);  // 1193 counts
     PcOutPort8(0x43, 0x00);
     const uint16_t b = (uint16_t)(PcInPort8(0x40) | PcInPort8(0x40) << 8);
     EXPECT_NEAR((uint16_t)(a - b), 1193, 1);

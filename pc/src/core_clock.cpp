@@ -29,7 +29,9 @@ int64_t LocalUs(uint64_t pc_us) {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-uint32_t TicksOfUs(int64_t tod_us) { return (uint32_t)((long double)tod_us * 1193182.0L / 65536.0L / 1e6L); }
+uint32_t TicksOfUs(int64_t tod_us) {
+    return (uint32_t)((long double)tod_us * 1193182.0L / 65536.0L / 1e6L);
+}
 
 uint8_t Bcd(int v) { return (uint8_t)((v / 10) << 4 | (v % 10)); }
 int FromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 15); }
@@ -64,73 +66,74 @@ void SetLocal(int64_t want_local_us) {
 void Int1A(PcRegs* r, int real) {
     uint8_t* bda = PcM()->conv + 0x400;
     switch (r->ah) {
-    case 0x00: {
-        PcClockMicros();  // a clock read: the virtual clock steps
-        PcBiosRefreshTicks();
-        const uint32_t t = PcBiosTicksOfDay();
-        r->cx = (uint16_t)(t >> 16);
-        r->dx = (uint16_t)t;
-        r->al = bda[0x70];
-        bda[0x70] = 0;
-        PcWaitPoint();
-        return;
-    }
-    case 0x01: {
-        const int64_t local = LocalUs(PcClockPeek());
-        const int64_t day = FloorDiv(local, kDayUs);
-        uint32_t t = (uint32_t)r->cx << 16 | r->dx;
-        if (t >= kTicksPerDay) t = kTicksPerDay - 1;
-        SetLocal(day * kDayUs + (int64_t)((long double)t * 65536.0L * 1e6L / 1193182.0L));
-        PcBiosRefreshTicks();
-        bda[0x70] = 0;
-        return;
-    }
-    case 0x02: {
-        const int64_t tod = LocalUs(PcClockMicros()) - FloorDiv(LocalUs(PcClockPeek()), kDayUs) * kDayUs;
-        const int64_t sec = tod / 1000000;
-        r->ch = Bcd((int)(sec / 3600));
-        r->cl = Bcd((int)(sec / 60 % 60));
-        r->dh = Bcd((int)(sec % 60));
-        r->dl = 0;
-        r->eflags &= ~PC_FLAG_CF;
-        return;
-    }
-    case 0x03: {
-        const int h = FromBcd(r->ch), mi = FromBcd(r->cl), se = FromBcd(r->dh);
-        if (h > 23 || mi > 59 || se > 59) {
-            r->eflags |= PC_FLAG_CF;
+        case 0x00: {
+            PcClockMicros();  // a clock read: the virtual clock steps
+            PcBiosRefreshTicks();
+            const uint32_t t = PcBiosTicksOfDay();
+            r->cx = (uint16_t)(t >> 16);
+            r->dx = (uint16_t)t;
+            r->al = bda[0x70];
+            bda[0x70] = 0;
+            PcWaitPoint();
             return;
         }
-        const int64_t local = LocalUs(PcClockPeek());
-        const int64_t day = FloorDiv(local, kDayUs);
-        SetLocal(day * kDayUs + ((int64_t)h * 3600 + mi * 60 + se) * 1000000);
-        r->eflags &= ~PC_FLAG_CF;
-        return;
-    }
-    case 0x04: {
-        int y, m, d;
-        CivilOf(FloorDiv(LocalUs(PcClockPeek()), kDayUs), &y, &m, &d);
-        r->ch = Bcd(y / 100 % 100);
-        r->cl = Bcd(y % 100);
-        r->dh = Bcd(m);
-        r->dl = Bcd(d);
-        r->eflags &= ~PC_FLAG_CF;
-        return;
-    }
-    case 0x05: {
-        const int y = FromBcd(r->ch) * 100 + FromBcd(r->cl), m = FromBcd(r->dh), d = FromBcd(r->dl);
-        if (m < 1 || m > 12 || d < 1 || d > 31) {
-            r->eflags |= PC_FLAG_CF;
+        case 0x01: {
+            const int64_t local = LocalUs(PcClockPeek());
+            const int64_t day = FloorDiv(local, kDayUs);
+            uint32_t t = (uint32_t)r->cx << 16 | r->dx;
+            if (t >= kTicksPerDay) t = kTicksPerDay - 1;
+            SetLocal(day * kDayUs + (int64_t)((long double)t * 65536.0L * 1e6L / 1193182.0L));
+            PcBiosRefreshTicks();
+            bda[0x70] = 0;
             return;
         }
-        const int64_t local = LocalUs(PcClockPeek());
-        const int64_t tod = local - FloorDiv(local, kDayUs) * kDayUs;
-        SetLocal(DaysOf(y, m, d) * kDayUs + tod);
-        r->eflags &= ~PC_FLAG_CF;
-        return;
-    }
-    default:
-        return;
+        case 0x02: {
+            const int64_t tod =
+                LocalUs(PcClockMicros()) - FloorDiv(LocalUs(PcClockPeek()), kDayUs) * kDayUs;
+            const int64_t sec = tod / 1000000;
+            r->ch = Bcd((int)(sec / 3600));
+            r->cl = Bcd((int)(sec / 60 % 60));
+            r->dh = Bcd((int)(sec % 60));
+            r->dl = 0;
+            r->eflags &= ~PC_FLAG_CF;
+            return;
+        }
+        case 0x03: {
+            const int h = FromBcd(r->ch), mi = FromBcd(r->cl), se = FromBcd(r->dh);
+            if (h > 23 || mi > 59 || se > 59) {
+                r->eflags |= PC_FLAG_CF;
+                return;
+            }
+            const int64_t local = LocalUs(PcClockPeek());
+            const int64_t day = FloorDiv(local, kDayUs);
+            SetLocal(day * kDayUs + ((int64_t)h * 3600 + mi * 60 + se) * 1000000);
+            r->eflags &= ~PC_FLAG_CF;
+            return;
+        }
+        case 0x04: {
+            int y, m, d;
+            CivilOf(FloorDiv(LocalUs(PcClockPeek()), kDayUs), &y, &m, &d);
+            r->ch = Bcd(y / 100 % 100);
+            r->cl = Bcd(y % 100);
+            r->dh = Bcd(m);
+            r->dl = Bcd(d);
+            r->eflags &= ~PC_FLAG_CF;
+            return;
+        }
+        case 0x05: {
+            const int y = FromBcd(r->ch) * 100 + FromBcd(r->cl), m = FromBcd(r->dh),
+                      d = FromBcd(r->dl);
+            if (m < 1 || m > 12 || d < 1 || d > 31) {
+                r->eflags |= PC_FLAG_CF;
+                return;
+            }
+            const int64_t local = LocalUs(PcClockPeek());
+            const int64_t tod = local - FloorDiv(local, kDayUs) * kDayUs;
+            SetLocal(DaysOf(y, m, d) * kDayUs + tod);
+            r->eflags &= ~PC_FLAG_CF;
+            return;
+        }
+        default: return;
     }
 }
 }  // namespace
@@ -155,13 +158,15 @@ uint64_t PcClockMicros(void) {
     PcMachine* m = PcM();
     if (!m) return 0;
     if (m->core.virtual_clock)
-        return __atomic_add_fetch(&m->core.virtual_us, (uint64_t)m->core.clock_step_us, __ATOMIC_ACQ_REL);
+        return __atomic_add_fetch(&m->core.virtual_us, (uint64_t)m->core.clock_step_us,
+                                  __ATOMIC_ACQ_REL);
     return PcClockPeek();
 }
 
 void PcClockAdvance(uint64_t micros) {
     PcMachine* m = PcM();
-    if (m && m->core.virtual_clock) __atomic_add_fetch(&m->core.virtual_us, micros, __ATOMIC_ACQ_REL);
+    if (m && m->core.virtual_clock)
+        __atomic_add_fetch(&m->core.virtual_us, micros, __ATOMIC_ACQ_REL);
 }
 
 uint32_t PcBiosTicksOfDay(void) {

@@ -69,7 +69,8 @@ struct Tick : ::testing::Test {
 TEST_F(Tick, OneCallOfInt1ChPerTickAtDeliveryPoints) {
     const uint64_t start = PcClockPeek();
     // Up to just before the tenth tick from here.
-    const uint64_t tenth = ((start * 1193182ull / 65536 / 1000000) + 10) * 65536000000ull / 1193182 + 1;
+    const uint64_t tenth =
+        ((start * 1193182ull / 65536 / 1000000) + 10) * 65536000000ull / 1193182 + 1;
     PcClockAdvance(tenth - start - 2000);
     PcPoll();
     EXPECT_EQ(g_ticks, 9);

@@ -75,95 +75,95 @@ void PcCoreResetDpmi(void) {
 
 void PcDpmiInt31(PcRegs* r) {
     switch (r->ax) {
-    case 0x0006: {  // segment base address
-        const uint32_t base = (uint32_t)r->bx * 16;
-        r->cx = (uint16_t)(base >> 16);
-        r->dx = (uint16_t)base;
-        Ok(r);
-        return;
-    }
-    case 0x0100: {  // allocate DOS memory: BX paragraphs
-        uint16_t err = 0, largest = 0;
-        const uint16_t seg = PcDosAlloc(r->bx, PcCurrentPsp(), &err, &largest);
-        if (!seg) {
-            r->bx = largest;
-            Fail(r, err ? err : 8);
+        case 0x0006: {  // segment base address
+            const uint32_t base = (uint32_t)r->bx * 16;
+            r->cx = (uint16_t)(base >> 16);
+            r->dx = (uint16_t)base;
+            Ok(r);
             return;
         }
-        r->ax = seg;
-        r->dx = seg;  // the selector is the segment
-        Ok(r);
-        return;
-    }
-    case 0x0101: {  // free DOS memory: DX selector
-        const uint16_t err = PcDosFree(r->dx);
-        if (err)
-            Fail(r, err);
-        else
+        case 0x0100: {  // allocate DOS memory: BX paragraphs
+            uint16_t err = 0, largest = 0;
+            const uint16_t seg = PcDosAlloc(r->bx, PcCurrentPsp(), &err, &largest);
+            if (!seg) {
+                r->bx = largest;
+                Fail(r, err ? err : 8);
+                return;
+            }
+            r->ax = seg;
+            r->dx = seg;  // the selector is the segment
             Ok(r);
-        return;
-    }
-    case 0x0102: {  // resize DOS memory: BX paragraphs, DX selector
-        uint16_t largest = 0;
-        const uint16_t err = PcDosResize(r->dx, r->bx, &largest);
-        if (err) {
-            r->bx = largest;
-            Fail(r, err);
-        } else {
-            Ok(r);
-        }
-        return;
-    }
-    case 0x0200:  // real-mode vector of BL into CX:DX
-        r->dx = PcPeek16((uint32_t)r->bl * 4);
-        r->cx = PcPeek16((uint32_t)r->bl * 4 + 2);
-        Ok(r);
-        return;
-    case 0x0201:
-        PcPoke16((uint32_t)r->bl * 4, r->dx);
-        PcPoke16((uint32_t)r->bl * 4 + 2, r->cx);
-        Ok(r);
-        return;
-    case 0x0204: {  // protected-mode vector of BL into CX:EDX
-        PcHandlerFn f = g_pm[r->bl] ? g_pm[r->bl] : kDefault[r->bl];
-        r->cx = kCodeSel;
-        r->edx = (uint32_t)(uintptr_t)f;
-        Ok(r);
-        return;
-    }
-    case 0x0205: {
-        PcHandlerFn f = (PcHandlerFn)(uintptr_t)r->edx;
-        g_pm[r->bl] = (!f || f == kDefault[r->bl]) ? nullptr : f;
-        Ok(r);
-        return;
-    }
-    case 0x0300:    // simulate a real-mode interrupt: BL, ES:EDI call structure
-    case 0x0301:    // call a real-mode far procedure (RETF frame)
-    case 0x0302: {  // ... with an IRET frame
-        PcRmcs* c = (PcRmcs*)PcArgPtr(0, r->es, r->edi);
-        if (!c) {
-            Fail(r, 0x8021);
             return;
         }
-        PcRegs rr;
-        ToRegs(*c, &rr);
-        if (r->ax == 0x0300)
-            PcInt86Real(r->bl, &rr);
-        else
-            PcFarCallReal(c->cs, c->ip, &rr);
-        FromRegs(rr, c);
-        Ok(r);
-        return;
-    }
-    case 0x0400:  // version 0.90, 32-bit host, 386
-        r->ax = 0x005A;
-        r->bx = 0x0001;
-        r->cl = 3;
-        r->dx = 0x0870;
-        Ok(r);
-        return;
-    default:
-        Fail(r, 0x8001);  // unsupported function
-        return;
+        case 0x0101: {  // free DOS memory: DX selector
+            const uint16_t err = PcDosFree(r->dx);
+            if (err)
+                Fail(r, err);
+            else
+                Ok(r);
+            return;
+        }
+        case 0x0102: {  // resize DOS memory: BX paragraphs, DX selector
+            uint16_t largest = 0;
+            const uint16_t err = PcDosResize(r->dx, r->bx, &largest);
+            if (err) {
+                r->bx = largest;
+                Fail(r, err);
+            } else {
+                Ok(r);
+            }
+            return;
+        }
+        case 0x0200:  // real-mode vector of BL into CX:DX
+            r->dx = PcPeek16((uint32_t)r->bl * 4);
+            r->cx = PcPeek16((uint32_t)r->bl * 4 + 2);
+            Ok(r);
+            return;
+        case 0x0201:
+            PcPoke16((uint32_t)r->bl * 4, r->dx);
+            PcPoke16((uint32_t)r->bl * 4 + 2, r->cx);
+            Ok(r);
+            return;
+        case 0x0204: {  // protected-mode vector of BL into CX:EDX
+            PcHandlerFn f = g_pm[r->bl] ? g_pm[r->bl] : kDefault[r->bl];
+            r->cx = kCodeSel;
+            r->edx = (uint32_t)(uintptr_t)f;
+            Ok(r);
+            return;
+        }
+        case 0x0205: {
+            PcHandlerFn f = (PcHandlerFn)(uintptr_t)r->edx;
+            g_pm[r->bl] = (!f || f == kDefault[r->bl]) ? nullptr : f;
+            Ok(r);
+            return;
+        }
+        case 0x0300:    // simulate a real-mode interrupt: BL, ES:EDI call structure
+        case 0x0301:    // call a real-mode far procedure (RETF frame)
+        case 0x0302: {  // ... with an IRET frame
+            PcRmcs* c = (PcRmcs*)PcArgPtr(0, r->es, r->edi);
+            if (!c) {
+                Fail(r, 0x8021);
+                return;
+            }
+            PcRegs rr;
+            ToRegs(*c, &rr);
+            if (r->ax == 0x0300)
+                PcInt86Real(r->bl, &rr);
+            else
+                PcFarCallReal(c->cs, c->ip, &rr);
+            FromRegs(rr, c);
+            Ok(r);
+            return;
+        }
+        case 0x0400:  // version 0.90, 32-bit host, 386
+            r->ax = 0x005A;
+            r->bx = 0x0001;
+            r->cl = 3;
+            r->dx = 0x0870;
+            Ok(r);
+            return;
+        default:
+            Fail(r, 0x8001);  // unsupported function
+            return;
     }
 }

@@ -20,13 +20,15 @@ PcServiceFn g_services[256];
 
 bool Noisy(int intno, const PcRegs* r) {
     // Polls that would flood the trace.
-    return intno == 0x21 || intno == 0x08 || intno == 0x1C || (intno == 0x16 && (r->ah == 0x01 || r->ah == 0x11)) ||
+    return intno == 0x21 || intno == 0x08 || intno == 0x1C ||
+           (intno == 0x16 && (r->ah == 0x01 || r->ah == 0x11)) ||
            (intno == 0x33 && r->ax == 0x0003);
 }
 
 void TraceInt(const char* how, int intno, const PcRegs* r) {
     if (PcTraceOn() && !Noisy(intno, r))
-        PcTrace("%s %02Xh AX=%04X BX=%04X CX=%04X DX=%04X\n", how, intno, r->ax, r->bx, r->cx, r->dx);
+        PcTrace("%s %02Xh AX=%04X BX=%04X CX=%04X DX=%04X\n", how, intno, r->ax, r->bx, r->cx,
+                r->dx);
 }
 
 uint32_t VectorLinear(int intno) {

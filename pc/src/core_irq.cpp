@@ -65,7 +65,8 @@ void PcDeliver(void) {
         uint64_t d = __atomic_load_n(done, __ATOMIC_ACQUIRE);
         if (d >= now || !g_if) break;
         uint64_t next = now - d > kMaxBurst ? now : d + 1;
-        if (!__atomic_compare_exchange_n(done, &d, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) continue;
+        if (!__atomic_compare_exchange_n(done, &d, next, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            continue;
         PcRegs r{};
         PcInt86Real(0x08, &r);
     }

@@ -21,8 +21,8 @@ const Range* Of(uint16_t port) {
 }
 }  // namespace
 
-void PcRegisterPorts(uint16_t first, uint16_t last, PcPortIn8Fn in8, PcPortOut8Fn out8, PcPortIn16Fn in16,
-                     PcPortOut16Fn out16) {
+void PcRegisterPorts(uint16_t first, uint16_t last, PcPortIn8Fn in8, PcPortOut8Fn out8,
+                     PcPortIn16Fn in16, PcPortOut16Fn out16) {
     // The same handlers again (a part registering at every attach) reuse
     // their entry.
     int idx = -1;

@@ -55,7 +55,8 @@ uint32_t EnvStringsLen(uint16_t seg) {
 
 // A new environment block: the strings, a zero, the word 1 and the program's
 // full path; room to spare for the program's own variables.
-uint16_t MakeEnv(const uint8_t* strings, uint32_t slen, const char* path, uint16_t owner, uint16_t* err) {
+uint16_t MakeEnv(const uint8_t* strings, uint32_t slen, const char* path, uint16_t owner,
+                 uint16_t* err) {
     const uint32_t plen = (uint32_t)strlen(path) + 1;
     const uint32_t size = (slen ? slen : 1) + 1 + 2 + plen;
     uint16_t largest = 0;
@@ -127,8 +128,8 @@ struct Child {
 };
 
 // The child's PSP and environment, and its slot. 0 or a DOS error.
-uint16_t Prepare(const char* full, uint16_t env_src, const uint8_t* tail, uint32_t tlen, const uint8_t* fcb1,
-                 const uint8_t* fcb2, Child* c) {
+uint16_t Prepare(const char* full, uint16_t env_src, const uint8_t* tail, uint32_t tlen,
+                 const uint8_t* fcb1, const uint8_t* fcb2, Child* c) {
     const uint16_t parent = PcCurrentPsp();
     uint8_t strings[kEnvMax];
     const uint32_t slen = EnvStringsLen(env_src);
@@ -233,7 +234,8 @@ uint16_t Wait(Child* c, pid_t pid) {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -278,7 +280,8 @@ bool InsideDrive(const char* real_exe) {
         char rr[PATH_MAX];
         if (!realpath(root, rr)) continue;
         const size_t n = strlen(rr);
-        if (strncmp(real_exe, rr, n) == 0 && (real_exe[n] == '/' || real_exe[n] == 0 || rr[n - 1] == '/'))
+        if (strncmp(real_exe, rr, n) == 0 &&
+            (real_exe[n] == '/' || real_exe[n] == 0 || rr[n - 1] == '/'))
             return true;
     }
     return false;
@@ -308,7 +311,10 @@ bool RunnableHost(const char* exe) {
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 4) {
         void* m = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (m != MAP_FAILED) {
-            ok = memcmp(m, "\x7F" "ELF", 4) == 0 &&
+            ok = memcmp(m,
+                        "\x7F"
+                        "ELF",
+                        4) == 0 &&
                  memmem(m, (size_t)st.st_size, marker, mlen) != nullptr;
             munmap(m, (size_t)st.st_size);
         }
@@ -386,7 +392,8 @@ void Exec(PcRegs* r, int real) {
     const int32_t launcher = C().launcher_pid;
     for (;;) {
         const uint32_t seen = PcDoorbellSeen();
-        if (__atomic_load_n(&C().powered_off, __ATOMIC_ACQUIRE) || (kill(launcher, 0) != 0 && errno == ESRCH))
+        if (__atomic_load_n(&C().powered_off, __ATOMIC_ACQUIRE) ||
+            (kill(launcher, 0) != 0 && errno == ESRCH))
             _exit(0);
         PcServeCalls();
         PcFutexWait(&C().procs[g_slot].doorbell, seen, 200);
@@ -493,7 +500,8 @@ int PcProcAttachFirst(const char* env, const char* path) {
 int PcProcAttachFromEnvironment(void) {
     const char* v = getenv(kEnvVar);
     int fd = -1, slot = -1;
-    if (!v || sscanf(v, "%d:%d", &fd, &slot) != 2 || fd < 0 || slot < 0 || slot >= PC_PROC_MAX) return 0;
+    if (!v || sscanf(v, "%d:%d", &fd, &slot) != 2 || fd < 0 || slot < 0 || slot >= PC_PROC_MAX)
+        return 0;
     unsetenv(kEnvVar);
     if (!PcMachineAttachFd(fd)) return 0;
     PcDosInit(0);
@@ -545,32 +553,24 @@ int PcProcForkProgram(int (*body)(void* arg), void* arg) {
 void PcProcInt21(PcRegs* r, int real) {
     if (!PcM()) return;
     switch (r->ah) {
-    case 0x4B:
-        Exec(r, real);
-        return;
-    case 0x4C:
-        if (g_slot < 0) return;
-        End(r->al, false, 0);
-        return;
-    case 0x31:
-        if (g_slot < 0) return;
-        End((uint16_t)(0x0300 | r->al), true, r->dx);
-        return;
-    case 0x4D:
-        r->ax = C().return_code;
-        C().return_code = 0;
-        Ok(r);
-        return;
-    case 0x50:
-        C().current_psp = r->bx;
-        return;
-    case 0x51:
-    case 0x62:
-        r->bx = C().current_psp;
-        return;
-    default:
-        Fail(r, 1);
-        return;
+        case 0x4B: Exec(r, real); return;
+        case 0x4C:
+            if (g_slot < 0) return;
+            End(r->al, false, 0);
+            return;
+        case 0x31:
+            if (g_slot < 0) return;
+            End((uint16_t)(0x0300 | r->al), true, r->dx);
+            return;
+        case 0x4D:
+            r->ax = C().return_code;
+            C().return_code = 0;
+            Ok(r);
+            return;
+        case 0x50: C().current_psp = r->bx; return;
+        case 0x51:
+        case 0x62: r->bx = C().current_psp; return;
+        default: Fail(r, 1); return;
     }
 }
 
@@ -598,8 +598,7 @@ void PcProcEndAll(void) {
         p.parent = -1;
     }
     int st;
-    while (waitpid(-1, &st, WNOHANG) > 0) {
-    }
+    while (waitpid(-1, &st, WNOHANG) > 0) {}
 }
 
 void PcPowerOff(int status) {

@@ -38,7 +38,8 @@ void Parse(const char* text, size_t len) {
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             size_t close = line.find(']');
-            section = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            section =
+                Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             continue;
         }
         size_t eq = line.find('=');

@@ -14,7 +14,8 @@ uint32_t Divisor(const PcPitChannel& ch) { return ch.reload ? ch.reload : 65536u
 
 uint16_t Count(int n) {
     const PcPitChannel& ch = C().pit[n];
-    const uint64_t elapsed = (uint64_t)((long double)(PcClockPeek() - ch.loaded_us) * kPitHz / 1e6L);
+    const uint64_t elapsed =
+        (uint64_t)((long double)(PcClockPeek() - ch.loaded_us) * kPitHz / 1e6L);
     const uint32_t d = Divisor(ch);
     return (uint16_t)(d - (uint32_t)(elapsed % d));
 }
@@ -33,7 +34,8 @@ void Update() {
         cur->duration_ms = now > cur->start_ms ? now - cur->start_ms : 1;
         c.beep_sounding = 0;
         if (PcTraceOn())
-            PcTrace("beep: %u Hz at %u ms for %u ms\n", cur->frequency, cur->start_ms, cur->duration_ms);
+            PcTrace("beep: %u Hz at %u ms for %u ms\n", cur->frequency, cur->start_ms,
+                    cur->duration_ms);
     }
     if (on) {
         PcBeep& b = c.beeps[c.beep_count % PC_BEEP_MAX];
@@ -61,13 +63,19 @@ uint8_t PitIn(uint16_t port) {
     const uint16_t v = ch.latched ? ch.latch : Count(port - 0x40);
     uint8_t b;
     switch (ch.access) {
-    case 1: b = (uint8_t)v; ch.latched = 0; break;
-    case 2: b = (uint8_t)(v >> 8); ch.latched = 0; break;
-    default:
-        b = ch.read_hi ? (uint8_t)(v >> 8) : (uint8_t)v;
-        if (ch.read_hi) ch.latched = 0;
-        ch.read_hi ^= 1;
-        break;
+        case 1:
+            b = (uint8_t)v;
+            ch.latched = 0;
+            break;
+        case 2:
+            b = (uint8_t)(v >> 8);
+            ch.latched = 0;
+            break;
+        default:
+            b = ch.read_hi ? (uint8_t)(v >> 8) : (uint8_t)v;
+            if (ch.read_hi) ch.latched = 0;
+            ch.read_hi ^= 1;
+            break;
     }
     return b;
 }
@@ -98,18 +106,24 @@ void PitOut(uint16_t port, uint8_t v) {
         PcPitChannel& ch = c.pit[n];
         bool load = false;
         switch (ch.access) {
-        case 1: ch.reload = v; load = true; break;
-        case 2: ch.reload = (uint16_t)(v << 8); load = true; break;
-        default:
-            if (!ch.write_hi) {
-                ch.reload = (uint16_t)((ch.reload & 0xFF00) | v);
-                ch.write_hi = 1;
-            } else {
-                ch.reload = (uint16_t)((ch.reload & 0x00FF) | v << 8);
-                ch.write_hi = 0;
+            case 1:
+                ch.reload = v;
                 load = true;
-            }
-            break;
+                break;
+            case 2:
+                ch.reload = (uint16_t)(v << 8);
+                load = true;
+                break;
+            default:
+                if (!ch.write_hi) {
+                    ch.reload = (uint16_t)((ch.reload & 0xFF00) | v);
+                    ch.write_hi = 1;
+                } else {
+                    ch.reload = (uint16_t)((ch.reload & 0x00FF) | v << 8);
+                    ch.write_hi = 0;
+                    load = true;
+                }
+                break;
         }
         if (load) {
             ch.loaded_us = PcClockPeek();

@@ -82,7 +82,8 @@ int CallRemote(int32_t pid, uint32_t kind, uint32_t fn, uint32_t ctx, PcRegs* r,
             CheckPowered();
             // Only a process that is really gone can no longer write the
             // record, so only then is it taken back.
-            if (!PcProcAlive(target) && __atomic_load_n(&c.state, __ATOMIC_ACQUIRE) != PC_CALL_DONE) {
+            if (!PcProcAlive(target) &&
+                __atomic_load_n(&c.state, __ATOMIC_ACQUIRE) != PC_CALL_DONE) {
                 __atomic_store_n(&c.state, PC_CALL_FREE, __ATOMIC_RELEASE);
                 if (PcTraceOn()) PcTrace("pc: call to ended program %d fails\n", (int)pid);
                 return 0;
@@ -160,7 +161,8 @@ void PcForgetCallsOf(int slot) {
     for (PcCallRecord& c : m->core.calls) {
         if (c.caller != slot) continue;
         for (uint32_t want : {PC_CALL_POSTED, PC_CALL_DONE})
-            if (__atomic_compare_exchange_n(&c.state, &want, PC_CALL_FREE, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            if (__atomic_compare_exchange_n(&c.state, &want, PC_CALL_FREE, false, __ATOMIC_ACQ_REL,
+                                            __ATOMIC_ACQUIRE))
                 break;
     }
     PcCoreUnlock();
@@ -185,7 +187,8 @@ void PcServeCalls(void) {
     if (!m || me < 0) return;
     for (int i = 0; i < PC_CALL_MAX; ++i) {
         PcCallRecord& c = m->core.calls[i];
-        if (__atomic_load_n(&c.state, __ATOMIC_ACQUIRE) != PC_CALL_POSTED || c.target != me) continue;
+        if (__atomic_load_n(&c.state, __ATOMIC_ACQUIRE) != PC_CALL_POSTED || c.target != me)
+            continue;
         uint32_t want = PC_CALL_POSTED;
         if (!__atomic_compare_exchange_n(&c.state, &want, PC_CALL_TAKEN, false, __ATOMIC_ACQ_REL,
                                          __ATOMIC_ACQUIRE))
@@ -217,7 +220,8 @@ namespace {
 void CheckPowered() {
     PcCoreShared& c = PcM()->core;
     if (c.launcher_pid == getpid()) return;
-    if (__atomic_load_n(&c.powered_off, __ATOMIC_ACQUIRE) || (kill(c.launcher_pid, 0) != 0 && errno == ESRCH))
+    if (__atomic_load_n(&c.powered_off, __ATOMIC_ACQUIRE) ||
+        (kill(c.launcher_pid, 0) != 0 && errno == ESRCH))
         _exit(0);
 }
 }  // namespace

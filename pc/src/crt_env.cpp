@@ -65,7 +65,8 @@ int dos_putenv(const char* str) {
         // "NAME=" takes the variable out.
         if (i >= 0) {
             free(dos_environ[i]);
-            memmove(&dos_environ[i], &dos_environ[i + 1], sizeof(char*) * (size_t)(g_env_count - i));
+            memmove(&dos_environ[i], &dos_environ[i + 1],
+                    sizeof(char*) * (size_t)(g_env_count - i));
             g_env_count--;
         }
         return 0;

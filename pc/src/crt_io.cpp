@@ -10,11 +10,19 @@ int dos_doserrno;
 int CrtFail(uint16_t err) {
     dos_doserrno = err;
     switch (err) {
-        case 2: case 3: case 15: case 18: dos_errno = DOS_ENOENT; break;
+        case 2:
+        case 3:
+        case 15:
+        case 18: dos_errno = DOS_ENOENT; break;
         case 4: dos_errno = DOS_EMFILE; break;
-        case 5: case 16: case 19: case 32: case 33: dos_errno = DOS_EACCES; break;
+        case 5:
+        case 16:
+        case 19:
+        case 32:
+        case 33: dos_errno = DOS_EACCES; break;
         case 6: dos_errno = DOS_EBADF; break;
-        case 7: case 8: dos_errno = DOS_ENOMEM; break;
+        case 7:
+        case 8: dos_errno = DOS_ENOMEM; break;
         case 17: dos_errno = DOS_EXDEV; break;
         case 39: dos_errno = DOS_ENOSPC; break;
         case 80: dos_errno = DOS_EEXIST; break;
@@ -29,8 +37,10 @@ int CrtFail(uint16_t err) {
 static uint8_t g_append[256 / 8];
 static void SetAppend(int fd, bool on) {
     if (fd < 0 || fd >= 256) return;
-    if (on) g_append[fd / 8] |= (uint8_t)(1u << (fd % 8));
-    else g_append[fd / 8] &= (uint8_t)~(1u << (fd % 8));
+    if (on)
+        g_append[fd / 8] |= (uint8_t)(1u << (fd % 8));
+    else
+        g_append[fd / 8] &= (uint8_t) ~(1u << (fd % 8));
 }
 static bool IsAppend(int fd) { return fd >= 0 && fd < 256 && (g_append[fd / 8] >> (fd % 8)) & 1; }
 
@@ -217,8 +227,15 @@ int dos_rename(const char* from, const char* to) {
 // ---------------------------------------------------------------- streams
 
 enum : unsigned {
-    F_USED = 1, F_READ = 2, F_WRITE = 4, F_TEXT = 8, F_APPEND = 16,
-    F_EOF = 32, F_ERR = 64, F_DEVICE = 128, F_TMPBUF = 256,
+    F_USED = 1,
+    F_READ = 2,
+    F_WRITE = 4,
+    F_TEXT = 8,
+    F_APPEND = 16,
+    F_EOF = 32,
+    F_ERR = 64,
+    F_DEVICE = 128,
+    F_TMPBUF = 256,
 };
 enum { M_NONE, M_READ, M_WRITE };
 
@@ -252,9 +269,18 @@ static void InitStd() {
     g_files[2].flags |= F_DEVICE;
 }
 
-DOS_FILE* dos_stdin_f(void) { InitStd(); return &g_files[0]; }
-DOS_FILE* dos_stdout_f(void) { InitStd(); return &g_files[1]; }
-DOS_FILE* dos_stderr_f(void) { InitStd(); return &g_files[2]; }
+DOS_FILE* dos_stdin_f(void) {
+    InitStd();
+    return &g_files[0];
+}
+DOS_FILE* dos_stdout_f(void) {
+    InitStd();
+    return &g_files[1];
+}
+DOS_FILE* dos_stderr_f(void) {
+    InitStd();
+    return &g_files[2];
+}
 
 static bool FlushWrite(DOS_FILE* f) {
     if (f->mode != M_WRITE) return true;
@@ -303,12 +329,17 @@ static bool ParseMode(const char* mode, unsigned* flags, int* kind, bool* plus) 
     *kind = mode[0];
     if (*kind != 'r' && *kind != 'w' && *kind != 'a') return false;
     for (const char* p = mode + 1; *p; p++) {
-        if (*p == '+') *plus = true;
-        else if (*p == 'b') *flags &= ~F_TEXT;
-        else if (*p == 't') *flags |= F_TEXT;
+        if (*p == '+')
+            *plus = true;
+        else if (*p == 'b')
+            *flags &= ~F_TEXT;
+        else if (*p == 't')
+            *flags |= F_TEXT;
     }
-    if (*kind == 'r') *flags |= F_READ | (*plus ? (unsigned)F_WRITE : 0u);
-    else *flags |= F_WRITE | (*plus ? (unsigned)F_READ : 0u);
+    if (*kind == 'r')
+        *flags |= F_READ | (*plus ? (unsigned)F_WRITE : 0u);
+    else
+        *flags |= F_WRITE | (*plus ? (unsigned)F_READ : 0u);
     if (*kind == 'a') *flags |= F_APPEND;
     return true;
 }
@@ -426,8 +457,10 @@ int dos_fgetc(DOS_FILE* f) {
     if (c == '\r') {
         int c2 = RawGet(f);
         if (c2 == '\n') return '\n';
-        if (c2 == DOS_EOF) f->flags &= ~F_EOF;  // seen again at the next read
-        else f->rpos--;
+        if (c2 == DOS_EOF)
+            f->flags &= ~F_EOF;  // seen again at the next read
+        else
+            f->rpos--;
         return '\r';
     }
     return c;
@@ -596,8 +629,10 @@ int dos_printf(const char* fmt, ...) {
 int32_t dos_ftell(DOS_FILE* f) {
     int32_t pos = dos_lseek(f->fd, 0, DOS_SEEK_CUR);
     if (pos < 0) return -1;
-    if (f->mode == M_READ) pos -= f->rlen - f->rpos;
-    else if (f->mode == M_WRITE) pos += f->wlen;
+    if (f->mode == M_READ)
+        pos -= f->rlen - f->rpos;
+    else if (f->mode == M_WRITE)
+        pos += f->wlen;
     if (f->ungot >= 0 && pos > 0) pos--;
     return pos;
 }

@@ -236,7 +236,8 @@ void CheckAgainstHost(const char* tz) {
     ASSERT_EQ(dos_putenv(setting.c_str()), 0);
     setenv("TZ", tz, 1);
     tzset();
-    for (int64_t t = 946684800; t < 946684800 + 40LL * 366 * 86400; t += 86400 * 7 + 3600 * 5 + 77) {
+    for (int64_t t = 946684800; t < 946684800 + 40LL * 366 * 86400;
+         t += 86400 * 7 + 3600 * 5 + 77) {
         time_t ht = (time_t)t;
         struct tm h;
         localtime_r(&ht, &h);
@@ -287,8 +288,8 @@ TEST_F(Crt, DefaultZoneAndCalendarEdges) {
     dos_putenv("TZ=JST-9");
     dos_tm tm{};
     tm.tm_year = 124;
-    tm.tm_mon = 13;  // February of the next year
-    tm.tm_mday = 30; // -> 2 March 2025
+    tm.tm_mon = 13;   // February of the next year
+    tm.tm_mday = 30;  // -> 2 March 2025
     tm.tm_hour = 9;
     dos_time_t v = dos_mktime(&tm);
     EXPECT_EQ(tm.tm_mon, 2);

@@ -86,7 +86,8 @@ bool ParseRule(const char*& p, Rule* r) {
         r->week = ParseNum(p);
         if (*p++ != '.') return false;
         r->wday = ParseNum(p);
-        if (r->month < 1 || r->month > 12 || r->week < 1 || r->week > 5 || r->wday > 6) return false;
+        if (r->month < 1 || r->month > 12 || r->week < 1 || r->week > 5 || r->wday > 6)
+            return false;
     } else if (*p == 'J') {
         p++;
         r->kind = 'J';
@@ -225,8 +226,10 @@ dos_time_t dos_mktime(struct dos_tm* tm) {
     // negative the zone's rules decide.
     int64_t utc = local + dos_timezone;
     if (dos_daylight) {
-        if (tm->tm_isdst > 0) utc = local + g_dst_offset;
-        else if (tm->tm_isdst < 0 && (InDst(utc) || InDst(local + g_dst_offset))) utc = local + g_dst_offset;
+        if (tm->tm_isdst > 0)
+            utc = local + g_dst_offset;
+        else if (tm->tm_isdst < 0 && (InDst(utc) || InDst(local + g_dst_offset)))
+            utc = local + g_dst_offset;
     }
     dos_tm* out = dos_localtime(&utc);
     *tm = *out;
@@ -260,11 +263,11 @@ dos_time_t dos_time(dos_time_t* t) {
     return v;
 }
 
-static const char* const kDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+static const char* const kDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
-static const char* const kMonths[12] = {"January", "February", "March", "April",
-                                        "May", "June", "July", "August",
-                                        "September", "October", "November", "December"};
+static const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
 
 size_t dos_strftime(char* s, size_t max, const char* fmt, const struct dos_tm* tm) {
     size_t n = 0;
@@ -289,11 +292,13 @@ size_t dos_strftime(char* s, size_t max, const char* fmt, const struct dos_tm* t
         switch (*p) {
             case 'a': snprintf(tmp, sizeof tmp, "%.3s", kDays[wday]); break;
             case 'A': snprintf(tmp, sizeof tmp, "%s", kDays[wday]); break;
-            case 'b': case 'h': snprintf(tmp, sizeof tmp, "%.3s", kMonths[mon]); break;
+            case 'b':
+            case 'h': snprintf(tmp, sizeof tmp, "%.3s", kMonths[mon]); break;
             case 'B': snprintf(tmp, sizeof tmp, "%s", kMonths[mon]); break;
             case 'c':
-                snprintf(tmp, sizeof tmp, "%.3s %.3s %2d %02d:%02d:%02d %d", kDays[wday], kMonths[mon],
-                         tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec, tm->tm_year + 1900);
+                snprintf(tmp, sizeof tmp, "%.3s %.3s %2d %02d:%02d:%02d %d", kDays[wday],
+                         kMonths[mon], tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec,
+                         tm->tm_year + 1900);
                 break;
             case 'd': snprintf(tmp, sizeof tmp, "%02d", tm->tm_mday); break;
             case 'e': snprintf(tmp, sizeof tmp, "%2d", tm->tm_mday); break;
@@ -305,15 +310,23 @@ size_t dos_strftime(char* s, size_t max, const char* fmt, const struct dos_tm* t
             case 'p': snprintf(tmp, sizeof tmp, "%s", tm->tm_hour < 12 ? "AM" : "PM"); break;
             case 'S': snprintf(tmp, sizeof tmp, "%02d", tm->tm_sec); break;
             case 'U': snprintf(tmp, sizeof tmp, "%02d", (tm->tm_yday + 7 - wday) / 7); break;
-            case 'W': snprintf(tmp, sizeof tmp, "%02d", (tm->tm_yday + 7 - (wday + 6) % 7) / 7); break;
+            case 'W':
+                snprintf(tmp, sizeof tmp, "%02d", (tm->tm_yday + 7 - (wday + 6) % 7) / 7);
+                break;
             case 'w': snprintf(tmp, sizeof tmp, "%d", wday); break;
             case 'x':
-                snprintf(tmp, sizeof tmp, "%02d/%02d/%02d", mon + 1, tm->tm_mday, (tm->tm_year + 1900) % 100);
+                snprintf(tmp, sizeof tmp, "%02d/%02d/%02d", mon + 1, tm->tm_mday,
+                         (tm->tm_year + 1900) % 100);
                 break;
-            case 'X': snprintf(tmp, sizeof tmp, "%02d:%02d:%02d", tm->tm_hour, tm->tm_min, tm->tm_sec); break;
+            case 'X':
+                snprintf(tmp, sizeof tmp, "%02d:%02d:%02d", tm->tm_hour, tm->tm_min, tm->tm_sec);
+                break;
             case 'y': snprintf(tmp, sizeof tmp, "%02d", (tm->tm_year + 1900) % 100); break;
             case 'Y': snprintf(tmp, sizeof tmp, "%d", tm->tm_year + 1900); break;
-            case 'Z': ReadTz(); snprintf(tmp, sizeof tmp, "%s", dos_tzname[tm->tm_isdst > 0 ? 1 : 0]); break;
+            case 'Z':
+                ReadTz();
+                snprintf(tmp, sizeof tmp, "%s", dos_tzname[tm->tm_isdst > 0 ? 1 : 0]);
+                break;
             case '%': strcpy(tmp, "%"); break;
             default: snprintf(tmp, sizeof tmp, "%%%c", *p); break;
         }

@@ -8,10 +8,10 @@
 #include "dev_state.h"
 
 // ---- VGA (vga_*.cpp) ----
-void VgaReset(PcVgaState* v);                        // power-on state
-uint8_t VgaPortIn(PcVgaState* v, uint16_t port);     // 3C0h-3CFh, 3D4h/3D5h, 3DAh
+void VgaReset(PcVgaState* v);                     // power-on state
+uint8_t VgaPortIn(PcVgaState* v, uint16_t port);  // 3C0h-3CFh, 3D4h/3D5h, 3DAh
 void VgaPortOut(PcVgaState* v, uint16_t port, uint8_t val);
-uint8_t VgaMemRead(PcVgaState* v, uint32_t off);     // off: 0-FFFFh in the A0000h window
+uint8_t VgaMemRead(PcVgaState* v, uint32_t off);  // off: 0-FFFFh in the A0000h window
 void VgaMemWrite(PcVgaState* v, uint32_t off, uint8_t val);
 // Programs the registers of BIOS mode 3 or 12h (standard palette).
 void VgaSetMode(PcVgaState* v, int mode, int clear);
@@ -29,7 +29,7 @@ void VesaReset(PcVesaState* s, int gran_kb, int flat_panel);
 int32_t VesaWindowOffset(const PcVesaState* s, uint32_t off);
 uint8_t VesaMemRead(PcVesaState* s, uint32_t off);
 void VesaMemWrite(PcVesaState* s, uint32_t off, uint8_t val);
-uint8_t VesaExtIn(PcVesaState* s, uint16_t port);    // 3D6h/3D7h
+uint8_t VesaExtIn(PcVesaState* s, uint16_t port);  // 3D6h/3D7h
 void VesaExtOut(PcVesaState* s, uint16_t port, uint8_t val);
 // int 10h AH = 4Fh on the state; buf is the caller's ES:DI buffer (already a
 // host pointer, null when out of memory). Answers the registers as the BIOS

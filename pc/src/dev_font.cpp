@@ -24,7 +24,8 @@ bool g_tried;
 
 // A hollow box for codes without a glyph when no font file could be found,
 // so that text stays visible as something.
-const uint8_t kBox[16] = {0, 0, 0x7E, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x7E, 0, 0, 0};
+const uint8_t kBox[16] = {0,    0,    0x7E, 0x42, 0x42, 0x42, 0x42, 0x42,
+                          0x42, 0x42, 0x42, 0x42, 0x7E, 0,    0,    0};
 const uint8_t kBlank[16] = {0};
 
 bool TryLoad(const std::string& path) {

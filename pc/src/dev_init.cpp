@@ -61,8 +61,8 @@ void VideoWrite(uint32_t linear, uint8_t v) {
 
 bool ProfileYes(const char* section, const char* key) {
     const char* v = PcProfileValue(section, key);
-    return v && (strcasecmp(v, "yes") == 0 || strcasecmp(v, "on") == 0 || strcasecmp(v, "true") == 0 ||
-                 strcmp(v, "1") == 0);
+    return v && (strcasecmp(v, "yes") == 0 || strcasecmp(v, "on") == 0 ||
+                 strcasecmp(v, "true") == 0 || strcmp(v, "1") == 0);
 }
 
 }  // namespace
@@ -97,7 +97,8 @@ const char* PcProgramTitle(void) {
     const char* base = path;
     for (const char* p = path; *p && p < path + PC_PROC_PATH_MAX; p++)
         if (*p == '\\' || *p == ':' || *p == '/') base = p + 1;
-    snprintf(title, sizeof title, "%.*s", (int)(path + strnlen(path, PC_PROC_PATH_MAX) - base), base);
+    snprintf(title, sizeof title, "%.*s", (int)(path + strnlen(path, PC_PROC_PATH_MAX) - base),
+             base);
     return title;
 }
 

@@ -56,8 +56,8 @@ void ExpectFrameMatches(const char* ref_name, int want_w, int want_h) {
     int bad = 0;
     for (int i = 0; i < w * h && bad < 5; i++)
         if (rgb[i] != ref[i]) {
-            ADD_FAILURE() << ref_name << " pixel " << i % w << "," << i / w << std::hex << " got " << rgb[i]
-                          << " want " << ref[i];
+            ADD_FAILURE() << ref_name << " pixel " << i % w << "," << i / w << std::hex << " got "
+                          << rgb[i] << " want " << ref[i];
             bad++;
         }
     free(ref);
@@ -146,7 +146,7 @@ TEST(DevMachine, TextCursorAtTheCrtcCursorLocation) {
     ASSERT_EQ(h, 400);
     EXPECT_EQ(at(5, 3, 13), yellow);  // mode 3's shape: lines 0Dh-0Eh
     EXPECT_EQ(at(5, 3, 12), blue);
-    EXPECT_EQ(at(0, 0, 13), blue);    // not where the BIOS data area has it
+    EXPECT_EQ(at(0, 0, 13), blue);  // not where the BIOS data area has it
     // A start address one row further moves the cursor up with the page.
     PcOutPort16(0x3D4, 0x000C);
     PcOutPort16(0x3D4, (uint16_t)(0x0D | 80 << 8));
@@ -191,7 +191,8 @@ TEST(DevMachine, VesaThroughInt10AndTheFlatPanelPorts) {
     uint8_t info[256];
     PcRegs r = Int10(0x4F00, 0, 0, 0, info);
     ASSERT_EQ(r.ax, 0x004F);
-    const uint32_t oem = PcSegOff((uint16_t)(info[8] | info[9] << 8), (uint16_t)(info[6] | info[7] << 8));
+    const uint32_t oem =
+        PcSegOff((uint16_t)(info[8] | info[9] << 8), (uint16_t)(info[6] | info[7] << 8));
     char text[40] = {0};
     for (int i = 0; i < 39; i++) text[i] = (char)PcPeek8(oem + (uint32_t)i);
     EXPECT_STREQ(text, "CHIPS 65535 Flat Panel VGA");
@@ -297,7 +298,8 @@ TEST(DevMachine, NoFlatPanelWithoutTheProfile) {
     uint8_t info[256];
     PcRegs r = Int10(0x4F00, 0, 0, 0, info);
     ASSERT_EQ(r.ax, 0x004F);
-    const uint32_t oem = PcSegOff((uint16_t)(info[8] | info[9] << 8), (uint16_t)(info[6] | info[7] << 8));
+    const uint32_t oem =
+        PcSegOff((uint16_t)(info[8] | info[9] << 8), (uint16_t)(info[6] | info[7] << 8));
     EXPECT_NE(PcPeek8(oem), 'C');
     EXPECT_EQ(PcInPort8(0x3D7), 0xFF);
 }

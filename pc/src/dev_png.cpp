@@ -21,8 +21,8 @@ int PcWritePng(const char* path, const uint32_t* rgb, int w, int h) {
         return 0;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
@@ -64,7 +64,8 @@ int PcReadPng(const char* path, uint32_t** rgb, int* w, int* h) {
     for (int y = 0; y < H; y++) {
         png_read_row(png, row.data(), nullptr);
         for (int x = 0; x < W; x++)
-            out[(size_t)y * W + x] = (uint32_t)row[x * 3] << 16 | (uint32_t)row[x * 3 + 1] << 8 | row[x * 3 + 2];
+            out[(size_t)y * W + x] =
+                (uint32_t)row[x * 3] << 16 | (uint32_t)row[x * 3 + 1] << 8 | row[x * 3 + 2];
     }
     png_destroy_read_struct(&png, &info, nullptr);
     fclose(f);

@@ -53,7 +53,8 @@ int Frame(uint32_t* rgb, int* w, int* h) {
     for (int i = 0; i < 4000; i++) page[i] = pm->conv[0xB8000 + ((start + i) & 0x7FFF)];
     const uint32_t cursor = ((uint32_t)v->crtc[0x0E] << 8 | v->crtc[0x0F]) - first;
     const bool shown = cursor < 80 * 25;
-    TextRender(v, page, rgb, shown ? (int)(cursor % 80) : -1, shown ? (int)(cursor / 80) : -1, shown);
+    TextRender(v, page, rgb, shown ? (int)(cursor % 80) : -1, shown ? (int)(cursor / 80) : -1,
+               shown);
     *w = 640;
     *h = 400;
     return 1;

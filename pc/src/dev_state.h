@@ -5,33 +5,33 @@
 #pragma once
 #include <stdint.h>
 
-constexpr uint32_t PC_VGA_PLANE_SIZE = 0x10000;      // 64 KB a plane
-constexpr uint32_t PC_VESA_MEM_SIZE = 2u << 20;      // 2 MB of linear memory
+constexpr uint32_t PC_VGA_PLANE_SIZE = 0x10000;  // 64 KB a plane
+constexpr uint32_t PC_VESA_MEM_SIZE = 2u << 20;  // 2 MB of linear memory
 constexpr uint32_t PC_VESA_MEM_BLOCKS = PC_VESA_MEM_SIZE >> 16;
 
 // The VGA: registers exactly as the ports show them, the latches and the four
 // planes of display memory.
 struct PcVgaState {
-    uint8_t misc;            // miscellaneous output (3C2h write, 3CCh read)
-    uint8_t feature;         // feature control (3DAh write, 3CAh read)
-    uint8_t seq_index;       // 3C4h
-    uint8_t seq[8];          // 3C5h: 2 map mask, 4 memory mode
-    uint8_t gc_index;        // 3CEh
-    uint8_t gc[16];          // 3CFh: 0 set/reset ... 8 bit mask
-    uint8_t crtc_index;      // 3D4h
-    uint8_t crtc[32];        // 3D5h: 0Ch/0Dh start address, 13h offset
-    uint8_t attr_index;      // 3C0h index with the palette-address-source bit
-    uint8_t attr_flipflop;   // 0: next 3C0h write is an index, 1: data
-    uint8_t attr[32];        // 0-0Fh palette, 10h mode, 12h plane enable, 14h colour select
-    uint8_t pel_mask;        // 3C6h
-    uint8_t dac_write;       // 3C8h
-    uint8_t dac_read;        // 3C7h write
-    uint8_t dac_comp_w;      // component (0 red, 1 green, 2 blue) of the next 3C9h write
-    uint8_t dac_comp_r;      // ... of the next 3C9h read
-    uint8_t dac_state;       // 3C7h read: 0 after a write index, 3 after a read index
+    uint8_t misc;           // miscellaneous output (3C2h write, 3CCh read)
+    uint8_t feature;        // feature control (3DAh write, 3CAh read)
+    uint8_t seq_index;      // 3C4h
+    uint8_t seq[8];         // 3C5h: 2 map mask, 4 memory mode
+    uint8_t gc_index;       // 3CEh
+    uint8_t gc[16];         // 3CFh: 0 set/reset ... 8 bit mask
+    uint8_t crtc_index;     // 3D4h
+    uint8_t crtc[32];       // 3D5h: 0Ch/0Dh start address, 13h offset
+    uint8_t attr_index;     // 3C0h index with the palette-address-source bit
+    uint8_t attr_flipflop;  // 0: next 3C0h write is an index, 1: data
+    uint8_t attr[32];       // 0-0Fh palette, 10h mode, 12h plane enable, 14h colour select
+    uint8_t pel_mask;       // 3C6h
+    uint8_t dac_write;      // 3C8h
+    uint8_t dac_read;       // 3C7h write
+    uint8_t dac_comp_w;     // component (0 red, 1 green, 2 blue) of the next 3C9h write
+    uint8_t dac_comp_r;     // ... of the next 3C9h read
+    uint8_t dac_state;      // 3C7h read: 0 after a write index, 3 after a read index
     uint8_t pad[2];
-    uint32_t status_reads;   // 3DAh reads (the retrace bit toggles with them)
-    uint8_t dac[256][3];     // 6-bit red, green, blue
+    uint32_t status_reads;  // 3DAh reads (the retrace bit toggles with them)
+    uint8_t dac[256][3];    // 6-bit red, green, blue
     uint8_t latch[4];
     uint8_t planes[4][PC_VGA_PLANE_SIZE];
 };
@@ -51,39 +51,39 @@ struct PcVesaState {
 
 // The mouse driver: what int 33h shows, and the host pointer's events.
 struct PcMouseEvent {
-    int16_t x, y;            // host pointer in the picture's pixels
-    int16_t w, h;            // size of the picture it refers to
-    uint8_t buttons;         // bit 0 left, bit 1 right
+    int16_t x, y;     // host pointer in the picture's pixels
+    int16_t w, h;     // size of the picture it refers to
+    uint8_t buttons;  // bit 0 left, bit 1 right
     uint8_t pad[3];
 };
 constexpr int PC_MOUSE_QUEUE = 64;
 struct PcMouseState {
-    int32_t x, y;                  // virtual coordinates
+    int32_t x, y;  // virtual coordinates
     int32_t minx, maxx, miny, maxy;
-    int32_t mick_x, mick_y;        // mickeys per 8 pixels
-    int32_t count_x, count_y;      // mickey counters handed to the handler
+    int32_t mick_x, mick_y;    // mickeys per 8 pixels
+    int32_t count_x, count_y;  // mickey counters handed to the handler
     uint32_t buttons;
-    uint32_t call_mask;            // conditions the handler wants
-    uint32_t handler_real;         // seg:off of a real-mode handler, 0 none
-    uint32_t handler_pm;           // host function pointer (PcHandlerFn), 0 none
-    int32_t handler_pid;           // process that gave a protected-mode handler
-    uint32_t qhead, qtail;         // host event ring
+    uint32_t call_mask;     // conditions the handler wants
+    uint32_t handler_real;  // seg:off of a real-mode handler, 0 none
+    uint32_t handler_pm;    // host function pointer (PcHandlerFn), 0 none
+    int32_t handler_pid;    // process that gave a protected-mode handler
+    uint32_t qhead, qtail;  // host event ring
     PcMouseEvent q[PC_MOUSE_QUEUE];
     int32_t host_x, host_y, host_w, host_h;  // last host position seen
 };
 
 // Printer ports LPT1-LPT3.
 struct PcPrinterState {
-    uint8_t status[3];       // last status byte handed out
+    uint8_t status[3];  // last status byte handed out
     uint8_t pad;
 };
 
 struct PcDevShared {
-    uint32_t lock;           // spin lock over the input rings (keyboard, mouse)
+    uint32_t lock;  // spin lock over the input rings (keyboard, mouse)
     uint32_t booted;
-    uint16_t bios_mode;      // video mode the BIOS set last (3, 12h, or a VESA mode)
+    uint16_t bios_mode;  // video mode the BIOS set last (3, 12h, or a VESA mode)
     uint16_t pad0;
-    uint32_t frame_serial;   // bumped on every write that can change the picture
+    uint32_t frame_serial;  // bumped on every write that can change the picture
     PcMouseState mouse;
     PcPrinterState printer;
     PcVesaState vesa;

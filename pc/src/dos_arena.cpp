@@ -15,8 +15,14 @@ struct Mcb {
     uint16_t owner() const { return (uint16_t)(p[1] | p[2] << 8); }
     uint16_t size() const { return (uint16_t)(p[3] | p[4] << 8); }
     void set_type(uint8_t t) { p[0] = t; }
-    void set_owner(uint16_t o) { p[1] = (uint8_t)o; p[2] = (uint8_t)(o >> 8); }
-    void set_size(uint16_t s) { p[3] = (uint8_t)s; p[4] = (uint8_t)(s >> 8); }
+    void set_owner(uint16_t o) {
+        p[1] = (uint8_t)o;
+        p[2] = (uint8_t)(o >> 8);
+    }
+    void set_size(uint16_t s) {
+        p[3] = (uint8_t)s;
+        p[4] = (uint8_t)(s >> 8);
+    }
 };
 
 Mcb At(const DosArena* a, uint16_t seg) { return Mcb{a->mem + (uint32_t)seg * 16}; }
@@ -75,9 +81,7 @@ uint16_t Find(const DosArena* a, uint16_t seg) {
 
 }  // namespace
 
-void DosArenaInit(DosArena* a) {
-    Make(a, a->first, 'Z', 0, (uint16_t)(a->end - a->first - 1));
-}
+void DosArenaInit(DosArena* a) { Make(a, a->first, 'Z', 0, (uint16_t)(a->end - a->first - 1)); }
 
 uint16_t DosArenaCheck(const DosArena* a) {
     uint32_t s = a->first;

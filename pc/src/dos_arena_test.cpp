@@ -12,8 +12,12 @@ struct Image {
     DosArena a{mem.data(), 0x0200, 0xA000};
     Image() { DosArenaInit(&a); }
     uint8_t type(uint16_t seg) { return mem[(seg - 1) * 16u]; }
-    uint16_t owner(uint16_t seg) { return (uint16_t)(mem[(seg - 1) * 16u + 1] | mem[(seg - 1) * 16u + 2] << 8); }
-    uint16_t size(uint16_t seg) { return (uint16_t)(mem[(seg - 1) * 16u + 3] | mem[(seg - 1) * 16u + 4] << 8); }
+    uint16_t owner(uint16_t seg) {
+        return (uint16_t)(mem[(seg - 1) * 16u + 1] | mem[(seg - 1) * 16u + 2] << 8);
+    }
+    uint16_t size(uint16_t seg) {
+        return (uint16_t)(mem[(seg - 1) * 16u + 3] | mem[(seg - 1) * 16u + 4] << 8);
+    }
 };
 
 constexpr uint16_t kTotal = 0xA000 - 0x0200 - 1;  // paragraphs of the one free block

@@ -31,28 +31,24 @@ void PcConsoleTeletype(uint8_t ch) {
     if (col >= cols) col = cols - 1;
     if (row >= rows) row = rows - 1;
     switch (ch) {
-    case 0x07:  // the bell: no tone from console output
-        return;
-    case 0x08:
-        if (col > 0) --col;
-        break;
-    case 0x0A:
-        ++row;
-        break;
-    case 0x0D:
-        col = 0;
-        break;
-    default: {
-        uint32_t a = base + (row * cols + col) * 2;
-        uint8_t attr = PcPeek8(a + 1);
-        PcPoke8(a, ch);
-        if (attr == 0) PcPoke8(a + 1, 0x07);  // keep the cell's colour, never black on black
-        if (++col >= cols) {
-            col = 0;
-            ++row;
+        case 0x07:  // the bell: no tone from console output
+            return;
+        case 0x08:
+            if (col > 0) --col;
+            break;
+        case 0x0A: ++row; break;
+        case 0x0D: col = 0; break;
+        default: {
+            uint32_t a = base + (row * cols + col) * 2;
+            uint8_t attr = PcPeek8(a + 1);
+            PcPoke8(a, ch);
+            if (attr == 0) PcPoke8(a + 1, 0x07);  // keep the cell's colour, never black on black
+            if (++col >= cols) {
+                col = 0;
+                ++row;
+            }
+            break;
         }
-        break;
-    }
     }
     if (row >= rows) {
         uint32_t line = cols * 2;

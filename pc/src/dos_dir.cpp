@@ -54,7 +54,9 @@ Search g_search[kSlots];
 uint32_t g_cookie, g_clock;
 
 // The DOS date and time of a host object.
-void Stamp(const struct stat& st, uint16_t* d, uint16_t* t) { DosStampOf((int64_t)st.st_mtime, d, t); }
+void Stamp(const struct stat& st, uint16_t* d, uint16_t* t) {
+    DosStampOf((int64_t)st.st_mtime, d, t);
+}
 
 int IsCurrentDirOfAnyDrive(int drive, const char* dos) {
     const PcDosDrive& d = PcM()->dos.drives[drive];
@@ -81,8 +83,9 @@ void ListDirectory(const std::string& hostdir, const char* root, bool at_root, c
         snprintf(e.name, sizeof e.name, "%s", name);
         e.attr = attr;
         Stamp(st, &e.date, &e.time);
-        e.size = (attr & DOSATTR_DIRECTORY) ? 0
-                 : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : (uint32_t)st.st_size;
+        e.size = (attr & DOSATTR_DIRECTORY)  ? 0
+                 : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
+                                             : (uint32_t)st.st_size;
         list.push_back(e);
     };
     std::vector<std::pair<std::string, std::string>> names;  // dos form, host name
@@ -113,7 +116,8 @@ void ListDirectory(const std::string& hostdir, const char* root, bool at_root, c
             // Links that lead out of the drive are not there for DOS.
             char* real = realpath(host.c_str(), nullptr);
             if (!real) continue;
-            bool in = strncmp(real, root, rootlen) == 0 && (real[rootlen] == 0 || real[rootlen] == '/');
+            bool in =
+                strncmp(real, root, rootlen) == 0 && (real[rootlen] == 0 || real[rootlen] == '/');
             free(real);
             if (!in || stat(host.c_str(), &st) != 0) continue;
         }
@@ -139,7 +143,8 @@ uint16_t FindNext(uint8_t* dta) {
     uint32_t cookie = (uint32_t)dta[0x10] | (uint32_t)dta[0x11] << 8 | (uint32_t)dta[0x12] << 16 |
                       (uint32_t)dta[0x13] << 24;
     uint16_t pos = (uint16_t)(dta[0x0D] | dta[0x0E] << 8);
-    if (slot >= kSlots || cookie == 0 || g_search[slot].cookie != cookie) return DOSERR_NO_MORE_FILES;
+    if (slot >= kSlots || cookie == 0 || g_search[slot].cookie != cookie)
+        return DOSERR_NO_MORE_FILES;
     Search& s = g_search[slot];
     if (pos >= s.entries.size()) {
         s.cookie = 0;
@@ -242,127 +247,134 @@ int DosDirInt21(PcRegs* r, int real) {
     PcDosShared& s = PcM()->dos;
     char name[260];
     switch (r->ah) {
-    case 0x0E: {
-        if (DosDriveValid(r->dl)) s.current_drive = r->dl;
-        r->al = (uint8_t)LastDrive();
-        return 1;
-    }
-    case 0x19:
-        r->al = s.current_drive;
-        return 1;
-    case 0x1A:
-        g_local = false;
-        g_dta = Dta{real, r->ds, real ? r->dx : r->edx};
-        return 1;
-    case 0x2F:
-        if (g_local) {
-            r->es = 0;
-            r->ebx = 0;
-        } else {
-            r->es = g_dta.seg;
-            r->ebx = g_dta.off;
-        }
-        return 1;
-    case 0x36: {
-        int drive = r->dl == 0 ? s.current_drive : r->dl - 1;
-        if (!DosDriveValid(drive)) {
-            r->ax = 0xFFFF;
+        case 0x0E: {
+            if (DosDriveValid(r->dl)) s.current_drive = r->dl;
+            r->al = (uint8_t)LastDrive();
             return 1;
         }
-        FreeSpace(drive, r);
-        return 1;
-    }
-    case 0x39:
-    case 0x3A:
-    case 0x3B: {
-        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
-        DosPath p;
-        if (!e) e = DosResolve(name, &p, 0);
-        if (!e && p.device) e = r->ah == 0x39 ? DOSERR_ACCESS : DOSERR_PATH_NOT_FOUND;
-        if (!e && r->ah == 0x39) {
-            if (p.m.exists || !p.m.last[0]) e = DOSERR_ACCESS;
-            else if (mkdir(p.m.host, 0777) != 0) e = errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS;
-            else {
-                // Dated by the DOS clock, as the files made in it.
-                struct timespec ts[2] = {{0, UTIME_OMIT}, {(time_t)DosNowUnix(), 0}};
-                utimensat(AT_FDCWD, p.m.host, ts, 0);
+        case 0x19: r->al = s.current_drive; return 1;
+        case 0x1A:
+            g_local = false;
+            g_dta = Dta{real, r->ds, real ? r->dx : r->edx};
+            return 1;
+        case 0x2F:
+            if (g_local) {
+                r->es = 0;
+                r->ebx = 0;
+            } else {
+                r->es = g_dta.seg;
+                r->ebx = g_dta.off;
             }
-        } else if (!e && r->ah == 0x3A) {
-            if (!p.m.exists || !p.m.isdir) e = DOSERR_PATH_NOT_FOUND;
-            else if (!p.m.last[0]) e = DOSERR_ACCESS;
-            else if (IsCurrentDirOfAnyDrive(p.drive, p.m.dos)) e = DOSERR_CURRENT_DIR;
-            else if (!DirEmpty(p.m.host)) e = DOSERR_ACCESS;
-            else {
-                DosHostForgetAttr(p.m.host);
-                if (rmdir(p.m.host) != 0) e = DOSERR_ACCESS;
+            return 1;
+        case 0x36: {
+            int drive = r->dl == 0 ? s.current_drive : r->dl - 1;
+            if (!DosDriveValid(drive)) {
+                r->ax = 0xFFFF;
+                return 1;
             }
-        } else if (!e) {
-            if (!p.m.exists || !p.m.isdir) e = DOSERR_PATH_NOT_FOUND;
-            else if (strlen(p.m.dos) > 64) e = DOSERR_PATH_NOT_FOUND;
-            else memcpy(s.drives[p.drive].cwd, p.m.dos + 1, strlen(p.m.dos));  // with its NUL
+            FreeSpace(drive, r);
+            return 1;
         }
-        if (e) return DosFail(r, e), 1;
-        DosOk(r);
-        return 1;
-    }
-    case 0x47: {
-        int drive = r->dl == 0 ? s.current_drive : r->dl - 1;
-        if (!DosDriveValid(drive)) return DosFail(r, DOSERR_DRIVE), 1;
-        char* out = (char*)DosPtr(real, r->ds, r->esi);
-        if (!out) return DosFail(r, DOSERR_ACCESS), 1;
-        size_t n = strnlen(s.drives[drive].cwd, 63);
-        memcpy(out, s.drives[drive].cwd, n);
-        out[n] = 0;
-        r->ax = 0x0100;
-        DosOk(r);
-        return 1;
-    }
-    case 0x4E:
-    case 0x4F: {
-        uint8_t* dta = DtaPtr();
-        if (!dta) return DosFail(r, DOSERR_ACCESS), 1;
-        uint16_t e;
-        if (r->ah == 0x4E) {
-            e = DosGetName(real, r->ds, r->edx, name, sizeof name);
-            if (!e) e = FindFirst(name, r->cl, dta);
-        } else {
-            e = FindNext(dta);
+        case 0x39:
+        case 0x3A:
+        case 0x3B: {
+            uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
+            DosPath p;
+            if (!e) e = DosResolve(name, &p, 0);
+            if (!e && p.device) e = r->ah == 0x39 ? DOSERR_ACCESS : DOSERR_PATH_NOT_FOUND;
+            if (!e && r->ah == 0x39) {
+                if (p.m.exists || !p.m.last[0])
+                    e = DOSERR_ACCESS;
+                else if (mkdir(p.m.host, 0777) != 0)
+                    e = errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS;
+                else {
+                    // Dated by the DOS clock, as the files made in it.
+                    struct timespec ts[2] = {{0, UTIME_OMIT}, {(time_t)DosNowUnix(), 0}};
+                    utimensat(AT_FDCWD, p.m.host, ts, 0);
+                }
+            } else if (!e && r->ah == 0x3A) {
+                if (!p.m.exists || !p.m.isdir)
+                    e = DOSERR_PATH_NOT_FOUND;
+                else if (!p.m.last[0])
+                    e = DOSERR_ACCESS;
+                else if (IsCurrentDirOfAnyDrive(p.drive, p.m.dos))
+                    e = DOSERR_CURRENT_DIR;
+                else if (!DirEmpty(p.m.host))
+                    e = DOSERR_ACCESS;
+                else {
+                    DosHostForgetAttr(p.m.host);
+                    if (rmdir(p.m.host) != 0) e = DOSERR_ACCESS;
+                }
+            } else if (!e) {
+                if (!p.m.exists || !p.m.isdir)
+                    e = DOSERR_PATH_NOT_FOUND;
+                else if (strlen(p.m.dos) > 64)
+                    e = DOSERR_PATH_NOT_FOUND;
+                else
+                    memcpy(s.drives[p.drive].cwd, p.m.dos + 1, strlen(p.m.dos));  // with its NUL
+            }
+            if (e) return DosFail(r, e), 1;
+            DosOk(r);
+            return 1;
         }
-        if (e) return DosFail(r, e), 1;
-        r->ax = 0;
-        DosOk(r);
-        return 1;
-    }
-    case 0x60: {
-        uint16_t e = DosGetName(real, r->ds, r->esi, name, sizeof name);
-        char full[160];
-        if (!e) e = PcDosFullPath(name, full, sizeof full);
-        char* out = (char*)DosPtr(real, r->es, r->edi);
-        if (!e && !out) e = DOSERR_ACCESS;
-        if (!e && strlen(full) >= 128) e = DOSERR_PATH_NOT_FOUND;
-        if (e) return DosFail(r, e), 1;
-        memcpy(out, full, strlen(full) + 1);
-        DosOk(r);
-        return 1;
-    }
-    case 0x56: {
-        char to[260];
-        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
-        if (!e) e = DosGetName(real, r->es, r->edi, to, sizeof to);
-        DosPath a, b;
-        if (!e) e = DosResolve(name, &a, 0);
-        if (!e && a.device) e = DOSERR_ACCESS;
-        if (!e && !a.m.exists) e = DOSERR_FILE_NOT_FOUND;
-        if (!e && !a.m.last[0]) e = DOSERR_ACCESS;
-        if (!e) e = DosResolve(to, &b, 0);
-        if (!e && b.drive != a.drive) e = DOSERR_NOT_SAME_DEVICE;
-        if (!e && (b.device || b.m.exists || !b.m.last[0])) e = DOSERR_ACCESS;
-        if (!e && a.m.isdir && IsCurrentDirOfAnyDrive(a.drive, a.m.dos)) e = DOSERR_ACCESS;
-        if (!e && rename(a.m.host, b.m.host) != 0) e = DOSERR_ACCESS;
-        if (e) return DosFail(r, e), 1;
-        DosOk(r);
-        return 1;
-    }
+        case 0x47: {
+            int drive = r->dl == 0 ? s.current_drive : r->dl - 1;
+            if (!DosDriveValid(drive)) return DosFail(r, DOSERR_DRIVE), 1;
+            char* out = (char*)DosPtr(real, r->ds, r->esi);
+            if (!out) return DosFail(r, DOSERR_ACCESS), 1;
+            size_t n = strnlen(s.drives[drive].cwd, 63);
+            memcpy(out, s.drives[drive].cwd, n);
+            out[n] = 0;
+            r->ax = 0x0100;
+            DosOk(r);
+            return 1;
+        }
+        case 0x4E:
+        case 0x4F: {
+            uint8_t* dta = DtaPtr();
+            if (!dta) return DosFail(r, DOSERR_ACCESS), 1;
+            uint16_t e;
+            if (r->ah == 0x4E) {
+                e = DosGetName(real, r->ds, r->edx, name, sizeof name);
+                if (!e) e = FindFirst(name, r->cl, dta);
+            } else {
+                e = FindNext(dta);
+            }
+            if (e) return DosFail(r, e), 1;
+            r->ax = 0;
+            DosOk(r);
+            return 1;
+        }
+        case 0x60: {
+            uint16_t e = DosGetName(real, r->ds, r->esi, name, sizeof name);
+            char full[160];
+            if (!e) e = PcDosFullPath(name, full, sizeof full);
+            char* out = (char*)DosPtr(real, r->es, r->edi);
+            if (!e && !out) e = DOSERR_ACCESS;
+            if (!e && strlen(full) >= 128) e = DOSERR_PATH_NOT_FOUND;
+            if (e) return DosFail(r, e), 1;
+            memcpy(out, full, strlen(full) + 1);
+            DosOk(r);
+            return 1;
+        }
+        case 0x56: {
+            char to[260];
+            uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
+            if (!e) e = DosGetName(real, r->es, r->edi, to, sizeof to);
+            DosPath a, b;
+            if (!e) e = DosResolve(name, &a, 0);
+            if (!e && a.device) e = DOSERR_ACCESS;
+            if (!e && !a.m.exists) e = DOSERR_FILE_NOT_FOUND;
+            if (!e && !a.m.last[0]) e = DOSERR_ACCESS;
+            if (!e) e = DosResolve(to, &b, 0);
+            if (!e && b.drive != a.drive) e = DOSERR_NOT_SAME_DEVICE;
+            if (!e && (b.device || b.m.exists || !b.m.last[0])) e = DOSERR_ACCESS;
+            if (!e && a.m.isdir && IsCurrentDirOfAnyDrive(a.drive, a.m.dos)) e = DOSERR_ACCESS;
+            if (!e && rename(a.m.host, b.m.host) != 0) e = DOSERR_ACCESS;
+            if (e) return DosFail(r, e), 1;
+            DosOk(r);
+            return 1;
+        }
     }
     return 0;
 }

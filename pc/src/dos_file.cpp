@@ -19,7 +19,7 @@ namespace {
 constexpr off_t kDosFileMax = 0x7FFFFFFF;
 
 uint8_t g_local_jft[PC_DOS_JFT_SIZE];  // a program without PSP (early start-up)
-bool g_started;  // the handle table was set up (and is to be closed)
+bool g_started;                        // the handle table was set up (and is to be closed)
 
 PcDosSftEntry* Sft() { return PcM()->dos.sft; }
 
@@ -87,10 +87,10 @@ int FreeJftSlot(const uint8_t* jft) {
 
 uint16_t DeviceInfo(uint8_t dev) {
     switch (dev) {
-    case PC_DEV_CON: return 0x80D3;
-    case PC_DEV_NUL: return 0x8084;
-    case PC_DEV_AUX: return 0x80C0;
-    case PC_DEV_PRN: return 0xA0C0;
+        case PC_DEV_CON: return 0x80D3;
+        case PC_DEV_NUL: return 0x8084;
+        case PC_DEV_AUX: return 0x80C0;
+        case PC_DEV_PRN: return 0xA0C0;
     }
     return 0x8080;
 }
@@ -138,12 +138,12 @@ int32_t OpenDevice(const DosPath& p, uint16_t mode) {
 
 uint16_t ErrnoToDos(int err, uint16_t notfound = DOSERR_FILE_NOT_FOUND) {
     switch (err) {
-    case ENOENT: return notfound;
-    case ENOTDIR: return DOSERR_PATH_NOT_FOUND;
-    case EMFILE:
-    case ENFILE: return DOSERR_TOO_MANY_OPEN;
-    case EEXIST: return DOSERR_FILE_EXISTS;
-    default: return DOSERR_ACCESS;
+        case ENOENT: return notfound;
+        case ENOTDIR: return DOSERR_PATH_NOT_FOUND;
+        case EMFILE:
+        case ENFILE: return DOSERR_TOO_MANY_OPEN;
+        case EEXIST: return DOSERR_FILE_EXISTS;
+        default: return DOSERR_ACCESS;
     }
 }
 
@@ -169,7 +169,6 @@ int32_t OpenHost(const DosPath& p, uint16_t mode, int oflags) {
     s.info = (uint16_t)(p.drive & 0x3F) | 0x40;  // not written yet (kInfoClean)
     return BindHandle(e);
 }
-
 
 // Buffer argument of n bytes; null when it does not fit in memory.
 void* GetBuffer(int real, uint16_t seg, uint32_t off, uint32_t n) {
@@ -333,55 +332,52 @@ uint16_t CloseHandle(uint16_t h) {
 
 int32_t DeviceWrite(PcDosSftEntry* s, const uint8_t* p, uint32_t n) {
     switch (s->device) {
-    case PC_DEV_CON:
-        DosConsoleWrite(p, n);
-        return (int32_t)n;
-    case PC_DEV_NUL:
-        return (int32_t)n;
-    case PC_DEV_PRN:
-        for (uint32_t i = 0; i < n; ++i) {
-            PcRegs r{};
-            r.ah = 0x00;
-            r.al = p[i];
-            r.dx = s->drive;
-            PcInt86Real(0x17, &r);
+        case PC_DEV_CON: DosConsoleWrite(p, n); return (int32_t)n;
+        case PC_DEV_NUL: return (int32_t)n;
+        case PC_DEV_PRN:
+            for (uint32_t i = 0; i < n; ++i) {
+                PcRegs r{};
+                r.ah = 0x00;
+                r.al = p[i];
+                r.dx = s->drive;
+                PcInt86Real(0x17, &r);
+            }
+            return (int32_t)n;
+        case PC_DEV_AUX:
+            for (uint32_t i = 0; i < n; ++i) {
+                PcRegs r{};
+                r.ah = 0x01;
+                r.al = p[i];
+                r.dx = s->drive;
+                PcInt86Real(0x14, &r);
+            }
+            return (int32_t)n;
+        case PC_DEV_INSTALLED: {
+            const PcDosDevice* d = DosFindInstalled(s->devname);
+            if (!d || !d->write) return -DOSERR_WRITE_FAULT;
+            return d->write(p, n);
         }
-        return (int32_t)n;
-    case PC_DEV_AUX:
-        for (uint32_t i = 0; i < n; ++i) {
-            PcRegs r{};
-            r.ah = 0x01;
-            r.al = p[i];
-            r.dx = s->drive;
-            PcInt86Real(0x14, &r);
-        }
-        return (int32_t)n;
-    case PC_DEV_INSTALLED: {
-        const PcDosDevice* d = DosFindInstalled(s->devname);
-        if (!d || !d->write) return -DOSERR_WRITE_FAULT;
-        return d->write(p, n);
-    }
     }
     return (int32_t)n;
 }
 
 int32_t DeviceRead(PcDosSftEntry* s, uint8_t* p, uint32_t n) {
     switch (s->device) {
-    case PC_DEV_CON:
-        if (s->info & 0x20) {  // raw mode: characters as they come
-            uint32_t k = 0;
-            while (k < n) {
-                p[k++] = DosConsoleGetKey();
-                if (!DosConsoleKeyReady()) break;
+        case PC_DEV_CON:
+            if (s->info & 0x20) {  // raw mode: characters as they come
+                uint32_t k = 0;
+                while (k < n) {
+                    p[k++] = DosConsoleGetKey();
+                    if (!DosConsoleKeyReady()) break;
+                }
+                return (int32_t)k;
             }
-            return (int32_t)k;
+            return (int32_t)DosConsoleReadLine(p, n);
+        case PC_DEV_INSTALLED: {
+            const PcDosDevice* d = DosFindInstalled(s->devname);
+            if (!d || !d->read) return -DOSERR_READ_FAULT;
+            return d->read(p, n);
         }
-        return (int32_t)DosConsoleReadLine(p, n);
-    case PC_DEV_INSTALLED: {
-        const PcDosDevice* d = DosFindInstalled(s->devname);
-        if (!d || !d->read) return -DOSERR_READ_FAULT;
-        return d->read(p, n);
-    }
     }
     return 0;  // NUL, AUX and PRN read as empty
 }
@@ -528,180 +524,184 @@ void DosFilesProcessEnd(void) {
 int DosFileInt21(PcRegs* r, int real) {
     char name[260];
     switch (r->ah) {
-    case 0x3C:
-    case 0x5B: {
-        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
-        int32_t h = 0;
-        if (!e) e = CreateCommon(name, r->cx, r->ah == 0x5B, &h);
-        if (e) return DosFail(r, e), 1;
-        r->eax = (uint32_t)h;
-        DosOk(r);
-        return 1;
-    }
-    case 0x3D: {
-        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
-        int32_t h = 0;
-        if (!e) e = OpenCommon(name, r->al, &h);
-        if (e) return DosFail(r, e), 1;
-        r->eax = (uint32_t)h;
-        DosOk(r);
-        return 1;
-    }
-    case 0x3E: {
-        uint16_t e = CloseHandle(r->bx);
-        if (e) return DosFail(r, e), 1;
-        DosOk(r);
-        return 1;
-    }
-    case 0x3F:
-    case 0x40: {
-        uint32_t n = DosCount(r, real);
-        void* buf = GetBuffer(real, r->ds, r->edx, n);
-        if (!buf && n) return DosFail(r, DOSERR_ACCESS), 1;
-        if (EntryOf(r->bx) == nullptr) return DosFail(r, DOSERR_HANDLE), 1;
-        int32_t k = r->ah == 0x3F ? DosHandleRead(r->bx, buf, n) : DosHandleWrite(r->bx, buf, n);
-        if (k < 0) return DosFail(r, (uint16_t)-k), 1;
-        r->eax = (uint32_t)k;
-        DosOk(r);
-        return 1;
-    }
-    case 0x42: {
-        PcDosSftEntry* s = EntryOf(r->bx);
-        if (!s) return DosFail(r, DOSERR_HANDLE), 1;
-        if (r->al > 2) return DosFail(r, DOSERR_FUNCTION), 1;
-        if (s->kind == PC_SFT_DEVICE) {
-            r->eax = 0;
-            r->dx = 0;
+        case 0x3C:
+        case 0x5B: {
+            uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
+            int32_t h = 0;
+            if (!e) e = CreateCommon(name, r->cx, r->ah == 0x5B, &h);
+            if (e) return DosFail(r, e), 1;
+            r->eax = (uint32_t)h;
             DosOk(r);
             return 1;
         }
-        int32_t dist = (int32_t)((uint32_t)r->cx << 16 | r->dx);
-        int64_t base = 0;
-        if (r->al == 1) {
-            base = lseek(s->fd, 0, SEEK_CUR);
-        } else if (r->al == 2) {
-            struct stat st;
-            base = fstat(s->fd, &st) == 0 ? st.st_size : -1;
+        case 0x3D: {
+            uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
+            int32_t h = 0;
+            if (!e) e = OpenCommon(name, r->al, &h);
+            if (e) return DosFail(r, e), 1;
+            r->eax = (uint32_t)h;
+            DosOk(r);
+            return 1;
         }
-        if (base < 0) return DosFail(r, DOSERR_ACCESS), 1;
-        int64_t pos = r->al == 0 ? (int64_t)(uint32_t)dist : base + dist;
-        // DOS lets the pointer go before the start without an error; the
-        // position wraps around in its 32-bit arithmetic.
-        if (pos < 0) pos = (int64_t)(uint32_t)pos;
-        if (lseek(s->fd, (off_t)pos, SEEK_SET) < 0) return DosFail(r, DOSERR_ACCESS), 1;
-        r->eax = (uint32_t)pos & 0xFFFF;
-        r->dx = (uint16_t)((uint32_t)pos >> 16);
-        DosOk(r);
-        return 1;
-    }
-    case 0x41: {
-        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
-        DosPath p;
-        if (!e) e = DosResolve(name, &p, 0);
-        if (!e && p.device) e = DOSERR_ACCESS;
-        if (!e && !p.m.exists) e = DOSERR_FILE_NOT_FOUND;
-        if (!e && (p.m.isdir || !p.m.last[0])) e = DOSERR_ACCESS;
-        if (!e) {
-            struct stat st;
-            if (stat(p.m.host, &st) == 0 && !(st.st_mode & S_IWUSR)) e = DOSERR_ACCESS;
+        case 0x3E: {
+            uint16_t e = CloseHandle(r->bx);
+            if (e) return DosFail(r, e), 1;
+            DosOk(r);
+            return 1;
         }
-        if (!e) DosHostForgetAttr(p.m.host);
-        if (!e && unlink(p.m.host) != 0) e = ErrnoToDos(errno);
-        if (e) return DosFail(r, e), 1;
-        DosOk(r);
-        return 1;
-    }
-    case 0x43: {
-        uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
-        DosPath p;
-        if (!e && r->al > 1) e = DOSERR_FUNCTION;
-        if (!e) e = DosResolve(name, &p, 0);
-        if (!e && p.device) e = DOSERR_FILE_NOT_FOUND;
-        if (!e && !p.m.exists) e = DOSERR_FILE_NOT_FOUND;
-        if (!e && r->al == 0) {
-            struct stat st;
-            if (stat(p.m.host, &st) != 0) {
-                e = DOSERR_FILE_NOT_FOUND;
-            } else {
-                r->cx = DosHostAttr(p.m.host, S_ISDIR(st.st_mode), st.st_mode);
-                if (!p.m.last[0]) r->cx = DOSATTR_DIRECTORY;
-                r->ax = r->cx;
+        case 0x3F:
+        case 0x40: {
+            uint32_t n = DosCount(r, real);
+            void* buf = GetBuffer(real, r->ds, r->edx, n);
+            if (!buf && n) return DosFail(r, DOSERR_ACCESS), 1;
+            if (EntryOf(r->bx) == nullptr) return DosFail(r, DOSERR_HANDLE), 1;
+            int32_t k =
+                r->ah == 0x3F ? DosHandleRead(r->bx, buf, n) : DosHandleWrite(r->bx, buf, n);
+            if (k < 0) return DosFail(r, (uint16_t)-k), 1;
+            r->eax = (uint32_t)k;
+            DosOk(r);
+            return 1;
+        }
+        case 0x42: {
+            PcDosSftEntry* s = EntryOf(r->bx);
+            if (!s) return DosFail(r, DOSERR_HANDLE), 1;
+            if (r->al > 2) return DosFail(r, DOSERR_FUNCTION), 1;
+            if (s->kind == PC_SFT_DEVICE) {
+                r->eax = 0;
+                r->dx = 0;
+                DosOk(r);
+                return 1;
             }
-        } else if (!e) {
-            if (r->cx & (DOSATTR_VOLUME | DOSATTR_DIRECTORY) || !p.m.last[0]) e = DOSERR_ACCESS;
-            else e = DosHostSetAttr(p.m.host, (uint8_t)r->cx);
-        }
-        if (e) return DosFail(r, e), 1;
-        DosOk(r);
-        return 1;
-    }
-    case 0x45: {
-        int e;
-        if (!EntryOf(r->bx, &e)) return DosFail(r, DOSERR_HANDLE), 1;
-        uint8_t* jft = Jft();
-        int h = FreeJftSlot(jft);
-        if (h < 0) return DosFail(r, DOSERR_TOO_MANY_OPEN), 1;
-        jft[h] = (uint8_t)e;
-        ++Sft()[e].refs;
-        r->eax = (uint32_t)h;
-        DosOk(r);
-        return 1;
-    }
-    case 0x46: {
-        int e;
-        if (!EntryOf(r->bx, &e) || r->cx >= PC_DOS_JFT_SIZE) return DosFail(r, DOSERR_HANDLE), 1;
-        if (r->cx != r->bx) {
-            // The target's file stays open in this process if the source
-            // shares it, so take the new reference before closing.
-            ++Sft()[e].refs;
-            if (EntryOf(r->cx)) CloseHandle(r->cx);
-            Jft()[r->cx] = (uint8_t)e;
-        }
-        DosOk(r);
-        return 1;
-    }
-    case 0x57: {
-        PcDosSftEntry* s = EntryOf(r->bx);
-        if (!s) return DosFail(r, DOSERR_HANDLE), 1;
-        if (r->al == 0) {
-            uint16_t d, t;
-            if (s->kind == PC_SFT_FILE) {
+            int32_t dist = (int32_t)((uint32_t)r->cx << 16 | r->dx);
+            int64_t base = 0;
+            if (r->al == 1) {
+                base = lseek(s->fd, 0, SEEK_CUR);
+            } else if (r->al == 2) {
                 struct stat st;
-                if (fstat(s->fd, &st) != 0) return DosFail(r, DOSERR_ACCESS), 1;
-                DosStampOf((int64_t)st.st_mtime, &d, &t);
-            } else {
-                DosStampOf(DosLocalMicros() / 1000000, &d, &t);
+                base = fstat(s->fd, &st) == 0 ? st.st_size : -1;
             }
-            r->cx = t;
-            r->dx = d;
-        } else if (r->al == 1) {
-            if (s->kind == PC_SFT_FILE) {
-                struct timespec ts[2];
-                ts[0].tv_nsec = UTIME_OMIT;
-                ts[0].tv_sec = 0;
-                ts[1].tv_sec = (time_t)DosUnixOf(r->dx, r->cx);
-                ts[1].tv_nsec = 0;
-                if (futimens(s->fd, ts) != 0) return DosFail(r, DOSERR_ACCESS), 1;
-                s->info |= kInfoKeepTime;
-            }
-        } else {
-            return DosFail(r, DOSERR_FUNCTION), 1;
+            if (base < 0) return DosFail(r, DOSERR_ACCESS), 1;
+            int64_t pos = r->al == 0 ? (int64_t)(uint32_t)dist : base + dist;
+            // DOS lets the pointer go before the start without an error; the
+            // position wraps around in its 32-bit arithmetic.
+            if (pos < 0) pos = (int64_t)(uint32_t)pos;
+            if (lseek(s->fd, (off_t)pos, SEEK_SET) < 0) return DosFail(r, DOSERR_ACCESS), 1;
+            r->eax = (uint32_t)pos & 0xFFFF;
+            r->dx = (uint16_t)((uint32_t)pos >> 16);
+            DosOk(r);
+            return 1;
         }
-        DosOk(r);
-        return 1;
-    }
-    case 0x6C: {
-        if (r->al != 0) return DosFail(r, DOSERR_FUNCTION), 1;
-        uint16_t e = DosGetName(real, r->ds, r->esi, name, sizeof name);
-        int32_t h = 0;
-        uint16_t taken = 0;
-        if (!e) e = ExtendedOpen(name, r->bx & 0x00FF, r->cx, r->dl, &h, &taken);
-        if (e) return DosFail(r, e), 1;
-        r->eax = (uint32_t)h;
-        r->ecx = taken;
-        DosOk(r);
-        return 1;
-    }
+        case 0x41: {
+            uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
+            DosPath p;
+            if (!e) e = DosResolve(name, &p, 0);
+            if (!e && p.device) e = DOSERR_ACCESS;
+            if (!e && !p.m.exists) e = DOSERR_FILE_NOT_FOUND;
+            if (!e && (p.m.isdir || !p.m.last[0])) e = DOSERR_ACCESS;
+            if (!e) {
+                struct stat st;
+                if (stat(p.m.host, &st) == 0 && !(st.st_mode & S_IWUSR)) e = DOSERR_ACCESS;
+            }
+            if (!e) DosHostForgetAttr(p.m.host);
+            if (!e && unlink(p.m.host) != 0) e = ErrnoToDos(errno);
+            if (e) return DosFail(r, e), 1;
+            DosOk(r);
+            return 1;
+        }
+        case 0x43: {
+            uint16_t e = DosGetName(real, r->ds, r->edx, name, sizeof name);
+            DosPath p;
+            if (!e && r->al > 1) e = DOSERR_FUNCTION;
+            if (!e) e = DosResolve(name, &p, 0);
+            if (!e && p.device) e = DOSERR_FILE_NOT_FOUND;
+            if (!e && !p.m.exists) e = DOSERR_FILE_NOT_FOUND;
+            if (!e && r->al == 0) {
+                struct stat st;
+                if (stat(p.m.host, &st) != 0) {
+                    e = DOSERR_FILE_NOT_FOUND;
+                } else {
+                    r->cx = DosHostAttr(p.m.host, S_ISDIR(st.st_mode), st.st_mode);
+                    if (!p.m.last[0]) r->cx = DOSATTR_DIRECTORY;
+                    r->ax = r->cx;
+                }
+            } else if (!e) {
+                if (r->cx & (DOSATTR_VOLUME | DOSATTR_DIRECTORY) || !p.m.last[0])
+                    e = DOSERR_ACCESS;
+                else
+                    e = DosHostSetAttr(p.m.host, (uint8_t)r->cx);
+            }
+            if (e) return DosFail(r, e), 1;
+            DosOk(r);
+            return 1;
+        }
+        case 0x45: {
+            int e;
+            if (!EntryOf(r->bx, &e)) return DosFail(r, DOSERR_HANDLE), 1;
+            uint8_t* jft = Jft();
+            int h = FreeJftSlot(jft);
+            if (h < 0) return DosFail(r, DOSERR_TOO_MANY_OPEN), 1;
+            jft[h] = (uint8_t)e;
+            ++Sft()[e].refs;
+            r->eax = (uint32_t)h;
+            DosOk(r);
+            return 1;
+        }
+        case 0x46: {
+            int e;
+            if (!EntryOf(r->bx, &e) || r->cx >= PC_DOS_JFT_SIZE)
+                return DosFail(r, DOSERR_HANDLE), 1;
+            if (r->cx != r->bx) {
+                // The target's file stays open in this process if the source
+                // shares it, so take the new reference before closing.
+                ++Sft()[e].refs;
+                if (EntryOf(r->cx)) CloseHandle(r->cx);
+                Jft()[r->cx] = (uint8_t)e;
+            }
+            DosOk(r);
+            return 1;
+        }
+        case 0x57: {
+            PcDosSftEntry* s = EntryOf(r->bx);
+            if (!s) return DosFail(r, DOSERR_HANDLE), 1;
+            if (r->al == 0) {
+                uint16_t d, t;
+                if (s->kind == PC_SFT_FILE) {
+                    struct stat st;
+                    if (fstat(s->fd, &st) != 0) return DosFail(r, DOSERR_ACCESS), 1;
+                    DosStampOf((int64_t)st.st_mtime, &d, &t);
+                } else {
+                    DosStampOf(DosLocalMicros() / 1000000, &d, &t);
+                }
+                r->cx = t;
+                r->dx = d;
+            } else if (r->al == 1) {
+                if (s->kind == PC_SFT_FILE) {
+                    struct timespec ts[2];
+                    ts[0].tv_nsec = UTIME_OMIT;
+                    ts[0].tv_sec = 0;
+                    ts[1].tv_sec = (time_t)DosUnixOf(r->dx, r->cx);
+                    ts[1].tv_nsec = 0;
+                    if (futimens(s->fd, ts) != 0) return DosFail(r, DOSERR_ACCESS), 1;
+                    s->info |= kInfoKeepTime;
+                }
+            } else {
+                return DosFail(r, DOSERR_FUNCTION), 1;
+            }
+            DosOk(r);
+            return 1;
+        }
+        case 0x6C: {
+            if (r->al != 0) return DosFail(r, DOSERR_FUNCTION), 1;
+            uint16_t e = DosGetName(real, r->ds, r->esi, name, sizeof name);
+            int32_t h = 0;
+            uint16_t taken = 0;
+            if (!e) e = ExtendedOpen(name, r->bx & 0x00FF, r->cx, r->dl, &h, &taken);
+            if (e) return DosFail(r, e), 1;
+            r->eax = (uint32_t)h;
+            r->ecx = taken;
+            DosOk(r);
+            return 1;
+        }
     }
     return 0;
 }
@@ -709,89 +709,91 @@ int DosFileInt21(PcRegs* r, int real) {
 // IOCTL (44h).
 int DosIoctlInt21(PcRegs* r, int real) {
     switch (r->al) {
-    case 0x00:
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x06:
-    case 0x07:
-    case 0x0A: {
-        PcDosSftEntry* s = EntryOf(r->bx);
-        if (!s) return DosFail(r, DOSERR_HANDLE), 1;
-        bool dev = s->kind == PC_SFT_DEVICE;
-        switch (r->al) {
         case 0x00:
-            r->dx = s->info;
-            r->ax = s->info;
-            break;
         case 0x01:
-            if (!dev || r->dh != 0) return DosFail(r, DOSERR_FUNCTION), 1;
-            s->info = (uint16_t)((s->info & ~0x20) | (r->dl & 0x20));
-            break;
         case 0x02:
-        case 0x03: {
-            const PcDosDevice* d = dev && s->device == PC_DEV_INSTALLED ? DosFindInstalled(s->devname)
-                                                                         : nullptr;
-            auto fn = d ? (r->al == 2 ? d->ioctl_read : (int32_t (*)(void*, uint32_t))nullptr) : nullptr;
-            uint32_t n = DosCount(r, real);
-            void* buf = GetBuffer(real, r->ds, r->edx, n);
-            if (!buf && n) return DosFail(r, DOSERR_ACCESS), 1;
-            int32_t k;
-            if (r->al == 2) {
-                if (!fn) return DosFail(r, DOSERR_FUNCTION), 1;
-                k = fn(buf, n);
-            } else {
-                if (!d || !d->ioctl_write) return DosFail(r, DOSERR_FUNCTION), 1;
-                k = d->ioctl_write(buf, n);
-            }
-            if (k < 0) return DosFail(r, (uint16_t)-k), 1;
-            r->eax = (uint32_t)k;
-            break;
-        }
+        case 0x03:
         case 0x06:
-            if (dev) {
-                r->al = s->device == PC_DEV_CON ? (DosConsoleKeyReady() ? 0xFF : 0x00)
-                        : s->device == PC_DEV_NUL ? 0x00 : 0xFF;
-            } else {
-                struct stat st;
-                off_t pos = lseek(s->fd, 0, SEEK_CUR);
-                r->al = (fstat(s->fd, &st) == 0 && pos < st.st_size) ? 0xFF : 0x00;
-            }
-            break;
         case 0x07:
-            r->al = 0xFF;
-            break;
-        case 0x0A:
-            r->dx = 0;  // local
-            break;
+        case 0x0A: {
+            PcDosSftEntry* s = EntryOf(r->bx);
+            if (!s) return DosFail(r, DOSERR_HANDLE), 1;
+            bool dev = s->kind == PC_SFT_DEVICE;
+            switch (r->al) {
+                case 0x00:
+                    r->dx = s->info;
+                    r->ax = s->info;
+                    break;
+                case 0x01:
+                    if (!dev || r->dh != 0) return DosFail(r, DOSERR_FUNCTION), 1;
+                    s->info = (uint16_t)((s->info & ~0x20) | (r->dl & 0x20));
+                    break;
+                case 0x02:
+                case 0x03: {
+                    const PcDosDevice* d = dev && s->device == PC_DEV_INSTALLED
+                                               ? DosFindInstalled(s->devname)
+                                               : nullptr;
+                    auto fn =
+                        d ? (r->al == 2 ? d->ioctl_read : (int32_t(*)(void*, uint32_t)) nullptr)
+                          : nullptr;
+                    uint32_t n = DosCount(r, real);
+                    void* buf = GetBuffer(real, r->ds, r->edx, n);
+                    if (!buf && n) return DosFail(r, DOSERR_ACCESS), 1;
+                    int32_t k;
+                    if (r->al == 2) {
+                        if (!fn) return DosFail(r, DOSERR_FUNCTION), 1;
+                        k = fn(buf, n);
+                    } else {
+                        if (!d || !d->ioctl_write) return DosFail(r, DOSERR_FUNCTION), 1;
+                        k = d->ioctl_write(buf, n);
+                    }
+                    if (k < 0) return DosFail(r, (uint16_t)-k), 1;
+                    r->eax = (uint32_t)k;
+                    break;
+                }
+                case 0x06:
+                    if (dev) {
+                        r->al = s->device == PC_DEV_CON   ? (DosConsoleKeyReady() ? 0xFF : 0x00)
+                                : s->device == PC_DEV_NUL ? 0x00
+                                                          : 0xFF;
+                    } else {
+                        struct stat st;
+                        off_t pos = lseek(s->fd, 0, SEEK_CUR);
+                        r->al = (fstat(s->fd, &st) == 0 && pos < st.st_size) ? 0xFF : 0x00;
+                    }
+                    break;
+                case 0x07: r->al = 0xFF; break;
+                case 0x0A:
+                    r->dx = 0;  // local
+                    break;
+            }
+            DosOk(r);
+            return 1;
         }
-        DosOk(r);
-        return 1;
-    }
-    case 0x08:
-    case 0x09: {
-        int drive = r->bl == 0 ? PcM()->dos.current_drive : r->bl - 1;
-        if (!DosDriveValid(drive)) return DosFail(r, DOSERR_DRIVE), 1;
-        // The CD-ROM extension's drive is a redirected (remote) drive, and
-        // the removable-media query is not for such drives.
-        bool cdrom = PcM()->dos.cdrom_drive == drive + 1;
-        if (r->al == 0x08) {
-            if (cdrom) return DosFail(r, DOSERR_FUNCTION), 1;
-            r->ax = drive < 2 ? 0 : 1;
-        } else {
-            r->dx = cdrom ? 0x1000 : 0;
+        case 0x08:
+        case 0x09: {
+            int drive = r->bl == 0 ? PcM()->dos.current_drive : r->bl - 1;
+            if (!DosDriveValid(drive)) return DosFail(r, DOSERR_DRIVE), 1;
+            // The CD-ROM extension's drive is a redirected (remote) drive, and
+            // the removable-media query is not for such drives.
+            bool cdrom = PcM()->dos.cdrom_drive == drive + 1;
+            if (r->al == 0x08) {
+                if (cdrom) return DosFail(r, DOSERR_FUNCTION), 1;
+                r->ax = drive < 2 ? 0 : 1;
+            } else {
+                r->dx = cdrom ? 0x1000 : 0;
+            }
+            DosOk(r);
+            return 1;
         }
-        DosOk(r);
-        return 1;
-    }
-    case 0x0E:
-    case 0x0F: {
-        int drive = r->bl == 0 ? PcM()->dos.current_drive : r->bl - 1;
-        if (!DosDriveValid(drive)) return DosFail(r, DOSERR_DRIVE), 1;
-        r->al = 0;  // one letter per drive
-        DosOk(r);
-        return 1;
-    }
+        case 0x0E:
+        case 0x0F: {
+            int drive = r->bl == 0 ? PcM()->dos.current_drive : r->bl - 1;
+            if (!DosDriveValid(drive)) return DosFail(r, DOSERR_DRIVE), 1;
+            r->al = 0;  // one letter per drive
+            DosOk(r);
+            return 1;
+        }
     }
     DosFail(r, DOSERR_FUNCTION);
     return 1;

@@ -75,11 +75,11 @@ int DosBuiltinDevice(const char* name83, int* unit);
 
 // Result of mapping a DOS path inside one drive.
 struct DosMapped {
-    char dos[132];   // "\DIR\FILE.EXT" (canonical, "\" for the root)
-    char host[1100]; // host path
-    char last[13];   // the last component's DOS name ("" for the root)
-    int exists;      // the object exists on the host
-    int isdir;       // and is a directory
+    char dos[132];    // "\DIR\FILE.EXT" (canonical, "\" for the root)
+    char host[1100];  // host path
+    char last[13];    // the last component's DOS name ("" for the root)
+    int exists;       // the object exists on the host
+    int isdir;        // and is a directory
 };
 // Maps path (without drive letter) inside a drive whose host root is root and
 // whose current directory is cwd (DOS form without leading backslash). Names
@@ -94,7 +94,7 @@ uint16_t DosMapPath(const char* root, const char* cwd, const char* path, DosMapp
 struct DosPath {
     int drive;  // 0 = A:
     DosMapped m;
-    int device;       // PC_DEV_* when the last component names a device
+    int device;  // PC_DEV_* when the last component names a device
     int device_unit;
     const struct PcDosDevice* installed;
 };

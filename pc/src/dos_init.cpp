@@ -39,24 +39,21 @@ uint16_t DosOwnPsp(void) {
 
 static void Int21(PcRegs* r, int real) {
     DosEnsureProcess();
-    if (PcTraceOn()) PcTrace("int 21h AX=%04X BX=%04X CX=%04X DX=%04X\n", r->ax, r->bx, r->cx, r->dx);
+    if (PcTraceOn())
+        PcTrace("int 21h AX=%04X BX=%04X CX=%04X DX=%04X\n", r->ax, r->bx, r->cx, r->dx);
     switch (r->ah) {
-    case 0x00:  // terminate: as 4C00h
-        r->ax = 0x4C00;
-        PcProcInt21(r, real);
-        return;
-    case 0x31:
-    case 0x4B:
-    case 0x4C:
-    case 0x4D:
-    case 0x50:
-    case 0x51:
-    case 0x62:
-        PcProcInt21(r, real);
-        return;
-    case 0x44:
-        DosIoctlInt21(r, real);
-        return;
+        case 0x00:  // terminate: as 4C00h
+            r->ax = 0x4C00;
+            PcProcInt21(r, real);
+            return;
+        case 0x31:
+        case 0x4B:
+        case 0x4C:
+        case 0x4D:
+        case 0x50:
+        case 0x51:
+        case 0x62: PcProcInt21(r, real); return;
+        case 0x44: DosIoctlInt21(r, real); return;
     }
     if (DosMiscInt21(r, real) || DosFileInt21(r, real) || DosDirInt21(r, real) ||
         DosMemInt21(r, real))
@@ -89,9 +86,10 @@ static void Boot() {
     int y, mo, d, h = 0, mi = 0, sec = 0;
     const char* start = PcProfileValue("dos", "Start");
     if (start && sscanf(start, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &sec) >= 3 && y >= 1980 &&
-        y <= 2107 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 && mi < 60 &&
-        sec >= 0 && sec < 60) {
-        local_us = ((DosDaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60 * 1000000LL + sec * 1000000LL;
+        y <= 2107 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 &&
+        mi < 60 && sec >= 0 && sec < 60) {
+        local_us =
+            ((DosDaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60 * 1000000LL + sec * 1000000LL;
     } else {
         if (start) PcTrace("dos: ignoring [dos] Start=%s\n", start);
         struct timespec ts;

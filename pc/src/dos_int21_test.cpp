@@ -150,7 +150,10 @@ TEST_F(Dos, SetTimeAndDateReadBack) {
     EXPECT_EQ(r.ch, 0);
     EXPECT_EQ(r.cl, 0);
     // Bad values are refused and change nothing.
-    struct { uint16_t y; uint8_t m, d; } bad[] = {{1979, 1, 1}, {1999, 2, 29}, {2000, 13, 1}, {2000, 4, 31}};
+    struct {
+        uint16_t y;
+        uint8_t m, d;
+    } bad[] = {{1979, 1, 1}, {1999, 2, 29}, {2000, 13, 1}, {2000, 4, 31}};
     for (auto& b : bad) {
         r = R(0x2B00);
         r.cx = b.y;
@@ -173,7 +176,7 @@ TEST_F(Dos, SetTimeAndDateReadBack) {
 
 TEST_F(Dos, WriteSeekReadAndClose) {
     int h = Create("test.txt");
-    ASSERT_GE(h, 5);  // 0-4 are the standard devices
+    ASSERT_GE(h, 5);                      // 0-4 are the standard devices
     EXPECT_TRUE(HostExists("TEST.TXT"));  // created in upper case
     EXPECT_EQ(Write(h, "hello, world"), 12);
     PcRegs r = R(0x4200);  // from the start
@@ -228,8 +231,8 @@ TEST_F(Dos, WritesStopAtTheLargestDosFile) {
     ASSERT_FALSE(Call(r));
     EXPECT_EQ(r.dx, 0xFFFF);
     EXPECT_EQ(r.ax, 0xFFF4);
-    EXPECT_EQ(Write(h, "x"), 0);   // nothing written, no error
-    EXPECT_EQ(Write(h, ""), -5);   // and the end cannot be set there
+    EXPECT_EQ(Write(h, "x"), 0);  // nothing written, no error
+    EXPECT_EQ(Write(h, ""), -5);  // and the end cannot be set there
     struct stat st;
     ASSERT_EQ(stat((c + "/WRAP.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 4);
@@ -287,16 +290,16 @@ TEST_F(Dos, ExtendedOpenActions) {
         bool exists;
         uint8_t action;
         uint16_t mode;
-        int err;         // 0 success
-        uint16_t taken;  // CX on success
+        int err;            // 0 success
+        uint16_t taken;     // CX on success
         const char* after;  // host content afterwards (null: no file)
     } cases[] = {
-        {true, 0x01, 0x2040, 0, 1, "old"},      {false, 0x01, 0x2040, 2, 0, nullptr},
-        {false, 0x10, 0x2041, 0, 2, ""},        {true, 0x10, 0x2041, 80, 0, "old"},
-        {true, 0x12, 0x2042, 0, 3, ""},         {false, 0x12, 0x2042, 0, 2, ""},
-        {true, 0x02, 0x2011, 0, 3, ""},         {true, 0x00, 0x2040, 80, 0, "old"},
-        {false, 0x00, 0x2040, 2, 0, nullptr},   {true, 0x03, 0x2040, 1, 0, "old"},
-        {true, 0x02, 0x2040, 0, 3, ""},         {true, 0x01, 0x2043, 12, 0, "old"},
+        {true, 0x01, 0x2040, 0, 1, "old"},    {false, 0x01, 0x2040, 2, 0, nullptr},
+        {false, 0x10, 0x2041, 0, 2, ""},      {true, 0x10, 0x2041, 80, 0, "old"},
+        {true, 0x12, 0x2042, 0, 3, ""},       {false, 0x12, 0x2042, 0, 2, ""},
+        {true, 0x02, 0x2011, 0, 3, ""},       {true, 0x00, 0x2040, 80, 0, "old"},
+        {false, 0x00, 0x2040, 2, 0, nullptr}, {true, 0x03, 0x2040, 1, 0, "old"},
+        {true, 0x02, 0x2040, 0, 3, ""},       {true, 0x01, 0x2043, 12, 0, "old"},
     };
     for (auto& k : cases) {
         unlink((c + "/EXT.DAT").c_str());
@@ -308,7 +311,8 @@ TEST_F(Dos, ExtendedOpenActions) {
         r.edx = k.action;
         r.esi = Flat(name);
         bool cf = Call(r);
-        std::string what = "action " + std::to_string(k.action) + (k.exists ? " existing" : " missing");
+        std::string what =
+            "action " + std::to_string(k.action) + (k.exists ? " existing" : " missing");
         if (k.err) {
             EXPECT_TRUE(cf) << what;
             EXPECT_EQ(r.ax, k.err) << what;
@@ -588,7 +592,7 @@ TEST_F(Dos, IoctlDeviceAndDriveQueries) {
     r.ebx = (uint32_t)h;
     Call(r);
     EXPECT_EQ(r.dx & 0x80, 0);
-    EXPECT_EQ(r.dx & 0x3F, 2);  // drive C:
+    EXPECT_EQ(r.dx & 0x3F, 2);     // drive C:
     EXPECT_EQ(r.dx & 0x40, 0x40);  // not written yet
     Write(h, "x");
     r = R(0x4400);
@@ -759,7 +763,8 @@ TEST_F(Dos, FilesAreDatedByTheDosClock) {
     ASSERT_FALSE(Call(r));
     const uint16_t day = (uint16_t)((18 << 9) | (7 << 5) | 15);
     HostWrite("OLD.TXT", "old");
-    struct timespec old[2] = {{0, UTIME_OMIT}, {(time_t)DosUnixOf((uint16_t)((12 << 9) | (1 << 5) | 2), 0), 0}};
+    struct timespec old[2] = {{0, UTIME_OMIT},
+                              {(time_t)DosUnixOf((uint16_t)((12 << 9) | (1 << 5) | 2), 0), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (c + "/OLD.TXT").c_str(), old, 0), 0);
     uint8_t dta[43];
     r = R(0x1A00);
@@ -969,7 +974,7 @@ int ChildBody(void* p) {
     int bad = 0;
     if (ChildWrite(a->shared, "child ") != 6) bad |= 1;
     if (ChildWrite(a->priv, "x") != -6) bad |= 2;  // not inherited
-    if (ChildWrite(1, "") != 0) bad |= 4;         // standard output is there
+    if (ChildWrite(1, "") != 0) bad |= 4;          // standard output is there
     // A file of its own, left open: closed when the child ends.
     PcRegs r{};
     r.ah = 0x3C;

@@ -30,33 +30,33 @@ void PcDosFreeOwnedBy(uint16_t psp) {
 
 int DosMemInt21(PcRegs* r, int real) {
     switch (r->ah) {
-    case 0x48: {
-        uint16_t err = 0, largest = 0;
-        uint16_t seg = PcDosAlloc(r->bx, PcCurrentPsp(), &err, &largest);
-        if (!seg) {
-            r->bx = largest;
-            return DosFail(r, err), 1;
+        case 0x48: {
+            uint16_t err = 0, largest = 0;
+            uint16_t seg = PcDosAlloc(r->bx, PcCurrentPsp(), &err, &largest);
+            if (!seg) {
+                r->bx = largest;
+                return DosFail(r, err), 1;
+            }
+            r->eax = seg;
+            DosOk(r);
+            return 1;
         }
-        r->eax = seg;
-        DosOk(r);
-        return 1;
-    }
-    case 0x49: {
-        uint16_t e = PcDosFree(r->es);
-        if (e) return DosFail(r, e), 1;
-        DosOk(r);
-        return 1;
-    }
-    case 0x4A: {
-        uint16_t largest = 0;
-        uint16_t e = PcDosResize(r->es, r->bx, &largest);
-        if (e) {
-            if (e == DOSERR_NO_MEMORY) r->bx = largest;
-            return DosFail(r, e), 1;
+        case 0x49: {
+            uint16_t e = PcDosFree(r->es);
+            if (e) return DosFail(r, e), 1;
+            DosOk(r);
+            return 1;
         }
-        DosOk(r);
-        return 1;
-    }
+        case 0x4A: {
+            uint16_t largest = 0;
+            uint16_t e = PcDosResize(r->es, r->bx, &largest);
+            if (e) {
+                if (e == DOSERR_NO_MEMORY) r->bx = largest;
+                return DosFail(r, e), 1;
+            }
+            DosOk(r);
+            return 1;
+        }
     }
     return 0;
 }

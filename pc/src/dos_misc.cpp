@@ -8,7 +8,9 @@
 
 // ---- the calendar ----
 
-int64_t DosDaysFromCivil(int y, int m, int d) { return PcDaysFromCivil(y, (unsigned)m, (unsigned)d); }
+int64_t DosDaysFromCivil(int y, int m, int d) {
+    return PcDaysFromCivil(y, (unsigned)m, (unsigned)d);
+}
 
 void DosCivilFromDays(int64_t z, int* y, int* m, int* d) {
     int64_t yy;
@@ -41,7 +43,7 @@ static void Split(int64_t local_us, DosDateTime* t) {
     }
     DosCivilFromDays(days, &t->year, &t->month, &t->day);
     t->weekday = (int)(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
-    int64_t cs = tod / 10000;  // hundredths of the day
+    int64_t cs = tod / 10000;                   // hundredths of the day
     t->hundredths = (int)(cs % 100);
     t->second = (int)(cs / 100 % 60);
     t->minute = (int)(cs / 6000 % 60);
@@ -84,173 +86,172 @@ static void WriteStdout(const void* p, uint32_t n) { DosHandleWrite(1, p, n); }
 int DosMiscInt21(PcRegs* r, int real) {
     PcDosShared& s = PcM()->dos;
     switch (r->ah) {
-    case 0x01: {  // read a character with echo
-        uint8_t c = 0;
-        ReadStdin(&c);
-        if (c) WriteStdout(&c, 1);
-        r->al = c;
-        return 1;
-    }
-    case 0x02: {  // write the character in DL
-        uint8_t c = r->dl;
-        WriteStdout(&c, 1);
-        r->al = c;
-        return 1;
-    }
-    case 0x06:  // direct console: DL = FFh input without wait, else output
-        if (r->dl == 0xFF) {
-            if (DosHandleIsCon(0) ? DosConsoleKeyReady() : 1) {
-                uint8_t c = 0;
-                if (!ReadStdin(&c)) {
-                    r->eflags |= PC_FLAG_ZF;
-                    r->al = 0;
-                    return 1;
-                }
-                r->al = c;
-                r->eflags &= ~PC_FLAG_ZF;
-            } else {
-                r->al = 0;
-                r->eflags |= PC_FLAG_ZF;
-            }
-        } else {
+        case 0x01: {  // read a character with echo
+            uint8_t c = 0;
+            ReadStdin(&c);
+            if (c) WriteStdout(&c, 1);
+            r->al = c;
+            return 1;
+        }
+        case 0x02: {  // write the character in DL
             uint8_t c = r->dl;
             WriteStdout(&c, 1);
             r->al = c;
-        }
-        return 1;
-    case 0x07:  // read a character, no echo
-    case 0x08: {
-        uint8_t c = 0;
-        ReadStdin(&c);
-        r->al = c;
-        return 1;
-    }
-    case 0x09: {  // write a string ending in '$'
-        const uint8_t* p = (const uint8_t*)DosPtr(real, r->ds, r->edx);
-        if (!p) return 1;
-        uint32_t n = 0;
-        uint32_t lim = 0x10000;
-        if (real) lim = 0xA0000 - PcSegOff(r->ds, r->dx) < lim ? 0xA0000 - PcSegOff(r->ds, r->dx) : lim;
-        while (n < lim && p[n] != '$') ++n;
-        WriteStdout(p, n);
-        r->al = '$';
-        return 1;
-    }
-    case 0x0A: {  // buffered keyboard input
-        uint8_t* p = (uint8_t*)DosPtr(real, r->ds, r->edx);
-        if (p) DosConsoleBufferedInput(p);
-        return 1;
-    }
-    case 0x0B:  // input status
-        r->al = (DosHandleIsCon(0) ? DosConsoleKeyReady() : 1) ? 0xFF : 0x00;
-        return 1;
-    case 0x0C: {  // flush input, then a read function
-        uint8_t f = r->al;
-        DosConsoleFlushInput();
-        if (f == 0x01 || f == 0x06 || f == 0x07 || f == 0x08 || f == 0x0A) {
-            r->ah = f;
-            if (f == 0x06 && r->dl != 0xFF) r->dl = 0xFF;
-            return DosMiscInt21(r, real);
-        }
-        r->al = 0;
-        return 1;
-    }
-    case 0x0D:  // disk reset: files are written through
-        return 1;
-    case 0x25:
-        if (real) {
-            SetVector(r->al, r->ds, r->dx);
-        } else if (r->ds) {
-            SetVector(r->al, r->ds, r->dx);
-        } else {
-            // A flat address of conventional memory.
-            SetVector(r->al, (uint16_t)(r->edx >> 4), (uint16_t)(r->edx & 15));
-        }
-        return 1;
-    case 0x35: {
-        uint16_t seg, off;
-        GetVector(r->al, &seg, &off);
-        r->es = seg;
-        r->ebx = off;
-        return 1;
-    }
-    case 0x2A: {
-        DosDateTime t;
-        DosNow(&t);
-        r->cx = (uint16_t)t.year;
-        r->dh = (uint8_t)t.month;
-        r->dl = (uint8_t)t.day;
-        r->al = (uint8_t)t.weekday;
-        return 1;
-    }
-    case 0x2B: {
-        int y = r->cx, m = r->dh, d = r->dl;
-        if (y < 1980 || y > 2099 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) {
-            r->al = 0xFF;
             return 1;
         }
-        int64_t now = DosLocalMicros();
-        int64_t tod = ((now % kDayUs) + kDayUs) % kDayUs;
-        int64_t want = DosDaysFromCivil(y, m, d) * kDayUs + tod;
-        s.clock_offset_us += want - now;
-        r->al = 0;
-        return 1;
-    }
-    case 0x2C: {
-        DosDateTime t;
-        DosNow(&t);
-        r->ch = (uint8_t)t.hour;
-        r->cl = (uint8_t)t.minute;
-        r->dh = (uint8_t)t.second;
-        r->dl = (uint8_t)t.hundredths;
-        return 1;
-    }
-    case 0x2D: {
-        if (r->ch > 23 || r->cl > 59 || r->dh > 59 || r->dl > 99) {
-            r->al = 0xFF;
+        case 0x06:  // direct console: DL = FFh input without wait, else output
+            if (r->dl == 0xFF) {
+                if (DosHandleIsCon(0) ? DosConsoleKeyReady() : 1) {
+                    uint8_t c = 0;
+                    if (!ReadStdin(&c)) {
+                        r->eflags |= PC_FLAG_ZF;
+                        r->al = 0;
+                        return 1;
+                    }
+                    r->al = c;
+                    r->eflags &= ~PC_FLAG_ZF;
+                } else {
+                    r->al = 0;
+                    r->eflags |= PC_FLAG_ZF;
+                }
+            } else {
+                uint8_t c = r->dl;
+                WriteStdout(&c, 1);
+                r->al = c;
+            }
+            return 1;
+        case 0x07:  // read a character, no echo
+        case 0x08: {
+            uint8_t c = 0;
+            ReadStdin(&c);
+            r->al = c;
             return 1;
         }
-        int64_t now = DosLocalMicros();
-        int64_t tod = ((now % kDayUs) + kDayUs) % kDayUs;
-        int64_t want = ((int64_t)r->ch * 3600 + r->cl * 60 + r->dh) * 1000000 + (int64_t)r->dl * 10000;
-        s.clock_offset_us += want - tod;
-        r->al = 0;
-        return 1;
-    }
-    case 0x2E:
-        s.verify_flag = r->al ? 1 : 0;
-        return 1;
-    case 0x54:
-        r->al = s.verify_flag;
-        return 1;
-    case 0x30: {
-        uint8_t sub = r->al;
-        r->al = s.version_major;
-        r->ah = s.version_minor;
-        r->bh = sub == 1 ? 0x00 : 0xFF;  // version flag, or the OEM number
-        r->bl = 0;
-        r->cx = 0;
-        return 1;
-    }
-    case 0x33:
-        switch (r->al) {
-        case 0x00: r->dl = s.break_flag; return 1;
-        case 0x01: s.break_flag = r->dl ? 1 : 0; return 1;
-        case 0x02: {
-            uint8_t old = s.break_flag;
-            s.break_flag = r->dl ? 1 : 0;
-            r->dl = old;
+        case 0x09: {  // write a string ending in '$'
+            const uint8_t* p = (const uint8_t*)DosPtr(real, r->ds, r->edx);
+            if (!p) return 1;
+            uint32_t n = 0;
+            uint32_t lim = 0x10000;
+            if (real)
+                lim =
+                    0xA0000 - PcSegOff(r->ds, r->dx) < lim ? 0xA0000 - PcSegOff(r->ds, r->dx) : lim;
+            while (n < lim && p[n] != '$') ++n;
+            WriteStdout(p, n);
+            r->al = '$';
             return 1;
         }
-        case 0x05: r->dl = s.boot_drive; return 1;
-        case 0x06:
-            r->bl = s.version_major;
-            r->bh = s.version_minor;
-            r->dl = 0;
-            r->dh = 0;
+        case 0x0A: {  // buffered keyboard input
+            uint8_t* p = (uint8_t*)DosPtr(real, r->ds, r->edx);
+            if (p) DosConsoleBufferedInput(p);
             return 1;
-        default: r->al = 0xFF; return 1;
         }
+        case 0x0B:  // input status
+            r->al = (DosHandleIsCon(0) ? DosConsoleKeyReady() : 1) ? 0xFF : 0x00;
+            return 1;
+        case 0x0C: {  // flush input, then a read function
+            uint8_t f = r->al;
+            DosConsoleFlushInput();
+            if (f == 0x01 || f == 0x06 || f == 0x07 || f == 0x08 || f == 0x0A) {
+                r->ah = f;
+                if (f == 0x06 && r->dl != 0xFF) r->dl = 0xFF;
+                return DosMiscInt21(r, real);
+            }
+            r->al = 0;
+            return 1;
+        }
+        case 0x0D:  // disk reset: files are written through
+            return 1;
+        case 0x25:
+            if (real) {
+                SetVector(r->al, r->ds, r->dx);
+            } else if (r->ds) {
+                SetVector(r->al, r->ds, r->dx);
+            } else {
+                // A flat address of conventional memory.
+                SetVector(r->al, (uint16_t)(r->edx >> 4), (uint16_t)(r->edx & 15));
+            }
+            return 1;
+        case 0x35: {
+            uint16_t seg, off;
+            GetVector(r->al, &seg, &off);
+            r->es = seg;
+            r->ebx = off;
+            return 1;
+        }
+        case 0x2A: {
+            DosDateTime t;
+            DosNow(&t);
+            r->cx = (uint16_t)t.year;
+            r->dh = (uint8_t)t.month;
+            r->dl = (uint8_t)t.day;
+            r->al = (uint8_t)t.weekday;
+            return 1;
+        }
+        case 0x2B: {
+            int y = r->cx, m = r->dh, d = r->dl;
+            if (y < 1980 || y > 2099 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) {
+                r->al = 0xFF;
+                return 1;
+            }
+            int64_t now = DosLocalMicros();
+            int64_t tod = ((now % kDayUs) + kDayUs) % kDayUs;
+            int64_t want = DosDaysFromCivil(y, m, d) * kDayUs + tod;
+            s.clock_offset_us += want - now;
+            r->al = 0;
+            return 1;
+        }
+        case 0x2C: {
+            DosDateTime t;
+            DosNow(&t);
+            r->ch = (uint8_t)t.hour;
+            r->cl = (uint8_t)t.minute;
+            r->dh = (uint8_t)t.second;
+            r->dl = (uint8_t)t.hundredths;
+            return 1;
+        }
+        case 0x2D: {
+            if (r->ch > 23 || r->cl > 59 || r->dh > 59 || r->dl > 99) {
+                r->al = 0xFF;
+                return 1;
+            }
+            int64_t now = DosLocalMicros();
+            int64_t tod = ((now % kDayUs) + kDayUs) % kDayUs;
+            int64_t want =
+                ((int64_t)r->ch * 3600 + r->cl * 60 + r->dh) * 1000000 + (int64_t)r->dl * 10000;
+            s.clock_offset_us += want - tod;
+            r->al = 0;
+            return 1;
+        }
+        case 0x2E: s.verify_flag = r->al ? 1 : 0; return 1;
+        case 0x54: r->al = s.verify_flag; return 1;
+        case 0x30: {
+            uint8_t sub = r->al;
+            r->al = s.version_major;
+            r->ah = s.version_minor;
+            r->bh = sub == 1 ? 0x00 : 0xFF;  // version flag, or the OEM number
+            r->bl = 0;
+            r->cx = 0;
+            return 1;
+        }
+        case 0x33:
+            switch (r->al) {
+                case 0x00: r->dl = s.break_flag; return 1;
+                case 0x01: s.break_flag = r->dl ? 1 : 0; return 1;
+                case 0x02: {
+                    uint8_t old = s.break_flag;
+                    s.break_flag = r->dl ? 1 : 0;
+                    r->dl = old;
+                    return 1;
+                }
+                case 0x05: r->dl = s.boot_drive; return 1;
+                case 0x06:
+                    r->bl = s.version_major;
+                    r->bh = s.version_minor;
+                    r->dl = 0;
+                    r->dh = 0;
+                    return 1;
+                default: r->al = 0xFF; return 1;
+            }
     }
     return 0;
 }

@@ -300,7 +300,7 @@ void DosStampOf(int64_t unix_time, uint16_t* date, uint16_t* tm_) {
 }
 
 int64_t DosUnixOf(uint16_t date, uint16_t tm_) {
-    struct tm lt{};
+    struct tm lt {};
     lt.tm_year = (date >> 9) + 80;
     lt.tm_mon = ((date >> 5) & 15) - 1;
     lt.tm_mday = date & 31;

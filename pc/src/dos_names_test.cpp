@@ -23,8 +23,13 @@ struct TempTree {
         root = r;
         free(r);
     }
-    ~TempTree() { std::string cmd = "rm -rf '" + base + "'"; (void)system(cmd.c_str()); }
-    void File(const std::string& rel, const char* text = "x") { std::ofstream(root + "/" + rel) << text; }
+    ~TempTree() {
+        std::string cmd = "rm -rf '" + base + "'";
+        (void)system(cmd.c_str());
+    }
+    void File(const std::string& rel, const char* text = "x") {
+        std::ofstream(root + "/" + rel) << text;
+    }
     void Dir(const std::string& rel) { mkdir((root + "/" + rel).c_str(), 0777); }
 };
 
@@ -42,8 +47,9 @@ TEST(DosNames, NormalisesComponentsTheDosWay) {
         {"a+b", nullptr},
         {"sp ace", nullptr},
         {"wild*.txt", nullptr},
-        {"\x83\x5C.txt", "\x83\x5C.TXT"},            // a trail byte 5Ch stays in the name
-        {"\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0", "\x82\xa0\x82\xa0\x82\xa0\x82\xa0"},  // never half a character
+        {"\x83\x5C.txt", "\x83\x5C.TXT"},  // a trail byte 5Ch stays in the name
+        {"\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0",
+         "\x82\xa0\x82\xa0\x82\xa0\x82\xa0"},  // never half a character
     };
     for (auto& c : cases) {
         char out[16] = "";
@@ -64,7 +70,7 @@ TEST(DosNames, HostNamesVisibleOnlyWhenTheyAre83) {
     struct {
         const char* host;
         int visible;
-    } cases[] = {{"readme.txt", 1}, {"README.TXT", 1}, {"Mixed.C", 1}, {"longfilename.txt", 0},
+    } cases[] = {{"readme.txt", 1}, {"README.TXT", 1}, {"Mixed.C", 1},    {"longfilename.txt", 0},
                  {"a.text", 0},     {".profile", 0},   {"two.dots.x", 0}, {"with space", 0},
                  {"NAME.", 0},      {".", 0},          {"..", 0}};
     for (auto& c : cases) {
@@ -79,10 +85,10 @@ TEST(DosNames, FcbPatternsMatchAsDosDoes) {
         const char* name;
         int match;
     } cases[] = {
-        {"*.*", "FOO.TXT", 1}, {"*.*", "FOO", 1},       {"*", "FOO", 1},
-        {"*", "FOO.TXT", 0},   {"*.TXT", "A.TXT", 1},   {"*.TXT", "A.TX", 0},
-        {"F?O.*", "FOO.C", 1}, {"F?O.*", "FO.C", 0},    {"FO*.C", "FOOBAR.C", 1},
-        {"*.*", ".", 1},       {"*.*", "..", 1},        {"FOO", "FOO", 1},
+        {"*.*", "FOO.TXT", 1}, {"*.*", "FOO", 1},          {"*", "FOO", 1},
+        {"*", "FOO.TXT", 0},   {"*.TXT", "A.TXT", 1},      {"*.TXT", "A.TX", 0},
+        {"F?O.*", "FOO.C", 1}, {"F?O.*", "FO.C", 0},       {"FO*.C", "FOOBAR.C", 1},
+        {"*.*", ".", 1},       {"*.*", "..", 1},           {"FOO", "FOO", 1},
         {"FOO", "FOOD", 0},    {"????????.???", "X.Y", 1},
     };
     for (auto& c : cases) {
@@ -209,7 +215,8 @@ TEST(DosPathMap, PrefersTheUpperCaseSpelling) {
 }
 
 TEST(DosStamp, RoundTripsLocalTime) {
-    uint16_t d = (uint16_t)((18 << 9) | (7 << 5) | 15), tm = (uint16_t)((13 << 11) | (45 << 5) | 10);
+    uint16_t d = (uint16_t)((18 << 9) | (7 << 5) | 15),
+             tm = (uint16_t)((13 << 11) | (45 << 5) | 10);
     int64_t u = DosUnixOf(d, tm);
     uint16_t d2, t2;
     DosStampOf(u, &d2, &t2);
@@ -237,7 +244,11 @@ TEST(DosConsoleHost, ShiftJisBecomesUtf8) {
     EXPECT_EQ(Utf8Of({"\xb1"}), "\xef\xbd\xb1");
     EXPECT_EQ(Utf8Of({"\x81\x60"}), "\xef\xbd\x9e");
     // A character split over two writes.
-    EXPECT_EQ(Utf8Of({"a\x93", "\xfa" "b"}), "a\xe6\x97\xa5" "b");
+    EXPECT_EQ(Utf8Of({"a\x93",
+                      "\xfa"
+                      "b"}),
+              "a\xe6\x97\xa5"
+              "b");
     // "ソ" has the trail byte 5Ch.
     EXPECT_EQ(Utf8Of({"\x83\x5c"}), "\xe3\x82\xbd");
 }

@@ -33,14 +33,14 @@ enum : uint8_t {
 // (children inherit it); the position is the host's open file description,
 // so it is shared the DOS way too.
 struct PcDosSftEntry {
-    uint16_t refs;     // handles referring to it, all programs together
-    uint8_t kind;      // PC_SFT_*
-    uint8_t device;    // PC_DEV_* for devices
-    uint16_t mode;     // open mode (access bits 0-2, no-inherit bit 7)
-    uint16_t info;     // IOCTL device information word
-    int32_t fd;        // host descriptor of a file
-    uint8_t drive;     // 0 = A:
-    char devname[9];   // installed device name
+    uint16_t refs;      // handles referring to it, all programs together
+    uint8_t kind;       // PC_SFT_*
+    uint8_t device;     // PC_DEV_* for devices
+    uint16_t mode;      // open mode (access bits 0-2, no-inherit bit 7)
+    uint16_t info;      // IOCTL device information word
+    int32_t fd;         // host descriptor of a file
+    uint8_t drive;      // 0 = A:
+    char devname[9];    // installed device name
     uint64_t host_dev;  // identity of the host file behind fd
     uint64_t host_ino;
 };
@@ -57,7 +57,7 @@ constexpr int PC_DOS_ATTR_NOTES = 256;
 
 struct PcDosShared {
     uint32_t booted;
-    uint32_t boot_id;  // differs between power-ons (per-process state check)
+    uint32_t boot_id;       // differs between power-ons (per-process state check)
     uint8_t current_drive;  // 0 = A:
     uint8_t current_set;    // current_drive was chosen (else C: at boot)
     uint8_t boot_drive;     // 1 = A:
@@ -65,8 +65,8 @@ struct PcDosShared {
     uint8_t version_minor;
     uint8_t break_flag;
     uint8_t verify_flag;
-    uint8_t cdrom_drive;    // 1 = A: for the CD-ROM extension's drive, 0 none
-    uint16_t arena_end;     // first paragraph past the arena (the BIOS memory size)
+    uint8_t cdrom_drive;  // 1 = A: for the CD-ROM extension's drive, 0 none
+    uint16_t arena_end;   // first paragraph past the arena (the BIOS memory size)
     uint16_t pad;
     // Local time of day: host local time at PC time 0 plus the offset that
     // setting the date or time (2Bh/2Dh) leaves, in microseconds since 1970.

@@ -75,18 +75,23 @@ struct SymRow {
     uint16_t ctrl, alt;
 };
 const SymRow kSyms[] = {
-    {'1', '!', 0x02, 0, 0x7800},      {'2', '@', 0x03, 0x0300, 0x7900}, {'3', '#', 0x04, 0, 0x7A00},
-    {'4', '$', 0x05, 0, 0x7B00},      {'5', '%', 0x06, 0, 0x7C00},      {'6', '^', 0x07, 0x071E, 0x7D00},
-    {'7', '&', 0x08, 0, 0x7E00},      {'8', '*', 0x09, 0, 0x7F00},      {'9', '(', 0x0A, 0, 0x8000},
-    {'0', ')', 0x0B, 0, 0x8100},      {'-', '_', 0x0C, 0x0C1F, 0x8200}, {'=', '+', 0x0D, 0, 0x8300},
-    {'[', '{', 0x1A, 0x1A1B, 0x1A00}, {']', '}', 0x1B, 0x1B1D, 0x1B00}, {';', ':', 0x27, 0, 0x2700},
-    {'\'', '"', 0x28, 0, 0x2800},     {'`', '~', 0x29, 0, 0x2900},      {'\\', '|', 0x2B, 0x2B1C, 0x2B00},
-    {',', '<', 0x33, 0, 0x3300},      {'.', '>', 0x34, 0, 0x3400},      {'/', '?', 0x35, 0, 0x3500},
+    {'1', '!', 0x02, 0, 0x7800},      {'2', '@', 0x03, 0x0300, 0x7900},
+    {'3', '#', 0x04, 0, 0x7A00},      {'4', '$', 0x05, 0, 0x7B00},
+    {'5', '%', 0x06, 0, 0x7C00},      {'6', '^', 0x07, 0x071E, 0x7D00},
+    {'7', '&', 0x08, 0, 0x7E00},      {'8', '*', 0x09, 0, 0x7F00},
+    {'9', '(', 0x0A, 0, 0x8000},      {'0', ')', 0x0B, 0, 0x8100},
+    {'-', '_', 0x0C, 0x0C1F, 0x8200}, {'=', '+', 0x0D, 0, 0x8300},
+    {'[', '{', 0x1A, 0x1A1B, 0x1A00}, {']', '}', 0x1B, 0x1B1D, 0x1B00},
+    {';', ':', 0x27, 0, 0x2700},      {'\'', '"', 0x28, 0, 0x2800},
+    {'`', '~', 0x29, 0, 0x2900},      {'\\', '|', 0x2B, 0x2B1C, 0x2B00},
+    {',', '<', 0x33, 0, 0x3300},      {'.', '>', 0x34, 0, 0x3400},
+    {'/', '?', 0x35, 0, 0x3500},
 };
 
 // Scan codes of the letters a to z.
-const uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+const uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 uint16_t Pick(const KeyRow& k, uint32_t mods) {
     if (mods & PC_KMOD_ALT) return k.alt;
@@ -148,19 +153,20 @@ size_t Utf8Next(const char* s, uint32_t* cp) {
 
 uint16_t PcKeyWordOfChar(uint8_t ch) {
     switch (ch) {
-    case '\r':
-    case '\n': return 0x1C0D;
-    case '\t': return 0x0F09;
-    case '\b': return 0x0E08;
-    case 0x1B: return 0x011B;
-    default: return (ch >= 0x20 && ch < 0x7F) ? CharKey(ch, 0) : 0;
+        case '\r':
+        case '\n': return 0x1C0D;
+        case '\t': return 0x0F09;
+        case '\b': return 0x0E08;
+        case 0x1B: return 0x011B;
+        default: return (ch >= 0x20 && ch < 0x7F) ? CharKey(ch, 0) : 0;
     }
 }
 
 uint16_t PcKeyWordByName(const char* name, uint32_t mods) {
     if (!name || !*name) return 0;
     for (const KeyRow& k : kKeys)
-        if (strcasecmp(name, k.name) == 0 || (k.alias && strcasecmp(name, k.alias) == 0)) return Pick(k, mods);
+        if (strcasecmp(name, k.name) == 0 || (k.alias && strcasecmp(name, k.alias) == 0))
+            return Pick(k, mods);
     if (name[1] == 0) {
         uint8_t ch = (uint8_t)name[0];
         // A letter names its key; Shift makes the capital.
@@ -181,7 +187,8 @@ const char* SplitCombo(const char* combo, uint32_t* mods) {
         // "Ctrl++" names the plus key; a '+' as the last character is a key.
         if (!plus || plus[1] == 0 || plus == p) return p;
         const size_t n = (size_t)(plus - p);
-        if ((n == 4 && strncasecmp(p, "Ctrl", 4) == 0) || (n == 7 && strncasecmp(p, "Control", 7) == 0))
+        if ((n == 4 && strncasecmp(p, "Ctrl", 4) == 0) ||
+            (n == 7 && strncasecmp(p, "Control", 7) == 0))
             *mods |= PC_KMOD_CTRL;
         else if (n == 3 && strncasecmp(p, "Alt", 3) == 0)
             *mods |= PC_KMOD_ALT;

@@ -11,19 +11,23 @@ TEST(HostKeyMap, NamedKeysAndCombinations) {
         const char* combo;
         uint16_t word;
     } cases[] = {
-        {"Enter", 0x1C0D},     {"Ctrl+Enter", 0x1C0A}, {"Esc", 0x011B},       {"Tab", 0x0F09},
-        {"Shift+Tab", 0x0F00}, {"Ctrl+Tab", 0x9400},   {"Backspace", 0x0E08}, {"F1", 0x3B00},
-        {"F10", 0x4400},       {"Shift+F1", 0x5400},   {"Ctrl+F2", 0x5F00},   {"Alt+F4", 0x6B00},
-        {"F11", 0x8500},       {"F12", 0x8600},        {"Alt+F12", 0x8C00},   {"Up", 0x48E0},
-        {"Down", 0x50E0},      {"Left", 0x4BE0},       {"Right", 0x4DE0},     {"PgUp", 0x49E0},
-        {"PgDn", 0x51E0},      {"Home", 0x47E0},       {"End", 0x4FE0},       {"Ins", 0x52E0},
-        {"Del", 0x53E0},       {"Ctrl+Left", 0x73E0},  {"Ctrl+PgUp", 0x84E0}, {"Alt+Up", 0x9800},
-        {"Shift+Up", 0x48E0},  {"Ctrl+L", 0x260C},     {"Ctrl+C", 0x2E03},    {"Alt+X", 0x2D00},
-        {"Alt+F", 0x2100},     {"Shift+A", 0x1E41},    {"a", 0x1E61},         {"A", 0x1E61},
-        {"Ctrl+Shift+A", 0x1E01}, {"Alt+1", 0x7800},   {"Ctrl+2", 0x0300},    {"Ctrl+[", 0x1A1B},
-        {"Space", 0x3920},     {"KPEnter", 0xE00D},    {"KP/", 0xE02F},       {"Ctrl++", 0},
-        {"Alt+=", 0x8300},     {"enter", 0x1C0D},      {"Escape", 0x011B},    {"PageDown", 0x51E0},
-        {"Hyper+A", 0},        {"NoSuchKey", 0},       {"", 0},
+        {"Enter", 0x1C0D},        {"Ctrl+Enter", 0x1C0A}, {"Esc", 0x011B},
+        {"Tab", 0x0F09},          {"Shift+Tab", 0x0F00},  {"Ctrl+Tab", 0x9400},
+        {"Backspace", 0x0E08},    {"F1", 0x3B00},         {"F10", 0x4400},
+        {"Shift+F1", 0x5400},     {"Ctrl+F2", 0x5F00},    {"Alt+F4", 0x6B00},
+        {"F11", 0x8500},          {"F12", 0x8600},        {"Alt+F12", 0x8C00},
+        {"Up", 0x48E0},           {"Down", 0x50E0},       {"Left", 0x4BE0},
+        {"Right", 0x4DE0},        {"PgUp", 0x49E0},       {"PgDn", 0x51E0},
+        {"Home", 0x47E0},         {"End", 0x4FE0},        {"Ins", 0x52E0},
+        {"Del", 0x53E0},          {"Ctrl+Left", 0x73E0},  {"Ctrl+PgUp", 0x84E0},
+        {"Alt+Up", 0x9800},       {"Shift+Up", 0x48E0},   {"Ctrl+L", 0x260C},
+        {"Ctrl+C", 0x2E03},       {"Alt+X", 0x2D00},      {"Alt+F", 0x2100},
+        {"Shift+A", 0x1E41},      {"a", 0x1E61},          {"A", 0x1E61},
+        {"Ctrl+Shift+A", 0x1E01}, {"Alt+1", 0x7800},      {"Ctrl+2", 0x0300},
+        {"Ctrl+[", 0x1A1B},       {"Space", 0x3920},      {"KPEnter", 0xE00D},
+        {"KP/", 0xE02F},          {"Ctrl++", 0},          {"Alt+=", 0x8300},
+        {"enter", 0x1C0D},        {"Escape", 0x011B},     {"PageDown", 0x51E0},
+        {"Hyper+A", 0},           {"NoSuchKey", 0},       {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(PcKeyWordOfCombo(c.combo), c.word) << c.combo;
 }
@@ -33,8 +37,8 @@ TEST(HostKeyMap, TypedCharacters) {
         char ch;
         uint16_t word;
     } cases[] = {
-        {'a', 0x1E61}, {'Z', 0x2C5A}, {'0', 0x0B30}, {'!', 0x0221}, {'@', 0x0340}, {' ', 0x3920},
-        {'-', 0x0C2D}, {'_', 0x0C5F}, {'/', 0x352F}, {'?', 0x353F}, {'\\', 0x2B5C}, {'~', 0x297E},
+        {'a', 0x1E61},  {'Z', 0x2C5A},  {'0', 0x0B30}, {'!', 0x0221}, {'@', 0x0340},  {' ', 0x3920},
+        {'-', 0x0C2D},  {'_', 0x0C5F},  {'/', 0x352F}, {'?', 0x353F}, {'\\', 0x2B5C}, {'~', 0x297E},
         {'\n', 0x1C0D}, {'\t', 0x0F09}, {'"', 0x2822}, {'+', 0x0D2B},
     };
     for (const Case& c : cases) EXPECT_EQ(PcKeyWordOfChar((uint8_t)c.ch), c.word) << c.ch;

@@ -72,8 +72,8 @@ int32_t PcTrapOwner(uint32_t linear);
 // ---- lifecycle of the parts, called by the core ----
 // boot = 1 once in the PC itself when the machine block is new; boot = 0 in
 // every program process when it attaches (register ports, services, hooks).
-void PcDosInit(int boot);   // dos_*.cpp
-void PcDevInit(int boot);   // device models
+void PcDosInit(int boot);  // dos_*.cpp
+void PcDevInit(int boot);  // device models
 
 // ---- between the DOS layer and the process layer ----
 // The process functions of int 21h (31h, 4Bh, 4Ch, 4Dh, 50h, 51h, 62h) are
@@ -83,7 +83,7 @@ void PcProcInt21(PcRegs* r, int real);
 // block's first paragraph, or 0 with *err a DOS error (8 and *largest the
 // largest free block).
 uint16_t PcDosAlloc(uint16_t paras, uint16_t owner_psp, uint16_t* err, uint16_t* largest);
-uint16_t PcDosFree(uint16_t seg);                                 // 0 or DOS error
+uint16_t PcDosFree(uint16_t seg);                                       // 0 or DOS error
 uint16_t PcDosResize(uint16_t seg, uint16_t paras, uint16_t* largest);  // 0 or error
 void PcDosFreeOwnedBy(uint16_t psp);  // at program exit (not for residents)
 // Maps a DOS path (drive optional, relative to the current directory) to the

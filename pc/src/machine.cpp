@@ -62,7 +62,8 @@ int PcMachineCreate(const PcMachineConfig* cfg) {
     if (cfg && cfg->profile_path) {
         FILE* f = fopen(cfg->profile_path, "rb");
         if (!f) {
-            fprintf(stderr, "pc: cannot read the profile %s: %s\n", cfg->profile_path, strerror(errno));
+            fprintf(stderr, "pc: cannot read the profile %s: %s\n", cfg->profile_path,
+                    strerror(errno));
             PcMachineDetach();
             return 0;
         }
@@ -126,7 +127,9 @@ void PcCoreLock(void) {
 
 void PcCoreUnlock(void) { __atomic_store_n(&g_m->core.lock, 0u, __ATOMIC_RELEASE); }
 
-void PcFutexWake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 0x7FFFFFFF, nullptr, nullptr, 0); }
+void PcFutexWake(uint32_t* word) {
+    syscall(SYS_futex, word, FUTEX_WAKE, 0x7FFFFFFF, nullptr, nullptr, 0);
+}
 
 void PcFutexWait(uint32_t* word, uint32_t seen, int timeout_ms) {
     // The futex call of the 32-bit system takes the old timespec of two

@@ -10,7 +10,7 @@
 #include "pc/pc.h"
 
 constexpr uint32_t PC_MACHINE_MAGIC = 0x4E4D5043;  // "CPMN"
-constexpr uint32_t PC_CONV_SIZE = 0x100000;         // the first megabyte
+constexpr uint32_t PC_CONV_SIZE = 0x100000;        // the first megabyte
 
 // ---- the core's shared section ----
 
@@ -49,12 +49,12 @@ enum : uint32_t {
 
 // A program of the machine: one host process.
 struct PcProcEntry {
-    uint32_t state;      // PC_PROC_*
-    int32_t pid;         // host process id
-    int32_t parent;      // slot of the parent program, -1 for the first one
-    uint16_t psp;        // its program segment prefix
-    uint16_t exit_code;  // AH termination type, AL code (as int 21h 4Dh)
-    uint32_t doorbell;   // futex word: bumped when something arrives for it
+    uint32_t state;               // PC_PROC_*
+    int32_t pid;                  // host process id
+    int32_t parent;               // slot of the parent program, -1 for the first one
+    uint16_t psp;                 // its program segment prefix
+    uint16_t exit_code;           // AH termination type, AL code (as int 21h 4Dh)
+    uint32_t doorbell;            // futex word: bumped when something arrives for it
     char path[PC_PROC_PATH_MAX];  // full DOS path, upper case
 };
 
@@ -68,43 +68,43 @@ enum : uint32_t {
 // A call into another process: a trap (interrupt or far call) or a
 // protected-mode handler of that process.
 struct PcCallRecord {
-    uint32_t state;   // PC_CALL_*
-    int32_t caller;   // slot
-    int32_t target;   // slot
-    uint32_t fn, ctx; // PcTrapFn and ctx, or a PcHandlerFn with ctx = 0 and kind 1
-    uint32_t kind;    // 0 trap, 1 protected-mode handler
-    uint32_t iflag;   // the caller's interrupt flag for the callee
+    uint32_t state;    // PC_CALL_*
+    int32_t caller;    // slot
+    int32_t target;    // slot
+    uint32_t fn, ctx;  // PcTrapFn and ctx, or a PcHandlerFn with ctx = 0 and kind 1
+    uint32_t kind;     // 0 trap, 1 protected-mode handler
+    uint32_t iflag;    // the caller's interrupt flag for the callee
     PcRegs regs;
 };
 
 // The interval timer (ports 40h-43h) and the speaker gate (61h).
 struct PcPitChannel {
-    uint16_t reload;     // divisor, 0 = 65536
+    uint16_t reload;  // divisor, 0 = 65536
     uint16_t latch;
     uint8_t mode;
-    uint8_t access;      // 1 low byte, 2 high byte, 3 low then high
-    uint8_t write_hi;    // next write is the high byte
-    uint8_t read_hi;     // next read is the high byte
+    uint8_t access;    // 1 low byte, 2 high byte, 3 low then high
+    uint8_t write_hi;  // next write is the high byte
+    uint8_t read_hi;   // next read is the high byte
     uint8_t latched;
     uint8_t pad[3];
     uint64_t loaded_us;  // PC time the divisor was loaded
 };
 
 struct PcCoreShared {
-    uint32_t lock;            // spin lock over traps, processes, calls, beeps
-    int32_t launcher_pid;     // the PC itself (nimbro-pc or the test process)
+    uint32_t lock;         // spin lock over traps, processes, calls, beeps
+    int32_t launcher_pid;  // the PC itself (nimbro-pc or the test process)
     uint32_t powered_off;
     uint32_t trace;
     uint32_t headless;
     uint32_t virtual_clock;
     uint32_t clock_step_us;
     uint32_t pad0;
-    uint64_t virtual_us;      // PC time of the virtual clock
-    int64_t real_base_ns;     // CLOCK_MONOTONIC at power-on
-    uint64_t ticks_delivered; // timer ticks (int 08h) delivered since power-on
-    int64_t last_day;         // day number of the last BIOS tick refresh
-    uint16_t current_psp;     // DOS's current program (int 21h 50h/51h/62h)
-    uint16_t return_code;     // int 21h 4Dh: AH type, AL code
+    uint64_t virtual_us;       // PC time of the virtual clock
+    int64_t real_base_ns;      // CLOCK_MONOTONIC at power-on
+    uint64_t ticks_delivered;  // timer ticks (int 08h) delivered since power-on
+    int64_t last_day;          // day number of the last BIOS tick refresh
+    uint16_t current_psp;      // DOS's current program (int 21h 50h/51h/62h)
+    uint16_t return_code;      // int 21h 4Dh: AH type, AL code
     uint32_t pad1;
     PcTrapEntry traps[PC_TRAP_MAX];
     PcProcEntry procs[PC_PROC_MAX];
@@ -112,8 +112,8 @@ struct PcCoreShared {
     PcPitChannel pit[3];
     uint8_t port61;
     uint8_t pad2[3];
-    uint32_t beep_sounding;   // a beep is in progress (last entry)
-    uint32_t beep_count;      // entries recorded (ring of PC_BEEP_MAX)
+    uint32_t beep_sounding;  // a beep is in progress (last entry)
+    uint32_t beep_count;     // entries recorded (ring of PC_BEEP_MAX)
     PcBeep beeps[PC_BEEP_MAX];
     uint32_t profile_len;
     char profile[PC_PROFILE_MAX];  // the PC's own profile, as read at boot
@@ -124,9 +124,9 @@ struct PcMachine {
     uint32_t size;
     uint8_t conv[PC_CONV_SIZE];  // linear 0 to FFFFFh (video windows routed away)
     // Sections of the machine's parts. Each is a plain record of fixed size.
-    PcDosShared dos;   // dos_state.h: drives, memory arena bookkeeping, ...
-    PcDevShared dev;   // dev_state.h: display adapters, VRAM, input queues, ...
-    PcCoreShared core; // this file: traps, processes, clock, timer, profile
+    PcDosShared dos;    // dos_state.h: drives, memory arena bookkeeping, ...
+    PcDevShared dev;    // dev_state.h: display adapters, VRAM, input queues, ...
+    PcCoreShared core;  // this file: traps, processes, clock, timer, profile
 };
 
 // The mapped block of this process (null before attach).

@@ -59,9 +59,10 @@ void Drain() {
         // The handler runs in its own program, where that program's
         // interrupt flag holds; other processes leave the events to it.
         if (m->handler_pm || m->handler_real) {
-            const int32_t owner =
-                m->handler_pm ? m->handler_pid
-                              : PcTrapOwner(PcSegOff((uint16_t)(m->handler_real >> 16), (uint16_t)m->handler_real));
+            const int32_t owner = m->handler_pm
+                                      ? m->handler_pid
+                                      : PcTrapOwner(PcSegOff((uint16_t)(m->handler_real >> 16),
+                                                             (uint16_t)m->handler_real));
             if (owner != getpid()) {
                 if (owner > 0 && (kill(owner, 0) == 0 || errno == EPERM)) {
                     PcDevUnlock();
@@ -86,7 +87,8 @@ void Drain() {
         const uint32_t mask = m->call_mask, real = m->handler_real, pm = m->handler_pm;
         PcDevUnlock();
         if (!(cond & mask) || (!real && !pm)) continue;
-        if (PcTraceOn()) PcTrace("mouse: handler AX=%04Xh BX=%u CX=%u DX=%u\n", r.ax, r.bx, r.cx, r.dx);
+        if (PcTraceOn())
+            PcTrace("mouse: handler AX=%04Xh BX=%u CX=%u DX=%u\n", r.ax, r.bx, r.cx, r.dx);
         g_in_handler = 1;
         const uint32_t flags = PcSaveFlags();
         PcCli();
@@ -103,96 +105,97 @@ void Int33(PcRegs* r, int real) {
     PcMouseState* m = Mouse();
     if (PcSaveFlags() & PC_FLAG_IF) Drain();
     switch (r->ax) {
-    case 0x00: {
-        int mx, my;
-        ModeMax(&mx, &my);
-        PcDevLock();
-        MouseReset(m, mx, my);
-        if (TextMode()) {  // the centre cell
-            m->x &= ~7;
-            m->y &= ~7;
+        case 0x00: {
+            int mx, my;
+            ModeMax(&mx, &my);
+            PcDevLock();
+            MouseReset(m, mx, my);
+            if (TextMode()) {  // the centre cell
+                m->x &= ~7;
+                m->y &= ~7;
+            }
+            PcDevUnlock();
+            r->ax = 0xFFFF;
+            r->bx = 2;
+            break;
         }
-        PcDevUnlock();
-        r->ax = 0xFFFF;
-        r->bx = 2;
-        break;
-    }
-    case 0x03:
-        r->bx = (uint16_t)m->buttons;
-        r->cx = (uint16_t)m->x;
-        r->dx = (uint16_t)m->y;
-        break;
-    case 0x04:
-        PcDevLock();
-        m->x = Clamp((int16_t)r->cx, m->minx, m->maxx);
-        m->y = Clamp((int16_t)r->dx, m->miny, m->maxy);
-        if (TextMode()) {  // text mode positions are whole cells
-            m->x &= ~7;
-            m->y &= ~7;
+        case 0x03:
+            r->bx = (uint16_t)m->buttons;
+            r->cx = (uint16_t)m->x;
+            r->dx = (uint16_t)m->y;
+            break;
+        case 0x04:
+            PcDevLock();
+            m->x = Clamp((int16_t)r->cx, m->minx, m->maxx);
+            m->y = Clamp((int16_t)r->dx, m->miny, m->maxy);
+            if (TextMode()) {  // text mode positions are whole cells
+                m->x &= ~7;
+                m->y &= ~7;
+            }
+            PcDevUnlock();
+            break;
+        case 0x07:
+        case 0x08: {
+            int a = (int16_t)r->cx, b = (int16_t)r->dx;
+            if (a > b) {
+                const int t = a;
+                a = b;
+                b = t;
+            }
+            PcDevLock();
+            if (r->ax == 0x07) {
+                m->minx = a;
+                m->maxx = b;
+                m->x = Clamp(m->x, a, b);
+            } else {
+                m->miny = a;
+                m->maxy = b;
+                m->y = Clamp(m->y, a, b);
+            }
+            PcDevUnlock();
+            break;
         }
-        PcDevUnlock();
-        break;
-    case 0x07:
-    case 0x08: {
-        int a = (int16_t)r->cx, b = (int16_t)r->dx;
-        if (a > b) {
-            const int t = a;
-            a = b;
-            b = t;
+        case 0x0F:
+            PcDevLock();
+            if (r->cx) m->mick_x = r->cx;
+            if (r->dx) m->mick_y = r->dx;
+            PcDevUnlock();
+            break;
+        case 0x14: {
+            PcDevLock();
+            const uint32_t old_mask = m->call_mask, old_real = m->handler_real,
+                           old_pm = m->handler_pm;
+            m->call_mask = r->cx;
+            if (!real && r->es == 0) {
+                m->handler_pm = r->edx;
+                m->handler_real = 0;
+                m->handler_pid = getpid();
+            } else {
+                m->handler_real = (uint32_t)r->es << 16 | r->dx;
+                m->handler_pm = 0;
+                m->handler_pid = 0;
+            }
+            if (!m->handler_pm && !m->handler_real) m->call_mask = 0;
+            PcDevUnlock();
+            r->cx = (uint16_t)old_mask;
+            if (old_pm) {
+                r->es = 0;
+                r->edx = old_pm;
+            } else {
+                r->es = (uint16_t)(old_real >> 16);
+                r->edx = (uint16_t)old_real;
+            }
+            break;
         }
-        PcDevLock();
-        if (r->ax == 0x07) {
-            m->minx = a;
-            m->maxx = b;
-            m->x = Clamp(m->x, a, b);
-        } else {
-            m->miny = a;
-            m->maxy = b;
-            m->y = Clamp(m->y, a, b);
+        case 0x26: {
+            int mx, my;
+            ModeMax(&mx, &my);
+            r->bx = 0;
+            r->cx = (uint16_t)mx;
+            r->dx = (uint16_t)my;
+            break;
         }
-        PcDevUnlock();
-        break;
-    }
-    case 0x0F:
-        PcDevLock();
-        if (r->cx) m->mick_x = r->cx;
-        if (r->dx) m->mick_y = r->dx;
-        PcDevUnlock();
-        break;
-    case 0x14: {
-        PcDevLock();
-        const uint32_t old_mask = m->call_mask, old_real = m->handler_real, old_pm = m->handler_pm;
-        m->call_mask = r->cx;
-        if (!real && r->es == 0) {
-            m->handler_pm = r->edx;
-            m->handler_real = 0;
-            m->handler_pid = getpid();
-        } else {
-            m->handler_real = (uint32_t)r->es << 16 | r->dx;
-            m->handler_pm = 0;
-            m->handler_pid = 0;
-        }
-        if (!m->handler_pm && !m->handler_real) m->call_mask = 0;
-        PcDevUnlock();
-        r->cx = (uint16_t)old_mask;
-        if (old_pm) {
-            r->es = 0;
-            r->edx = old_pm;
-        } else {
-            r->es = (uint16_t)(old_real >> 16);
-            r->edx = (uint16_t)old_real;
-        }
-        break;
-    }
-    case 0x26: {
-        int mx, my;
-        ModeMax(&mx, &my);
-        r->bx = 0;
-        r->cx = (uint16_t)mx;
-        r->dx = (uint16_t)my;
-        break;
-    }
-    default: break;
+        default: break;
     }
 }
 

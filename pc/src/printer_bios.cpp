@@ -36,10 +36,10 @@ int PortFd(int port) {
 void Int17(PcRegs* r, int real) {
     if (r->dx > 2) return;
     switch (r->ah) {
-    case 0x00: r->ah = PcPrinterPut(r->dx, r->al); break;
-    case 0x01:
-    case 0x02: r->ah = PcPrinterStatus(r->dx); break;
-    default: break;
+        case 0x00: r->ah = PcPrinterPut(r->dx, r->al); break;
+        case 0x01:
+        case 0x02: r->ah = PcPrinterStatus(r->dx); break;
+        default: break;
     }
 }
 

@@ -119,7 +119,8 @@ bool ApplyRedirs(const ShellRedirs& rd, Redirected* s) {
         CrtDropBuffers(dos_stdin);
     }
     if (!rd.out.empty()) {
-        int fd = rd.append ? dos_open(rd.out.c_str(), DOS_O_WRONLY | DOS_O_CREAT) : dos_creat(rd.out.c_str(), 0);
+        int fd = rd.append ? dos_open(rd.out.c_str(), DOS_O_WRONLY | DOS_O_CREAT)
+                           : dos_creat(rd.out.c_str(), 0);
         if (fd < 0) {
             Err("File creation error");
             return false;
@@ -164,7 +165,8 @@ int FindProgram(const std::string& name, std::string* found) {
         size_t start = 0;
         while (start <= p.size()) {
             size_t semi = p.find(';', start);
-            std::string d = ShellTrim(p.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+            std::string d = ShellTrim(
+                p.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
             if (!d.empty()) dirs.push_back(d);
             if (semi == std::string::npos) break;
             start = semi + 1;
@@ -222,7 +224,8 @@ void External(const ShellCommand& c, Batch* b, bool call) {
         switch (dos_doserrno) {
             case 8: Err("Insufficient memory"); break;
             case 11: Err("Bad format of " + found); break;
-            case 2: case 3: Err("Bad command or file name"); break;
+            case 2:
+            case 3: Err("Bad command or file name"); break;
             default: Err(Format("Cannot run %s (error %d)", found.c_str(), dos_doserrno)); break;
         }
         return;
@@ -274,8 +277,10 @@ void CmdPath(const std::string& rest) {
         Out(p ? std::string("PATH=") + p + "\n" : "No Path\n");
         return;
     }
-    if (a == ";") dos_putenv("PATH=");
-    else dos_setenv("PATH", ShellUpper(a).c_str(), 1);
+    if (a == ";")
+        dos_putenv("PATH=");
+    else
+        dos_setenv("PATH", ShellUpper(a).c_str(), 1);
 }
 
 void CmdCd(const std::string& rest) {
@@ -286,8 +291,10 @@ void CmdCd(const std::string& rest) {
     }
     if (a.size() == 2 && isalpha((unsigned char)a[0]) && a[1] == ':') {
         std::string cwd = DriveCwd(toupper((unsigned char)a[0]) - 'A' + 1);
-        if (cwd.empty()) Err("Invalid drive");
-        else Out(cwd + "\n");
+        if (cwd.empty())
+            Err("Invalid drive");
+        else
+            Out(cwd + "\n");
         return;
     }
     if (dos_chdir(a.c_str()) < 0) Err("Invalid directory");
@@ -295,14 +302,18 @@ void CmdCd(const std::string& rest) {
 
 void CmdMd(const std::string& rest) {
     std::string a = ShellTrim(Args(rest));
-    if (a.empty()) Err("Required parameter missing");
-    else if (dos_mkdir(a.c_str()) < 0) Err("Unable to create directory");
+    if (a.empty())
+        Err("Required parameter missing");
+    else if (dos_mkdir(a.c_str()) < 0)
+        Err("Unable to create directory");
 }
 
 void CmdRd(const std::string& rest) {
     std::string a = ShellTrim(Args(rest));
-    if (a.empty()) Err("Required parameter missing");
-    else if (dos_rmdir(a.c_str()) < 0) Err("Invalid path, not directory,\nor directory not empty");
+    if (a.empty())
+        Err("Required parameter missing");
+    else if (dos_rmdir(a.c_str()) < 0)
+        Err("Invalid path, not directory,\nor directory not empty");
 }
 
 void CmdType(const std::string& rest) {
@@ -337,7 +348,8 @@ bool CopyOne(const std::string& src, const std::string& dst, bool append) {
     }
     uint16_t date = 0, time = 0;
     bool have_time = dos_getftime(in, &date, &time) == 0;
-    int out = append ? dos_open(dst.c_str(), DOS_O_WRONLY | DOS_O_CREAT) : dos_creat(dst.c_str(), 0);
+    int out =
+        append ? dos_open(dst.c_str(), DOS_O_WRONLY | DOS_O_CREAT) : dos_creat(dst.c_str(), 0);
     if (out < 0) {
         dos_close(in);
         Err(dos_doserrno == 5 ? "Access denied" : "File creation error");
@@ -369,7 +381,8 @@ bool CopyOne(const std::string& src, const std::string& dst, bool append) {
 
 bool SameFile(const std::string& a, const std::string& b) {
     char ha[512], hb[512];
-    if (PcDosHostPath(a.c_str(), ha, sizeof ha) || PcDosHostPath(b.c_str(), hb, sizeof hb)) return false;
+    if (PcDosHostPath(a.c_str(), ha, sizeof ha) || PcDosHostPath(b.c_str(), hb, sizeof hb))
+        return false;
     return ShellUpper(ha) == ShellUpper(hb);
 }
 
@@ -396,7 +409,8 @@ void CmdCopy(const std::string& rest) {
     const std::string& s = words[0];
     while (true) {
         size_t plus = s.find('+', start);
-        std::string p = s.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        std::string p =
+            s.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         if (!p.empty()) patterns.push_back(IsDir(p) ? Join(p, "*.*") : p);
         if (plus == std::string::npos) break;
         start = plus + 1;
@@ -420,9 +434,12 @@ void CmdCopy(const std::string& rest) {
     for (size_t k = 0; k < sources.size(); k++) {
         const std::string& src = sources[k];
         std::string target;
-        if (into_dir) target = Join(dst, BaseName(src));
-        else if (templ) target = DirPart(dst) + ShellApplyWildcard(BaseName(dst), BaseName(src));
-        else target = dst;
+        if (into_dir)
+            target = Join(dst, BaseName(src));
+        else if (templ)
+            target = DirPart(dst) + ShellApplyWildcard(BaseName(dst), BaseName(src));
+        else
+            target = dst;
         if (wild) Out(src + "\n");
         if (SameFile(src, target)) {
             Err("File cannot be copied onto itself");
@@ -618,7 +635,9 @@ bool LoadBatch(const std::string& path, Batch* b) {
 }
 
 void RunBatchLine(const std::string& raw, Batch* b) {
-    std::string line = ShellExpand(raw, b->params, b->shift, [](const std::string& n) { return (const char*)dos_getenv(n.c_str()); });
+    std::string line = ShellExpand(raw, b->params, b->shift, [](const std::string& n) {
+        return (const char*)dos_getenv(n.c_str());
+    });
     std::string t = ShellTrim(line);
     if (t.empty() || t[0] == ':') return;
     bool quiet = false;
@@ -645,7 +664,8 @@ void RunBatch(const std::string& path, const std::string& name, const std::strin
     for (auto& w : ShellWords(args)) b.params.push_back(w);
     g_sh.depth++;
     for (;;) {
-        while (!b.stop && b.next < b.lines.size() && !g_sh.exit_requested) RunBatchLine(b.lines[b.next++], &b);
+        while (!b.stop && b.next < b.lines.size() && !g_sh.exit_requested)
+            RunBatchLine(b.lines[b.next++], &b);
         if (!b.chain || g_sh.exit_requested) break;
         Batch n;
         if (!LoadBatch(b.chain_path, &n)) {

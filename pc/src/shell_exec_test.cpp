@@ -155,7 +155,8 @@ TEST_F(ShellTest, CopyDelDirectories) {
 // Installation copies program files whose date the suite checks.
 TEST_F(ShellTest, CopyKeepsTheDateAndTime) {
     Write("OLD.EXE", "program");
-    const uint16_t date = (uint16_t)((15 << 9) | (6 << 5) | 15), time = (uint16_t)((10 << 11) | (20 << 5) | 15);
+    const uint16_t date = (uint16_t)((15 << 9) | (6 << 5) | 15),
+                   time = (uint16_t)((10 << 11) | (20 << 5) | 15);
     int fd = dos_open("OLD.EXE", DOS_O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(dos_setftime(fd, date, time), 0);
@@ -194,7 +195,8 @@ TEST_F(ShellTest, IfExistFindsDevicesInExistingDirectories) {
 }
 
 TEST_F(ShellTest, BootReadsConfigSysAndAutoexec) {
-    Write("C:\\CONFIG.SYS", "[common]\nFILES=30\nDEVICE=C:\\DRV\\NOSUCH.SYS /X\nSET FROMCONFIG=yes\n");
+    Write("C:\\CONFIG.SYS",
+          "[common]\nFILES=30\nDEVICE=C:\\DRV\\NOSUCH.SYS /X\nSET FROMCONFIG=yes\n");
     Write("C:\\AUTOEXEC.BAT", "@ECHO OFF\nECHO booted > C:\\BOOT.TXT\nSET FROMAUTO=%FROMCONFIG%\n");
     PcShellBoot("ECHO line >> C:\\BOOT.TXT");
     EXPECT_EQ(Read("C:\\BOOT.TXT"), "booted\nline\n");

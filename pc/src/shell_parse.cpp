@@ -35,7 +35,8 @@ std::string ShellUpper(std::string s) {
 std::string ShellTrim(const std::string& s) {
     size_t a = 0, b = s.size();
     while (a < b && (s[a] == ' ' || s[a] == '\t')) a++;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r' || s[b - 1] == '\n')) b--;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r' || s[b - 1] == '\n'))
+        b--;
     return s.substr(a, b - a);
 }
 
@@ -79,16 +80,20 @@ static bool ReadFileName(const std::string& s, size_t* i, std::string* name) {
     bool q = false;
     while (*i < s.size()) {
         char c = s[*i];
-        if (c == '"') q = !q;
-        else if (!q && (c == ' ' || c == '\t' || c == '<' || c == '>' || c == '|')) break;
+        if (c == '"')
+            q = !q;
+        else if (!q && (c == ' ' || c == '\t' || c == '<' || c == '>' || c == '|'))
+            break;
         (*i)++;
     }
     *name = s.substr(start, *i - start);
-    if (name->size() >= 2 && (*name)[0] == '"' && name->back() == '"') *name = name->substr(1, name->size() - 2);
+    if (name->size() >= 2 && (*name)[0] == '"' && name->back() == '"')
+        *name = name->substr(1, name->size() - 2);
     return !name->empty();
 }
 
-bool ShellSplitRedirs(const std::string& line, std::string* command, ShellRedirs* r, std::string* error) {
+bool ShellSplitRedirs(const std::string& line, std::string* command, ShellRedirs* r,
+                      std::string* error) {
     std::string cmd;
     bool q = false;
     *r = ShellRedirs{};
@@ -144,8 +149,8 @@ bool ShellSplitRedirs(const std::string& line, std::string* command, ShellRedirs
 }
 
 static const char* const kInternal[] = {
-    "CALL", "CD", "CHDIR", "CLS", "COPY", "DEL", "ECHO", "ERASE", "EXIT", "GOTO", "IF",
-    "MD", "MKDIR", "PATH", "PAUSE", "RD", "REM", "RMDIR", "SET", "SHIFT", "TYPE", "VER",
+    "CALL", "CD",    "CHDIR", "CLS",   "COPY", "DEL", "ECHO",  "ERASE", "EXIT",  "GOTO", "IF",
+    "MD",   "MKDIR", "PATH",  "PAUSE", "RD",   "REM", "RMDIR", "SET",   "SHIFT", "TYPE", "VER",
 };
 
 bool ShellIsInternal(const std::string& n) {
@@ -173,8 +178,10 @@ ShellCommand ShellSplitCommand(const std::string& line) {
     bool q = false;
     while (j < line.size()) {
         char ch = line[j];
-        if (ch == '"') q = !q;
-        else if (!q && strchr(" \t/=,;+", ch)) break;
+        if (ch == '"')
+            q = !q;
+        else if (!q && strchr(" \t/=,;+", ch))
+            break;
         j++;
     }
     c.name = ShellUpper(line.substr(i, j - i));
@@ -217,8 +224,10 @@ static std::string Token(const std::string& s, size_t* i) {
     bool q = false;
     while (*i < s.size()) {
         char c = s[*i];
-        if (c == '"') q = !q;
-        else if (!q && (c == ' ' || c == '\t')) break;
+        if (c == '"')
+            q = !q;
+        else if (!q && (c == ' ' || c == '\t'))
+            break;
         (*i)++;
     }
     return s.substr(start, *i - start);
@@ -297,7 +306,8 @@ static std::string ApplyPart(const std::string& pat, const std::string& src) {
 
 std::string ShellApplyWildcard(const std::string& pattern, const std::string& name) {
     size_t pd = pattern.find('.'), nd = name.find('.');
-    std::string pb = pattern.substr(0, pd), pe = pd == std::string::npos ? "" : pattern.substr(pd + 1);
+    std::string pb = pattern.substr(0, pd),
+                pe = pd == std::string::npos ? "" : pattern.substr(pd + 1);
     std::string nb = name.substr(0, nd), ne = nd == std::string::npos ? "" : name.substr(nd + 1);
     if (pd == std::string::npos && pattern == "*") return name;
     std::string b = ApplyPart(pb, nb), e = ApplyPart(pe, ne);

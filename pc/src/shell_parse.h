@@ -11,13 +11,14 @@ std::string ShellExpand(const std::string& line, const std::vector<std::string>&
                         const std::function<const char*(const std::string&)>& getenv);
 
 struct ShellRedirs {
-    std::string in;    // "< file"
-    std::string out;   // "> file" or ">> file"
+    std::string in;   // "< file"
+    std::string out;  // "> file" or ">> file"
     bool append = false;
 };
 // Takes the redirections out of a line (outside double quotes). Answers false
 // with *error set when a redirection has no file name or a pipe is used.
-bool ShellSplitRedirs(const std::string& line, std::string* command, ShellRedirs* r, std::string* error);
+bool ShellSplitRedirs(const std::string& line, std::string* command, ShellRedirs* r,
+                      std::string* error);
 
 // Splits "NAME rest" the way the interpreter reads a command name: the name
 // ends at a blank or one of / < > | = , ; +, and an internal command's name
@@ -40,7 +41,7 @@ struct ShellIf {
     enum Kind { ERRORLEVEL, EXIST, EQUAL } kind = EQUAL;
     bool negate = false;
     int level = 0;
-    std::string a, b;   // EXIST: a is the file
+    std::string a, b;  // EXIST: a is the file
     std::string command;
 };
 bool ShellParseIf(const std::string& args, ShellIf* out);

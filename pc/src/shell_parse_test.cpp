@@ -9,13 +9,14 @@
 namespace {
 
 const char* Env(const std::string& n) {
-    static std::map<std::string, std::string> vars{{"PATH", "C:\\DOS;C:\\BIN"}, {"EMPTY", ""}, {"A", "x%y"}};
+    static std::map<std::string, std::string> vars{
+        {"PATH", "C:\\DOS;C:\\BIN"}, {"EMPTY", ""}, {"A", "x%y"}};
     auto it = vars.find(n);
     return it == vars.end() ? nullptr : it->second.c_str();
 }
 
-std::string Expand(const std::string& s, std::vector<std::string> params = {"TEST.BAT", "one", "two"},
-                   int shift = 0) {
+std::string Expand(const std::string& s,
+                   std::vector<std::string> params = {"TEST.BAT", "one", "two"}, int shift = 0) {
     return ShellExpand(s, params, shift, Env);
 }
 
@@ -32,9 +33,9 @@ TEST(ShellExpand, ParametersVariablesAndPercents) {
         {"ECHO %%PATH%%", "ECHO %PATH%"},
         {"ECHO [%NOSUCH%]", "ECHO []"},
         {"ECHO [%EMPTY%]", "ECHO []"},
-        {"ECHO 50% off", "ECHO 50 off"},       // a lone percent sign is dropped
+        {"ECHO 50% off", "ECHO 50 off"},  // a lone percent sign is dropped
         {"ECHO end%", "ECHO end"},
-        {"ECHO %A%%1", "ECHO x%yone"},          // a value is not expanded again
+        {"ECHO %A%%1", "ECHO x%yone"},  // a value is not expanded again
         {"%1%2", "onetwo"},
     };
     for (auto& c : cases) EXPECT_EQ(Expand(c.in), c.out) << c.in;
@@ -91,7 +92,7 @@ TEST(ShellSplitCommand, NamesEndWhereDosEndsThem) {
         {"  DIR/W", "DIR", "/W"},
         {"C:\\BIN\\PROG.EXE a b", "C:\\BIN\\PROG.EXE", " a b"},
         {"prog,x", "PROG", ",x"},
-        {"ECHOX hi", "ECHOX", " hi"},        // not ECHO: letters go on
+        {"ECHOX hi", "ECHOX", " hi"},  // not ECHO: letters go on
         {"SET X=1", "SET", " X=1"},
         {"\"PROG\" arg", "PROG", " arg"},
         {"D:", "D:", ""},
@@ -141,13 +142,14 @@ TEST(ShellParseIf, Forms) {
     EXPECT_EQ(c.a, "x");
 
     EXPECT_FALSE(ShellParseIf("ERRORLEVEL x ECHO", &c));
-    EXPECT_FALSE(ShellParseIf("ERRORLEVEL 1", &c));   // no command
+    EXPECT_FALSE(ShellParseIf("ERRORLEVEL 1", &c));  // no command
     EXPECT_FALSE(ShellParseIf("EXIST", &c));
     EXPECT_FALSE(ShellParseIf("a=b ECHO", &c));
 }
 
 TEST(ShellFindLabel, CaseInsensitiveFirstMatch) {
-    std::vector<std::string> lines{"@ECHO OFF", ":start", "  :Loop extra words", "GOTO loop", ":loop"};
+    std::vector<std::string> lines{"@ECHO OFF", ":start", "  :Loop extra words", "GOTO loop",
+                                   ":loop"};
     EXPECT_EQ(ShellFindLabel(lines, "START"), 1);
     EXPECT_EQ(ShellFindLabel(lines, "loop"), 2);
     EXPECT_EQ(ShellFindLabel(lines, ":LOOP"), 2);
@@ -173,7 +175,11 @@ TEST(ShellShiftJis, SecondBytesAreNotSeparators) {
     const std::string hyo = "\x95\x5C", pipe = "\x83\x7C";
     EXPECT_EQ(ShellLastSep("C:\\" + hyo), 2u);
     EXPECT_EQ(ShellLastSep(hyo + "X"), std::string::npos);
-    EXPECT_EQ(ShellUpper("a\x83" "a" "b"), "A\x83" "aB");
+    EXPECT_EQ(ShellUpper("a\x83"
+                         "a"
+                         "b"),
+              "A\x83"
+              "aB");
     std::string cmd, err;
     ShellRedirs r;
     ASSERT_TRUE(ShellSplitRedirs("ECHO " + pipe + " > F", &cmd, &r, &err));

@@ -35,8 +35,8 @@ void TextRender(const PcVgaState* v, const uint8_t* page, uint32_t* rgb, int cur
     // foreground colour; bit 5 of 0Ah turns it off. It does not blink here,
     // so that pictures repeat exactly.
     const int cs = v->crtc[0x0A] & 0x1F, ce = v->crtc[0x0B] & 0x1F;
-    if (cursor_on && !(v->crtc[0x0A] & 0x20) && cursor_col >= 0 && cursor_col < 80 && cursor_row >= 0 &&
-        cursor_row < 25 && cs <= ce) {
+    if (cursor_on && !(v->crtc[0x0A] & 0x20) && cursor_col >= 0 && cursor_col < 80 &&
+        cursor_row >= 0 && cursor_row < 25 && cs <= ce) {
         const uint32_t fg = lut[page[(cursor_row * 80 + cursor_col) * 2 + 1] & 0x0F];
         for (int y = cs; y <= ce && y < 16; y++)
             for (int x = 0; x < 8; x++) rgb[(cursor_row * 16 + y) * 640 + cursor_col * 8 + x] = fg;

@@ -66,7 +66,8 @@ TEST(TextMode, PictureMatchesTheIndependentReference) {
     int bad = 0;
     for (int i = 0; i < w * h && bad < 5; i++)
         if (rgb[i] != ref[i]) {
-            ADD_FAILURE() << "pixel " << i % w << "," << i / w << std::hex << " got " << rgb[i] << " want " << ref[i];
+            ADD_FAILURE() << "pixel " << i % w << "," << i / w << std::hex << " got " << rgb[i]
+                          << " want " << ref[i];
             bad++;
         }
     free(ref);

@@ -13,7 +13,8 @@ struct VesaMode {
     uint16_t number, width, height;
 };
 const VesaMode kModes[] = {
-    {0x100, 640, 400}, {0x101, 640, 480}, {0x103, 800, 600}, {0x105, 1024, 768}, {0x107, 1280, 1024},
+    {0x100, 640, 400},  {0x101, 640, 480},   {0x103, 800, 600},
+    {0x105, 1024, 768}, {0x107, 1280, 1024},
 };
 
 const VesaMode* FindMode(uint16_t n) {
@@ -99,76 +100,76 @@ void VesaExtOut(PcVesaState* s, uint16_t port, uint8_t val) {
 
 void VesaBios(PcVesaState* s, PcVgaState* v, PcRegs* r, uint8_t* buf) {
     switch (r->al) {
-    case 0x00: {  // controller information
-        if (!buf) return Fail(r);
-        memset(buf, 0, 256);
-        memcpy(buf, "VESA", 4);
-        Put16(buf + 4, 0x0102);
-        Put16(buf + 6, PC_VESA_OEM_OFF);
-        Put16(buf + 8, PC_VIDEO_ROM_SEG);
-        Put16(buf + 14, PC_VESA_MODES_OFF);
-        Put16(buf + 16, PC_VIDEO_ROM_SEG);
-        Put16(buf + 18, (uint16_t)PC_VESA_MEM_BLOCKS);
-        return Done(r);
-    }
-    case 0x01: {  // mode information
-        const VesaMode* m = FindMode(r->cx & 0x1FF);
-        if (!m || !buf) return Fail(r);
-        memset(buf, 0, 256);
-        Put16(buf + 0, 0x001B);  // supported, extended info, colour, graphics
-        buf[2] = 0x07;           // window A exists, readable, writable
-        buf[3] = 0x00;
-        Put16(buf + 4, s->gran_kb);
-        Put16(buf + 6, 64);
-        Put16(buf + 8, 0xA000);
-        Put16(buf + 16, m->width);
-        Put16(buf + 18, m->width);
-        Put16(buf + 20, m->height);
-        buf[22] = 8;
-        buf[23] = 16;
-        buf[24] = 1;
-        buf[25] = 8;
-        buf[26] = 1;
-        buf[27] = 4;  // packed pixel
-        buf[29] = (uint8_t)(PC_VESA_MEM_SIZE / ((uint32_t)m->width * m->height) - 1);
-        buf[30] = 1;
-        return Done(r);
-    }
-    case 0x02: {  // set mode
-        const uint16_t n = r->bx & 0x1FF;
-        if (r->bx & 0x4000) return Fail(r);  // no linear frame buffer
-        if (n == 0x03 || n == 0x12) {
-            s->mode = 0;
-            VgaSetMode(v, n, !(r->bx & 0x8000));
+        case 0x00: {  // controller information
+            if (!buf) return Fail(r);
+            memset(buf, 0, 256);
+            memcpy(buf, "VESA", 4);
+            Put16(buf + 4, 0x0102);
+            Put16(buf + 6, PC_VESA_OEM_OFF);
+            Put16(buf + 8, PC_VIDEO_ROM_SEG);
+            Put16(buf + 14, PC_VESA_MODES_OFF);
+            Put16(buf + 16, PC_VIDEO_ROM_SEG);
+            Put16(buf + 18, (uint16_t)PC_VESA_MEM_BLOCKS);
             return Done(r);
         }
-        const VesaMode* m = FindMode(n);
-        if (!m) return Fail(r);
-        s->mode = m->number;
-        s->width = m->width;
-        s->height = m->height;
-        s->win_pos = 0;
-        if (!(r->bx & 0x8000)) memset(s->mem, 0, sizeof(s->mem));
-        // The DAC keeps its 256 entries; the attribute controller passes
-        // the 8-bit pixel straight to it.
-        return Done(r);
-    }
-    case 0x05: {  // window control
-        if (r->bl != 0) return Fail(r);  // window A only
-        if (r->bh == 0) {
-            s->win_pos = r->dx;
-            s->ext[0x10] = (uint8_t)r->dx;
+        case 0x01: {  // mode information
+            const VesaMode* m = FindMode(r->cx & 0x1FF);
+            if (!m || !buf) return Fail(r);
+            memset(buf, 0, 256);
+            Put16(buf + 0, 0x001B);  // supported, extended info, colour, graphics
+            buf[2] = 0x07;           // window A exists, readable, writable
+            buf[3] = 0x00;
+            Put16(buf + 4, s->gran_kb);
+            Put16(buf + 6, 64);
+            Put16(buf + 8, 0xA000);
+            Put16(buf + 16, m->width);
+            Put16(buf + 18, m->width);
+            Put16(buf + 20, m->height);
+            buf[22] = 8;
+            buf[23] = 16;
+            buf[24] = 1;
+            buf[25] = 8;
+            buf[26] = 1;
+            buf[27] = 4;  // packed pixel
+            buf[29] = (uint8_t)(PC_VESA_MEM_SIZE / ((uint32_t)m->width * m->height) - 1);
+            buf[30] = 1;
             return Done(r);
         }
-        if (r->bh == 1) {
-            r->dx = s->win_pos;
+        case 0x02: {  // set mode
+            const uint16_t n = r->bx & 0x1FF;
+            if (r->bx & 0x4000) return Fail(r);  // no linear frame buffer
+            if (n == 0x03 || n == 0x12) {
+                s->mode = 0;
+                VgaSetMode(v, n, !(r->bx & 0x8000));
+                return Done(r);
+            }
+            const VesaMode* m = FindMode(n);
+            if (!m) return Fail(r);
+            s->mode = m->number;
+            s->width = m->width;
+            s->height = m->height;
+            s->win_pos = 0;
+            if (!(r->bx & 0x8000)) memset(s->mem, 0, sizeof(s->mem));
+            // The DAC keeps its 256 entries; the attribute controller passes
+            // the 8-bit pixel straight to it.
             return Done(r);
         }
-        return Fail(r);
-    }
-    default:
-        // Not a function of this adapter: AL stays other than 4Fh.
-        r->eflags |= PC_FLAG_CF;
-        return;
+        case 0x05: {                         // window control
+            if (r->bl != 0) return Fail(r);  // window A only
+            if (r->bh == 0) {
+                s->win_pos = r->dx;
+                s->ext[0x10] = (uint8_t)r->dx;
+                return Done(r);
+            }
+            if (r->bh == 1) {
+                r->dx = s->win_pos;
+                return Done(r);
+            }
+            return Fail(r);
+        }
+        default:
+            // Not a function of this adapter: AL stays other than 4Fh.
+            r->eflags |= PC_FLAG_CF;
+            return;
     }
 }

@@ -18,7 +18,8 @@ struct Adapter {
         VgaReset(v.get());
         VesaReset(s.get(), gran, flat);
     }
-    PcRegs Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint8_t* buf = nullptr) {
+    PcRegs Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0,
+                uint8_t* buf = nullptr) {
         PcRegs r{};
         r.ax = ax;
         r.bx = bx;
@@ -72,13 +73,13 @@ TEST(VesaBios, ModeInformationGivesTheConfiguredGranularity) {
         PcRegs r = a.Call(0x4F01, 0, 0x101, 0, buf);
         EXPECT_EQ(r.ax, 0x004F);
         EXPECT_EQ(buf[4] | buf[5] << 8, gran);
-        EXPECT_EQ(buf[6] | buf[7] << 8, 64);              // window size
-        EXPECT_EQ(buf[8] | buf[9] << 8, 0xA000);          // window A segment
-        EXPECT_EQ(buf[16] | buf[17] << 8, 640);           // bytes a line
+        EXPECT_EQ(buf[6] | buf[7] << 8, 64);      // window size
+        EXPECT_EQ(buf[8] | buf[9] << 8, 0xA000);  // window A segment
+        EXPECT_EQ(buf[16] | buf[17] << 8, 640);   // bytes a line
         EXPECT_EQ(buf[18] | buf[19] << 8, 640);
         EXPECT_EQ(buf[20] | buf[21] << 8, 480);
-        EXPECT_EQ(buf[25], 8);                            // bits a pixel
-        EXPECT_EQ(buf[2] & 7, 7);                         // window A readable, writable
+        EXPECT_EQ(buf[25], 8);     // bits a pixel
+        EXPECT_EQ(buf[2] & 7, 7);  // window A readable, writable
     }
     Adapter a(64, 0);
     uint8_t buf[256];
@@ -104,7 +105,8 @@ TEST(VesaBios, InformationBlockAndRomTexts) {
         else
             EXPECT_STRNE(oem, "CHIPS 65535 Flat Panel VGA");
         std::vector<uint16_t> modes;
-        for (const uint8_t* p = rom + ml_off; (p[0] | p[1] << 8) != 0xFFFF; p += 2) modes.push_back(p[0] | p[1] << 8);
+        for (const uint8_t* p = rom + ml_off; (p[0] | p[1] << 8) != 0xFFFF; p += 2)
+            modes.push_back(p[0] | p[1] << 8);
         EXPECT_EQ(modes, (std::vector<uint16_t>{0x100, 0x101, 0x103, 0x105, 0x107}));
     }
 }
@@ -118,9 +120,11 @@ TEST(VesaBanks, RowAcrossABankBoundaryLandsInLinearMemory) {
             SCOPED_TRACE(testing::Message() << "panel " << panel << " gran " << gran);
             Adapter a(gran, panel ? 1 : 0);
             a.Call(0x4F02, 0x101);
-            for (int x = 0; x < 640; x++) a.PutPixel(x, 102, 640, (uint8_t)(x * 7 + 1), panel, gran);
+            for (int x = 0; x < 640; x++)
+                a.PutPixel(x, 102, 640, (uint8_t)(x * 7 + 1), panel, gran);
             a.PutPixel(639, 479, 640, 0xEE, panel, gran);
-            for (int x = 0; x < 640; x++) ASSERT_EQ(a.s->mem[102 * 640 + x], (uint8_t)(x * 7 + 1)) << x;
+            for (int x = 0; x < 640; x++)
+                ASSERT_EQ(a.s->mem[102 * 640 + x], (uint8_t)(x * 7 + 1)) << x;
             EXPECT_EQ(a.s->mem[479 * 640 + 639], 0xEE);
             EXPECT_EQ(a.s->mem[101 * 640 + 639], 0);
             EXPECT_EQ(a.s->mem[103 * 640], 0);

@@ -14,10 +14,10 @@ inline uint8_t Ror8(uint8_t v, int n) {
 
 inline uint8_t Alu(int fn, uint8_t data, uint8_t latch) {
     switch (fn) {
-    case 1: return data & latch;
-    case 2: return data | latch;
-    case 3: return data ^ latch;
-    default: return data;
+        case 1: return data & latch;
+        case 2: return data | latch;
+        case 3: return data ^ latch;
+        default: return data;
     }
 }
 
@@ -88,77 +88,77 @@ void VgaSetMode(PcVgaState* v, int mode, int clear) {
 
 uint8_t VgaPortIn(PcVgaState* v, uint16_t port) {
     switch (port) {
-    case 0x3C0: return v->attr_index;
-    case 0x3C1: return v->attr[v->attr_index & 0x1F];
-    case 0x3C2: return 0x10;  // input status 0: switch sense
-    case 0x3C4: return v->seq_index;
-    case 0x3C5: return v->seq[v->seq_index & 7];
-    case 0x3C6: return v->pel_mask;
-    case 0x3C7: return v->dac_state;
-    case 0x3C8: return v->dac_write;
-    case 0x3C9: {
-        uint8_t c = v->dac[v->dac_read][v->dac_comp_r];
-        if (++v->dac_comp_r == 3) {
-            v->dac_comp_r = 0;
-            v->dac_read++;
+        case 0x3C0: return v->attr_index;
+        case 0x3C1: return v->attr[v->attr_index & 0x1F];
+        case 0x3C2: return 0x10;  // input status 0: switch sense
+        case 0x3C4: return v->seq_index;
+        case 0x3C5: return v->seq[v->seq_index & 7];
+        case 0x3C6: return v->pel_mask;
+        case 0x3C7: return v->dac_state;
+        case 0x3C8: return v->dac_write;
+        case 0x3C9: {
+            uint8_t c = v->dac[v->dac_read][v->dac_comp_r];
+            if (++v->dac_comp_r == 3) {
+                v->dac_comp_r = 0;
+                v->dac_read++;
+            }
+            return c;
         }
-        return c;
-    }
-    case 0x3CA: return v->feature;
-    case 0x3CC: return v->misc;
-    case 0x3CE: return v->gc_index;
-    case 0x3CF: return v->gc[v->gc_index & 0x0F];
-    case 0x3D4: return v->crtc_index;
-    case 0x3D5: return v->crtc[v->crtc_index & 0x1F];
-    case 0x3DA: {
-        // Reading input status 1 resets the attribute flip-flop. Vertical
-        // retrace (bit 3, with display-disabled bit 0) alternates with every
-        // read so that loops waiting for either edge finish at once.
-        v->attr_flipflop = 0;
-        v->status_reads++;
-        return (v->status_reads & 1) ? 0x09 : 0x00;
-    }
-    default: return 0xFF;
+        case 0x3CA: return v->feature;
+        case 0x3CC: return v->misc;
+        case 0x3CE: return v->gc_index;
+        case 0x3CF: return v->gc[v->gc_index & 0x0F];
+        case 0x3D4: return v->crtc_index;
+        case 0x3D5: return v->crtc[v->crtc_index & 0x1F];
+        case 0x3DA: {
+            // Reading input status 1 resets the attribute flip-flop. Vertical
+            // retrace (bit 3, with display-disabled bit 0) alternates with every
+            // read so that loops waiting for either edge finish at once.
+            v->attr_flipflop = 0;
+            v->status_reads++;
+            return (v->status_reads & 1) ? 0x09 : 0x00;
+        }
+        default: return 0xFF;
     }
 }
 
 void VgaPortOut(PcVgaState* v, uint16_t port, uint8_t val) {
     switch (port) {
-    case 0x3C0:
-        if (!v->attr_flipflop) {
-            v->attr_index = val & 0x3F;
-        } else if ((v->attr_index & 0x1F) <= 0x14) {
-            v->attr[v->attr_index & 0x1F] = val;
-        }
-        v->attr_flipflop ^= 1;
-        break;
-    case 0x3C2: v->misc = val; break;
-    case 0x3C4: v->seq_index = val & 7; break;
-    case 0x3C5: v->seq[v->seq_index & 7] = val; break;
-    case 0x3C6: v->pel_mask = val; break;
-    case 0x3C7:
-        v->dac_read = val;
-        v->dac_comp_r = 0;
-        v->dac_state = 3;
-        break;
-    case 0x3C8:
-        v->dac_write = val;
-        v->dac_comp_w = 0;
-        v->dac_state = 0;
-        break;
-    case 0x3C9:
-        v->dac[v->dac_write][v->dac_comp_w] = val & 0x3F;
-        if (++v->dac_comp_w == 3) {
+        case 0x3C0:
+            if (!v->attr_flipflop) {
+                v->attr_index = val & 0x3F;
+            } else if ((v->attr_index & 0x1F) <= 0x14) {
+                v->attr[v->attr_index & 0x1F] = val;
+            }
+            v->attr_flipflop ^= 1;
+            break;
+        case 0x3C2: v->misc = val; break;
+        case 0x3C4: v->seq_index = val & 7; break;
+        case 0x3C5: v->seq[v->seq_index & 7] = val; break;
+        case 0x3C6: v->pel_mask = val; break;
+        case 0x3C7:
+            v->dac_read = val;
+            v->dac_comp_r = 0;
+            v->dac_state = 3;
+            break;
+        case 0x3C8:
+            v->dac_write = val;
             v->dac_comp_w = 0;
-            v->dac_write++;
-        }
-        break;
-    case 0x3CE: v->gc_index = val & 0x0F; break;
-    case 0x3CF: v->gc[v->gc_index & 0x0F] = val; break;
-    case 0x3D4: v->crtc_index = val & 0x1F; break;
-    case 0x3D5: v->crtc[v->crtc_index & 0x1F] = val; break;
-    case 0x3DA: v->feature = val; break;
-    default: break;
+            v->dac_state = 0;
+            break;
+        case 0x3C9:
+            v->dac[v->dac_write][v->dac_comp_w] = val & 0x3F;
+            if (++v->dac_comp_w == 3) {
+                v->dac_comp_w = 0;
+                v->dac_write++;
+            }
+            break;
+        case 0x3CE: v->gc_index = val & 0x0F; break;
+        case 0x3CF: v->gc[v->gc_index & 0x0F] = val; break;
+        case 0x3D4: v->crtc_index = val & 0x1F; break;
+        case 0x3D5: v->crtc[v->crtc_index & 0x1F] = val; break;
+        case 0x3DA: v->feature = val; break;
+        default: break;
     }
 }
 
@@ -189,26 +189,26 @@ void VgaMemWrite(PcVgaState* v, uint32_t off, uint8_t val) {
         const uint8_t latch = v->latch[p];
         uint8_t out;
         switch (wm) {
-        case 0: {
-            uint8_t d = (esr & (1 << p)) ? ((sr & (1 << p)) ? 0xFF : 0x00) : Ror8(val, rot);
-            d = Alu(fn, d, latch);
-            out = (uint8_t)((d & mask) | (latch & ~mask));
-            break;
-        }
-        case 1: out = latch; break;
-        case 2: {
-            uint8_t d = (val & (1 << p)) ? 0xFF : 0x00;
-            d = Alu(fn, d, latch);
-            out = (uint8_t)((d & mask) | (latch & ~mask));
-            break;
-        }
-        default: {
-            const uint8_t m = Ror8(val, rot) & mask;
-            uint8_t d = (sr & (1 << p)) ? 0xFF : 0x00;
-            d = Alu(fn, d, latch);
-            out = (uint8_t)((d & m) | (latch & ~m));
-            break;
-        }
+            case 0: {
+                uint8_t d = (esr & (1 << p)) ? ((sr & (1 << p)) ? 0xFF : 0x00) : Ror8(val, rot);
+                d = Alu(fn, d, latch);
+                out = (uint8_t)((d & mask) | (latch & ~mask));
+                break;
+            }
+            case 1: out = latch; break;
+            case 2: {
+                uint8_t d = (val & (1 << p)) ? 0xFF : 0x00;
+                d = Alu(fn, d, latch);
+                out = (uint8_t)((d & mask) | (latch & ~mask));
+                break;
+            }
+            default: {
+                const uint8_t m = Ror8(val, rot) & mask;
+                uint8_t d = (sr & (1 << p)) ? 0xFF : 0x00;
+                d = Alu(fn, d, latch);
+                out = (uint8_t)((d & m) | (latch & ~m));
+                break;
+            }
         }
         v->planes[p][off] = out;
     }

@@ -251,7 +251,8 @@ TEST(VgaModes, Mode12StandardPalette) {
     const uint32_t want[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-    for (int c = 0; c < 16; c++) EXPECT_EQ(VgaDacRgb(g.v.get(), VgaAttrToDac(g.v.get(), (uint8_t)c)), want[c]) << c;
+    for (int c = 0; c < 16; c++)
+        EXPECT_EQ(VgaDacRgb(g.v.get(), VgaAttrToDac(g.v.get(), (uint8_t)c)), want[c]) << c;
 }
 
 }  // namespace

@@ -52,59 +52,60 @@ void Int10(PcRegs* r, int real) {
     PcDevShared* d = &PcM()->dev;
     uint8_t* b = Bda();
     switch (r->ah) {
-    case 0x00: {
-        const int mode = r->al & 0x7F;
-        if (mode == 3 || mode == 0x12) SetMode(mode, !(r->al & 0x80));
-        if (PcTraceOn()) PcTrace("int 10h: set mode %02Xh\n", mode);
-        break;
-    }
-    case 0x01:
-        d->vga.crtc[0x0A] = r->ch;
-        d->vga.crtc[0x0B] = r->cl;
-        b[0x60] = r->cl;
-        b[0x61] = r->ch;
-        d->frame_serial++;
-        break;
-    case 0x02:
-        if (r->bh < 8) {
-            b[0x50 + r->bh * 2] = r->dl;
-            b[0x51 + r->bh * 2] = r->dh;
-            if (r->bh == b[0x62]) SetCrtcCursor(&d->vga, r->dl, r->dh);
+        case 0x00: {
+            const int mode = r->al & 0x7F;
+            if (mode == 3 || mode == 0x12) SetMode(mode, !(r->al & 0x80));
+            if (PcTraceOn()) PcTrace("int 10h: set mode %02Xh\n", mode);
+            break;
+        }
+        case 0x01:
+            d->vga.crtc[0x0A] = r->ch;
+            d->vga.crtc[0x0B] = r->cl;
+            b[0x60] = r->cl;
+            b[0x61] = r->ch;
             d->frame_serial++;
+            break;
+        case 0x02:
+            if (r->bh < 8) {
+                b[0x50 + r->bh * 2] = r->dl;
+                b[0x51 + r->bh * 2] = r->dh;
+                if (r->bh == b[0x62]) SetCrtcCursor(&d->vga, r->dl, r->dh);
+                d->frame_serial++;
+            }
+            break;
+        case 0x03:
+            if (r->bh < 8) {
+                r->dl = b[0x50 + r->bh * 2];
+                r->dh = b[0x51 + r->bh * 2];
+            }
+            r->cl = b[0x60];
+            r->ch = b[0x61];
+            break;
+        case 0x0E: PcConsoleTeletype(r->al); break;
+        case 0x0F:
+            r->al = b[0x49];
+            r->ah = b[0x4A];
+            r->bh = b[0x62];
+            break;
+        case 0x4F: {
+            // The information blocks go to ES:DI (a flat EDI from protected mode).
+            uint8_t* buf = nullptr;
+            if (r->al == 0x00 || r->al == 0x01)
+                buf = (uint8_t*)PcArgPtr(real, r->es, real ? r->di : r->edi);
+            const uint16_t before = d->vesa.mode;
+            const uint8_t fn = r->al;
+            VesaBios(&d->vesa, &d->vga, r, buf);
+            if (fn == 0x02 && r->ax == 0x004F) {
+                d->bios_mode = d->vesa.mode ? d->vesa.mode : (uint16_t)(r->bx & 0x1FF);
+                if (!d->vesa.mode) SetMode(r->bx & 0x1FF, !(r->bx & 0x8000));
+                d->frame_serial++;
+            }
+            if (PcTraceOn())
+                PcTrace("int 10h: VESA %04Xh BX=%04Xh DX=%04Xh -> AX=%04Xh (mode %03Xh -> %03Xh)\n",
+                        0x4F00 | fn, r->bx, r->dx, r->ax, before, d->vesa.mode);
+            break;
         }
-        break;
-    case 0x03:
-        if (r->bh < 8) {
-            r->dl = b[0x50 + r->bh * 2];
-            r->dh = b[0x51 + r->bh * 2];
-        }
-        r->cl = b[0x60];
-        r->ch = b[0x61];
-        break;
-    case 0x0E: PcConsoleTeletype(r->al); break;
-    case 0x0F:
-        r->al = b[0x49];
-        r->ah = b[0x4A];
-        r->bh = b[0x62];
-        break;
-    case 0x4F: {
-        // The information blocks go to ES:DI (a flat EDI from protected mode).
-        uint8_t* buf = nullptr;
-        if (r->al == 0x00 || r->al == 0x01) buf = (uint8_t*)PcArgPtr(real, r->es, real ? r->di : r->edi);
-        const uint16_t before = d->vesa.mode;
-        const uint8_t fn = r->al;
-        VesaBios(&d->vesa, &d->vga, r, buf);
-        if (fn == 0x02 && r->ax == 0x004F) {
-            d->bios_mode = d->vesa.mode ? d->vesa.mode : (uint16_t)(r->bx & 0x1FF);
-            if (!d->vesa.mode) SetMode(r->bx & 0x1FF, !(r->bx & 0x8000));
-            d->frame_serial++;
-        }
-        if (PcTraceOn())
-            PcTrace("int 10h: VESA %04Xh BX=%04Xh DX=%04Xh -> AX=%04Xh (mode %03Xh -> %03Xh)\n", 0x4F00 | fn,
-                    r->bx, r->dx, r->ax, before, d->vesa.mode);
-        break;
-    }
-    default: break;
+        default: break;
     }
 }
 

@@ -85,20 +85,29 @@ struct Reader {
     bool be;
     bool ok = true;
     uint32_t U32() {
-        if (p + 4 > d.size()) { ok = false; return 0; }
+        if (p + 4 > d.size()) {
+            ok = false;
+            return 0;
+        }
         uint32_t v = be ? (uint32_t)d[p] << 24 | d[p + 1] << 16 | d[p + 2] << 8 | d[p + 3]
                         : (uint32_t)d[p + 3] << 24 | d[p + 2] << 16 | d[p + 1] << 8 | d[p];
         p += 4;
         return v;
     }
     int16_t S16() {
-        if (p + 2 > d.size()) { ok = false; return 0; }
+        if (p + 2 > d.size()) {
+            ok = false;
+            return 0;
+        }
         uint16_t v = be ? (uint16_t)(d[p] << 8 | d[p + 1]) : (uint16_t)(d[p + 1] << 8 | d[p]);
         p += 2;
         return (int16_t)v;
     }
     uint8_t U8() {
-        if (p >= d.size()) { ok = false; return 0; }
+        if (p >= d.size()) {
+            ok = false;
+            return 0;
+        }
         return d[p++];
     }
 };
@@ -114,7 +123,13 @@ uint8_t Rev8(uint8_t b) {
 }
 
 bool ParsePcf(const std::vector<uint8_t>& d, Font* font) {
-    enum { ACCEL = 1 << 1, METRICS = 1 << 2, BITMAPS = 1 << 3, ENCODINGS = 1 << 5, BDF_ACCEL = 1 << 8 };
+    enum {
+        ACCEL = 1 << 1,
+        METRICS = 1 << 2,
+        BITMAPS = 1 << 3,
+        ENCODINGS = 1 << 5,
+        BDF_ACCEL = 1 << 8
+    };
     if (d.size() < 8 || memcmp(d.data(), "\1fcp", 4) != 0) return false;
     const uint32_t count = Le32(d, 4);
     if (count > 64 || 8 + count * 16 > d.size()) return false;
@@ -189,7 +204,8 @@ bool ParsePcf(const std::vector<uint8_t>& d, Font* font) {
             g.rows.assign(d.begin() + start, d.begin() + start + len);
             if (msb_byte != msb_bit && unit > 1)
                 for (size_t k = 0; k + unit <= len; k += unit)
-                    for (int a = 0, b = unit - 1; a < b; a++, b--) std::swap(g.rows[k + a], g.rows[k + b]);
+                    for (int a = 0, b = unit - 1; a < b; a++, b--)
+                        std::swap(g.rows[k + a], g.rows[k + b]);
             if (!msb_bit)
                 for (auto& b : g.rows) b = Rev8(b);
         }
@@ -235,7 +251,8 @@ void Blit(const Font& f, const Glyph& g, uint8_t* cell, int cw) {
         for (int c = 0; c < g.rsb - g.lsb; c++) {
             const int x = g.lsb + c;
             if (x < 0 || x >= cw) continue;
-            if (g.rows[(size_t)r * g.row_bytes + c / 8] & (0x80 >> (c % 8))) cell[y * bpr + x / 8] |= (uint8_t)(0x80 >> (x % 8));
+            if (g.rows[(size_t)r * g.row_bytes + c / 8] & (0x80 >> (c % 8)))
+                cell[y * bpr + x / 8] |= (uint8_t)(0x80 >> (x % 8));
         }
     }
 }

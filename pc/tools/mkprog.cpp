@@ -30,11 +30,12 @@ static int MakeDirs(const std::string& path) {
 static bool ParseDate(const char* s, time_t* out) {
     int y, mo, d, h, mi, sec;
     char sep, tail;
-    if (sscanf(s, "%d-%d-%d%c%d:%d:%d%c", &y, &mo, &d, &sep, &h, &mi, &sec, &tail) != 7) return false;
-    if ((sep != ' ' && sep != 'T') || y < 1980 || y > 2107 || mo < 1 || mo > 12 || d < 1 || d > 31 ||
-        h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
+    if (sscanf(s, "%d-%d-%d%c%d:%d:%d%c", &y, &mo, &d, &sep, &h, &mi, &sec, &tail) != 7)
         return false;
-    struct tm t{};
+    if ((sep != ' ' && sep != 'T') || y < 1980 || y > 2107 || mo < 1 || mo > 12 || d < 1 ||
+        d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
+        return false;
+    struct tm t {};
     t.tm_year = y - 1900;
     t.tm_mon = mo - 1;
     t.tm_mday = d;
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     if (size > rec.size()) rec.resize(size, '\0');
     std::string dest = argv[2];
     if (!MakeDirs(dest)) {
-        fprintf(stderr, "pc-mkprog: cannot make the directory of %s: %s\n", argv[2], strerror(errno));
+        fprintf(stderr, "pc-mkprog: cannot make the directory of %s: %s\n", argv[2],
+                strerror(errno));
         return 1;
     }
     // Written beside and renamed, so a running PC never sees half a record.

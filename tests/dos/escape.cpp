@@ -32,7 +32,9 @@ static void Make(const char* name) {
     dos_printf("create %s: ok\n", name);
 }
 
-static void Expect(const char* what, int err) { dos_printf("%s: %s %d\n", what, err ? "error" : "ok", err); }
+static void Expect(const char* what, int err) {
+    dos_printf("%s: %s %d\n", what, err ? "error" : "ok", err);
+}
 
 int dos_main(int argc, char** argv) {
     Make("\\..\\..\\ESC1.TXT");

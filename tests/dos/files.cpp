@@ -6,9 +6,12 @@
 #include "testlib.h"
 
 static void Report(const char* what, int err, const char* detail = nullptr) {
-    if (err) dos_printf("%s: error %d\n", what, err);
-    else if (detail) dos_printf("%s: ok %s\n", what, detail);
-    else dos_printf("%s: ok\n", what);
+    if (err)
+        dos_printf("%s: error %d\n", what, err);
+    else if (detail)
+        dos_printf("%s: ok %s\n", what, detail);
+    else
+        dos_printf("%s: ok\n", what);
 }
 
 static int Create(const char* name, int* h) {
@@ -99,8 +102,8 @@ static void List(const char* pattern) {
         uint32_t size;
         memcpy(&size, dta + 0x1A, 4);
         if (strcmp(name, ".") && strcmp(name, ".."))
-            snprintf(names[n++], sizeof names[0], "%-12s %s %u", name, (dta[0x15] & 0x10) ? "<DIR>" : "file",
-                     (unsigned)size);
+            snprintf(names[n++], sizeof names[0], "%-12s %s %u", name,
+                     (dta[0x15] & 0x10) ? "<DIR>" : "file", (unsigned)size);
         r = PcRegs{};
         r.ah = 0x4F;
         e = Dos(r);

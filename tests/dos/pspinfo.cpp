@@ -46,8 +46,9 @@ int dos_main(int argc, char** argv) {
     dos_printf("argv[0] %s\n", argv[0]);
     ShowTail(psp);
     ShowEnvironment(psp);
-    dos_printf("PSP starts with int 20h: %s\n",
-               PcPeek8(PcSegOff(psp, 0)) == 0xCD && PcPeek8(PcSegOff(psp, 1)) == 0x20 ? "yes" : "no");
+    dos_printf(
+        "PSP starts with int 20h: %s\n",
+        PcPeek8(PcSegOff(psp, 0)) == 0xCD && PcPeek8(PcSegOff(psp, 1)) == 0x20 ? "yes" : "no");
     uint16_t parent = PcPeek16(PcSegOff(psp, 0x16));
     dos_printf("parent PSP is another program's: %s\n",
                parent && parent != psp && PcPeek8(PcSegOff(parent, 0)) == 0xCD ? "yes" : "no");

@@ -16,27 +16,23 @@ const char* Name(VuHandle w) { return w == g_main ? "main" : w == g_helper ? "he
 
 int32_t SpineProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     switch (msg) {
-    case 0x9001:  // posted: send to the helper, raise a semaphore twice, start a timer
-        dos_printf("%s: posted 9001h p1=%u\n", Name(w), (unsigned)p1);
-        dos_printf("send answered %d\n", (int)VuSendMessage(g_helper, 0x9100, p1 + 1, 0));
-        VuPostMessage(w, VM_SEMAPHORE2, 2, 0);
-        VuPostMessage(w, VM_SEMAPHORE2, 8, 0);
-        dos_printf("timer started: %u\n", (unsigned)VuStartTimer(g_anchor, w, 3, 50));
-        return 0;
-    case 0x9100:
-        dos_printf("%s: sent 9100h p1=%u\n", Name(w), (unsigned)p1);
-        return 7;
-    case VM_SEMAPHORE2:
-        dos_printf("%s: semaphore 2 bits=%u\n", Name(w), (unsigned)p1);
-        return 0;
-    case VM_TIMER:
-        dos_printf("%s: timer %u\n", Name(w), (unsigned)p1);
-        VuStopTimer(g_anchor, w, p1);
-        VuPostMessage(w, VM_CLOSE, 0, 0);
-        return 0;
-    case VM_CLOSE:
-        dos_printf("%s: close\n", Name(w));
-        break;
+        case 0x9001:  // posted: send to the helper, raise a semaphore twice, start a timer
+            dos_printf("%s: posted 9001h p1=%u\n", Name(w), (unsigned)p1);
+            dos_printf("send answered %d\n", (int)VuSendMessage(g_helper, 0x9100, p1 + 1, 0));
+            VuPostMessage(w, VM_SEMAPHORE2, 2, 0);
+            VuPostMessage(w, VM_SEMAPHORE2, 8, 0);
+            dos_printf("timer started: %u\n", (unsigned)VuStartTimer(g_anchor, w, 3, 50));
+            return 0;
+        case 0x9100: dos_printf("%s: sent 9100h p1=%u\n", Name(w), (unsigned)p1); return 7;
+        case VM_SEMAPHORE2:
+            dos_printf("%s: semaphore 2 bits=%u\n", Name(w), (unsigned)p1);
+            return 0;
+        case VM_TIMER:
+            dos_printf("%s: timer %u\n", Name(w), (unsigned)p1);
+            VuStopTimer(g_anchor, w, p1);
+            VuPostMessage(w, VM_CLOSE, 0, 0);
+            return 0;
+        case VM_CLOSE: dos_printf("%s: close\n", Name(w)); break;
     }
     return VuDefWindowProc(w, msg, p1, p2);
 }
@@ -51,7 +47,8 @@ int Fail(const char* what) {
 int dos_main(int, char**) {
     g_anchor = VuInitialize(0);
     if (!g_anchor) return Fail("VuInitialize");
-    dos_printf("screen %dx%d\n", (int)VuQuerySysValue(g_anchor, 20), (int)VuQuerySysValue(g_anchor, 21));
+    dos_printf("screen %dx%d\n", (int)VuQuerySysValue(g_anchor, 20),
+               (int)VuQuerySysValue(g_anchor, 21));
 
     char text[64];
     VuQueryProfileString(VU_USER_PROFILE, "VU_ControlPanel", "VideoDriver", "", text, sizeof text);
@@ -74,15 +71,18 @@ int dos_main(int, char**) {
     if (!VuRegisterClass(g_anchor, VuClassName("SpineWin"), SpineProc, 0, 4)) return Fail("class");
     g_main = VuCreateWindow(1, VuClassName("SpineWin"), "", VU_STYLE_VISIBLE, 10, 10, 100, 80, 0,
                             VU_HWND_TOP, 1, 0, 0);
-    g_helper = VuCreateWindow(2, VuClassName("SpineWin"), "", 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 2, 0, 0);
+    g_helper =
+        VuCreateWindow(2, VuClassName("SpineWin"), "", 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 2, 0, 0);
     if (!g_main || !g_helper) return Fail("windows");
     dos_printf("main under the desktop: %d\n", VuQueryWindow(g_main, VU_QW_PARENT) == 0x80000001u);
-    dos_printf("helper under the object window: %d\n", VuQueryWindow(g_helper, VU_QW_PARENT) == 0x80000002u);
+    dos_printf("helper under the object window: %d\n",
+               VuQueryWindow(g_helper, VU_QW_PARENT) == 0x80000002u);
 
     VuPostMessage(g_main, 0x9001, 40, 0);
     MessageRec m;
     int rounds = 0;
-    while (VuGetMessage(g_anchor, &m, 0, 0, 0) && rounds++ < 100000) VuDispatchMessage(g_anchor, &m);
+    while (VuGetMessage(g_anchor, &m, 0, 0, 0) && rounds++ < 100000)
+        VuDispatchMessage(g_anchor, &m);
     dos_printf("loop ended with %s\n", m.msg == VM_QUIT ? "the quit message" : "something else");
 
     if (!VuDestroyQueue(q)) return Fail("VuDestroyQueue");

@@ -83,7 +83,9 @@ struct Lexer {
     bool dbcs = false;  // the source's strings are Shift-JIS
     explicit Lexer(const Bytes& s) : src(s) {}
 
-    bool Lead(uint8_t c) const { return dbcs && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)); }
+    bool Lead(uint8_t c) const {
+        return dbcs && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));
+    }
     int Peek(size_t k = 0) const { return pos + k < src.size() ? src[pos + k] : -1; }
 
     int Escape() {
@@ -249,7 +251,8 @@ struct Parser {
 
     void Add(uint32_t type, uint32_t id, Bytes data, int line) {
         for (const Resource& r : out)
-            if (r.type == type && r.id == id) Fail(line, "resource type %u id %u given twice", type, id);
+            if (r.type == type && r.id == id)
+                Fail(line, "resource type %u id %u given twice", type, id);
         out.push_back(Resource{type, id, std::move(data)});
     }
 
@@ -281,7 +284,8 @@ struct Parser {
                 uint32_t id = Id();
                 std::string file = String("file name");
                 Bytes data;
-                if (!ReadFile(g_sourceDir + file, &data)) Fail(line, "cannot read %s", file.c_str());
+                if (!ReadFile(g_sourceDir + file, &data))
+                    Fail(line, "cannot read %s", file.c_str());
                 Add(type, id, data, line);
             } else {
                 Fail(line, "unknown statement %s", tok.text.c_str());
@@ -342,11 +346,16 @@ struct Parser {
                 Fail(tok.line, "accelerator entry begins with CHAR, VKEY or SCAN");
             }
             for (;;) {
-                if (Accept("SHIFT")) flags |= 8;
-                else if (Accept("CTRL")) flags |= 0x10;
-                else if (Accept("ALT")) flags |= 0x20;
-                else if (Accept("LONE")) flags |= 0x40;
-                else break;
+                if (Accept("SHIFT"))
+                    flags |= 8;
+                else if (Accept("CTRL"))
+                    flags |= 0x10;
+                else if (Accept("ALT"))
+                    flags |= 0x20;
+                else if (Accept("LONE"))
+                    flags |= 0x40;
+                else
+                    break;
             }
             if (Accept("COMMAND")) {
             } else if (Accept("SYSCOMMAND")) {
@@ -354,7 +363,8 @@ struct Parser {
             } else if (Accept("HELP")) {
                 flags |= 0x200;
             } else {
-                Fail(tok.line, "accelerator entry ends with COMMAND, SYSCOMMAND or HELP and a number");
+                Fail(tok.line,
+                     "accelerator entry ends with COMMAND, SYSCOMMAND or HELP and a number");
             }
             uint32_t cmd = (uint32_t)Ranged("command", 0, 65535);
             Put16(entries, flags);
@@ -402,9 +412,12 @@ struct Parser {
                 Fail(tok.line, "menu entry begins with ITEM, BITMAPITEM or SEPARATOR");
             }
             for (;;) {
-                if (Accept("STYLE")) style |= (uint32_t)Ranged("style", 0, 65535);
-                else if (Accept("ATTR")) attr |= (uint32_t)Ranged("attribute", 0, 65535);
-                else break;
+                if (Accept("STYLE"))
+                    style |= (uint32_t)Ranged("style", 0, 65535);
+                else if (Accept("ATTR"))
+                    attr |= (uint32_t)Ranged("attribute", 0, 65535);
+                else
+                    break;
             }
             bool sub = tok.kind == T_LBRACE;
             if (sub) style |= 0x10;
@@ -413,8 +426,10 @@ struct Parser {
             Put16(b, attr);
             Put16(b, id);
             if (hasText) PutText(b, text);
-            if (sub) MenuLevel(b, version);
-            else if (style & 0x10) Fail(tok.line, "item with STYLE 0x10 needs a submenu");
+            if (sub)
+                MenuLevel(b, version);
+            else if (style & 0x10)
+                Fail(tok.line, "item with STYLE 0x10 needs a submenu");
             n++;
         }
         Advance();
@@ -574,10 +589,10 @@ struct Parser {
     // The 16 colours of the VGA driver's colour table.
     static const uint8_t (*Vga())[3] {
         static const uint8_t pal[16][3] = {
-            {0, 0, 0},       {0, 0, 128},     {0, 128, 0},     {0, 128, 128},
-            {128, 0, 0},     {128, 0, 128},   {128, 128, 0},   {192, 192, 192},
-            {128, 128, 128}, {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
-            {255, 0, 0},     {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
+            {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
+            {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
+            {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+            {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
         };
         return pal;
     }
@@ -629,7 +644,7 @@ struct Parser {
         Image img = LoadPng(file, line);
         if (img.w != 40 || img.h != 40) Fail(line, "%s: pointers are 40 x 40 pixels", file.c_str());
         const uint32_t W = 40, H = 40;
-        const uint32_t A = 62;             // second image block
+        const uint32_t A = 62;  // second image block
         const uint32_t bitsAt = A + 8 + 14 + 40 + 64;
         Bytes b;
         Put8(b, 'C');
@@ -687,9 +702,12 @@ struct Parser {
         uint32_t id = Id();
         std::string file = String("PNG file name");
         uint32_t bits = 4;
-        if (Accept("MONO")) bits = 1;
-        else if (Accept("COLOR")) bits = 4;
-        else if (Accept("TRUE")) bits = 24;
+        if (Accept("MONO"))
+            bits = 1;
+        else if (Accept("COLOR"))
+            bits = 4;
+        else if (Accept("TRUE"))
+            bits = 24;
         Image img = LoadPng(file, line);
         uint32_t colours = bits == 1 ? 2 : bits == 4 ? 16 : 0;
         uint32_t row = ((img.w * bits + 31) / 32) * 4;
@@ -735,8 +753,10 @@ struct Parser {
 int main(int argc, char** argv) {
     std::string output, input;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "-o") && i + 1 < argc) output = argv[++i];
-        else if (input.empty()) input = argv[i];
+        if (!strcmp(argv[i], "-o") && i + 1 < argc)
+            output = argv[++i];
+        else if (input.empty())
+            input = argv[i];
         else {
             fprintf(stderr, "usage: rc [-o OUTPUT] SOURCE\n");
             return 2;
@@ -749,7 +769,8 @@ int main(int argc, char** argv) {
     if (output.empty()) {
         output = input;
         size_t dot = output.rfind('.');
-        if (dot != std::string::npos && output.find('/', dot) == std::string::npos) output.resize(dot);
+        if (dot != std::string::npos && output.find('/', dot) == std::string::npos)
+            output.resize(dot);
         output += ".RES";
     }
     g_source = input;

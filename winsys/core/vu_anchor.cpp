@@ -16,11 +16,11 @@ static const struct {
     int index;
     int32_t value;
 } kInitialSysValues[] = {
-    {1, 500},  {2, 4},    {3, 4},   {4, 4},   {5, 4},    {6, 1},    {9, 300},  {10, 300},
-    {11, 50},  {13, 880}, {14, 1760}, {15, 440}, {16, 55}, {17, 110}, {18, 110}, {22, 14},
-    {23, 14},  {24, 15},  {25, 15}, {26, 1},  {27, 1},   {28, 4},   {29, 4},   {30, 22},
-    {31, 22},  {32, 22},  {35, 22}, {38, 40}, {39, 40},  {40, 40},  {41, 40},  {43, 2},
-    {47, 40},  {49, 1},   {50, 1},  {58, 1},  {59, 1},
+    {1, 500}, {2, 4},    {3, 4},     {4, 4},    {5, 4},   {6, 1},    {9, 300},  {10, 300},
+    {11, 50}, {13, 880}, {14, 1760}, {15, 440}, {16, 55}, {17, 110}, {18, 110}, {22, 14},
+    {23, 14}, {24, 15},  {25, 15},   {26, 1},   {27, 1},  {28, 4},   {29, 4},   {30, 22},
+    {31, 22}, {32, 22},  {35, 22},   {38, 40},  {39, 40}, {40, 40},  {41, 40},  {43, 2},
+    {47, 40}, {49, 1},   {50, 1},    {58, 1},   {59, 1},
 };
 
 void* VuAlloc(uint32_t size) { return malloc(size ? size : 1); }
@@ -28,25 +28,20 @@ void VuFree(void* block) { free(block); }
 
 // ---- conventional-memory transfer buffer (DPMI 0100h / 0101h) ----
 
-uint32_t VuAllocTransferBuffer(void)
-{
-    if (g_vu.transferSegment)
-        return g_vu.transferSegment;
+uint32_t VuAllocTransferBuffer(void) {
+    if (g_vu.transferSegment) return g_vu.transferSegment;
     PcRegs r = {};
     r.eax = 0x0100;
     r.ebx = 5;  // paragraphs
     PcInt86(0x31, &r);
-    if ((r.eflags & PC_FLAG_CF) || !r.ax)
-        return 0;
+    if ((r.eflags & PC_FLAG_CF) || !r.ax) return 0;
     g_vu.transferSegment = r.ax;
     g_vu.transferSelector = r.dx;
     return g_vu.transferSegment;
 }
 
-void VuFreeTransferBuffer(void)
-{
-    if (!g_vu.transferSegment)
-        return;
+void VuFreeTransferBuffer(void) {
+    if (!g_vu.transferSegment) return;
     PcRegs r = {};
     r.eax = 0x0101;
     r.edx = g_vu.transferSelector;
@@ -71,8 +66,7 @@ static struct {
 // returns with the registers DOS passed.
 static void ignoreInterrupt(PcRegs*) {}
 
-static void setVector(uint8_t intno, uint16_t sel, uint32_t off)
-{
+static void setVector(uint8_t intno, uint16_t sel, uint32_t off) {
     PcRegs r = {};
     r.eax = 0x0205;
     r.ebx = intno;
@@ -81,8 +75,7 @@ static void setVector(uint8_t intno, uint16_t sel, uint32_t off)
     PcInt86(0x31, &r);
 }
 
-static void hookVectors(void)
-{
+static void hookVectors(void) {
     if (!s_vectors.saved) {
         for (int i = 0; i < 3; i++) {
             PcRegs r = {};
@@ -94,23 +87,18 @@ static void hookVectors(void)
         }
         s_vectors.saved = 1;
     }
-    for (int i = 0; i < 3; i++)
-        setVector(kVectors[i], 0, (uint32_t)(uintptr_t)&ignoreInterrupt);
+    for (int i = 0; i < 3; i++) setVector(kVectors[i], 0, (uint32_t)(uintptr_t)&ignoreInterrupt);
 }
 
-static void restoreVectors(void)
-{
-    if (!s_vectors.saved)
-        return;
-    for (int i = 0; i < 3; i++)
-        setVector(kVectors[i], s_vectors.sel[i], s_vectors.off[i]);
+static void restoreVectors(void) {
+    if (!s_vectors.saved) return;
+    for (int i = 0; i < 3; i++) setVector(kVectors[i], s_vectors.sel[i], s_vectors.off[i]);
 }
 
 // ---- resource modules ----
 
 // "MVU" + the code page as three digits + at most two letters of the country.
-static void messageModuleName(char* out, int32_t codepage, const char* country)
-{
+static void messageModuleName(char* out, int32_t codepage, const char* country) {
     char digits[12];
     int n = 0;
     uint32_t v = codepage < 0 ? 0 : (uint32_t)codepage;
@@ -118,21 +106,17 @@ static void messageModuleName(char* out, int32_t codepage, const char* country)
         digits[n++] = (char)('0' + v % 10);
         v /= 10;
     } while (v);
-    while (n < 3)
-        digits[n++] = '0';
+    while (n < 3) digits[n++] = '0';
     int k = 0;
     out[k++] = 'M';
     out[k++] = 'V';
     out[k++] = 'U';
-    while (n)
-        out[k++] = digits[--n];
-    for (int i = 0; i < 2 && country[i]; i++)
-        out[k++] = country[i];
+    while (n) out[k++] = digits[--n];
+    for (int i = 0; i < 2 && country[i]; i++) out[k++] = country[i];
     out[k] = 0;
 }
 
-static int loadModules(void)
-{
+static int loadModules(void) {
     char err[80];
     ResourceModule* mod = 0;
     if (!g_vu.systemModule) {
@@ -150,8 +134,7 @@ static int loadModules(void)
     mod = 0;
     if (VuLoadResourceModule(err, sizeof err, name, &mod) != 0) {
         mod = 0;
-        if (VuLoadResourceModule(err, sizeof err, "MVU850US", &mod) != 0)
-            mod = 0;
+        if (VuLoadResourceModule(err, sizeof err, "MVU850US", &mod) != 0) mod = 0;
     }
     g_vu.messageModule = mod;
     return 1;
@@ -159,48 +142,38 @@ static int loadModules(void)
 
 // ---- start-up ----
 
-static int allocTables(void)
-{
+static int allocTables(void) {
     g_vu.handles = (HandleTable*)VuAlloc(VU_HANDLE_BLOCK);
-    if (!g_vu.handles)
-        return 0;
+    if (!g_vu.handles) return 0;
     VuHandleTableInit(g_vu.handles);
     g_vu.scratch = (uint8_t*)VuAlloc(VU_SCRATCH_BLOCK);
     return g_vu.scratch != 0;
 }
 
-static void initSysValues(void)
-{
+static void initSysValues(void) {
     memset(g_vu.sysValues, 0, sizeof g_vu.sysValues);
-    for (const auto& v : kInitialSysValues)
-        g_vu.sysValues[v.index] = v.value;
+    for (const auto& v : kInitialSysValues) g_vu.sysValues[v.index] = v.value;
 }
 
-static int createRoots(void)
-{
+static int createRoots(void) {
     AnchorBlock* a = g_vu.anchor;
     if (!VuRegisterClass(a, VuClassId(32765), VuDefWindowProc, VU_CLASS_SYSTEM, 0) ||
         !VuRegisterClass(a, VuClassId(32766), VuDesktopProc, VU_CLASS_SYSTEM, 0))
         return 0;
     g_vu.sysQueue = VuCreateQueue(a, VU_SYSQUEUE_SIZE);
-    if (!g_vu.sysQueue)
-        return 0;
-    if (!VuCreateWindow(0, VuClassId(32765), 0, 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 0, 0, 0))
-        return 0;
+    if (!g_vu.sysQueue) return 0;
+    if (!VuCreateWindow(0, VuClassId(32765), 0, 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 0, 0, 0)) return 0;
     if (!VuCreateWindow(0, VuClassId(32766), 0, VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, 0, 0,
                         g_vu.sysValues[20], g_vu.sysValues[21], 0, VU_HWND_TOP, 0, 0, 0))
         return 0;
-    if (g_vu.seams.registerControlClasses && !g_vu.seams.registerControlClasses())
-        return 0;
-    if (g_vu.seams.createImeWindow)
-        g_vu.seams.createImeWindow();
+    if (g_vu.seams.registerControlClasses && !g_vu.seams.registerControlClasses()) return 0;
+    if (g_vu.seams.createImeWindow) g_vu.seams.createImeWindow();
     return 1;
 }
 
 // Without a display the screen size still comes from the profile, so the
 // desktop has its size.
-static int profileScreenSize(void)
-{
+static int profileScreenSize(void) {
     const char* s = "VU_ControlPanel";
     g_vu.sysValues[20] = VuQueryProfileInt(VU_USER_PROFILE, s, "cxScreen", 640);
     g_vu.sysValues[21] = VuQueryProfileInt(VU_USER_PROFILE, s, "cyScreen", 480);
@@ -210,89 +183,64 @@ static int profileScreenSize(void)
     return 1;
 }
 
-static uint32_t dosTimeOfDay(void)
-{
+static uint32_t dosTimeOfDay(void) {
     DateTimeRec dt = {};
     VuGetDateTime(&dt);
-    return ((((uint32_t)dt.hours * 60 + dt.minutes) * 60 + dt.seconds) * 100 + dt.hundredths) *
-           10;
+    return ((((uint32_t)dt.hours * 60 + dt.minutes) * 60 + dt.seconds) * 100 + dt.hundredths) * 10;
 }
 
-static AnchorBlock* firstInitialize(void)
-{
+static AnchorBlock* firstInitialize(void) {
     g_vu.firstWindow = g_vu.lastWindow = 0;
-    if (!g_vu.seams.applyPositions)
-        VuCoreDefaultSeams(&g_vu.seams);
-    if (!g_vu.seams.timeOfDay)
-        g_vu.seams.timeOfDay = dosTimeOfDay;
-    if (!g_vu.seams.setUpDisplay)
-        g_vu.seams.setUpDisplay = profileScreenSize;
+    if (!g_vu.seams.applyPositions) VuCoreDefaultSeams(&g_vu.seams);
+    if (!g_vu.seams.timeOfDay) g_vu.seams.timeOfDay = dosTimeOfDay;
+    if (!g_vu.seams.setUpDisplay) g_vu.seams.setUpDisplay = profileScreenSize;
     hookVectors();
-    if (!allocTables())
-        return 0;
-    if (!VuAllocTransferBuffer())
-        return 0;
+    if (!allocTables()) return 0;
+    if (!VuAllocTransferBuffer()) return 0;
     g_vu.anchor = (AnchorBlock*)VuAlloc(sizeof(AnchorBlock));
-    if (!g_vu.anchor)
-        return 0;
+    if (!g_vu.anchor) return 0;
     g_vu.anchor->token = 0;
     initSysValues();
     g_vu.profileOpen = VuOpenUserProfile();
-    if (!loadModules())
-        return 0;
+    if (!loadModules()) return 0;
     VuInitDbcsTables();
-    if (!g_vu.seams.setUpDisplay())
-        return 0;
+    if (!g_vu.seams.setUpDisplay()) return 0;
     g_vu.displayUp = 1;
-    if (!createRoots())
-        return 0;
+    if (!createRoots()) return 0;
     g_vu.enumBlock = (uint8_t*)VuAlloc(VU_ENUM_BLOCK);
-    if (!g_vu.enumBlock)
-        return 0;
-    if (g_vu.seams.afterStartup)
-        g_vu.seams.afterStartup();
+    if (!g_vu.enumBlock) return 0;
+    if (g_vu.seams.afterStartup) g_vu.seams.afterStartup();
     return g_vu.anchor;
 }
 
-AnchorBlock* VuInitialize(uint32_t reserved)
-{
+AnchorBlock* VuInitialize(uint32_t reserved) {
     // Refused before anything is counted or built, so a bad call leaves the
     // window system as it was.
-    if (reserved)
-        return 0;
-    if (g_vu.initCount++ > 0)
-        return g_vu.anchor;
+    if (reserved) return 0;
+    if (g_vu.initCount++ > 0) return g_vu.anchor;
     return firstInitialize();
 }
 
 // ---- shut-down ----
 
-static void freeBlock(uint8_t** p)
-{
+static void freeBlock(uint8_t** p) {
     VuFree(*p);
     *p = 0;
 }
 
-int VuTerminate(AnchorBlock* anchor)
-{
-    if (g_vu.initCount <= 0)
-        return 0;
+int VuTerminate(AnchorBlock* anchor) {
+    if (g_vu.initCount <= 0) return 0;
     if (--g_vu.initCount > 0) {
         restoreVectors();
         return 1;
     }
-    if (g_vu.seams.beforeShutdown)
-        g_vu.seams.beforeShutdown();
-    if (g_vu.desktop && g_vu.sysQueue)
-        VuDestroyQueue(g_vu.sysQueue);
-    if (g_vu.displayUp && g_vu.seams.shutDownDisplay)
-        g_vu.seams.shutDownDisplay();
+    if (g_vu.seams.beforeShutdown) g_vu.seams.beforeShutdown();
+    if (g_vu.desktop && g_vu.sysQueue) VuDestroyQueue(g_vu.sysQueue);
+    if (g_vu.displayUp && g_vu.seams.shutDownDisplay) g_vu.seams.shutDownDisplay();
     VuFreeAllClasses();
     freeBlock(&g_vu.enumBlock);
-    if (g_vu.systemModule)
-        VuFreeResourceModule((ResourceModule*)g_vu.systemModule);
-    if (g_vu.messageModule)
-        VuFreeResourceModule((ResourceModule*)g_vu.messageModule);
+    if (g_vu.systemModule) VuFreeResourceModule((ResourceModule*)g_vu.systemModule);
+    if (g_vu.messageModule) VuFreeResourceModule((ResourceModule*)g_vu.messageModule);
     VuCloseUserProfile();
     VuFree(anchor == g_vu.anchor ? anchor : g_vu.anchor);
     freeBlock(&g_vu.scratch);
@@ -311,44 +259,35 @@ int VuTerminate(AnchorBlock* anchor)
 AnchorBlock* VuQueryAnchor(VuHandle window) { return VuWindowOf(window) ? g_vu.anchor : 0; }
 AnchorBlock* VuWindowRecordAnchor(WindowRec*) { return g_vu.anchor; }
 
-int32_t VuQuerySysValue(AnchorBlock*, int32_t index)
-{
-    if (index < 0 || index >= VU_SYSVALUE_PUBLIC)
-        return 0;
+int32_t VuQuerySysValue(AnchorBlock*, int32_t index) {
+    if (index < 0 || index >= VU_SYSVALUE_PUBLIC) return 0;
     return g_vu.sysValues[index];
 }
 
-int VuSetSysValue(AnchorBlock*, int32_t index, int32_t value)
-{
-    if (index < 0 || index >= VU_SYSVALUE_PUBLIC)
-        return 0;
+int VuSetSysValue(AnchorBlock*, int32_t index, int32_t value) {
+    if (index < 0 || index >= VU_SYSVALUE_PUBLIC) return 0;
     g_vu.sysValues[index] = value;
     return 1;
 }
 
 // ---- the desktop ----
 
-int32_t VuDesktopProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
-{
+int32_t VuDesktopProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
     WindowRec* w = VuWindowOf(window);
     switch (msg) {
-    case VM_DESTROY:
-        return 0;
-    case VM_PAINT:
-        if (w && g_vu.seams.validate)
-            g_vu.seams.validate(w);
-        return 0;
-    case VM_MOUSEMOVE:
-        if (g_vu.seams.setSystemPointer)
-            g_vu.seams.setSystemPointer(1);
-        return 0;
-    case VM_TRANSLATEKEY:
-    case VM_POSITIONCHANGED:
-    case VM_MOUSE1DOWN:
-    case VM_MOUSE2DOWN:
-    case VM_MOUSE3DOWN:
-    case VM_QUERYCURSORPOINT:
-        return 0;
+        case VM_DESTROY: return 0;
+        case VM_PAINT:
+            if (w && g_vu.seams.validate) g_vu.seams.validate(w);
+            return 0;
+        case VM_MOUSEMOVE:
+            if (g_vu.seams.setSystemPointer) g_vu.seams.setSystemPointer(1);
+            return 0;
+        case VM_TRANSLATEKEY:
+        case VM_POSITIONCHANGED:
+        case VM_MOUSE1DOWN:
+        case VM_MOUSE2DOWN:
+        case VM_MOUSE3DOWN:
+        case VM_QUERYCURSORPOINT: return 0;
     }
     return VuDefWindowProc(window, msg, p1, p2);
 }

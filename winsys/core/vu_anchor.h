@@ -17,7 +17,7 @@ void VuFree(void* block);
 // The 80-byte conventional-memory transfer buffer of the file services.
 uint32_t VuAllocTransferBuffer(void);
 void VuFreeTransferBuffer(void);
-uint16_t VuTransferBufferSegment(void);   // real-mode segment, 0 when none
+uint16_t VuTransferBufferSegment(void);  // real-mode segment, 0 when none
 uint16_t VuTransferBufferSelector(void);
 
 int32_t VuDesktopProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);

@@ -8,18 +8,15 @@
 static void defaultFreeRegion(void*) {}
 
 // Without the painting layer a window is valid once it is told to paint.
-static void defaultValidate(WindowRec* w)
-{
-    if (w->updateRegion && g_vu.seams.freeRegion)
-        g_vu.seams.freeRegion(w->updateRegion);
+static void defaultValidate(WindowRec* w) {
+    if (w->updateRegion && g_vu.seams.freeRegion) g_vu.seams.freeRegion(w->updateRegion);
     w->updateRegion = 0;
 }
 
 // Focus leaves a dying window for the desktop.
 static void defaultMoveFocusFrom(WindowRec*) { g_vu.focusWindow = g_vu.desktop; }
 
-void VuCoreDefaultSeams(VuCoreSeams* s)
-{
+void VuCoreDefaultSeams(VuCoreSeams* s) {
     *s = VuCoreSeams{};
     s->applyPositions = VuMinimalPositions;
     s->freeRegion = defaultFreeRegion;

@@ -4,30 +4,23 @@
 #include "vu_core_internal.h"
 
 // "#n" names a numeric class.
-uint32_t VuClassFromText(uint32_t cls)
-{
-    if (VuIsNumericClass(cls) || !cls)
-        return cls;
+uint32_t VuClassFromText(uint32_t cls) {
+    if (VuIsNumericClass(cls) || !cls) return cls;
     const char* s = (const char*)(uintptr_t)cls;
-    if (s[0] != '#' || !s[1])
-        return cls;
+    if (s[0] != '#' || !s[1]) return cls;
     uint32_t n = 0;
     for (const char* p = s + 1; *p; p++) {
-        if (*p < '0' || *p > '9' || n > 0xFFFF)
-            return cls;
+        if (*p < '0' || *p > '9' || n > 0xFFFF) return cls;
         n = n * 10 + (uint32_t)(*p - '0');
     }
     return n <= 0xFFFF ? VuClassId(n) : cls;
 }
 
-ClassRec* VuFindClass(uint32_t cls)
-{
-    if (!cls)
-        return 0;
+ClassRec* VuFindClass(uint32_t cls) {
+    if (!cls) return 0;
     int numeric = VuIsNumericClass(cls);
     for (ClassRec* c = g_vu.firstClass; c; c = c->next) {
-        if (numeric != VuIsNumericClass(c->name))
-            continue;
+        if (numeric != VuIsNumericClass(c->name)) continue;
         if (numeric ? c->name == cls
                     : strcmp((const char*)(uintptr_t)c->name, (const char*)(uintptr_t)cls) == 0)
             return c;
@@ -36,13 +29,10 @@ ClassRec* VuFindClass(uint32_t cls)
 }
 
 int VuRegisterClass(AnchorBlock* anchor, uint32_t cls, VuWindowProc proc, uint32_t style,
-                    uint32_t dataBytes)
-{
-    if (!anchor || !cls)
-        return 0;
+                    uint32_t dataBytes) {
+    if (!anchor || !cls) return 0;
     ClassRec* c = (ClassRec*)VuAlloc(sizeof(ClassRec));
-    if (!c)
-        return 0;
+    if (!c) return 0;
     memset(c, 0, sizeof *c);
     if (VuIsNumericClass(cls)) {
         c->name = cls;
@@ -70,21 +60,18 @@ int VuRegisterClass(AnchorBlock* anchor, uint32_t cls, VuWindowProc proc, uint32
     return 1;
 }
 
-void VuFreeAllClasses(void)
-{
+void VuFreeAllClasses(void) {
     ClassRec* c = g_vu.firstClass;
     while (c) {
         ClassRec* next = c->next;
-        if (!VuIsNumericClass(c->name))
-            VuFree((void*)(uintptr_t)c->name);
+        if (!VuIsNumericClass(c->name)) VuFree((void*)(uintptr_t)c->name);
         VuFree(c);
         c = next;
     }
     g_vu.firstClass = g_vu.lastClass = 0;
 }
 
-static int putText(char* buf, int32_t len, const char* s)
-{
+static int putText(char* buf, int32_t len, const char* s) {
     int32_t n = 0;
     while (s[n] && n < len - 1) {
         buf[n] = s[n];
@@ -94,14 +81,11 @@ static int putText(char* buf, int32_t len, const char* s)
     return n;
 }
 
-int VuQueryClassName(VuHandle window, int32_t len, char* buf)
-{
+int VuQueryClassName(VuHandle window, int32_t len, char* buf) {
     WindowRec* w = VuWindowOf(window);
-    if (!w || !buf || len <= 0)
-        return 0;
+    if (!w || !buf || len <= 0) return 0;
     uint32_t name = w->cls->name;
-    if (!VuIsNumericClass(name))
-        return putText(buf, len, (const char*)(uintptr_t)name);
+    if (!VuIsNumericClass(name)) return putText(buf, len, (const char*)(uintptr_t)name);
     char text[8];
     char digits[6];
     uint32_t v = name & 0xFFFF;
@@ -112,17 +96,14 @@ int VuQueryClassName(VuHandle window, int32_t len, char* buf)
     } while (v);
     int k = 0;
     text[k++] = '#';
-    while (d)
-        text[k++] = digits[--d];
+    while (d) text[k++] = digits[--d];
     text[k] = 0;
     return putText(buf, len, text);
 }
 
-int VuQueryClassInfo(AnchorBlock*, uint32_t cls, ClassInfo* info)
-{
+int VuQueryClassInfo(AnchorBlock*, uint32_t cls, ClassInfo* info) {
     ClassRec* c = VuFindClass(VuClassFromText(cls));
-    if (!c || !info)
-        return 0;
+    if (!c || !info) return 0;
     info->style = c->style;
     info->proc = c->proc;
     info->dataBytes = c->dataBytes;

@@ -25,10 +25,10 @@ enum : int32_t {
 
 // Code-page calls (anchor, code page and reserved arguments are not used).
 int32_t VuQueryCodePage(AnchorBlock* anchor);
-uint32_t VuCompareStrings(AnchorBlock* anchor, uint32_t codepage, uint32_t reserved,
-                          const char* s1, const char* s2);
-char* VuPrevChar(AnchorBlock* anchor, uint32_t codepage, uint32_t reserved,
-                 const char* start, const char* pos);
+uint32_t VuCompareStrings(AnchorBlock* anchor, uint32_t codepage, uint32_t reserved, const char* s1,
+                          const char* s2);
+char* VuPrevChar(AnchorBlock* anchor, uint32_t codepage, uint32_t reserved, const char* start,
+                 const char* pos);
 char* VuNextChar(AnchorBlock* anchor, uint32_t codepage, uint32_t reserved, const char* pos);
 uint32_t VuUpperChar(AnchorBlock* anchor, uint32_t codepage, uint32_t reserved, uint32_t ch);
 uint32_t VuUpperString(AnchorBlock* anchor, uint32_t codepage, uint32_t reserved, char* s);

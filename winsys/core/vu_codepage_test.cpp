@@ -26,7 +26,7 @@ namespace {
 const char kRanges932[] = "\x81\x9F\xE0\xFC";
 // A few characters of the usual sets: opening brackets may not end a line,
 // closing brackets and small kana may not begin one.
-const char kLineEnd[] = "([\x81\x69\x81\x75";                    // ( [ （ 「
+const char kLineEnd[] = "([\x81\x69\x81\x75";                            // ( [ （ 「
 const char kLineStart[] = ")]\x81\x42\x81\x41\x81\x6A\x81\x76\x82\xC1";  // ) ] 。 、 ） 」 っ
 
 struct Cp932 : ::testing::Test {
@@ -191,28 +191,30 @@ TEST_F(Cp932, LineBreakRules) {
         int32_t pos;
         int32_t want;
     } cases[] = {
-        {"ab", 1, 0},                    // inside a word of single-byte text
-        {"a b", 1, 1},                   // before a blank
-        {"a b", 2, 1},                   // after a blank
-        {"ab", 2, 1},                    // on the terminating zero
-        {"ab", 0, 1},                    // at the start
-        {"\x88\x9F\x82\xA0", 2, 1},      // between two double-byte characters
-        {"\x88\x9F\x81\x42", 2, 0},      // 。 may not begin a line after a double-byte character
-        {"a\x81\x42", 1, 1},             // ... but may after an ASCII letter
-        {"\x81\x75\x88\x9F", 2, 0},      // nothing may follow 「 at a break
-        {"(\x88\x9F", 1, 0},             // single-byte ( may not end a line before a double-byte one
-        {"\x88\x9F)", 2, 0},             // ) may not begin a line after a double-byte character
-        {"\x88\x9F" "a", 2, 1},          // a letter after a double-byte character may break
+        {"ab", 1, 0},                // inside a word of single-byte text
+        {"a b", 1, 1},               // before a blank
+        {"a b", 2, 1},               // after a blank
+        {"ab", 2, 1},                // on the terminating zero
+        {"ab", 0, 1},                // at the start
+        {"\x88\x9F\x82\xA0", 2, 1},  // between two double-byte characters
+        {"\x88\x9F\x81\x42", 2, 0},  // 。 may not begin a line after a double-byte character
+        {"a\x81\x42", 1, 1},         // ... but may after an ASCII letter
+        {"\x81\x75\x88\x9F", 2, 0},  // nothing may follow 「 at a break
+        {"(\x88\x9F", 1, 0},         // single-byte ( may not end a line before a double-byte one
+        {"\x88\x9F)", 2, 0},         // ) may not begin a line after a double-byte character
+        {"\x88\x9F"
+         "a",
+         2, 1},  // a letter after a double-byte character may break
     };
     for (const Case& c : cases)
         EXPECT_EQ(VuCanBreakLine(c.text, c.pos), c.want) << c.text << " @" << c.pos;
 }
 
 TEST_F(Cp932, FindLineBreakAndWordBreak) {
-    EXPECT_EQ(VuFindLineBreak("abcdef", 4), 4);         // no break before: the position itself
+    EXPECT_EQ(VuFindLineBreak("abcdef", 4), 4);  // no break before: the position itself
     EXPECT_EQ(VuFindLineBreak("ab cdef", 5), 3);
     const char jp[] = "\x88\x9F\x88\xA0\x81\x42\x88\xA1";  // 亜唖。娃
-    EXPECT_EQ(VuFindLineBreak(jp, 4), 2);                // not in front of 。
+    EXPECT_EQ(VuFindLineBreak(jp, 4), 2);                  // not in front of 。
     EXPECT_EQ(VuFindLineBreak(jp, 6), 6);
     int32_t start = -1, end = -1, next = -1;
     const char words[] = "one two three";
@@ -319,7 +321,8 @@ TEST(MessageModules, FillTheTables) {
     g_vu.messageModule = jp;
     VuInitDbcsTables();
     for (int b = 0; b < 256; b++)
-        EXPECT_EQ(VuIsLeadByte((uint8_t)b), (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) << b;
+        EXPECT_EQ(VuIsLeadByte((uint8_t)b), (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))
+            << b;
     EXPECT_EQ(VuCanBreakLine("\x88\x9F\x81\x42", 2), 0);  // 。 does not begin a line
     EXPECT_EQ(VuCanBreakLine("\x81\x75\x88\x9F", 2), 0);  // 「 does not end one
     EXPECT_EQ(VuCanBreakLine("\x88\x9F\x88\xA0", 2), 1);

@@ -9,7 +9,7 @@
 
 enum {
     VU_HANDLE_BLOCK = 32768,
-    VU_HANDLE_SLOTS = (VU_HANDLE_BLOCK - 32) / 8,   // 4092
+    VU_HANDLE_SLOTS = (VU_HANDLE_BLOCK - 32) / 8,  // 4092
     VU_SCRATCH_BLOCK = 8192,
     VU_ENUM_BLOCK = 276,
     VU_MAX_TIMERS = 40,
@@ -61,8 +61,8 @@ struct VuCoreSeams {
 // The snapshot list of windows (see vu_window_list.cpp).
 #pragma pack(push, 1)
 struct WindowList {
-    WindowList* next;       // next live list
-    uint32_t signature;     // 0x4C53
+    WindowList* next;    // next live list
+    uint32_t signature;  // 0x4C53
     WindowRec** buildPos;
     uint8_t* end;
     uint32_t reserved;
@@ -79,7 +79,7 @@ struct VuCoreState {
     int enumBlockInUse;
     WindowList* liveLists;
 
-    WindowRec* firstWindow;     // the window list, creation order
+    WindowRec* firstWindow;  // the window list, creation order
     WindowRec* lastWindow;
     ClassRec* firstClass;
     ClassRec* lastClass;
@@ -100,14 +100,14 @@ struct VuCoreState {
     TimerRec timers[VU_MAX_TIMERS];
     uint16_t timerCount;
     int clockStarted;
-    uint32_t clockPrevious;      // time of day last read, ms since midnight
+    uint32_t clockPrevious;  // time of day last read, ms since midnight
     uint32_t clockCounter;
     uint32_t clockBase;
     uint32_t clockLastCheck;
 
     int32_t sysValues[VU_SYSVALUE_COUNT];
 
-    void* systemModule;          // the resource module "MVU"
+    void* systemModule;  // the resource module "MVU"
     void* messageModule;
     int profileOpen;
     int displayUp;
@@ -126,8 +126,7 @@ void VuCoreDefaultSeams(VuCoreSeams* seams);
 void VuHandleTableInit(HandleTable* table);
 VuHandle VuHandleAlloc(void* object);
 void VuHandleRelease(VuHandle handle);
-static inline int VuSameHandle(VuHandle a, VuHandle b)
-{
+static inline int VuSameHandle(VuHandle a, VuHandle b) {
     return (a & 0x7FFFFFFFu) == (b & 0x7FFFFFFFu);
 }
 // The window record of a handle; 0 for bad handles and the markers 3 and 4.
@@ -144,7 +143,7 @@ int32_t VuSendToRec(WindowRec* w, uint32_t msg, uint32_t p1, uint32_t p2);
 int VuIsInside(WindowRec* w, WindowRec* ancestor);  // w is ancestor or below it
 void VuLinkChild(WindowRec* parent, WindowRec* w, VuHandle insertBehind);
 void VuUnlinkChild(WindowRec* w);
-void VuUpdateShowing(WindowRec* w);   // recompute the showing bit of a subtree
+void VuUpdateShowing(WindowRec* w);  // recompute the showing bit of a subtree
 void VuRecomputeScreenRects(WindowRec* w);
 int VuDestroyRec(WindowRec* w);
 // Activation order among siblings (next, with the stop flag; previous).
@@ -152,8 +151,8 @@ WindowRec* VuActivationNext(WindowRec* w, int stop);
 WindowRec* VuActivationPrev(WindowRec* w);
 int VuMinimalPositions(PositionRec* recs, int count);
 int VuShowRec(WindowRec* w, int show);
-int VuSetWindowPosInternal(VuHandle window, VuHandle insertBehind, int32_t x, int32_t y,
-                           int32_t cx, int32_t cy, uint32_t flags);
+int VuSetWindowPosInternal(VuHandle window, VuHandle insertBehind, int32_t x, int32_t y, int32_t cx,
+                           int32_t cy, uint32_t flags);
 static inline uint8_t* VuWindowData(WindowRec* w) { return (uint8_t*)(w + 1); }
 
 // Snapshot lists: flags 1 descendants, 2 next siblings, 4 frames only, 8 one level.
@@ -163,8 +162,8 @@ static inline WindowRec** VuWindowListItems(WindowList* list) { return (WindowRe
 
 // Queues.
 int VuQueuePut(QueueRec* q, VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
-int VuQueueSearch(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t first,
-                  uint32_t last, uint32_t remove);
+int VuQueueSearch(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t first, uint32_t last,
+                  uint32_t remove);
 void VuQueueRemoveWindow(QueueRec* q, WindowRec* w);
 int VuRangeMatches(uint32_t m, uint32_t first, uint32_t last);
 int VuFilterMatches(VuHandle window, WindowRec* filter);

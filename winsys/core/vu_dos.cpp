@@ -82,8 +82,8 @@ uint32_t FindAccepted(SearchRec* s, const char* pattern, FindRec* rec) {
 
 }  // namespace
 
-uint32_t VuOpenFile(const char* name, uint32_t* file, uint32_t* action, uint32_t, uint32_t attributes,
-                    uint32_t openFlags, uint32_t openMode, uint32_t) {
+uint32_t VuOpenFile(const char* name, uint32_t* file, uint32_t* action, uint32_t,
+                    uint32_t attributes, uint32_t openFlags, uint32_t openMode, uint32_t) {
     if (!name || !file) return VUERR_INVALID_PARAMETER;
     size_t len = strlen(name);
     // The name travels in the 80-byte block with its zero.
@@ -195,8 +195,8 @@ uint32_t VuMoveFile(const char* from, const char* to) {
     return Dos(r);
 }
 
-uint32_t VuFindFirst(const char* pattern, uint32_t* search, uint32_t mask, FindRec* rec, uint32_t size,
-                     uint32_t* count, uint32_t level) {
+uint32_t VuFindFirst(const char* pattern, uint32_t* search, uint32_t mask, FindRec* rec,
+                     uint32_t size, uint32_t* count, uint32_t level) {
     if (level != 1 || !count || *count != 1 || !rec || size < VU_FINDREC_MIN_SIZE || !search ||
         !pattern)
         return VUERR_INVALID_PARAMETER;
@@ -432,8 +432,7 @@ void VuSpeakerTone(uint32_t f) {
 uint32_t VuBeep(uint32_t frequency, uint32_t duration) {
     if (duration == 0) return 0;
     uint8_t start = ReadHundredths();
-    while (ReadHundredths() == start) {
-    }
+    while (ReadHundredths() == start) {}
     VuSpeakerTone(frequency);
     VuSleep(duration);
     VuSpeakerTone(0);

@@ -61,7 +61,9 @@ struct DosServices : ::testing::Test {
 
 TEST_F(DosServices, ReadWriteSeekClose) {
     uint32_t f = 0, action = 0;
-    ASSERT_EQ(VuOpenFile("C:\\T.DAT", &f, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_READWRITE, 0), 0u);
+    ASSERT_EQ(
+        VuOpenFile("C:\\T.DAT", &f, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_READWRITE, 0),
+        0u);
     EXPECT_EQ(action, VU_ACTION_CREATED);
     uint32_t n = 0, pos = 0;
     EXPECT_EQ(VuWriteFile(f, "hello world", 11, &n), 0u);
@@ -75,7 +77,8 @@ TEST_F(DosServices, ReadWriteSeekClose) {
     EXPECT_EQ(VuCloseFile(f), 0u);
     EXPECT_EQ(HostRead(C("T.DAT")), "hello world");
     // Write-only create-or-truncate empties an existing file.
-    ASSERT_EQ(VuOpenFile("C:\\T.DAT", &f, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE, 0), 0u);
+    ASSERT_EQ(VuOpenFile("C:\\T.DAT", &f, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE, 0),
+              0u);
     EXPECT_EQ(action, VU_ACTION_TRUNCATED);
     VuCloseFile(f);
     EXPECT_EQ(HostRead(C("T.DAT")), "");
@@ -93,7 +96,8 @@ TEST_F(DosServices, CreateNewRefusesAnExistingFile) {
     EXPECT_EQ(VuOpenFile("C:\\NONE.TXT", &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0), 2u);
     // A name longer than the transfer block cannot be opened.
     std::string longName = "C:\\" + std::string(80, 'A');
-    EXPECT_NE(VuOpenFile(longName.c_str(), &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0), 0u);
+    EXPECT_NE(VuOpenFile(longName.c_str(), &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0),
+              0u);
 }
 
 TEST_F(DosServices, DeleteAndMove) {

@@ -267,7 +267,8 @@ bool SiblingName(const char* fileName, const char* leaf, char* out) {
 // text is on disk at every moment.
 bool WriteBack(ProfileHandle* h) {
     char temp[260], backup[260];
-    if (!SiblingName(h->fileName, kTempName, temp) || !SiblingName(h->fileName, kBackupName, backup))
+    if (!SiblingName(h->fileName, kTempName, temp) ||
+        !SiblingName(h->fileName, kBackupName, backup))
         return false;
     if (WriteNew(temp, h->text, h->length)) return false;
     // A backup left over while no temporary file existed is the old text
@@ -345,7 +346,8 @@ int32_t VuCloseProfile(ProfileHandle* handle) {
 
 int32_t VuCloseUserProfile(void) { return VuCloseProfile(VU_USER_PROFILE); }
 
-int32_t VuQueryProfileInt(ProfileHandle* handle, const char* section, const char* key, int32_t def) {
+int32_t VuQueryProfileInt(ProfileHandle* handle, const char* section, const char* key,
+                          int32_t def) {
     ProfileHandle* h = Resolve(handle);
     if (!h || !section || !key) return def;
     Text t{h};
@@ -424,7 +426,8 @@ int32_t VuWriteProfileString(ProfileHandle* handle, const char* section, const c
         h->changed = 1;
         return 1;
     }
-    uint32_t ls = (uint32_t)strlen(section), lk = (uint32_t)strlen(key), lv = (uint32_t)strlen(value);
+    uint32_t ls = (uint32_t)strlen(section), lk = (uint32_t)strlen(key),
+             lv = (uint32_t)strlen(value);
     // Header and key line (7 bytes of brackets, "=" and line ends), up to two
     // line ends added in front of an unterminated last line, and an "=" for
     // a key line that lacks one.

@@ -19,7 +19,7 @@ struct ProfileNames {
     uint32_t userNameLength;  // always 0
     char* userName;           // always 0
     uint32_t systemNameLength;
-    char* systemName;         // the profile file name
+    char* systemName;  // the profile file name
 };
 #pragma pack(pop)
 

@@ -183,13 +183,26 @@ TEST(SampleProfile, HoldsEveryKeyTheWindowSystemReads) {
     dir = dir.substr(0, dir.rfind('/')) + "/../../";
     ProfileHandle* h = FromText(ReadHost(dir + "pc/C/NIMBRO/MICROVU.INI"));
     ASSERT_TRUE(h);
-    const char* keys[] = {"cxScreen",     "cyScreen",       "BitsPerPixel",
-                          "ScanOffset24Bpp640x480",         "VideoCacheEnableMemorySize",
-                          "VideoDriver",  "PointerSet",     "WallPaper",
-                          "CodePage",     "Country",        "ResourcePath",
-                          "KeyboardDelay", "KeyboardRate",  "EnableTilde",
-                          "FontPath",     "FontCacheSize",  "FontCacheBlocks",
-                          "DefFontName",  "DefFontSize",    "PrintBmpSize",
+    const char* keys[] = {"cxScreen",
+                          "cyScreen",
+                          "BitsPerPixel",
+                          "ScanOffset24Bpp640x480",
+                          "VideoCacheEnableMemorySize",
+                          "VideoDriver",
+                          "PointerSet",
+                          "WallPaper",
+                          "CodePage",
+                          "Country",
+                          "ResourcePath",
+                          "KeyboardDelay",
+                          "KeyboardRate",
+                          "EnableTilde",
+                          "FontPath",
+                          "FontCacheSize",
+                          "FontCacheBlocks",
+                          "DefFontName",
+                          "DefFontSize",
+                          "PrintBmpSize",
                           "PrnDataPath"};
     for (const char* k : keys)
         EXPECT_NE(Query(h, "VU_ControlPanel", k, "\x01"), std::string("\x01\0", 2)) << k;

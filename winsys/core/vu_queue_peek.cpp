@@ -2,34 +2,26 @@
 // fixed order, then the input hooks.
 #include "vu_core_internal.h"
 
-int VuRangeMatches(uint32_t m, uint32_t first, uint32_t last)
-{
-    if (first <= last)
-        return first <= m && m <= last;
+int VuRangeMatches(uint32_t m, uint32_t first, uint32_t last) {
+    if (first <= last) return first <= m && m <= last;
     return m < last || m > first;
 }
 
-int VuFilterMatches(VuHandle window, WindowRec* filter)
-{
-    if (!filter)
-        return 1;
+int VuFilterMatches(VuHandle window, WindowRec* filter) {
+    if (!filter) return 1;
     WindowRec* w = VuWindowOf(window);
     return w && VuIsInside(w, filter);
 }
 
 int VuQueueSearch(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t first, uint32_t last,
-                  uint32_t remove)
-{
-    if (!q)
-        return 0;
+                  uint32_t remove) {
+    if (!q) return 0;
     for (int16_t i = 0; i < q->count; i++) {
         MessageRec* m = &q->msgs[i];
-        if (!VuFilterMatches(m->window, filter) || !VuRangeMatches(m->msg, first, last))
-            continue;
+        if (!VuFilterMatches(m->window, filter) || !VuRangeMatches(m->msg, first, last)) continue;
         *out = *m;
         if (remove == 1) {
-            for (int16_t j = i + 1; j < q->count; j++)
-                q->msgs[j - 1] = q->msgs[j];
+            for (int16_t j = i + 1; j < q->count; j++) q->msgs[j - 1] = q->msgs[j];
             q->count--;
         }
         return 1;
@@ -37,8 +29,7 @@ int VuQueueSearch(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t firs
     return 0;
 }
 
-static void fillMessage(MessageRec* out, VuHandle window, uint32_t msg, uint32_t p1)
-{
+static void fillMessage(MessageRec* out, VuHandle window, uint32_t msg, uint32_t p1) {
     out->window = window;
     out->msg = msg;
     out->p1 = p1;
@@ -49,10 +40,8 @@ static void fillMessage(MessageRec* out, VuHandle window, uint32_t msg, uint32_t
     out->reserved = 0;
 }
 
-static int takeSemaphore(QueueRec* q, int i, MessageRec* out, uint32_t remove)
-{
-    if (!q->semWindow[i])
-        return 0;
+static int takeSemaphore(QueueRec* q, int i, MessageRec* out, uint32_t remove) {
+    if (!q->semWindow[i]) return 0;
     fillMessage(out, q->semWindow[i], VM_SEMAPHORE1 + (uint32_t)i, q->semValue[i]);
     if (remove & 1) {
         q->semWindow[i] = 0;
@@ -63,30 +52,22 @@ static int takeSemaphore(QueueRec* q, int i, MessageRec* out, uint32_t remove)
 
 // Depth first, a window before its children, children from the top; hidden
 // windows are skipped with their subtrees.
-static WindowRec* findPaint(WindowRec* w)
-{
-    if (!(w->style & VU_STYLE_VISIBLE))
-        return 0;
-    if (w->updateRegion)
-        return w;
+static WindowRec* findPaint(WindowRec* w) {
+    if (!(w->style & VU_STYLE_VISIBLE)) return 0;
+    if (w->updateRegion) return w;
     for (WindowRec* c = w->topChild; c; c = c->nextSibling) {
         WindowRec* found = findPaint(c);
-        if (found)
-            return found;
+        if (found) return found;
     }
     return 0;
 }
 
-static int takeInput(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t first,
-                     uint32_t last, uint32_t remove)
-{
+static int takeInput(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t first, uint32_t last,
+                     uint32_t remove) {
     QueueRec* sys = g_vu.sysQueue;
-    if (!sys || q == sys)
-        return 0;
-    if (g_vu.seams.pollInput)
-        g_vu.seams.pollInput();
-    if (!VuQueueSearch(sys, out, filter, first, last, remove))
-        return 0;
+    if (!sys || q == sys) return 0;
+    if (g_vu.seams.pollInput) g_vu.seams.pollInput();
+    if (!VuQueueSearch(sys, out, filter, first, last, remove)) return 0;
     q->time = sys->time;
     q->x = sys->x;
     q->y = sys->y;
@@ -94,16 +75,11 @@ static int takeInput(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t f
 }
 
 static int findMessage(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t first,
-                       uint32_t last, uint32_t remove)
-{
-    if (takeSemaphore(q, 0, out, remove))
-        return 1;
-    if (VuQueueSearch(q, out, filter, first, last, remove))
-        return 1;
-    if (takeInput(q, out, filter, first, last, remove))
-        return 1;
-    if (takeSemaphore(q, 1, out, remove))
-        return 1;
+                       uint32_t last, uint32_t remove) {
+    if (takeSemaphore(q, 0, out, remove)) return 1;
+    if (VuQueueSearch(q, out, filter, first, last, remove)) return 1;
+    if (takeInput(q, out, filter, first, last, remove)) return 1;
+    if (takeSemaphore(q, 1, out, remove)) return 1;
     if (VuRangeMatches(VM_PAINT, first, last)) {
         WindowRec* root = filter ? filter : g_vu.desktop;
         WindowRec* w = root ? findPaint(root) : 0;
@@ -112,39 +88,29 @@ static int findMessage(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t
             return 1;
         }
     }
-    if (takeSemaphore(q, 2, out, remove))
-        return 1;
-    if (VuRangeMatches(VM_TIMER, first, last) && VuTimerCheck(out, filter, remove))
-        return 1;
+    if (takeSemaphore(q, 2, out, remove)) return 1;
+    if (VuRangeMatches(VM_TIMER, first, last) && VuTimerCheck(out, filter, remove)) return 1;
     return takeSemaphore(q, 3, out, remove);
 }
 
 int VuPeekMessage(AnchorBlock* anchor, MessageRec* out, VuHandle filterWindow, uint32_t first,
-                  uint32_t last, uint32_t remove)
-{
+                  uint32_t last, uint32_t remove) {
     QueueRec* q = g_vu.currentQueue;
-    if (!out || !q)
-        return 0;
+    if (!out || !q) return 0;
     WindowRec* filter = 0;
     if (filterWindow) {
         filter = VuWindowOf(filterWindow);
-        if (!filter)
-            return 0;
+        if (!filter) return 0;
     }
-    if (first == 0 && last == 0)
-        last = 0xFFFFFFFFu;
-    if (!findMessage(q, out, filter, first, last, remove))
-        return 0;
-    if (g_vu.seams.inputHooks && g_vu.seams.inputHooks(anchor, out, remove))
-        return 0;
+    if (first == 0 && last == 0) last = 0xFFFFFFFFu;
+    if (!findMessage(q, out, filter, first, last, remove)) return 0;
+    if (g_vu.seams.inputHooks && g_vu.seams.inputHooks(anchor, out, remove)) return 0;
     return 1;
 }
 
 int VuGetMessage(AnchorBlock* anchor, MessageRec* out, VuHandle filterWindow, uint32_t first,
-                 uint32_t last)
-{
-    if (!out)
-        return 0;
+                 uint32_t last) {
+    if (!out) return 0;
     for (;;) {
         // Without a queue, or with a filter window that has gone, no message
         // can ever come: end the loop instead of spinning.
@@ -152,7 +118,6 @@ int VuGetMessage(AnchorBlock* anchor, MessageRec* out, VuHandle filterWindow, ui
             *out = MessageRec{};
             return 0;
         }
-        if (VuPeekMessage(anchor, out, filterWindow, first, last, 1))
-            return out->msg != VM_QUIT;
+        if (VuPeekMessage(anchor, out, filterWindow, first, last, 1)) return out->msg != VM_QUIT;
     }
 }

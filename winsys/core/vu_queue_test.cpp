@@ -5,8 +5,7 @@
 #include "vu_test_spine.h"
 
 template <class T>
-static T V(T v)
-{
+static T V(T v) {
     return v;
 }
 
@@ -14,8 +13,7 @@ static Trace T4(const MessageRec& m) { return {m.window, m.msg, m.p1, m.p2}; }
 
 // Takes messages with VuGetMessage until none is left (peeked first so the
 // loop never waits) and dispatches each; the trace of what was taken.
-static std::vector<Trace> Drain(AnchorBlock* a, int max = 50)
-{
+static std::vector<Trace> Drain(AnchorBlock* a, int max = 50) {
     std::vector<Trace> got;
     MessageRec m;
     while (max-- > 0 && VuPeekMessage(a, &m, 0, 0, 0, 0)) {
@@ -26,8 +24,7 @@ static std::vector<Trace> Drain(AnchorBlock* a, int max = 50)
     return got;
 }
 
-TEST(Queue, PeekOrderAcrossAllSources)
-{
+TEST(Queue, PeekOrderAcrossAllSources) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 50, 50);
     VuHandle v = s.Make(1, 60, 0, 50, 50);
@@ -40,21 +37,20 @@ TEST(Queue, PeekOrderAcrossAllSources)
     VuPostMessage(w, VM_SEMAPHORE3, 3, 0);
     VuLookupHandle(v)->updateRegion = (void*)0x1000;  // stands in for a Region
     VuPostMessage(w, VM_SEMAPHORE2, 2, 0);
-    VuQueuePut(g_vu.sysQueue, w, VM_CHAR, 0x41, 0);    // input
+    VuQueuePut(g_vu.sysQueue, w, VM_CHAR, 0x41, 0);  // input
     VuPostMessage(w, 0x9001, 1, 2);
     VuPostMessage(v, VM_SEMAPHORE1, 1, 0);
     std::vector<Trace> got = Drain(&s.anchor, 8);
     std::vector<Trace> want = {
-        {v, VM_SEMAPHORE1, 1, 0}, {w, 0x9001, 1, 2}, {w, VM_CHAR, 0x41, 0},
-        {w, VM_SEMAPHORE2, 2, 0}, {v, VM_PAINT, 0, 0}, {w, VM_SEMAPHORE3, 3, 0},
+        {v, VM_SEMAPHORE1, 1, 0}, {w, 0x9001, 1, 2},        {w, VM_CHAR, 0x41, 0},
+        {w, VM_SEMAPHORE2, 2, 0}, {v, VM_PAINT, 0, 0},      {w, VM_SEMAPHORE3, 3, 0},
         {w, VM_TIMER, 7, 0},      {w, VM_SEMAPHORE4, 4, 0},
     };
     EXPECT_EQ(got, want);
     EXPECT_EQ(V(VuLookupHandle(v)->updateRegion), nullptr);  // the default paint validated it
 }
 
-TEST(Queue, SemaphoreValuesAccumulateAndIgnoreTheFilter)
-{
+TEST(Queue, SemaphoreValuesAccumulateAndIgnoreTheFilter) {
     BareSpine s;
     VuHandle a = s.Make(1, 0, 0, 5, 5);
     VuHandle b = s.Make(1, 0, 0, 5, 5);
@@ -77,8 +73,7 @@ TEST(Queue, SemaphoreValuesAccumulateAndIgnoreTheFilter)
     EXPECT_EQ(m.p1, 2u);
 }
 
-TEST(Queue, PostingToBadWindowsFails)
-{
+TEST(Queue, PostingToBadWindowsFails) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 5, 5);
     VuDestroyWindow(w);
@@ -89,18 +84,17 @@ TEST(Queue, PostingToBadWindowsFails)
     // A semaphore for window 0 could never be taken: refused, not lost.
     EXPECT_EQ(VuPostMessage(0, VM_SEMAPHORE2, 1, 0), 0);
     EXPECT_EQ(VuPostMessage(0, 0x9001, 1, 0), 1);
-    for (int i = 0; i < 4; i++)
-        EXPECT_EQ(s.app->semWindow[i], 0u);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(s.app->semWindow[i], 0u);
 }
 
-TEST(Queue, RangeTest)
-{
+TEST(Queue, RangeTest) {
     struct Case {
         uint32_t first, last, msg;
         int match;
     } cases[] = {
-        {40, 36, 35, 1}, {40, 36, 41, 1}, {40, 36, 36, 0}, {40, 36, 40, 0}, {40, 36, 38, 0},
-        {36, 40, 36, 1}, {36, 40, 40, 1}, {36, 40, 41, 0}, {0, 0xFFFFFFFF, 0x9001, 1},
+        {40, 36, 35, 1}, {40, 36, 41, 1}, {40, 36, 36, 0},
+        {40, 36, 40, 0}, {40, 36, 38, 0}, {36, 40, 36, 1},
+        {36, 40, 40, 1}, {36, 40, 41, 0}, {0, 0xFFFFFFFF, 0x9001, 1},
     };
     for (auto& c : cases)
         EXPECT_EQ(VuRangeMatches(c.msg, c.first, c.last), c.match)
@@ -112,14 +106,12 @@ TEST(Queue, RangeTest)
         VuQueuePut(s.app, w, msg, 0, 0);  // 40 would go to a semaphore slot if posted
     MessageRec m;
     std::vector<uint32_t> taken;
-    while (VuPeekMessage(&s.anchor, &m, 0, 40, 36, 1))
-        taken.push_back(m.msg);
+    while (VuPeekMessage(&s.anchor, &m, 0, 40, 36, 1)) taken.push_back(m.msg);
     EXPECT_EQ(taken, (std::vector<uint32_t>{35, 41}));
     EXPECT_EQ(s.app->count, 2);
 }
 
-TEST(Queue, WindowFilterTakesDescendantsOnly)
-{
+TEST(Queue, WindowFilterTakesDescendantsOnly) {
     BareSpine s;
     VuHandle p = s.Make(1, 0, 0, 50, 50);
     VuHandle c = s.Make(p, 0, 0, 5, 5);
@@ -138,23 +130,19 @@ TEST(Queue, WindowFilterTakesDescendantsOnly)
     EXPECT_EQ(s.app->count, 2);
 }
 
-TEST(Queue, FullQueueRefusesAndStaysUnchanged)
-{
+TEST(Queue, FullQueueRefusesAndStaysUnchanged) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 5, 5);
-    for (uint32_t i = 0; i < 10; i++)
-        ASSERT_EQ(VuPostMessage(w, 0x9000 + i, i, 0), 1);
+    for (uint32_t i = 0; i < 10; i++) ASSERT_EQ(VuPostMessage(w, 0x9000 + i, i, 0), 1);
     EXPECT_EQ(VuPostMessage(w, 0x9100, 0, 0), 0);
     EXPECT_EQ(VuPostMessage(w, VM_SEMAPHORE1, 1, 0), 1);  // slots still work
     std::vector<Trace> got = Drain(&s.anchor);
     ASSERT_EQ(got.size(), 11u);
     EXPECT_EQ(got[0].msg, (uint32_t)VM_SEMAPHORE1);
-    for (uint32_t i = 0; i < 10; i++)
-        EXPECT_EQ(got[i + 1].msg, 0x9000 + i);
+    for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(got[i + 1].msg, 0x9000 + i);
 }
 
-TEST(Queue, SendCallsAtOnceWithTheCallersHandle)
-{
+TEST(Queue, SendCallsAtOnceWithTheCallersHandle) {
     BareSpine s;
     TraceLog().clear();
     EXPECT_EQ(VuSendMessage(1, 52, 0, 0), 1);  // desktop: default answers 1
@@ -168,8 +156,7 @@ TEST(Queue, SendCallsAtOnceWithTheCallersHandle)
     EXPECT_EQ(VuSendMessage(w, 9, 0, 0), 0);
 }
 
-TEST(Queue, CloseEndsTheLoop)
-{
+TEST(Queue, CloseEndsTheLoop) {
     BareSpine s;
     VuRegisterClass(&s.anchor, VuClassName("Def"), VuDefWindowProc, 0, 0);
     VuHandle w = VuCreateWindow(1, VuClassName("Def"), "", 0, 0, 0, 5, 5, 0, VU_HWND_TOP, 0, 0, 0);
@@ -185,8 +172,7 @@ TEST(Queue, CloseEndsTheLoop)
     EXPECT_EQ(seen, (std::vector<uint32_t>{0x9001, VM_CLOSE}));
 }
 
-TEST(Queue, TimerFiresOnceAfterALongGapAndRestarts)
-{
+TEST(Queue, TimerFiresOnceAfterALongGapAndRestarts) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 5, 5);
     MessageRec m;
@@ -213,8 +199,7 @@ TEST(Queue, TimerFiresOnceAfterALongGapAndRestarts)
     EXPECT_EQ(VuPeekMessage(&s.anchor, &m, 0, 0, 0, 1), 0);
 }
 
-TEST(Queue, TimerTableRules)
-{
+TEST(Queue, TimerTableRules) {
     BareSpine s;
     VuHandle a = s.Make(1, 0, 0, 5, 5);
     VuHandle b = s.Make(1, 0, 0, 5, 5);
@@ -223,10 +208,9 @@ TEST(Queue, TimerTableRules)
     EXPECT_EQ(g_vu.timerCount, 0);
     EXPECT_EQ(VuStartTimer(&s.anchor, 0x80000FFF, 1, 10), 0u);
     EXPECT_EQ(VuStartTimer(&s.anchor, 3, 1, 10), 0u);
-    for (uint32_t id = 1; id <= 40; id++)
-        ASSERT_EQ(VuStartTimer(&s.anchor, a, id, 1000), id);
-    EXPECT_EQ(VuStartTimer(&s.anchor, b, 41, 10), 0u);    // a 41st is refused
-    EXPECT_EQ(VuStartTimer(&s.anchor, a, 3, 0), 3u);      // same id: updated in place
+    for (uint32_t id = 1; id <= 40; id++) ASSERT_EQ(VuStartTimer(&s.anchor, a, id, 1000), id);
+    EXPECT_EQ(VuStartTimer(&s.anchor, b, 41, 10), 0u);  // a 41st is refused
+    EXPECT_EQ(VuStartTimer(&s.anchor, a, 3, 0), 3u);    // same id: updated in place
     EXPECT_EQ(g_vu.timerCount, 40);
     MessageRec m;
     VuPeekMessage(&s.anchor, &m, 0, 0, 0, 1);
@@ -238,8 +222,7 @@ TEST(Queue, TimerTableRules)
     EXPECT_EQ(g_vu.timerCount, 0);
 }
 
-TEST(Queue, MessageTimeStaysMonotonicAcrossMidnights)
-{
+TEST(Queue, MessageTimeStaysMonotonicAcrossMidnights) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 5, 5);
     const uint32_t day = 86400000;
@@ -269,8 +252,7 @@ TEST(Queue, MessageTimeStaysMonotonicAcrossMidnights)
 }
 
 // After the queue is gone, calls that need it answer failure.
-TEST(Queue, NoCurrentQueueAfterDestroy)
-{
+TEST(Queue, NoCurrentQueueAfterDestroy) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 5, 5);
     VuPostMessage(0, 0x9001, 0, 0);
@@ -291,8 +273,7 @@ TEST(Queue, NoCurrentQueueAfterDestroy)
     EXPECT_EQ(VuPostMessage(1, 0x9001, 0, 0), 1);
 }
 
-TEST(Queue, DestroyedWindowLeavesNothingQueued)
-{
+TEST(Queue, DestroyedWindowLeavesNothingQueued) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 5, 5);
     VuHandle keep = s.Make(1, 0, 0, 5, 5);
@@ -308,8 +289,7 @@ TEST(Queue, DestroyedWindowLeavesNothingQueued)
     EXPECT_EQ(s.app->semWindow[2], 0u);
 }
 
-TEST(Queue, DefaultProcedureAnswers)
-{
+TEST(Queue, DefaultProcedureAnswers) {
     BareSpine s;
     VuHandle owner = s.Make(1, 100, 100, 50, 50);
     VuHandle w = s.Make(1, 110, 120, 10, 10, VU_STYLE_VISIBLE, 0, VU_HWND_TOP, owner);
@@ -362,14 +342,15 @@ TEST(Queue, DefaultProcedureAnswers)
     two[0].flags = VU_POS_HIDE;
     VuSendMessage(w, VM_POSITIONCHANGED, (uint32_t)(uintptr_t)two, 0);
     uint32_t pr = (uint32_t)(uintptr_t)two;
-    want = {{w, VM_POSITIONCHANGED, pr, 0}, {w, VM_SIZE, (20u << 16) | 10u, (40u << 16) | 30u},
-            {w, VM_SHOW, 1, 0},            {w, VM_POSITIONCHANGED, pr, 0},
+    want = {{w, VM_POSITIONCHANGED, pr, 0},
+            {w, VM_SIZE, (20u << 16) | 10u, (40u << 16) | 30u},
+            {w, VM_SHOW, 1, 0},
+            {w, VM_POSITIONCHANGED, pr, 0},
             {w, VM_SHOW, 0, 0}};
     EXPECT_EQ(TraceLog(), want);
 }
 
-TEST(Queue, DestroyQueueTakesItsWindowsFromBothTrees)
-{
+TEST(Queue, DestroyQueueTakesItsWindowsFromBothTrees) {
     BareSpine s;
     VuHandle a = s.Make(1, 0, 0, 5, 5);
     VuHandle b = s.Make(2, 0, 0, 5, 5);
@@ -380,8 +361,7 @@ TEST(Queue, DestroyQueueTakesItsWindowsFromBothTrees)
     TraceLog().clear();
     EXPECT_EQ(VuDestroyQueue(s.app), 1);
     s.app = nullptr;
-    for (VuHandle h : {a, b, a1})
-        EXPECT_EQ(VuLookupHandle(h), nullptr);
+    for (VuHandle h : {a, b, a1}) EXPECT_EQ(VuLookupHandle(h), nullptr);
     EXPECT_NE(VuLookupHandle(c), nullptr);
     EXPECT_EQ(g_vu.currentQueue, other);  // another queue stays current
     EXPECT_EQ(TraceLog().size(), 3u);

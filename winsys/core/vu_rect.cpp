@@ -1,14 +1,12 @@
 // Rectangles: y grows upward, right and top exclusive.
 #include "vu_rect.h"
 
-int VuRectSetEmpty(Rect* r)
-{
+int VuRectSetEmpty(Rect* r) {
     r->left = r->bottom = r->right = r->top = 0;
     return 1;
 }
 
-int VuRectSet(Rect* r, int32_t left, int32_t bottom, int32_t right, int32_t top)
-{
+int VuRectSet(Rect* r, int32_t left, int32_t bottom, int32_t right, int32_t top) {
     r->left = left;
     r->bottom = bottom;
     r->right = right;
@@ -16,8 +14,7 @@ int VuRectSet(Rect* r, int32_t left, int32_t bottom, int32_t right, int32_t top)
     return 1;
 }
 
-int VuRectOffset(Rect* r, int32_t dx, int32_t dy)
-{
+int VuRectOffset(Rect* r, int32_t dx, int32_t dy) {
     r->left += dx;
     r->right += dx;
     r->bottom += dy;
@@ -25,8 +22,7 @@ int VuRectOffset(Rect* r, int32_t dx, int32_t dy)
     return 1;
 }
 
-int VuRectInflate(Rect* r, int32_t dx, int32_t dy)
-{
+int VuRectInflate(Rect* r, int32_t dx, int32_t dy) {
     r->left -= dx;
     r->bottom -= dy;
     r->right += dx;
@@ -34,13 +30,9 @@ int VuRectInflate(Rect* r, int32_t dx, int32_t dy)
     return 1;
 }
 
-int VuRectIsEmpty(const Rect* r)
-{
-    return r->left >= r->right || r->bottom >= r->top;
-}
+int VuRectIsEmpty(const Rect* r) { return r->left >= r->right || r->bottom >= r->top; }
 
-int VuRectIntersect(Rect* out, const Rect* a, const Rect* b)
-{
+int VuRectIntersect(Rect* out, const Rect* a, const Rect* b) {
     Rect i;
     i.left = a->left > b->left ? a->left : b->left;
     i.bottom = a->bottom > b->bottom ? a->bottom : b->bottom;
@@ -54,50 +46,42 @@ int VuRectIntersect(Rect* out, const Rect* a, const Rect* b)
     return 1;
 }
 
-int VuRectEqual(const Rect* a, const Rect* b)
-{
-    if (VuRectIsEmpty(a) && VuRectIsEmpty(b))
-        return 1;
-    return a->left == b->left && a->bottom == b->bottom && a->right == b->right &&
-           a->top == b->top;
+int VuRectEqual(const Rect* a, const Rect* b) {
+    if (VuRectIsEmpty(a) && VuRectIsEmpty(b)) return 1;
+    return a->left == b->left && a->bottom == b->bottom && a->right == b->right && a->top == b->top;
 }
 
-int VuRectCopy(Rect* out, const Rect* in)
-{
+int VuRectCopy(Rect* out, const Rect* in) {
     *out = *in;
     return 1;
 }
 
-int VuRectContains(const Rect* a, const Rect* b)
-{
+int VuRectContains(const Rect* a, const Rect* b) {
     Rect i;
     VuRectIntersect(&i, a, b);
     return VuRectEqual(&i, a);
 }
 
-int VuRectsOverlap(const Rect* a, const Rect* b)
-{
-    return a->left < b->right && a->bottom < b->top && b->left < a->right &&
-           b->bottom < a->top;
+int VuRectsOverlap(const Rect* a, const Rect* b) {
+    return a->left < b->right && a->bottom < b->top && b->left < a->right && b->bottom < a->top;
 }
 
 int VuSetRectEmpty(AnchorBlock*, Rect* r) { return VuRectSetEmpty(r); }
-int VuSetRect(AnchorBlock*, Rect* r, int32_t l, int32_t b, int32_t rt, int32_t t)
-{
+int VuSetRect(AnchorBlock*, Rect* r, int32_t l, int32_t b, int32_t rt, int32_t t) {
     return VuRectSet(r, l, b, rt, t);
 }
 int VuOffsetRect(AnchorBlock*, Rect* r, int32_t dx, int32_t dy) { return VuRectOffset(r, dx, dy); }
-int VuInflateRect(AnchorBlock*, Rect* r, int32_t dx, int32_t dy) { return VuRectInflate(r, dx, dy); }
+int VuInflateRect(AnchorBlock*, Rect* r, int32_t dx, int32_t dy) {
+    return VuRectInflate(r, dx, dy);
+}
 int VuIsRectEmpty(AnchorBlock*, const Rect* r) { return VuRectIsEmpty(r); }
-int VuIntersectRect(AnchorBlock*, Rect* out, const Rect* a, const Rect* b)
-{
+int VuIntersectRect(AnchorBlock*, Rect* out, const Rect* a, const Rect* b) {
     return VuRectIntersect(out, a, b);
 }
 int VuEqualRect(AnchorBlock*, const Rect* a, const Rect* b) { return VuRectEqual(a, b); }
 int VuCopyRect(AnchorBlock*, Rect* out, const Rect* in) { return VuRectCopy(out, in); }
 
-int VuIsPointInRect(AnchorBlock*, const Rect* r, Point pt)
-{
+int VuIsPointInRect(AnchorBlock*, const Rect* r, Point pt) {
     return r->left <= pt.x && pt.x < r->right && r->bottom <= pt.y && pt.y < r->top;
 }
 
@@ -105,13 +89,12 @@ int VuConvertRect(AnchorBlock*, Rect*) { return 1; }
 
 // a less b, when the difference is a rectangle: b must cover three or four
 // sides of a; otherwise a is kept whole.
-int VuSubtractRect(AnchorBlock*, Rect* out, const Rect* a, const Rect* b)
-{
+int VuSubtractRect(AnchorBlock*, Rect* out, const Rect* a, const Rect* b) {
     Rect r = *a;
     Rect i;
     if (VuRectIntersect(&i, a, b)) {
-        int covered = (i.left <= a->left) + (i.right >= a->right) +
-                      (i.bottom <= a->bottom) + (i.top >= a->top);
+        int covered = (i.left <= a->left) + (i.right >= a->right) + (i.bottom <= a->bottom) +
+                      (i.top >= a->top);
         if (covered == 4) {
             VuRectSetEmpty(out);
             return 0;

@@ -18,7 +18,8 @@ int VuRectsOverlap(const Rect* a, const Rect* b);
 
 // Public calls.
 int VuSetRectEmpty(AnchorBlock* anchor, Rect* r);
-int VuSetRect(AnchorBlock* anchor, Rect* r, int32_t left, int32_t bottom, int32_t right, int32_t top);
+int VuSetRect(AnchorBlock* anchor, Rect* r, int32_t left, int32_t bottom, int32_t right,
+              int32_t top);
 int VuOffsetRect(AnchorBlock* anchor, Rect* r, int32_t dx, int32_t dy);
 int VuInflateRect(AnchorBlock* anchor, Rect* r, int32_t dx, int32_t dy);
 int VuIsRectEmpty(AnchorBlock* anchor, const Rect* r);

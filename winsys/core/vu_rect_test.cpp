@@ -4,13 +4,11 @@
 #include "vu_rect.h"
 
 static Rect R(int32_t l, int32_t b, int32_t r, int32_t t) { return Rect{l, b, r, t}; }
-static bool Same(const Rect& a, const Rect& b)
-{
+static bool Same(const Rect& a, const Rect& b) {
     return a.left == b.left && a.bottom == b.bottom && a.right == b.right && a.top == b.top;
 }
 
-TEST(Rect, IntersectTable)
-{
+TEST(Rect, IntersectTable) {
     struct Case {
         Rect a, b, out;
         int answer;
@@ -28,8 +26,7 @@ TEST(Rect, IntersectTable)
     }
 }
 
-TEST(Rect, EqualTreatsAllEmptyAlike)
-{
+TEST(Rect, EqualTreatsAllEmptyAlike) {
     Rect a = R(0, 0, 0, 5), b = R(3, 3, 1, 1), c = R(0, 0, 1, 1), d = R(0, 0, 1, 2);
     EXPECT_EQ(VuEqualRect(nullptr, &a, &b), 1);
     EXPECT_EQ(VuEqualRect(nullptr, &c, &c), 1);
@@ -37,32 +34,30 @@ TEST(Rect, EqualTreatsAllEmptyAlike)
     EXPECT_EQ(VuEqualRect(nullptr, &a, &c), 0);
 }
 
-TEST(Rect, SubtractTable)
-{
+TEST(Rect, SubtractTable) {
     struct Case {
         Rect a, b, out;
         int answer;
     } cases[] = {
-        {R(0, 0, 10, 10), R(5, -1, 11, 11), R(0, 0, 5, 10), 1},   // right side covered
-        {R(0, 0, 10, 10), R(-1, -1, 4, 11), R(4, 0, 10, 10), 1},  // left side
-        {R(0, 0, 10, 10), R(-1, 6, 11, 11), R(0, 0, 10, 6), 1},   // top
-        {R(0, 0, 10, 10), R(-1, -1, 11, 3), R(0, 3, 10, 10), 1},  // bottom
-        {R(0, 0, 10, 10), R(2, 2, 8, 8), R(0, 0, 10, 10), 1},     // hole: kept whole
-        {R(0, 0, 10, 10), R(5, 5, 15, 15), R(0, 0, 10, 10), 1},   // corner: kept whole
-        {R(0, 0, 10, 10), R(20, 20, 30, 30), R(0, 0, 10, 10), 1}, // apart
-        {R(0, 0, 10, 10), R(-1, -1, 11, 11), R(0, 0, 0, 0), 0},   // covered
-        {R(0, 0, 0, 0), R(1, 1, 2, 2), R(0, 0, 0, 0), 0},         // empty a
+        {R(0, 0, 10, 10), R(5, -1, 11, 11), R(0, 0, 5, 10), 1},    // right side covered
+        {R(0, 0, 10, 10), R(-1, -1, 4, 11), R(4, 0, 10, 10), 1},   // left side
+        {R(0, 0, 10, 10), R(-1, 6, 11, 11), R(0, 0, 10, 6), 1},    // top
+        {R(0, 0, 10, 10), R(-1, -1, 11, 3), R(0, 3, 10, 10), 1},   // bottom
+        {R(0, 0, 10, 10), R(2, 2, 8, 8), R(0, 0, 10, 10), 1},      // hole: kept whole
+        {R(0, 0, 10, 10), R(5, 5, 15, 15), R(0, 0, 10, 10), 1},    // corner: kept whole
+        {R(0, 0, 10, 10), R(20, 20, 30, 30), R(0, 0, 10, 10), 1},  // apart
+        {R(0, 0, 10, 10), R(-1, -1, 11, 11), R(0, 0, 0, 0), 0},    // covered
+        {R(0, 0, 0, 0), R(1, 1, 2, 2), R(0, 0, 0, 0), 0},          // empty a
     };
     for (auto& c : cases) {
         Rect out = R(9, 9, 9, 9);
         EXPECT_EQ(VuSubtractRect(nullptr, &out, &c.a, &c.b), c.answer);
-        EXPECT_TRUE(Same(out, c.out)) << out.left << "," << out.bottom << "," << out.right
-                                      << "," << out.top;
+        EXPECT_TRUE(Same(out, c.out))
+            << out.left << "," << out.bottom << "," << out.right << "," << out.top;
     }
 }
 
-TEST(Rect, PointInRectExcludesRightAndTop)
-{
+TEST(Rect, PointInRectExcludesRightAndTop) {
     Rect r = R(0, 0, 10, 10);
     EXPECT_EQ(VuIsPointInRect(nullptr, &r, Point{0, 0}), 1);
     EXPECT_EQ(VuIsPointInRect(nullptr, &r, Point{9, 9}), 1);
@@ -71,8 +66,7 @@ TEST(Rect, PointInRectExcludesRightAndTop)
     EXPECT_EQ(VuIsPointInRect(nullptr, &r, Point{-1, 5}), 0);
 }
 
-TEST(Rect, OffsetInflateContainsOverlap)
-{
+TEST(Rect, OffsetInflateContainsOverlap) {
     Rect r = R(1, 2, 3, 4);
     VuOffsetRect(nullptr, &r, 10, -2);
     EXPECT_TRUE(Same(r, R(11, 0, 13, 2)));

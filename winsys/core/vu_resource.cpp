@@ -96,8 +96,8 @@ uint32_t VuReadResourceDirectory(VuResourceReader reader, void* ctx, uint32_t fi
     for (uint32_t i = 0; i < count; i++) {
         ResourceEntry& e = m->entries[i];
         uint32_t got = 0;
-        if (fileSize < 12 || p > fileSize - 12 || reader(ctx, p, &e.header, 12, &got) || got != 12 ||
-            e.header.size > fileSize - p - 12) {
+        if (fileSize < 12 || p > fileSize - 12 || reader(ctx, p, &e.header, 12, &got) ||
+            got != 12 || e.header.size > fileSize - p - 12) {
             VuFree(m);
             return VUERR_BAD_FORMAT;
         }

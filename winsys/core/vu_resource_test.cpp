@@ -68,7 +68,8 @@ struct Module {
     }
     const ResourceEntry* Find(uint32_t type, uint32_t id) const {
         for (uint32_t i = 0; m && i < m->count; i++)
-            if (m->entries[i].header.type == type && m->entries[i].header.id == id) return &m->entries[i];
+            if (m->entries[i].header.type == type && m->entries[i].header.id == id)
+                return &m->entries[i];
         return nullptr;
     }
     Bytes Data(uint32_t type, uint32_t id) const {
@@ -96,8 +97,8 @@ TEST(ResourceCompiler, DirectoryHoldsEveryResourceInOrder) {
     ASSERT_EQ(mod.err, 0u);
     struct {
         uint32_t type, id;
-    } want[] = {{8, 7}, {3, 10}, {3, 11}, {4, 40}, {1, 1}, {2, 20}, {2, 21}, {2, 22}, {9, 398},
-                {5, 1}, {5, 2}, {5, 19}};
+    } want[] = {{8, 7},  {3, 10}, {3, 11},  {4, 40}, {1, 1}, {2, 20},
+                {2, 21}, {2, 22}, {9, 398}, {5, 1},  {5, 2}, {5, 19}};
     uint32_t count = mod.m->count;
     ASSERT_EQ(count, sizeof want / sizeof want[0]);
     uint32_t pos = 0;
@@ -117,10 +118,11 @@ TEST(ResourceCompiler, DirectoryHoldsEveryResourceInOrder) {
 
 TEST(ResourceCompiler, StringTables) {
     Module mod(Fixture("rctest.RES"));
-    EXPECT_EQ(String(mod, 0), std::string("zero\0", 5));     // block 1, entry 0
+    EXPECT_EQ(String(mod, 0), std::string("zero\0", 5));  // block 1, entry 0
     EXPECT_EQ(String(mod, 15), std::string("fifteen\0", 8));
     EXPECT_EQ(String(mod, 16), std::string("sixteen\0", 8));  // block 2, entry 0
-    EXPECT_EQ(String(mod, 31), std::string("thirty-one \"quoted\" \\ A\0", 24));  // block 2, entry 15
+    EXPECT_EQ(String(mod, 31),
+              std::string("thirty-one \"quoted\" \\ A\0", 24));  // block 2, entry 15
     EXPECT_EQ(String(mod, 300), std::string("three hundred\0", 14));
     EXPECT_EQ(String(mod, 301), std::string("\0", 1));
     EXPECT_EQ(String(mod, 1), "");  // missing in its block: length 0
@@ -136,7 +138,8 @@ TEST(ResourceCompiler, AcceleratorTable) {
     Bytes a = mod.Data(VU_RT_ACCELTABLE, 7);
     ASSERT_EQ(a.size(), 4u + 6 * 4);
     EXPECT_EQ(U16(a, 0), 4u);
-    uint32_t want[4][3] = {{0x01, 'a', 100}, {0x122, 35, 0x8004}, {0x21C, 0x3B, 5}, {0x142, 11, 0x8006}};
+    uint32_t want[4][3] = {
+        {0x01, 'a', 100}, {0x122, 35, 0x8004}, {0x21C, 0x3B, 5}, {0x142, 11, 0x8006}};
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(U16(a, 4 + 6 * i), want[i][0]) << i;
         EXPECT_EQ(U16(a, 6 + 6 * i), want[i][1]) << i;
@@ -206,7 +209,10 @@ TEST(ResourceCompiler, DialogTemplate) {
     struct {
         uint32_t children, named, cls, id;
         const char* text;
-    } want[] = {{0, 0, 5, 11, "Label"}, {0, 0, 6, 12, ""}, {1, 1, 0, 13, "group"}, {0, 0, 3, 14, "In"},
+    } want[] = {{0, 0, 5, 11, "Label"},
+                {0, 0, 6, 12, ""},
+                {1, 1, 0, 13, "group"},
+                {0, 0, 3, 14, "In"},
                 {0, 0, 3, 15, "Last"}};
     for (int i = 0; i < 5; i++) {
         r = rec(i + 1);
@@ -279,9 +285,9 @@ TEST(ResourceCompiler, Bitmaps) {
     off = U32(c4, 10);
     EXPECT_EQ(off, 14u + 40 + 64);
     EXPECT_EQ(U16(c4, 28), 4u);
-    EXPECT_EQ(c4[off + 8], 0x0F);   // black, white
-    EXPECT_EQ(c4[off + 4], 0xCC);   // red is VGA colour 12
-    EXPECT_EQ(c4[off + 0], 0xFF);   // transparent becomes white
+    EXPECT_EQ(c4[off + 8], 0x0F);  // black, white
+    EXPECT_EQ(c4[off + 4], 0xCC);  // red is VGA colour 12
+    EXPECT_EQ(c4[off + 0], 0xFF);  // transparent becomes white
 
     Bytes t = mod.Data(VU_RT_BITMAP, 22);
     off = U32(t, 10);
@@ -302,7 +308,8 @@ TEST(SystemModules, HoldWhatTheWindowSystemReads) {
     ASSERT_EQ(mvu.err, 0u);
     for (uint32_t id = 1; id <= 39; id++) EXPECT_TRUE(mvu.Find(VU_RT_POINTER, id)) << id;
     for (uint32_t id = 101; id <= 103; id++) EXPECT_TRUE(mvu.Find(VU_RT_POINTER, id)) << id;
-    for (uint32_t id : {6u, 23u, 101u, 102u, 103u, 104u}) EXPECT_TRUE(mvu.Find(VU_RT_BITMAP, id)) << id;
+    for (uint32_t id : {6u, 23u, 101u, 102u, 103u, 104u})
+        EXPECT_TRUE(mvu.Find(VU_RT_BITMAP, id)) << id;
     for (uint32_t id = 35; id <= 48; id++) EXPECT_TRUE(mvu.Find(VU_RT_BITMAP, id)) << id;
     EXPECT_TRUE(mvu.Find(VU_RT_ACCELTABLE, 1));
     // The check sheet divides into 4 x 3 cells.
@@ -338,7 +345,8 @@ TEST(SystemModules, HoldWhatTheWindowSystemReads) {
     for (const char* name : {"MVU850US.RES", "MVU932JP.RES"}) {
         Module msg(ReadHost(BuildDir() + "pc/C/NIMBRO/" + name));
         ASSERT_EQ(msg.err, 0u) << name;
-        std::vector<uint32_t> want = {1, 2, 3, 4, 5, 6, 7, 8, 9, 128, 129, 130, 256, 257, 258, 259, 260, 261, 300};
+        std::vector<uint32_t> want = {1,   2,   3,   4,   5,   6,   7,   8,   9,  128,
+                                      129, 130, 256, 257, 258, 259, 260, 261, 300};
         for (uint32_t id : want) {
             bool found = false;
             std::string s = String(msg, id, &found);
@@ -519,7 +527,7 @@ TEST_F(ModuleFiles, FirstOfTwoEqualResourcesWins) {
     ResourceModule* m = nullptr;
     ASSERT_EQ(VuLoadResourceModule(nullptr, 0, "BOTH", &m), 0u);
     char buf[32];
-    EXPECT_EQ(VuLoadString(nullptr, m, 0, sizeof buf, buf), 4);  // block 1 of rctest
+    EXPECT_EQ(VuLoadString(nullptr, m, 0, sizeof buf, buf), 4);    // block 1 of rctest
     EXPECT_EQ(VuLoadString(nullptr, m, 128, sizeof buf, buf), 4);  // block 9 of rcjp
     VuFreeResourceModule(m);
 }

@@ -14,21 +14,18 @@
 
 namespace {
 
-void Put16(std::string& s, uint16_t v)
-{
+void Put16(std::string& s, uint16_t v) {
     s += (char)(v & 0xFF);
     s += (char)(v >> 8);
 }
 
-void Put32(std::string& s, uint32_t v)
-{
+void Put32(std::string& s, uint32_t v) {
     Put16(s, (uint16_t)v);
     Put16(s, (uint16_t)(v >> 16));
 }
 
 // One resource in the file format: 12-byte header, then the data.
-std::string Resource(uint16_t type, uint16_t id, const std::string& data)
-{
+std::string Resource(uint16_t type, uint16_t id, const std::string& data) {
     std::string s;
     s += (char)0xFF;
     Put16(s, type);
@@ -39,20 +36,18 @@ std::string Resource(uint16_t type, uint16_t id, const std::string& data)
     return s + data;
 }
 
-std::string AccelTable()
-{
+std::string AccelTable() {
     std::string d;
-    Put16(d, 1);    // one entry
+    Put16(d, 1);  // one entry
     Put16(d, 850);
-    Put16(d, 1);    // character
+    Put16(d, 1);  // character
     Put16(d, 'q');
     Put16(d, 100);  // command
     return d;
 }
 
 // Block 1: strings 0 to 15; string 1 is given, the others empty.
-std::string StringBlock(const std::string& text1)
-{
+std::string StringBlock(const std::string& text1) {
     std::string d(2, '\0');
     for (int i = 0; i < 16; i++) {
         if (i == 1) {
@@ -66,8 +61,7 @@ std::string StringBlock(const std::string& text1)
     return d;
 }
 
-void WriteHostFile(const std::string& path, const std::string& bytes)
-{
+void WriteHostFile(const std::string& path, const std::string& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     fwrite(bytes.data(), 1, bytes.size(), f);
@@ -77,8 +71,7 @@ void WriteHostFile(const std::string& path, const std::string& bytes)
 struct Step {
     VuHandle window;
     uint32_t msg, p1;
-    bool operator==(const Step& o) const
-    {
+    bool operator==(const Step& o) const {
         return window == o.window && msg == o.msg && p1 == o.p1;
     }
 };
@@ -87,22 +80,21 @@ std::vector<Step> g_trace;
 VuHandle g_main, g_helper;
 AnchorBlock* g_anchor;
 
-int32_t SpineProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2)
-{
+int32_t SpineProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_CREATE || msg == VM_ADJUSTPOSITION || msg == VM_DESTROY)
         return VuDefWindowProc(w, msg, p1, p2);
     g_trace.push_back({w, msg, p1});
     switch (msg) {
-    case 0x9001:  // posted: send to the helper, raise a semaphore, start a timer
-        VuSendMessage(g_helper, 0x9100, p1 + 1, 0);
-        VuPostMessage(w, VM_SEMAPHORE2, 2, 0);
-        VuPostMessage(w, VM_SEMAPHORE2, 8, 0);
-        VuStartTimer(g_anchor, w, 3, 50);
-        return 0;
-    case VM_TIMER:
-        VuStopTimer(g_anchor, w, p1);
-        VuPostMessage(w, VM_CLOSE, 0, 0);
-        return 0;
+        case 0x9001:  // posted: send to the helper, raise a semaphore, start a timer
+            VuSendMessage(g_helper, 0x9100, p1 + 1, 0);
+            VuPostMessage(w, VM_SEMAPHORE2, 2, 0);
+            VuPostMessage(w, VM_SEMAPHORE2, 8, 0);
+            VuStartTimer(g_anchor, w, 3, 50);
+            return 0;
+        case VM_TIMER:
+            VuStopTimer(g_anchor, w, p1);
+            VuPostMessage(w, VM_CLOSE, 0, 0);
+            return 0;
     }
     return VuDefWindowProc(w, msg, p1, p2);
 }
@@ -110,15 +102,13 @@ int32_t SpineProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2)
 struct SpinePc : ::testing::Test {
     PcTestMachine pc;
     std::string c;
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(pc.ok);
         c = PcTestDrivePath(2);
         std::string mvu = Resource(8, 1, AccelTable()) + Resource(5, 1, StringBlock("System"));
         WriteHostFile(c + "/MVU.RES", mvu);
         WriteHostFile(c + "/MVU850US.RES", Resource(5, 1, StringBlock("Message")));
-        WriteHostFile(c + "/MICROVU.INI",
-                      "[VU_ControlPanel]\r\ncxScreen=800\r\ncyScreen=600\r\n");
+        WriteHostFile(c + "/MICROVU.INI", "[VU_ControlPanel]\r\ncxScreen=800\r\ncyScreen=600\r\n");
         WriteHostFile(c + "/SPINE.INI", "[Spine]\r\nName=Loop test\r\nRounds=3\r\n");
         WriteHostFile(c + "/SPINE.RES", Resource(5, 1, StringBlock("Hello, spine")));
     }
@@ -126,8 +116,7 @@ struct SpinePc : ::testing::Test {
 
 }  // namespace
 
-TEST_F(SpinePc, ProgramRunsItsLoop)
-{
+TEST_F(SpinePc, ProgramRunsItsLoop) {
     AnchorBlock* a = VuInitialize(0);
     ASSERT_NE(a, nullptr);
     g_anchor = a;
@@ -144,8 +133,8 @@ TEST_F(SpinePc, ProgramRunsItsLoop)
     ASSERT_EQ(VuRegisterClass(a, VuClassName("SpineWin"), SpineProc, 0, 4), 1);
     g_main = VuCreateWindow(1, VuClassName("SpineWin"), "", VU_STYLE_VISIBLE, 10, 10, 100, 80, 0,
                             VU_HWND_TOP, 1, 0, 0);
-    g_helper = VuCreateWindow(2, VuClassName("SpineWin"), "", 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 2, 0,
-                              0);
+    g_helper =
+        VuCreateWindow(2, VuClassName("SpineWin"), "", 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 2, 0, 0);
     ASSERT_NE(g_main, 0u);
     ASSERT_NE(g_helper, 0u);
     EXPECT_EQ(VuQueryWindow(g_main, VU_QW_PARENT), 0x80000001u);
@@ -155,7 +144,8 @@ TEST_F(SpinePc, ProgramRunsItsLoop)
     ProfileHandle* prof = VuOpenProfile(a, "SPINE.INI");
     ASSERT_NE(prof, nullptr);
     char name[32];
-    EXPECT_EQ(VuQueryProfileString(prof, "Spine", "Name", "", name, sizeof name), 10u);  // with the zero
+    EXPECT_EQ(VuQueryProfileString(prof, "Spine", "Name", "", name, sizeof name),
+              10u);  // with the zero
     EXPECT_STREQ(name, "Loop test");
     EXPECT_EQ(VuQueryProfileInt(prof, "Spine", "Rounds", 0), 3);
     EXPECT_EQ(VuCloseProfile(prof), 1);
@@ -170,12 +160,11 @@ TEST_F(SpinePc, ProgramRunsItsLoop)
     VuPostMessage(g_main, 0x9001, 40, 0);
     MessageRec m;
     int rounds = 0;
-    while (VuGetMessage(a, &m, 0, 0, 0) && rounds++ < 10000)
-        VuDispatchMessage(a, &m);
+    while (VuGetMessage(a, &m, 0, 0, 0) && rounds++ < 10000) VuDispatchMessage(a, &m);
     EXPECT_EQ(m.msg, (uint32_t)VM_QUIT);
     std::vector<Step> want = {
-        {g_main, 0x9001, 40},        {g_helper, 0x9100, 41}, {g_main, VM_SEMAPHORE2, 10},
-        {g_main, VM_TIMER, 3},       {g_main, VM_CLOSE, 0},
+        {g_main, 0x9001, 40},  {g_helper, 0x9100, 41}, {g_main, VM_SEMAPHORE2, 10},
+        {g_main, VM_TIMER, 3}, {g_main, VM_CLOSE, 0},
     };
     EXPECT_EQ(g_trace, want);
 
@@ -188,8 +177,7 @@ TEST_F(SpinePc, ProgramRunsItsLoop)
     EXPECT_EQ(VuTerminate(a), 0);
 }
 
-TEST_F(SpinePc, StartUpCountsAndRefuses)
-{
+TEST_F(SpinePc, StartUpCountsAndRefuses) {
     EXPECT_EQ(VuInitialize(1), nullptr);
     AnchorBlock* a = VuInitialize(0);
     ASSERT_NE(a, nullptr);
@@ -208,8 +196,7 @@ TEST_F(SpinePc, StartUpCountsAndRefuses)
     EXPECT_EQ(VuTerminate(a), 0);
 }
 
-TEST_F(SpinePc, NoQueueWithoutAcceleratorTable)
-{
+TEST_F(SpinePc, NoQueueWithoutAcceleratorTable) {
     WriteHostFile(c + "/MVU.RES", Resource(5, 1, StringBlock("System")));
     // The system input queue cannot be made, so start-up fails.
     EXPECT_EQ(VuInitialize(0), nullptr);
@@ -219,8 +206,7 @@ TEST_F(SpinePc, NoQueueWithoutAcceleratorTable)
 
 // An accelerator table is outside input: a count that runs past the
 // resource's data, or a resource too short for the count, is refused.
-TEST_F(SpinePc, DamagedAcceleratorTablesAreRefused)
-{
+TEST_F(SpinePc, DamagedAcceleratorTablesAreRefused) {
     std::string good = AccelTable();
     std::string tooMany = good;
     tooMany[0] = 2;  // two entries claimed, one present
@@ -245,8 +231,7 @@ TEST_F(SpinePc, DamagedAcceleratorTablesAreRefused)
 }
 
 // Timers and message times run on the DOS clock of the PC.
-TEST_F(SpinePc, TimersFollowTheDosClock)
-{
+TEST_F(SpinePc, TimersFollowTheDosClock) {
     AnchorBlock* a = VuInitialize(0);
     ASSERT_NE(a, nullptr);
     QueueRec* q = VuCreateQueue(a, 0);
@@ -276,7 +261,7 @@ TEST_F(SpinePc, TimersFollowTheDosClock)
     dt.hundredths = 90;
     VuSetDateTime(&dt);
     VuPeekMessage(a, &m, 0, VM_TIMER, VM_TIMER, 1);  // reads the clock
-    ASSERT_EQ(VuPostMessage(w, 0x9001, 0, 0), 1);     // stamped with that reading
+    ASSERT_EQ(VuPostMessage(w, 0x9001, 0, 0), 1);    // stamped with that reading
     ASSERT_EQ(VuPeekMessage(a, &m, 0, 0x9001, 0x9001, 1), 1);
     const uint32_t base = m.time;
     uint32_t last = base;
@@ -299,8 +284,7 @@ TEST_F(SpinePc, TimersFollowTheDosClock)
     VuTerminate(a);
 }
 
-static uint32_t PmVector(uint8_t intno)
-{
+static uint32_t PmVector(uint8_t intno) {
     PcRegs r = {};
     r.eax = 0x0204;
     r.ebx = intno;
@@ -311,8 +295,7 @@ static uint32_t PmVector(uint8_t intno)
 // Ctrl-Break, Ctrl-C and critical errors are caught while the window system
 // runs, and the vectors are given back at the end; the DOS transfer buffer
 // lives as long.
-TEST_F(SpinePc, VectorsAndTransferBuffer)
-{
+TEST_F(SpinePc, VectorsAndTransferBuffer) {
     uint32_t before[3] = {PmVector(0x1B), PmVector(0x23), PmVector(0x24)};
     AnchorBlock* a = VuInitialize(0);
     ASSERT_NE(a, nullptr);

@@ -4,8 +4,7 @@
 
 static const uint32_t DAY_MS = 86400000u;
 
-void VuClockRead(void)
-{
+void VuClockRead(void) {
     uint32_t t = g_vu.seams.timeOfDay ? g_vu.seams.timeOfDay() : 0;
     uint32_t prev = g_vu.clockStarted ? g_vu.clockPrevious : 0;
     uint32_t elapsed = t >= prev ? t - prev : t + DAY_MS - prev;  // midnight passed
@@ -20,32 +19,25 @@ void VuClockRead(void)
 
 uint32_t VuMessageTime(void) { return g_vu.clockCounter - g_vu.clockBase; }
 
-static int findTimer(WindowRec* w, uint32_t id)
-{
+static int findTimer(WindowRec* w, uint32_t id) {
     for (int i = 0; i < g_vu.timerCount; i++)
-        if (g_vu.timers[i].window == w && g_vu.timers[i].id == id)
-            return i;
+        if (g_vu.timers[i].window == w && g_vu.timers[i].id == id) return i;
     return -1;
 }
 
-static void removeTimer(int i)
-{
-    for (int j = i + 1; j < g_vu.timerCount; j++)
-        g_vu.timers[j - 1] = g_vu.timers[j];
+static void removeTimer(int i) {
+    for (int j = i + 1; j < g_vu.timerCount; j++) g_vu.timers[j - 1] = g_vu.timers[j];
     g_vu.timerCount--;
 }
 
-uint32_t VuStartTimer(AnchorBlock*, VuHandle window, uint32_t id, uint32_t ms)
-{
+uint32_t VuStartTimer(AnchorBlock*, VuHandle window, uint32_t id, uint32_t ms) {
     WindowRec* w = VuWindowOf(window);
     // Id 0 is the failure answer, so such a timer could never be told apart
     // from a refused one: refuse it.
-    if (!w || !id)
-        return 0;
+    if (!w || !id) return 0;
     int i = findTimer(w, id);
     if (i < 0) {
-        if (g_vu.timerCount >= VU_MAX_TIMERS)
-            return 0;
+        if (g_vu.timerCount >= VU_MAX_TIMERS) return 0;
         i = g_vu.timerCount++;
         g_vu.timers[i].window = w;
         g_vu.timers[i].id = id;
@@ -55,20 +47,16 @@ uint32_t VuStartTimer(AnchorBlock*, VuHandle window, uint32_t id, uint32_t ms)
     return id;
 }
 
-int VuStopTimer(AnchorBlock*, VuHandle window, uint32_t id)
-{
+int VuStopTimer(AnchorBlock*, VuHandle window, uint32_t id) {
     WindowRec* w = VuWindowOf(window);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     int i = findTimer(w, id);
-    if (i < 0)
-        return 0;
+    if (i < 0) return 0;
     removeTimer(i);
     return 1;
 }
 
-void VuStopTimersOf(WindowRec* w)
-{
+void VuStopTimersOf(WindowRec* w) {
     for (int i = 0; i < g_vu.timerCount;)
         if (g_vu.timers[i].window == w)
             removeTimer(i);
@@ -76,8 +64,7 @@ void VuStopTimersOf(WindowRec* w)
             i++;
 }
 
-int VuTimerCheck(MessageRec* out, WindowRec* filter, uint32_t remove)
-{
+int VuTimerCheck(MessageRec* out, WindowRec* filter, uint32_t remove) {
     VuClockRead();
     if (g_vu.clockCounter != g_vu.clockLastCheck) {
         uint32_t diff = g_vu.clockCounter - g_vu.clockLastCheck;
@@ -89,8 +76,7 @@ int VuTimerCheck(MessageRec* out, WindowRec* filter, uint32_t remove)
     }
     for (int i = 0; i < g_vu.timerCount; i++) {
         TimerRec* t = &g_vu.timers[i];
-        if (t->remaining || (filter && !VuIsInside(t->window, filter)))
-            continue;
+        if (t->remaining || (filter && !VuIsInside(t->window, filter))) continue;
         out->window = t->window->handle;
         out->msg = VM_TIMER;
         out->p1 = t->id;
@@ -99,8 +85,7 @@ int VuTimerCheck(MessageRec* out, WindowRec* filter, uint32_t remove)
         out->x = (uint16_t)g_vu.pointerX;
         out->y = (uint16_t)g_vu.pointerY;
         out->reserved = 0;
-        if (remove & 1)
-            t->remaining = t->period;
+        if (remove & 1) t->remaining = t->period;
         return 1;
     }
     return 0;

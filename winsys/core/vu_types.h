@@ -66,21 +66,21 @@ enum : uint8_t {
 };
 
 struct WindowRec {
-    QueueRec* queue;        // queue current when the window was created
-    void* windowDc;         // the window's own DeviceContext
+    QueueRec* queue;  // queue current when the window was created
+    void* windowDc;   // the window's own DeviceContext
     ClassRec* cls;
     uint32_t style;
-    int16_t x, y;           // lower-left corner relative to the parent
+    int16_t x, y;  // lower-left corner relative to the parent
     int16_t cx, cy;
     uint16_t id;
-    void* data;             // window word -8
-    VuWindowProc proc;      // window word -3
-    void* updateRegion;     // Region in screen coordinates, 0 when valid
+    void* data;          // window word -8
+    VuWindowProc proc;   // window word -3
+    void* updateRegion;  // Region in screen coordinates, 0 when valid
     void* presParams;
     uint8_t state;
     WindowRec* parent;
     WindowRec* owner;
-    WindowRec* nextSibling; // the sibling just below in z-order
+    WindowRec* nextSibling;  // the sibling just below in z-order
     WindowRec* topChild;
     WindowRec* savedFocus;
     uint32_t reserved;
@@ -96,7 +96,7 @@ struct ClassRec {
     uint32_t style;
     VuWindowProc proc;
     uint16_t dataBytes;
-    uint32_t name;          // pointer to a heap copy, or 0xFFFF0000 + n
+    uint32_t name;  // pointer to a heap copy, or 0xFFFF0000 + n
     ClassRec* prev;
     ClassRec* next;
 };
@@ -157,8 +157,8 @@ struct MessageRec {
     VuHandle window;
     uint32_t msg;
     uint32_t p1, p2;
-    uint32_t time;          // ms since the library's first clock reading
-    uint32_t x, y;          // 16-bit screen position, widened without sign
+    uint32_t time;  // ms since the library's first clock reading
+    uint32_t x, y;  // 16-bit screen position, widened without sign
     uint32_t reserved;
 };
 
@@ -174,31 +174,31 @@ struct QueueRec {
     VuHandle semWindow[4];  // pending VM_SEMAPHORE1..4, 0 when none
     uint32_t semValue[4];
     void* accelTable;
-    MessageRec msgs[];      // size entries, oldest first
+    MessageRec msgs[];  // size entries, oldest first
 };
 
 struct TimerRec {
     WindowRec* window;
     uint32_t id;
-    uint32_t period;        // ms
-    uint32_t remaining;     // ms
+    uint32_t period;     // ms
+    uint32_t remaining;  // ms
 };
 
 // The window handle table: a fixed 32 KB block.
 struct HandleSlot {
     void* object;
-    uint32_t link;          // 0xFFFFFFFF reserved; else the next slot index in a list
+    uint32_t link;  // 0xFFFFFFFF reserved; else the next slot index in a list
 };
 
 struct HandleTable {
-    uint32_t inUse;         // high-water mark, counting slot 0
-    HandleSlot* nextNew;    // next never-used slot
+    uint32_t inUse;       // high-water mark, counting slot 0
+    HandleSlot* nextNew;  // next never-used slot
     uint32_t delayedCount;
-    uint32_t delayedHead;   // slot index, most recently freed first; 0 = none
+    uint32_t delayedHead;  // slot index, most recently freed first; 0 = none
     uint32_t reuseCount;
-    uint32_t reuseHead;     // slot index, lowest first; 0 = none
+    uint32_t reuseHead;  // slot index, lowest first; 0 = none
     uint32_t unused;
-    uint8_t* end;           // end of the block
+    uint8_t* end;  // end of the block
     HandleSlot slots[];
 };
 

@@ -14,9 +14,9 @@ static inline uint32_t VuClassId(uint32_t n) { return 0xFFFF0000u + n; }
 static inline uint32_t VuClassName(const char* name) { return (uint32_t)(uintptr_t)name; }
 
 // Windows.
-VuHandle VuCreateWindow(VuHandle parent, uint32_t cls, const char* text, uint32_t style,
-                        int32_t x, int32_t y, int32_t cx, int32_t cy, VuHandle owner,
-                        VuHandle insertBehind, uint32_t id, void* ctlData, void* presParams);
+VuHandle VuCreateWindow(VuHandle parent, uint32_t cls, const char* text, uint32_t style, int32_t x,
+                        int32_t y, int32_t cx, int32_t cy, VuHandle owner, VuHandle insertBehind,
+                        uint32_t id, void* ctlData, void* presParams);
 int VuDestroyWindow(VuHandle window);
 VuWindowProc VuSubclassWindow(VuHandle window, VuWindowProc proc);
 int VuIsWindow(AnchorBlock* anchor, VuHandle window);

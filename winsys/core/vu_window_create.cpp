@@ -3,8 +3,7 @@
 
 #include "vu_core_internal.h"
 
-static void appendToList(WindowRec* w)
-{
+static void appendToList(WindowRec* w) {
     w->prevInList = g_vu.lastWindow;
     w->nextInList = 0;
     if (g_vu.lastWindow)
@@ -14,8 +13,7 @@ static void appendToList(WindowRec* w)
     g_vu.lastWindow = w;
 }
 
-static void removeFromList(WindowRec* w)
-{
+static void removeFromList(WindowRec* w) {
     if (w->prevInList)
         w->prevInList->nextInList = w->nextInList;
     else
@@ -26,34 +24,28 @@ static void removeFromList(WindowRec* w)
         g_vu.lastWindow = w->prevInList;
 }
 
-void VuFreeWindowRecord(WindowRec* w)
-{
+void VuFreeWindowRecord(WindowRec* w) {
     removeFromList(w);
     VuFree(w);
 }
 
 // Resolve the parent and check insert-behind. Before both roots exist the
 // parent is none.
-static int resolveParent(VuHandle parent, VuHandle insertBehind, WindowRec** out)
-{
+static int resolveParent(VuHandle parent, VuHandle insertBehind, WindowRec** out) {
     *out = 0;
-    if (!g_vu.desktop || !g_vu.objectWindow)
-        return 1;
+    if (!g_vu.desktop || !g_vu.objectWindow) return 1;
     WindowRec* p = VuWindowOf(parent);
-    if (!p)
-        return 0;
+    if (!p) return 0;
     if (insertBehind != VU_HWND_TOP && insertBehind != VU_HWND_BOTTOM) {
         WindowRec* s = VuWindowOf(insertBehind);
-        if (!s || s->parent != p)
-            return 0;
+        if (!s || s->parent != p) return 0;
     }
     *out = p;
     return 1;
 }
 
-static void fill(WindowRec* w, ClassRec* c, WindowRec* parent, uint32_t style, int32_t x,
-                 int32_t y, int32_t cx, int32_t cy, VuHandle owner, uint32_t id, void* presParams)
-{
+static void fill(WindowRec* w, ClassRec* c, WindowRec* parent, uint32_t style, int32_t x, int32_t y,
+                 int32_t cx, int32_t cy, VuHandle owner, uint32_t id, void* presParams) {
     w->cls = c;
     w->style = style | (c->style & 0xFFFF0000u);
     w->x = (int16_t)x;
@@ -69,64 +61,63 @@ static void fill(WindowRec* w, ClassRec* c, WindowRec* parent, uint32_t style, i
         w->presParams = g_vu.seams.copyPresParams(presParams);
 }
 
-VuHandle VuCreateWindow(VuHandle parent, uint32_t cls, const char* text, uint32_t style,
-                        int32_t x, int32_t y, int32_t cx, int32_t cy, VuHandle owner,
-                        VuHandle insertBehind, uint32_t id, void* ctlData, void* presParams)
-{
+VuHandle VuCreateWindow(VuHandle parent, uint32_t cls, const char* text, uint32_t style, int32_t x,
+                        int32_t y, int32_t cx, int32_t cy, VuHandle owner, VuHandle insertBehind,
+                        uint32_t id, void* ctlData, void* presParams) {
     ClassRec* c = VuFindClass(VuClassFromText(cls));
-    if (!c)
-        return 0;
+    if (!c) return 0;
     WindowRec* p;
-    if (!resolveParent(parent, insertBehind, &p))
-        return 0;
+    if (!resolveParent(parent, insertBehind, &p)) return 0;
     uint32_t size = (uint32_t)sizeof(WindowRec) + c->dataBytes;
     WindowRec* w = (WindowRec*)VuAlloc(size);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     memset(w, 0, size);
     appendToList(w);
-    if (c->style & VU_CLASS_FRAME)
-        w->data = VuWindowData(w) + 4;
+    if (c->style & VU_CLASS_FRAME) w->data = VuWindowData(w) + 4;
     w->queue = g_vu.currentQueue;
-    if (w->queue)
-        w->handle = VuHandleAlloc(w);
+    if (w->queue) w->handle = VuHandleAlloc(w);
     if (!w->queue || !w->handle) {
         VuFreeWindowRecord(w);
         return 0;
     }
     fill(w, c, p, style, x, y, cx, cy, owner, id, presParams);
-    if (p)
-        VuLinkChild(p, w, insertBehind);
+    if (p) VuLinkChild(p, w, insertBehind);
     if (!g_vu.objectWindow)
         g_vu.objectWindow = w;
     else if (!g_vu.desktop)
         g_vu.desktop = w;
-    if (g_vu.seams.createWindowDc)
-        w->windowDc = g_vu.seams.createWindowDc(w);
+    if (g_vu.seams.createWindowDc) w->windowDc = g_vu.seams.createWindowDc(w);
 
     int wantVisible = (w->style & VU_STYLE_VISIBLE) != 0;
     w->style &= ~VU_STYLE_VISIBLE;
     VuUpdateShowing(w);
 
     VuHandle h = w->handle;
-    CreateParams cp = {(uint32_t)(uintptr_t)presParams, (uint32_t)(uintptr_t)ctlData, id,
-                       insertBehind, owner, cy, cx, y, x, style, (uint32_t)(uintptr_t)text,
-                       cls, parent};
+    CreateParams cp = {(uint32_t)(uintptr_t)presParams,
+                       (uint32_t)(uintptr_t)ctlData,
+                       id,
+                       insertBehind,
+                       owner,
+                       cy,
+                       cx,
+                       y,
+                       x,
+                       style,
+                       (uint32_t)(uintptr_t)text,
+                       cls,
+                       parent};
     if (VuSendToRec(w, VM_CREATE, (uint32_t)(uintptr_t)ctlData, (uint32_t)(uintptr_t)&cp)) {
-        if (VuWindowOf(h) == w)
-            VuDestroyRec(w);  // refused: freed without VM_DESTROY
+        if (VuWindowOf(h) == w) VuDestroyRec(w);  // refused: freed without VM_DESTROY
         return 0;
     }
-    if (VuWindowOf(h) != w)
-        return 0;
+    if (VuWindowOf(h) != w) return 0;
 
     if (!g_vu.sysModalWindow && (c->style & VU_CLASS_FRAME) && (w->style & 0x40))
         g_vu.sysModalWindow = w;
 
     PositionRec pr = {wantVisible ? 0x4Fu : 0x47u, cy, cx, y, x, insertBehind, h, {0, 0}};
     int32_t adjust = VuSendToRec(w, VM_ADJUSTPOSITION, (uint32_t)(uintptr_t)&pr, 0);
-    if (VuWindowOf(h) != w)
-        return 0;
+    if (VuWindowOf(h) != w) return 0;
     if (adjust & 0xFFFF) {
         if (g_vu.seams.applyPositions)
             g_vu.seams.applyPositions(&pr, 1);

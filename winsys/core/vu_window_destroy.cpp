@@ -4,21 +4,17 @@
 
 void VuFreeWindowRecord(WindowRec* w);
 
-static void markDestroying(WindowRec* w)
-{
+static void markDestroying(WindowRec* w) {
     w->state |= VU_STATE_DESTROYING;
-    for (WindowRec* c = w->topChild; c; c = c->nextSibling)
-        markDestroying(c);
+    for (WindowRec* c = w->topChild; c; c = c->nextSibling) markDestroying(c);
 }
 
 // VM_DESTROY to w, then to each child, top child first. A procedure may
 // destroy or move windows meanwhile, so handles are re-checked after sends.
-static void sendDestroy(WindowRec* w)
-{
+static void sendDestroy(WindowRec* w) {
     VuHandle h = w->handle;
     VuSendToRec(w, VM_DESTROY, 0, 0);
-    if (VuWindowOf(h) != w)
-        return;
+    if (VuWindowOf(h) != w) return;
     WindowRec* c = w->topChild;
     while (c) {
         VuHandle next = c->nextSibling ? c->nextSibling->handle : 0;
@@ -28,10 +24,8 @@ static void sendDestroy(WindowRec* w)
     }
 }
 
-static void clearSemaphores(QueueRec* q, WindowRec* w)
-{
-    if (!q)
-        return;
+static void clearSemaphores(QueueRec* q, WindowRec* w) {
+    if (!q) return;
     for (int i = 0; i < 4; i++)
         if (q->semWindow[i] && VuSameHandle(q->semWindow[i], w->handle)) {
             q->semWindow[i] = 0;
@@ -40,39 +34,26 @@ static void clearSemaphores(QueueRec* q, WindowRec* w)
 }
 
 // Every record that points at w forgets it, so no pointer outlives the record.
-static void forgetReferences(WindowRec* w)
-{
+static void forgetReferences(WindowRec* w) {
     for (WindowRec* o = g_vu.firstWindow; o; o = o->nextInList) {
-        if (o->owner == w)
-            o->owner = 0;
-        if (o->savedFocus == w)
-            o->savedFocus = 0;
+        if (o->owner == w) o->owner = 0;
+        if (o->savedFocus == w) o->savedFocus = 0;
     }
-    if (g_vu.focusWindow == w)
-        g_vu.focusWindow = 0;
-    if (g_vu.activeWindow == w)
-        g_vu.activeWindow = 0;
-    if (g_vu.captureWindow == w)
-        g_vu.captureWindow = 0;
-    if (g_vu.sysModalWindow == w)
-        g_vu.sysModalWindow = 0;
+    if (g_vu.focusWindow == w) g_vu.focusWindow = 0;
+    if (g_vu.activeWindow == w) g_vu.activeWindow = 0;
+    if (g_vu.captureWindow == w) g_vu.captureWindow = 0;
+    if (g_vu.sysModalWindow == w) g_vu.sysModalWindow = 0;
 }
 
-static void freeTree(WindowRec* w)
-{
-    while (w->topChild)
-        freeTree(w->topChild);
+static void freeTree(WindowRec* w) {
+    while (w->topChild) freeTree(w->topChild);
     w->style &= ~VU_STYLE_VISIBLE;
-    if (g_vu.cursorOwner == w && g_vu.seams.destroyCursorOf)
-        g_vu.seams.destroyCursorOf(w);
-    if (g_vu.cursorOwner == w)
-        g_vu.cursorOwner = 0;
+    if (g_vu.cursorOwner == w && g_vu.seams.destroyCursorOf) g_vu.seams.destroyCursorOf(w);
+    if (g_vu.cursorOwner == w) g_vu.cursorOwner = 0;
     VuQueueRemoveWindow(w->queue, w);
-    if (g_vu.sysQueue != w->queue)
-        VuQueueRemoveWindow(g_vu.sysQueue, w);
+    if (g_vu.sysQueue != w->queue) VuQueueRemoveWindow(g_vu.sysQueue, w);
     VuHandleRelease(w->handle);
-    if (w->presParams && g_vu.seams.freePresParams)
-        g_vu.seams.freePresParams(w->presParams);
+    if (w->presParams && g_vu.seams.freePresParams) g_vu.seams.freePresParams(w->presParams);
     w->presParams = 0;
     if (w->parent)
         VuUnlinkChild(w);
@@ -80,48 +61,37 @@ static void freeTree(WindowRec* w)
         g_vu.desktop = 0;
     else if (w == g_vu.objectWindow)
         g_vu.objectWindow = 0;
-    if (w == g_vu.imeWindow)
-        g_vu.imeWindow = 0;
+    if (w == g_vu.imeWindow) g_vu.imeWindow = 0;
     forgetReferences(w);
     VuStopTimersOf(w);
     clearSemaphores(w->queue, w);
-    if (w->windowDc && g_vu.seams.closeDc)
-        g_vu.seams.closeDc(w->windowDc);
-    if (w->updateRegion && g_vu.seams.freeRegion)
-        g_vu.seams.freeRegion(w->updateRegion);
+    if (w->windowDc && g_vu.seams.closeDc) g_vu.seams.closeDc(w->windowDc);
+    if (w->updateRegion && g_vu.seams.freeRegion) g_vu.seams.freeRegion(w->updateRegion);
     w->updateRegion = 0;
-    if (g_vu.seams.destroyPresSpaces)
-        g_vu.seams.destroyPresSpaces(w);
+    if (g_vu.seams.destroyPresSpaces) g_vu.seams.destroyPresSpaces(w);
     VuFreeWindowRecord(w);
 }
 
 // Frees w and its subtree without VM_DESTROY (also used for a refused VM_CREATE).
-int VuDestroyRec(WindowRec* w)
-{
+int VuDestroyRec(WindowRec* w) {
     freeTree(w);
     return 1;
 }
 
-int VuDestroyWindow(VuHandle window)
-{
+int VuDestroyWindow(VuHandle window) {
     WindowRec* w = VuWindowOf(window);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     if (w->state & VU_STATE_DESTROYING)
         return 1;  // already on its way out; the outer call frees it
     VuHandle h = w->handle;
     w->style |= VU_STYLE_DISABLED;
-    if (w->style & VU_STYLE_VISIBLE)
-        VuShowRec(w, 0);
-    if (VuWindowOf(h) != w)
-        return 1;
+    if (w->style & VU_STYLE_VISIBLE) VuShowRec(w, 0);
+    if (VuWindowOf(h) != w) return 1;
     if (g_vu.focusWindow && VuIsInside(g_vu.focusWindow, w) && g_vu.seams.moveFocusFrom)
         g_vu.seams.moveFocusFrom(w);
-    if (VuWindowOf(h) != w || (w->state & VU_STATE_DESTROYING))
-        return 1;
+    if (VuWindowOf(h) != w || (w->state & VU_STATE_DESTROYING)) return 1;
     markDestroying(w);
     sendDestroy(w);
-    if (VuWindowOf(h) == w)
-        freeTree(w);
+    if (VuWindowOf(h) == w) freeTree(w);
     return 1;
 }

@@ -11,8 +11,7 @@ static const uint32_t FRESH_BLOCK = 65536;
 static const uint32_t FRESH_END = 65528;
 static const uint32_t GROWTH = 136;
 
-static void initList(WindowList* l, uint8_t* block, uint32_t endOffset)
-{
+static void initList(WindowList* l, uint8_t* block, uint32_t endOffset) {
     l->next = 0;
     l->signature = SIGNATURE;
     l->buildPos = VuWindowListItems(l);
@@ -21,10 +20,8 @@ static void initList(WindowList* l, uint8_t* block, uint32_t endOffset)
 }
 
 // Room for one more pointer plus the terminating 1; moves the list when full.
-static WindowList* reserve(WindowList* l)
-{
-    if ((uint8_t*)(l->buildPos + 2) <= l->end)
-        return l;
+static WindowList* reserve(WindowList* l) {
+    if ((uint8_t*)(l->buildPos + 2) <= l->end) return l;
     uint32_t used = (uint32_t)((uint8_t*)l->buildPos - (uint8_t*)l);
     uint32_t size = (uint32_t)(l->end - (uint8_t*)l) + GROWTH;
     WindowList* bigger = (WindowList*)VuAlloc(size);
@@ -47,13 +44,11 @@ static WindowList* reserve(WindowList* l)
 
 static int isFrame(WindowRec* w) { return (w->cls->style & VU_CLASS_FRAME) != 0; }
 
-static WindowList* add(WindowList* l, WindowRec* w, uint32_t flags, int depth)
-{
+static WindowList* add(WindowList* l, WindowRec* w, uint32_t flags, int depth) {
     for (; w && l; w = (depth || (flags & 2)) ? w->nextSibling : 0) {
         if (!(flags & 4) || isFrame(w)) {
             l = reserve(l);
-            if (!l)
-                return 0;
+            if (!l) return 0;
             *l->buildPos++ = w;
         }
         if ((flags & 1) && w->topChild && !((flags & 8) && depth >= 1))
@@ -62,8 +57,7 @@ static WindowList* add(WindowList* l, WindowRec* w, uint32_t flags, int depth)
     return l;
 }
 
-WindowList* VuBeginWindowList(WindowRec* start, uint32_t flags)
-{
+WindowList* VuBeginWindowList(WindowRec* start, uint32_t flags) {
     WindowList* l;
     if (g_vu.enumBlock && !g_vu.enumBlockInUse) {
         l = (WindowList*)g_vu.enumBlock;
@@ -71,24 +65,20 @@ WindowList* VuBeginWindowList(WindowRec* start, uint32_t flags)
         g_vu.enumBlockInUse = 1;
     } else {
         uint8_t* block = (uint8_t*)VuAlloc(FRESH_BLOCK);
-        if (!block)
-            return 0;
+        if (!block) return 0;
         l = (WindowList*)block;
         initList(l, block, FRESH_END);
     }
     WindowList* built = add(l, start, flags, 0);
-    if (!built)
-        return 0;  // reserve() has released the block
+    if (!built) return 0;  // reserve() has released the block
     *built->buildPos = (WindowRec*)(uintptr_t)1;
     built->next = g_vu.liveLists;
     g_vu.liveLists = built;
     return built;
 }
 
-void VuEndWindowList(WindowList* list)
-{
-    if (!list)
-        return;
+void VuEndWindowList(WindowList* list) {
+    if (!list) return;
     for (WindowList** link = &g_vu.liveLists; *link; link = &(*link)->next)
         if (*link == list) {
             *link = list->next;

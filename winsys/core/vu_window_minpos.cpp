@@ -4,11 +4,9 @@
 // the applyPositions seam.
 #include "vu_core_internal.h"
 
-static void applyOne(PositionRec* r)
-{
+static void applyOne(PositionRec* r) {
     WindowRec* w = VuWindowOf(r->window);
-    if (!w)
-        return;
+    if (!w) return;
     int geometry = 0;
     if (r->flags & VU_POS_SIZE) {
         w->cx = (int16_t)r->cx;
@@ -29,8 +27,7 @@ static void applyOne(PositionRec* r)
             VuLinkChild(p, w, r->insertBehind);
         }
     }
-    if (geometry)
-        VuRecomputeScreenRects(w);
+    if (geometry) VuRecomputeScreenRects(w);
     if (r->flags & VU_POS_SHOW)
         w->style |= VU_STYLE_VISIBLE;
     else if (r->flags & VU_POS_HIDE)
@@ -38,24 +35,18 @@ static void applyOne(PositionRec* r)
     VuUpdateShowing(w);
 }
 
-int VuMinimalPositions(PositionRec* recs, int count)
-{
-    for (int i = 0; i < count; i++)
-        applyOne(&recs[i]);
+int VuMinimalPositions(PositionRec* recs, int count) {
+    for (int i = 0; i < count; i++) applyOne(&recs[i]);
     return 1;
 }
 
-int VuSetWindowPosInternal(VuHandle window, VuHandle insertBehind, int32_t x, int32_t y,
-                           int32_t cx, int32_t cy, uint32_t flags)
-{
-    if (!VuWindowOf(window))
-        return 0;
+int VuSetWindowPosInternal(VuHandle window, VuHandle insertBehind, int32_t x, int32_t y, int32_t cx,
+                           int32_t cy, uint32_t flags) {
+    if (!VuWindowOf(window)) return 0;
     PositionRec r = {flags, cy, cx, y, x, insertBehind, window, {0, 0}};
-    return g_vu.seams.applyPositions ? g_vu.seams.applyPositions(&r, 1)
-                                     : VuMinimalPositions(&r, 1);
+    return g_vu.seams.applyPositions ? g_vu.seams.applyPositions(&r, 1) : VuMinimalPositions(&r, 1);
 }
 
-int VuShowRec(WindowRec* w, int show)
-{
+int VuShowRec(WindowRec* w, int show) {
     return VuSetWindowPosInternal(w->handle, 0, 0, 0, 0, 0, show ? VU_POS_SHOW : VU_POS_HIDE);
 }

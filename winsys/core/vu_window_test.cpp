@@ -6,24 +6,20 @@
 
 // Copies a packed field so that no reference to it is bound.
 template <class T>
-static T V(T v)
-{
+static T V(T v) {
     return v;
 }
 
 using Window = ::testing::Test;
 
-static std::vector<Trace> Only(uint32_t msg)
-{
+static std::vector<Trace> Only(uint32_t msg) {
     std::vector<Trace> out;
     for (auto& t : TraceLog())
-        if (t.msg == msg)
-            out.push_back(t);
+        if (t.msg == msg) out.push_back(t);
     return out;
 }
 
-TEST(Window, RootsHaveTheirHandles)
-{
+TEST(Window, RootsHaveTheirHandles) {
     BareSpine s;
     EXPECT_EQ(V(g_vu.objectWindow->handle), 0x80000002u);
     EXPECT_EQ(V(g_vu.desktop->handle), 0x80000001u);
@@ -41,21 +37,19 @@ TEST(Window, RootsHaveTheirHandles)
     EXPECT_EQ(s.Make(3, 0, 0, 1, 1), 0u);
 }
 
-TEST(Window, CreationSendsCreateThenAdjustPosition)
-{
+TEST(Window, CreationSendsCreateThenAdjustPosition) {
     BareSpine s;
     static CreateParams seen;
     static PositionRec adj;
-    VuRegisterClass(&s.anchor, VuClassName("Peek"),
-                    [](VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) -> int32_t {
-                        TraceLog().push_back({w, m, p1, 0});
-                        if (m == VM_CREATE)
-                            seen = *(CreateParams*)(uintptr_t)p2;
-                        if (m == VM_ADJUSTPOSITION)
-                            adj = *(PositionRec*)(uintptr_t)p1;
-                        return VuDefWindowProc(w, m, p1, p2);
-                    },
-                    0x00120000, 0);
+    VuRegisterClass(
+        &s.anchor, VuClassName("Peek"),
+        [](VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) -> int32_t {
+            TraceLog().push_back({w, m, p1, 0});
+            if (m == VM_CREATE) seen = *(CreateParams*)(uintptr_t)p2;
+            if (m == VM_ADJUSTPOSITION) adj = *(PositionRec*)(uintptr_t)p1;
+            return VuDefWindowProc(w, m, p1, p2);
+        },
+        0x00120000, 0);
     int ctl = 0;
     VuHandle h = VuCreateWindow(1, VuClassName("Peek"), "t", VU_STYLE_VISIBLE | 5, 10, 20, 30, 40,
                                 0, VU_HWND_TOP, 0x12345, &ctl, 0);
@@ -79,41 +73,39 @@ TEST(Window, CreationSendsCreateThenAdjustPosition)
     EXPECT_EQ(V(w->queue), s.app);
 
     // Hidden windows are asked with 0x47.
-    VuHandle hidden = VuCreateWindow(1, VuClassName("Peek"), "", 0, 0, 0, 1, 1, 0, VU_HWND_TOP,
-                                     0, 0, 0);
+    VuHandle hidden =
+        VuCreateWindow(1, VuClassName("Peek"), "", 0, 0, 0, 1, 1, 0, VU_HWND_TOP, 0, 0, 0);
     ASSERT_NE(hidden, 0u);
     EXPECT_EQ(adj.flags, 0x47u);
 }
 
-TEST(Window, RefusedCreateSendsNoDestroy)
-{
+TEST(Window, RefusedCreateSendsNoDestroy) {
     BareSpine s;
     static VuHandle refused;
-    VuRegisterClass(&s.anchor, VuClassName("No"),
-                    [](VuHandle w, uint32_t m, uint32_t, uint32_t) -> int32_t {
-                        TraceLog().push_back({w, m, 0, 0});
-                        if (m == VM_CREATE) {
-                            refused = w;
-                            return 1;
-                        }
-                        return 0;
-                    },
-                    0, 0);
-    EXPECT_EQ(VuCreateWindow(1, VuClassName("No"), "", 0, 0, 0, 5, 5, 0, VU_HWND_TOP, 0, 0, 0),
-              0u);
+    VuRegisterClass(
+        &s.anchor, VuClassName("No"),
+        [](VuHandle w, uint32_t m, uint32_t, uint32_t) -> int32_t {
+            TraceLog().push_back({w, m, 0, 0});
+            if (m == VM_CREATE) {
+                refused = w;
+                return 1;
+            }
+            return 0;
+        },
+        0, 0);
+    EXPECT_EQ(VuCreateWindow(1, VuClassName("No"), "", 0, 0, 0, 5, 5, 0, VU_HWND_TOP, 0, 0, 0), 0u);
     std::vector<Trace> want = {{refused, VM_CREATE, 0, 0}};
     EXPECT_EQ(TraceLog(), want);
     EXPECT_EQ(VuLookupHandle(refused), nullptr);
     EXPECT_EQ(V(g_vu.desktop->topChild), nullptr);
 }
 
-TEST(Window, InsertBehindOrdersSiblings)
-{
+TEST(Window, InsertBehindOrdersSiblings) {
     BareSpine s;
     VuHandle a = s.Make(1, 0, 0, 10, 10);
     VuHandle b = s.Make(1, 0, 0, 10, 10, VU_STYLE_VISIBLE, 0, VU_HWND_TOP);     // b a
     VuHandle c = s.Make(1, 0, 0, 10, 10, VU_STYLE_VISIBLE, 0, VU_HWND_BOTTOM);  // b a c
-    VuHandle d = s.Make(1, 0, 0, 10, 10, VU_STYLE_VISIBLE, 0, b);              // b d a c
+    VuHandle d = s.Make(1, 0, 0, 10, 10, VU_STYLE_VISIBLE, 0, b);               // b d a c
     EXPECT_EQ(VuQueryWindow(1, VU_QW_TOP), b);
     EXPECT_EQ(VuQueryWindow(b, VU_QW_NEXT), d);
     EXPECT_EQ(VuQueryWindow(d, VU_QW_NEXT), a);
@@ -130,8 +122,7 @@ TEST(Window, InsertBehindOrdersSiblings)
     EXPECT_EQ(s.Make(a, 0, 0, 1, 1, VU_STYLE_VISIBLE, 0, b), 0u);
 }
 
-TEST(Window, DestroyTellsParentsFirstThenFreesAll)
-{
+TEST(Window, DestroyTellsParentsFirstThenFreesAll) {
     BareSpine s;
     VuHandle p = s.Make(1, 0, 0, 100, 100);
     VuHandle c1 = s.Make(p, 0, 0, 10, 10);
@@ -143,24 +134,23 @@ TEST(Window, DestroyTellsParentsFirstThenFreesAll)
     all[0] = p, all[1] = c1, all[2] = c2, all[3] = g;
     VuSubclassWindow(p, [](VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) -> int32_t {
         if (m == VM_DESTROY)
-            for (VuHandle h : all)
-                alive.push_back(VuIsWindow(nullptr, h));
+            for (VuHandle h : all) alive.push_back(VuIsWindow(nullptr, h));
         return RecordingProc(w, m, p1, p2);
     });
     TraceLog().clear();
     EXPECT_EQ(VuDestroyWindow(p), 1);
-    std::vector<Trace> want = {
-        {p, VM_DESTROY, 0, 0}, {c2, VM_DESTROY, 0, 0}, {c1, VM_DESTROY, 0, 0}, {g, VM_DESTROY, 0, 0}};
+    std::vector<Trace> want = {{p, VM_DESTROY, 0, 0},
+                               {c2, VM_DESTROY, 0, 0},
+                               {c1, VM_DESTROY, 0, 0},
+                               {g, VM_DESTROY, 0, 0}};
     EXPECT_EQ(Only(VM_DESTROY), want);
     EXPECT_EQ(alive, (std::vector<int>{1, 1, 1, 1}));
-    for (VuHandle h : all)
-        EXPECT_EQ(VuLookupHandle(h), nullptr);
+    for (VuHandle h : all) EXPECT_EQ(VuLookupHandle(h), nullptr);
     EXPECT_EQ(V(g_vu.desktop->topChild), nullptr);
     EXPECT_EQ(VuDestroyWindow(p), 0);
 }
 
-TEST(Window, DestroyFromInsideDestroyIsSafe)
-{
+TEST(Window, DestroyFromInsideDestroyIsSafe) {
     BareSpine s;
     static VuHandle child;
     VuHandle p = s.Make(1, 0, 0, 100, 100);
@@ -178,22 +168,18 @@ TEST(Window, DestroyFromInsideDestroyIsSafe)
     EXPECT_EQ(VuLookupHandle(child), nullptr);
 }
 
-TEST(Window, FreedHandlesWaitBeforeReuse)
-{
+TEST(Window, FreedHandlesWaitBeforeReuse) {
     BareSpine s;
     // 273 windows released in creation order: the first one's slot may only
     // come back once the delayed list has overflowed.
     std::vector<VuHandle> hs;
-    for (int i = 0; i < 273; i++)
-        hs.push_back(s.Make(1, 0, 0, 1, 1, 0));
+    for (int i = 0; i < 273; i++) hs.push_back(s.Make(1, 0, 0, 1, 1, 0));
     VuHandle first = hs[0];
-    for (int i = 0; i < 257; i++)
-        VuDestroyWindow(hs[i]);
+    for (int i = 0; i < 257; i++) VuDestroyWindow(hs[i]);
     EXPECT_EQ(VuLookupHandle(first), nullptr);
     VuHandle fresh = s.Make(1, 0, 0, 1, 1, 0);  // 256 releases after `first`: still new
     EXPECT_GT(fresh & 0x7FFFFFFF, hs.back() & 0x7FFFFFFF);
-    for (int i = 257; i < 272; i++)
-        VuDestroyWindow(hs[i]);
+    for (int i = 257; i < 272; i++) VuDestroyWindow(hs[i]);
     EXPECT_GT(s.Make(1, 0, 0, 1, 1, 0) & 0x7FFFFFFF, fresh & 0x7FFFFFFF);
     VuDestroyWindow(hs[272]);  // 273rd release: the oldest 16 become reusable
     VuHandle again = s.Make(1, 0, 0, 1, 1, 0);
@@ -202,15 +188,13 @@ TEST(Window, FreedHandlesWaitBeforeReuse)
     EXPECT_EQ(s.Make(1, 0, 0, 1, 1, 0), hs[1]);  // lowest slot first
 }
 
-TEST(Window, HandleTableHolds4087Windows)
-{
+TEST(Window, HandleTableHolds4087Windows) {
     BareSpine s;
     int made = 0;
     VuHandle last = 0;
     for (;;) {
         VuHandle h = s.Make(2, 0, 0, 0, 0, 0);
-        if (!h)
-            break;
+        if (!h) break;
         last = h;
         made++;
     }
@@ -220,8 +204,7 @@ TEST(Window, HandleTableHolds4087Windows)
     EXPECT_EQ(s.Make(2, 0, 0, 0, 0, 0), 0u);  // the freed slot is still waiting
 }
 
-TEST(Window, ClassesRegisterAndAnswer)
-{
+TEST(Window, ClassesRegisterAndAnswer) {
     BareSpine s;
     auto procA = [](VuHandle, uint32_t m, uint32_t, uint32_t) -> int32_t { return m ? 0 : 0xA; };
     auto procB = [](VuHandle, uint32_t m, uint32_t, uint32_t) -> int32_t { return m ? 0 : 0xB; };
@@ -245,7 +228,8 @@ TEST(Window, ClassesRegisterAndAnswer)
     char buf[16];
     EXPECT_EQ(VuQueryClassName(w, sizeof buf, buf), 2);
     EXPECT_STREQ(buf, "#5");
-    VuHandle t = VuCreateWindow(1, VuClassName("Twice"), "", 0, 0, 0, 1, 1, 0, VU_HWND_TOP, 0, 0, 0);
+    VuHandle t =
+        VuCreateWindow(1, VuClassName("Twice"), "", 0, 0, 0, 1, 1, 0, VU_HWND_TOP, 0, 0, 0);
     EXPECT_EQ(VuQueryClassName(t, 4, buf), 3);
     EXPECT_STREQ(buf, "Twi");
     EXPECT_EQ(VuQueryClassName(1, sizeof buf, buf), 6);
@@ -253,8 +237,7 @@ TEST(Window, ClassesRegisterAndAnswer)
     EXPECT_EQ(V(VuLookupHandle(t)->style & 0xFFFF0000u), 0x00010000u);  // class bits ORed in
 }
 
-TEST(Window, TreeQueries)
-{
+TEST(Window, TreeQueries) {
     BareSpine s;
     VuHandle a = s.Make(1, 0, 0, 50, 50);
     VuHandle b = s.Make(1, 0, 0, 50, 50);
@@ -278,12 +261,12 @@ TEST(Window, TreeQueries)
     EXPECT_EQ(VuSetOwner(a1, b), 1);
     EXPECT_EQ(VuQueryWindow(a1, VU_QW_OWNER), b);
     VuHandle c = s.Make(1, 0, 0, 5, 5, VU_STYLE_VISIBLE, 0, VU_HWND_TOP, a1);
-    EXPECT_EQ(VuQueryOwnerSibling(c), a);       // through a1's parent
-    EXPECT_EQ(VuQueryOwnerSibling(a1), 0u);     // b is not at a1's level
+    EXPECT_EQ(VuQueryOwnerSibling(c), a);    // through a1's parent
+    EXPECT_EQ(VuQueryOwnerSibling(a1), 0u);  // b is not at a1's level
     EXPECT_EQ(VuFindOwnedWindow(0, a, 1), c);
     EXPECT_EQ(VuFindOwnedWindow(c, a, 1), 0u);
-    EXPECT_EQ(VuIsRelatedWindow(c, a), 1);      // a on the parent chain of c's owner
-    EXPECT_EQ(VuIsRelatedWindow(c, b), 1);      // a1's owner is b
+    EXPECT_EQ(VuIsRelatedWindow(c, a), 1);  // a on the parent chain of c's owner
+    EXPECT_EQ(VuIsRelatedWindow(c, b), 1);  // a1's owner is b
     EXPECT_EQ(VuIsRelatedWindow(a, b), 0);
     // A destroyed owner leaves no dangling owner behind.
     VuDestroyWindow(b);
@@ -293,8 +276,7 @@ TEST(Window, TreeQueries)
 
 // Owners can be set into a ring (a owns b, b owns a); walking the owner
 // chain must still end, and still find what lies on the ring.
-TEST(Window, OwnerRingEndsTheRelatedWalk)
-{
+TEST(Window, OwnerRingEndsTheRelatedWalk) {
     BareSpine s;
     VuHandle a = s.Make(1, 0, 0, 5, 5);
     VuHandle b = s.Make(1, 0, 0, 5, 5);
@@ -317,8 +299,7 @@ TEST(Window, OwnerRingEndsTheRelatedWalk)
     EXPECT_EQ(VuIsRelatedWindow(kid, other), 0);
 }
 
-TEST(Window, ShowingFollowsAncestors)
-{
+TEST(Window, ShowingFollowsAncestors) {
     BareSpine s;
     VuHandle hidden = s.Make(1, 0, 0, 50, 50, 0);
     VuHandle child = s.Make(hidden, 0, 0, 5, 5);
@@ -333,8 +314,7 @@ TEST(Window, ShowingFollowsAncestors)
 
 // Re-parenting keeps the window where it is on the screen, also when the two
 // parents' origins differ.
-TEST(Window, SetParentConvertsIntoTheNewParent)
-{
+TEST(Window, SetParentConvertsIntoTheNewParent) {
     BareSpine s;
     VuHandle p1 = s.Make(1, 100, 50, 200, 200);
     VuHandle p2 = s.Make(1, 10, 20, 300, 300);
@@ -369,13 +349,12 @@ TEST(Window, SetParentConvertsIntoTheNewParent)
     EXPECT_EQ(VuSetParent(0x80000FFFu, 1, 0), 0);
 }
 
-TEST(Window, SnapshotLists)
-{
+TEST(Window, SnapshotLists) {
     BareSpine s;
     VuRegisterClass(&s.anchor, VuClassName("Frm"), RecordingProc, VU_CLASS_FRAME, 128);
     VuHandle a = s.Make(1, 0, 0, 5, 5);
-    VuHandle f = VuCreateWindow(1, VuClassName("Frm"), "", 0, 0, 0, 5, 5, 0, VU_HWND_BOTTOM, 0,
-                                0, 0);
+    VuHandle f =
+        VuCreateWindow(1, VuClassName("Frm"), "", 0, 0, 0, 5, 5, 0, VU_HWND_BOTTOM, 0, 0, 0);
     VuHandle a1 = s.Make(a, 0, 0, 1, 1);
     VuHandle a11 = s.Make(a1, 0, 0, 1, 1);
     EXPECT_EQ(V((uint8_t*)VuLookupHandle(f)->data), VuWindowData(VuLookupHandle(f)) + 4);
@@ -398,8 +377,7 @@ TEST(Window, SnapshotLists)
     EXPECT_EQ(g_vu.liveLists, nullptr);
     EXPECT_EQ(g_vu.enumBlockInUse, 0);
     // A list longer than the start-up block moves to a larger one.
-    for (int i = 0; i < 100; i++)
-        s.Make(2, 0, 0, 0, 0, 0);
+    for (int i = 0; i < 100; i++) s.Make(2, 0, 0, 0, 0, 0);
     WindowList* big = VuBeginWindowList(g_vu.objectWindow->topChild, 2);
     EXPECT_EQ(items(big).size(), 100u);
     EXPECT_EQ(g_vu.enumBlockInUse, 0);
@@ -408,13 +386,11 @@ TEST(Window, SnapshotLists)
 
 // Frames in activation order: the ownership forest depth first, in z-order,
 // wrapping around; hidden and disabled frames are passed over.
-TEST(Window, NextAndPreviousFrame)
-{
+TEST(Window, NextAndPreviousFrame) {
     BareSpine s;
     VuRegisterClass(&s.anchor, VuClassName("F"), RecordingProc, VU_CLASS_FRAME, 128);
     auto frame = [&](VuHandle behind, VuHandle owner, uint32_t style = VU_STYLE_VISIBLE) {
-        return VuCreateWindow(1, VuClassName("F"), "", style, 0, 0, 10, 10, owner, behind, 0, 0,
-                              0);
+        return VuCreateWindow(1, VuClassName("F"), "", style, 0, 0, 10, 10, owner, behind, 0, 0, 0);
     };
     VuHandle b = frame(VU_HWND_TOP, 0);
     VuHandle a = frame(VU_HWND_TOP, 0);
@@ -429,12 +405,11 @@ TEST(Window, NextAndPreviousFrame)
     VuLookupHandle(a1)->style &= ~VU_STYLE_VISIBLE;
     EXPECT_EQ(VuQueryWindow(a, VU_QW_NEXTFRAME), b);
     VuLookupHandle(b)->style |= VU_STYLE_DISABLED;
-    EXPECT_EQ(VuQueryWindow(a, VU_QW_NEXTFRAME), 0u);  // back to itself: none
+    EXPECT_EQ(VuQueryWindow(a, VU_QW_NEXTFRAME), 0u);                       // back to itself: none
     EXPECT_EQ(VuActivationNext(VuLookupHandle(a1), 1), VuLookupHandle(a));  // stops at the root
 }
 
-TEST(Window, DestroyedRootsLookUpAsNothing)
-{
+TEST(Window, DestroyedRootsLookUpAsNothing) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 5, 5);
     EXPECT_EQ(VuDestroyQueue(g_vu.sysQueue), 1);

@@ -1,35 +1,27 @@
 // The window tree: links, the showing bit, screen rectangles and the queries.
 #include "vu_core_internal.h"
 
-int32_t VuSendToRec(WindowRec* w, uint32_t msg, uint32_t p1, uint32_t p2)
-{
-    if (!w || !w->proc)
-        return 0;
+int32_t VuSendToRec(WindowRec* w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (!w || !w->proc) return 0;
     return w->proc(w->handle, msg, p1, p2);
 }
 
-int VuIsInside(WindowRec* w, WindowRec* ancestor)
-{
+int VuIsInside(WindowRec* w, WindowRec* ancestor) {
     for (; w; w = w->parent)
-        if (w == ancestor)
-            return 1;
+        if (w == ancestor) return 1;
     return 0;
 }
 
-void VuLinkChild(WindowRec* parent, WindowRec* w, VuHandle insertBehind)
-{
+void VuLinkChild(WindowRec* parent, WindowRec* w, VuHandle insertBehind) {
     w->parent = parent;
     w->nextSibling = 0;
-    if (!parent)
-        return;
+    if (!parent) return;
     WindowRec* after = 0;  // link below this sibling; 0 = as top child
     if (insertBehind == VU_HWND_BOTTOM) {
-        for (after = parent->topChild; after && after->nextSibling; after = after->nextSibling) {
-        }
+        for (after = parent->topChild; after && after->nextSibling; after = after->nextSibling) {}
     } else if (insertBehind != VU_HWND_TOP) {
         after = VuWindowOf(insertBehind);
-        if (after && after->parent != parent)
-            after = 0;
+        if (after && after->parent != parent) after = 0;
     }
     if (after) {
         w->nextSibling = after->nextSibling;
@@ -40,8 +32,7 @@ void VuLinkChild(WindowRec* parent, WindowRec* w, VuHandle insertBehind)
     }
 }
 
-void VuUnlinkChild(WindowRec* w)
-{
+void VuUnlinkChild(WindowRec* w) {
     WindowRec* p = w->parent;
     if (p) {
         // Walk with plain pointers: the records are packed, so no pointer to
@@ -50,10 +41,8 @@ void VuUnlinkChild(WindowRec* w)
             p->topChild = w->nextSibling;
         } else {
             WindowRec* prev = p->topChild;
-            while (prev && prev->nextSibling != w)
-                prev = prev->nextSibling;
-            if (prev)
-                prev->nextSibling = w->nextSibling;
+            while (prev && prev->nextSibling != w) prev = prev->nextSibling;
+            if (prev) prev->nextSibling = w->nextSibling;
         }
     }
     w->parent = 0;
@@ -61,287 +50,222 @@ void VuUnlinkChild(WindowRec* w)
 }
 
 // Showing: the window and all its ancestors are visible.
-static void setShowing(WindowRec* w, int parentShowing)
-{
+static void setShowing(WindowRec* w, int parentShowing) {
     int showing = parentShowing && (w->style & VU_STYLE_VISIBLE);
     if (showing)
         w->state |= VU_STATE_SHOWING;
     else
         w->state &= (uint8_t)~VU_STATE_SHOWING;
-    for (WindowRec* c = w->topChild; c; c = c->nextSibling)
-        setShowing(c, showing);
+    for (WindowRec* c = w->topChild; c; c = c->nextSibling) setShowing(c, showing);
 }
 
-void VuUpdateShowing(WindowRec* w)
-{
+void VuUpdateShowing(WindowRec* w) {
     int parentShowing = !w->parent || (w->parent->state & VU_STATE_SHOWING);
     setShowing(w, parentShowing);
 }
 
-void VuRecomputeScreenRects(WindowRec* w)
-{
+void VuRecomputeScreenRects(WindowRec* w) {
     int32_t ox = w->parent ? w->parent->screen.left : 0;
     int32_t oy = w->parent ? w->parent->screen.bottom : 0;
     VuRectSet(&w->screen, ox + w->x, oy + w->y, ox + w->x + w->cx, oy + w->y + w->cy);
-    for (WindowRec* c = w->topChild; c; c = c->nextSibling)
-        VuRecomputeScreenRects(c);
+    for (WindowRec* c = w->topChild; c; c = c->nextSibling) VuRecomputeScreenRects(c);
 }
 
 static VuHandle handleOf(WindowRec* w) { return w ? w->handle : 0; }
 
-static WindowRec* prevSibling(WindowRec* w)
-{
-    if (!w->parent)
-        return 0;
+static WindowRec* prevSibling(WindowRec* w) {
+    if (!w->parent) return 0;
     WindowRec* prev = 0;
-    for (WindowRec* c = w->parent->topChild; c && c != w; c = c->nextSibling)
-        prev = c;
+    for (WindowRec* c = w->parent->topChild; c && c != w; c = c->nextSibling) prev = c;
     return prev;
 }
 
-static WindowRec* ownerSibling(WindowRec* w)
-{
+static WindowRec* ownerSibling(WindowRec* w) {
     WindowRec* o = w->owner;
-    if (!o || o == w)
-        return 0;
+    if (!o || o == w) return 0;
     for (; o; o = o->parent)
-        if (o->parent == w->parent)
-            return o;
+        if (o->parent == w->parent) return o;
     return 0;
 }
 
 static int isFrame(WindowRec* w) { return (w->cls->style & VU_CLASS_FRAME) != 0; }
 
 // First child of p after `after` (from the top when 0) whose owner sibling is o.
-static WindowRec* firstOwnedBy(WindowRec* p, WindowRec* after, WindowRec* o)
-{
+static WindowRec* firstOwnedBy(WindowRec* p, WindowRec* after, WindowRec* o) {
     for (WindowRec* c = after ? after->nextSibling : p->topChild; c; c = c->nextSibling)
-        if (ownerSibling(c) == o)
-            return c;
+        if (ownerSibling(c) == o) return c;
     return 0;
 }
 
 // Activation order among the children of one parent: a depth-first walk of
 // the ownership forest in z-order, wrapping around. With stop set, the walk
 // ends at the root of w's ownership tree instead of moving on.
-WindowRec* VuActivationNext(WindowRec* w, int stop)
-{
+WindowRec* VuActivationNext(WindowRec* w, int stop) {
     WindowRec* p = w->parent;
-    if (!p)
-        return 0;
+    if (!p) return 0;
     WindowRec* prev = 0;
     WindowRec* cur = w;
     for (int guard = 0; guard < VU_HANDLE_SLOTS; guard++) {
         WindowRec* c = firstOwnedBy(p, prev, cur);
-        if (c)
-            return c;
-        if (!cur)
-            return firstOwnedBy(p, 0, 0);
+        if (c) return c;
+        if (!cur) return firstOwnedBy(p, 0, 0);
         WindowRec* up = ownerSibling(cur);
-        if (!up && stop)
-            return cur;
+        if (!up && stop) return cur;
         prev = cur;
         cur = up;
     }
     return 0;
 }
 
-WindowRec* VuActivationPrev(WindowRec* w)
-{
-    if (!w->parent)
-        return 0;
+WindowRec* VuActivationPrev(WindowRec* w) {
+    if (!w->parent) return 0;
     WindowRec* x = firstOwnedBy(w->parent, 0, 0);
     for (int guard = 0; x && guard < VU_HANDLE_SLOTS; guard++) {
         WindowRec* n = VuActivationNext(x, 0);
-        if (n == w)
-            return x;
+        if (n == w) return x;
         x = n;
     }
     return 0;
 }
 
-static int activatable(WindowRec* w)
-{
+static int activatable(WindowRec* w) {
     return (w->style & VU_STYLE_VISIBLE) && !(w->style & VU_STYLE_DISABLED) && isFrame(w);
 }
 
 // The next (or previous) activatable window after x in activation order;
 // none when the walk comes back to x or to the first window it found.
-static WindowRec* nextActivatable(WindowRec* x, int forward)
-{
+static WindowRec* nextActivatable(WindowRec* x, int forward) {
     WindowRec* first = 0;
     WindowRec* w = x;
     for (int guard = 0; guard < VU_HANDLE_SLOTS; guard++) {
         w = forward ? VuActivationNext(w, 0) : VuActivationPrev(w);
-        if (!w || w == x || w == first)
-            return 0;
-        if (!first)
-            first = w;
-        if (activatable(w))
-            return w;
+        if (!w || w == x || w == first) return 0;
+        if (!first) first = w;
+        if (activatable(w)) return w;
     }
     return 0;
 }
 
 // The ancestor whose parent is the desktop; under the object window, the
 // desktop's top child.
-static WindowRec* topLevel(WindowRec* w)
-{
+static WindowRec* topLevel(WindowRec* w) {
     WindowRec* d = g_vu.desktop;
     for (WindowRec* a = w; a; a = a->parent)
-        if (a->parent == d)
-            return a;
+        if (a->parent == d) return a;
     return d ? d->topChild : 0;
 }
 
-static WindowRec* nextFrame(WindowRec* w, int forward)
-{
+static WindowRec* nextFrame(WindowRec* w, int forward) {
     WindowRec* t = topLevel(w);
     return t ? nextActivatable(t, forward) : 0;
 }
 
-VuHandle VuQueryWindow(VuHandle window, uint32_t code)
-{
+VuHandle VuQueryWindow(VuHandle window, uint32_t code) {
     WindowRec* w = VuWindowOf(window);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     switch (code) {
-    case VU_QW_NEXT:
-        return handleOf(w->nextSibling);
-    case VU_QW_PREV:
-        return handleOf(prevSibling(w));
-    case VU_QW_TOP:
-        return handleOf(w->topChild);
-    case VU_QW_BOTTOM: {
-        WindowRec* c = w->topChild;
-        while (c && c->nextSibling)
-            c = c->nextSibling;
-        return handleOf(c);
-    }
-    case VU_QW_OWNER:
-        return handleOf(w->owner);
-    case VU_QW_PARENT:
-        return handleOf(w->parent);
-    case VU_QW_NEXTFRAME:
-    case 16:
-        return handleOf(nextFrame(w, 1));
-    case VU_QW_PREVFRAME:
-    case 17:
-        return handleOf(nextFrame(w, 0));
-    case VU_QW_OWNERSIBLING:
-        return handleOf(ownerSibling(w));
+        case VU_QW_NEXT: return handleOf(w->nextSibling);
+        case VU_QW_PREV: return handleOf(prevSibling(w));
+        case VU_QW_TOP: return handleOf(w->topChild);
+        case VU_QW_BOTTOM: {
+            WindowRec* c = w->topChild;
+            while (c && c->nextSibling) c = c->nextSibling;
+            return handleOf(c);
+        }
+        case VU_QW_OWNER: return handleOf(w->owner);
+        case VU_QW_PARENT: return handleOf(w->parent);
+        case VU_QW_NEXTFRAME:
+        case 16: return handleOf(nextFrame(w, 1));
+        case VU_QW_PREVFRAME:
+        case 17: return handleOf(nextFrame(w, 0));
+        case VU_QW_OWNERSIBLING: return handleOf(ownerSibling(w));
     }
     return 0;
 }
 
-VuHandle VuQueryOwnerSibling(VuHandle window)
-{
+VuHandle VuQueryOwnerSibling(VuHandle window) {
     WindowRec* w = VuWindowOf(window);
     return w ? handleOf(ownerSibling(w)) : 0;
 }
 
-VuHandle VuFindOwnedWindow(VuHandle after, VuHandle owner, VuHandle parent)
-{
+VuHandle VuFindOwnedWindow(VuHandle after, VuHandle owner, VuHandle parent) {
     WindowRec* p = VuWindowOf(parent);
     WindowRec* o = VuWindowOf(owner);
-    if (!p || !o)
-        return 0;
+    if (!p || !o) return 0;
     WindowRec* c = p->topChild;
     if (after) {
         WindowRec* a = VuWindowOf(after);
-        if (!a || a->parent != p)
-            return 0;
+        if (!a || a->parent != p) return 0;
         c = a->nextSibling;
     }
     for (; c; c = c->nextSibling)
-        if (ownerSibling(c) == o)
-            return c->handle;
+        if (ownerSibling(c) == o) return c->handle;
     return 0;
 }
 
-int VuIsChild(VuHandle window, VuHandle ancestor)
-{
+int VuIsChild(VuHandle window, VuHandle ancestor) {
     WindowRec* w = VuWindowOf(window);
     WindowRec* a = VuWindowOf(ancestor);
     return w && a && VuIsInside(w, a);
 }
 
-int VuIsRelatedWindow(VuHandle window, VuHandle other)
-{
+int VuIsRelatedWindow(VuHandle window, VuHandle other) {
     WindowRec* w = VuWindowOf(window);
     WindowRec* o = VuWindowOf(other);
-    if (!w || !o)
-        return 0;
+    if (!w || !o) return 0;
     // Owners may form a ring (VuSetOwner does not stop one); a chain of
     // distinct windows is never longer than the handle table.
     WindowRec* chain = w;
     for (int steps = 0; chain && steps < VU_HANDLE_SLOTS; chain = chain->owner, steps++) {
-        if (VuIsInside(chain, o))
-            return 1;
-        if (chain->owner == chain)
-            break;
+        if (VuIsInside(chain, o)) return 1;
+        if (chain->owner == chain) break;
     }
     return 0;
 }
 
-VuHandle VuWindowFromId(VuHandle parent, uint32_t id)
-{
+VuHandle VuWindowFromId(VuHandle parent, uint32_t id) {
     WindowRec* p = VuWindowOf(parent);
-    if (!p)
-        return 0;
+    if (!p) return 0;
     for (WindowRec* c = p->topChild; c; c = c->nextSibling)
-        if (c->id == (uint16_t)id)
-            return c->handle;
+        if (c->id == (uint16_t)id) return c->handle;
     return 0;
 }
 
-int VuCollectChildrenById(VuHandle window, VuHandle* out, uint32_t first, uint32_t last)
-{
+int VuCollectChildrenById(VuHandle window, VuHandle* out, uint32_t first, uint32_t last) {
     WindowRec* w = VuWindowOf(window);
-    if (!w || !out || last < first)
-        return 0;
-    for (uint32_t i = 0; i <= last - first + 1; i++)
-        out[i] = 0;
+    if (!w || !out || last < first) return 0;
+    for (uint32_t i = 0; i <= last - first + 1; i++) out[i] = 0;
     int count = 0;
     for (WindowRec* c = w->topChild; c; c = c->nextSibling) {
-        if (c->id < first || c->id > last)
-            continue;
-        if (!out[c->id - first])
-            count++;
+        if (c->id < first || c->id > last) continue;
+        if (!out[c->id - first]) count++;
         out[c->id - first] = c->handle;
     }
     return count;
 }
 
-int VuSetOwner(VuHandle window, VuHandle owner)
-{
+int VuSetOwner(VuHandle window, VuHandle owner) {
     WindowRec* w = VuWindowOf(window);
     WindowRec* o = VuWindowOf(owner);
-    if (!w || !o)
-        return 0;
+    if (!w || !o) return 0;
     w->owner = o;
     return 1;
 }
 
-VuWindowProc VuSubclassWindow(VuHandle window, VuWindowProc proc)
-{
+VuWindowProc VuSubclassWindow(VuHandle window, VuWindowProc proc) {
     WindowRec* w = VuWindowOf(window);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     VuWindowProc old = w->proc;
     w->proc = proc;
     return old;
 }
 
-int VuIsWindow(AnchorBlock*, VuHandle window)
-{
-    if (window <= 0xFFFF)
-        return 0;
+int VuIsWindow(AnchorBlock*, VuHandle window) {
+    if (window <= 0xFFFF) return 0;
     return VuWindowOf(window) != 0;
 }
 
-int32_t VuSendItemMessage(VuHandle dialog, uint32_t id, uint32_t msg, uint32_t p1, uint32_t p2)
-{
+int32_t VuSendItemMessage(VuHandle dialog, uint32_t id, uint32_t msg, uint32_t p1, uint32_t p2) {
     VuHandle item = VuWindowFromId(dialog, id);
     return item ? VuSendMessage(item, msg, p1, p2) : 0;
 }

@@ -121,11 +121,11 @@ BitmapRec* GfxRowBitmap(const BitmapRec* source, int32_t width) {
     uint32_t c = bits <= 8 ? GfxColourTableSize(bits) : 0;
     uint32_t row;
     switch (bits) {
-    case 1: row = ((uint32_t)width + 31) / 32 * 4; break;
-    case 4: row = ((uint32_t)width + 7) / 8 * 8; break;
-    case 8: row = ((uint32_t)width + 3) / 4 * 4; break;
-    case 24: row = (3 * (uint32_t)width + 3) / 4 * 4; break;
-    default: row = ((uint32_t)width + 3) / 4 * 4; break;
+        case 1: row = ((uint32_t)width + 31) / 32 * 4; break;
+        case 4: row = ((uint32_t)width + 7) / 8 * 8; break;
+        case 8: row = ((uint32_t)width + 3) / 4 * 4; break;
+        case 24: row = (3 * (uint32_t)width + 3) / 4 * 4; break;
+        default: row = ((uint32_t)width + 3) / 4 * 4; break;
     }
     if (width <= 0 || sizeof(BitmapRec) + c + row > GFX_STRIP_STORAGE) return nullptr;
     BitmapRec* bm = (BitmapRec*)g_gfx_strip_storage;
@@ -151,11 +151,11 @@ void GfxStretchRow(BitmapRec* row, const BitmapRec* src, const BlitRect* r, cons
     int32_t sw = src->info.width;
     uint32_t stride;
     switch (bits) {
-    case 1: stride = ((uint32_t)sw + 31) / 32 * 4; break;
-    case 4: stride = ((uint32_t)sw + 7) / 8 * 8; break;
-    case 8: stride = ((uint32_t)sw + 3) / 4 * 4; break;
-    case 24: stride = (3 * (uint32_t)sw + 3) / 4 * 4; break;
-    default: return;
+        case 1: stride = ((uint32_t)sw + 31) / 32 * 4; break;
+        case 4: stride = ((uint32_t)sw + 7) / 8 * 8; break;
+        case 8: stride = ((uint32_t)sw + 3) / 4 * 4; break;
+        case 24: stride = (3 * (uint32_t)sw + 3) / 4 * 4; break;
+        default: return;
     }
     const uint8_t* line = src->bits + (size_t)u * stride;
     uint8_t* out = row->bits;
@@ -168,14 +168,15 @@ void GfxStretchRow(BitmapRec* row, const BitmapRec* src, const BlitRect* r, cons
         int32_t o = r->sx0 + (int32_t)(((int64_t)(x - x0) * (r->sx1 - r->sx0)) / den);
         bool in = o >= 0 && o < sw;
         switch (bits) {
-        case 1:
-            if (in && (line[o / 8] & (0x80 >> (o % 8)))) out[k / 8] |= (uint8_t)(0x80 >> (k % 8));
-            break;
-        case 4:
-        case 8: out[k] = in ? line[o] : 0; break;
-        case 24:
-            for (int i = 0; i < 3; i++) out[3 * k + i] = in ? line[3 * o + i] : 0;
-            break;
+            case 1:
+                if (in && (line[o / 8] & (0x80 >> (o % 8))))
+                    out[k / 8] |= (uint8_t)(0x80 >> (k % 8));
+                break;
+            case 4:
+            case 8: out[k] = in ? line[o] : 0; break;
+            case 24:
+                for (int i = 0; i < 3; i++) out[3 * k + i] = in ? line[3 * o + i] : 0;
+                break;
         }
     }
 }
@@ -201,8 +202,14 @@ int GfxDrawBitmapMix(PresSpace* ps, BitmapRec* bm, const Rect* srcp, const Point
     Rect s = {0, 0, bm->info.width, bm->info.height};
     if (srcp) {
         s = *srcp;
-        if (s.left < 0) { x -= s.left; s.left = 0; }
-        if (s.bottom < 0) { y -= s.bottom; s.bottom = 0; }
+        if (s.left < 0) {
+            x -= s.left;
+            s.left = 0;
+        }
+        if (s.bottom < 0) {
+            y -= s.bottom;
+            s.bottom = 0;
+        }
         s.right = Min(s.right, bm->info.width);
         s.top = Min(s.top, bm->info.height);
     }
@@ -231,8 +238,14 @@ int GfxDrawBitmapMix(PresSpace* ps, BitmapRec* bm, const Rect* srcp, const Point
         bool band = GfxIsBandDc(dc);
         if (!band && (x >= sel->info.width || y >= sel->info.height)) return 0;
         // Negative target coordinates move into the source.
-        if (x < 0) { s.left -= x; x = 0; }
-        if (y < 0) { s.bottom -= y; y = 0; }
+        if (x < 0) {
+            s.left -= x;
+            x = 0;
+        }
+        if (y < 0) {
+            s.bottom -= y;
+            y = 0;
+        }
         if (xor_mix) {
             q.bg_colour = 0xFF000000u;
             q.bg_mix = 0;
@@ -396,8 +409,8 @@ int GfxBlitToBand(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect*
     return rc;
 }
 
-int GfxBlitToMemory(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect* r,
-                    uint32_t rop, uint32_t, int stretch) {
+int GfxBlitToMemory(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect* r, uint32_t rop,
+                    uint32_t, int stretch) {
     if (GfxIsBandDc(ps->dc)) return GfxBlitToBand(ps, target, source, r, rop, stretch);
     uint32_t tb = target->info.bit_count;
     return (tb == 8 || tb == 24 || tb == source->info.bit_count) ? 1 : 0;
@@ -527,8 +540,16 @@ int GfxBitBlt(PresSpace* T, PresSpace* S, int32_t n, const Point* pts, uint32_t 
     if (n == 4) {
         r.sx1 = pts[3].x;
         r.sy1 = pts[3].y;
-        if (r.sx0 > r.sx1) { int32_t t = r.sx0; r.sx0 = r.sx1; r.sx1 = t; }
-        if (r.sy0 > r.sy1) { int32_t t = r.sy0; r.sy0 = r.sy1; r.sy1 = t; }
+        if (r.sx0 > r.sx1) {
+            int32_t t = r.sx0;
+            r.sx0 = r.sx1;
+            r.sx1 = t;
+        }
+        if (r.sy0 > r.sy1) {
+            int32_t t = r.sy0;
+            r.sy0 = r.sy1;
+            r.sy1 = t;
+        }
         if (r.tx0 < r.tx1 && r.ty0 > r.ty1 && r.tx1 - r.tx0 == r.sx1 - r.sx0 &&
             r.ty0 - r.ty1 == r.sy1 - r.sy0) {
             // Upside down at the same size: a mirrored copy.
@@ -536,26 +557,60 @@ int GfxBitBlt(PresSpace* T, PresSpace* S, int32_t n, const Point* pts, uint32_t 
             r.sy0 = a;
             r.sy1 = b;
             rop |= 0x100;
-            int32_t t = r.ty0; r.ty0 = r.ty1; r.ty1 = t;
+            int32_t t = r.ty0;
+            r.ty0 = r.ty1;
+            r.ty1 = t;
         } else if (r.tx0 > r.tx1 || r.ty0 > r.ty1 || r.tx1 - r.tx0 != r.sx1 - r.sx0 ||
                    r.ty1 - r.ty0 != r.sy1 - r.sy0) {
             stretch = true;
         }
     } else {
-        if (r.tx0 > r.tx1) { int32_t t = r.tx0; r.tx0 = r.tx1; r.tx1 = t; }
-        if (r.ty0 > r.ty1) { int32_t t = r.ty0; r.ty0 = r.ty1; r.ty1 = t; }
+        if (r.tx0 > r.tx1) {
+            int32_t t = r.tx0;
+            r.tx0 = r.tx1;
+            r.tx1 = t;
+        }
+        if (r.ty0 > r.ty1) {
+            int32_t t = r.ty0;
+            r.ty0 = r.ty1;
+            r.ty1 = t;
+        }
         r.sx1 = r.sx0 + r.tx1 - r.tx0;
         r.sy1 = r.sy0 + r.ty1 - r.ty0;
     }
     if (!stretch) {
-        if (r.sx0 < 0) { r.tx0 -= r.sx0; r.sx0 = 0; }
-        if (r.sx1 > sw) { r.tx1 -= r.sx1 - sw; r.sx1 = sw; }
-        if (r.sy0 < 0) { r.ty0 -= r.sy0; r.sy0 = 0; }
-        if (r.sy1 > sh) { r.ty1 -= r.sy1 - sh; r.sy1 = sh; }
-        if (r.tx0 < 0) { r.sx0 -= r.tx0; r.tx0 = 0; }
-        if (r.tx1 > tw) { r.sx1 -= r.tx1 - tw; r.tx1 = tw; }
-        if (r.ty0 < 0) { r.sy0 -= r.ty0; r.ty0 = 0; }
-        if (r.ty1 > th) { r.sy1 -= r.ty1 - th; r.ty1 = th; }
+        if (r.sx0 < 0) {
+            r.tx0 -= r.sx0;
+            r.sx0 = 0;
+        }
+        if (r.sx1 > sw) {
+            r.tx1 -= r.sx1 - sw;
+            r.sx1 = sw;
+        }
+        if (r.sy0 < 0) {
+            r.ty0 -= r.sy0;
+            r.sy0 = 0;
+        }
+        if (r.sy1 > sh) {
+            r.ty1 -= r.sy1 - sh;
+            r.sy1 = sh;
+        }
+        if (r.tx0 < 0) {
+            r.sx0 -= r.tx0;
+            r.tx0 = 0;
+        }
+        if (r.tx1 > tw) {
+            r.sx1 -= r.tx1 - tw;
+            r.tx1 = tw;
+        }
+        if (r.ty0 < 0) {
+            r.sy0 -= r.ty0;
+            r.ty0 = 0;
+        }
+        if (r.ty1 > th) {
+            r.sy1 -= r.ty1 - th;
+            r.ty1 = th;
+        }
         if (r.sx0 >= r.sx1 || r.sy0 >= r.sy1 || r.tx0 >= r.tx1 || r.ty0 >= r.ty1) return 1;
     } else if (r.tx0 == r.tx1 || r.ty0 == r.ty1) {
         return 1;

@@ -57,7 +57,8 @@ TEST_F(BlitTest, DrawBitmapIsClippedAndLeavesTheBitmapAlone) {
     ASSERT_EQ(GfxDrawBitmap(w, bm, nullptr, &at, 0, 0, 0), 1);
     for (int32_t y = 0; y < 10; y++)
         for (int32_t x = 0; x < 10; x++) {
-            bool in = x >= 1 && x < 7 && y >= 1 && y < 7 && InRects(x, y, {{0, 0, 8, 4}, {0, 4, 3, 8}});
+            bool in =
+                x >= 1 && x < 7 && y >= 1 && y < 7 && InRects(x, y, {{0, 0, 8, 4}, {0, 4, 3, 8}});
             EXPECT_EQ(At(x, y), in ? RampAt(x - 1, y - 1) : 0) << x << "," << y;
         }
     EXPECT_TRUE(bm->bits == own);
@@ -81,7 +82,8 @@ TEST_F(BlitTest, DrawBitmapSourceRectangleAndColours) {
     // Transparent background and image-bundle colours.
     g_test_display.Clear(7);
     screen->image.colour = 4;
-    ASSERT_EQ(GfxDrawBitmapMix(screen, bm, nullptr, &at, 0, 0, 0, MIX_LEAVEALONE, DBM_IMAGE_COLOURS), 1);
+    ASSERT_EQ(
+        GfxDrawBitmapMix(screen, bm, nullptr, &at, 0, 0, 0, MIX_LEAVEALONE, DBM_IMAGE_COLOURS), 1);
     EXPECT_EQ(At(10, 10), 20);
     EXPECT_EQ(At(11, 10), 7);
     GfxDeleteBitmap(bm);

@@ -57,9 +57,7 @@ bool RowsFitBlock(const BitmapRec* bm) {
 
 }  // namespace
 
-uint32_t GfxColourTableSize(uint32_t bit_count) {
-    return bit_count < 16 ? 4u << bit_count : 0;
-}
+uint32_t GfxColourTableSize(uint32_t bit_count) { return bit_count < 16 ? 4u << bit_count : 0; }
 
 uint8_t* GfxBitmapColours(BitmapRec* bm) { return (uint8_t*)&bm->info + bm->info.length; }
 const uint8_t* GfxBitmapColours(const BitmapRec* bm) {
@@ -73,11 +71,11 @@ uint32_t GfxRowBytes(int32_t width, uint32_t bit_count) {
 uint32_t GfxScanSize(int32_t width, int32_t height, uint32_t bit_count) {
     uint32_t w = (uint32_t)width, line;
     switch (bit_count) {
-    case 1: line = (w + 7) / 8; break;
-    case 4: line = (w + 1) / 2; break;
-    case 8: line = w; break;
-    case 24: line = 3 * w; break;
-    default: line = w; break;
+        case 1: line = (w + 7) / 8; break;
+        case 4: line = (w + 1) / 2; break;
+        case 8: line = w; break;
+        case 24: line = 3 * w; break;
+        default: line = w; break;
     }
     return ((line + 3) & ~3u) * (uint32_t)height;
 }
@@ -153,8 +151,7 @@ BitmapRec* GfxBitmapFromFileImage(const uint8_t* image, uint32_t size, int memor
     if (!SaneHeader(&h) || h.planes != 1) return nullptr;
     uint32_t c = GfxColourTableSize(h.bit_count);
     uint32_t d = GfxScanSize(h.width, h.height, h.bit_count);
-    if (bits_offset < 14 + h.length || bits_offset > size || size - bits_offset < d)
-        return nullptr;
+    if (bits_offset < 14 + h.length || bits_offset > size || size - bits_offset < d) return nullptr;
     BitmapRec* bm = AllocRecord(h.length, h.bit_count, d);
     if (!bm) return nullptr;
     // The header part, as far as the record holds it.
@@ -171,8 +168,10 @@ BitmapRec* GfxBitmapFromFileImage(const uint8_t* image, uint32_t size, int memor
     const uint8_t* bits = image + bits_offset;
     if (memory_format) {
         bm->kind = BMK_MEMORY;
-        if (GfxDisplayBits() == 8 && h.bit_count == 8) ConvertToDevice(bm, bits);
-        else memcpy(bm->bits, bits, d);
+        if (GfxDisplayBits() == 8 && h.bit_count == 8)
+            ConvertToDevice(bm, bits);
+        else
+            memcpy(bm->bits, bits, d);
     } else {
         bm->kind = BMK_DEVICE;
         ConvertToDevice(bm, bits);
@@ -180,8 +179,7 @@ BitmapRec* GfxBitmapFromFileImage(const uint8_t* image, uint32_t size, int memor
     return bm;
 }
 
-BitmapRec* GfxLoadBitmap(PresSpace* ps, ResourceModule* module, uint32_t id, uint32_t,
-                         uint32_t) {
+BitmapRec* GfxLoadBitmap(PresSpace* ps, ResourceModule* module, uint32_t id, uint32_t, uint32_t) {
     uint32_t size = 0;
     const uint8_t* data = g_gfx_links.load_resource(module, BM_RESOURCE_TYPE, id, &size);
     if (!data) return nullptr;
@@ -265,8 +263,10 @@ int32_t GfxQueryBitmapBits(PresSpace* ps, int32_t first, int32_t count, void* bu
         for (int32_t y = first; y < last; y++, rows++) {
             const uint8_t* src = bm->bits + (size_t)y * in_row;
             uint8_t* dst = out + (size_t)rows * out_row;
-            if (want == have) memcpy(dst, src, out_row);
-            else GfxExpandNibbles(dst, src, out_row / 2 < in_row ? out_row / 2 : in_row);
+            if (want == have)
+                memcpy(dst, src, out_row);
+            else
+                GfxExpandNibbles(dst, src, out_row / 2 < in_row ? out_row / 2 : in_row);
         }
     }
     if (have <= 8 && want <= 8) {

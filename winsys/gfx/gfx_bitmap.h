@@ -11,7 +11,7 @@ struct ResourceModule;
 // The first 16 bytes of every bitmap info header; longer headers carry
 // further fields after these, and a colour table follows the header.
 struct BmpInfoHeader {
-    uint32_t length;   // 16 to 64
+    uint32_t length;  // 16 to 64
     int32_t width;
     int32_t height;
     uint16_t planes;
@@ -19,19 +19,19 @@ struct BmpInfoHeader {
 };
 
 struct BmpFileHeader {
-    char magic[2];          // "BM"
-    uint32_t file_size;     // header part + bits
+    char magic[2];       // "BM"
+    uint32_t file_size;  // header part + bits
     uint16_t reserved1;
     uint16_t reserved2;
-    uint32_t bits_offset;   // size of the header part
+    uint32_t bits_offset;  // size of the header part
 };
 static_assert(sizeof(BmpFileHeader) == 14, "BMP file header is 14 bytes");
 
 // One heap block: this record, the rest of the info header (info.length bytes
 // in all) and the colour table (4 x 2^bit count bytes for up to 8 bits).
 struct BitmapRec {
-    uint16_t kind;          // BMK_MEMORY or BMK_DEVICE
-    uint8_t* bits;          // the pixel rows, a separate heap block
+    uint16_t kind;  // BMK_MEMORY or BMK_DEVICE
+    uint8_t* bits;  // the pixel rows, a separate heap block
     BmpFileHeader file;
     BmpInfoHeader info;
 };

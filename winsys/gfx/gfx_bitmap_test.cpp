@@ -43,9 +43,12 @@ struct Header {
 };
 
 TEST(ScanSize, RowsPaddedToFourBytes) {
-    struct Case { int32_t w, h; uint32_t bits, want; } cases[] = {
+    struct Case {
+        int32_t w, h;
+        uint32_t bits, want;
+    } cases[] = {
         {10, 3, 1, 12}, {10, 3, 4, 24}, {10, 3, 8, 36}, {10, 3, 24, 96},
-        {1, 1, 1, 4}, {33, 1, 1, 8}, {3, 2, 16, 8}, {0, 5, 8, 0},
+        {1, 1, 1, 4},   {33, 1, 1, 8},  {3, 2, 16, 8},  {0, 5, 8, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GfxScanSize(c.w, c.h, c.bits), c.want) << c.w << "x" << c.h << "x" << c.bits;

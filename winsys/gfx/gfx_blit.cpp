@@ -27,16 +27,16 @@ uint32_t g_expansionFg = 0, g_expansionBg = 0;
 template <uint32_t R, typename T>
 inline T Apply(T d, T s, T p) {
     switch (R) {
-    case 0x22: return (T)(d & ~s);
-    case 0x33: return (T)~s;
-    case 0x5A: return (T)(d ^ p);
-    case 0x66: return (T)(d ^ s);
-    case 0x88: return (T)(d & s);
-    case 0x96: return (T)(d ^ s ^ p);
-    case 0xCC: return s;
-    case 0xE2: return (T)(((d ^ p) & s) ^ d);
-    case 0xEE: return (T)(d | s);
-    default: return p;  // 0xF0
+        case 0x22: return (T)(d & ~s);
+        case 0x33: return (T)~s;
+        case 0x5A: return (T)(d ^ p);
+        case 0x66: return (T)(d ^ s);
+        case 0x88: return (T)(d & s);
+        case 0x96: return (T)(d ^ s ^ p);
+        case 0xCC: return s;
+        case 0xE2: return (T)(((d ^ p) & s) ^ d);
+        case 0xEE: return (T)(d | s);
+        default: return p;  // 0xF0
     }
 }
 
@@ -51,7 +51,9 @@ inline uint32_t Load32(const uint8_t* p) {
 // with the target on 24-bit targets.
 typedef void (*RowFn)(uint8_t* d, const uint8_t* s, const uint8_t* p, uint32_t n);
 
-constexpr bool OpUsesPattern(uint32_t r) { return r == 0x5A || r == 0x96 || r == 0xE2 || r == 0xF0; }
+constexpr bool OpUsesPattern(uint32_t r) {
+    return r == 0x5A || r == 0x96 || r == 0xE2 || r == 0xF0;
+}
 constexpr bool OpUsesSource(uint32_t r) { return r != 0x5A && r != 0xF0; }
 
 template <uint32_t R, bool PatternRow>
@@ -134,10 +136,10 @@ bool UsesPattern(uint32_t rop) { return OpUsesPattern(rop); }
 uint32_t Stride(int32_t width, uint32_t bits) {
     uint32_t w = (uint32_t)width;
     switch (bits) {
-    case 1: return 4 * ((w + 31) / 32);
-    case 4: return (w + 7) & ~7u;
-    case 8: return (w + 3) & ~3u;
-    default: return (3 * w + 3) & ~3u;
+        case 1: return 4 * ((w + 31) / 32);
+        case 4: return (w + 7) & ~7u;
+        case 8: return (w + 3) & ~3u;
+        default: return (3 * w + 3) & ~3u;
     }
 }
 
@@ -163,11 +165,11 @@ uint32_t TargetColour(uint32_t c, bool target8) {
 enum class SourceMode {
     PatternOnly,
     InPlace,
-    SameRowCopy,   // same bitmap, same row, source left of target
-    Transparent,   // 1-bit source, background mix 5
-    Expand,        // 1-bit source through the expansion table
-    Cube,          // 24-bit source into an 8-bit target
-    Palette,       // 8-bit (or 4-bit held as bytes) source into a 24-bit target
+    SameRowCopy,  // same bitmap, same row, source left of target
+    Transparent,  // 1-bit source, background mix 5
+    Expand,       // 1-bit source through the expansion table
+    Cube,         // 24-bit source into an 8-bit target
+    Palette,      // 8-bit (or 4-bit held as bytes) source into a 24-bit target
 };
 
 int32_t MemBlt(DriverRequest* r) {
@@ -184,7 +186,8 @@ int32_t MemBlt(DriverRequest* r) {
 
     BitmapRec* src = r->source;
     const bool hasSource = src && src != DRV_NO_BITMAP;
-    const bool readsSource = UsesSource(rop) || (hasSource && src->info.bit_count == 1 && r->bg_mix == 5);
+    const bool readsSource =
+        UsesSource(rop) || (hasSource && src->info.bit_count == 1 && r->bg_mix == 5);
     if (UsesSource(rop) && !hasSource) return -1;
     if (readsSource && !src->bits) return -1;
 
@@ -193,11 +196,27 @@ int32_t MemBlt(DriverRequest* r) {
     int32_t sx = r->source_x, sy = r->source_y, tx = r->target_x, ty = r->target_y;
     int32_t w = r->width, h = r->height;
     if (hasSource) {
-        if (sy < 0) { h += sy; ty -= sy; sy = 0; }
-        if (sx < 0) { w += sx; tx -= sx; sx = 0; }
+        if (sy < 0) {
+            h += sy;
+            ty -= sy;
+            sy = 0;
+        }
+        if (sx < 0) {
+            w += sx;
+            tx -= sx;
+            sx = 0;
+        }
     }
-    if (tx < 0) { w += tx; sx -= tx; tx = 0; }
-    if (ty < 0) { h += ty; sy -= ty; ty = 0; }
+    if (tx < 0) {
+        w += tx;
+        sx -= tx;
+        tx = 0;
+    }
+    if (ty < 0) {
+        h += ty;
+        sy -= ty;
+        ty = 0;
+    }
     if (w > tgt->info.width - tx) w = tgt->info.width - tx;
     if (h > tgt->info.height - ty) h = tgt->info.height - ty;
     if (hasSource) {
@@ -251,7 +270,8 @@ int32_t MemBlt(DriverRequest* r) {
     const uint32_t sstride = hasSource ? Stride(src->info.width, sbits) : 0;
     RowWalk sw = {nullptr, 0};
     if (readsSource) sw = StartRow(src, sstride, sy, srcMirror);
-    if (mode == SourceMode::InPlace && src == tgt && sw.row == tw.row && sw.step == tw.step && sx < tx)
+    if (mode == SourceMode::InPlace && src == tgt && sw.row == tw.row && sw.step == tw.step &&
+        sx < tx)
         mode = SourceMode::SameRowCopy;
 
     // Work buffers this transfer needs, and the real extent of what it puts
@@ -259,24 +279,23 @@ int32_t MemBlt(DriverRequest* r) {
     const uint32_t spb = (sbits == 24) ? 3 : 1;  // source bytes a pixel (1-bit: per bit)
     uint32_t rowStart = 0, rowEnd = 0;
     switch (mode) {
-    case SourceMode::SameRowCopy:
-        rowStart = ((uint32_t)sx * spb) & 3;
-        rowEnd = rowStart + wb;
-        break;
-    case SourceMode::Expand: {
-        uint32_t lead = (uint32_t)sx & 7;
-        uint32_t bytes = (lead + (uint32_t)w + 7) / 8;
-        rowStart = MEMBLT_ROW_START + (txb & 3);
-        rowEnd = rowStart - lead * tb + bytes * 8 * tb;
-        break;
-    }
-    case SourceMode::Cube:
-    case SourceMode::Palette:
-        rowStart = MEMBLT_ROW_START + (txb & 3);
-        rowEnd = rowStart + wb;
-        break;
-    default:
-        break;
+        case SourceMode::SameRowCopy:
+            rowStart = ((uint32_t)sx * spb) & 3;
+            rowEnd = rowStart + wb;
+            break;
+        case SourceMode::Expand: {
+            uint32_t lead = (uint32_t)sx & 7;
+            uint32_t bytes = (lead + (uint32_t)w + 7) / 8;
+            rowStart = MEMBLT_ROW_START + (txb & 3);
+            rowEnd = rowStart - lead * tb + bytes * 8 * tb;
+            break;
+        }
+        case SourceMode::Cube:
+        case SourceMode::Palette:
+            rowStart = MEMBLT_ROW_START + (txb & 3);
+            rowEnd = rowStart + wb;
+            break;
+        default: break;
     }
     bool needRow = rowEnd != 0;
     if (needRow && (!g_rowBuffer || rowEnd > MEMBLT_ROW_BUFFER_BYTES)) return -1;
@@ -338,49 +357,52 @@ int32_t MemBlt(DriverRequest* r) {
         uint8_t* d = tw.row + txb;
         const uint8_t* s = sw.row ? sw.row + sxb : d;
         switch (mode) {
-        case SourceMode::Transparent: {
-            uint32_t bit = (uint32_t)sx & 7;
-            const uint8_t* sp = s;
-            for (int32_t i = 0; i < w; ++i) {
-                if (*sp & (0x80u >> bit)) {
-                    if (t8) d[i] = (uint8_t)fg;
-                    else memcpy(d + 3 * i, fgBytes, 3);
+            case SourceMode::Transparent: {
+                uint32_t bit = (uint32_t)sx & 7;
+                const uint8_t* sp = s;
+                for (int32_t i = 0; i < w; ++i) {
+                    if (*sp & (0x80u >> bit)) {
+                        if (t8)
+                            d[i] = (uint8_t)fg;
+                        else
+                            memcpy(d + 3 * i, fgBytes, 3);
+                    }
+                    if (++bit == 8) {
+                        bit = 0;
+                        ++sp;
+                    }
                 }
-                if (++bit == 8) {
-                    bit = 0;
-                    ++sp;
+                break;
+            }
+            case SourceMode::SameRowCopy:
+                memmove(rowBuf, s, wb);
+                s = rowBuf;
+                break;
+            case SourceMode::Expand: {
+                uint32_t lead = (uint32_t)sx & 7;
+                uint32_t bytes = (lead + (uint32_t)w + 7) / 8;
+                uint32_t chunk = 8 * tb;
+                uint8_t* out = rowBuf - lead * tb;
+                for (uint32_t k = 0; k < bytes; ++k)
+                    memcpy(out + k * chunk, g_expansion + s[k] * chunk, chunk);
+                s = rowBuf;
+                break;
+            }
+            case SourceMode::Cube:
+                for (int32_t i = 0; i < w; ++i)
+                    rowBuf[i] = GfxCubeIndex(ColorCube, s[3 * i], s[3 * i + 1], s[3 * i + 2]);
+                s = rowBuf;
+                break;
+            case SourceMode::Palette:
+                for (int32_t i = 0; i < w; ++i) {
+                    uint32_t c = DevicePalette[s[i]];
+                    rowBuf[3 * i] = (uint8_t)c;
+                    rowBuf[3 * i + 1] = (uint8_t)(c >> 8);
+                    rowBuf[3 * i + 2] = (uint8_t)(c >> 16);
                 }
-            }
-            break;
-        }
-        case SourceMode::SameRowCopy:
-            memmove(rowBuf, s, wb);
-            s = rowBuf;
-            break;
-        case SourceMode::Expand: {
-            uint32_t lead = (uint32_t)sx & 7;
-            uint32_t bytes = (lead + (uint32_t)w + 7) / 8;
-            uint32_t chunk = 8 * tb;
-            uint8_t* out = rowBuf - lead * tb;
-            for (uint32_t k = 0; k < bytes; ++k) memcpy(out + k * chunk, g_expansion + s[k] * chunk, chunk);
-            s = rowBuf;
-            break;
-        }
-        case SourceMode::Cube:
-            for (int32_t i = 0; i < w; ++i) rowBuf[i] = GfxCubeIndex(ColorCube, s[3 * i], s[3 * i + 1], s[3 * i + 2]);
-            s = rowBuf;
-            break;
-        case SourceMode::Palette:
-            for (int32_t i = 0; i < w; ++i) {
-                uint32_t c = DevicePalette[s[i]];
-                rowBuf[3 * i] = (uint8_t)c;
-                rowBuf[3 * i + 1] = (uint8_t)(c >> 8);
-                rowBuf[3 * i + 2] = (uint8_t)(c >> 16);
-            }
-            s = rowBuf;
-            break;
-        default:
-            break;
+                s = rowBuf;
+                break;
+            default: break;
         }
         if (mode != SourceMode::Transparent) {
             if (bytesOnly) {
@@ -443,6 +465,4 @@ void GfxMemBltFreeBuffers(void) {
     g_expansionIs24 = false;
 }
 
-int GfxMemBltHasBuffers(void) {
-    return g_rowBuffer != nullptr;
-}
+int GfxMemBltHasBuffers(void) { return g_rowBuffer != nullptr; }

@@ -28,10 +28,10 @@ struct TestBitmap {
 
 uint32_t TestStride(int32_t w, uint32_t bits) {
     switch (bits) {
-    case 1: return 4 * ((w + 31) / 32);
-    case 4: return (w + 7) & ~7;
-    case 8: return (w + 3) & ~3;
-    default: return (3 * w + 3) & ~3;
+        case 1: return 4 * ((w + 31) / 32);
+        case 4: return (w + 7) & ~7;
+        case 8: return (w + 3) & ~3;
+        default: return (3 * w + 3) & ~3;
     }
 }
 
@@ -87,16 +87,16 @@ uint32_t RefTargetColour(uint32_t c, bool t8) {
 
 uint8_t RefOp(uint32_t rop, uint8_t d, uint8_t s, uint8_t p) {
     switch (rop) {
-    case 0x22: return d & ~s;
-    case 0x33: return ~s;
-    case 0x5A: return d ^ p;
-    case 0x66: return d ^ s;
-    case 0x88: return d & s;
-    case 0x96: return d ^ s ^ p;
-    case 0xCC: return s;
-    case 0xE2: return ((d ^ p) & s) ^ d;
-    case 0xEE: return d | s;
-    case 0xF0: return p;
+        case 0x22: return d & ~s;
+        case 0x33: return ~s;
+        case 0x5A: return d ^ p;
+        case 0x66: return d ^ s;
+        case 0x88: return d & s;
+        case 0x96: return d ^ s ^ p;
+        case 0xCC: return s;
+        case 0xE2: return ((d ^ p) & s) ^ d;
+        case 0xEE: return d | s;
+        case 0xF0: return p;
     }
     return 0;
 }
@@ -131,24 +131,22 @@ std::vector<uint8_t> Reference(TestBitmap& tgt, TestBitmap* src, const DriverReq
                 int32_t mv = mirror ? src->height() - 1 - v : v;
                 const uint8_t* row = srcBits.data() + mv * src->stride;
                 switch (src->bpp()) {
-                case 1: {
-                    bool bit = row[u / 8] & (0x80 >> (u % 8));
-                    if (r.bg_mix == 5) {
-                        transparent = true;
-                        transparentZero = !bit;
+                    case 1: {
+                        bool bit = row[u / 8] & (0x80 >> (u % 8));
+                        if (r.bg_mix == 5) {
+                            transparent = true;
+                            transparentZero = !bit;
+                        }
+                        s = bit ? fg : bg;
+                        break;
                     }
-                    s = bit ? fg : bg;
-                    break;
-                }
-                case 4:
-                case 8:
-                    s = t8 ? row[u] : (DevicePalette[row[u]] & 0xFFFFFF);
-                    break;
-                case 24: {
-                    uint32_t c = row[3 * u] | row[3 * u + 1] << 8 | row[3 * u + 2] << 16;
-                    s = t8 ? RefNearest(c & 0xF0F0F0) : c;
-                    break;
-                }
+                    case 4:
+                    case 8: s = t8 ? row[u] : (DevicePalette[row[u]] & 0xFFFFFF); break;
+                    case 24: {
+                        uint32_t c = row[3 * u] | row[3 * u + 1] << 8 | row[3 * u + 2] << 16;
+                        s = t8 ? RefNearest(c & 0xF0F0F0) : c;
+                        break;
+                    }
                 }
             }
             uint8_t* d = out.data() + y * tgt.stride + x * tb;
@@ -157,14 +155,15 @@ std::vector<uint8_t> Reference(TestBitmap& tgt, TestBitmap* src, const DriverReq
                     for (uint32_t k = 0; k < tb; ++k) d[k] = (uint8_t)(fg >> (8 * k));
                 continue;
             }
-            for (uint32_t k = 0; k < tb; ++k) d[k] = RefOp(rop, d[k], (uint8_t)(s >> (8 * k)), (uint8_t)(p >> (8 * k)));
+            for (uint32_t k = 0; k < tb; ++k)
+                d[k] = RefOp(rop, d[k], (uint8_t)(s >> (8 * k)), (uint8_t)(p >> (8 * k)));
         }
     }
     return out;
 }
 
 class MemBlt : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetTestPalette();
         ASSERT_EQ(1, GfxMemBltAllocBuffers());
@@ -172,8 +171,8 @@ protected:
     void TearDown() override { GfxMemBltFreeBuffers(); }
 };
 
-DriverRequest Request(TestBitmap* src, TestBitmap& tgt, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
-                      int32_t w, int32_t h, uint32_t rop) {
+DriverRequest Request(TestBitmap* src, TestBitmap& tgt, int32_t sx, int32_t sy, int32_t tx,
+                      int32_t ty, int32_t w, int32_t h, uint32_t rop) {
     DriverRequest r{};
     r.source = src ? src->bm() : DRV_NO_BITMAP;
     r.source_x = sx;
@@ -191,7 +190,9 @@ DriverRequest Request(TestBitmap* src, TestBitmap& tgt, int32_t sx, int32_t sy, 
 
 std::string Describe(uint32_t tbits, uint32_t sbits, const DriverRequest& r) {
     char buf[200];
-    snprintf(buf, sizeof buf, "target %u source %u rop %03X src (%d,%d) dst (%d,%d) size %dx%d fg %08X bg %08X pat %08X bgmix %d",
+    snprintf(buf, sizeof buf,
+             "target %u source %u rop %03X src (%d,%d) dst (%d,%d) size %dx%d fg %08X bg %08X pat "
+             "%08X bgmix %d",
              tbits, sbits, r.rop, r.source_x, r.source_y, r.target_x, r.target_y, r.width, r.height,
              r.fg_colour, r.bg_colour, r.pattern_colour, r.bg_mix);
     return buf;
@@ -210,14 +211,18 @@ TEST_F(MemBlt, EveryOperationAndFormatMatchesReference) {
                 if (sbits == 0 && rop != 0x5A && rop != 0xF0) continue;
                 for (int trial = 0; trial < 12; ++trial) {
                     auto tgt = MakeBitmap(29 + any(rng), 23 + any(rng), tbits, &rng);
-                    auto src = sbits ? MakeBitmap(31 + any(rng), 19 + any(rng), sbits, &rng) : nullptr;
+                    auto src =
+                        sbits ? MakeBitmap(31 + any(rng), 19 + any(rng), sbits, &rng) : nullptr;
                     if (sbits == 4)
-                        for (auto& b : src->bits) b &= 0x0F;  // 4-bit images are held one pixel a byte
-                    DriverRequest r = Request(src.get(), *tgt, pos(rng), pos(rng), pos(rng), pos(rng), size(rng),
-                                              size(rng), rop | (trial % 4 == 3 ? 0x100 : 0));
+                        for (auto& b : src->bits)
+                            b &= 0x0F;  // 4-bit images are held one pixel a byte
+                    DriverRequest r =
+                        Request(src.get(), *tgt, pos(rng), pos(rng), pos(rng), pos(rng), size(rng),
+                                size(rng), rop | (trial % 4 == 3 ? 0x100 : 0));
                     // Colours as indexes or as RGB values with the top byte set.
                     auto colour = [&]() -> uint32_t {
-                        return any(rng) < 2 ? (uint32_t)(rng() & 0xFF) : (0xFF000000u | (rng() & 0xFFFFFF));
+                        return any(rng) < 2 ? (uint32_t)(rng() & 0xFF)
+                                            : (0xFF000000u | (rng() & 0xFFFFFF));
                     };
                     r.fg_colour = colour();
                     r.bg_colour = colour();
@@ -283,7 +288,8 @@ TEST_F(MemBlt, OverlappingMovesWithinOneBitmap) {
                 DriverRequest r = Request(b.get(), *b, 4, 3, 4 + m.dx, 3 + m.dy, 22, 14, rop);
                 std::vector<uint8_t> want = Reference(*b, b.get(), r);
                 ASSERT_EQ(0, GfxMemBlt(&r));
-                ASSERT_EQ(want, b->bits) << bits << " move " << m.dx << "," << m.dy << " rop " << rop;
+                ASSERT_EQ(want, b->bits)
+                    << bits << " move " << m.dx << "," << m.dy << " rop " << rop;
             }
         }
     }
@@ -297,7 +303,8 @@ TEST_F(MemBlt, MirrorBitCopiesUpsideDown) {
     DriverRequest r = Request(src.get(), *tgt, 0, 0, 0, 0, 4, 3, 0xCC | 0x100);
     ASSERT_EQ(0, GfxMemBlt(&r));
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ((2 - y) * 16 + x, *PixelAt(*tgt, x, y)) << x << "," << y;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ((2 - y) * 16 + x, *PixelAt(*tgt, x, y)) << x << "," << y;
 }
 
 TEST_F(MemBlt, PatternWhiteXor) {
@@ -320,7 +327,8 @@ TEST_F(MemBlt, PatternWhiteXor) {
     r.pattern_colour = 0xFFFFFFFF;
     ASSERT_EQ(0, GfxMemBlt(&r));
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 13; ++x) ASSERT_EQ(before[y * t8->stride + x] ^ 77, t8->bits[y * t8->stride + x]);
+        for (int x = 0; x < 13; ++x)
+            ASSERT_EQ(before[y * t8->stride + x] ^ 77, t8->bits[y * t8->stride + x]);
 }
 
 TEST_F(MemBlt, OneBitSourceTransparentAndOpaque) {
@@ -458,7 +466,8 @@ TEST_F(MemBlt, WorkBuffersOnlyWhenNeeded) {
 TEST_F(MemBlt, ExpansionTableFollowsItsColours) {
     std::mt19937 rng(11);
     auto mono = MakeBitmap(24, 2, 1, &rng);
-    const uint32_t colours[][2] = {{0xFF112233, 0xFF445566}, {0xFF112233, 0xFF445566}, {0xFFABCDEF, 0xFF445566}};
+    const uint32_t colours[][2] = {
+        {0xFF112233, 0xFF445566}, {0xFF112233, 0xFF445566}, {0xFFABCDEF, 0xFF445566}};
     for (int round = 0; round < 2; ++round) {
         for (const auto& c : colours) {
             auto t24 = MakeBitmap(24, 2, 24, &rng);

@@ -21,11 +21,11 @@ constexpr int32_t kMaxEntries = 256;
 
 AttrBundle* Bundles(PresSpace* ps, int i) {
     switch (i) {
-    case 0: return &ps->line;
-    case 1: return (AttrBundle*)&ps->chars;  // same leading fields
-    case 2: return &ps->marker;
-    case 3: return &ps->area;
-    default: return &ps->image;
+        case 0: return &ps->line;
+        case 1: return (AttrBundle*)&ps->chars;  // same leading fields
+        case 2: return &ps->marker;
+        case 3: return &ps->area;
+        default: return &ps->image;
     }
 }
 
@@ -40,8 +40,8 @@ int RecordColour(PresSpace* ps, uint32_t order, int32_t colour) {
 void Put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
 
 // Escape 65237 for a colour-table change.
-int RecordTable(PresSpace* ps, uint32_t format, int32_t start, int32_t count,
-                const int32_t* data, bool rgb_mode) {
+int RecordTable(PresSpace* ps, uint32_t format, int32_t start, int32_t count, const int32_t* data,
+                bool rgb_mode) {
     uint32_t data_bytes = 0;
     int32_t rec_count = count;
     if (rgb_mode) {
@@ -94,16 +94,29 @@ void GfxEncodeColour(const PresSpace* ps, int32_t c, uint8_t out[4]) {
         return;
     }
     switch (c) {
-    case -1: out[0] = 0x40; out[1] = 1; return;
-    case -2: out[0] = 0x40; out[1] = 2; return;
-    case -4: case -255: out[0] = 0x40; out[1] = 4; return;
-    case -5: out[0] = 0x40; out[1] = 5; return;
-    case -3: out[0] = 0x80; return;
-    default:
-        out[1] = (uint8_t)c;
-        out[2] = (uint8_t)(c >> 8);
-        out[3] = (uint8_t)(c >> 16);
-        return;
+        case -1:
+            out[0] = 0x40;
+            out[1] = 1;
+            return;
+        case -2:
+            out[0] = 0x40;
+            out[1] = 2;
+            return;
+        case -4:
+        case -255:
+            out[0] = 0x40;
+            out[1] = 4;
+            return;
+        case -5:
+            out[0] = 0x40;
+            out[1] = 5;
+            return;
+        case -3: out[0] = 0x80; return;
+        default:
+            out[1] = (uint8_t)c;
+            out[2] = (uint8_t)(c >> 8);
+            out[3] = (uint8_t)(c >> 16);
+            return;
     }
 }
 
@@ -229,8 +242,7 @@ int GfxCreateColorTable(PresSpace* ps, uint32_t options, uint32_t format, int32_
 
 int32_t GfxQueryColorTable(PresSpace* ps, uint32_t options, int32_t start, int32_t count,
                            int32_t* out) {
-    if (!ps || count > 0xFFFF || (options != 0 && options != 2) || start > ps->top_index)
-        return -1;
+    if (!ps || count > 0xFFFF || (options != 0 && options != 2) || start > ps->top_index) return -1;
     if (start < 0 || count < 0 || !out || !ps->colours) return -1;
     if (options == 2) count &= ~1;
     int32_t written = 0;

@@ -6,14 +6,14 @@ struct PresSpace;
 
 // Special colour values.
 enum : int32_t {
-    CLR_DEFAULT_FG = -1,    // black
-    CLR_DEFAULT_BG = -2,    // white
-    CLR_DEFAULT = -3,       // -1 as a foreground, -2 as a background
+    CLR_DEFAULT_FG = -1,  // black
+    CLR_DEFAULT_BG = -2,  // white
+    CLR_DEFAULT = -3,     // -1 as a foreground, -2 as a background
     CLR_WHITE = -4,
     CLR_BLACK = -5,
-    CLR_SYS_FIRST = -50,    // system colour 40
-    CLR_SYS_LAST = -10,     // system colour 0
-    CLR_NONE = -255,        // setters ignore it; as a colour, white
+    CLR_SYS_FIRST = -50,  // system colour 40
+    CLR_SYS_LAST = -10,   // system colour 0
+    CLR_NONE = -255,      // setters ignore it; as a colour, white
 };
 
 // Mixes.
@@ -26,8 +26,8 @@ enum : uint32_t {
 
 // Colour-table formats and options of GfxCreateColorTable.
 enum : uint32_t {
-    CT_FORMAT_PAIRS = 1,    // pairs of index and RGB
-    CT_FORMAT_VALUES = 2,   // RGB values for start .. start + count - 1
+    CT_FORMAT_PAIRS = 1,   // pairs of index and RGB
+    CT_FORMAT_VALUES = 2,  // RGB values for start .. start + count - 1
     CT_OPTION_RESET = 1,
 };
 

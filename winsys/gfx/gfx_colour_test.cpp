@@ -33,13 +33,18 @@ struct ColourTest : ::testing::Test {
 };
 
 TEST_F(ColourTest, DefaultTableFollowsTheDisplay) {
-    struct Case { int bits; int32_t colour; uint32_t want; } cases[] = {
-        {4, 1, 12}, {4, 0, 15}, {4, 15, 8}, {8, 1, 160}, {8, 7, 0}, {8, 15, 136},
-        {16, 1, 0xFF0000FF}, {16, 2, 0xFFFF0000}, {16, 0, 0xFFFFFFFF},
+    struct Case {
+        int bits;
+        int32_t colour;
+        uint32_t want;
+    } cases[] = {
+        {4, 1, 12},   {4, 0, 15},          {4, 15, 8},          {8, 1, 160},         {8, 7, 0},
+        {8, 15, 136}, {16, 1, 0xFF0000FF}, {16, 2, 0xFFFF0000}, {16, 0, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         Make(c.bits);
-        EXPECT_EQ(GfxResolveColor(ps, c.colour, 0), c.want) << c.bits << " bits, colour " << c.colour;
+        EXPECT_EQ(GfxResolveColor(ps, c.colour, 0), c.want)
+            << c.bits << " bits, colour " << c.colour;
         TestScreenPsFree(ps);
         ps = nullptr;
     }
@@ -55,7 +60,7 @@ TEST_F(ColourTest, SpecialAndSystemColoursOnTheScreen) {
     EXPECT_EQ(GfxResolveColor(ps, -10, 0), 0x1000u);
     EXPECT_EQ(GfxResolveColor(ps, -50, 0), 0x1000u + 40);
     EXPECT_EQ(GfxResolveColor(ps, -51, 0), (uint32_t)-51);  // not a colour: unchanged
-    EXPECT_EQ(GfxResolveColor(ps, 300, 0), 300u);            // above the top index
+    EXPECT_EQ(GfxResolveColor(ps, 300, 0), 300u);           // above the top index
 }
 
 TEST_F(ColourTest, RgbModeKeepsSpecialAndSystemColours) {
@@ -203,9 +208,16 @@ TEST_F(ColourTest, PrinterSettersAnswerWithoutAJournal) {
 
 TEST_F(ColourTest, RecordedColourBytes) {
     Make(8);
-    struct Case { int32_t c; uint8_t b[4]; } cases[] = {
-        {-1, {0x40, 1, 0, 0}}, {-2, {0x40, 2, 0, 0}}, {-4, {0x40, 4, 0, 0}},
-        {-255, {0x40, 4, 0, 0}}, {-5, {0x40, 5, 0, 0}}, {-3, {0x80, 0, 0, 0}},
+    struct Case {
+        int32_t c;
+        uint8_t b[4];
+    } cases[] = {
+        {-1, {0x40, 1, 0, 0}},
+        {-2, {0x40, 2, 0, 0}},
+        {-4, {0x40, 4, 0, 0}},
+        {-255, {0x40, 4, 0, 0}},
+        {-5, {0x40, 5, 0, 0}},
+        {-3, {0x80, 0, 0, 0}},
         {0x0A0B0C, {0, 0x0C, 0x0B, 0x0A}},
     };
     for (const Case& c : cases) {

@@ -57,8 +57,7 @@ DeviceContext* GfxOpenDeviceContext(AnchorBlock*, int32_t type, int32_t token, i
     if (ok && params && !(dc->parameter_string = GfxStrDup(params))) ok = false;
     // (The device-open step has nothing to prepare.)
     if (ok) {
-        int32_t size =
-            PrnSetupJobProperties(nullptr, nullptr, driver, printer, printer, 2);
+        int32_t size = PrnSetupJobProperties(nullptr, nullptr, driver, printer, printer, 2);
         if (size < 4) size = 4;
         dc->job_properties = (uint8_t*)GfxAllocZero((size_t)size);
         if (!dc->job_properties) {
@@ -71,8 +70,9 @@ DeviceContext* GfxOpenDeviceContext(AnchorBlock*, int32_t type, int32_t token, i
                 uint32_t given;
                 memcpy(&given, driver_data, 4);
                 // The caller's block is taken only as far as ours reaches.
-                if (given != 0) memcpy(dc->job_properties, driver_data,
-                                       given < (uint32_t)size ? given : (uint32_t)size);
+                if (given != 0)
+                    memcpy(dc->job_properties, driver_data,
+                           given < (uint32_t)size ? given : (uint32_t)size);
                 memcpy(dc->job_properties, &size, 4);
             }
         }
@@ -102,77 +102,76 @@ int32_t PrnSetupJobProperties(AnchorBlock*, uint8_t* buffer, const char*, const 
 int32_t GfxDeviceEscape(DeviceContext* dc, int32_t code, int32_t, const void*, int32_t*, void*) {
     if (!GfxIsPrinterDc(dc)) return -1;
     switch (code) {
-    case ESC_START_DOC: {
-        if (dc->journal) return -1;
-        void* printer = g_gfx_links.find_printer(dc->printer_name);
-        if (!printer) return -1;
-        dc->journal = g_gfx_links.journal_create(dc->bounds.right, dc->bounds.top,
-                                                 PrinterCap(dc, CAPS_CHAR_WIDTH),
-                                                 PrinterCap(dc, CAPS_CHAR_HEIGHT));
-        if (!dc->journal) return -1;
-        // A negative (or absurdly large) profile value counts as not set.
-        int32_t kb = g_gfx_links.profile_int("PrintBmpSize", 0);
-        uint32_t band = (kb > 0 && kb <= 0x3FFFFF) ? (uint32_t)kb * 1024u : 0;
-        if (band == 0) {
-            static const uint32_t kTrials[2] = {512 * 1024, 256 * 1024};
-            band = 64 * 1024;
-            for (int i = 0; i < 2; i++) {
-                void* p = GfxAlloc(kTrials[i]);
-                if (p) {
-                    GfxFree(p);
-                    band = kTrials[i] / 2;
-                    break;
+        case ESC_START_DOC: {
+            if (dc->journal) return -1;
+            void* printer = g_gfx_links.find_printer(dc->printer_name);
+            if (!printer) return -1;
+            dc->journal = g_gfx_links.journal_create(dc->bounds.right, dc->bounds.top,
+                                                     PrinterCap(dc, CAPS_CHAR_WIDTH),
+                                                     PrinterCap(dc, CAPS_CHAR_HEIGHT));
+            if (!dc->journal) return -1;
+            // A negative (or absurdly large) profile value counts as not set.
+            int32_t kb = g_gfx_links.profile_int("PrintBmpSize", 0);
+            uint32_t band = (kb > 0 && kb <= 0x3FFFFF) ? (uint32_t)kb * 1024u : 0;
+            if (band == 0) {
+                static const uint32_t kTrials[2] = {512 * 1024, 256 * 1024};
+                band = 64 * 1024;
+                for (int i = 0; i < 2; i++) {
+                    void* p = GfxAlloc(kTrials[i]);
+                    if (p) {
+                        GfxFree(p);
+                        band = kTrials[i] / 2;
+                        break;
+                    }
                 }
             }
+            dc->print_job = g_gfx_links.start_job(dc, band, dc->printer_name, printer);
+            if (!dc->print_job) {
+                EndDocument(dc);
+                return -1;
+            }
+            return 1;
         }
-        dc->print_job = g_gfx_links.start_job(dc, band, dc->printer_name, printer);
-        if (!dc->print_job) {
-            EndDocument(dc);
-            return -1;
-        }
-        return 1;
-    }
-    case ESC_END_DOC: {
-        if (!dc->journal) return -1;
-        int32_t rc = 1;
-        if (g_gfx_links.journal_has_orders(dc->journal))
-            rc = g_gfx_links.print_page(dc->print_job, dc->journal);
-        int32_t end = g_gfx_links.end_job(dc->print_job);
-        dc->print_job = nullptr;
-        EndDocument(dc);
-        return rc != 1 ? rc : end;
-    }
-    case ESC_ABORT_DOC: {
-        if (!dc->journal) return -1;
-        int32_t end = g_gfx_links.end_job(dc->print_job);
-        dc->print_job = nullptr;
-        EndDocument(dc);
-        return end;
-    }
-    case ESC_NEW_PAGE: {
-        if (!dc->journal) return -1;
-        int32_t rc = g_gfx_links.print_page(dc->print_job, dc->journal);
-        if (rc != 1) {
-            g_gfx_links.end_job(dc->print_job);
+        case ESC_END_DOC: {
+            if (!dc->journal) return -1;
+            int32_t rc = 1;
+            if (g_gfx_links.journal_has_orders(dc->journal))
+                rc = g_gfx_links.print_page(dc->print_job, dc->journal);
+            int32_t end = g_gfx_links.end_job(dc->print_job);
             dc->print_job = nullptr;
             EndDocument(dc);
-            return rc;
+            return rc != 1 ? rc : end;
         }
-        EndDocument(dc);
-        dc->journal = g_gfx_links.journal_create(dc->bounds.right, dc->bounds.top,
-                                                 PrinterCap(dc, CAPS_CHAR_WIDTH),
-                                                 PrinterCap(dc, CAPS_CHAR_HEIGHT));
-        if (!dc->journal) {
-            // Without a journal the document can neither go on nor be ended
-            // later: end the job now and say the page break failed.
-            g_gfx_links.end_job(dc->print_job);
+        case ESC_ABORT_DOC: {
+            if (!dc->journal) return -1;
+            int32_t end = g_gfx_links.end_job(dc->print_job);
             dc->print_job = nullptr;
-            return -1;
+            EndDocument(dc);
+            return end;
         }
-        return 1;
-    }
-    default:
-        return -1;
+        case ESC_NEW_PAGE: {
+            if (!dc->journal) return -1;
+            int32_t rc = g_gfx_links.print_page(dc->print_job, dc->journal);
+            if (rc != 1) {
+                g_gfx_links.end_job(dc->print_job);
+                dc->print_job = nullptr;
+                EndDocument(dc);
+                return rc;
+            }
+            EndDocument(dc);
+            dc->journal = g_gfx_links.journal_create(dc->bounds.right, dc->bounds.top,
+                                                     PrinterCap(dc, CAPS_CHAR_WIDTH),
+                                                     PrinterCap(dc, CAPS_CHAR_HEIGHT));
+            if (!dc->journal) {
+                // Without a journal the document can neither go on nor be ended
+                // later: end the job now and say the page break failed.
+                g_gfx_links.end_job(dc->print_job);
+                dc->print_job = nullptr;
+                return -1;
+            }
+            return 1;
+        }
+        default: return -1;
     }
 }
 
@@ -183,16 +182,16 @@ int GfxQueryDeviceCaps(DeviceContext* dc, int32_t index, int32_t count, int32_t*
     if (count != 1) return 0;
     int32_t w = GfxScreenWidth(), h = GfxScreenHeight();
     switch (index) {
-    case CAPS_WIDTH: *out = w; return 1;
-    case CAPS_HEIGHT: *out = h; return 1;
-    case CAPS_HORZ_RES: *out = (int32_t)(Dpi(w, 1024) / 0.0254); return 1;
-    case CAPS_VERT_RES: *out = (int32_t)(Dpi(h, 768) / 0.0254); return 1;
-    case CAPS_COLOURS: *out = (int32_t)(1u << (GfxDisplayBits() & 31)); return 1;
-    case CAPS_CHAR_WIDTH:
-    case CAPS_CHAR_HEIGHT: *out = 16; return 1;
-    case CAPS_FONT_HRES: *out = Dpi(w, 1024); return 1;
-    case CAPS_FONT_VRES: *out = Dpi(h, 768); return 1;
-    default: return 0;
+        case CAPS_WIDTH: *out = w; return 1;
+        case CAPS_HEIGHT: *out = h; return 1;
+        case CAPS_HORZ_RES: *out = (int32_t)(Dpi(w, 1024) / 0.0254); return 1;
+        case CAPS_VERT_RES: *out = (int32_t)(Dpi(h, 768) / 0.0254); return 1;
+        case CAPS_COLOURS: *out = (int32_t)(1u << (GfxDisplayBits() & 31)); return 1;
+        case CAPS_CHAR_WIDTH:
+        case CAPS_CHAR_HEIGHT: *out = 16; return 1;
+        case CAPS_FONT_HRES: *out = Dpi(w, 1024); return 1;
+        case CAPS_FONT_VRES: *out = Dpi(h, 768); return 1;
+        default: return 0;
     }
 }
 

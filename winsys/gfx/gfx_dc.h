@@ -36,16 +36,16 @@ enum : int32_t { DC_TOKEN_PRINTER_COMPATIBLE = -1 };
 #pragma pack(push, 1)
 struct DeviceContext {
     int32_t type;
-    Rect bounds;                 // device area; left/bottom are the origin
-    Region* region;              // the window manager's visible region while painting
-    void* print_job;             // started by escape 8150
+    Rect bounds;      // device area; left/bottom are the origin
+    Region* region;   // the window manager's visible region while painting
+    void* print_job;  // started by escape 8150
     char* printer_name;
     char* driver_name;
-    uint8_t* job_properties;     // first 32-bit word: its size in bytes
-    char* parameter_string;      // open data's seventh item
-    void* journal;               // the page journal while a document is open
-    uint8_t flags;               // DCF_
-    DeviceContext* compatible;   // printer DC of a printer-compatible memory DC
+    uint8_t* job_properties;    // first 32-bit word: its size in bytes
+    char* parameter_string;     // open data's seventh item
+    void* journal;              // the page journal while a document is open
+    uint8_t flags;              // DCF_
+    DeviceContext* compatible;  // printer DC of a printer-compatible memory DC
 };
 
 struct AttrBundle {
@@ -60,34 +60,34 @@ struct CharBundle {
     int32_t back_colour;
     uint16_t mix;
     uint16_t back_mix;
-    int32_t cell_width;          // 16.16
-    int32_t cell_height;         // 16.16
+    int32_t cell_width;   // 16.16
+    int32_t cell_height;  // 16.16
 };
 
 struct ColourEntry {
     int32_t rgb;
-    int32_t device;              // -1: undefined entry
+    int32_t device;  // -1: undefined entry
 };
 
 struct PresSpace {
     DeviceContext* dc;
-    BitmapRec* bitmap;           // selected into a memory DC
+    BitmapRec* bitmap;  // selected into a memory DC
     AttrBundle line;
     CharBundle chars;
     AttrBundle marker;
     AttrBundle area;
     AttrBundle image;
     Point position;
-    int32_t char_set;            // local id of the selected logical font
-    uint8_t* font_ids;           // 16-bit count, then {local id, flags, font index} x 16-bit
+    int32_t char_set;   // local id of the selected logical font
+    uint8_t* font_ids;  // 16-bit count, then {local id, flags, font index} x 16-bit
     WindowRec* owner;
-    int32_t colour_mode;         // CT_MODE_
+    int32_t colour_mode;  // CT_MODE_
     int32_t colour_count;
     int32_t top_index;
     ColourEntry* colours;
     int32_t max_index;
-    Region* visible;             // device coordinates
-    Region* clip;                // device coordinates
+    Region* visible;  // device coordinates
+    Region* clip;     // device coordinates
     PresSpace* prev;
     PresSpace* next;
 };
@@ -104,9 +104,8 @@ extern PresSpace* g_ps_head;
 extern PresSpace* g_ps_tail;
 
 // Device contexts.
-DeviceContext* GfxOpenDeviceContext(AnchorBlock* anchor, int32_t type, int32_t token,
-                                    int32_t count, const void* const* open_data,
-                                    DeviceContext* compatible);
+DeviceContext* GfxOpenDeviceContext(AnchorBlock* anchor, int32_t type, int32_t token, int32_t count,
+                                    const void* const* open_data, DeviceContext* compatible);
 int GfxCloseDeviceContext(DeviceContext* dc);
 int32_t GfxDeviceEscape(DeviceContext* dc, int32_t code, int32_t in_count, const void* in_data,
                         int32_t* out_count, void* out_data);
@@ -140,7 +139,7 @@ PresSpace* GfxCreatePresSpace(AnchorBlock* anchor, DeviceContext* dc);
 int GfxDestroyPresSpace(PresSpace* ps);
 int GfxFreePresSpace(PresSpace* ps);
 int GfxCopyPresSpace(PresSpace* dst, const PresSpace* src);
-DeviceContext* GfxQueryDeviceContext(PresSpace* ps);   // (DeviceContext*)-1 for null
+DeviceContext* GfxQueryDeviceContext(PresSpace* ps);  // (DeviceContext*)-1 for null
 int GfxQueryPageSize(PresSpace* ps, int32_t* size_out);
 int GfxSetPageSize(PresSpace* ps, const int32_t* size, uint32_t options);
 PresSpace* GfxValidatePresSpace(PresSpace* ps);

@@ -25,11 +25,13 @@ void DefBeep(uint32_t, uint32_t) {}
 // size follows the open display.
 int32_t DefSysValue(int32_t index) {
     switch (index) {
-    case 20: return g_display_config.screen_width ? g_display_config.screen_width : 640;
-    case 21: return g_display_config.screen_height ? g_display_config.screen_height : 480;
-    case 26: case 27: return 1;
-    case 28: case 29: return 4;
-    default: return 0;
+        case 20: return g_display_config.screen_width ? g_display_config.screen_width : 640;
+        case 21: return g_display_config.screen_height ? g_display_config.screen_height : 480;
+        case 26:
+        case 27: return 1;
+        case 28:
+        case 29: return 4;
+        default: return 0;
     }
 }
 
@@ -65,12 +67,15 @@ PresSpace* DefJobPresSpace(void*) { return nullptr; }
 int DefMemBlt(DriverRequest* r) { return GfxMemBlt(r); }
 
 const GfxLinks kDefaults = {
-    DefExcludePointer, DefRestorePointer, DefBeep, DefSysValue, DefSysColour, DefFontIndex,
-    DefLoadResource, DefReleaseResource, DefSystemModule, DefIsWindow, DefGetEnv,
-    DefProfileInt, DefPrinterCaps, DefPrinterSettings, DefJournalCreate, DefJournalFree,
-    DefJournalHasPage, DefJournalHasOrders, DefJournalRecord, DefRecordImage,
-    DefRecordImageReference, DefFindPrinter, DefStartJob, DefPrintPage, DefEndJob,
-    DefJobPresSpace, DefMemBlt,
+    DefExcludePointer, DefRestorePointer,  DefBeep,
+    DefSysValue,       DefSysColour,       DefFontIndex,
+    DefLoadResource,   DefReleaseResource, DefSystemModule,
+    DefIsWindow,       DefGetEnv,          DefProfileInt,
+    DefPrinterCaps,    DefPrinterSettings, DefJournalCreate,
+    DefJournalFree,    DefJournalHasPage,  DefJournalHasOrders,
+    DefJournalRecord,  DefRecordImage,     DefRecordImageReference,
+    DefFindPrinter,    DefStartJob,        DefPrintPage,
+    DefEndJob,         DefJobPresSpace,    DefMemBlt,
 };
 
 uint32_t g_fail_countdown;
@@ -115,7 +120,6 @@ void GfxFree(void* p) {
 }
 
 uint32_t GfxLiveBlocks(void) { return g_live_blocks; }
-
 
 void GfxFailAllocAfter(uint32_t n) { g_fail_countdown = n; }
 

@@ -118,12 +118,24 @@ TEST_F(DcTest, EscapesWithoutADocument) {
 int g_journals, g_pages, g_ends;
 uint32_t g_band;
 void* FindPrinter(const char*) { return (void*)1; }
-void* JournalCreate(int32_t, int32_t, int32_t, int32_t) { g_journals++; return malloc(1); }
+void* JournalCreate(int32_t, int32_t, int32_t, int32_t) {
+    g_journals++;
+    return malloc(1);
+}
 void JournalFree(void* j) { free(j); }
 int HasOrders(void*) { return 1; }
-void* StartJob(DeviceContext*, uint32_t band, const char*, void*) { g_band = band; return (void*)2; }
-int32_t PrintPage(void*, void*) { g_pages++; return 1; }
-int32_t EndJob(void*) { g_ends++; return 7; }
+void* StartJob(DeviceContext*, uint32_t band, const char*, void*) {
+    g_band = band;
+    return (void*)2;
+}
+int32_t PrintPage(void*, void*) {
+    g_pages++;
+    return 1;
+}
+int32_t EndJob(void*) {
+    g_ends++;
+    return 7;
+}
 
 TEST_F(DcTest, DocumentAndPageEscapes) {
     GfxLinks l = {};
@@ -210,8 +222,12 @@ TEST_F(DcTest, BandSizeFromTheProfile) {
     l.profile_int = ProfileInt;
     GfxSetLinks(&l);
     DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
-    struct Case { int32_t kb; uint32_t want; } cases[] = {
-        {100, 100u * 1024}, {1, 1024}, {0, 256u * 1024}, {-1, 256u * 1024},
+    struct Case {
+        int32_t kb;
+        uint32_t want;
+    } cases[] = {
+        {100, 100u * 1024},       {1, 1024},
+        {0, 256u * 1024},         {-1, 256u * 1024},
         {INT32_MIN, 256u * 1024}, {0x7FFFFFFF, 256u * 1024},
     };
     for (const Case& c : cases) {
@@ -226,7 +242,9 @@ TEST_F(DcTest, BandSizeFromTheProfile) {
 
 TEST_F(DcTest, ScreenCapabilities) {
     DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_SCREEN, 0, 0, nullptr, nullptr);
-    struct Case { int32_t index, want; } small[] = {
+    struct Case {
+        int32_t index, want;
+    } small[] = {
         {4, 640}, {5, 480}, {8, 3779}, {9, 3779}, {14, 256}, {35, 16}, {36, 16}, {37, 96}, {38, 96},
     };
     for (const Case& c : small) {

@@ -63,8 +63,8 @@ struct BlitRect {
     int32_t sx0, sy0, sx1, sy1;
 };
 int GfxBlitToScreen(PresSpace* ps, BitmapRec* bm, BlitRect* r, uint32_t rop, int stretch);
-int GfxBlitToMemory(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect* r,
-                    uint32_t rop, uint32_t options, int stretch);
+int GfxBlitToMemory(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect* r, uint32_t rop,
+                    uint32_t options, int stretch);
 int GfxBlitToBand(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect* r, uint32_t rop,
                   int stretch);
 // Fills the row bitmap's bits for one target row (rect: the clipping

@@ -13,13 +13,21 @@ const char* g_disp_dpxspath;
 int g_disp_flat_panel;
 
 // Empty slots (no driver installed) refuse.
-int DispFillRect(DriverRequest* r) { return g_driver_table.fill_rect ? g_driver_table.fill_rect(r) : 1; }
-int DispSetPixel(DriverRequest* r) { return g_driver_table.set_pixel ? g_driver_table.set_pixel(r) : 1; }
+int DispFillRect(DriverRequest* r) {
+    return g_driver_table.fill_rect ? g_driver_table.fill_rect(r) : 1;
+}
+int DispSetPixel(DriverRequest* r) {
+    return g_driver_table.set_pixel ? g_driver_table.set_pixel(r) : 1;
+}
 int DispQueryPixel(DriverRequest* r) {
     return g_driver_table.query_pixel ? g_driver_table.query_pixel(r) : 1;
 }
-int DispPutBitmap(DriverRequest* r) { return g_driver_table.put_bitmap ? g_driver_table.put_bitmap(r) : 1; }
-int DispGetBitmap(DriverRequest* r) { return g_driver_table.get_bitmap ? g_driver_table.get_bitmap(r) : 1; }
+int DispPutBitmap(DriverRequest* r) {
+    return g_driver_table.put_bitmap ? g_driver_table.put_bitmap(r) : 1;
+}
+int DispGetBitmap(DriverRequest* r) {
+    return g_driver_table.get_bitmap ? g_driver_table.get_bitmap(r) : 1;
+}
 int DispDrawPointerImage(DriverRequest* r) {
     return g_driver_table.draw_pointer_image ? g_driver_table.draw_pointer_image(r) : 1;
 }

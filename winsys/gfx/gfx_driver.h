@@ -11,16 +11,16 @@ struct BitmapRec;
 #pragma pack(push, 1)
 // Parameter block of slots 1 to 8 and 10 to 12, and of the memory blitter.
 struct DriverRequest {
-    BitmapRec* source;        // bitmap drawn (4, 6) or written (5, 8); DRV_NO_BITMAP for none
+    BitmapRec* source;  // bitmap drawn (4, 6) or written (5, 8); DRV_NO_BITMAP for none
     uint32_t reserved;
-    int32_t source_bits;      // bits per pixel of the source as the drawing layer sees it
+    int32_t source_bits;  // bits per pixel of the source as the drawing layer sees it
     int32_t source_x;
     int32_t source_y;
     int32_t target_x;
     int32_t target_y;
     int32_t width;
     int32_t height;
-    int32_t target_width;     // stretching transfers of the memory blitter only
+    int32_t target_width;  // stretching transfers of the memory blitter only
     int32_t target_height;
     uint32_t fg_colour;       // device colour; slot 12: palette index; slot 3 writes here
     uint32_t bg_colour;       // 0 bits of a 1-bit source; slot 12: RGB value
@@ -35,14 +35,14 @@ static_assert(sizeof(DriverRequest) == 19 * 4, "driver request is 19 words");
 
 // Configuration that display set-up fills in and the open entry corrects.
 struct DisplayConfig {
-    int32_t driver_id;        // (first character << 8) + second character
+    int32_t driver_id;  // (first character << 8) + second character
     int32_t planes;
     int32_t bits_per_pixel;
     int32_t reserved1[4];
     int32_t screen_width;
     int32_t screen_height;
     int32_t reserved2[2];
-    int32_t scan_offset_24;   // scan offset for 24-bit 640 x 480 modes
+    int32_t scan_offset_24;  // scan offset for 24-bit 640 x 480 modes
 };
 static_assert(sizeof(DisplayConfig) == 12 * 4, "display configuration is 12 words");
 #pragma pack(pop)
@@ -53,25 +53,25 @@ static_assert(sizeof(DisplayConfig) == 12 * 4, "display configuration is 12 word
 // The 19 entry points of the installed driver. Empty until a driver is
 // installed; the wrappers answer "refused" (1) for an empty slot.
 struct DriverTable {
-    int (*open)(DisplayConfig* cfg);               // 0
-    int (*fill_rect)(DriverRequest* r);            // 1
-    int (*set_pixel)(DriverRequest* r);            // 2
-    int (*query_pixel)(DriverRequest* r);          // 3
-    int (*put_bitmap)(DriverRequest* r);           // 4
-    int (*get_bitmap)(DriverRequest* r);           // 5
-    int (*draw_pointer_image)(DriverRequest* r);   // 6
-    int (*copy_screen_rect)(DriverRequest* r);     // 7
-    int (*set_bitmap_bits)(DriverRequest* r);      // 8
-    int (*close)(void);                            // 9
-    int (*draw_pointer)(DriverRequest* r);         // 10
-    int (*remove_pointer)(DriverRequest* r);       // 11
-    void (*set_palette_entry)(DriverRequest* r);   // 12
-    void (*reset_palette)(void);                   // 13
-    void (*load_colour_palette)(void);             // 14
-    void (*load_grey_palette)(void);               // 15
-    uint32_t (*index_to_rgb)(uint32_t index);      // 16
-    uint32_t (*rgb_to_index)(uint32_t rgb);        // 17
-    uint32_t (*nearest_colour)(uint32_t rgb);      // 18
+    int (*open)(DisplayConfig* cfg);              // 0
+    int (*fill_rect)(DriverRequest* r);           // 1
+    int (*set_pixel)(DriverRequest* r);           // 2
+    int (*query_pixel)(DriverRequest* r);         // 3
+    int (*put_bitmap)(DriverRequest* r);          // 4
+    int (*get_bitmap)(DriverRequest* r);          // 5
+    int (*draw_pointer_image)(DriverRequest* r);  // 6
+    int (*copy_screen_rect)(DriverRequest* r);    // 7
+    int (*set_bitmap_bits)(DriverRequest* r);     // 8
+    int (*close)(void);                           // 9
+    int (*draw_pointer)(DriverRequest* r);        // 10
+    int (*remove_pointer)(DriverRequest* r);      // 11
+    void (*set_palette_entry)(DriverRequest* r);  // 12
+    void (*reset_palette)(void);                  // 13
+    void (*load_colour_palette)(void);            // 14
+    void (*load_grey_palette)(void);              // 15
+    uint32_t (*index_to_rgb)(uint32_t index);     // 16
+    uint32_t (*rgb_to_index)(uint32_t rgb);       // 17
+    uint32_t (*nearest_colour)(uint32_t rgb);     // 18
 };
 
 // The table itself. Reached only through the wrappers below (and by the

@@ -54,7 +54,8 @@ int GfxFillRectMix(PresSpace* ps, const Rect* rp, int32_t colour, uint32_t mix) 
         Region* made = nullptr;
         Region* clip = ps->clip;
         if (!clip) {
-            Rect area = {0, 0, dc->bounds.right - dc->bounds.left, dc->bounds.top - dc->bounds.bottom};
+            Rect area = {0, 0, dc->bounds.right - dc->bounds.left,
+                         dc->bounds.top - dc->bounds.bottom};
             clip = made = GfxNewRegion(1, &area, 0);
             if (!clip) return 0;
         }

@@ -153,21 +153,21 @@ TEST_F(FillTest, BevelMeetsAlongTheDiagonals) {
     Rect r = {0, 0, 10, 10};
     ASSERT_EQ(GfxDrawBorder(ps, &r, 2, 2, 0, 0, BDR_BEVEL_RAISED), 1);
     const uint8_t light = 100 + 31, dark = 100 + 29;
-    EXPECT_EQ(At(0, 5), light);   // left
+    EXPECT_EQ(At(0, 5), light);  // left
     EXPECT_EQ(At(1, 5), light);
-    EXPECT_EQ(At(5, 9), light);   // top
+    EXPECT_EQ(At(5, 9), light);  // top
     EXPECT_EQ(At(5, 8), light);
-    EXPECT_EQ(At(9, 5), dark);    // right
+    EXPECT_EQ(At(9, 5), dark);  // right
     EXPECT_EQ(At(8, 5), dark);
-    EXPECT_EQ(At(5, 0), dark);    // bottom
+    EXPECT_EQ(At(5, 0), dark);  // bottom
     EXPECT_EQ(At(5, 1), dark);
-    EXPECT_EQ(At(0, 0), dark);    // corners split along the diagonal
+    EXPECT_EQ(At(0, 0), dark);  // corners split along the diagonal
     EXPECT_EQ(At(0, 1), light);
     EXPECT_EQ(At(1, 1), dark);
     EXPECT_EQ(At(9, 9), light);
     EXPECT_EQ(At(8, 8), light);
     EXPECT_EQ(At(9, 8), dark);
-    EXPECT_EQ(At(5, 5), 0);       // interior untouched without flag 8
+    EXPECT_EQ(At(5, 5), 0);  // interior untouched without flag 8
     ASSERT_EQ(GfxDrawBorder(ps, &r, 2, 2, 0, 3, BDR_BEVEL_SUNKEN | BDR_FILL), 1);
     EXPECT_EQ(At(0, 5), dark);
     EXPECT_EQ(At(5, 0), light);
@@ -207,21 +207,21 @@ TEST_F(FillTest, PointerImageClippedAndMasked) {
     uint8_t* bits = (uint8_t*)calloc(1, 4 * 4 + 2 * 4);
     GfxFree(p->bits);  // replace the bits with the pointer layout
     p->bits = bits;
-    bits[2 * 4] = 0x40;      // AND row 0: pixel 1 stays
-    bits[3 * 4] = 0x00;      // AND row 1: all drawn
+    bits[2 * 4] = 0x40;  // AND row 0: pixel 1 stays
+    bits[3 * 4] = 0x00;  // AND row 1: all drawn
     uint8_t* colour = bits + 16;
-    colour[0] = 0xCC;        // row 0: value 12 -> 160
+    colour[0] = 0xCC;  // row 0: value 12 -> 160
     colour[1] = 0xCC;
-    colour[4] = 0x99;        // row 1: value 9 -> 2
+    colour[4] = 0x99;  // row 1: value 9 -> 2
     colour[5] = 0x99;
     g_test_display.Clear(7);
     ASSERT_EQ(GfxDrawPointer(ps, 8, 9, p, 0), 1);
     EXPECT_EQ(At(8, 9), 160);
-    EXPECT_EQ(At(9, 9), 7);      // AND bit set
-    EXPECT_EQ(At(10, 9), 160);   // the bottom strip is visible
+    EXPECT_EQ(At(9, 9), 7);     // AND bit set
+    EXPECT_EQ(At(10, 9), 160);  // the bottom strip is visible
     EXPECT_EQ(At(8, 10), 2);
     EXPECT_EQ(At(9, 10), 2);
-    EXPECT_EQ(At(10, 10), 7);    // clipped away
+    EXPECT_EQ(At(10, 10), 7);  // clipped away
     free(bits);
     p->bits = nullptr;
     GfxDeleteBitmap(p);

@@ -15,16 +15,22 @@ namespace {
 void Append(PresSpace* ps) {
     ps->prev = g_ps_tail;
     ps->next = nullptr;
-    if (g_ps_tail) g_ps_tail->next = ps;
-    else g_ps_head = ps;
+    if (g_ps_tail)
+        g_ps_tail->next = ps;
+    else
+        g_ps_head = ps;
     g_ps_tail = ps;
 }
 
 void Unlink(PresSpace* ps) {
-    if (ps->prev) ps->prev->next = ps->next;
-    else if (g_ps_head == ps) g_ps_head = ps->next;
-    if (ps->next) ps->next->prev = ps->prev;
-    else if (g_ps_tail == ps) g_ps_tail = ps->prev;
+    if (ps->prev)
+        ps->prev->next = ps->next;
+    else if (g_ps_head == ps)
+        g_ps_head = ps->next;
+    if (ps->next)
+        ps->next->prev = ps->prev;
+    else if (g_ps_tail == ps)
+        g_ps_tail = ps->prev;
     ps->prev = ps->next = nullptr;
 }
 
@@ -121,14 +127,18 @@ int GfxCopyPresSpace(PresSpace* dst, const PresSpace* src) {
     if (src->font_ids) {
         uint32_t n = FontTableBytes(src->font_ids);
         dst->font_ids = (uint8_t*)GfxAlloc(n);
-        if (dst->font_ids) memcpy(dst->font_ids, src->font_ids, n);
-        else rc = 0;
+        if (dst->font_ids)
+            memcpy(dst->font_ids, src->font_ids, n);
+        else
+            rc = 0;
     }
     if (src->colours) {
         size_t n = (size_t)src->colour_count * sizeof(ColourEntry);
         dst->colours = (ColourEntry*)GfxAlloc(n);
-        if (dst->colours) memcpy(dst->colours, src->colours, n);
-        else rc = 0;
+        if (dst->colours)
+            memcpy(dst->colours, src->colours, n);
+        else
+            rc = 0;
     }
     if (dst->dc) {
         Rect all = {0, 0, dst->dc->bounds.right - dst->dc->bounds.left,
@@ -165,7 +175,8 @@ PresSpace* GfxValidatePresSpace(PresSpace* ps) {
 
 void GfxSetWindowVisibleRegion(WindowRec* window, Region* region) {
     for (PresSpace* p = g_ps_head; p; p = p->next)
-        if (p->owner == window && p->visible) GfxCombineRegion(p->visible, region, nullptr, CRGN_COPY);
+        if (p->owner == window && p->visible)
+            GfxCombineRegion(p->visible, region, nullptr, CRGN_COPY);
 }
 
 void GfxOffsetWindowRegions(WindowRec* window, const int32_t* offset) {

@@ -10,9 +10,7 @@ uint8_t g_index_map[256];
 
 namespace {
 
-uint8_t* ColourTableOf(BitmapRec* bm) {
-    return (uint8_t*)&bm->info + bm->info.length;
-}
+uint8_t* ColourTableOf(BitmapRec* bm) { return (uint8_t*)&bm->info + bm->info.length; }
 
 }  // namespace
 
@@ -38,9 +36,7 @@ uint32_t GfxNearestPaletteIndex(uint32_t rgb) {
     return bestIndex;
 }
 
-uint32_t GfxIndexToRgb(uint32_t index) {
-    return DevicePalette[index & 0xFF];
-}
+uint32_t GfxIndexToRgb(uint32_t index) { return DevicePalette[index & 0xFF]; }
 
 void GfxBuildColorCube(void) {
     if (!ColorCube) return;
@@ -55,7 +51,8 @@ void GfxBuildIndexMap(const uint8_t* colour_table, uint32_t entries) {
     if (entries > 256) entries = 256;
     for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t* e = colour_table + 4 * i;
-        g_index_map[i] = (uint8_t)GfxNearestPaletteIndex((uint32_t)e[2] << 16 | (uint32_t)e[1] << 8 | e[0]);
+        g_index_map[i] =
+            (uint8_t)GfxNearestPaletteIndex((uint32_t)e[2] << 16 | (uint32_t)e[1] << 8 | e[0]);
     }
 }
 
@@ -90,38 +87,36 @@ int GfxConvertToDevicePalette(ConvertRequest* req) {
     if (!dst || !src) return 1;
 
     switch (bits) {
-    case 24: {
-        uint32_t row = 3 * width, stride = (row + 3) & ~3u;
-        for (uint32_t y = 0; y < height; ++y) memmove(dst + y * stride, src + y * stride, row);
-        break;
-    }
-    case 1:
-        memmove(dst, src, ((width + 31) / 32) * height * 4);
-        break;
-    case 8: {
-        uint32_t bytes = ((width + 3) & ~3u) * height;
-        uint8_t* table = ColourTableOf(bm);
-        if (memcmp(table, DevicePalette, 1024) == 0) {
-            GfxCopyIndexedBits(dst, src, bytes);
-        } else {
-            GfxBuildIndexMap(table, 256);
-            GfxTranslateIndexedBits(dst, src, bytes);
+        case 24: {
+            uint32_t row = 3 * width, stride = (row + 3) & ~3u;
+            for (uint32_t y = 0; y < height; ++y) memmove(dst + y * stride, src + y * stride, row);
+            break;
         }
-        memcpy(table, DevicePalette, 1024);
-        break;
-    }
-    case 4: {
-        GfxBuildIndexMap(ColourTableOf(bm), 16);
-        uint32_t w8 = (width + 7) & ~7u;
-        uint32_t pixels = w8 * height;
-        // Backward, so that the expansion may run in place.
-        for (uint32_t i = (pixels + 1) / 2; i-- > 0;) {
-            uint8_t v = src[i];
-            if (2 * i + 1 < pixels) dst[2 * i + 1] = g_index_map[v & 0x0F];
-            dst[2 * i] = g_index_map[v >> 4];
+        case 1: memmove(dst, src, ((width + 31) / 32) * height * 4); break;
+        case 8: {
+            uint32_t bytes = ((width + 3) & ~3u) * height;
+            uint8_t* table = ColourTableOf(bm);
+            if (memcmp(table, DevicePalette, 1024) == 0) {
+                GfxCopyIndexedBits(dst, src, bytes);
+            } else {
+                GfxBuildIndexMap(table, 256);
+                GfxTranslateIndexedBits(dst, src, bytes);
+            }
+            memcpy(table, DevicePalette, 1024);
+            break;
         }
-        break;
-    }
+        case 4: {
+            GfxBuildIndexMap(ColourTableOf(bm), 16);
+            uint32_t w8 = (width + 7) & ~7u;
+            uint32_t pixels = w8 * height;
+            // Backward, so that the expansion may run in place.
+            for (uint32_t i = (pixels + 1) / 2; i-- > 0;) {
+                uint8_t v = src[i];
+                if (2 * i + 1 < pixels) dst[2 * i + 1] = g_index_map[v & 0x0F];
+                dst[2 * i] = g_index_map[v >> 4];
+            }
+            break;
+        }
     }
     return 0;
 }

@@ -36,7 +36,8 @@ uint32_t RuleNearest(uint32_t rgb) {
 }
 
 void GreyRampPalette() {
-    for (uint32_t i = 0; i < 256; ++i) DevicePalette[i] = (i / 2) * 0x010101u;  // pairs of equal greys
+    for (uint32_t i = 0; i < 256; ++i)
+        DevicePalette[i] = (i / 2) * 0x010101u;  // pairs of equal greys
 }
 
 void MixedPalette() {
@@ -53,15 +54,17 @@ TEST(ColourReduction, NearestFollowsTheRule) {
     EXPECT_EQ(200u, GfxNearestPaletteIndex(0x336699));
     // The top byte of the value takes no part.
     EXPECT_EQ(200u, GfxNearestPaletteIndex(0xFF336699));
-    std::vector<uint32_t> table = {0x000000, 0xFFFFFF, 0x808080, 0x336698, 0x0000FF, 0xFF0000, 0x00FF00,
-                                   0x123456, 0xFEDCBA, 0x7F7F80, 0x010101, 0xF0F0F0, 0xF1F0EF};
+    std::vector<uint32_t> table = {0x000000, 0xFFFFFF, 0x808080, 0x336698, 0x0000FF,
+                                   0xFF0000, 0x00FF00, 0x123456, 0xFEDCBA, 0x7F7F80,
+                                   0x010101, 0xF0F0F0, 0xF1F0EF};
     std::mt19937 rng(5);
     for (int i = 0; i < 2000; ++i) table.push_back(rng() & 0xFFFFFF);
     for (uint32_t c : table) ASSERT_EQ(RuleNearest(c), GfxNearestPaletteIndex(c)) << std::hex << c;
 
     // Ties between different entries at the same distance.
     GreyRampPalette();
-    for (uint32_t c : {0x000000u, 0x010101u, 0x7F7F7Fu, 0x808080u, 0xFFFFFFu, 0x000001u, 0x020100u}) {
+    for (uint32_t c :
+         {0x000000u, 0x010101u, 0x7F7F7Fu, 0x808080u, 0xFFFFFFu, 0x000001u, 0x020100u}) {
         uint32_t got = GfxNearestPaletteIndex(c);
         EXPECT_EQ(RuleNearest(c), got) << std::hex << c;
         EXPECT_EQ(1u, got & 1) << "of two equal entries the higher index";
@@ -82,12 +85,13 @@ TEST(ColourReduction, CubeAtTheLowCornerOfEachCell) {
     std::vector<uint8_t> cube(COLOR_CUBE_BYTES, 0xEE);
     ColorCube = cube.data();
     GfxBuildColorCube();
-    EXPECT_EQ(10, cube[0]);       // nearest to black
-    EXPECT_EQ(20, cube[4095]);    // nearest to (240, 240, 240)
+    EXPECT_EQ(10, cube[0]);     // nearest to black
+    EXPECT_EQ(20, cube[4095]);  // nearest to (240, 240, 240)
     for (uint32_t r = 0; r < 16; ++r)
         for (uint32_t g = 0; g < 16; ++g)
             for (uint32_t b = 0; b < 16; ++b)
-                ASSERT_EQ(RuleNearest((r * 16) << 16 | (g * 16) << 8 | b * 16), cube[r * 256 + g * 16 + b]);
+                ASSERT_EQ(RuleNearest((r * 16) << 16 | (g * 16) << 8 | b * 16),
+                          cube[r * 256 + g * 16 + b]);
     // A pixel's bytes blue, green, red select ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4).
     EXPECT_EQ(cube[0x3A7], GfxCubeIndex(cube.data(), 0x7F, 0xA0, 0x3C));
     ColorCube = nullptr;
@@ -143,7 +147,8 @@ TEST(ColourReduction, EightBitWithItsOwnTableTranslates) {
     for (size_t i = 0; i < src.size(); ++i) src[i] = (uint8_t)(rng());
     ConvertRequest req{d.bm(), src.data()};
     EXPECT_EQ(0, GfxConvertToDevicePalette(&req));
-    for (size_t i = 0; i < src.size(); ++i) EXPECT_EQ(RuleNearest(tableRgb[src[i]]), d.bits[i]) << i;
+    for (size_t i = 0; i < src.size(); ++i)
+        EXPECT_EQ(RuleNearest(tableRgb[src[i]]), d.bits[i]) << i;
     EXPECT_EQ(0, memcmp(d.table(), DevicePalette, 1024));
 }
 

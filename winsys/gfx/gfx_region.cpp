@@ -56,15 +56,15 @@ Region* NewRecord(int16_t* bands, uint32_t size, uint32_t count) {
 }
 
 void Unlink(Region* r) {
-    if (r->prev) r->prev->next = r->next;
-    else g_regionList = r->next;
+    if (r->prev)
+        r->prev->next = r->next;
+    else
+        g_regionList = r->next;
     if (r->next) r->next->prev = r->prev;
     r->next = r->prev = nullptr;
 }
 
-bool RectNonEmpty(const Rect& r) {
-    return r.left < r.right && r.bottom < r.top;
-}
+bool RectNonEmpty(const Rect& r) { return r.left < r.right && r.bottom < r.top; }
 
 // A fresh region of one rectangle (empty when the rectangle is).
 Region* NewRectRegion(const Rect& rc) {
@@ -102,11 +102,11 @@ void FreeRecord(Region* r) {
 template <uint32_t mode>
 inline uint32_t OpState(uint32_t r1, uint32_t r2) {
     switch (mode) {
-    case CRGN_OR: return (r1 | r2) & 1;
-    case CRGN_XOR: return (r1 ^ r2) & 1;
-    case CRGN_AND: return (r1 & r2) & 1;
-    case CRGN_DIFF: return (r1 & ~r2) & 1;
-    default: return 0;
+        case CRGN_OR: return (r1 | r2) & 1;
+        case CRGN_XOR: return (r1 ^ r2) & 1;
+        case CRGN_AND: return (r1 & r2) & 1;
+        case CRGN_DIFF: return (r1 & ~r2) & 1;
+        default: return 0;
     }
 }
 
@@ -115,8 +115,8 @@ inline uint32_t OpState(uint32_t r1, uint32_t r2) {
 template <uint32_t mode>
 uint32_t Sweep(const int16_t* s1, const int16_t* s2, int16_t* out, uint32_t capWords,
                uint32_t* bandsOut) {
-    uint32_t pos = 0;        // output position in words
-    uint32_t prev = 0;       // start of the previous kept band
+    uint32_t pos = 0;   // output position in words
+    uint32_t prev = 0;  // start of the previous kept band
     bool havePrev = false;
     uint32_t bands = 0;
     for (;;) {
@@ -137,13 +137,24 @@ uint32_t Sweep(const int16_t* s1, const int16_t* s2, int16_t* out, uint32_t capW
         while (r1 || r2) {
             int16_t v;
             if (r1 && r2) {
-                if (*x1 < *x2) { v = *x1++; --r1; }
-                else if (*x2 < *x1) { v = *x2++; --r2; }
-                else { v = *x1++; ++x2; --r1; --r2; }
+                if (*x1 < *x2) {
+                    v = *x1++;
+                    --r1;
+                } else if (*x2 < *x1) {
+                    v = *x2++;
+                    --r2;
+                } else {
+                    v = *x1++;
+                    ++x2;
+                    --r1;
+                    --r2;
+                }
             } else if (r1) {
-                v = *x1++; --r1;
+                v = *x1++;
+                --r1;
             } else {
-                v = *x2++; --r2;
+                v = *x2++;
+                --r2;
             }
             uint32_t s = OpState<mode>(r1, r2);
             if (s != state) {
@@ -285,11 +296,19 @@ uint32_t GfxCombineRegion(Region* dst, Region* src1, Region* src2, uint32_t mode
     uint32_t bands = 0;
     uint32_t words;
     switch (mode) {
-    case CRGN_OR: words = Sweep<CRGN_OR>(src1->bands, src2->bands, buf, work / 2, &bands); break;
-    case CRGN_XOR: words = Sweep<CRGN_XOR>(src1->bands, src2->bands, buf, work / 2, &bands); break;
-    case CRGN_AND: words = Sweep<CRGN_AND>(src1->bands, src2->bands, buf, work / 2, &bands); break;
-    case CRGN_DIFF: words = Sweep<CRGN_DIFF>(src1->bands, src2->bands, buf, work / 2, &bands); break;
-    default: words = Sweep<0>(src1->bands, src2->bands, buf, work / 2, &bands); break;
+        case CRGN_OR:
+            words = Sweep<CRGN_OR>(src1->bands, src2->bands, buf, work / 2, &bands);
+            break;
+        case CRGN_XOR:
+            words = Sweep<CRGN_XOR>(src1->bands, src2->bands, buf, work / 2, &bands);
+            break;
+        case CRGN_AND:
+            words = Sweep<CRGN_AND>(src1->bands, src2->bands, buf, work / 2, &bands);
+            break;
+        case CRGN_DIFF:
+            words = Sweep<CRGN_DIFF>(src1->bands, src2->bands, buf, work / 2, &bands);
+            break;
+        default: words = Sweep<0>(src1->bands, src2->bands, buf, work / 2, &bands); break;
     }
     // The data size is a 16-bit field: a larger result is refused.
     if (words == 0 || words * 2 > 0xFFFF) {
@@ -393,7 +412,8 @@ uint32_t GfxQueryRegionBox(const Region* rgn, Rect* out) {
     return c;
 }
 
-uint32_t GfxEnumRegionRects(const Region* rgn, const Rect* bound, RegionEnumControl* ctl, Rect* out) {
+uint32_t GfxEnumRegionRects(const Region* rgn, const Rect* bound, RegionEnumControl* ctl,
+                            Rect* out) {
     if (!rgn || !ctl || !out) return 0;
     Rect bd = bound ? *bound : Rect{-32768, -32768, 32767, 32767};
     int32_t first = (int32_t)(ctl->first & 0xFFFF);
@@ -439,15 +459,18 @@ uint32_t GfxEnumRegionRects(const Region* rgn, const Rect* bound, RegionEnumCont
                     return 1;
                 }
                 if (counter >= skip) {
-                    out[counter - skip] = {x0 > bd.left ? x0 : bd.left, yb > bd.bottom ? yb : bd.bottom,
-                                           x1 < bd.right ? x1 : bd.right, yt < bd.top ? yt : bd.top};
+                    out[counter - skip] = {
+                        x0 > bd.left ? x0 : bd.left, yb > bd.bottom ? yb : bd.bottom,
+                        x1 < bd.right ? x1 : bd.right, yt < bd.top ? yt : bd.top};
                 }
                 ++counter;
             }
         }
         if (i + 1 == rgn->bandCount) break;
-        if (topDown) b = b - 4 - (uint16_t)b[-1];
-        else b = b + 4 + n;
+        if (topDown)
+            b = b - 4 - (uint16_t)b[-1];
+        else
+            b = b + 4 + n;
     }
     ctl->returned = counter > skip ? (uint32_t)(counter - skip) : 0;
     return 1;

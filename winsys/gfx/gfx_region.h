@@ -10,20 +10,20 @@
 //   n, y bottom (inclusive), y top (exclusive), n x values, n again
 // as 16-bit values. The first band starts at -32768, the last ends at 32767.
 struct Region {
-    uint16_t dataSize;   // bytes of band data in use
+    uint16_t dataSize;  // bytes of band data in use
     uint16_t bandCount;
-    int16_t* bands;      // owned by the region
-    uint32_t handle;     // never reused; 0 means no region
-    Region* next;        // global list of all regions
+    int16_t* bands;   // owned by the region
+    uint32_t handle;  // never reused; 0 means no region
+    Region* next;     // global list of all regions
     Region* prev;
 };
 
 // Batch enumeration record: callers ask for 8 at a time.
 struct RegionEnumControl {
-    uint32_t first;      // 1-based index of the first rectangle wanted (low 16 bits)
-    uint32_t count;      // rectangles wanted (low 16 bits)
-    uint32_t returned;   // out
-    uint32_t order;      // 1..4, see GfxEnumRegionRects
+    uint32_t first;     // 1-based index of the first rectangle wanted (low 16 bits)
+    uint32_t count;     // rectangles wanted (low 16 bits)
+    uint32_t returned;  // out
+    uint32_t order;     // 1..4, see GfxEnumRegionRects
 };
 
 // Complexity codes.
@@ -56,7 +56,8 @@ uint32_t GfxSetRegionEmpty(Region* rgn);
 uint32_t GfxFreeRegion(Region** rgn, uint32_t flags);
 uint32_t GfxOffsetRegion(Region* rgn, const int32_t offset[2]);
 uint32_t GfxQueryRegionBox(const Region* rgn, Rect* out);
-uint32_t GfxEnumRegionRects(const Region* rgn, const Rect* bound, RegionEnumControl* ctl, Rect* out);
+uint32_t GfxEnumRegionRects(const Region* rgn, const Rect* bound, RegionEnumControl* ctl,
+                            Rect* out);
 Region* GfxRegionFromHandle(uint32_t handle);
 // Complexity of a region derived from its data size (1 for null).
 uint32_t GfxRegionComplexity(const Region* rgn);

@@ -88,9 +88,7 @@ uint32_t GfxSetClipRegion(PresSpace* ps, uint32_t handle, uint32_t* previous) {
     return GfxRegionComplexity(rgn);
 }
 
-uint32_t GfxQueryClipRegion(PresSpace* ps) {
-    return (ps && ps->clip) ? ps->clip->handle : 0;
-}
+uint32_t GfxQueryClipRegion(PresSpace* ps) { return (ps && ps->clip) ? ps->clip->handle : 0; }
 
 Region* GfxEffectiveClipRegion(PresSpace* ps) {
     if (!ps || !ps->visible) return nullptr;

@@ -22,8 +22,8 @@ bool operator==(const Rect& a, const Rect& b) {
 }
 
 std::string Str(const Rect& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.bottom) + "," + std::to_string(r.right) +
-           "," + std::to_string(r.top) + ")";
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.bottom) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.top) + ")";
 }
 
 std::string Str(const std::vector<Rect>& v) {
@@ -395,21 +395,21 @@ TEST(Region, RandomCombinesMatchPixman) {
             pixman_region32_t res;
             pixman_region32_init(&res);
             switch (mode) {
-            case CRGN_OR: pixman_region32_union(&res, &slots[a].ref, &slots[b].ref); break;
-            case CRGN_AND: pixman_region32_intersect(&res, &slots[a].ref, &slots[b].ref); break;
-            case CRGN_DIFF: pixman_region32_subtract(&res, &slots[a].ref, &slots[b].ref); break;
-            case CRGN_XOR: {
-                pixman_region32_t x, y;
-                pixman_region32_init(&x);
-                pixman_region32_init(&y);
-                pixman_region32_subtract(&x, &slots[a].ref, &slots[b].ref);
-                pixman_region32_subtract(&y, &slots[b].ref, &slots[a].ref);
-                pixman_region32_union(&res, &x, &y);
-                pixman_region32_fini(&x);
-                pixman_region32_fini(&y);
-                break;
-            }
-            case CRGN_COPY: pixman_region32_copy(&res, &slots[a].ref); break;
+                case CRGN_OR: pixman_region32_union(&res, &slots[a].ref, &slots[b].ref); break;
+                case CRGN_AND: pixman_region32_intersect(&res, &slots[a].ref, &slots[b].ref); break;
+                case CRGN_DIFF: pixman_region32_subtract(&res, &slots[a].ref, &slots[b].ref); break;
+                case CRGN_XOR: {
+                    pixman_region32_t x, y;
+                    pixman_region32_init(&x);
+                    pixman_region32_init(&y);
+                    pixman_region32_subtract(&x, &slots[a].ref, &slots[b].ref);
+                    pixman_region32_subtract(&y, &slots[b].ref, &slots[a].ref);
+                    pixman_region32_union(&res, &x, &y);
+                    pixman_region32_fini(&x);
+                    pixman_region32_fini(&y);
+                    break;
+                }
+                case CRGN_COPY: pixman_region32_copy(&res, &slots[a].ref); break;
             }
             pixman_region32_copy(&slots[d].ref, &res);
             pixman_region32_fini(&res);

@@ -39,32 +39,32 @@ enum {
     DOS_O_CREAT = 0x0020,
     DOS_O_TRUNC = 0x0040,
     DOS_O_EXCL = 0x0080,
-    DOS_O_TEXT = 0x0100,    // accepted, handles are never translated
+    DOS_O_TEXT = 0x0100,  // accepted, handles are never translated
     DOS_O_BINARY = 0x0200,
 };
 enum { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
-int dos_open(const char* path, int flags);      // handle or -1
-int dos_creat(const char* path, int attrib);    // int 21h 3Ch
-int dos_close(int fd);                          // 0 or -1
-int dos_read(int fd, void* buf, unsigned n);    // bytes read or -1
+int dos_open(const char* path, int flags);    // handle or -1
+int dos_creat(const char* path, int attrib);  // int 21h 3Ch
+int dos_close(int fd);                        // 0 or -1
+int dos_read(int fd, void* buf, unsigned n);  // bytes read or -1
 int dos_write(int fd, const void* buf, unsigned n);
 int32_t dos_lseek(int fd, int32_t offset, int whence);  // new position or -1
 int dos_dup(int fd);
 int dos_dup2(int fd, int fd2);
-int dos_isatty(int fd);                         // 1 for a character device
+int dos_isatty(int fd);  // 1 for a character device
 // File date and time in DOS packed form (int 21h 5700h/5701h).
 int dos_getftime(int fd, uint16_t* date, uint16_t* time);
 int dos_setftime(int fd, uint16_t date, uint16_t time);
 
 // ---- streams ----
 typedef struct DOS_FILE DOS_FILE;
-#define DOS_EOF (-1)
-#define DOS_BUFSIZ 512
+#define DOS_EOF       (-1)
+#define DOS_BUFSIZ    512
 #define DOS_FOPEN_MAX 20
 DOS_FILE* dos_stdin_f(void);
 DOS_FILE* dos_stdout_f(void);
 DOS_FILE* dos_stderr_f(void);
-#define dos_stdin (dos_stdin_f())
+#define dos_stdin  (dos_stdin_f())
 #define dos_stdout (dos_stdout_f())
 #define dos_stderr (dos_stderr_f())
 
@@ -87,7 +87,7 @@ int dos_vfprintf(DOS_FILE* f, const char* fmt, va_list ap);
 int dos_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 int dos_vprintf(const char* fmt, va_list ap);
 int dos_puts(const char* s);
-int dos_fflush(DOS_FILE* f);   // null: every stream
+int dos_fflush(DOS_FILE* f);  // null: every stream
 int dos_fseek(DOS_FILE* f, int32_t offset, int whence);
 int32_t dos_ftell(DOS_FILE* f);
 void dos_rewind(DOS_FILE* f);
@@ -98,16 +98,16 @@ int dos_fileno(DOS_FILE* f);
 int dos_remove(const char* path);
 int dos_rename(const char* from, const char* to);
 #define DOS_L_tmpnam 13
-char* dos_tmpnam(char* buf);   // buf of DOS_L_tmpnam bytes, or null for a static one
+char* dos_tmpnam(char* buf);  // buf of DOS_L_tmpnam bytes, or null for a static one
 
 // ---- directories and drives ----
 char* dos_getcwd(char* buf, int size);  // "C:\DIR\SUB"
 int dos_chdir(const char* path);        // directory only, not the drive
 int dos_mkdir(const char* path);
 int dos_rmdir(const char* path);
-int dos_getdrive(void);                 // 1 = A:
-int dos_setdrive(int drive);            // 1 = A:; 0 or -1
-int dos_getattr(const char* path);      // attribute byte or -1
+int dos_getdrive(void);             // 1 = A:
+int dos_setdrive(int drive);        // 1 = A:; 0 or -1
+int dos_getattr(const char* path);  // attribute byte or -1
 enum {
     DOS_A_RDONLY = 0x01,
     DOS_A_HIDDEN = 0x02,
@@ -134,7 +134,7 @@ int dos_findnext(struct dos_find_t* f);
 // The program's own copy of its environment block, "NAME=value" strings.
 extern char** dos_environ;
 char* dos_getenv(const char* name);
-int dos_putenv(const char* str);   // "NAME=value"; "NAME=" removes
+int dos_putenv(const char* str);  // "NAME=value"; "NAME=" removes
 int dos_setenv(const char* name, const char* value, int overwrite);  // value null removes
 // The command tail of the program segment prefix, without the leading length
 // byte and the closing CR.
@@ -156,15 +156,15 @@ struct dos_tm {
 dos_time_t dos_time(dos_time_t* t);
 struct dos_tm* dos_gmtime(const dos_time_t* t);
 struct dos_tm* dos_localtime(const dos_time_t* t);
-dos_time_t dos_mktime(struct dos_tm* tm);   // local calendar to seconds, normalising tm
+dos_time_t dos_mktime(struct dos_tm* tm);  // local calendar to seconds, normalising tm
 size_t dos_strftime(char* s, size_t max, const char* fmt, const struct dos_tm* tm);
 char* dos_asctime(const struct dos_tm* tm);
 char* dos_ctime(const dos_time_t* t);
 // TZ as a DOS compiler reads it: "EST5EDT", "JST-9", "NQT3:30",
 // "CET-1CEST,M3.5.0/2,M10.5.0/3". Unset means EST5EDT.
 void dos_tzset(void);
-extern long dos_timezone;    // seconds west of UTC
-extern int dos_daylight;     // 1 when the zone has a daylight-saving part
+extern long dos_timezone;  // seconds west of UTC
+extern int dos_daylight;   // 1 when the zone has a daylight-saving part
 extern char* dos_tzname[2];
 
 // ---- random numbers (the compiler library's 15-bit generator) ----

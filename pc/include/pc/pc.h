@@ -8,18 +8,18 @@
 
 // Register set for interrupts and far calls. Byte and word views alias the low
 // parts of the 32-bit registers as on the processor.
-#define PC_REG32(n)                                                      \
-    union {                                                              \
-        uint32_t e##n##x;                                                \
-        uint16_t n##x;                                                   \
-        struct {                                                         \
-            uint8_t n##l, n##h;                                          \
-        };                                                               \
+#define PC_REG32(n)             \
+    union {                     \
+        uint32_t e##n##x;       \
+        uint16_t n##x;          \
+        struct {                \
+            uint8_t n##l, n##h; \
+        };                      \
     }
-#define PC_IDX32(n)                                                      \
-    union {                                                              \
-        uint32_t e##n;                                                   \
-        uint16_t n;                                                      \
+#define PC_IDX32(n)    \
+    union {            \
+        uint32_t e##n; \
+        uint16_t n;    \
     }
 struct PcRegs {
     PC_REG32(a);
@@ -92,7 +92,7 @@ static inline uint32_t PcSegOff(uint16_t seg, uint16_t off) { return (uint32_t)s
 // while interrupts are enabled.
 void PcCli(void);
 void PcSti(void);
-uint32_t PcSaveFlags(void);         // returns the flags (PC_FLAG_IF as set now)
+uint32_t PcSaveFlags(void);  // returns the flags (PC_FLAG_IF as set now)
 void PcRestoreFlags(uint32_t flags);
 // A point where pending interrupt-time callbacks may be delivered. Every other
 // call into the PC is such a point as well.

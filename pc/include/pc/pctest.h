@@ -8,11 +8,11 @@ struct PcTestConfig {
     // Host directories for drives A: to Z: (null for no drive). When drive C
     // is null a fresh temporary directory is made (and removed at the end).
     const char* drives[26];
-    int current_drive;          // 1 = A:, 0 = the default, C:
-    int real_clock;             // 0: virtual clock (the default in tests)
-    uint32_t clock_step_us;     // virtual clock step per clock read, default 1000
-    const char* environment;    // "NAME=value\0NAME=value\0\0", or null
-    const char* profile;        // host path of the PC's own profile, or null
+    int current_drive;        // 1 = A:, 0 = the default, C:
+    int real_clock;           // 0: virtual clock (the default in tests)
+    uint32_t clock_step_us;   // virtual clock step per clock read, default 1000
+    const char* environment;  // "NAME=value\0NAME=value\0\0", or null
+    const char* profile;      // host path of the PC's own profile, or null
 };
 
 // Makes the machine and attaches the calling process to it as its program.
@@ -32,7 +32,9 @@ struct PcTestMachine {
         PcTestConfig c{};
         ok = PcTestBoot(cfg ? cfg : &c);
     }
-    ~PcTestMachine() { if (ok) PcTestShutdown(); }
+    ~PcTestMachine() {
+        if (ok) PcTestShutdown();
+    }
     PcTestMachine(const PcTestMachine&) = delete;
     PcTestMachine& operator=(const PcTestMachine&) = delete;
     int ok;

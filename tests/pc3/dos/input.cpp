@@ -14,7 +14,8 @@ Event g_ev[64];
 int g_nev;
 
 void Handler(PcRegs* r) {
-    if (g_nev < 64) g_ev[g_nev++] = Event{r->ax, r->bx, r->cx, r->dx, (int16_t)r->si, (int16_t)r->di};
+    if (g_nev < 64)
+        g_ev[g_nev++] = Event{r->ax, r->bx, r->cx, r->dx, (int16_t)r->si, (int16_t)r->di};
 }
 
 PcRegs Call(int intno, uint16_t ax, uint16_t cx = 0) {
@@ -64,8 +65,8 @@ int dos_main(int argc, char** argv) {
     PcInt86(0x33, &r);
     for (int i = 0; i < nkeys; i++) dos_printf("key %04X %02X\n", keys[i], shifts[i]);
     for (int i = 0; i < g_nev; i++)
-        dos_printf("mouse %04X %u %u %u %d %d\n", g_ev[i].ax, g_ev[i].bx, g_ev[i].cx, g_ev[i].dx, g_ev[i].si,
-                   g_ev[i].di);
+        dos_printf("mouse %04X %u %u %u %d %d\n", g_ev[i].ax, g_ev[i].bx, g_ev[i].cx, g_ev[i].dx,
+                   g_ev[i].si, g_ev[i].di);
     dos_printf("final %u %u %u\n", fb, fx, fy);
     Call(0x10, 0x0003);
     return 0;

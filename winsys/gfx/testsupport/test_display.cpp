@@ -17,7 +17,8 @@ const uint32_t kVga16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0
                              0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
                              0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 // Pointer colour values to 256-colour palette places.
-const uint8_t kPointer256[16] = {0, 3, 16, 19, 96, 99, 144, 128, 136, 2, 20, 22, 160, 162, 180, 255};
+const uint8_t kPointer256[16] = {0,   3, 16, 19, 96,  99,  144, 128,
+                                 136, 2, 20, 22, 160, 162, 180, 255};
 
 void Log(int slot, const DriverRequest* r) {
     TestDisplayCall c{};
@@ -29,10 +30,10 @@ void Log(int slot, const DriverRequest* r) {
 int Mix(int32_t mix, uint8_t old, uint8_t colour) {
     uint8_t mask = D().bits == 4 ? 0x0F : 0xFF;
     switch (mix) {
-    case 4: return old ^ colour;
-    case 5: return old;
-    case 12: return (~old) & mask;
-    default: return colour;
+        case 4: return old ^ colour;
+        case 5: return old;
+        case 12: return (~old) & mask;
+        default: return colour;
     }
 }
 
@@ -55,7 +56,8 @@ int FillRect(DriverRequest* r) {
     Log(1, r);
     for (int32_t y = r->target_y; y < r->target_y + r->height; y++)
         for (int32_t x = r->target_x; x < r->target_x + r->width; x++)
-            if (Inside(x, y)) D().Set(x, y, (uint8_t)Mix(r->fg_mix, D().At(x, y), (uint8_t)r->fg_colour));
+            if (Inside(x, y))
+                D().Set(x, y, (uint8_t)Mix(r->fg_mix, D().At(x, y), (uint8_t)r->fg_colour));
     return 0;
 }
 
@@ -63,7 +65,8 @@ int SetPixel(DriverRequest* r) {
     Busy b;
     Log(2, r);
     if (Inside(r->target_x, r->target_y))
-        D().Set(r->target_x, r->target_y, (uint8_t)Mix(r->fg_mix, D().At(r->target_x, r->target_y), (uint8_t)r->fg_colour));
+        D().Set(r->target_x, r->target_y,
+                (uint8_t)Mix(r->fg_mix, D().At(r->target_x, r->target_y), (uint8_t)r->fg_colour));
     return 0;
 }
 
@@ -76,10 +79,10 @@ int QueryPixel(DriverRequest* r) {
 uint32_t DeviceStride(const BitmapRec* bm) {
     uint32_t w = (uint32_t)bm->info.width;
     switch (bm->info.bit_count) {
-    case 1: return (w + 31) / 32 * 4;
-    case 4: return (w + 7) / 8 * 8;
-    case 8: return (w + 3) / 4 * 4;
-    default: return 0;
+        case 1: return (w + 31) / 32 * 4;
+        case 4: return (w + 7) / 8 * 8;
+        case 8: return (w + 3) / 4 * 4;
+        default: return 0;
     }
 }
 
@@ -100,7 +103,8 @@ int PutBitmap(DriverRequest* r) {
         for (int32_t i = 0; i < r->width; i++) {
             int32_t sx = r->source_x + i, sy = r->source_y + j;
             int32_t tx = r->target_x + i, ty = r->target_y + j;
-            if (!Inside(tx, ty) || sx < 0 || sy < 0 || sx >= bm->info.width || sy >= bm->info.height)
+            if (!Inside(tx, ty) || sx < 0 || sy < 0 || sx >= bm->info.width ||
+                sy >= bm->info.height)
                 continue;
             int v = DevicePixel(bm, sx, sy);
             uint8_t colour;
@@ -125,7 +129,8 @@ int GetBitmap(DriverRequest* r) {
         for (int32_t i = 0; i < r->width; i++) {
             int32_t sx = r->source_x + i, sy = r->source_y + j;
             int32_t tx = r->target_x + i, ty = r->target_y + j;
-            if (!Inside(sx, sy) || tx < 0 || ty < 0 || tx >= bm->info.width || ty >= bm->info.height)
+            if (!Inside(sx, sy) || tx < 0 || ty < 0 || tx >= bm->info.width ||
+                ty >= bm->info.height)
                 continue;
             bm->bits[(size_t)ty * stride + tx] = D().At(sx, sy);
         }
@@ -163,11 +168,13 @@ int PointerImage(DriverRequest* r) {
 int CopyScreen(DriverRequest* r) {
     Busy b;
     Log(7, r);
-    std::vector<uint8_t> tmp((size_t)(r->width > 0 ? r->width : 0) * (r->height > 0 ? r->height : 0));
+    std::vector<uint8_t> tmp((size_t)(r->width > 0 ? r->width : 0) *
+                             (r->height > 0 ? r->height : 0));
     for (int32_t j = 0; j < r->height; j++)
         for (int32_t i = 0; i < r->width; i++)
-            tmp[(size_t)j * r->width + i] =
-                Inside(r->source_x + i, r->source_y + j) ? D().At(r->source_x + i, r->source_y + j) : 0;
+            tmp[(size_t)j * r->width + i] = Inside(r->source_x + i, r->source_y + j)
+                                                ? D().At(r->source_x + i, r->source_y + j)
+                                                : 0;
     for (int32_t j = 0; j < r->height; j++)
         for (int32_t i = 0; i < r->width; i++)
             if (Inside(r->target_x + i, r->target_y + j))
@@ -228,7 +235,8 @@ int DrawPointer(DriverRequest* r) {
     d.save_h = r->height > 40 ? 40 : r->height;
     for (int32_t j = 0; j < d.save_h; j++)
         for (int32_t i = 0; i < d.save_w; i++)
-            d.save[j * 40 + i] = Inside(d.save_x + i, d.save_y + j) ? d.At(d.save_x + i, d.save_y + j) : 0;
+            d.save[j * 40 + i] =
+                Inside(d.save_x + i, d.save_y + j) ? d.At(d.save_x + i, d.save_y + j) : 0;
     d.saved = true;
     DrawPointerImage(r);
     return 0;
@@ -241,12 +249,15 @@ int RemovePointer(DriverRequest* r) {
     if (!d.saved) return 0;
     for (int32_t j = 0; j < d.save_h; j++)
         for (int32_t i = 0; i < d.save_w; i++)
-            if (Inside(d.save_x + i, d.save_y + j)) d.Set(d.save_x + i, d.save_y + j, d.save[j * 40 + i]);
+            if (Inside(d.save_x + i, d.save_y + j))
+                d.Set(d.save_x + i, d.save_y + j, d.save[j * 40 + i]);
     d.saved = false;
     return 0;
 }
 
-void SetPaletteEntry(DriverRequest* r) { DevicePalette[r->fg_colour & 0xFF] = r->bg_colour & 0xFFFFFF; }
+void SetPaletteEntry(DriverRequest* r) {
+    DevicePalette[r->fg_colour & 0xFF] = r->bg_colour & 0xFFFFFF;
+}
 void ResetPalette(void) {
     for (uint32_t i = 0; i < 256; i++) DevicePalette[i] = TestDisplayPaletteRgb(i);
 }
@@ -301,10 +312,10 @@ void TestDisplayInstall(int32_t width, int32_t height, int32_t bits) {
     d.saved = false;
     DriverBusyFlag = 0;
     ResetPalette();
-    DriverTable t = {Open,          FillRect,      SetPixel,        QueryPixel,   PutBitmap,
-                     GetBitmap,     PointerImage,  CopyScreen,      SetBitmapBits, Close,
-                     DrawPointer,   RemovePointer, SetPaletteEntry, ResetPalette, Nothing,
-                     Nothing,       IndexToRgb,    Nearest,         Nearest};
+    DriverTable t = {Open,        FillRect,      SetPixel,        QueryPixel,    PutBitmap,
+                     GetBitmap,   PointerImage,  CopyScreen,      SetBitmapBits, Close,
+                     DrawPointer, RemovePointer, SetPaletteEntry, ResetPalette,  Nothing,
+                     Nothing,     IndexToRgb,    Nearest,         Nearest};
     g_driver_table = t;
     DisplayConfig cfg = {};
     cfg.driver_id = DispDriverId('T', 'S');
@@ -339,8 +350,8 @@ void TestScreenPsFree(PresSpace* ps) {
 }
 
 PresSpace* TestMemoryPs(BitmapRec* bm, DeviceContext* printer) {
-    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_MEMORY, printer ? -1 : 0, 0, nullptr,
-                                             printer);
+    DeviceContext* dc =
+        GfxOpenDeviceContext(nullptr, DC_MEMORY, printer ? -1 : 0, 0, nullptr, printer);
     PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
     if (bm) GfxSelectBitmap(ps, bm);
     return ps;

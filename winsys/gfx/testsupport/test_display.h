@@ -14,8 +14,8 @@ struct TestDisplayCall {
 
 struct TestDisplay {
     int32_t width = 0, height = 0;
-    int32_t bits = 8;               // 4: 16 colours; 8: 256; 16: for colour resolution tests
-    std::vector<uint8_t> fb;        // top row first
+    int32_t bits = 8;         // 4: 16 colours; 8: 256; 16: for colour resolution tests
+    std::vector<uint8_t> fb;  // top row first
     std::vector<TestDisplayCall> calls;
     // Pointer save area (slots 10 and 11).
     bool saved = false;
