@@ -4,7 +4,7 @@
 # ./build.sh sanitize               build with ASan and UBSan and run the unit tests
 set -euo pipefail
 cd "$(dirname "$0")"
-jobs=$(nproc)
+jobs=${NIMBRO_JOBS:-$(nproc)}
 
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
@@ -22,6 +22,7 @@ case "$cmd" in
   test)
     build build
     tools/lint-host-calls
+    tools/check-format
     cd build && ctest --output-on-failure -j "$jobs" --timeout 600
     ;;
   sanitize)
