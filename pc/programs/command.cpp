@@ -2,7 +2,7 @@
 // line; without it, lines are read from standard input.
 #include <string.h>
 
-#include "../src/internal.h"
+#include "internal.h"
 #include "pc/dosrt.h"
 
 int dos_main(int argc, char** argv) {

@@ -23,7 +23,7 @@ namespace {
 
 std::string DataDir() {
     std::string f = __FILE__;
-    return f.substr(0, f.rfind("/pc/src/")) + "/tests/pc3/data/";
+    return f.substr(0, f.rfind("/pc/")) + "/tests/pc3/data/";
 }
 
 // The screen font the build places beside nimbro-pc.

@@ -15,8 +15,8 @@
 namespace {
 
 std::string DataDir() {
-    std::string f = __FILE__;  // .../pc/src/textmode_render_test.cpp
-    return f.substr(0, f.rfind("/pc/src/")) + "/tests/pc3/data/";
+    std::string f = __FILE__;  // .../pc/<part>/textmode_render_test.cpp
+    return f.substr(0, f.rfind("/pc/")) + "/tests/pc3/data/";
 }
 
 // The screen font the build places beside nimbro-pc.
