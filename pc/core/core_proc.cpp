@@ -504,8 +504,7 @@ int PcProcAttachFromEnvironment(void) {
         return 0;
     unsetenv(kEnvVar);
     if (!PcMachineAttachFd(fd)) return 0;
-    PcDosInit(0);
-    PcDevInit(0);
+    PcPartsStart(0);
     PcProcEntry& p = C().procs[slot];
     if (p.state != PC_PROC_PREPARED) {
         fprintf(stderr, "pc: this program was not started by the PC\n");

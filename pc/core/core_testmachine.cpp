@@ -70,8 +70,7 @@ int PcTestBoot(const PcTestConfig* cfg) {
         }
     }
     if (cfg->current_drive > 0) PcDosSetCurrentDrive(cfg->current_drive - 1);
-    PcDosInit(1);
-    PcDevInit(1);
+    PcPartsStart(1);
     if (!PcProcAttachFirst(cfg->environment, "C:\\TEST.EXE")) {
         PcMachineDetach();
         if (!g_temp.empty()) RemoveTree(g_temp);

@@ -69,7 +69,7 @@ int PcCallHandlerIn(int32_t pid, PcHandlerFn fn, PcRegs* r);
 // Process id of the running program's owner of a trap address, or 0.
 int32_t PcTrapOwner(uint32_t linear);
 
-// ---- lifecycle of the parts, called by the core ----
+// ---- lifecycle of the parts, listed in the table of parts (parts.cpp) ----
 // boot = 1 once in the PC itself when the machine block is new; boot = 0 in
 // every program process when it attaches (register ports, services, hooks).
 void PcDosInit(int boot);  // dos_*.cpp

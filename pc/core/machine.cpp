@@ -78,8 +78,6 @@ int PcMachineCreate(const PcMachineConfig* cfg) {
     // Residents whose parent program ends become ours, so that power-off can
     // collect them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    PcBiosBoot();
-    PcCoreRegister();
     return 1;
 }
 
@@ -94,7 +92,6 @@ int PcMachineAttachFd(int fd) {
         return 0;
     }
     PcProfileReparse();
-    PcCoreRegister();
     return 1;
 }
 
@@ -106,18 +103,18 @@ void PcMachineDetach(void) {
     g_fd = -1;
 }
 
-void PcCoreResetLocal(void) {
-    PcCoreResetTraps();
-    PcCoreResetIrq();
-    PcCoreResetProc();
-    PcCoreResetDpmi();
-    PcCoreResetPorts();
-    PcCoreResetServices();
-    PcCoreResetBios();
-    PcSetVideoWindow(nullptr, nullptr);
+void PcPartsStart(int boot) {
+    for (const PcPart& p : PcParts()) {
+        if (!p.init) continue;
+        if (PcTraceOn()) PcTrace("pc: %s %s\n", boot ? "boot" : "attach", p.name);
+        p.init(boot);
+    }
 }
 
-void PcCoreRegister(void) { PcBiosRegister(); }
+void PcCoreResetLocal(void) {
+    for (const PcPart& p : PcParts())
+        if (p.reset) p.reset();
+}
 
 void PcCoreLock(void) {
     uint32_t* l = &g_m->core.lock;

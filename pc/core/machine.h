@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <span>
+
 #include "dev_state.h"
 #include "dos_state.h"
 #include "internal.h"
@@ -142,16 +144,28 @@ struct PcMachineConfig {
     int headless;
     const char* profile_path;  // null: none
 };
-// Makes a new block and maps it (boot of the core's own part included).
-// Answers 1, or 0 with a message on stderr.
+// Makes a new block and maps it: clock and profile; the parts start later
+// (PcPartsStart(1)), once the drives are set. Answers 1, or 0 with a message
+// on stderr.
 int PcMachineCreate(const PcMachineConfig* cfg);
-// Maps an existing block by its descriptor (a program process). 1 or 0.
+// Maps an existing block by its descriptor (a program process); the parts
+// start with PcPartsStart(0). 1 or 0.
 int PcMachineAttachFd(int fd);
 // Unmaps the block and forgets every process-local table.
 void PcMachineDetach(void);
 int PcMachineFd(void);
-// Registers the core's services, ports and hooks in this process.
-void PcCoreRegister(void);
+// A part of the machine (parts.cpp lists them in start-up order). init: boot
+// = 1 once in the PC when the block is new, 0 in every program process when
+// it attaches (ports, services, hooks); reset forgets its process-local
+// tables. Either may be null.
+struct PcPart {
+    const char* name;
+    void (*init)(int boot);
+    void (*reset)(void);
+};
+std::span<const PcPart> PcParts();
+// Starts every part, in table order.
+void PcPartsStart(int boot);
 // Forgets the process-local tables (services, ports, hooks, vectors).
 void PcCoreResetLocal(void);
 void PcCoreResetTraps(void);

@@ -127,8 +127,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    PcDosInit(1);
-    PcDevInit(1);
+    PcPartsStart(1);
     if (!PcProcAttachFirst(nullptr, "C:\\COMMAND.COM")) {
         fprintf(stderr, "nimbro-pc: no memory for the first program\n");
         return 1;
