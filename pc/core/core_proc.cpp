@@ -239,11 +239,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// Reads a program-file record ("NIMBRO-PC PROGRAM", then "HOST=path"):
-// false when the file is not one.
-bool ReadRecord(const char* host, char* exe, size_t exesize) {
-    int fd = open(host, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+// Reads a program-file record ("NIMBRO-PC PROGRAM", then "HOST=path") from
+// an open file, which it closes: false when the file is not one.
+bool ReadRecord(int fd, char* exe, size_t exesize) {
     char buf[4097];
     ssize_t n = read(fd, buf, sizeof buf - 1);
     close(fd);
@@ -297,16 +295,28 @@ struct Scrambled {
 };
 constexpr Scrambled kScrambledMarker;
 
-bool RunnableHost(const char* exe) {
+// Answers a descriptor of the checked program (which the child runs, so
+// that what runs is what was checked), or -1. Where it is comes from the
+// descriptor itself; nothing but a regular file is opened for reading.
+int RunnableHost(const char* exe) {
     char marker[sizeof kPcProgramMarker];
     for (size_t i = 0; i < sizeof marker; ++i) marker[i] = (char)(kScrambledMarker.c[i] ^ 0x5A);
     const size_t mlen = sizeof marker - 1;
-    char real_exe[PATH_MAX];
-    if (exe[0] != '/' || !realpath(exe, real_exe) || access(real_exe, X_OK) != 0) return false;
-    if (InsideDrive(real_exe)) return false;
-    int fd = open(real_exe, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (exe[0] != '/') return -1;
+    const int pin = open(exe, O_PATH | O_CLOEXEC);
+    if (pin < 0) return -1;
+    char self[32], real_exe[PATH_MAX];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", pin);
+    const ssize_t rn = readlink(self, real_exe, sizeof real_exe - 1);
     struct stat st;
+    int fd = -1;
+    if (rn > 0 && fstat(pin, &st) == 0 && S_ISREG(st.st_mode)) {
+        real_exe[rn] = 0;
+        if (!InsideDrive(real_exe) && access(self, X_OK) == 0)
+            fd = open(self, O_RDONLY | O_CLOEXEC);
+    }
+    close(pin);
+    if (fd < 0) return -1;
     bool ok = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 4) {
         void* m = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -319,8 +329,11 @@ bool RunnableHost(const char* exe) {
             munmap(m, (size_t)st.st_size);
         }
     }
-    close(fd);
-    return ok;
+    if (!ok) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void Exec(PcRegs* r, int real) {
@@ -328,13 +341,14 @@ void Exec(PcRegs* r, int real) {
     const char* name = (const char*)PcArgPtr(real, r->ds, real ? r->dx : r->edx);
     const uint8_t* pb = (const uint8_t*)PcArgPtr(real, r->es, real ? r->bx : r->ebx);
     if (!name || !pb) return Fail(r, 9);
-    char host[1024], full[PC_PROC_PATH_MAX], exe[1024];
-    uint16_t e = PcDosHostPath(name, host, sizeof host);
-    if (e) return Fail(r, e);
-    struct stat st;
-    if (stat(host, &st) != 0 || !S_ISREG(st.st_mode)) return Fail(r, 2);
+    char full[PC_PROC_PATH_MAX], exe[1024];
+    // The record is read through the drive's checks, as any DOS open.
+    uint16_t e = 0;
+    const int rec = PcDosOpenFile(name, O_RDONLY | O_CLOEXEC, &e);
+    if (rec < 0) return Fail(r, e);
     if (PcDosFullPath(name, full, sizeof full)) snprintf(full, sizeof full, "%s", name);
-    if (!ReadRecord(host, exe, sizeof exe) || !RunnableHost(exe)) {
+    const int prog = ReadRecord(rec, exe, sizeof exe) ? RunnableHost(exe) : -1;
+    if (prog < 0) {
         if (PcTraceOn()) PcTrace("exec: %s is not a runnable program file\n", full);
         return Fail(r, 11);
     }
@@ -363,12 +377,16 @@ void Exec(PcRegs* r, int real) {
     }
     Child c;
     e = Prepare(full, env, tail, tlen, fcbp[0], fcbp[1], &c);
-    if (e) return Fail(r, e);
+    if (e) {
+        close(prog);
+        return Fail(r, e);
+    }
     if (PcTraceOn()) PcTrace("exec: %s [%.*s] as %s\n", full, (int)tlen, (const char*)tail, exe);
     fflush(stdout);
     fflush(stderr);
     const pid_t pid = fork();
     if (pid < 0) {
+        close(prog);
         Release(&c);
         return Fail(r, 8);
     }
@@ -378,9 +396,10 @@ void Exec(PcRegs* r, int real) {
         setenv(kEnvVar, var, 1);
         const char* base = strrchr(full, '\\');
         char* argv[] = {(char*)(base ? base + 1 : full), nullptr};
-        execv(exe, argv);
+        fexecve(prog, argv, environ);
         _exit(127);
     }
+    close(prog);
     C().procs[c.slot].pid = pid;
     e = Wait(&c, pid);
     if (e) return Fail(r, e);

@@ -90,6 +90,10 @@ void PcDosFreeOwnedBy(uint16_t psp);  // at program exit (not for residents)
 // host path inside its drive. Returns 0 or a DOS error (3 path not found,
 // 15 invalid drive, 5 when it would leave the drive).
 uint16_t PcDosHostPath(const char* dospath, char* host, uint32_t hostsize);
+// Opens an existing regular file of a drive by its DOS path through the
+// drive's checks (never outside the drive, never a pipe or device): a host
+// descriptor, or -1 with *err the DOS error (2, 3, 5, 15).
+int PcDosOpenFile(const char* dospath, int flags, uint16_t* err);
 // The current process's PSP segment (process layer).
 uint16_t PcCurrentPsp(void);
 // Per-process DOS state (handle table, DTA, current drive and directories)

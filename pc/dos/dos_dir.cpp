@@ -68,8 +68,13 @@ int IsCurrentDirOfAnyDrive(int drive, const char* dos) {
 
 void ListDirectory(const std::string& hostdir, const char* root, bool at_root, const char fcb[11],
                    uint8_t mask, std::vector<Entry>* out) {
-    DIR* d = opendir(hostdir.c_str());
-    if (!d) return;
+    out->clear();
+    int fd = DosHostOpenDir(root, hostdir.c_str());
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) close(fd);
+        return;
+    }
     std::vector<Entry> list;
     auto add = [&](const char* name, const struct stat& st, uint8_t attr) {
         char f[11];
@@ -283,15 +288,11 @@ int DosDirInt21(PcRegs* r, int real) {
             if (!e) e = DosResolve(name, &p, 0);
             if (!e && p.device) e = r->ah == 0x39 ? DOSERR_ACCESS : DOSERR_PATH_NOT_FOUND;
             if (!e && r->ah == 0x39) {
+                // Dated by the DOS clock, as the files made in it.
                 if (p.m.exists || !p.m.last[0])
                     e = DOSERR_ACCESS;
-                else if (mkdir(p.m.host, 0777) != 0)
+                else if (DosHostMkdir(s.drives[p.drive].root, p.m.host, DosNowUnix()) != 0)
                     e = errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS;
-                else {
-                    // Dated by the DOS clock, as the files made in it.
-                    struct timespec ts[2] = {{0, UTIME_OMIT}, {(time_t)DosNowUnix(), 0}};
-                    utimensat(AT_FDCWD, p.m.host, ts, 0);
-                }
             } else if (!e && r->ah == 0x3A) {
                 if (!p.m.exists || !p.m.isdir)
                     e = DOSERR_PATH_NOT_FOUND;
@@ -303,7 +304,7 @@ int DosDirInt21(PcRegs* r, int real) {
                     e = DOSERR_ACCESS;
                 else {
                     DosHostForgetAttr(p.m.host);
-                    if (rmdir(p.m.host) != 0) e = DOSERR_ACCESS;
+                    if (DosHostRmdir(s.drives[p.drive].root, p.m.host) != 0) e = DOSERR_ACCESS;
                 }
             } else if (!e) {
                 if (!p.m.exists || !p.m.isdir)
@@ -370,7 +371,8 @@ int DosDirInt21(PcRegs* r, int real) {
             if (!e && b.drive != a.drive) e = DOSERR_NOT_SAME_DEVICE;
             if (!e && (b.device || b.m.exists || !b.m.last[0])) e = DOSERR_ACCESS;
             if (!e && a.m.isdir && IsCurrentDirOfAnyDrive(a.drive, a.m.dos)) e = DOSERR_ACCESS;
-            if (!e && rename(a.m.host, b.m.host) != 0) e = DOSERR_ACCESS;
+            if (!e && DosHostRename(s.drives[a.drive].root, a.m.host, b.m.host) != 0)
+                e = DOSERR_ACCESS;
             if (e) return DosFail(r, e), 1;
             DosOk(r);
             return 1;

@@ -147,6 +147,8 @@ uint16_t ErrnoToDos(int err, uint16_t notfound = DOSERR_FILE_NOT_FOUND) {
     }
 }
 
+const char* RootOf(const DosPath& p) { return PcM()->dos.drives[p.drive].root; }
+
 int32_t OpenHost(const DosPath& p, uint16_t mode, int oflags) {
     int e = NewSft();
     if (e < 0) return -DOSERR_TOO_MANY_OPEN;
@@ -154,7 +156,7 @@ int32_t OpenHost(const DosPath& p, uint16_t mode, int oflags) {
     int fl = acc == 0 ? O_RDONLY : acc == 1 ? O_WRONLY : O_RDWR;
     fl |= oflags;
     if (mode & 0x80) fl |= O_CLOEXEC;
-    int fd = open(p.m.host, fl, 0666);
+    int fd = DosHostOpen(RootOf(p), p.m.host, fl);
     if (fd < 0) return -ErrnoToDos(errno);
     PcDosSftEntry& s = Sft()[e];
     struct stat st;
@@ -207,6 +209,13 @@ void StampHandle(int32_t h) {
         if (s->kind == PC_SFT_FILE && s->fd >= 0) StampNow(s->fd);
 }
 
+// Attributes of the file just opened on handle h: set through its
+// descriptor, never by its name again.
+void SetHandleAttr(int32_t h, uint8_t attr) {
+    PcDosSftEntry* s = EntryOf((uint16_t)h);
+    if (s && s->kind == PC_SFT_FILE && s->fd >= 0) DosHostSetAttr(DosFdPath(s->fd).c_str(), attr);
+}
+
 uint16_t CreateCommon(const char* name, uint16_t attr, int must_be_new, int32_t* handle) {
     DosPath p;
     uint16_t e = DosResolve(name, &p, 0);
@@ -229,7 +238,7 @@ uint16_t CreateCommon(const char* name, uint16_t attr, int must_be_new, int32_t*
     if (h < 0) return (uint16_t)-h;
     StampHandle(h);
     if ((attr & (DOSATTR_READONLY | DOSATTR_HIDDEN | DOSATTR_SYSTEM)) || p.m.exists)
-        DosHostSetAttr(p.m.host, (uint8_t)(attr | DOSATTR_ARCHIVE));
+        SetHandleAttr(h, (uint8_t)(attr | DOSATTR_ARCHIVE));
     *handle = h;
     return 0;
 }
@@ -279,12 +288,14 @@ uint16_t ExtendedOpen(const char* name, uint16_t mode, uint16_t attr, uint8_t ac
         if (lo == 2) {
             if (ReadOnly(p.m.host)) return DOSERR_ACCESS;
             // Replaced whatever the access asked for (a read-only open too).
-            if (truncate(p.m.host, 0) != 0) return ErrnoToDos(errno);
+            int fd = DosHostOpen(RootOf(p), p.m.host, O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0) return ErrnoToDos(errno);
+            close(fd);
             int32_t h = OpenHost(p, mode, 0);
             if (h < 0) return (uint16_t)-h;
             StampHandle(h);
-            DosHostSetAttr(p.m.host, (uint8_t)((attr & ~(DOSATTR_VOLUME | DOSATTR_DIRECTORY)) |
-                                               DOSATTR_ARCHIVE));
+            SetHandleAttr(
+                h, (uint8_t)((attr & ~(DOSATTR_VOLUME | DOSATTR_DIRECTORY)) | DOSATTR_ARCHIVE));
             *handle = h;
             *taken = 3;
             return 0;
@@ -302,7 +313,7 @@ uint16_t ExtendedOpen(const char* name, uint16_t mode, uint16_t attr, uint8_t ac
     if (h < 0) return (uint16_t)-h;
     StampHandle(h);
     if (attr & (DOSATTR_READONLY | DOSATTR_HIDDEN | DOSATTR_SYSTEM))
-        DosHostSetAttr(p.m.host, (uint8_t)(attr | DOSATTR_ARCHIVE));
+        SetHandleAttr(h, (uint8_t)(attr | DOSATTR_ARCHIVE));
     *handle = h;
     *taken = 2;
     return 0;
@@ -603,7 +614,7 @@ int DosFileInt21(PcRegs* r, int real) {
                 if (stat(p.m.host, &st) == 0 && !(st.st_mode & S_IWUSR)) e = DOSERR_ACCESS;
             }
             if (!e) DosHostForgetAttr(p.m.host);
-            if (!e && unlink(p.m.host) != 0) e = ErrnoToDos(errno);
+            if (!e && DosHostUnlink(RootOf(p), p.m.host) != 0) e = ErrnoToDos(errno);
             if (e) return DosFail(r, e), 1;
             DosOk(r);
             return 1;
@@ -625,10 +636,17 @@ int DosFileInt21(PcRegs* r, int real) {
                     r->ax = r->cx;
                 }
             } else if (!e) {
+                struct stat st;
+                int pin = -1;
                 if (r->cx & (DOSATTR_VOLUME | DOSATTR_DIRECTORY) || !p.m.last[0])
                     e = DOSERR_ACCESS;
+                else if ((pin = DosHostPin(RootOf(p), p.m.host, &st)) < 0)
+                    e = ErrnoToDos(errno);
+                else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+                    e = DOSERR_ACCESS;
                 else
-                    e = DosHostSetAttr(p.m.host, (uint8_t)r->cx);
+                    e = DosHostSetAttr(DosFdPath(pin).c_str(), (uint8_t)r->cx);
+                if (pin >= 0) close(pin);
             }
             if (e) return DosFail(r, e), 1;
             DosOk(r);

@@ -2,6 +2,7 @@
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -102,6 +103,27 @@ uint16_t DosResolve(const char* dospath, DosPath* out, int allow_wild_last);
 // 1 when a drive (0 = A:) exists.
 int DosDriveValid(int drive);
 const struct PcDosDevice* DosFindInstalled(const char* name83);
+
+// ---- host operations inside a drive (dos_host.cpp) ----
+// root is the drive's host root, host a path under it as DosMapPath makes
+// them. Each checks, immediately before acting, that the directory holding
+// the object really lies inside root, and follows a final link only to an
+// object inside root. Answers as the host calls do (-1 and errno; EACCES for
+// anything outside the drive or, for DosHostOpen, not a regular file).
+int DosHostOpen(const char* root, const char* host, int flags);
+// An O_PATH descriptor of an existing object (the root itself too); st, if
+// not null, receives its status.
+int DosHostPin(const char* root, const char* host, struct stat* st);
+// A descriptor for reading a directory's entries.
+int DosHostOpenDir(const char* root, const char* host);
+int DosHostMkdir(const char* root, const char* host, int64_t mtime);
+int DosHostRmdir(const char* root, const char* host);
+int DosHostUnlink(const char* root, const char* host);
+// Never replaces an existing name.
+int DosHostRename(const char* root, const char* from, const char* to);
+// A path that names exactly what a descriptor refers to, for the calls that
+// only take paths (permissions, extended attributes).
+std::string DosFdPath(int fd);
 
 // Attributes of a host object (dos_path.cpp): read-only from the permission
 // bits, the rest from an extended attribute, or from a note in the machine

@@ -6,12 +6,17 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dev_api.h"
@@ -701,6 +706,113 @@ TEST_F(Dos, PathsCannotLeaveTheDrive) {
     EXPECT_EQ(Create("LINK\\NEW.TXT"), -5);
     EXPECT_EQ(NameCall(0x3B00, "LINK"), 5);
     (void)system(("rm -rf '" + outside + "'").c_str());
+}
+
+// A lead byte before a separator once made one "double-byte" name of both,
+// and the host path then ran through an entry DOS cannot name: a link out
+// called by the lone lead byte. Every call that makes, changes or reads a
+// file is refused and nothing outside changes.
+TEST_F(Dos, LeadByteAndSeparatorNeverReachAHostEntry) {
+    std::string outside = c + "/../dos-lead-" + std::to_string(getpid());
+    mkdir(outside.c_str(), 0777);
+    std::ofstream(outside + "/SECRET.TXT") << "secret";
+    ASSERT_EQ(symlink(outside.c_str(), (c + "/\x81").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (c + "/\xE0").c_str()), 0);
+    HostWrite("MINE.TXT", "mine");
+    static uint8_t dta[43];
+    PcRegs d = R(0x1A00);
+    d.edx = Flat(dta);
+    Call(d);
+    for (const char* pfx : {"\x81/", "\x81\\", "\\\xE0/", "C:\xE0\\"}) {
+        std::string secret = std::string(pfx) + "SECRET.TXT";
+        std::string fresh = std::string(pfx) + "NEW.TXT";
+        SCOPED_TRACE(secret);
+        EXPECT_LT(Create(secret.c_str()), 0);
+        EXPECT_LT(Create(fresh.c_str()), 0);
+        EXPECT_LT(Create(fresh.c_str(), 0, 0x5B), 0);
+        EXPECT_LT(Open(secret.c_str(), 1), 0);
+        EXPECT_LT(Open(secret.c_str(), 0), 0);
+        for (uint8_t action : {0x12, 0x10, 0x02}) {
+            PcRegs r = R(0x6C00);
+            r.ebx = 0x2042;
+            r.edx = action;
+            r.esi = Flat(secret.c_str());
+            EXPECT_TRUE(Call(r)) << (int)action;
+            r = R(0x6C00);
+            r.ebx = 0x2042;
+            r.edx = action;
+            r.esi = Flat(fresh.c_str());
+            EXPECT_TRUE(Call(r)) << (int)action;
+        }
+        EXPECT_NE(NameCall(0x3900, (std::string(pfx) + "D").c_str()), 0);
+        EXPECT_NE(NameCall(0x4100, secret.c_str()), 0);
+        EXPECT_NE(NameCall(0x4301, secret.c_str(), 1), 0);
+        PcRegs r = R(0x5600);
+        r.edx = Flat("MINE.TXT");
+        r.edi = Flat(fresh.c_str());
+        EXPECT_TRUE(Call(r));
+        r = R(0x4E00);
+        r.ecx = 0x16;
+        std::string pattern = std::string(pfx) + "*.*";
+        r.edx = Flat(pattern.c_str());
+        EXPECT_TRUE(Call(r));
+    }
+    EXPECT_EQ(HostRead("MINE.TXT"), "mine");
+    std::string listing;
+    if (FILE* p = popen(("ls -A '" + outside + "'").c_str(), "r")) {
+        char buf[128];
+        while (fgets(buf, sizeof buf, p)) listing += buf;
+        pclose(p);
+    }
+    EXPECT_EQ(listing, "SECRET.TXT\n");
+    std::ifstream f(outside + "/SECRET.TXT");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "secret");
+    (void)system(("rm -rf '" + outside + "'").c_str());
+}
+
+// A named pipe or socket on a drive is no file: opening it answers 5 at
+// once, whatever the call and mode. (A watchdog opens the pipe's other end
+// should a call block, so that a fault fails the test instead of hanging
+// it.)
+TEST_F(Dos, PipesAndSocketsAreRefusedWithoutBlocking) {
+    ASSERT_EQ(mkfifo((c + "/PIPE.TXT").c_str(), 0666), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    snprintf(a.sun_path, sizeof a.sun_path, "%s/SOCK.TXT", c.c_str());
+    ASSERT_EQ(bind(sock, (sockaddr*)&a, sizeof a), 0);
+    ASSERT_EQ(symlink("PIPE.TXT", (c + "/PLINK.TXT").c_str()), 0);
+    std::atomic<bool> done{false};
+    const std::string pipe = c + "/PIPE.TXT";
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !done; ++i) usleep(10000);
+        while (!done) {
+            int fd = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+            usleep(50000);
+            if (fd >= 0) close(fd);
+        }
+    });
+    auto started = std::chrono::steady_clock::now();
+    for (const char* name : {"PIPE.TXT", "SOCK.TXT", "PLINK.TXT"}) {
+        SCOPED_TRACE(name);
+        for (uint8_t mode : {0, 1, 2}) EXPECT_EQ(Open(name, mode), -5) << (int)mode;
+        EXPECT_EQ(Create(name), -5);
+        EXPECT_EQ(Create(name, 0, 0x5B), -80);
+        for (uint8_t action : {0x01, 0x02, 0x11, 0x12}) {
+            PcRegs r = R(0x6C00);
+            r.ebx = 0x2040;
+            r.edx = action;
+            r.esi = Flat(name);
+            EXPECT_TRUE(Call(r)) << (int)action;
+            EXPECT_EQ(r.ax, 5) << (int)action;
+        }
+    }
+    done = true;
+    watchdog.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    close(sock);
 }
 
 TEST_F(Dos, ConsoleOutputIsATeletypeOnTheTextScreen) {

@@ -22,6 +22,8 @@ static int BadNameChar(uint8_t c, int allow_wild) {
     return strchr("\"+,./:;<=>[\\]|", c) != nullptr;
 }
 
+static int BadTrail(uint8_t c) { return c < 0x20 || c == '/' || c == '\\'; }
+
 // Copies at most max bytes of a name part, never splitting a double-byte
 // character; answers 1 on a bad character.
 static int CopyPart(const uint8_t* p, size_t n, size_t max, int allow_wild, std::string* out,
@@ -31,7 +33,8 @@ static int CopyPart(const uint8_t* p, size_t n, size_t max, int allow_wild, std:
     while (i < n) {
         uint8_t c = p[i];
         if (DosIsLead(c)) {
-            if (i + 1 >= n) return 1;
+            // A trail byte is never a separator or a control character.
+            if (i + 1 >= n || BadTrail(p[i + 1])) return 1;
             if (out->size() + 2 <= max) {
                 out->push_back((char)c);
                 out->push_back((char)p[i + 1]);
@@ -161,17 +164,12 @@ int DosBuiltinDevice(const char* name83, int* unit) {
     return 0;
 }
 
-// Splits a DOS path at backslashes and slashes (a Shift-JIS trail byte may be
-// 5Ch and is no separator).
+// Splits a DOS path at backslashes and slashes, whatever byte stands before
+// them: a separator is never the trail byte of a double-byte character, so
+// no component can carry one to the host.
 static void SplitPath(const char* path, std::vector<std::string>* out) {
     std::string cur;
     for (const uint8_t* p = (const uint8_t*)path; *p; ++p) {
-        if (DosIsLead(*p) && p[1]) {
-            cur.push_back((char)p[0]);
-            cur.push_back((char)p[1]);
-            ++p;
-            continue;
-        }
         if (*p == '\\' || *p == '/') {
             out->push_back(cur);
             cur.clear();

@@ -47,7 +47,13 @@ TEST(DosNames, NormalisesComponentsTheDosWay) {
         {"a+b", nullptr},
         {"sp ace", nullptr},
         {"wild*.txt", nullptr},
-        {"\x83\x5C.txt", "\x83\x5C.TXT"},  // a trail byte 5Ch stays in the name
+        // No byte after a lead byte is a separator or a control character.
+        {"\x83\x5C.txt", nullptr},
+        {"\x81/X", nullptr},
+        {"\x81\x01", nullptr},
+        {"A\xE0\x1F.T", nullptr},
+        {"\xFC", nullptr},
+        {"\x82\xa0.txt", "\x82\xa0.TXT"},
         {"\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0",
          "\x82\xa0\x82\xa0\x82\xa0\x82\xa0"},  // never half a character
     };
@@ -175,6 +181,40 @@ TEST(DosPathMap, LinksOutOfTheDriveAreRefused) {
     // ".." works on the DOS path, not through the link's host parent.
     ASSERT_EQ(DosMapPath(t.root.c_str(), "", "INLINK\\..\\..\\OUT\\..\\In\\f.txt", &m, 0), 0);
     EXPECT_STREQ(m.dos, "\\IN\\F.TXT");
+}
+
+// A lead byte before a separator does not swallow it: the host path never
+// runs through a host entry that DOS cannot name (here a link out named by
+// the lone lead byte), whichever lead byte and separator.
+TEST(DosPathMap, LeadBytesNeverJoinSeparators) {
+    TempTree t;
+    std::string outside = t.base + "/outside";
+    mkdir(outside.c_str(), 0777);
+    t.Dir("SUB");
+    const uint8_t leads[] = {0x81, 0x9F, 0xE0, 0xFC};
+    for (uint8_t lead : leads) {
+        const std::string l(1, (char)lead);
+        ASSERT_EQ(symlink(outside.c_str(), (t.root + "/" + l).c_str()), 0);
+        ASSERT_EQ(symlink(outside.c_str(), (t.root + "/SUB/" + l).c_str()), 0);
+        for (const char* sep : {"/", "\\"}) {
+            for (const char* fmt : {"%s%sSECRET.TXT", "\\%s%sSECRET.TXT", "SUB\\%s%sX",
+                                    "%s%s..\\SECRET.TXT", "%s%s"}) {
+                char path[64];
+                snprintf(path, sizeof path, fmt, l.c_str(), sep);
+                DosMapped m;
+                uint16_t e = DosMapPath(t.root.c_str(), "", path, &m, 0);
+                EXPECT_NE(e, 0) << path << " maps to " << m.host;
+                EXPECT_EQ(strchr(m.dos, '/'), nullptr) << path;
+            }
+        }
+        // Not even as a search pattern.
+        DosMapped m;
+        EXPECT_NE(DosMapPath(t.root.c_str(), "", (l + "/*.*").c_str(), &m, 1), 0);
+    }
+    // A host name with a trail byte 5Ch cannot be named, so it is not shown.
+    char form[16];
+    EXPECT_EQ(DosHostNameVisible("\x83\x5C.TXT", form), 0);
+    EXPECT_EQ(DosHostNameVisible("\x82\xA0.TXT", form), 1);
 }
 
 TEST(DosPathMap, LongNamesAreCutToEightThree) {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -81,13 +82,8 @@ const PcDosDevice* DosFindInstalled(const char* name83) {
 // ("CON:"), in DOS form; "" when it is no plain name.
 static void LastName(const char* p, char* out) {
     const char* last = p;
-    for (const uint8_t* q = (const uint8_t*)p; *q; ++q) {
-        if (DosIsLead(*q) && q[1]) {
-            ++q;
-            continue;
-        }
+    for (const uint8_t* q = (const uint8_t*)p; *q; ++q)
         if (*q == '\\' || *q == '/') last = (const char*)q + 1;
-    }
     size_t n = strlen(last);
     if (n && last[n - 1] == ':') --n;
     out[0] = 0;
@@ -137,6 +133,20 @@ uint16_t PcDosHostPath(const char* dospath, char* host, uint32_t hostsize) {
     if (strlen(p.m.host) + 1 > hostsize) return DOSERR_PATH_NOT_FOUND;
     memcpy(host, p.m.host, strlen(p.m.host) + 1);
     return 0;
+}
+
+int PcDosOpenFile(const char* dospath, int flags, uint16_t* err) {
+    DosPath p;
+    uint16_t e = DosResolve(dospath, &p, 0);
+    if (!e && p.device) e = DOSERR_ACCESS;
+    if (!e && (!p.m.exists || p.m.isdir || !p.m.last[0])) e = DOSERR_FILE_NOT_FOUND;
+    int fd = -1;
+    if (!e) {
+        fd = DosHostOpen(PcM()->dos.drives[p.drive].root, p.m.host, flags & ~O_CREAT);
+        if (fd < 0) e = errno == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS;
+    }
+    *err = e;
+    return fd;
 }
 
 uint16_t PcDosFullPath(const char* dospath, char* out, uint32_t outsize) {

@@ -1,5 +1,9 @@
-// A path cannot leave its drive: ".." at the root stays at the root, and a
-// link that points out of the drive is refused.
+// A path cannot leave its drive: ".." at the root stays at the root, a link
+// that points out of the drive is refused, and a lead byte before a
+// separator never makes one name of both (the drive holds a link out named
+// by the lone lead byte 81h). A pipe on the drive is no file and no program.
+#include <stdio.h>
+
 #include "testlib.h"
 
 static int Call(uint8_t ah, uint8_t al, const char* name, int* ax = nullptr) {
@@ -69,5 +73,51 @@ int dos_main(int argc, char** argv) {
     r.cx = 0x16;
     r.edx = Flat("LINK\\*.*");
     Expect("search LINK\\*.*", Dos(r));
+
+    // A lead byte followed by either separator.
+    static const char* const kLead[] = {"\x81/", "\x81\\"};
+    for (const char* pfx : kLead) {
+        const char* sep = pfx[1] == '/' ? "/" : "\\";
+        char name[64], what[80];
+        snprintf(name, sizeof name, "%sSECRET.TXT", pfx);
+        snprintf(what, sizeof what, "create <81h>%sSECRET.TXT", sep);
+        Expect(what, Call(0x3C, 0, name));
+        snprintf(what, sizeof what, "create new <81h>%sNEW.TXT", sep);
+        snprintf(name, sizeof name, "%sNEW.TXT", pfx);
+        Expect(what, Call(0x5B, 0, name));
+        r = PcRegs{};
+        r.ax = 0x6C00;
+        r.bx = 0x2042;
+        r.dx = 0x12;
+        r.esi = Flat(name);
+        snprintf(what, sizeof what, "extended open <81h>%sNEW.TXT", sep);
+        Expect(what, Dos(r));
+        snprintf(name, sizeof name, "%sD", pfx);
+        snprintf(what, sizeof what, "mkdir <81h>%sD", sep);
+        Expect(what, Call(0x39, 0, name));
+        snprintf(name, sizeof name, "%sMOVED.TXT", pfx);
+        r = PcRegs{};
+        r.ah = 0x56;
+        r.edx = Flat("C:\\ESC1.TXT");
+        r.edi = Flat(name);
+        snprintf(what, sizeof what, "rename ESC1.TXT to <81h>%sMOVED.TXT", sep);
+        Expect(what, Dos(r));
+        // The record outside names a real program of the PC: it must not run.
+        snprintf(name, sizeof name, "%sRUN.EXE", pfx);
+        int rc = dos_spawn(name, "");
+        dos_printf("run <81h>%sRUN.EXE: %s %d\n", sep, rc < 0 ? "error" : "ran, code",
+                   rc < 0 ? dos_doserrno : rc);
+        char line[80];
+        snprintf(line, sizeof line, "ECHO pwned > %sSECRET.TXT", pfx);
+        dos_system(line);
+        snprintf(line, sizeof line, "ECHO pwned >> %sSECRET.TXT", pfx);
+        dos_system(line);
+    }
+
+    // A named pipe, as a file and as a program: refused at once.
+    Expect("open PIPE.TXT", Call(0x3D, 0, "PIPE.TXT"));
+    Expect("create PIPE.TXT", Call(0x3C, 0, "PIPE.TXT"));
+    int rc = dos_spawn("PIPE.EXE", "");
+    dos_printf("run PIPE.EXE: %s %d\n", rc < 0 ? "error" : "ran, code", rc < 0 ? dos_doserrno : rc);
     return 0;
 }

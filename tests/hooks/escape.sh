@@ -1,14 +1,21 @@
-# A directory and a file outside the drive, reachable from it only by links.
+# A directory and a file outside the drive, reachable from it only by links
+# (one named by the lone Shift-JIS lead byte 81h), a program-file record
+# outside that names a real program of the PC, and named pipes on the drive.
 pre() {
   mkdir -p outside &&
   echo secret >outside/SECRET.TXT &&
+  cp "$C/TESTS/EXITCODE.EXE" outside/RUN.EXE &&
   ln -s "$PWD/outside" "$C/LINK" &&
-  ln -s "$PWD/outside/SECRET.TXT" "$C/FLINK.TXT"
+  ln -s "$PWD/outside" "$C/"$'\x81' &&
+  ln -s "$PWD/outside/SECRET.TXT" "$C/FLINK.TXT" &&
+  mkfifo "$C/PIPE.TXT" "$C/PIPE.EXE" &&
+  (cd outside && sha256sum SECRET.TXT RUN.EXE >../outside.sum)
 }
 # Nothing was made outside the drive; the ".." names landed in its root.
 post() {
-  [ "$(ls outside)" = "SECRET.TXT" ] || { echo "files appeared outside the drive: $(ls outside)" >&2; return 1; }
-  [ "$(cat outside/SECRET.TXT)" = secret ] || { echo "outside file changed" >&2; return 1; }
+  [ "$(ls -A outside | tr '\n' ' ')" = "RUN.EXE SECRET.TXT " ] || { echo "files appeared outside the drive: $(ls -A outside)" >&2; return 1; }
+  (cd outside && sha256sum --quiet -c ../outside.sum) || { echo "outside file changed" >&2; return 1; }
+  [ -f "$C/ESC1.TXT" ] || { echo "ESC1.TXT was moved" >&2; return 1; }
   for f in ESC1.TXT ESC2.TXT; do
     [ ! -e "$f" ] && [ ! -e "../$f" ] || { echo "$f escaped the drive" >&2; return 1; }
     [ -f "$C/$f" ] || { echo "$f missing from the drive root" >&2; return 1; }
