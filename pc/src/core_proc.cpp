@@ -111,10 +111,12 @@ int FreeSlot() {
     for (int i = 0; i < PC_PROC_MAX; ++i)
         if (C().procs[i].state == PC_PROC_FREE) {
             PcProcEntry& p = C().procs[i];
-            p.state = PC_PROC_PREPARED;
+            // Claimed for this program's child: a claimer that dies holding
+            // the lock leaves a slot the repair can give back.
             p.pid = 0;
-            p.parent = -1;
+            p.parent = g_slot;
             p.exit_code = 0;
+            p.state = PC_PROC_PREPARED;
             s = i;
             break;
         }

@@ -46,6 +46,9 @@ int CallRemote(int32_t pid, uint32_t kind, uint32_t fn, uint32_t ctx, PcRegs* r,
     PcCoreLock();
     for (int i = 0; i < PC_CALL_MAX; ++i)
         if (m->core.calls[i].state == PC_CALL_FREE) {
+            // The caller first: a holder that dies here leaves a record
+            // the repair can tell as its own.
+            m->core.calls[i].caller = me;
             m->core.calls[i].state = PC_CALL_FILLING;
             idx = i;
             break;

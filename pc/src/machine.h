@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "core_lock.h"
 #include "dev_state.h"
 #include "dos_state.h"
 #include "internal.h"
@@ -91,7 +92,7 @@ struct PcPitChannel {
 };
 
 struct PcCoreShared {
-    uint32_t lock;         // spin lock over traps, processes, calls, beeps
+    PcSharedLock lock;     // over traps, processes, calls, beeps
     int32_t launcher_pid;  // the PC itself (nimbro-pc or the test process)
     uint32_t powered_off;
     uint32_t trace;
