@@ -185,6 +185,9 @@ int PcProcAttachFirst(const char* env, const char* path);
 int PcProcAttachFromEnvironment(void);
 // Ends every other program of the machine (residents, a running child).
 void PcProcEndAll(void);
+// In the PC's own process: the signals that end it end its programs first.
+// (Programs also end by themselves when the PC dies in any other way.)
+void PcProcEndOnSignals(void);
 // 1 while the process of slot is alive and a program of the machine.
 int PcProcAlive(int slot);
 int PcSlotOfPid(int32_t pid);
