@@ -158,6 +158,20 @@ ScriptRunner* ScriptStart(std::vector<ScriptCmd> cmds, const char* name) {
 
 void ScriptFree(ScriptRunner* r) { delete r; }
 
+int ScriptNextLine(const ScriptRunner* r) {
+    // A line that has begun counts as run (a wait under way, the key of a
+    // combination taken with its modifiers not yet let go).
+    const std::vector<Op>& ops = r->ops;
+    size_t i = r->ip;
+    if (i < ops.size() && (r->started || (i > 0 && ops[i].line == ops[i - 1].line))) {
+        const int begun = ops[i].line;
+        while (i < ops.size() && ops[i].line == begun) ++i;
+    }
+    return i < ops.size() ? ops[i].line : 0;
+}
+
+const char* ScriptName(const ScriptRunner* r) { return r->name.c_str(); }
+
 ScriptState ScriptStep(ScriptRunner* r) {
     const uint64_t real = RealMicros();
     if (r->last_real) {

@@ -11,6 +11,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -62,16 +63,30 @@ int PcMachineCreate(const PcMachineConfig* cfg) {
     c.headless = cfg && cfg->headless;
     PcClockInit(cfg && cfg->virtual_clock, cfg ? cfg->clock_step_us : 0);
     if (cfg && cfg->profile_path) {
+        static const char kTooLarge[] = "larger than the PC keeps";
         FILE* f = fopen(cfg->profile_path, "rb");
-        if (!f) {
-            fprintf(stderr, "pc: cannot read the profile %s: %s\n", cfg->profile_path,
-                    strerror(errno));
+        struct stat st;
+        const char* why = !f                             ? strerror(errno)
+                          : fstat(fileno(f), &st) != 0   ? strerror(errno)
+                          : !S_ISREG(st.st_mode)         ? "not a file"
+                          : st.st_size >= PC_PROFILE_MAX ? kTooLarge
+                                                         : nullptr;
+        static char buf[PC_PROFILE_MAX];
+        size_t n = 0;
+        if (!why) {
+            n = fread(buf, 1, sizeof buf, f);
+            if (ferror(f)) why = strerror(errno);
+            // It may have grown since: what is read must be all of it.
+            if (n >= PC_PROFILE_MAX) why = kTooLarge;
+        }
+        if (f) fclose(f);
+        if (why) {
+            fprintf(stderr, "pc: cannot use the profile %s: %s", cfg->profile_path, why);
+            if (why == kTooLarge) fprintf(stderr, " (at most %d bytes)", PC_PROFILE_MAX - 1);
+            fputc('\n', stderr);
             PcMachineDetach();
             return 0;
         }
-        static char buf[PC_PROFILE_MAX];
-        size_t n = fread(buf, 1, sizeof buf - 1, f);
-        fclose(f);
         PcProfileLoadText(buf, (uint32_t)n);
     } else {
         PcProfileLoadText("", 0);

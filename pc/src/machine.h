@@ -106,7 +106,8 @@ struct PcCoreShared {
     int64_t last_day;          // day number of the last BIOS tick refresh
     uint16_t current_psp;      // DOS's current program (int 21h 50h/51h/62h)
     uint16_t return_code;      // int 21h 4Dh: AH type, AL code
-    uint32_t pad1;
+    uint32_t keys_ended;       // nothing will type any more (headless, script done)
+    uint32_t key_starved;      // slot + 1 of a program left waiting for a key, 0 none
     PcTrapEntry traps[PC_TRAP_MAX];
     PcProcEntry procs[PC_PROC_MAX];
     PcCallRecord calls[PC_CALL_MAX];
@@ -222,6 +223,12 @@ int PcInterruptsEnabled(void);
 void PcSetInterruptFlag(int on);
 // Delivers pending interrupt-time work when interrupts are enabled.
 void PcDeliver(void);
+
+// Keyboard input that can no longer come: the front end says so
+// (headless, no script lines left), and a program that then waits for a key
+// with none in the buffer is recorded; the front end powers off.
+void PcKeysEnded(void);
+int PcKeyStarvedSlot(void);  // the slot of such a program, or -1
 
 // Clock.
 void PcClockInit(int virtual_clock, uint32_t step_us);
