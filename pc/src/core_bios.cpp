@@ -142,9 +142,14 @@ void Int16(PcRegs* r, int real) {
             } else {
                 r->eflags |= PC_FLAG_ZF;
                 // Programs poll here in a loop: give the other processes (the
-                // PC's front end) the processor.
-                PcWaitPoint();
-                sched_yield();
+                // PC's front end) the processor. In a paced run the poll is a
+                // wait point like a waiting read.
+                if (PcClockPaced()) {
+                    PcWaitStep(PcDoorbellSeen(), 5);
+                } else {
+                    PcWaitPoint();
+                    sched_yield();
+                }
             }
             return;
         }

@@ -672,4 +672,30 @@ void PcPowerOff(int status) {
     exit(status);
 }
 
+int PcForegroundSlot(void) {
+    if (!PcM()) return -1;
+    int fg = -1;
+    for (int i = 0; i < PC_PROC_MAX; ++i) {
+        const PcProcEntry& p = C().procs[i];
+        if (p.state != PC_PROC_RUNNING) continue;
+        bool parent = false;
+        for (const PcProcEntry& q : C().procs)
+            if (q.parent == i && (q.state == PC_PROC_RUNNING || q.state == PC_PROC_PREPARED))
+                parent = true;
+        if (!parent) fg = i;
+    }
+    return fg;
+}
+
+int PcForegroundSettled(void) {
+    const int fg = PcForegroundSlot();
+    if (fg < 0) return 1;
+    return fg == g_slot || __atomic_load_n(&C().procs[fg].waiting, __ATOMIC_ACQUIRE) != 0;
+}
+
+void PcRingForeground(void) {
+    const int fg = PcForegroundSlot();
+    if (fg >= 0) PcRing(fg);  // this process too: its wait step then looks again
+}
+
 void PcCoreResetProc(void) { g_slot = -1; }

@@ -56,6 +56,7 @@ struct PcProcEntry {
     uint16_t psp;                 // its program segment prefix
     uint16_t exit_code;           // AH termination type, AL code (as int 21h 4Dh)
     uint32_t doorbell;            // futex word: bumped when something arrives for it
+    uint32_t waiting;             // 1 while it sleeps in a wait step
     char path[PC_PROC_PATH_MAX];  // full DOS path, upper case
 };
 
@@ -106,6 +107,9 @@ struct PcCoreShared {
     int64_t last_day;          // day number of the last BIOS tick refresh
     uint16_t current_psp;      // DOS's current program (int 21h 50h/51h/62h)
     uint16_t return_code;      // int 21h 4Dh: AH type, AL code
+    uint32_t paced;            // virtual clock and a script: time passes only by grants
+    uint32_t release;          // bumped at each step of a paced script
+    uint64_t granted_us;       // PC time the script lets pass, taken at wait points
     uint32_t keys_ended;       // nothing will type any more (headless, script done)
     uint32_t key_starved;      // slot + 1 of a program left waiting for a key, 0 none
     PcTrapEntry traps[PC_TRAP_MAX];
@@ -232,6 +236,26 @@ int PcKeyStarvedSlot(void);  // the slot of such a program, or -1
 
 // Clock.
 void PcClockInit(int virtual_clock, uint32_t step_us);
+// Paced runs (the virtual clock driven by a script): PC time passes only by
+// the script's grants and the fixed step of clock reads. The program in the
+// foreground takes granted time in small steps at its wait points, so the
+// same script gives the same run. PcClockPaced: 1 in such a run.
+void PcClockPace(int on);
+int PcClockPaced(void);
+void PcClockGrant(uint64_t micros);  // replaces what is left of the grant
+uint64_t PcClockGranted(void);       // left of the grant
+// At a wait point of the foreground program: one step of the grant moves
+// the clock. 1 when time passed.
+int PcClockTakeGrant(void);
+// The foreground program: the one running that has no running child.
+int PcForegroundSlot(void);
+// The foreground program has stopped at a wait point (or is this process,
+// whose wait hook is running): what it shows is what it will show until
+// something arrives.
+int PcForegroundSettled(void);
+void PcRingForeground(void);
+// A paced script did a step: the parked foreground program goes on.
+void PcClockRelease(void);
 // The BIOS tick count of the time of day into 40:6Ch (midnight flag 40:70h).
 void PcBiosRefreshTicks(void);
 uint32_t PcBiosTicksOfDay(void);
