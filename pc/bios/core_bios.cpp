@@ -2,6 +2,7 @@
 // the keyboard BIOS (int 16h) over the buffer in the BIOS data area, the
 // equipment word (int 11h), the memory size (int 12h), the system services'
 // default (int 15h) and the multiplex interrupt's queries (int 2Fh).
+#include <errno.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <string.h>
@@ -100,6 +101,21 @@ int PushKey(uint16_t word) {
     return ok;
 }
 
+// A key is wanted, none is in the buffer, and nothing will type one: the
+// front end is told (once) and this program waits for the power-off.
+bool NoKeyCanCome() {
+    PcCoreShared& c = PcM()->core;
+    if (!__atomic_load_n(&c.keys_ended, __ATOMIC_ACQUIRE) || PcMySlot() < 0) return false;
+    uint32_t none = 0;
+    if (__atomic_compare_exchange_n(&c.key_starved, &none, (uint32_t)PcMySlot() + 1, false,
+                                    __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        for (int i = 0; i < PC_PROC_MAX; ++i)
+            if (c.procs[i].pid == c.launcher_pid) PcRing(i);
+    const uint32_t seen = PcDoorbellSeen();
+    PcWaitStep(seen, 50);
+    return true;
+}
+
 void Int16(PcRegs* r, int real) {
     const uint8_t fn = r->ah;
     switch (fn) {
@@ -111,6 +127,7 @@ void Int16(PcRegs* r, int real) {
             while (!NextKey(ext, true, &w)) {
                 const uint32_t seen = PcDoorbellSeen();
                 PcDeliver();
+                if (NoKeyCanCome()) continue;  // the front end powers the PC off
                 PcWaitStep(seen, 5);
             }
             r->ax = w;
@@ -125,9 +142,14 @@ void Int16(PcRegs* r, int real) {
             } else {
                 r->eflags |= PC_FLAG_ZF;
                 // Programs poll here in a loop: give the other processes (the
-                // PC's front end) the processor.
-                PcWaitPoint();
-                sched_yield();
+                // PC's front end) the processor. In a paced run the poll is a
+                // wait point like a waiting read.
+                if (PcClockPaced()) {
+                    PcWaitStep(PcDoorbellSeen(), 5);
+                } else {
+                    PcWaitPoint();
+                    sched_yield();
+                }
             }
             return;
         }
@@ -144,15 +166,51 @@ void Int16(PcRegs* r, int real) {
 }
 
 // ---- equipment, memory size, system services ----
+// A whole number of the profile within lo..hi (base 10 or 16), or -1.
+long ProfileNumber(const char* v, int base, long lo, long hi) {
+    char* end;
+    errno = 0;
+    const long n = strtol(v, &end, base);
+    if (end == v || *end || errno || n < lo || n > hi) return -1;
+    return n;
+}
+
+// The profile's values of the BIOS are checked once, at power-on.
+void CheckBiosProfile() {
+    struct Key {
+        const char *section, *key;
+        int base;
+        long lo, hi;
+    };
+    static const Key kKeys[] = {
+        {"bios", "Equipment", 16, 0, 0xFFFF},
+        // Below 64 KB no DOS fits.
+        {"bios", "MemoryKB", 10, 64, 640},
+        {"bios", "SerialPorts", 10, 0, 7},
+        {"bios", "Printers", 10, 0, 3},
+        {"dos", "CodePage", 10, 0, 65535},  // 0 as none
+    };
+    for (const Key& k : kKeys) {
+        const char* v = PcProfileValue(k.section, k.key);
+        if (!v || ProfileNumber(v, k.base, k.lo, k.hi) >= 0) continue;
+        if (strcmp(k.key, "CodePage") == 0 && strcasecmp(v, "none") == 0) continue;
+        PcTrace("bios: ignoring [%s] %s=%s\n", k.section, k.key, v);
+    }
+}
+
 uint16_t Equipment() {
-    if (const char* v = PcProfileValue("bios", "Equipment"))
-        return (uint16_t)strtoul(v, nullptr, 16);
+    if (const char* v = PcProfileValue("bios", "Equipment")) {
+        const long n = ProfileNumber(v, 16, 0, 0xFFFF);
+        if (n >= 0) return (uint16_t)n;
+    }
     uint16_t w = 0x0002 | 0x0020;  // coprocessor; 80 x 25 colour
     int floppies = (PcDosDrivePath(0) ? 1 : 0) + (PcDosDrivePath(1) ? 1 : 0);
     if (floppies) w |= (uint16_t)(0x0001 | (floppies - 1) << 6);
     int serial = 2, printers = 3;
-    if (const char* v = PcProfileValue("bios", "SerialPorts")) serial = atoi(v) & 7;
-    if (const char* v = PcProfileValue("bios", "Printers")) printers = atoi(v) & 3;
+    if (const char* v = PcProfileValue("bios", "SerialPorts"))
+        if (ProfileNumber(v, 10, 0, 7) >= 0) serial = atoi(v);
+    if (const char* v = PcProfileValue("bios", "Printers"))
+        if (ProfileNumber(v, 10, 0, 3) >= 0) printers = atoi(v);
     w |= (uint16_t)(serial << 9 | printers << 14);
     return w;
 }
@@ -186,7 +244,7 @@ void Int2F(PcRegs* r, int real) {
         case 0xAD80: {
             // The keyboard driver's installation check with its data block.
             const char* cp = PcProfileValue("dos", "CodePage");
-            if (cp && (strcasecmp(cp, "none") == 0 || atoi(cp) == 0)) return;
+            if (cp && (strcasecmp(cp, "none") == 0 || strcmp(cp, "0") == 0)) return;
             r->ax = 0xFFFF;
             r->es = PC_ROM_SEG;
             r->edi = PC_ROM_KBDATA_OFF;
@@ -208,6 +266,14 @@ void Int2F(PcRegs* r, int real) {
 
 void PcRegisterMultiplex(uint8_t ah, PcServiceFn fn) { g_mux[ah] = fn; }
 
+void PcKeysEnded(void) {
+    if (PcM()) __atomic_store_n(&PcM()->core.keys_ended, 1u, __ATOMIC_RELEASE);
+}
+
+int PcKeyStarvedSlot(void) {
+    return PcM() ? (int)__atomic_load_n(&PcM()->core.key_starved, __ATOMIC_ACQUIRE) - 1 : -1;
+}
+
 void PcBiosBoot(void) {
     uint8_t* conv = PcM()->conv;
     // The ROM stubs: one IRET per interrupt; every vector points at its own.
@@ -217,10 +283,11 @@ void PcBiosBoot(void) {
         Wr16(conv + 4 * n + 2, PC_ROM_SEG);
     }
     // The keyboard driver's data block: the code page at +24.
+    CheckBiosProfile();
     uint16_t cp = 932;
     if (const char* v = PcProfileValue("dos", "CodePage")) {
-        int n = atoi(v);
-        if (n > 0 && n < 65536) cp = (uint16_t)n;
+        const long n = ProfileNumber(v, 10, 1, 65535);
+        if (n > 0) cp = (uint16_t)n;
     }
     Wr16(conv + PcSegOff(PC_ROM_SEG, PC_ROM_KBDATA_OFF) + 24, cp);
     // The platform's signature bytes of the ROM: the model byte.
@@ -235,8 +302,8 @@ void PcBiosBoot(void) {
     Wr16(bda + 0x10, Equipment());
     uint16_t kb = 640;
     if (const char* v = PcProfileValue("bios", "MemoryKB")) {
-        int n = atoi(v);
-        if (n > 0 && n <= 640) kb = (uint16_t)n;
+        const long n = ProfileNumber(v, 10, 64, 640);
+        if (n > 0) kb = (uint16_t)n;
     }
     Wr16(bda + 0x13, kb);
     Wr16(bda + 0x1A, 0x1E);

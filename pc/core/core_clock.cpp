@@ -169,6 +169,50 @@ void PcClockAdvance(uint64_t micros) {
         __atomic_add_fetch(&m->core.virtual_us, micros, __ATOMIC_ACQ_REL);
 }
 
+namespace {
+// The step of a grant taken at one wait point: small beside a timer tick.
+constexpr uint64_t kGrantStepUs = 10000;
+}  // namespace
+
+void PcClockPace(int on) {
+    PcMachine* m = PcM();
+    if (!m) return;
+    __atomic_store_n(&m->core.granted_us, 0ull, __ATOMIC_RELEASE);
+    __atomic_store_n(&m->core.paced, on && m->core.virtual_clock ? 1u : 0u, __ATOMIC_RELEASE);
+    PcClockRelease();
+}
+
+void PcClockRelease(void) {
+    if (!PcM()) return;
+    __atomic_add_fetch(&PcM()->core.release, 1u, __ATOMIC_ACQ_REL);
+    PcRingForeground();
+}
+
+int PcClockPaced(void) { return PcM() && __atomic_load_n(&PcM()->core.paced, __ATOMIC_ACQUIRE); }
+
+void PcClockGrant(uint64_t micros) {
+    if (PcM()) __atomic_store_n(&PcM()->core.granted_us, micros, __ATOMIC_RELEASE);
+}
+
+uint64_t PcClockGranted(void) {
+    return PcM() ? __atomic_load_n(&PcM()->core.granted_us, __ATOMIC_ACQUIRE) : 0;
+}
+
+int PcClockTakeGrant(void) {
+    if (!PcClockPaced()) return 0;
+    uint64_t* g = &PcM()->core.granted_us;
+    uint64_t have = __atomic_load_n(g, __ATOMIC_ACQUIRE);
+    for (;;) {
+        if (!have) return 0;
+        const uint64_t take = have < kGrantStepUs ? have : kGrantStepUs;
+        if (__atomic_compare_exchange_n(g, &have, have - take, false, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE)) {
+            PcClockAdvance(take);
+            return 1;
+        }
+    }
+}
+
 uint32_t PcBiosTicksOfDay(void) {
     if (!PcM()) return 0;
     const int64_t local = LocalUs(PcClockPeek());

@@ -16,11 +16,13 @@
 #include <string.h>
 #include <limits.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string_view>
 
 #include "dos_impl.h"
@@ -111,10 +113,12 @@ int FreeSlot() {
     for (int i = 0; i < PC_PROC_MAX; ++i)
         if (C().procs[i].state == PC_PROC_FREE) {
             PcProcEntry& p = C().procs[i];
-            p.state = PC_PROC_PREPARED;
+            // Claimed for this program's child: a claimer that dies holding
+            // the lock leaves a slot the repair can give back.
             p.pid = 0;
-            p.parent = -1;
+            p.parent = g_slot;
             p.exit_code = 0;
+            p.state = PC_PROC_PREPARED;
             s = i;
             break;
         }
@@ -173,6 +177,28 @@ void RestoreVectors(uint16_t psp) {
     for (int i = 0; i < 3; ++i) PcPoke32((uint32_t)(0x22 + i) * 4, PcPeek32(b + 0x0A + 4 * i));
 }
 
+// In a newly forked program: it ends with the process that started it, so
+// that a PC that dies in any way (SIGKILL, a crash) takes every program
+// with it, each program's end ending its own children in turn.
+void DieWithParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // it is gone already
+}
+
+// A resident outlives the program that loaded it, but not the PC: its
+// parent's end now only hands it to the PC (the subreaper), and it ends
+// when it is handed to anybody else.
+void OnParentDeath(int) {
+    if (getppid() != PcM()->core.launcher_pid) _exit(0);
+}
+void LiveOnAsResident() {
+    struct sigaction sa {};
+    sa.sa_handler = OnParentDeath;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR2, &sa, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGUSR2);
+}
+
 bool Exited(pid_t pid, int* status) {
     int st = 0;
     pid_t w = waitpid(pid, &st, WNOHANG);
@@ -219,14 +245,20 @@ uint16_t Wait(Child* c, pid_t pid) {
                 return 11;  // the host program could not be started
             }
             // Ended without telling DOS (a crash): clean up after it.
-            fprintf(stderr, "pc: %s ended abnormally (%s %d)\n", p.path,
-                    WIFSIGNALED(status) ? "signal" : "status",
-                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+            if (WIFSIGNALED(status))
+                fprintf(stderr, "pc: %s was ended by signal %d (%s); its exit code reads as FFh\n",
+                        p.path, WTERMSIG(status), strsignal(WTERMSIG(status)));
+            else
+                fprintf(stderr,
+                        "pc: %s ended without int 21h 4Ch (host exit status %d); its exit "
+                        "code reads as FFh\n",
+                        p.path, WEXITSTATUS(status));
             PcClearTrapsOf(pid);
             PcForgetCallsOf(c->slot);
             RestoreVectors(c->psp);
             Release(c);
-            C().return_code = WIFEXITED(status) ? (uint16_t)(WEXITSTATUS(status) & 0xFF) : 0xFF;
+            // Whatever the host status: DOS never heard a code.
+            C().return_code = 0xFF;
             return 0;
         }
         PcWaitStep(seen, 5);
@@ -384,6 +416,7 @@ void Exec(PcRegs* r, int real) {
     if (PcTraceOn()) PcTrace("exec: %s [%.*s] as %s\n", full, (int)tlen, (const char*)tail, exe);
     fflush(stdout);
     fflush(stderr);
+    const pid_t me = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         close(prog);
@@ -391,6 +424,7 @@ void Exec(PcRegs* r, int real) {
         return Fail(r, 8);
     }
     if (pid == 0) {
+        DieWithParent(me);
         char var[64];
         snprintf(var, sizeof var, "%d:%d", PcMachineFd(), c.slot);
         setenv(kEnvVar, var, 1);
@@ -438,6 +472,7 @@ void End(uint16_t code, bool resident, uint16_t keep_paras) {
         DosConsoleFlush();
         uint16_t largest;
         PcDosResize(psp, keep_paras < kPspParas ? kPspParas : keep_paras, &largest);
+        LiveOnAsResident();
     }
     fflush(stdout);
     fflush(stderr);
@@ -544,12 +579,14 @@ int PcProcForkProgram(int (*body)(void* arg), void* arg) {
     if (Prepare("C:\\FORKED.EXE", env, nullptr, 0, nullptr, nullptr, &c)) return -1;
     fflush(stdout);
     fflush(stderr);
+    const pid_t me = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         Release(&c);
         return -1;
     }
     if (pid == 0) {
+        DieWithParent(me);
         g_slot = c.slot;
         PcProcEntry& p = C().procs[c.slot];
         p.pid = getpid();
@@ -619,6 +656,29 @@ void PcProcEndAll(void) {
     while (waitpid(-1, &st, WNOHANG) > 0) {}
 }
 
+namespace {
+// The PC told to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT): its programs end
+// first, then the PC as the signal says.
+void OnEndSignal(int sig) {
+    PcMachine* m = PcM();
+    const pid_t me = getpid();
+    if (m && m->core.launcher_pid == me) {
+        __atomic_store_n(&m->core.powered_off, 1u, __ATOMIC_RELEASE);
+        for (const PcProcEntry& p : m->core.procs)
+            if (p.pid > 0 && p.pid != me && p.state != PC_PROC_FREE) kill(p.pid, SIGKILL);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+}  // namespace
+
+void PcProcEndOnSignals(void) {
+    struct sigaction sa {};
+    sa.sa_handler = OnEndSignal;
+    sigfillset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
 void PcPowerOff(int status) {
     static int done;
     if (PcM() && !done) {
@@ -628,6 +688,32 @@ void PcPowerOff(int status) {
     }
     fflush(stdout);
     exit(status);
+}
+
+int PcForegroundSlot(void) {
+    if (!PcM()) return -1;
+    int fg = -1;
+    for (int i = 0; i < PC_PROC_MAX; ++i) {
+        const PcProcEntry& p = C().procs[i];
+        if (p.state != PC_PROC_RUNNING) continue;
+        bool parent = false;
+        for (const PcProcEntry& q : C().procs)
+            if (q.parent == i && (q.state == PC_PROC_RUNNING || q.state == PC_PROC_PREPARED))
+                parent = true;
+        if (!parent) fg = i;
+    }
+    return fg;
+}
+
+int PcForegroundSettled(void) {
+    const int fg = PcForegroundSlot();
+    if (fg < 0) return 1;
+    return fg == g_slot || __atomic_load_n(&C().procs[fg].waiting, __ATOMIC_ACQUIRE) != 0;
+}
+
+void PcRingForeground(void) {
+    const int fg = PcForegroundSlot();
+    if (fg >= 0) PcRing(fg);  // this process too: its wait step then looks again
 }
 
 void PcCoreResetProc(void) { g_slot = -1; }

@@ -239,9 +239,15 @@ int ChildHooksAndCrashes(void* arg) {
     abort();
 }
 
+// Ends through the host, never telling DOS: the code it gives is not one.
+int ChildHooksAndExitsThroughTheHost(void* arg) {
+    ChildHooksAndEnds(arg);
+    _exit(7);
+}
+
 TEST_F(Proc, TrapsOfAnEndedProgramAreGone) {
     ResidentArgs a{Alloc(2)};
-    for (auto body : {ChildHooksAndEnds, ChildHooksAndCrashes}) {
+    for (auto body : {ChildHooksAndEnds, ChildHooksAndCrashes, ChildHooksAndExitsThroughTheHost}) {
         const int rc = PcProcForkProgram(body, &a);
         EXPECT_EQ(rc, body == ChildHooksAndEnds ? 0 : 0xFF);
         EXPECT_EQ(PcTrapOwner(PcSegOff(a.seg, 0)), 0);

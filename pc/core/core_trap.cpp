@@ -46,6 +46,9 @@ int CallRemote(int32_t pid, uint32_t kind, uint32_t fn, uint32_t ctx, PcRegs* r,
     PcCoreLock();
     for (int i = 0; i < PC_CALL_MAX; ++i)
         if (m->core.calls[i].state == PC_CALL_FREE) {
+            // The caller first: a holder that dies here leaves a record
+            // the repair can tell as its own.
+            m->core.calls[i].caller = me;
             m->core.calls[i].state = PC_CALL_FILLING;
             idx = i;
             break;
@@ -226,14 +229,54 @@ void CheckPowered() {
 }
 }  // namespace
 
+namespace {
+// A paced run's wait point of the foreground program with no granted time
+// left: it stops here until the script has done its next step (typed, moved
+// the pointer, granted time) or pacing ends, whatever else wakes it. So the
+// programs see the script's steps at the same points of their run every time.
+void Park(int me) {
+    PcCoreShared& c = PcM()->core;
+    PcProcEntry& p = c.procs[me];
+    const uint32_t release = __atomic_load_n(&c.release, __ATOMIC_ACQUIRE);
+    const bool launcher = c.launcher_pid == getpid();
+    __atomic_store_n(&p.waiting, 1u, __ATOMIC_RELEASE);
+    for (;;) {
+        if (!launcher)
+            for (int i = 0; i < PC_PROC_MAX; ++i)
+                if (c.procs[i].pid == c.launcher_pid) PcRing(i);
+        const uint32_t seen = __atomic_load_n(&p.doorbell, __ATOMIC_ACQUIRE);
+        if (__atomic_load_n(&c.release, __ATOMIC_ACQUIRE) != release || !PcClockPaced()) break;
+        PcFutexWait(&p.doorbell, seen, launcher ? 5 : 50);
+        CheckPowered();
+        PcServeCalls();
+        RunHook();  // in the PC's own process: the script itself
+    }
+    __atomic_store_n(&p.waiting, 0u, __ATOMIC_RELEASE);
+}
+}  // namespace
+
 void PcWaitStep(uint32_t seen, int timeout_ms) {
     const int me = PcMySlot();
     if (PcM()) CheckPowered();
+    // A paced run: the foreground program's wait points are where granted
+    // time passes, one step each, and where the script's steps reach it.
+    const bool paced = PcClockPaced() && me >= 0 && PcForegroundSlot() == me;
+    if (paced && PcClockTakeGrant()) {
+        PcServeCalls();
+        return;
+    }
+    const uint32_t release = PcM() ? __atomic_load_n(&PcM()->core.release, __ATOMIC_ACQUIRE) : 0;
     PcServeCalls();
     RunHook();
     if (!PcM() || me < 0) {
         struct timespec ts = {0, (long)timeout_ms * 1000000L};
         nanosleep(&ts, nullptr);
+        return;
+    }
+    if (paced) {
+        if (__atomic_load_n(&PcM()->core.release, __ATOMIC_ACQUIRE) == release && PcClockPaced() &&
+            !PcClockGranted())
+            Park(me);
         return;
     }
     PcFutexWait(&PcM()->core.procs[me].doorbell, seen, timeout_ms);

@@ -4,12 +4,14 @@
 #include <errno.h>
 #include <linux/futex.h>
 #include <sched.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -55,21 +57,36 @@ int PcMachineCreate(const PcMachineConfig* cfg) {
     g_m->magic = PC_MACHINE_MAGIC;
     g_m->size = sizeof(PcMachine);
     PcCoreShared& c = g_m->core;
+    PcSharedLockInit(&c.lock);
     c.launcher_pid = getpid();
     c.trace = cfg && cfg->trace;
     c.headless = cfg && cfg->headless;
     PcClockInit(cfg && cfg->virtual_clock, cfg ? cfg->clock_step_us : 0);
     if (cfg && cfg->profile_path) {
+        static const char kTooLarge[] = "larger than the PC keeps";
         FILE* f = fopen(cfg->profile_path, "rb");
-        if (!f) {
-            fprintf(stderr, "pc: cannot read the profile %s: %s\n", cfg->profile_path,
-                    strerror(errno));
+        struct stat st;
+        const char* why = !f                             ? strerror(errno)
+                          : fstat(fileno(f), &st) != 0   ? strerror(errno)
+                          : !S_ISREG(st.st_mode)         ? "not a file"
+                          : st.st_size >= PC_PROFILE_MAX ? kTooLarge
+                                                         : nullptr;
+        static char buf[PC_PROFILE_MAX];
+        size_t n = 0;
+        if (!why) {
+            n = fread(buf, 1, sizeof buf, f);
+            if (ferror(f)) why = strerror(errno);
+            // It may have grown since: what is read must be all of it.
+            if (n >= PC_PROFILE_MAX) why = kTooLarge;
+        }
+        if (f) fclose(f);
+        if (why) {
+            fprintf(stderr, "pc: cannot use the profile %s: %s", cfg->profile_path, why);
+            if (why == kTooLarge) fprintf(stderr, " (at most %d bytes)", PC_PROFILE_MAX - 1);
+            fputc('\n', stderr);
             PcMachineDetach();
             return 0;
         }
-        static char buf[PC_PROFILE_MAX];
-        size_t n = fread(buf, 1, sizeof buf - 1, f);
-        fclose(f);
         PcProfileLoadText(buf, (uint32_t)n);
     } else {
         PcProfileLoadText("", 0);
@@ -116,13 +133,53 @@ void PcCoreResetLocal(void) {
         if (p.reset) p.reset();
 }
 
-void PcCoreLock(void) {
-    uint32_t* l = &g_m->core.lock;
-    for (int spin = 0; __atomic_exchange_n(l, 1u, __ATOMIC_ACQUIRE); ++spin)
-        if (spin > 64) sched_yield();
+namespace {
+// A process that is gone or a zombie: it can no longer finish anything.
+bool PidGone(int32_t pid) {
+    if (pid <= 0) return false;
+    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    char path[64], buf[256];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE* f = fopen(path, "re");
+    if (!f) return true;
+    const size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = 0;
+    const char* rp = strrchr(buf, ')');
+    return rp && rp[1] == ' ' && (rp[2] == 'Z' || rp[2] == 'X');
 }
 
-void PcCoreUnlock(void) { __atomic_store_n(&g_m->core.lock, 0u, __ATOMIC_RELEASE); }
+// The holder of the core lock died inside it (dead: its pid, 0 unknown).
+// Whatever it was half-way through is undone: its traps (an entry may be
+// half written), the call record it was claiming, the program slot it was
+// taking for a child. Traps of other processes that are gone go as well.
+void RepairCore(int32_t dead) {
+    PcCoreShared& c = g_m->core;
+    int slot = -1;
+    for (int i = 0; dead && i < PC_PROC_MAX; ++i)
+        if (c.procs[i].pid == dead && c.procs[i].state != PC_PROC_FREE) slot = i;
+    for (PcTrapEntry& e : c.traps)
+        if (e.pid && (e.pid == dead || PidGone(e.pid))) e = PcTrapEntry{};
+    for (PcCallRecord& r : c.calls)
+        if (r.state == PC_CALL_FILLING && slot >= 0 && r.caller == slot) r.state = PC_CALL_FREE;
+    for (PcProcEntry& p : c.procs)
+        if (p.state == PC_PROC_PREPARED && p.pid == 0 && slot >= 0 && p.parent == slot) {
+            p = PcProcEntry{};
+            p.parent = -1;
+        }
+    if (c.trace) PcTrace("pc: process %d died holding the machine's lock; repaired\n", (int)dead);
+}
+}  // namespace
+
+void PcCoreLock(void) {
+    int32_t dead = 0;
+    if (PcSharedLockTake(&g_m->core.lock, &dead) < 0) {
+        RepairCore(dead);
+        PcSharedLockMend(&g_m->core.lock);
+    }
+}
+
+void PcCoreUnlock(void) { PcSharedLockGive(&g_m->core.lock); }
 
 void PcFutexWake(uint32_t* word) {
     syscall(SYS_futex, word, FUTEX_WAKE, 0x7FFFFFFF, nullptr, nullptr, 0);

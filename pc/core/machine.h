@@ -6,6 +6,7 @@
 
 #include <span>
 
+#include "core_lock.h"
 #include "dev_state.h"
 #include "dos_state.h"
 #include "internal.h"
@@ -57,6 +58,7 @@ struct PcProcEntry {
     uint16_t psp;                 // its program segment prefix
     uint16_t exit_code;           // AH termination type, AL code (as int 21h 4Dh)
     uint32_t doorbell;            // futex word: bumped when something arrives for it
+    uint32_t waiting;             // 1 while it sleeps in a wait step
     char path[PC_PROC_PATH_MAX];  // full DOS path, upper case
 };
 
@@ -93,7 +95,7 @@ struct PcPitChannel {
 };
 
 struct PcCoreShared {
-    uint32_t lock;         // spin lock over traps, processes, calls, beeps
+    PcSharedLock lock;     // over traps, processes, calls, beeps
     int32_t launcher_pid;  // the PC itself (nimbro-pc or the test process)
     uint32_t powered_off;
     uint32_t trace;
@@ -107,7 +109,11 @@ struct PcCoreShared {
     int64_t last_day;          // day number of the last BIOS tick refresh
     uint16_t current_psp;      // DOS's current program (int 21h 50h/51h/62h)
     uint16_t return_code;      // int 21h 4Dh: AH type, AL code
-    uint32_t pad1;
+    uint32_t paced;            // virtual clock and a script: time passes only by grants
+    uint32_t release;          // bumped at each step of a paced script
+    uint64_t granted_us;       // PC time the script lets pass, taken at wait points
+    uint32_t keys_ended;       // nothing will type any more (headless, script done)
+    uint32_t key_starved;      // slot + 1 of a program left waiting for a key, 0 none
     PcTrapEntry traps[PC_TRAP_MAX];
     PcProcEntry procs[PC_PROC_MAX];
     PcCallRecord calls[PC_CALL_MAX];
@@ -198,6 +204,9 @@ int PcProcAttachFirst(const char* env, const char* path);
 int PcProcAttachFromEnvironment(void);
 // Ends every other program of the machine (residents, a running child).
 void PcProcEndAll(void);
+// In the PC's own process: the signals that end it end its programs first.
+// (Programs also end by themselves when the PC dies in any other way.)
+void PcProcEndOnSignals(void);
 // 1 while the process of slot is alive and a program of the machine.
 int PcProcAlive(int slot);
 int PcSlotOfPid(int32_t pid);
@@ -233,8 +242,34 @@ void PcSetInterruptFlag(int on);
 // Delivers pending interrupt-time work when interrupts are enabled.
 void PcDeliver(void);
 
+// Keyboard input that can no longer come: the front end says so
+// (headless, no script lines left), and a program that then waits for a key
+// with none in the buffer is recorded; the front end powers off.
+void PcKeysEnded(void);
+int PcKeyStarvedSlot(void);  // the slot of such a program, or -1
+
 // Clock.
 void PcClockInit(int virtual_clock, uint32_t step_us);
+// Paced runs (the virtual clock driven by a script): PC time passes only by
+// the script's grants and the fixed step of clock reads. The program in the
+// foreground takes granted time in small steps at its wait points, so the
+// same script gives the same run. PcClockPaced: 1 in such a run.
+void PcClockPace(int on);
+int PcClockPaced(void);
+void PcClockGrant(uint64_t micros);  // replaces what is left of the grant
+uint64_t PcClockGranted(void);       // left of the grant
+// At a wait point of the foreground program: one step of the grant moves
+// the clock. 1 when time passed.
+int PcClockTakeGrant(void);
+// The foreground program: the one running that has no running child.
+int PcForegroundSlot(void);
+// The foreground program has stopped at a wait point (or is this process,
+// whose wait hook is running): what it shows is what it will show until
+// something arrives.
+int PcForegroundSettled(void);
+void PcRingForeground(void);
+// A paced script did a step: the parked foreground program goes on.
+void PcClockRelease(void);
 // The BIOS tick count of the time of day into 40:6Ch (midnight flag 40:70h).
 void PcBiosRefreshTicks(void);
 uint32_t PcBiosTicksOfDay(void);

@@ -68,11 +68,13 @@ bool ProfileYes(const char* section, const char* key) {
 }  // namespace
 
 void PcDevLock(void) {
-    uint32_t* l = &Dev()->lock;
-    while (__atomic_exchange_n(l, 1u, __ATOMIC_ACQUIRE)) sched_yield();
+    // The rings stay usable whatever step a dying holder was at: each push
+    // or take writes its entry before moving the index.
+    int32_t dead;
+    if (PcSharedLockTake(&Dev()->lock, &dead) < 0) PcSharedLockMend(&Dev()->lock);
 }
 
-void PcDevUnlock(void) { __atomic_store_n(&Dev()->lock, 0u, __ATOMIC_RELEASE); }
+void PcDevUnlock(void) { PcSharedLockGive(&Dev()->lock); }
 
 uint32_t PcFrameSerial(void) { return PcM() ? PcM()->dev.frame_serial : 0; }
 
@@ -105,7 +107,7 @@ const char* PcProgramTitle(void) {
 void PcDevInit(int boot) {
     PcDevShared* d = Dev();
     if (boot) {
-        d->lock = 0;
+        PcSharedLockInit(&d->lock);
         VgaReset(&d->vga);
         const char* g = PcProfileValue("Display", "WindowGranularity");
         VesaReset(&d->vesa, g ? atoi(g) : 64, ProfileYes("Display", "FlatPanel"));

@@ -5,6 +5,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "core_lock.h"
+
 constexpr uint32_t PC_VGA_PLANE_SIZE = 0x10000;  // 64 KB a plane
 constexpr uint32_t PC_VESA_MEM_SIZE = 2u << 20;  // 2 MB of linear memory
 constexpr uint32_t PC_VESA_MEM_BLOCKS = PC_VESA_MEM_SIZE >> 16;
@@ -79,7 +81,7 @@ struct PcPrinterState {
 };
 
 struct PcDevShared {
-    uint32_t lock;  // spin lock over the input rings (keyboard, mouse)
+    PcSharedLock lock;  // over the input rings (keyboard, mouse)
     uint32_t booted;
     uint16_t bios_mode;  // video mode the BIOS set last (3, 12h, or a VESA mode)
     uint16_t pad0;

@@ -72,9 +72,13 @@ static void Boot() {
     s.version_minor = 20;
     if (const char* v = PcProfileValue("dos", "Version")) {
         unsigned maj = 0, min = 0;
-        if (sscanf(v, "%u.%u", &maj, &min) >= 1 && maj > 0 && maj < 100 && min < 100) {
+        char extra;
+        const int got = sscanf(v, "%u.%u%c", &maj, &min, &extra);
+        if ((got == 2 || (got == 1 && !strchr(v, '.'))) && maj > 0 && maj < 100 && min < 100) {
             s.version_major = (uint8_t)maj;
             s.version_minor = (uint8_t)min;
+        } else {
+            PcTrace("dos: ignoring [dos] Version=%s\n", v);
         }
     }
     if (!s.current_set) s.current_drive = 2;  // C:

@@ -256,9 +256,41 @@ uint16_t PcSdlKeyWord(int32_t sym, uint16_t mod, char* skip_text) {
     return 0;
 }
 
+// Drivers that show nothing to anybody: never a window of the PC.
+bool Invisible(const char* driver) {
+    for (const char* no : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, no) == 0) return true;
+    return false;
+}
+
+// The first video driver that shows a picture and opens; the one named by
+// SDL_VIDEODRIVER when that is one of them. 0 when none opens.
+bool InitVisibleVideo() {
+    const char* env = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string asked_copy = env ? env : "";
+    const char* asked = env ? asked_copy.c_str() : nullptr;
+    std::string tried;
+    for (int i = -1; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* d = i < 0 ? asked : SDL_GetVideoDriver(i);
+        if (!d || !*d || Invisible(d) || (i >= 0 && asked && SDL_strcasecmp(d, asked) == 0))
+            continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, d);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        tried += tried.empty() ? "" : ", ";
+        tried += d;
+        tried += ": ";
+        tried += SDL_GetError();
+    }
+    if (asked && Invisible(asked))
+        fprintf(stderr, "nimbro-pc: SDL_VIDEODRIVER=%s shows nothing; not used\n", asked);
+    fprintf(stderr, "nimbro-pc: no video driver opened (%s)\n",
+            tried.empty() ? "none available" : tried.c_str());
+    return false;
+}
+
 int PcSdlStart(void) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "nimbro-pc: %s\n", SDL_GetError());
+    if (SDL_Init(0) != 0 || !InitVisibleVideo()) {
+        SDL_Quit();
         return 0;
     }
     g_win = SDL_CreateWindow("nimbro-pc", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280,

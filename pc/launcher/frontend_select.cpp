@@ -9,6 +9,7 @@
 #include "dev_api.h"
 #include "frontend_impl.h"
 #include "internal.h"
+#include "machine.h"
 #include "script_impl.h"
 
 // The machine core's power-off, when it offers one.
@@ -46,15 +47,31 @@ int PcFrontStart(const PcFrontOptions* o) {
     if (o->script) {
         std::vector<ScriptCmd> cmds;
         if (!ScriptLoad(o->script, &cmds)) {
-            fprintf(stderr, "nimbro-pc: cannot read script %s\n", o->script);
+            fprintf(stderr, "nimbro-pc: cannot read script %s (not a readable file)\n", o->script);
             return 0;
         }
+        // Every line is understood before the PC powers on.
+        int bad = 0;
+        for (const ScriptCmd& c : cmds)
+            if (c.kind == ScriptKind::Bad) {
+                fprintf(stderr, "%s:%d: %s\n", o->script, c.line, c.text.c_str());
+                ++bad;
+            }
+        if (bad) return 0;
         g_script = ScriptStart(std::move(cmds), o->script);
     }
     if (!g_headless) {
         g_window = PcSdlStart() != 0;
-        if (!g_window) fprintf(stderr, "nimbro-pc: no window could be opened; running headless\n");
+        if (!g_window) {
+            // What the programs write must still be seen.
+            fprintf(stderr,
+                    "nimbro-pc: no display could be opened; running headless, console output "
+                    "on stdout\n");
+            g_headless = true;
+            if (PcM()) PcM()->core.headless = 1;
+        }
     }
+    if (!g_window && !g_script) PcKeysEnded();
     PcSetWaitHook(PcFrontPump);
     // Power-off ends the process through exit(): the screenshot is written
     // and the window closed on the way out.
@@ -77,6 +94,7 @@ void PcFrontPump(void) {
             case ScriptState::Done:
                 ScriptFree(g_script);
                 g_script = nullptr;
+                if (!g_window) PcKeysEnded();
                 break;
             case ScriptState::Quit:
                 ScriptFree(g_script);
@@ -90,6 +108,15 @@ void PcFrontPump(void) {
                 if (!g_window) RequestOff(2);
                 break;
         }
+    }
+    const int starved = g_off_requested ? -1 : PcKeyStarvedSlot();
+    if (starved >= 0) {
+        fprintf(stderr,
+                "nimbro-pc: %s waits for a key and nothing can type any more (%s); powering "
+                "off\n",
+                PcM()->core.procs[starved].path,
+                g_script ? "the script is waiting" : "no script lines left");
+        RequestOff(3);
     }
     depth--;
 }
@@ -108,6 +135,14 @@ int PcFrontStop(void) {
     if (g_window) PcSdlStop();
     g_window = false;
     if (g_script) {
+        // The PC went off before the script was through: what it meant to do
+        // did not happen.
+        const int line = ScriptNextLine(g_script);
+        if (line > 0) {
+            fprintf(stderr, "%s:%d: the PC powered off before this line and those after it ran\n",
+                    ScriptName(g_script), line);
+            if (!g_status) g_status = 2;
+        }
         ScriptFree(g_script);
         g_script = nullptr;
     }

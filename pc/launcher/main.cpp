@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     fo.headless = mc.headless;
 
     if (!PcMachineCreate(&mc)) return 1;
+    PcProcEndOnSignals();
     // Drives: the profile's [drives] section, then the command line; C
     // defaults to the directory C beside this program.
     for (int d = 0; d < 26; ++d) {

@@ -31,3 +31,6 @@ struct ScriptRunner;
 ScriptRunner* ScriptStart(std::vector<ScriptCmd> cmds, const char* name);
 ScriptState ScriptStep(ScriptRunner* r);
 void ScriptFree(ScriptRunner* r);
+// The script line of the next step not yet done, or 0 when all are done.
+int ScriptNextLine(const ScriptRunner* r);
+const char* ScriptName(const ScriptRunner* r);

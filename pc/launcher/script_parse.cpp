@@ -4,7 +4,9 @@
 // Blank lines and lines starting with # are ignored.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -26,6 +28,26 @@ int Bad(ScriptCmd* cmd, const std::string& msg) {
     cmd->kind = ScriptKind::Bad;
     cmd->text = msg;
     return -1;
+}
+
+// The first character of text the keyboard cannot type (as it is written in
+// the line), or empty when it can type all of it.
+std::string Untypable(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t b = (uint8_t)text[i];
+        size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+        if (i + len > text.size()) len = text.size() - i;
+        const std::string ch = text.substr(i, len);
+        uint16_t w[4];
+        if (PcKeyWordsOfText(ch.c_str(), w, 4) == 0) {
+            if (b >= 0x20 && b < 0x7F) return "'" + ch + "'";
+            char hex[48] = "";
+            for (unsigned char c : ch) snprintf(hex + strlen(hex), 8, "%s%02X", *hex ? " " : "", c);
+            return std::string("the bytes ") + hex;
+        }
+        i += len;
+    }
+    return "";
 }
 
 }  // namespace
@@ -62,6 +84,8 @@ int ScriptParseLine(const std::string& raw, int lineno, ScriptCmd* cmd) {
     }
     if (word == "type") {
         if (rest.empty()) return Bad(cmd, "type needs text");
+        const std::string no = Untypable(rest);
+        if (!no.empty()) return Bad(cmd, "type: the keyboard cannot type " + no);
         cmd->kind = ScriptKind::Type;
         cmd->text = rest;
         return 1;
@@ -122,6 +146,8 @@ int ScriptParseLine(const std::string& raw, int lineno, ScriptCmd* cmd) {
 }
 
 int ScriptLoad(const char* path, std::vector<ScriptCmd>* out) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;  // a directory is no script
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
     std::string line;

@@ -47,9 +47,14 @@ TEST(ScriptParse, Commands) {
 }
 
 TEST(ScriptParse, LinesNotUnderstood) {
-    const char* bad[] = {"jump 3",      "wait",    "wait -5",          "wait 1x",    "key",
-                         "key Hyper+Q", "mouse 1", "click 1 2 middle", "drag 1 2 3", "screenshot",
-                         "quit now",    "type",    "Wait 5",           "mouse a b"};
+    const char* bad[] = {"jump 3", "wait", "wait -5", "wait 1x", "key", "key Hyper+Q", "mouse 1",
+                         "click 1 2 middle", "drag 1 2 3", "screenshot", "quit now", "type",
+                         "Wait 5", "mouse a b",
+                         // Characters no key gives: a control character, one
+                         // the code page lacks, bytes that are not UTF-8.
+                         "type a\x01"
+                         "b",
+                         "type \xF0\x9F\x98\x80", "type \xFF\xFE"};
     for (const char* b : bad) {
         ScriptCmd c;
         EXPECT_EQ(ScriptParseLine(b, 42, &c), -1) << b;
@@ -76,6 +81,7 @@ TEST(ScriptParse, FileKeepsLineNumbersOfBadLines) {
     EXPECT_EQ(cmds[2].line, 5);
     EXPECT_EQ(cmds[3].kind, ScriptKind::Quit);
     EXPECT_FALSE(ScriptLoad("/nonexistent/script", &cmds));
+    EXPECT_FALSE(ScriptLoad("/tmp", &cmds));  // a directory
 }
 
 }  // namespace

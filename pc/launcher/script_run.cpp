@@ -1,8 +1,11 @@
 // Playing the input script against the PC. Each command becomes a few small
 // steps (a key word, a pointer event, a wait) run from the front end's pump.
-// Waits count PC time: the script advances the virtual clock as real time
-// passes (the program's own clock reads advance it too), so a wait never
-// takes longer than its length in real time.
+// Waits count PC time. On the real clock it passes by itself. On the virtual
+// clock the run is paced so that it repeats exactly: PC time passes only by
+// the script's waits (granted to the foreground program, which takes it in
+// small steps at its wait points) and the fixed step of clock reads, and
+// every step of the script happens while the foreground program stands at
+// a wait point, never while it is half-way through something.
 #include <stdio.h>
 #include <time.h>
 
@@ -38,6 +41,9 @@ constexpr uint64_t kIdleLimitUs = 120u * 1000000u;  // wait-idle gives up after 
 constexpr uint64_t kMouseLimitUs = 200u * 1000u;    // a pointer event not taken by then is left
 constexpr uint64_t kKeyLimitUs = 500u * 1000u;      // modifiers are let go by then at the latest
 
+// The steps of the script from the current one on, as far as they go now.
+ScriptState RunSteps(ScriptRunner* r, uint64_t real);
+
 }  // namespace
 
 struct ScriptRunner {
@@ -45,8 +51,9 @@ struct ScriptRunner {
     std::vector<Op> ops;
     size_t ip = 0;
     bool started = false;
+    bool paced = false;        // virtual clock: see above
     uint64_t t0 = 0;           // PC time the current step started
-    uint64_t last_real = 0;    // real time of the last step
+    uint64_t t0_real = 0;      // real time the current step started
     uint64_t last_change = 0;  // wait-idle: PC time the picture last changed
     uint64_t last_render = 0;  // wait-idle: real time of the last look
     uint64_t hash = 0;
@@ -90,6 +97,8 @@ void FrameSize(int* w, int* h) {
 ScriptRunner* ScriptStart(std::vector<ScriptCmd> cmds, const char* name) {
     auto* r = new ScriptRunner;
     r->name = name ? name : "script";
+    PcClockPace(1);
+    r->paced = PcClockPaced() != 0;
     unsigned held = 0;
     for (const ScriptCmd& c : cmds) {
         switch (c.kind) {
@@ -156,16 +165,45 @@ ScriptRunner* ScriptStart(std::vector<ScriptCmd> cmds, const char* name) {
     return r;
 }
 
-void ScriptFree(ScriptRunner* r) { delete r; }
+void ScriptFree(ScriptRunner* r) {
+    if (r && r->paced) PcClockPace(0);
+    delete r;
+}
+
+int ScriptNextLine(const ScriptRunner* r) {
+    // A line that has begun counts as run (a wait under way, the key of a
+    // combination taken with its modifiers not yet let go).
+    const std::vector<Op>& ops = r->ops;
+    size_t i = r->ip;
+    if (i < ops.size() && (r->started || (i > 0 && ops[i].line == ops[i - 1].line))) {
+        const int begun = ops[i].line;
+        while (i < ops.size() && ops[i].line == begun) ++i;
+    }
+    return i < ops.size() ? ops[i].line : 0;
+}
+
+const char* ScriptName(const ScriptRunner* r) { return r->name.c_str(); }
+
+namespace {
+// A paced wait-idle looks at the picture each time the foreground program
+// has used up this much granted time and stopped again.
+constexpr uint64_t kIdleLookUs = 10000;
+}  // namespace
 
 ScriptState ScriptStep(ScriptRunner* r) {
     const uint64_t real = RealMicros();
-    if (r->last_real) {
-        uint64_t dt = real - r->last_real;
-        if (dt > 50000) dt = 50000;
-        PcClockAdvance(dt);
-    }
-    r->last_real = real;
+    // Paced: nothing happens while the foreground program is under way or
+    // still has granted time to take.
+    if (r->paced && (!PcForegroundSettled() || PcClockGranted())) return ScriptState::Running;
+    const size_t ip = r->ip;
+    const bool started = r->started;
+    const ScriptState st = RunSteps(r, real);
+    if (r->paced && (r->ip != ip || r->started != started || PcClockGranted())) PcClockRelease();
+    return st;
+}
+
+namespace {
+ScriptState RunSteps(ScriptRunner* r, uint64_t real) {
     for (int guard = 0; guard < 64; guard++) {
         if (r->ip >= r->ops.size()) return ScriptState::Done;
         Op& op = r->ops[r->ip];
@@ -173,14 +211,43 @@ ScriptState ScriptStep(ScriptRunner* r) {
         if (!r->started) {
             r->started = true;
             r->t0 = now;
+            r->t0_real = real;
             r->last_change = now;
             r->last_render = 0;
             r->hash = 0;
+            if (r->paced && op.k == OpKind::WaitMs) {
+                PcClockGrant((uint64_t)op.a * 1000u);
+                return ScriptState::Running;
+            }
         }
         bool done = true;
         switch (op.k) {
-            case OpKind::WaitMs: done = now - r->t0 >= (uint64_t)op.a * 1000u; break;
+            case OpKind::WaitMs:
+                // Paced, the grant is used up (the step is only reached then).
+                done = r->paced || now - r->t0 >= (uint64_t)op.a * 1000u;
+                break;
             case OpKind::WaitIdle: {
+                if (r->paced) {
+                    int w, h;
+                    const uint64_t hsh = FrameHash(r, &w, &h);
+                    if (!r->last_render || hsh != r->hash) {
+                        r->hash = hsh;
+                        r->last_change = now;
+                    }
+                    r->last_render = 1;
+                    done = now - r->last_change >= (uint64_t)op.a * 1000u;
+                    if (!done && now - r->t0 >= kIdleLimitUs) {
+                        fprintf(stderr,
+                                "%s:%d: wait-idle: the screen is still changing; going on\n",
+                                r->name.c_str(), op.line);
+                        done = true;
+                    }
+                    if (!done) {
+                        PcClockGrant(kIdleLookUs);
+                        return ScriptState::Running;
+                    }
+                    break;
+                }
                 if (!r->last_render || real - r->last_render >= 10000) {
                     int w, h;
                     const uint64_t hsh = FrameHash(r, &w, &h);
@@ -208,7 +275,10 @@ ScriptState ScriptStep(ScriptRunner* r) {
                                    (uint8_t)(f18 | (PcPeek8(0x418) & 0xFC)));
                 break;
             }
-            case OpKind::WaitKeys: done = !PcKeyPending() || now - r->t0 >= kKeyLimitUs; break;
+            // These limits are real time: a paced clock would not move.
+            case OpKind::WaitKeys:
+                done = !PcKeyPending() || real - r->t0_real >= kKeyLimitUs;
+                break;
             case OpKind::Mouse: {
                 int w, h;
                 FrameSize(&w, &h);
@@ -217,7 +287,7 @@ ScriptState ScriptStep(ScriptRunner* r) {
             }
             case OpKind::WaitMouse: {
                 const PcMouseState* m = &PcM()->dev.mouse;
-                done = m->qhead == m->qtail || now - r->t0 >= kMouseLimitUs;
+                done = m->qhead == m->qtail || real - r->t0_real >= kMouseLimitUs;
                 break;
             }
             case OpKind::Shot: {
@@ -245,3 +315,4 @@ ScriptState ScriptStep(ScriptRunner* r) {
     }
     return ScriptState::Running;
 }
+}  // namespace
