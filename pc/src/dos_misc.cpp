@@ -29,9 +29,13 @@ static int DaysInMonth(int y, int m) {
 
 constexpr int64_t kDayUs = 86400LL * 1000000;
 
+// DOS counts the time of day in timer ticks, so its clock moves only when the
+// timer ticks (about every 55 ms, the hundredths by 5 or 6), never between.
 int64_t DosLocalMicros(void) {
     PcDosShared& s = PcM()->dos;
-    return s.clock_base_us + (int64_t)PcClockMicros() + s.clock_offset_us;
+    const uint64_t ticks = (uint64_t)((long double)PcClockMicros() * 1193182.0L / 65536.0L / 1e6L);
+    const int64_t us = (int64_t)((long double)ticks * 65536.0L * 1e6L / 1193182.0L);
+    return s.clock_base_us + us + s.clock_offset_us;
 }
 
 static void Split(int64_t local_us, DosDateTime* t) {
