@@ -15,7 +15,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <limits.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -287,40 +286,20 @@ bool InsideDrive(const char* real_exe) {
     return false;
 }
 
-// The marker kept scrambled here, so that the library alone (linked by tools
-// and tests as well) does not carry it.
-struct Scrambled {
-    char c[sizeof kPcProgramMarker];
-    constexpr Scrambled() : c{} {
-        for (size_t i = 0; i < sizeof c; ++i) c[i] = (char)(kPcProgramMarker[i] ^ 0x5A);
-    }
-};
-constexpr Scrambled kScrambledMarker;
-
-bool RunnableHost(const char* exe) {
-    char marker[sizeof kPcProgramMarker];
-    for (size_t i = 0; i < sizeof marker; ++i) marker[i] = (char)(kScrambledMarker.c[i] ^ 0x5A);
-    const size_t mlen = sizeof marker - 1;
+// Why the program file cannot run, or null.
+const char* Refusal(const char* exe) {
     char real_exe[PATH_MAX];
-    if (exe[0] != '/' || !realpath(exe, real_exe) || access(real_exe, X_OK) != 0) return false;
-    if (InsideDrive(real_exe)) return false;
-    int fd = open(real_exe, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = false;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 4) {
-        void* m = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (m != MAP_FAILED) {
-            ok = memcmp(m,
-                        "\x7F"
-                        "ELF",
-                        4) == 0 &&
-                 memmem(m, (size_t)st.st_size, marker, mlen) != nullptr;
-            munmap(m, (size_t)st.st_size);
-        }
-    }
-    close(fd);
-    return ok;
+    if (const char* why = PcHostProgramRefusal(exe, real_exe)) return why;
+    if (InsideDrive(real_exe)) return "the host program lies inside a drive";
+    return nullptr;
+}
+
+char g_refusal[160];
+
+void Refuse(PcRegs* r, const char* full, const char* why) {
+    snprintf(g_refusal, sizeof g_refusal, "%s", why);
+    if (PcTraceOn()) PcTrace("exec: %s cannot run: %s\n", full, why);
+    Fail(r, 11);
 }
 
 void Exec(PcRegs* r, int real) {
@@ -334,10 +313,9 @@ void Exec(PcRegs* r, int real) {
     struct stat st;
     if (stat(host, &st) != 0 || !S_ISREG(st.st_mode)) return Fail(r, 2);
     if (PcDosFullPath(name, full, sizeof full)) snprintf(full, sizeof full, "%s", name);
-    if (!ReadRecord(host, exe, sizeof exe) || !RunnableHost(exe)) {
-        if (PcTraceOn()) PcTrace("exec: %s is not a runnable program file\n", full);
-        return Fail(r, 11);
-    }
+    g_refusal[0] = 0;
+    if (!ReadRecord(host, exe, sizeof exe)) return Refuse(r, full, "not a program-file record");
+    if (const char* why = Refusal(exe)) return Refuse(r, full, why);
     // The parameter block: environment, command tail, two FCBs (seg:off).
     auto rd16 = [&](int o) { return (uint16_t)(pb[o] | pb[o + 1] << 8); };
     uint16_t env = rd16(0);
@@ -383,6 +361,7 @@ void Exec(PcRegs* r, int real) {
     }
     C().procs[c.slot].pid = pid;
     e = Wait(&c, pid);
+    if (e == 11) return Refuse(r, full, "the host program could not be started");
     if (e) return Fail(r, e);
     if (PcTraceOn()) PcTrace("exec: %s returned %04Xh\n", full, C().return_code);
     Ok(r);
@@ -432,6 +411,8 @@ void End(uint16_t code, bool resident, uint16_t keep_paras) {
     _exit(code & 0xFF);
 }
 }  // namespace
+
+const char* PcExecRefusal(void) { return g_refusal; }
 
 int PcMySlot(void) { return PcM() ? g_slot : -1; }
 

@@ -69,6 +69,13 @@ int PcCallHandlerIn(int32_t pid, PcHandlerFn fn, PcRegs* r);
 // Process id of the running program's owner of a trap address, or 0.
 int32_t PcTrapOwner(uint32_t linear);
 
+// Why the PC would refuse to run the host program exe (a program-file
+// record's HOST=), or null when it runs it; real_exe (PATH_MAX bytes) gets the
+// resolved path. Whether it lies inside a drive is not asked here.
+const char* PcHostProgramRefusal(const char* exe, char* real_exe);
+// Why the last int 21h 4B00h of this process answered 11, or "".
+const char* PcExecRefusal(void);
+
 // ---- lifecycle of the parts, called by the core ----
 // boot = 1 once in the PC itself when the machine block is new; boot = 0 in
 // every program process when it attaches (register ports, services, hooks).
