@@ -32,7 +32,10 @@ bool CarriesMarker(int fd) {
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 4) return false;
     void* m = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (m == MAP_FAILED) return false;
-    const bool ok = memcmp(m, "\x7F" "ELF", 4) == 0 &&
+    const bool ok = memcmp(m,
+                           "\x7F"
+                           "ELF",
+                           4) == 0 &&
                     memmem(m, (size_t)st.st_size, marker, sizeof marker - 1) != nullptr;
     munmap(m, (size_t)st.st_size);
     return ok;

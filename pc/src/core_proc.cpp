@@ -414,6 +414,11 @@ void End(uint16_t code, bool resident, uint16_t keep_paras) {
 
 const char* PcExecRefusal(void) { return g_refusal; }
 
+void PcProcEndByBreak(void) {
+    if (!PcM() || g_slot < 0 || C().procs[g_slot].parent < 0) return;
+    End(0x0100, false, 0);
+}
+
 int PcMySlot(void) { return PcM() ? g_slot : -1; }
 
 uint16_t PcCurrentPsp(void) { return PcM() ? C().current_psp : 0; }

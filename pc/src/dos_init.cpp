@@ -41,6 +41,7 @@ static void Int21(PcRegs* r, int real) {
     DosEnsureProcess();
     if (PcTraceOn())
         PcTrace("int 21h AX=%04X BX=%04X CX=%04X DX=%04X\n", r->ax, r->bx, r->cx, r->dx);
+    DosCheckBreak(r);
     switch (r->ah) {
         case 0x00:  // terminate: as 4C00h
             r->ax = 0x4C00;
@@ -118,6 +119,7 @@ static void Boot() {
 void PcDosInit(int boot) {
     if (boot) Boot();
     PcRegisterService(0x21, Int21);
+    DosBreakRegister();
 }
 
 void PcDosProcessStart(void) {

@@ -87,12 +87,22 @@ static int ReadStdin(uint8_t* c) {
 
 static void WriteStdout(const void* p, uint32_t n) { DosHandleWrite(1, p, n); }
 
+// A read that looks for Ctrl-C: a ^C typed at the console raises int 23h and,
+// when the program goes on, the read waits for the next key.
+static void ReadChecked(const PcRegs* r, uint8_t* c) {
+    for (;;) {
+        if (!ReadStdin(c)) return;
+        if (*c != 0x03 || !DosHandleIsCon(0)) return;
+        DosRaiseBreak(r);
+    }
+}
+
 int DosMiscInt21(PcRegs* r, int real) {
     PcDosShared& s = PcM()->dos;
     switch (r->ah) {
         case 0x01: {  // read a character with echo
             uint8_t c = 0;
-            ReadStdin(&c);
+            ReadChecked(r, &c);
             if (c) WriteStdout(&c, 1);
             r->al = c;
             return 1;
@@ -124,10 +134,15 @@ int DosMiscInt21(PcRegs* r, int real) {
                 r->al = c;
             }
             return 1;
-        case 0x07:  // read a character, no echo
-        case 0x08: {
+        case 0x07: {  // read a character, no echo (Ctrl-C too)
             uint8_t c = 0;
             ReadStdin(&c);
+            r->al = c;
+            return 1;
+        }
+        case 0x08: {
+            uint8_t c = 0;
+            ReadChecked(r, &c);
             r->al = c;
             return 1;
         }

@@ -73,6 +73,9 @@ int32_t PcTrapOwner(uint32_t linear);
 // record's HOST=), or null when it runs it; real_exe (PATH_MAX bytes) gets the
 // resolved path. Whether it lies inside a drive is not asked here.
 const char* PcHostProgramRefusal(const char* exe, char* real_exe);
+// Ends this program after Ctrl-C (int 21h 4Dh answers AH 1), as DOS's
+// default int 23h does; the PC's own interpreter (the first program) goes on.
+void PcProcEndByBreak(void);
 // Why the last int 21h 4B00h of this process answered 11, or "".
 const char* PcExecRefusal(void);
 
