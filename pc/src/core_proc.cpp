@@ -453,8 +453,13 @@ int PcProcAlive(int slot) {
 
 int PcProcAttachFirst(const char* env, const char* path) {
     if (!PcM()) return 0;
-    static const char kDefaultEnv[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0";
-    const char* e = env ? env : kDefaultEnv;
+    // The interpreter and the path are on the drive DOS started from.
+    char def[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0";
+    const uint8_t boot = PcM()->dos.boot_drive;
+    if (boot >= 1 && boot <= 26)
+        for (size_t i = 0; i + 1 < sizeof def; ++i)
+            if (def[i] == 'C' && def[i + 1] == ':') def[i] = (char)('A' + boot - 1);
+    const char* e = env ? env : def;
     uint32_t slen = 0;
     while (e[slen]) slen += (uint32_t)strlen(e + slen) + 1;
     if (slen) ++slen;  // the strings end with an empty one

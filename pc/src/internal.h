@@ -46,6 +46,12 @@ void PcClockAdvance(uint64_t micros);
 // Value of the PC's own profile ("[section]" / "key=value"), or null. The
 // profile is read at boot; valid for the life of the process.
 const char* PcProfileValue(const char* section, const char* key);
+// A yes/no value of the profile (yes, on, true, 1 / no, off, false, 0);
+// dflt when the key is missing or says something else.
+int PcProfileFlag(const char* section, const char* key, int dflt);
+// A value of the drive's own keys in [drives] ("C.FreeKB"), or null.
+const char* PcProfileDriveValue(int drive, const char* key);
+int PcProfileDriveFlag(int drive, const char* key, int dflt);
 
 // Trace output (--trace) to the host's stderr.
 int PcTraceOn(void);
