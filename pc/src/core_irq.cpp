@@ -62,7 +62,7 @@ static void DeliverBreak(PcMachine* m) {
     if (slot < 0 || m->core.procs[slot].psp != m->core.current_psp) return;
     if (!__atomic_exchange_n(&m->core.break_pending, 0u, __ATOMIC_ACQ_REL)) return;
     PcRegs r{};
-    PcInt86Real(0x1B, &r);
+    PcInt86(0x1B, &r);  // a protected-mode handler first, as hardware interrupts go
 }
 
 void PcDeliver(void) {

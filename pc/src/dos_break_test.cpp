@@ -67,6 +67,23 @@ TEST_F(Break, CtrlBreakRaisesInt1BAndLeavesItsWord) {
     EXPECT_EQ(r.ax, 0x0000);
 }
 
+int g_pm_breaks;
+void PmBreak(PcRegs*) { ++g_pm_breaks; }
+
+// A protected-mode program's handler (DPMI 0205h) gets the break first.
+TEST_F(Break, CtrlBreakReachesAProtectedModeHandler) {
+    PcRegs r = R(0x0205);
+    r.bl = 0x1B;
+    r.edx = (uint32_t)(uintptr_t)PmBreak;
+    PcInt86(0x31, &r);
+    ASSERT_FALSE(r.eflags & PC_FLAG_CF);
+    g_pm_breaks = 0;
+    PcKeyBreak();
+    PcPoll();
+    EXPECT_EQ(g_pm_breaks, 1);
+    EXPECT_EQ(PcM()->dos.ctrl_break, 0) << "DOS's handler did not run";
+}
+
 TEST_F(Break, ConsoleFunctionsRaiseInt23) {
     HandlerLog c;
     Hook(0x23, &c);
