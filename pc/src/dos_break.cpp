@@ -4,7 +4,8 @@
 // with BREAK ON, at the other calls too; when it finds one it shows "^C" and
 // raises int 23h. The default handler ends the program (int 21h 4Dh answers
 // AH 1); a program's handler that returns with carry clear lets the call go
-// on, with carry set ends the program as well.
+// on, with carry set ends the program as well. Only the program in the
+// foreground (DOS's current program) is interrupted.
 #include "dev_api.h"
 #include "dos_impl.h"
 #include "machine.h"
@@ -40,6 +41,10 @@ bool TakeHeadIf(bool (*keep)(uint16_t)) {
 bool IsCtrlC(uint16_t w) { return (w & 0xFF) == 0x03; }
 bool IsBreakWord(uint16_t w) { return w == 0x0000; }
 
+// Only the program in the foreground is interrupted: a resident that calls
+// DOS while it serves another program's call is not.
+bool Foreground() { return DosOwnPsp() == PcCurrentPsp(); }
+
 // DOS's own int 1Bh handler.
 void Int1B(PcRegs*, int) { PcM()->dos.ctrl_break = 1; }
 
@@ -65,6 +70,7 @@ bool Quiet(uint8_t ah) {
 }  // namespace
 
 int DosTakeBreak(void) {
+    if (!Foreground()) return 0;
     PcDosShared& s = PcM()->dos;
     if (s.ctrl_break) {
         s.ctrl_break = 0;
@@ -75,6 +81,7 @@ int DosTakeBreak(void) {
 }
 
 void DosRaiseBreak(const PcRegs* r) {
+    if (!Foreground()) return;
     static const uint8_t kShown[] = {'^', 'C', '\r', '\n'};
     DosConsoleWrite(kShown, sizeof kShown);
     DosConsoleFlush();

@@ -134,6 +134,29 @@ TEST_F(Break, CtrlBreakReachesAProgramWaitingForAKey) {
     EXPECT_EQ(r.al, 'a');
 }
 
+// A program that calls DOS while another is current (a resident serving a
+// call) is not interrupted: the ^C stays for the program in the foreground.
+TEST_F(Break, OnlyTheForegroundProgramIsInterrupted) {
+    HandlerLog c;
+    Hook(0x23, &c);
+    const uint16_t own = PcCurrentPsp();
+    PcRegs r = R(0x5000);
+    r.ebx = 0x0123;
+    Dos(r);
+    PcKeyPush(0x2E03);
+    r = R(0x0200);
+    r.dl = '.';
+    Dos(r);
+    EXPECT_EQ(c.calls, 0);
+    r = R(0x5000);
+    r.ebx = own;
+    Dos(r);
+    r = R(0x0200);
+    r.dl = '.';
+    Dos(r);
+    EXPECT_EQ(c.calls, 1);
+}
+
 TEST_F(Break, OtherCallsLookOnlyWithBreakOn) {
     HandlerLog c;
     Hook(0x23, &c);
