@@ -54,11 +54,23 @@ void PcAddPollHook(void (*fn)(void)) {
     if (g_nhooks < kHooks) g_hooks[g_nhooks++] = fn;
 }
 
+// Ctrl-Break interrupts the program in the foreground (DOS's current
+// program), as the keyboard interrupt does on the hardware.
+static void DeliverBreak(PcMachine* m) {
+    if (!__atomic_load_n(&m->core.break_pending, __ATOMIC_ACQUIRE)) return;
+    const int slot = PcMySlot();
+    if (slot < 0 || m->core.procs[slot].psp != m->core.current_psp) return;
+    if (!__atomic_exchange_n(&m->core.break_pending, 0u, __ATOMIC_ACQ_REL)) return;
+    PcRegs r{};
+    PcInt86(0x1B, &r);  // a protected-mode handler first, as hardware interrupts go
+}
+
 void PcDeliver(void) {
     PcMachine* m = PcM();
     if (!m || !g_if || g_in_deliver) return;
     g_in_deliver = 1;
     for (int i = 0; i < g_nhooks && g_if; ++i) g_hooks[i]();
+    if (g_if) DeliverBreak(m);
     const uint64_t now = TicksAt(PcClockPeek());
     uint64_t* done = &m->core.ticks_delivered;
     for (;;) {

@@ -15,7 +15,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <limits.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -317,24 +316,14 @@ bool InsideDrive(const char* real_exe) {
     return false;
 }
 
-// The marker kept scrambled here, so that the library alone (linked by tools
-// and tests as well) does not carry it.
-struct Scrambled {
-    char c[sizeof kPcProgramMarker];
-    constexpr Scrambled() : c{} {
-        for (size_t i = 0; i < sizeof c; ++i) c[i] = (char)(kPcProgramMarker[i] ^ 0x5A);
-    }
-};
-constexpr Scrambled kScrambledMarker;
-
 // Answers a descriptor of the checked program (which the child runs, so
-// that what runs is what was checked), or -1. Where it is comes from the
-// descriptor itself; nothing but a regular file is opened for reading.
-int RunnableHost(const char* exe) {
-    char marker[sizeof kPcProgramMarker];
-    for (size_t i = 0; i < sizeof marker; ++i) marker[i] = (char)(kScrambledMarker.c[i] ^ 0x5A);
-    const size_t mlen = sizeof marker - 1;
+// that what runs is what was checked), or -1 with *why saying what is wrong.
+// Where it is comes from the descriptor itself; nothing but a regular file is
+// opened for reading.
+int RunnableHost(const char* exe, const char** why) {
+    *why = "the host program is not named by an absolute path";
     if (exe[0] != '/') return -1;
+    *why = "the host program does not exist";
     const int pin = open(exe, O_PATH | O_CLOEXEC);
     if (pin < 0) return -1;
     char self[32], real_exe[PATH_MAX];
@@ -344,28 +333,31 @@ int RunnableHost(const char* exe) {
     int fd = -1;
     if (rn > 0 && fstat(pin, &st) == 0 && S_ISREG(st.st_mode)) {
         real_exe[rn] = 0;
-        if (!InsideDrive(real_exe) && access(self, X_OK) == 0)
-            fd = open(self, O_RDONLY | O_CLOEXEC);
+        if (InsideDrive(real_exe))
+            *why = "the host program lies inside a drive";
+        else if (access(self, X_OK) != 0)
+            *why = "the host program is not executable";
+        else if ((fd = open(self, O_RDONLY | O_CLOEXEC)) < 0)
+            *why = "the host program cannot be read";
+    } else if (rn > 0) {
+        *why = "the host program is not a regular file";
     }
     close(pin);
     if (fd < 0) return -1;
-    bool ok = false;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 4) {
-        void* m = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (m != MAP_FAILED) {
-            ok = memcmp(m,
-                        "\x7F"
-                        "ELF",
-                        4) == 0 &&
-                 memmem(m, (size_t)st.st_size, marker, mlen) != nullptr;
-            munmap(m, (size_t)st.st_size);
-        }
-    }
-    if (!ok) {
+    if (!PcHostCarriesMarker(fd)) {
+        *why = "the host program is not built for the PC";
         close(fd);
         return -1;
     }
     return fd;
+}
+
+char g_refusal[160];
+
+void Refuse(PcRegs* r, const char* full, const char* why) {
+    snprintf(g_refusal, sizeof g_refusal, "%s", why);
+    if (PcTraceOn()) PcTrace("exec: %s cannot run: %s\n", full, why);
+    Fail(r, 11);
 }
 
 void Exec(PcRegs* r, int real) {
@@ -379,11 +371,11 @@ void Exec(PcRegs* r, int real) {
     const int rec = PcDosOpenFile(name, O_RDONLY | O_CLOEXEC, &e);
     if (rec < 0) return Fail(r, e);
     if (PcDosFullPath(name, full, sizeof full)) snprintf(full, sizeof full, "%s", name);
-    const int prog = ReadRecord(rec, exe, sizeof exe) ? RunnableHost(exe) : -1;
-    if (prog < 0) {
-        if (PcTraceOn()) PcTrace("exec: %s is not a runnable program file\n", full);
-        return Fail(r, 11);
-    }
+    g_refusal[0] = 0;
+    if (!ReadRecord(rec, exe, sizeof exe)) return Refuse(r, full, "not a program-file record");
+    const char* why = nullptr;
+    const int prog = RunnableHost(exe, &why);
+    if (prog < 0) return Refuse(r, full, why);
     // The parameter block: environment, command tail, two FCBs (seg:off).
     auto rd16 = [&](int o) { return (uint16_t)(pb[o] | pb[o + 1] << 8); };
     uint16_t env = rd16(0);
@@ -436,6 +428,7 @@ void Exec(PcRegs* r, int real) {
     close(prog);
     C().procs[c.slot].pid = pid;
     e = Wait(&c, pid);
+    if (e == 11) return Refuse(r, full, "the host program could not be started");
     if (e) return Fail(r, e);
     if (PcTraceOn()) PcTrace("exec: %s returned %04Xh\n", full, C().return_code);
     Ok(r);
@@ -487,6 +480,13 @@ void End(uint16_t code, bool resident, uint16_t keep_paras) {
 }
 }  // namespace
 
+const char* PcExecRefusal(void) { return g_refusal; }
+
+void PcProcEndByBreak(void) {
+    if (!PcM() || g_slot < 0 || C().procs[g_slot].parent < 0) return;
+    End(0x0100, false, 0);
+}
+
 int PcMySlot(void) { return PcM() ? g_slot : -1; }
 
 uint16_t PcCurrentPsp(void) { return PcM() ? C().current_psp : 0; }
@@ -521,8 +521,13 @@ int PcProcAlive(int slot) {
 
 int PcProcAttachFirst(const char* env, const char* path) {
     if (!PcM()) return 0;
-    static const char kDefaultEnv[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0";
-    const char* e = env ? env : kDefaultEnv;
+    // The interpreter and the path are on the drive DOS started from.
+    char def[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0";
+    const uint8_t boot = PcM()->dos.boot_drive;
+    if (boot >= 1 && boot <= 26)
+        for (size_t i = 0; i + 1 < sizeof def; ++i)
+            if (def[i] == 'C' && def[i + 1] == ':') def[i] = (char)('A' + boot - 1);
+    const char* e = env ? env : def;
     uint32_t slen = 0;
     while (e[slen]) slen += (uint32_t)strlen(e + slen) + 1;
     if (slen) ++slen;  // the strings end with an empty one

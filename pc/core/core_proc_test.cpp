@@ -349,6 +349,44 @@ TEST_F(Exec, OnlyProgramsBuiltForThePcRun) {
     rmdir(dir);
 }
 
+// A refusal says why: the interpreter's message and the trace show it.
+TEST_F(Exec, RefusalsSayWhy) {
+    char dir[] = "/tmp/pcexec-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    // Looks built for the PC (ELF, the marker) but is no program the host
+    // can start.
+    const std::string fake = std::string("\x7F") + "ELF" + kPcProgramMarker;
+    const std::string out = std::string(dir) + "/fake", in = c + "/FAKE.ELF";
+    std::ofstream(out, std::ios::binary) << fake;
+    std::ofstream(in, std::ios::binary) << fake;
+    chmod(out.c_str(), 0755);
+    chmod(in.c_str(), 0755);
+    const std::string plain = std::string(dir) + "/plain";
+    std::ofstream(plain) << "plain";
+    chmod(plain.c_str(), 0644);
+    struct {
+        const char* name;
+        std::string record, why;
+    } cases[] = {
+        {"C:\\NOTREC.EXE", "MZ not a record", "not a program-file record"},
+        {"C:\\RELATIVE.EXE", "NIMBRO-PC PROGRAM\r\nHOST=x\r\n", "not named by an absolute path"},
+        {"C:\\GONE.EXE", "NIMBRO-PC PROGRAM\r\nHOST=/nonexistent/x\r\n", "does not exist"},
+        {"C:\\PLAIN.EXE", "NIMBRO-PC PROGRAM\r\nHOST=" + plain + "\r\n", "not executable"},
+        {"C:\\SHELL.EXE", "NIMBRO-PC PROGRAM\r\nHOST=/bin/sh\r\n", "not built for the PC"},
+        {"C:\\INSIDE.EXE", "NIMBRO-PC PROGRAM\r\nHOST=" + in + "\r\n", "inside a drive"},
+        {"C:\\NOSTART.EXE", "NIMBRO-PC PROGRAM\r\nHOST=" + out + "\r\n", "could not be started"},
+    };
+    for (auto& k : cases) {
+        Put(k.name + 3, k.record);
+        EXPECT_EQ(Run(k.name), 11) << k.name;
+        EXPECT_NE(std::string(PcExecRefusal()).find(k.why), std::string::npos)
+            << k.name << ": " << PcExecRefusal();
+    }
+    unlink(out.c_str());
+    unlink(plain.c_str());
+    rmdir(dir);
+}
+
 TEST_F(Exec, ErrorsOfProgramFiles) {
     const uint16_t psp = PcCurrentPsp();
     Put("NOTAPROG.EXE", "MZ this is not a program file record");

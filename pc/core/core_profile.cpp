@@ -64,6 +64,31 @@ void PcProfileReparse(void) {
     Parse(c.profile, c.profile_len < PC_PROFILE_MAX ? c.profile_len : 0);
 }
 
+const char* PcProfileDriveValue(int drive, const char* key) {
+    if (drive < 0 || drive >= 26 || !key) return nullptr;
+    const std::string k = std::string(1, (char)('A' + drive)) + "." + key;
+    return PcProfileValue("drives", k.c_str());
+}
+
+namespace {
+int FlagOf(const char* v, int dflt) {
+    if (!v) return dflt;
+    for (const char* yes : {"yes", "on", "true", "1"})
+        if (strcasecmp(v, yes) == 0) return 1;
+    for (const char* no : {"no", "off", "false", "0"})
+        if (strcasecmp(v, no) == 0) return 0;
+    return dflt;
+}
+}  // namespace
+
+int PcProfileFlag(const char* section, const char* key, int dflt) {
+    return FlagOf(PcProfileValue(section, key), dflt);
+}
+
+int PcProfileDriveFlag(int drive, const char* key, int dflt) {
+    return FlagOf(PcProfileDriveValue(drive, key), dflt);
+}
+
 const char* PcProfileValue(const char* section, const char* key) {
     if (!section || !key) return nullptr;
     // The last of repeated keys wins.

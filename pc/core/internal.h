@@ -46,6 +46,12 @@ void PcClockAdvance(uint64_t micros);
 // Value of the PC's own profile ("[section]" / "key=value"), or null. The
 // profile is read at boot; valid for the life of the process.
 const char* PcProfileValue(const char* section, const char* key);
+// A yes/no value of the profile (yes, on, true, 1 / no, off, false, 0);
+// dflt when the key is missing or says something else.
+int PcProfileFlag(const char* section, const char* key, int dflt);
+// A value of the drive's own keys in [drives] ("C.FreeKB"), or null.
+const char* PcProfileDriveValue(int drive, const char* key);
+int PcProfileDriveFlag(int drive, const char* key, int dflt);
 
 // Trace output (--trace) to the host's stderr.
 int PcTraceOn(void);
@@ -68,6 +74,18 @@ void PcRegisterMultiplex(uint8_t ah, PcServiceFn fn);
 int PcCallHandlerIn(int32_t pid, PcHandlerFn fn, PcRegs* r);
 // Process id of the running program's owner of a trap address, or 0.
 int32_t PcTrapOwner(uint32_t linear);
+
+// Why the PC would refuse to run the host program exe (a program-file
+// record's HOST=), or null when it runs it; real_exe (PATH_MAX bytes) gets the
+// resolved path. Whether it lies inside a drive is not asked here.
+const char* PcHostProgramRefusal(const char* exe, char* real_exe);
+// Whether the open file fd is an ELF file carrying the start-up code's marker.
+bool PcHostCarriesMarker(int fd);
+// Ends this program after Ctrl-C (int 21h 4Dh answers AH 1), as DOS's
+// default int 23h does; the PC's own interpreter (the first program) goes on.
+void PcProcEndByBreak(void);
+// Why the last int 21h 4B00h of this process answered 11, or "".
+const char* PcExecRefusal(void);
 
 // ---- lifecycle of the parts, listed in the table of parts (parts.cpp) ----
 // boot = 1 once in the PC itself when the machine block is new; boot = 0 in

@@ -102,7 +102,7 @@ struct PcCoreShared {
     uint32_t headless;
     uint32_t virtual_clock;
     uint32_t clock_step_us;
-    uint32_t pad0;
+    uint32_t break_pending;    // Ctrl-Break pressed, int 1Bh not yet raised
     uint64_t virtual_us;       // PC time of the virtual clock
     int64_t real_base_ns;      // CLOCK_MONOTONIC at power-on
     uint64_t ticks_delivered;  // timer ticks (int 08h) delivered since power-on

@@ -80,6 +80,13 @@ const char* PcProgramTitle(void);
 // Pushes a BIOS key word (scan code high, character low) into the BIOS
 // buffer; 0 when the buffer is full.
 int PcKeyPush(uint16_t word);
+// The word of Ctrl+Break (no BIOS key word: PcKeyPush does what the
+// keyboard BIOS does for it, PcKeyBreak).
+constexpr uint16_t PC_KEY_BREAK = 0xFFFF;
+// Ctrl-Break: as the keyboard BIOS, empties the buffer, stores the word
+// 0000h, sets bit 7 of 40:71h and has int 1Bh raised in the foreground
+// program at its next delivery point.
+void PcKeyBreak(void);
 // Shift flags at 40:17h (and 40:18h).
 void PcKeySetShiftFlags(uint8_t flags17, uint8_t flags18);
 enum : uint32_t {

@@ -65,6 +65,8 @@ const KeyRow kKeys[] = {
     {"KP-", "KPMinus", 0x4A2D, 0x4A2D, 0x8E00, 0x4A00},
     {"KP+", "KPPlus", 0x4E2B, 0x4E2B, 0x9000, 0x4E00},
     {"KPEnter", nullptr, 0xE00D, 0xE00D, 0xE00A, 0xA600},
+    // Only with Ctrl: Ctrl-Break.
+    {"Break", "Pause", 0, 0, PC_KEY_BREAK, 0},
 };
 
 // Digits and symbols of the main block: character, shifted character, scan

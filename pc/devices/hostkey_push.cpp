@@ -15,8 +15,28 @@ void Wr16(uint8_t* p, uint16_t v) {
 }
 }  // namespace
 
+void PcKeyBreak(void) {
+    if (!PcM()) return;
+    uint8_t* bda = PcM()->conv + 0x400;
+    PcDevLock();
+    uint16_t start = Rd16(bda + 0x80), end = Rd16(bda + 0x82);
+    if (start < 0x1E || end <= start || end > 0x100) start = 0x1E;
+    Wr16(bda + start, 0x0000);
+    __atomic_thread_fence(__ATOMIC_RELEASE);
+    Wr16(bda + 0x1A, start);
+    Wr16(bda + 0x1C, (uint16_t)(start + 2));
+    bda[0x71] |= 0x80;
+    PcDevUnlock();
+    __atomic_store_n(&PcM()->core.break_pending, 1u, __ATOMIC_RELEASE);
+    if (PcTraceOn()) PcTrace("key: Ctrl-Break\n");
+}
+
 int PcKeyPush(uint16_t word) {
     if (!PcM()) return 0;
+    if (word == PC_KEY_BREAK) {
+        PcKeyBreak();
+        return 1;
+    }
     uint8_t* bda = PcM()->conv + 0x400;
     PcDevLock();
     uint16_t start = Rd16(bda + 0x80), end = Rd16(bda + 0x82);

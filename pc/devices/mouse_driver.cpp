@@ -232,6 +232,11 @@ void PcMouseHost(int x, int y, int w, int h, unsigned buttons) {
 }
 
 void PcMouseInit(int boot) {
+    // [Mouse] Present=no: no driver behind int 33h (reset answers AX 0).
+    if (!PcProfileFlag("Mouse", "Present", 1)) {
+        PcRegisterService(0x33, nullptr);
+        return;
+    }
     PcRegisterService(0x33, Int33);
     PcAddPollHook(Drain);
 }

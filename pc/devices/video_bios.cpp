@@ -7,6 +7,7 @@
 #include "machine.h"
 
 namespace {
+int g_vesa = 1;  // [Display] VESA=no: a VGA BIOS without the VESA functions
 
 uint8_t* Bda() { return PcM()->conv + 0x400; }
 
@@ -88,6 +89,7 @@ void Int10(PcRegs* r, int real) {
             r->bh = b[0x62];
             break;
         case 0x4F: {
+            if (!g_vesa) break;  // a VGA BIOS without VESA: nothing changes
             // The information blocks go to ES:DI (a flat EDI from protected mode).
             uint8_t* buf = nullptr;
             if (r->al == 0x00 || r->al == 0x01)
@@ -112,6 +114,7 @@ void Int10(PcRegs* r, int real) {
 }  // namespace
 
 void PcVideoBiosInit(int boot) {
+    g_vesa = PcProfileFlag("Display", "VESA", 1);
     if (boot) SetMode(3, 1);
     PcRegisterService(0x10, Int10);
 }

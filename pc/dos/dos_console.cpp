@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dos_impl.h"
+#include "machine.h"
 
 // ---- the text screen ----
 
@@ -235,7 +236,16 @@ uint8_t DosConsoleGetKey(void) {
     PcRegs r{};
     r.ah = 0x00;
     PcInt86Real(0x16, &r);
-    if (r.ax == 0) return 0x1A;  // no keyboard behind int 16h: end of input
+    if (r.ax == 0) {
+        // The keyboard's word for Ctrl-Break: DOS reads it as ^C once its
+        // int 1Bh handler has noted the break.
+        PcDeliver();
+        if (PcM()->dos.ctrl_break) {
+            PcM()->dos.ctrl_break = 0;
+            return 0x03;
+        }
+        return 0x1A;  // no keyboard behind int 16h: end of input
+    }
     if (r.al == 0) {
         g_pending_scan = r.ah;
         return 0;
@@ -274,6 +284,11 @@ static int EditLine(std::string* line, size_t max) {
         if (c == '\r') {
             Echo("\r\n");
             return 1;
+        }
+        if (c == 0x03) {  // Ctrl-C: the line is dropped and typed again
+            line->clear();
+            DosRaiseBreak(nullptr);
+            continue;
         }
         if (c == 0x1A && line->empty()) {
             Echo("^Z\r\n");

@@ -206,6 +206,17 @@ void FreeSpace(int drive, PcRegs* r) {
         total = (uint64_t)v.f_blocks * v.f_frsize;
         avail = (uint64_t)v.f_bavail * v.f_frsize;
     }
+    // [drives] C.FreeKB=n: the free space the drive reports (a full disk, say).
+    if (const char* kb = PcProfileDriveValue(drive, "FreeKB")) {
+        char* end = nullptr;
+        const unsigned long long n = strtoull(kb, &end, 10);
+        if (end != kb && !*end && kb[0] != '-') {
+            avail = n * 1024;
+            if (total < avail) total = avail;
+        } else {
+            PcTrace("dos: ignoring [drives] %c.FreeKB=%s\n", 'A' + drive, kb);
+        }
+    }
     uint32_t spc = 1;
     while (spc < 64 && total / (512ull * spc) > 65524) spc *= 2;
     uint64_t clusters = total / (512ull * spc), freec = avail / (512ull * spc);

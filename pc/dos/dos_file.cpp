@@ -794,12 +794,14 @@ int DosIoctlInt21(PcRegs* r, int real) {
             if (!DosDriveValid(drive)) return DosFail(r, DOSERR_DRIVE), 1;
             // The CD-ROM extension's drive is a redirected (remote) drive, and
             // the removable-media query is not for such drives.
-            bool cdrom = PcM()->dos.cdrom_drive == drive + 1;
+            // So is a drive the profile calls remote ([drives] X.Remote=yes).
+            bool remote =
+                PcM()->dos.cdrom_drive == drive + 1 || PcProfileDriveFlag(drive, "Remote", 0);
             if (r->al == 0x08) {
-                if (cdrom) return DosFail(r, DOSERR_FUNCTION), 1;
+                if (remote) return DosFail(r, DOSERR_FUNCTION), 1;
                 r->ax = drive < 2 ? 0 : 1;
             } else {
-                r->dx = cdrom ? 0x1000 : 0;
+                r->dx = remote ? 0x1000 : 0;
             }
             DosOk(r);
             return 1;

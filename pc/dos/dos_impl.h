@@ -183,6 +183,17 @@ uint32_t DosConsoleReadLine(uint8_t* buf, uint32_t n);
 // int 21h 0Ah at buf (max at buf[0]).
 void DosConsoleBufferedInput(uint8_t* buf);
 
+// ---- Ctrl-C and Ctrl-Break (dos_break.cpp) ----
+// Takes a noted Ctrl-Break or a Ctrl-C at the head of the keyboard buffer.
+int DosTakeBreak(void);
+// Shows ^C and raises int 23h with the registers of the call (or none); ends
+// the program when the handler says so (or is the default one).
+void DosRaiseBreak(const PcRegs* r);
+// The check at the entry of int 21h: console functions always, the others
+// with BREAK ON.
+void DosCheckBreak(const PcRegs* r);
+void DosBreakRegister(void);
+
 // ---- function groups (each answers 1 when it served AH) ----
 int DosFileInt21(PcRegs* r, int real);
 int DosDirInt21(PcRegs* r, int real);

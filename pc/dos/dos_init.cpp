@@ -41,6 +41,7 @@ static void Int21(PcRegs* r, int real) {
     DosEnsureProcess();
     if (PcTraceOn())
         PcTrace("int 21h AX=%04X BX=%04X CX=%04X DX=%04X\n", r->ax, r->bx, r->cx, r->dx);
+    DosCheckBreak(r);
     switch (r->ah) {
         case 0x00:  // terminate: as 4C00h
             r->ax = 0x4C00;
@@ -83,6 +84,17 @@ static void Boot() {
     }
     if (!s.current_set) s.current_drive = 2;  // C:
     s.boot_drive = (uint8_t)(s.current_drive + 1);
+    // [dos] BootDrive=A: the drive DOS says it started from, where CONFIG.SYS
+    // and AUTOEXEC.BAT are read, and the current drive unless one was chosen.
+    if (const char* v = PcProfileValue("dos", "BootDrive")) {
+        const int d = (v[0] & ~0x20) - 'A';
+        if (d >= 0 && d < PC_DOS_DRIVES && (!v[1] || (v[1] == ':' && !v[2])) && DosDriveValid(d)) {
+            s.boot_drive = (uint8_t)(d + 1);
+            if (!s.current_set) s.current_drive = (uint8_t)d;
+        } else {
+            PcTrace("dos: ignoring [dos] BootDrive=%s (no such drive)\n", v);
+        }
+    }
     // The time of day starts at the host's local time, or at the profile's
     // [dos] Start=YYYY-MM-DD HH:MM:SS, so that a run on the virtual clock
     // shows the same dates and times every time.
@@ -122,6 +134,7 @@ static void Boot() {
 void PcDosInit(int boot) {
     if (boot) Boot();
     PcRegisterService(0x21, Int21);
+    DosBreakRegister();
 }
 
 void PcDosProcessStart(void) {

@@ -112,16 +112,29 @@ TEST_F(Dos, VersionIsSixTwenty) {
     EXPECT_EQ(r.dl, 3);  // booted from C:
 }
 
-TEST_F(Dos, HundredthsAdvanceWithTheClock) {
+// The DOS clock is worked out of the BIOS tick count, so the hundredths move
+// once a tick (about every 55 ms) by 5 or 6: a program that counts their
+// changes to time a wait counts 182 in ten seconds.
+TEST_F(Dos, HundredthsMoveInTimerTicks) {
+    auto cs = [](const PcRegs& r) { return ((r.ch * 60 + r.cl) * 60 + r.dh) * 100 + r.dl; };
     PcRegs a = R(0x2C00);
     Call(a);
-    PcTestAdvanceClock(250);
-    PcRegs b = R(0x2C00);
-    Call(b);
-    auto cs = [](const PcRegs& r) { return ((r.ch * 60 + r.cl) * 60 + r.dh) * 100 + r.dl; };
-    int d = (cs(b) - cs(a) + 8640000) % 8640000;
-    EXPECT_GE(d, 25);
-    EXPECT_LE(d, 26);
+    const uint64_t t0 = PcClockPeek();
+    int changes = 0;
+    while (PcClockPeek() - t0 < 10000000) {
+        PcTestAdvanceClock(2);
+        PcRegs b = R(0x2C00);
+        Call(b);
+        const int d = (cs(b) - cs(a) + 8640000) % 8640000;
+        if (d) {
+            ++changes;
+            EXPECT_GE(d, 5);
+            EXPECT_LE(d, 6);
+        }
+        a = b;
+    }
+    EXPECT_GE(changes, 181);
+    EXPECT_LE(changes, 183);
 }
 
 TEST_F(Dos, SetTimeAndDateReadBack) {

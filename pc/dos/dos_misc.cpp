@@ -29,9 +29,13 @@ static int DaysInMonth(int y, int m) {
 
 constexpr int64_t kDayUs = 86400LL * 1000000;
 
+// DOS counts the time of day in timer ticks, so its clock moves only when the
+// timer ticks (about every 55 ms, the hundredths by 5 or 6), never between.
 int64_t DosLocalMicros(void) {
     PcDosShared& s = PcM()->dos;
-    return s.clock_base_us + (int64_t)PcClockMicros() + s.clock_offset_us;
+    const uint64_t ticks = (uint64_t)((long double)PcClockMicros() * 1193182.0L / 65536.0L / 1e6L);
+    const int64_t us = (int64_t)((long double)ticks * 65536.0L * 1e6L / 1193182.0L);
+    return s.clock_base_us + us + s.clock_offset_us;
 }
 
 static void Split(int64_t local_us, DosDateTime* t) {
@@ -83,12 +87,22 @@ static int ReadStdin(uint8_t* c) {
 
 static void WriteStdout(const void* p, uint32_t n) { DosHandleWrite(1, p, n); }
 
+// A read that looks for Ctrl-C: a ^C typed at the console raises int 23h and,
+// when the program goes on, the read waits for the next key.
+static void ReadChecked(const PcRegs* r, uint8_t* c) {
+    for (;;) {
+        if (!ReadStdin(c)) return;
+        if (*c != 0x03 || !DosHandleIsCon(0)) return;
+        DosRaiseBreak(r);
+    }
+}
+
 int DosMiscInt21(PcRegs* r, int real) {
     PcDosShared& s = PcM()->dos;
     switch (r->ah) {
         case 0x01: {  // read a character with echo
             uint8_t c = 0;
-            ReadStdin(&c);
+            ReadChecked(r, &c);
             if (c) WriteStdout(&c, 1);
             r->al = c;
             return 1;
@@ -120,10 +134,15 @@ int DosMiscInt21(PcRegs* r, int real) {
                 r->al = c;
             }
             return 1;
-        case 0x07:  // read a character, no echo
-        case 0x08: {
+        case 0x07: {  // read a character, no echo (Ctrl-C too)
             uint8_t c = 0;
             ReadStdin(&c);
+            r->al = c;
+            return 1;
+        }
+        case 0x08: {
+            uint8_t c = 0;
+            ReadChecked(r, &c);
             r->al = c;
             return 1;
         }

@@ -67,7 +67,8 @@ struct PcDosShared {
     uint8_t verify_flag;
     uint8_t cdrom_drive;  // 1 = A: for the CD-ROM extension's drive, 0 none
     uint16_t arena_end;   // first paragraph past the arena (the BIOS memory size)
-    uint16_t pad;
+    uint8_t ctrl_break;   // set by DOS's int 1Bh handler, taken at the next check
+    uint8_t pad;
     // Local time of day: host local time at PC time 0 plus the offset that
     // setting the date or time (2Bh/2Dh) leaves, in microseconds since 1970.
     int64_t clock_base_us;

@@ -63,6 +63,8 @@ const char* KeyName(SDL_Keycode k) {
         case SDLK_F11: return "F11";
         case SDLK_F12: return "F12";
         case SDLK_KP_ENTER: return "KPEnter";
+        case SDLK_PAUSE:
+        case SDLK_CANCEL: return "Break";  // Ctrl+Pause; some hosts call it Cancel
         default: return nullptr;
     }
 }
@@ -143,6 +145,12 @@ void RunActions() {
 }
 
 void QueueKey(uint16_t w) {
+    if (w == PC_KEY_BREAK) {
+        // Ctrl-Break empties the type-ahead, and interrupts at once.
+        std::erase_if(g_actions, [](const InputAction& a) { return !a.flags; });
+        PcKeyBreak();
+        return;
+    }
     g_actions.push_back(InputAction{false, 0, 0, w});
     RunActions();
 }

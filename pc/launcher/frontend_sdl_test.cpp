@@ -41,6 +41,9 @@ TEST(SdlKeys, KeyCodesAndModifiers) {
         {SDLK_KP_8, KMOD_LSHIFT, 0x4838, '8'},
         {SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT, 0x4800, '8'},
         {SDLK_KP_8, KMOD_LCTRL, 0x8D00, 0},
+        // Ctrl+Pause is Ctrl-Break; Pause alone gives nothing.
+        {SDLK_PAUSE, KMOD_LCTRL, PC_KEY_BREAK, 0},
+        {SDLK_PAUSE, 0, 0, 0},
     };
     for (const Case& c : cases) {
         char skip = 'x';

@@ -12,8 +12,17 @@ namespace {
 
 // DEVICE=file args, DEVICEHIGH [/L:...] =file args, SET NAME=value; other
 // lines (FILES=, BUFFERS=, SHELL=, menu sections) mean nothing here.
+// The drive DOS started from (int 21h 3305h), as "X:".
+std::string BootDrive() {
+    PcRegs r{};
+    r.ax = 0x3305;
+    CrtDos(r);
+    const char d[3] = {(char)('A' + (r.dl >= 1 && r.dl <= 26 ? r.dl - 1 : 2)), ':', 0};
+    return d;
+}
+
 void ReadConfigSys() {
-    DOS_FILE* f = dos_fopen("C:\\CONFIG.SYS", "r");
+    DOS_FILE* f = dos_fopen((BootDrive() + "\\CONFIG.SYS").c_str(), "r");
     if (!f) return;
     char buf[400];
     while (dos_fgets(buf, sizeof buf, f)) {
@@ -49,10 +58,12 @@ void ReadConfigSys() {
 }  // namespace
 
 int PcShellBoot(const char* command_line) {
-    dos_setenv("COMSPEC", "C:\\COMMAND.COM", 0);
+    const std::string boot = BootDrive();
+    dos_setenv("COMSPEC", (boot + "\\COMMAND.COM").c_str(), 0);
     ReadConfigSys();
     int rc = 0;
-    if (dos_getattr("C:\\AUTOEXEC.BAT") >= 0) rc = PcShellRunBatch("C:\\AUTOEXEC.BAT");
+    const std::string autoexec = boot + "\\AUTOEXEC.BAT";
+    if (dos_getattr(autoexec.c_str()) >= 0) rc = PcShellRunBatch(autoexec.c_str());
     if (command_line && *command_line) rc = PcShellRun(command_line);
     return rc;
 }

@@ -29,6 +29,7 @@ struct Shell {
     int errorlevel = 0;
     bool exit_requested = false;
     int depth = 0;
+    bool not_run = false;  // the last program could not be started
 };
 Shell g_sh;
 
@@ -199,6 +200,7 @@ int FindProgram(const std::string& name, std::string* found) {
 void External(const ShellCommand& c, Batch* b, bool call) {
     std::string found;
     int kind = FindProgram(c.name, &found);
+    g_sh.not_run = kind == 0;
     if (kind == 0) {
         Err("Bad command or file name");
         return;
@@ -217,13 +219,19 @@ void External(const ShellCommand& c, Batch* b, bool call) {
     }
     if (c.rest.size() > 126) {
         Err("Command line too long");
+        g_sh.not_run = true;
         return;
     }
     int rc = dos_spawn(found.c_str(), c.rest.c_str());
     if (rc < 0) {
+        g_sh.not_run = true;
         switch (dos_doserrno) {
             case 8: Err("Insufficient memory"); break;
-            case 11: Err("Bad format of " + found); break;
+            case 11: {
+                const std::string why = PcExecRefusal();
+                Err("Bad format of " + found + (why.empty() ? "" : ": " + why));
+                break;
+            }
             case 2:
             case 3: Err("Bad command or file name"); break;
             default: Err(Format("Cannot run %s (error %d)", found.c_str(), dos_doserrno)); break;
@@ -470,6 +478,38 @@ void CmdDel(const std::string& rest) {
     }
 }
 
+// REN old new: the new name has no directory (the file stays where it is);
+// wildcards in either name work as in COPY (REN *.TXT *.BAK).
+void CmdRen(const std::string& rest) {
+    std::vector<std::string> words;
+    for (auto& w : ShellWords(Args(rest)))
+        if (w[0] != '/') words.push_back(w);
+    if (words.size() < 2) {
+        Err("Required parameter missing");
+        return;
+    }
+    if (words.size() > 2) {
+        Err("Too many parameters - " + words[2]);
+        return;
+    }
+    const std::string& to = words[1];
+    if (ShellLastSep(to) != std::string::npos) {
+        Err("Invalid parameter - " + to);
+        return;
+    }
+    std::vector<std::string> files = Matches(words[0]);
+    if (files.empty()) {
+        Err("File not found");
+        return;
+    }
+    for (auto& f : files) {
+        const std::string name = ShellApplyWildcard(to, BaseName(f));
+        if (ShellUpper(name) == ShellUpper(BaseName(f))) continue;
+        if (dos_rename(f.c_str(), (DirPart(f) + name).c_str()) < 0)
+            Err("Duplicate file name or file not found");
+    }
+}
+
 // A device name (any extension) in a directory: CON, NUL, AUX, PRN, COM1-COM4,
 // LPT1-LPT3.
 bool IsDeviceName(const std::string& base) {
@@ -573,6 +613,7 @@ void Dispatch(const std::string& cmdline, Batch* b) {
     if (n == "TYPE") return CmdType(c.rest);
     if (n == "COPY") return CmdCopy(c.rest);
     if (n == "DEL" || n == "ERASE") return CmdDel(c.rest);
+    if (n == "REN" || n == "RENAME") return CmdRen(c.rest);
     if (n == "IF") return CmdIf(c.rest, b);
     if (n == "GOTO") return CmdGoto(c.rest, b);
     if (n == "PAUSE") return CmdPause();
@@ -683,8 +724,12 @@ void RunBatch(const std::string& path, const std::string& name, const std::strin
 }  // namespace
 
 int PcShellRun(const char* command_line) {
+    g_sh.not_run = false;
     if (command_line) ExecLine(command_line, nullptr);
     dos_fflush(nullptr);
+    // A program that could not be started has no exit code; the caller
+    // (nimbro-pc, COMMAND /C) must still see that the line failed.
+    if (g_sh.not_run && !g_sh.errorlevel) return 1;
     return g_sh.errorlevel;
 }
 

@@ -112,6 +112,49 @@ TEST_F(ShellTest, SetPathAndErrorLevelUntouched) {
     EXPECT_EQ(PcShellRun("ECHO x >NUL"), 0);
 }
 
+TEST_F(ShellTest, RenameOneFileAndByWildcards) {
+    Write("A.TXT", "alpha\n");
+    Write("B.TXT", "beta\n");
+    Write("C.DAT", "gamma\n");
+    PcShellRun("MD SUB");
+    Write("SUB\\D.TXT", "delta\n");
+    PcShellRun("REN A.TXT FIRST.TXT");
+    EXPECT_EQ(Read("FIRST.TXT"), "alpha\n");
+    EXPECT_EQ(Read("A.TXT"), "<none>");
+    PcShellRun("RENAME *.TXT *.BAK");
+    EXPECT_EQ(Read("FIRST.BAK"), "alpha\n");
+    EXPECT_EQ(Read("B.BAK"), "beta\n");
+    EXPECT_EQ(Read("B.TXT"), "<none>");
+    EXPECT_EQ(Read("C.DAT"), "gamma\n");
+    // The new name stays in the old one's directory.
+    PcShellRun("REN SUB\\D.TXT ?X.*");
+    EXPECT_EQ(Read("SUB\\DX.TXT"), "delta\n");
+    // Errors: onto an existing name, no match, a directory in the new name,
+    // a missing name. Nothing changes.
+    struct {
+        const char* line;
+        const char* message;
+    } bad[] = {
+        {"REN B.BAK FIRST.BAK", "Duplicate file name or file not found"},
+        {"REN NONE.TXT X.TXT", "File not found"},
+        {"REN B.BAK SUB\\B.BAK", "Invalid parameter - SUB\\B.BAK"},
+        {"REN B.BAK", "Required parameter missing"},
+    };
+    for (auto& k : bad) {
+        // The messages go to standard error: handle 2 onto a file.
+        const int saved = dos_dup(2), h = dos_creat("ERR.TXT", 0);
+        ASSERT_GE(h, 0);
+        dos_dup2(h, 2);
+        dos_close(h);
+        PcShellRun(k.line);
+        dos_dup2(saved, 2);
+        dos_close(saved);
+        EXPECT_EQ(Read("ERR.TXT"), std::string(k.message) + "\n") << k.line;
+    }
+    EXPECT_EQ(Read("B.BAK"), "beta\n");
+    EXPECT_EQ(Read("FIRST.BAK"), "alpha\n");
+}
+
 TEST_F(ShellTest, CopyDelDirectories) {
     Write("A.TXT", "alpha\n");
     Write("B.TXT", "beta\n");

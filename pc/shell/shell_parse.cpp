@@ -149,8 +149,9 @@ bool ShellSplitRedirs(const std::string& line, std::string* command, ShellRedirs
 }
 
 static const char* const kInternal[] = {
-    "CALL", "CD",    "CHDIR", "CLS",   "COPY", "DEL", "ECHO",  "ERASE", "EXIT",  "GOTO", "IF",
-    "MD",   "MKDIR", "PATH",  "PAUSE", "RD",   "REM", "RMDIR", "SET",   "SHIFT", "TYPE", "VER",
+    "CALL", "CD",   "CHDIR",  "CLS",   "COPY",  "DEL",   "ECHO",  "ERASE",
+    "EXIT", "GOTO", "IF",     "MD",    "MKDIR", "PATH",  "PAUSE", "RD",
+    "REM",  "REN",  "RENAME", "RMDIR", "SET",   "SHIFT", "TYPE",  "VER",
 };
 
 bool ShellIsInternal(const std::string& n) {

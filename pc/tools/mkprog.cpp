@@ -3,7 +3,9 @@
 // SIZE is larger than the text it is padded with zeros to SIZE bytes, so that
 // the program file has the size its users expect. DATE ("YYYY-MM-DD HH:MM:SS"
 // or "YYYY-MM-DDTHH:MM:SS", local time as DOS shows it) dates the file the
-// same way. The PC's exec reads it.
+// same way. The PC's exec reads it. A host program the PC would refuse to run
+// (not built for the PC, say), or a SIZE smaller than the record but not 0
+// (the record's own size), is refused.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "internal.h"
 
 static int MakeDirs(const std::string& path) {
     for (size_t i = 1; i < path.size(); ++i) {
@@ -58,9 +62,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "pc-mkprog: bad date %s (YYYY-MM-DD HH:MM:SS, 1980 to 2107)\n", argv[4]);
         return 2;
     }
-    char exe[PATH_MAX];
-    if (!realpath(argv[1], exe)) {
+    char exe[PATH_MAX], abs[PATH_MAX];
+    if (!realpath(argv[1], abs)) {
         fprintf(stderr, "pc-mkprog: %s: %s\n", argv[1], strerror(errno));
+        return 1;
+    }
+    // A record the PC would refuse to run is no use to anybody.
+    if (const char* why = PcHostProgramRefusal(abs, exe)) {
+        fprintf(stderr, "pc-mkprog: %s: %s\n", argv[1], why);
         return 1;
     }
     char* end = nullptr;
@@ -71,6 +80,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string rec = std::string("NIMBRO-PC PROGRAM\r\nHOST=") + exe + "\r\n";
+    // SIZE 0 is the record's own size; a size between would cut it.
+    if (size && size < rec.size()) {
+        fprintf(stderr, "pc-mkprog: size %lu is smaller than the record (%zu bytes)\n", size,
+                rec.size());
+        return 2;
+    }
     if (size > rec.size()) rec.resize(size, '\0');
     std::string dest = argv[2];
     if (!MakeDirs(dest)) {

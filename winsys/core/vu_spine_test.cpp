@@ -248,7 +248,7 @@ TEST_F(SpinePc, TimersFollowTheDosClock) {
     EXPECT_EQ(m.window, w);
     EXPECT_EQ(m.msg, (uint32_t)VM_TIMER);
     EXPECT_EQ(m.p1, 9u);
-    EXPECT_GE(m.time, 350u);
+    EXPECT_GE(m.time, 350u - 55u);                   // the DOS clock moves in timer ticks
     EXPECT_EQ(VuPeekMessage(a, &m, 0, 0, 0, 1), 0);  // one message for the whole gap
     VuStopTimer(a, w, 9);
 
