@@ -114,6 +114,7 @@ void PcCoreResetLocal(void) {
     PcCoreResetPorts();
     PcCoreResetServices();
     PcCoreResetBios();
+    PcDosForgetDevices();
     PcSetVideoWindow(nullptr, nullptr);
 }
 
