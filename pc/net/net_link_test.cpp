@@ -282,6 +282,7 @@ TEST_F(Link, ModemCommands) {
         {"ATS7=30\r", "\r\nOK\r\n"},
         {"ATS7?\r", "\r\n030\r\n\r\nOK\r\n"},
         {"ATJ\r", "\r\nERROR\r\n"},
+        {"AT&F&C1&D2\\N3X4L0M1\r", "\r\nOK\r\n"},  // an init string
         {"ATS99=1\r", "\r\nERROR\r\n"},
         {"hello\r", ""},  // not a command
         {"ATV0\r", "0\r"},

@@ -142,10 +142,20 @@ int Execute(const char* cmd) {
             case 'E': m->echo = num() != 0; break;
             case 'Q': m->quiet = num() != 0; break;
             case 'V': m->verbose = num() != 0; break;
+            case 'B':
+            case 'C':
+            case 'I':
             case 'L':
             case 'M':
-            case 'X': num(); break;
+            case 'N':
+            case 'P':
+            case 'T':
+            case 'W':
+            case 'X':
+            case 'Y': num(); break;  // accepted, nothing to model
             case '&':
+            case '\\':
+            case '%':
                 if (*p) ++p;
                 num();
                 break;

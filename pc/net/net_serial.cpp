@@ -82,7 +82,10 @@ void PortOut(uint16_t p, uint8_t v) {
 }
 
 void Tick() {
-    if (!PcM() || !NetDrv()->modem.port) return;
+    // Only a call in progress has anything timed to do; most polls stop here.
+    if (!PcM() || !NetDrv()->modem.port ||
+        __atomic_load_n(&NetDrv()->modem.state, __ATOMIC_ACQUIRE) == PC_MODEM_IDLE)
+        return;
     NetGuard g;
     NetModemTick();
 }
