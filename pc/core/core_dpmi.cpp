@@ -49,6 +49,8 @@ void ToRegs(const PcRmcs& c, PcRegs* r) {
     r->ds = c.ds;
     r->fs = c.fs;
     r->gs = c.gs;
+    r->ss = c.ss;
+    r->sp = c.sp;
 }
 
 void FromRegs(const PcRegs& r, PcRmcs* c) {
@@ -64,6 +66,8 @@ void FromRegs(const PcRegs& r, PcRmcs* c) {
     c->ds = r.ds;
     c->fs = r.fs;
     c->gs = r.gs;
+    c->ss = r.ss;
+    c->sp = r.sp;
 }
 }  // namespace
 

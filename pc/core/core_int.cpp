@@ -17,6 +17,7 @@
 
 namespace {
 PcServiceFn g_services[256];
+PcFarEntryFn g_far[PC_FAR_ENTRY_MAX];
 
 bool Noisy(int intno, const PcRegs* r) {
     // Polls that would flood the trace.
@@ -43,6 +44,15 @@ PcServiceFn PcServiceOf(uint8_t intno) { return g_services[intno]; }
 
 void PcCoreResetServices(void) {
     for (auto& s : g_services) s = nullptr;
+    for (auto& f : g_far) f = nullptr;
+}
+
+uint32_t PcRegisterFarEntry(int index, PcFarEntryFn fn) {
+    if (index < 0 || index >= PC_FAR_ENTRY_MAX) return 0;
+    g_far[index] = fn;
+    const uint16_t off = (uint16_t)(PC_ROM_FAR_OFF + 4 * index);
+    if (PcM()) PcM()->conv[PcSegOff(PC_ROM_SEG, off)] = 0xCB;  // RETF, for the looks
+    return (uint32_t)PC_ROM_SEG << 16 | off;
 }
 
 void PcDispatchReal(uint32_t linear, PcRegs* r, int as_int) {
@@ -51,6 +61,11 @@ void PcDispatchReal(uint32_t linear, PcRegs* r, int as_int) {
         uint32_t d = linear - PC_ROM_INT_LINEAR;
         if (d % 4 == 0 && g_services[d / 4]) g_services[d / 4](r, 1);
         return;  // an unused vector: an IRET
+    }
+    if (linear >= PC_ROM_FAR_LINEAR && linear < PC_ROM_FAR_LINEAR + PC_FAR_ENTRY_MAX * 4) {
+        uint32_t d = linear - PC_ROM_FAR_LINEAR;
+        if (d % 4 == 0 && g_far[d / 4]) g_far[d / 4](r);
+        return;
     }
     PcTrapEntry t{};
     PcCoreLock();
@@ -105,5 +120,29 @@ void PcInt86Real(int intno, PcRegs* r) {
 
 void PcFarCallReal(uint16_t seg, uint16_t off, PcRegs* r) {
     PcDeliver();
+    if (!r->ss && !r->sp) {
+        PcDispatchReal(PcSegOff(seg, off), r, 0);
+        return;
+    }
+    // The return address as CALL FAR leaves it: segment, then offset.
+    PcPush16(r, PC_ROM_SEG);
+    PcPush16(r, 0);
+    const uint16_t entry_sp = r->sp;
     PcDispatchReal(PcSegOff(seg, off), r, 0);
+    if (r->sp == entry_sp) r->sp = (uint16_t)(r->sp + 4);  // a plain RETF
 }
+
+void PcPush16(PcRegs* r, uint16_t v) {
+    r->sp = (uint16_t)(r->sp - 2);
+    PcPoke16(PcSegOff(r->ss, r->sp), v);
+}
+
+uint16_t PcStackArg16(const PcRegs* r, int i) {
+    return PcPeek16(PcSegOff(r->ss, (uint16_t)(r->sp + 4 + 2 * i)));
+}
+
+uint32_t PcStackArgFar(const PcRegs* r, int i) {
+    return PcSegOff(PcStackArg16(r, i + 1), PcStackArg16(r, i));
+}
+
+void PcFarReturn(PcRegs* r, uint16_t pop_bytes) { r->sp = (uint16_t)(r->sp + 4 + pop_bytes); }

@@ -74,6 +74,14 @@ void PcRegisterMultiplex(uint8_t ah, PcServiceFn fn);
 int PcCallHandlerIn(int32_t pid, PcHandlerFn fn, PcRegs* r);
 // Process id of the running program's owner of a trap address, or 0.
 int32_t PcTrapOwner(uint32_t linear);
+// Native far entries of stand-in drivers: a far pointer that programs receive
+// and call (PcFarCallReal, DPMI 0301h); fn runs in the calling process, as
+// the ROM services do. The index is fixed by the driver, so that the pointer
+// is the same in every process; registered at attach. Answers the far
+// pointer (segment << 16 | offset), 0 for a bad index.
+constexpr int PC_FAR_ENTRY_MAX = 64;
+typedef void (*PcFarEntryFn)(PcRegs* r);
+uint32_t PcRegisterFarEntry(int index, PcFarEntryFn fn);
 
 // Why the PC would refuse to run the host program exe (a program-file
 // record's HOST=), or null when it runs it; real_exe (PATH_MAX bytes) gets the
@@ -165,6 +173,15 @@ int PcShellRunStdin(void);
 // CONFIG.SYS DEVICE= line: switches on the built-in stand-in driver known by
 // the file name (directory ignored). 1 loaded, 0 no such driver, -1 failed.
 int PcDeviceLoad(const char* filename, const char* args);
+// The stand-in driver table (pc/net): loads the driver of that file name
+// (upper or lower case, no directory): 1 loaded (or already), 0 no such
+// driver, -1 failed.
+int PcStandInLoad(const char* file, const char* args);
+// Resets the drivers' shared state and loads the profile's (boot = 1), and
+// registers the loaded drivers' services in this process (every attach).
+void PcDriversInit(int boot);
+// Forgets the character devices registered in this process.
+void PcDosForgetDevices(void);
 
 // ---- the C runtime's start-up (crt_*.cpp) ----
 // argc/argv of the current program: argv[0] its full path from the

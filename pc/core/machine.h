@@ -9,6 +9,7 @@
 #include "core_lock.h"
 #include "dev_state.h"
 #include "dos_state.h"
+#include "drv_state.h"
 #include "internal.h"
 #include "pc/pc.h"
 
@@ -26,6 +27,11 @@ constexpr uint16_t PC_ROM_INT_OFF = 0x1000;
 // at +24).
 constexpr uint16_t PC_ROM_KBDATA_OFF = 0x0800;
 constexpr uint32_t PC_ROM_INT_LINEAR = (uint32_t)PC_ROM_SEG * 16 + PC_ROM_INT_OFF;
+// Far entries of stand-in drivers: F000:(2000h + 4 * index), a RETF byte
+// behind which the native function registered for index runs in the calling
+// process (PcRegisterFarEntry).
+constexpr uint16_t PC_ROM_FAR_OFF = 0x2000;
+constexpr uint32_t PC_ROM_FAR_LINEAR = (uint32_t)PC_ROM_SEG * 16 + PC_ROM_FAR_OFF;
 
 constexpr int PC_TRAP_MAX = 512;
 constexpr int PC_PROC_MAX = 32;
@@ -135,6 +141,7 @@ struct PcMachine {
     PcDosShared dos;    // dos_state.h: drives, memory arena bookkeeping, ...
     PcDevShared dev;    // dev_state.h: display adapters, VRAM, input queues, ...
     PcCoreShared core;  // this file: traps, processes, clock, timer, profile
+    PcDrvShared drv;    // drv_state.h: loaded stand-in drivers and their state
 };
 
 // The mapped block of this process (null before attach).

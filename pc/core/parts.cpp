@@ -10,6 +10,7 @@ void BiosInit(int boot) {
 }
 
 void DevicesReset() { PcSetVideoWindow(nullptr, nullptr); }
+void DosReset() { PcDosForgetDevices(); }
 
 constexpr PcPart kParts[] = {
     {"traps", nullptr, PcCoreResetTraps},        // core/core_trap.cpp
@@ -19,7 +20,7 @@ constexpr PcPart kParts[] = {
     {"ports", nullptr, PcCoreResetPorts},        // core/core_ports.cpp
     {"services", nullptr, PcCoreResetServices},  // core/core_int.cpp
     {"bios", BiosInit, PcCoreResetBios},         // bios/core_bios.cpp
-    {"dos", PcDosInit, nullptr},                 // dos/dos_init.cpp
+    {"dos", PcDosInit, DosReset},                // dos/dos_init.cpp
     {"devices", PcDevInit, DevicesReset},        // devices/dev_init.cpp
 };
 

@@ -122,4 +122,5 @@ void PcDevInit(int boot) {
     PcVideoBiosInit(boot);
     PcMouseInit(boot);
     PcPrinterInit(boot);
+    PcDriversInit(boot);
 }

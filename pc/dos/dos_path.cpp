@@ -63,6 +63,8 @@ void PcDosRegisterDevice(const PcDosDevice* dev) {
     if (g_ndevices < 16) g_devices[g_ndevices++] = *dev;
 }
 
+void PcDosForgetDevices(void) { g_ndevices = 0; }
+
 const PcDosDevice* DosFindInstalled(const char* name83) {
     char base[9];
     size_t i = 0;

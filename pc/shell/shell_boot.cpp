@@ -48,9 +48,11 @@ void ReadConfigSys() {
         size_t at = value.find(file);
         std::string args = ShellTrim(value.substr(at + file.size()));
         if (file.empty()) continue;
-        if (PcDeviceLoad(file.c_str(), args.c_str()) < 0) {
-            dos_fprintf(dos_stderr, "Error loading device driver %s\n", file.c_str());
-        }
+        const int loaded = PcDeviceLoad(file.c_str(), args.c_str());
+        if (loaded < 0) dos_fprintf(dos_stderr, "Error loading device driver %s\n", file.c_str());
+        // The PC has no code for real drivers: say that the line did nothing.
+        if (loaded == 0)
+            PcTrace("config: DEVICE=%s: no stand-in driver of that name, ignored\n", file.c_str());
     }
     dos_fclose(f);
 }

@@ -31,6 +31,9 @@ struct PcRegs {
     PC_IDX32(bp);
     uint32_t eflags;
     uint16_t ds, es, fs, gs;
+    // The real-mode stack of a far call whose arguments are on the stack
+    // (0:0 when the call has none).
+    uint16_t sp, ss;
 };
 #undef PC_REG32
 #undef PC_IDX32
@@ -52,7 +55,20 @@ enum : uint32_t {
 void PcInt86(int intno, PcRegs* r);
 void PcInt86Real(int intno, PcRegs* r);
 // Real-mode far call to seg:off (a trap); r is updated with the results.
+// When r->ss:r->sp is a stack the caller made in conventional memory (its
+// arguments pushed with PcPush16), the call pushes its return address there
+// as the processor does; the callee finds the arguments above it and removes
+// them with PcFarReturn, a plain return removes only the return address.
 void PcFarCallReal(uint16_t seg, uint16_t off, PcRegs* r);
+// Stack of a far call: push a word (SP moves down by 2).
+void PcPush16(PcRegs* r, uint16_t v);
+// Callee side: word i of the arguments (0 = the last pushed, just above the
+// far return address), and a far pointer argument at words i (offset) and
+// i + 1 (segment) as a linear address.
+uint16_t PcStackArg16(const PcRegs* r, int i);
+uint32_t PcStackArgFar(const PcRegs* r, int i);
+// Callee side: return removing pop_bytes of arguments (RETF n).
+void PcFarReturn(PcRegs* r, uint16_t pop_bytes);
 
 // DPMI real-mode call structure (DPMI 0300h/0301h, ES:EDI).
 #pragma pack(push, 1)
