@@ -54,9 +54,9 @@ void DispSvgaGreyPalette(uint32_t out[256]);
 
 // ---- VGA 16-colour planar driver ----
 struct DispVgaState {
-    uint32_t palette[256];  // 16 live entries (00RRGGBBh), then zeros
-    int grey;               // the grey palette is loaded
-    uint8_t xlat[256];      // colour-table entry -> VGA index (slot 8)
+    uint32_t palette[256];     // 16 live entries (00RRGGBBh), then zeros
+    int grey;                  // the grey palette is loaded
+    uint8_t xlat[256];         // colour-table entry -> VGA index (slot 8)
     uint8_t save[4 * 40 * 5];  // pointer save area: plane 3 first, 5 bytes a row
     int32_t save_x, save_y, save_w, save_h;
     uint8_t line[4 * 80];  // one screen row, plane 3 first

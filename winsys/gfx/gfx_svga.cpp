@@ -197,7 +197,7 @@ void DispSvgaGreyPalette(uint32_t out[256]) {
     // levels in the order of their brightness.
     static const struct {
         uint8_t index, level;
-    } kPinned[] = {{1, 0x03},  {2, 0x20},   {3, 0x0D},   {4, 0x01},   {20, 0x41},  {22, 0xBD},
+    } kPinned[] = {{1, 0x03},  {2, 0x20},   {3, 0x0D},   {4, 0x01},   {20, 0x41}, {22, 0xBD},
                    {96, 0x0E}, {144, 0x4E}, {160, 0x42}, {162, 0xBE}, {180, 0xDE}};
     uint32_t pal[256];
     DispSvgaStartupPalette(pal);

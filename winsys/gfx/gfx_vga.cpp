@@ -20,15 +20,13 @@ const uint8_t kGreyLevels[16] = {0x00, 0x11, 0x22, 0x55, 0x33, 0x66, 0x88, 0xAA,
 const uint8_t kGreyRamp[8] = {0, 0, 7, 7, 7, 8, 8, 15};
 // Entry 16 q(R) + 4 q(G) + q(B).
 const uint8_t kHue[64] = {
-    0,  4,  4,  12, 2,  6,  6, 12, 2,  6,  6,  14, 10, 10, 14, 14,  // R 0
-    1,  5,  5,  12, 3,  7,  4, 12, 3,  2,  6,  14, 10, 10, 14, 14,  // R 1
-    1,  5,  5,  13, 3,  1,  5, 13, 3,  3,  8,  15, 11, 11, 15, 15,  // R 2
-    9,  9,  13, 13, 9,  9,  13, 13, 11, 11, 15, 15, 11, 11, 15, 15,  // R 3
+    0, 4, 4,  12, 2, 6, 6,  12, 2,  6,  6,  14, 10, 10, 14, 14,  // R 0
+    1, 5, 5,  12, 3, 7, 4,  12, 3,  2,  6,  14, 10, 10, 14, 14,  // R 1
+    1, 5, 5,  13, 3, 1, 5,  13, 3,  3,  8,  15, 11, 11, 15, 15,  // R 2
+    9, 9, 13, 13, 9, 9, 13, 13, 11, 11, 15, 15, 11, 11, 15, 15,  // R 3
 };
 
-inline void Gc(uint8_t index, uint8_t value) {
-    PcOutPort16(0x3CE, (uint16_t)(index | value << 8));
-}
+inline void Gc(uint8_t index, uint8_t value) { PcOutPort16(0x3CE, (uint16_t)(index | value << 8)); }
 inline void MapMask(uint8_t planes) { PcOutPort16(0x3C4, (uint16_t)(0x02 | planes << 8)); }
 inline uint8_t Rd(uint32_t off) { return PcPeek8(0xA0000 + off); }
 inline void Wr(uint32_t off, uint8_t v) { PcPoke8(0xA0000 + off, v); }
@@ -147,7 +145,8 @@ void DispVgaLoadDac(uint32_t first, uint32_t count, const uint32_t* entries) {
 }
 
 uint32_t DispVgaRgbToIndex(uint32_t rgb) {
-    int32_t R = (int32_t)(rgb >> 16 & 0xFF), G = (int32_t)(rgb >> 8 & 0xFF), B = (int32_t)(rgb & 0xFF);
+    int32_t R = (int32_t)(rgb >> 16 & 0xFF), G = (int32_t)(rgb >> 8 & 0xFF),
+            B = (int32_t)(rgb & 0xFF);
     int32_t mx = R > G ? (R > B ? R : B) : (G > B ? G : B);
     int32_t mn = R < G ? (R < B ? R : B) : (G < B ? G : B);
     if (mx - mn <= 32) return kGreyRamp[(mn + (mx - mn) / 2) / 32];

@@ -8,9 +8,7 @@
 
 namespace {
 
-inline void Gc(uint8_t index, uint8_t value) {
-    PcOutPort16(0x3CE, (uint16_t)(index | value << 8));
-}
+inline void Gc(uint8_t index, uint8_t value) { PcOutPort16(0x3CE, (uint16_t)(index | value << 8)); }
 inline void MapMask(uint8_t planes) { PcOutPort16(0x3C4, (uint16_t)(0x02 | planes << 8)); }
 inline uint8_t Rd(uint32_t off) { return PcPeek8(0xA0000 + off); }
 inline void Wr(uint32_t off, uint8_t v) { PcPoke8(0xA0000 + off, v); }
@@ -418,13 +416,15 @@ int DispVgaSetBitmapBits(DriverRequest* r) {
             uint8_t out[4] = {0, 0, 0, 0};
             for (int k = 0; k < 8 && x + k < W; k++) {
                 int32_t i = x + k;
-                uint8_t v = bits == 8 ? in[i] : (uint8_t)((i & 1) ? in[i / 2] & 0x0F : in[i / 2] >> 4);
+                uint8_t v =
+                    bits == 8 ? in[i] : (uint8_t)((i & 1) ? in[i / 2] & 0x0F : in[i / 2] >> 4);
                 uint8_t c = g_disp_vga.xlat[v];
                 for (int p = 0; p < 4; p++)
                     if (c >> p & 1) out[p] |= (uint8_t)(0x80 >> k);
             }
             for (int p = 0; p < 4; p++)
-                bm->bits[(size_t)(3 - p) * plane + (size_t)y * plane_row + (uint32_t)x / 8] = out[p];
+                bm->bits[(size_t)(3 - p) * plane + (size_t)y * plane_row + (uint32_t)x / 8] =
+                    out[p];
         }
     }
     return 0;
