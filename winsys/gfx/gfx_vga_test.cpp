@@ -45,7 +45,9 @@ struct VgaTest : ::testing::Test {
         for (int32_t j = y; j < y + h; j++)
             for (int32_t i = x; i < x + w; i++) {
                 uint8_t& p = ref.At(i, j);
-                p = mix == 4 ? (uint8_t)(p ^ (c & 15)) : mix == 12 ? (uint8_t)(p ^ 15) : (uint8_t)(c & 15);
+                p = mix == 4    ? (uint8_t)(p ^ (c & 15))
+                    : mix == 12 ? (uint8_t)(p ^ 15)
+                                : (uint8_t)(c & 15);
             }
     }
     // A random picture of w x h at (x, y), drawn as a planar 8-bit bitmap.
@@ -95,10 +97,11 @@ TEST_F(VgaTest, FillsAtEveryAlignmentAndMix) {
         uint32_t c;
         int32_t mix;
     } cases[] = {
-        {0, 0, 640, 480, 9, 2}, {7, 10, 1, 5, 3, 2},    {3, 20, 2, 3, 14, 2},   {5, 30, 100, 7, 6, 2},
-        {8, 40, 16, 2, 12, 2},  {1, 50, 638, 1, 5, 4},  {2, 60, 13, 9, 0, 4},   {0, 0, 9, 479, 7, 12},
-        {631, 470, 9, 10, 2, 2}, {100, 100, 50, 50, 11, 4}, {100, 100, 50, 50, 11, 4},
-        {300, 200, 33, 20, 1, 12}, {300, 200, 33, 20, 1, 12},
+        {0, 0, 640, 480, 9, 2},    {7, 10, 1, 5, 3, 2},       {3, 20, 2, 3, 14, 2},
+        {5, 30, 100, 7, 6, 2},     {8, 40, 16, 2, 12, 2},     {1, 50, 638, 1, 5, 4},
+        {2, 60, 13, 9, 0, 4},      {0, 0, 9, 479, 7, 12},     {631, 470, 9, 10, 2, 2},
+        {100, 100, 50, 50, 11, 4}, {100, 100, 50, 50, 11, 4}, {300, 200, 33, 20, 1, 12},
+        {300, 200, 33, 20, 1, 12},
     };
     for (const Case& c : cases) Fill(c.x, c.y, c.w, c.h, c.c, c.mix);
     EXPECT_TRUE(DispTestMatches(ref, colours));
@@ -116,9 +119,9 @@ TEST_F(VgaTest, FillsAtEveryAlignmentAndMix) {
 TEST(VgaColours, RgbToIndexRule) {
     struct {
         uint32_t rgb, index;
-    } cases[] = {{0x808080, 7}, {0x7F7F7F, 7}, {0x202020, 0}, {0xFFFFFF, 15}, {0xC0C0C0, 8},
-                 {0xFF0000, 9}, {0x800000, 1}, {0x0000FF, 12}, {0xFF8000, 9},  {0x00FF00, 10},
-                 {0x008080, 6}, {0xFFFF00, 11}};
+    } cases[] = {{0x808080, 7}, {0x7F7F7F, 7},  {0x202020, 0}, {0xFFFFFF, 15},
+                 {0xC0C0C0, 8}, {0xFF0000, 9},  {0x800000, 1}, {0x0000FF, 12},
+                 {0xFF8000, 9}, {0x00FF00, 10}, {0x008080, 6}, {0xFFFF00, 11}};
     for (auto& c : cases) EXPECT_EQ(DispVgaRgbToIndex(c.rgb), c.index) << std::hex << c.rgb;
 }
 
@@ -133,7 +136,7 @@ TEST_F(VgaTest, OneBitBitmapsOpaqueAndTransparent) {
     struct Case {
         int32_t sx, tx, ty, w;
         int32_t bg_mix;
-    } cases[] = {{0, 16, 10, 45, 2}, {0, 17, 20, 45, 2}, {3, 5, 30, 40, 2}, {9, 3, 40, 4, 2},
+    } cases[] = {{0, 16, 10, 45, 2},  {0, 17, 20, 45, 2},  {3, 5, 30, 40, 2},   {9, 3, 40, 4, 2},
                  {0, 600, 50, 45, 2}, {1, 200, 60, 44, 5}, {0, 208, 70, 16, 5}, {4, 2, 80, 3, 5}};
     for (const Case& c : cases) {
         DriverRequest r = {};
@@ -215,8 +218,8 @@ TEST_F(VgaTest, PlanarBitmapsFromFourAndEightBits) {
 
 TEST_F(VgaTest, ScreenCopiesInEveryDirection) {
     std::mt19937 rng(3);
-    int32_t moves[][2] = {{0, 1}, {3, 1}, {-3, -1}, {5, -2}, {-8, 0}, {8, 3}, {-1, 4},
-                          {16, -5}, {0, -1}, {-13, 2}, {1, 0}, {-2, 0}};
+    int32_t moves[][2] = {{0, 1},  {3, 1},   {-3, -1}, {5, -2},  {-8, 0}, {8, 3},
+                          {-1, 4}, {16, -5}, {0, -1},  {-13, 2}, {1, 0},  {-2, 0}};
     for (auto& m : moves) {
         Scatter(200, 200, 90, 40, rng);
         DriverRequest r = {};
@@ -321,8 +324,11 @@ TEST_F(VgaTest, PointerDrawnAndPutBackAtTheEdges) {
     TestPointer ptr(40, 40, rng);
     struct Case {
         int32_t sx, sy, tx, ty, w, h;
-    } cases[] = {{0, 0, 300, 200, 40, 40}, {0, 0, 603, 440, 37, 40}, {7, 3, 0, 0, 33, 37},
-                 {0, 0, 637, 477, 3, 3}, {5, 0, 0, 100, 35, 40}};
+    } cases[] = {{0, 0, 300, 200, 40, 40},
+                 {0, 0, 603, 440, 37, 40},
+                 {7, 3, 0, 0, 33, 37},
+                 {0, 0, 637, 477, 3, 3},
+                 {5, 0, 0, 100, 35, 40}};
     for (const Case& c : cases) {
         RefScreen before = ref;
         DriverRequest r = {};
@@ -336,7 +342,8 @@ TEST_F(VgaTest, PointerDrawnAndPutBackAtTheEdges) {
         ASSERT_EQ(DispDrawPointer(&r), 0);
         for (int32_t j = 0; j < c.h; j++)
             for (int32_t i = 0; i < c.w; i++)
-                if (ptr.Opaque(c.sx + i, c.sy + j)) ref.At(c.tx + i, c.ty + j) = ptr.Colour(c.sx + i, c.sy + j);
+                if (ptr.Opaque(c.sx + i, c.sy + j))
+                    ref.At(c.tx + i, c.ty + j) = ptr.Colour(c.sx + i, c.sy + j);
         ASSERT_TRUE(DispTestMatches(ref, colours)) << c.tx << "," << c.ty;
         // While another entry runs the pointer entries refuse and change nothing.
         DriverBusyFlag = 1;
@@ -429,7 +436,8 @@ TEST_F(VgaTest, MouseEventsDuringAnEntryLeaveThePointerWhole) {
     for (int32_t j = 0; j < 10; j++)
         for (int32_t i = 0; i < 10; i++) under.At(400 + i, j) = 2;
     EXPECT_EQ(g_moved + g_refused, 1);
-    EXPECT_TRUE(DispTestMatches(g_moved ? with_pointer(g_px, g_py) : with_pointer(100, 100), colours));
+    EXPECT_TRUE(
+        DispTestMatches(g_moved ? with_pointer(g_px, g_py) : with_pointer(100, 100), colours));
     PcTestMouse(310, 220, 640, 480, 0);
     PcPoll();
     EXPECT_GE(g_moved, 1);

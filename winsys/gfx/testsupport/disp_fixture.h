@@ -77,8 +77,8 @@ inline ::testing::AssertionResult DispTestMatches(const RefScreen& ref, const ui
             uint32_t want = DispTestWiden(colours[i]);
             uint32_t got = rgb[(size_t)r * w + x];
             if (got != want && bad++ < 5)
-                out << "(" << x << "," << (h - 1 - r) << ") index " << (int)i << " want " << std::hex
-                    << want << " got " << got << std::dec << "; ";
+                out << "(" << x << "," << (h - 1 - r) << ") index " << (int)i << " want "
+                    << std::hex << want << " got " << got << std::dec << "; ";
         }
     if (!bad) return ::testing::AssertionSuccess();
     return out << bad << " pixels differ";
