@@ -3,6 +3,8 @@
 // without the screen shadow, across bank boundaries, at 4 and 64 KB window
 // granularity.
 #include <gtest/gtest.h>
+
+#include <random>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -136,8 +138,11 @@ TEST_P(SvgaTest, BitmapsInEveryFormat) {
     for (auto& v : one.bits) v = (uint8_t)rng();
     struct Case {
         int32_t sx, tx, ty, fg_mix, bg_mix;
-    } cases[] = {{0, 0, 0, 2, 2},  {5, 250, H() - 103, 2, 2}, {3, 600, 40, 2, 5},
-                 {0, 10, 60, 5, 2}, {0, W() - 20, H() - 8, 2, 2}};
+    } cases[] = {{0, 0, 0, 2, 2},
+                 {5, 250, H() - 103, 2, 2},
+                 {3, 600, 40, 2, 5},
+                 {0, 10, 60, 5, 2},
+                 {0, W() - 20, H() - 8, 2, 2}};
     for (const Case& c : cases) {
         Scatter(c.tx, c.ty, GfxMin(W1, W() - c.tx), GfxMin(H1, H() - c.ty), rng);
         DriverRequest r = {};
@@ -312,8 +317,10 @@ TEST_P(SvgaTest, PointerOverAnIconLeavesItWhole) {
     ASSERT_TRUE(Matches());
     struct Case {
         int32_t sx, sy, tx, ty, w, h;
-    } cases[] = {{0, 0, 30, 30, 40, 40}, {0, 0, W() - 40, H() - 40, 40, 40},
-                 {9, 4, 0, 0, 31, 36},   {0, 0, W() - 7, H() - 103, 7, 40}};
+    } cases[] = {{0, 0, 30, 30, 40, 40},
+                 {0, 0, W() - 40, H() - 40, 40, 40},
+                 {9, 4, 0, 0, 31, 36},
+                 {0, 0, W() - 7, H() - 103, 7, 40}};
     for (const Case& c : cases) {
         RefScreen before = ref;
         DriverRequest r = {};
@@ -361,8 +368,10 @@ TEST_P(SvgaTest, PointerOverAnIconLeavesItWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, SvgaTest,
-                         ::testing::Values(SvgaSetup{1, 64, 0, 640, 480}, SvgaSetup{0, 64, 0, 640, 480},
-                                           SvgaSetup{0, 4, 1, 640, 480}, SvgaSetup{1, 4, 0, 800, 600},
+                         ::testing::Values(SvgaSetup{1, 64, 0, 640, 480},
+                                           SvgaSetup{0, 64, 0, 640, 480},
+                                           SvgaSetup{0, 4, 1, 640, 480},
+                                           SvgaSetup{1, 4, 0, 800, 600},
                                            SvgaSetup{0, 64, 1, 640, 400}),
                          [](const ::testing::TestParamInfo<SvgaSetup>& i) {
                              const SvgaSetup& s = i.param;
@@ -378,7 +387,7 @@ TEST(Svga, ModesAndRefusals) {
         int32_t w, h;
         int rc;
         uint16_t mode;
-    } cases[] = {{640, 400, 0, 0x100}, {640, 480, 0, 0x101}, {800, 600, 0, 0x103},
+    } cases[] = {{640, 400, 0, 0x100},  {640, 480, 0, 0x101},   {800, 600, 0, 0x103},
                  {1024, 768, 0, 0x105}, {1280, 1024, 0, 0x107}, {640, 350, 1, 0}};
     for (auto& c : cases) {
         DisplayConfig cfg = {DispDriverId('V', 'E'), 1, 8, {}, c.w, c.h, {}, 0};
@@ -411,9 +420,9 @@ TEST(Svga, NearestIndexAndGreyPalette) {
     const struct {
         int i;
         uint32_t level;
-    } rows[] = {{0, 0},     {255, 0xFF}, {112, 0x08}, {143, 0xF7}, {1, 0x03},   {2, 0x20},
-                {3, 0x0D},  {4, 0x01},   {20, 0x41},  {22, 0xBD},  {96, 0x0E},  {144, 0x4E},
-                {160, 0x42}, {162, 0xBE}, {180, 0xDE}};
+    } rows[] = {{0, 0},     {255, 0xFF}, {112, 0x08}, {143, 0xF7}, {1, 0x03},
+                {2, 0x20},  {3, 0x0D},   {4, 0x01},   {20, 0x41},  {22, 0xBD},
+                {96, 0x0E}, {144, 0x4E}, {160, 0x42}, {162, 0xBE}, {180, 0xDE}};
     for (auto& r : rows) EXPECT_EQ(grey[r.i] & 0xFF, r.level) << r.i;
 }
 
@@ -453,10 +462,11 @@ namespace {
 std::vector<uint32_t> DrawSequence(int vga) {
     PcTestMachine pc;
     EXPECT_TRUE(pc.ok);
-    DisplayConfig cfg = {vga ? DispDriverId('V', 'G') : DispDriverId('V', 'E'), 1, 8, {}, 640,
-                         480, {}, 0};
+    DisplayConfig cfg = {
+        vga ? DispDriverId('V', 'G') : DispDriverId('V', 'E'), 1, 8, {}, 640, 480, {}, 0};
     EXPECT_EQ(DispSelectDriver(&cfg), 0);
-    const uint8_t pairs[][2] = {{0, 0}, {15, 255}, {12, 160}, {9, 2}, {10, 20}, {11, 22}, {13, 162}, {14, 180}};
+    const uint8_t pairs[][2] = {{0, 0},   {15, 255}, {12, 160}, {9, 2},
+                                {10, 20}, {11, 22},  {13, 162}, {14, 180}};
     auto colour = [&](int k) { return (uint32_t)pairs[k][vga ? 0 : 1]; };
     auto fill = [&](int32_t x, int32_t y, int32_t w, int32_t h, int k) {
         DriverRequest r = {};

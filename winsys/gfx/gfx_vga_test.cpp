@@ -3,6 +3,8 @@
 // shows it.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "disp_fixture.h"
 #include "gfx_disp.h"
 #include "gfx_internal.h"

@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "gfx_bitmap.h"
@@ -89,7 +88,8 @@ struct TestPointer {
     std::unique_ptr<TestBm> b;
     uint32_t rb, crb;
     int32_t w, h;
-    TestPointer(int32_t width, int32_t height, std::mt19937& rng) : w(width), h(height) {
+    template <class Rng>
+    TestPointer(int32_t width, int32_t height, Rng& rng) : w(width), h(height) {
         rb = ((uint32_t)w + 31) / 32 * 4;
         crb = ((uint32_t)w + 7) / 8 * 4;
         b = std::make_unique<TestBm>(w, 2 * h, 1, rb * 2 * h + crb * h);
