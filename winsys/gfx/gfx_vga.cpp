@@ -64,11 +64,20 @@ void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t m
         if (trail != 0xFF) column(last, trail), whole1--;
         if (whole0 <= whole1) {
             Gc(8, 0xFF);
-            for (uint32_t j = 0, row = top; j < (uint32_t)h; j++, row += 80)
+            uint8_t run[80];
+            memset(run, c, sizeof run);
+            const size_t n = (size_t)(whole1 - whole0 + 1);
+            for (uint32_t j = 0, row = top; j < (uint32_t)h; j++, row += 80) {
+                if (!xor_fn) {
+                    // Replaced whole bytes need no latches: one run a row.
+                    PcMemWrite(0xA0000 + row + (uint32_t)whole0, run, n);
+                    continue;
+                }
                 for (int32_t b = whole0; b <= whole1; b++) {
-                    if (xor_fn) Rd(row + (uint32_t)b);
+                    Rd(row + (uint32_t)b);
                     Wr(row + (uint32_t)b, c);
                 }
+            }
         }
     }
     DispVgaResetRegisters();

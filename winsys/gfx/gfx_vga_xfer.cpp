@@ -48,6 +48,28 @@ bool ClipToScreen(int32_t& sx, int32_t& sy, int32_t& tx, int32_t& ty, int32_t& w
     return w > 0 && h > 0;
 }
 
+// One plane's row of aligned bytes in write mode 0: partial bytes through
+// the bit mask over the latches, the whole bytes as one run.
+void PutAlignedRow(uint32_t off, const Span& s, const uint8_t* aligned) {
+    int32_t k0 = 0, k1 = s.bytes - 1;
+    if (s.first != 0xFF) {
+        Gc(8, s.first);
+        Rd(off);
+        Wr(off, aligned[0]);
+        k0 = 1;
+    }
+    if (s.bytes > 1 && s.last != 0xFF) {
+        Gc(8, s.last);
+        Rd(off + (uint32_t)k1);
+        Wr(off + (uint32_t)k1, aligned[k1]);
+        k1--;
+    }
+    if (k0 <= k1) {
+        Gc(8, 0xFF);
+        PcMemWrite(0xA0000 + off + (uint32_t)k0, aligned + k0, (size_t)(k1 - k0 + 1));
+    }
+}
+
 // Planar bits (plane 3 first, plane_bytes apart, rows of row_bytes from the
 // bottom) onto the screen, plane by plane through the map mask.
 void PutPlanar(const uint8_t* bits, uint32_t row_bytes, uint32_t plane_bytes, int32_t sx,
@@ -62,14 +84,7 @@ void PutPlanar(const uint8_t* bits, uint32_t row_bytes, uint32_t plane_bytes, in
         const uint8_t* area = bits + (size_t)(3 - p) * plane_bytes;
         for (int32_t j = 0; j < h; j++) {
             DispAlignBits(area + (size_t)(sy + j) * row_bytes, sx, tx % 8, w, aligned);
-            uint32_t off = Addr(tx, ty + j);
-            uint8_t mask = 0;
-            for (int32_t k = 0; k < s.bytes; k++) {
-                uint8_t m = MaskAt(s, k);
-                if (m != mask) Gc(8, mask = m);
-                if (m != 0xFF) Rd(off + (uint32_t)k);
-                Wr(off + (uint32_t)k, aligned[k]);
-            }
+            PutAlignedRow(Addr(tx, ty + j), s, aligned);
         }
     }
     DispVgaResetRegisters();
@@ -139,7 +154,7 @@ void PutMono(const BitmapRec* bm, int32_t sx, int32_t sy, int32_t tx, int32_t ty
         for (int32_t j = 0; j < h; j++) {
             row(j);
             uint32_t off = Addr(tx, ty + j);
-            for (int32_t k = k0; k <= k1; k++) Wr(off + (uint32_t)k, aligned[k]);
+            PcMemWrite(0xA0000 + off + (uint32_t)k0, aligned + k0, (size_t)(k1 - k0 + 1));
         }
     }
     DispVgaResetRegisters();
@@ -156,7 +171,7 @@ void ReadPlanar(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out, uint32
         Gc(4, (uint8_t)p);
         for (int32_t j = 0; j < h; j++) {
             uint32_t off = Addr(x, y + j);
-            for (int32_t k = 0; k < n; k++) raw[k] = Rd(off + (uint32_t)k);
+            PcMemRead(0xA0000 + off, raw, (size_t)n);
             DispAlignBits(raw, x % 8, 0, w, out + (size_t)(3 - p) * plane_bytes + j * row_bytes);
         }
     }
@@ -273,7 +288,7 @@ int DispVgaGetBitmap(DriverRequest* r) {
         uint32_t off = Addr(sx, sy + j);
         for (int p = 3; p >= 0; p--) {
             Gc(4, (uint8_t)p);
-            for (int32_t k = 0; k < n; k++) line[(3 - p) * 80 + k] = Rd(off + (uint32_t)k);
+            PcMemRead(0xA0000 + off, line + (3 - p) * 80, (size_t)n);
         }
         uint8_t* out = bm->bits + (size_t)(ty + j) * stride + tx;
         for (int32_t i = 0; i < w; i++) {
@@ -358,18 +373,12 @@ int DispVgaCopyScreenRect(DriverRequest* r) {
             Gc(5, 0x00);
             for (int p = 3; p >= 0; p--) {
                 Gc(4, (uint8_t)p);
-                for (int32_t q = 0; q < n; q++) line[(3 - p) * 80 + q] = Rd(so + (uint32_t)q);
+                PcMemRead(0xA0000 + so, line + (3 - p) * 80, (size_t)n);
             }
             for (int p = 3; p >= 0; p--) {
                 MapMask((uint8_t)(1 << p));
                 DispAlignBits(line + (3 - p) * 80, sx % 8, tx % 8, w, aligned);
-                uint8_t mask = 0;
-                for (int32_t q = 0; q < s.bytes; q++) {
-                    uint8_t m = MaskAt(s, q);
-                    if (m != mask) Gc(8, mask = m);
-                    if (m != 0xFF) Rd(to + (uint32_t)q);
-                    Wr(to + (uint32_t)q, aligned[q]);
-                }
+                PutAlignedRow(to, s, aligned);
             }
             MapMask(0x0F);
         }
