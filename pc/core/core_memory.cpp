@@ -10,12 +10,16 @@
 namespace {
 PcVideoReadFn g_video_rd;
 PcVideoWriteFn g_video_wr;
+PcVideoReadBlockFn g_video_rd_block;
+PcVideoWriteBlockFn g_video_wr_block;
 
 constexpr uint32_t kVideoFirst = 0xA0000, kVideoEnd = 0xC0000;
 constexpr uint32_t kRomFirst = (uint32_t)PC_ROM_SEG * 16;
 constexpr uint32_t kTickFirst = 0x46C, kTickEnd = 0x471;
 
 inline bool Video(uint32_t a) { return a >= kVideoFirst && a < kVideoEnd; }
+// A range inside the graphics window A0000h-AFFFFh.
+inline bool InWindow(uint32_t a, size_t n) { return a >= kVideoFirst && a + n <= 0xB0000; }
 
 inline uint8_t Rd(uint32_t a) {
     a &= 0xFFFFF;
@@ -47,6 +51,11 @@ inline void TickCheck(uint32_t a, size_t n) {
 void PcSetVideoWindow(PcVideoReadFn rd, PcVideoWriteFn wr) {
     g_video_rd = rd;
     g_video_wr = wr;
+}
+
+void PcSetVideoBlocks(PcVideoReadBlockFn rd, PcVideoWriteBlockFn wr) {
+    g_video_rd_block = rd;
+    g_video_wr_block = wr;
 }
 
 uint8_t PcPeek8(uint32_t linear) {
@@ -96,6 +105,10 @@ void PcMemRead(uint32_t linear, void* dst, size_t n) {
         memcpy(d, PcM()->conv + linear, n);
         return;
     }
+    if (g_video_rd_block && InWindow(linear, n)) {
+        g_video_rd_block(linear, d, n);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) d[i] = Rd(linear + (uint32_t)i);
 }
 
@@ -105,6 +118,10 @@ void PcMemWrite(uint32_t linear, const void* src, size_t n) {
     linear &= 0xFFFFF;
     if (linear + n <= kVideoFirst) {
         memcpy(PcM()->conv + linear, s, n);
+        return;
+    }
+    if (g_video_wr_block && InWindow(linear, n)) {
+        g_video_wr_block(linear, s, n);
         return;
     }
     for (size_t i = 0; i < n; ++i) Wr(linear + (uint32_t)i, s[i]);

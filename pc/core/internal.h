@@ -30,6 +30,12 @@ void* PcArgPtr(int real, uint16_t seg, uint32_t off32);
 typedef uint8_t (*PcVideoReadFn)(uint32_t linear);
 typedef void (*PcVideoWriteFn)(uint32_t linear, uint8_t v);
 void PcSetVideoWindow(PcVideoReadFn rd, PcVideoWriteFn wr);
+// Runs of bytes inside one 64 KB window (A0000h-AFFFFh), as the byte
+// functions would do them one after the other; PcMemRead and PcMemWrite use
+// them for ranges that lie inside the window.
+typedef void (*PcVideoReadBlockFn)(uint32_t linear, uint8_t* dst, size_t n);
+typedef void (*PcVideoWriteBlockFn)(uint32_t linear, const uint8_t* src, size_t n);
+void PcSetVideoBlocks(PcVideoReadBlockFn rd, PcVideoWriteBlockFn wr);
 
 // Hooks run at every call into the PC made with interrupts enabled (event
 // handler delivery). At most a handful per process.

@@ -13,6 +13,10 @@ uint8_t VgaPortIn(PcVgaState* v, uint16_t port);  // 3C0h-3CFh, 3D4h/3D5h, 3DAh
 void VgaPortOut(PcVgaState* v, uint16_t port, uint8_t val);
 uint8_t VgaMemRead(PcVgaState* v, uint32_t off);  // off: 0-FFFFh in the A0000h window
 void VgaMemWrite(PcVgaState* v, uint32_t off, uint8_t val);
+// n bytes at off in turn, exactly as n calls of VgaMemWrite / VgaMemRead
+// would leave the planes, the latches and dst.
+void VgaMemWriteBlock(PcVgaState* v, uint32_t off, const uint8_t* src, size_t n);
+void VgaMemReadBlock(PcVgaState* v, uint32_t off, uint8_t* dst, size_t n);
 // Programs the registers of BIOS mode 3 or 12h (standard palette).
 void VgaSetMode(PcVgaState* v, int mode, int clear);
 // RGB (00RRGGBBh) of a DAC entry, the 6-bit components widened to 8 bits.
@@ -29,6 +33,9 @@ void VesaReset(PcVesaState* s, int gran_kb, int flat_panel);
 int32_t VesaWindowOffset(const PcVesaState* s, uint32_t off);
 uint8_t VesaMemRead(PcVesaState* s, uint32_t off);
 void VesaMemWrite(PcVesaState* s, uint32_t off, uint8_t val);
+// n bytes at off in turn through the window (as n single calls).
+void VesaMemWriteBlock(PcVesaState* s, uint32_t off, const uint8_t* src, size_t n);
+void VesaMemReadBlock(PcVesaState* s, uint32_t off, uint8_t* dst, size_t n);
 uint8_t VesaExtIn(PcVesaState* s, uint16_t port);  // 3D6h/3D7h
 void VesaExtOut(PcVesaState* s, uint16_t port, uint8_t val);
 // int 10h AH = 4Fh on the state; buf is the caller's ES:DI buffer (already a

@@ -59,6 +59,26 @@ void VideoWrite(uint32_t linear, uint8_t v) {
     PcM()->conv[linear & 0xFFFFF] = v;
 }
 
+// Runs inside A0000h-AFFFFh (the memory core hands only those).
+void VideoReadBlock(uint32_t linear, uint8_t* dst, size_t n) {
+    PcDevShared* d = Dev();
+    const uint32_t off = linear - 0xA0000;
+    if (d->vesa.mode)
+        VesaMemReadBlock(&d->vesa, off, dst, n);
+    else
+        VgaMemReadBlock(&d->vga, off, dst, n);
+}
+
+void VideoWriteBlock(uint32_t linear, const uint8_t* src, size_t n) {
+    PcDevShared* d = Dev();
+    d->frame_serial++;
+    const uint32_t off = linear - 0xA0000;
+    if (d->vesa.mode)
+        VesaMemWriteBlock(&d->vesa, off, src, n);
+    else
+        VgaMemWriteBlock(&d->vga, off, src, n);
+}
+
 bool ProfileYes(const char* section, const char* key) {
     const char* v = PcProfileValue(section, key);
     return v && (strcasecmp(v, "yes") == 0 || strcasecmp(v, "on") == 0 ||
@@ -119,6 +139,7 @@ void PcDevInit(int boot) {
     }
     PcRegisterPorts(0x3C0, 0x3DF, PortIn, PortOut);
     PcSetVideoWindow(VideoRead, VideoWrite);
+    PcSetVideoBlocks(VideoReadBlock, VideoWriteBlock);
     PcVideoBiosInit(boot);
     PcMouseInit(boot);
     PcPrinterInit(boot);

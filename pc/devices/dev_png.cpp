@@ -23,6 +23,10 @@ int PcWritePng(const char* path, const uint32_t* rgb, int w, int h) {
     png_init_io(png, f);
     png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screenshots are written often (scripts, tests): fast compression and
+    // the cheapest row filter keep a shot from costing more than the run.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
     png_write_info(png, info);
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {

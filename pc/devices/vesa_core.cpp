@@ -173,3 +173,23 @@ void VesaBios(PcVesaState* s, PcVgaState* v, PcRegs* r, uint8_t* buf) {
             return;
     }
 }
+
+void VesaMemWriteBlock(PcVesaState* s, uint32_t off, const uint8_t* src, size_t n) {
+    off &= 0xFFFF;
+    const int32_t lin = VesaWindowOffset(s, off);
+    if (lin >= 0 && off + n <= 0x10000 && (uint32_t)lin + n <= PC_VESA_MEM_SIZE) {
+        memcpy(s->mem + lin, src, n);
+        return;
+    }
+    for (size_t i = 0; i < n; i++) VesaMemWrite(s, (uint32_t)(off + i), src[i]);
+}
+
+void VesaMemReadBlock(PcVesaState* s, uint32_t off, uint8_t* dst, size_t n) {
+    off &= 0xFFFF;
+    const int32_t lin = VesaWindowOffset(s, off);
+    if (lin >= 0 && off + n <= 0x10000 && (uint32_t)lin + n <= PC_VESA_MEM_SIZE) {
+        memcpy(dst, s->mem + lin, n);
+        return;
+    }
+    for (size_t i = 0; i < n; i++) dst[i] = VesaMemRead(s, (uint32_t)(off + i));
+}

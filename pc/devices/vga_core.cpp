@@ -247,3 +247,54 @@ void VgaRenderPlanar(const PcVgaState* v, uint32_t* rgb, int w, int h) {
         }
     }
 }
+
+// Runs of bytes through the window. The common register settings take a
+// path per plane (copy, set, or the latches); any other setting goes byte by
+// byte through VgaMemWrite, so both paths always agree.
+void VgaMemWriteBlock(PcVgaState* v, uint32_t off, const uint8_t* src, size_t n) {
+    off &= PC_VGA_PLANE_SIZE - 1;
+    const uint8_t map_mask = v->seq[2] & 0x0F;
+    const int wm = v->gc[5] & 3;
+    const int fn = (v->gc[3] >> 3) & 3;
+    const int rot = v->gc[3] & 7;
+    const uint8_t esr = v->gc[1] & 0x0F, sr = v->gc[0], mask = v->gc[8];
+    const bool plain = fn == 0 && rot == 0 && mask == 0xFF;
+    if (off + n > PC_VGA_PLANE_SIZE || (!plain && wm != 1)) {
+        for (size_t i = 0; i < n; i++) VgaMemWrite(v, (uint32_t)(off + i), src[i]);
+        return;
+    }
+    for (int p = 0; p < 4; p++) {
+        if (!(map_mask & (1 << p))) continue;
+        uint8_t* d = v->planes[p] + off;
+        switch (wm) {
+            case 0:
+                if (esr & (1 << p))
+                    memset(d, (sr & (1 << p)) ? 0xFF : 0x00, n);
+                else
+                    memcpy(d, src, n);
+                break;
+            case 1: memset(d, v->latch[p], n); break;
+            case 2:
+                for (size_t i = 0; i < n; i++) d[i] = (src[i] & (1 << p)) ? 0xFF : 0x00;
+                break;
+            default: {
+                // Write mode 3 with the full bit mask: the rotated data is
+                // the mask between set/reset and the latch.
+                const uint8_t s = (sr & (1 << p)) ? 0xFF : 0x00, l = v->latch[p];
+                for (size_t i = 0; i < n; i++) d[i] = (uint8_t)((s & src[i]) | (l & ~src[i]));
+                break;
+            }
+        }
+    }
+}
+
+void VgaMemReadBlock(PcVgaState* v, uint32_t off, uint8_t* dst, size_t n) {
+    off &= PC_VGA_PLANE_SIZE - 1;
+    if (n == 0) return;
+    if (off + n > PC_VGA_PLANE_SIZE || (v->gc[5] & 0x08)) {
+        for (size_t i = 0; i < n; i++) dst[i] = VgaMemRead(v, (uint32_t)(off + i));
+        return;
+    }
+    memcpy(dst, v->planes[v->gc[4] & 3] + off, n);
+    for (int p = 0; p < 4; p++) v->latch[p] = v->planes[p][off + n - 1];
+}

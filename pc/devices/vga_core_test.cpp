@@ -3,7 +3,10 @@
 // the DAC, the attribute controller and the picture path.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <memory>
+#include <random>
 
 #include "dev_api.h"
 
@@ -253,6 +256,46 @@ TEST(VgaModes, Mode12StandardPalette) {
                                0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
     for (int c = 0; c < 16; c++)
         EXPECT_EQ(VgaDacRgb(g.v.get(), VgaAttrToDac(g.v.get(), (uint8_t)c)), want[c]) << c;
+}
+
+// Runs of bytes take fast paths for the common register settings; against
+// the byte-at-a-time model they must leave the same planes, latches and data
+// under any setting, with the plain settings drawn often.
+TEST(VgaBlocks, SameAsByteByByteUnderRandomSettings) {
+    std::mt19937 rng(1234);
+    auto a = std::make_unique<PcVgaState>();
+    auto b = std::make_unique<PcVgaState>();
+    VgaReset(a.get());
+    VgaSetMode(a.get(), 0x12, 1);
+    for (int p = 0; p < 4; p++)
+        for (auto& x : a->planes[p]) x = (uint8_t)rng();
+    std::vector<uint8_t> src(700), da(700), db(700);
+    for (int trial = 0; trial < 600; trial++) {
+        bool plain = rng() % 2;
+        a->seq[2] = (uint8_t)(rng() & 0x0F);
+        a->gc[5] = (uint8_t)((rng() & 3) | ((rng() % 4 == 0) ? 0x08 : 0));
+        a->gc[3] = plain ? 0 : (uint8_t)(rng() & 0x1F);
+        a->gc[8] = plain ? 0xFF : (uint8_t)rng();
+        a->gc[0] = (uint8_t)(rng() & 0x0F);
+        a->gc[1] = (uint8_t)(rng() & 0x0F);
+        a->gc[2] = (uint8_t)(rng() & 0x0F);
+        a->gc[7] = (uint8_t)(rng() & 0x0F);
+        a->gc[4] = (uint8_t)(rng() & 3);
+        for (auto& l : a->latch) l = (uint8_t)rng();
+        size_t n = rng() % src.size();
+        uint32_t off = (trial % 7 == 0) ? 0x10000 - (uint32_t)(rng() % 300) : rng() % 0x10000;
+        for (auto& x : src) x = (uint8_t)rng();
+        memcpy(b.get(), a.get(), sizeof(PcVgaState));
+        if (trial % 2) {
+            VgaMemWriteBlock(a.get(), off, src.data(), n);
+            for (size_t i = 0; i < n; i++) VgaMemWrite(b.get(), (uint32_t)(off + i), src[i]);
+        } else {
+            VgaMemReadBlock(a.get(), off, da.data(), n);
+            for (size_t i = 0; i < n; i++) db[i] = VgaMemRead(b.get(), (uint32_t)(off + i));
+            ASSERT_EQ(0, memcmp(da.data(), db.data(), n)) << "read, trial " << trial;
+        }
+        ASSERT_EQ(0, memcmp(a.get(), b.get(), sizeof(PcVgaState))) << "trial " << trial;
+    }
 }
 
 }  // namespace

@@ -14,15 +14,7 @@ alignas(4) uint8_t g_gfx_strip_storage[GFX_STRIP_STORAGE];
 
 namespace {
 
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-
 bool IsScreenDc(const DeviceContext* dc) { return dc && dc->type == DC_SCREEN; }
-
-void* BandJob(PresSpace* ps) {
-    DeviceContext* printer = ps->dc->compatible;
-    return printer ? printer->print_job : nullptr;
-}
 
 // A memory-format bitmap drawn on the screen gets device-form bits for the
 // length of one call.
@@ -119,14 +111,7 @@ void PlainRect(DriverRequest& b, const Rect& c, const Rect& bounds, const BlitRe
 BitmapRec* GfxRowBitmap(const BitmapRec* source, int32_t width) {
     uint32_t bits = source->info.bit_count;
     uint32_t c = bits <= 8 ? GfxColourTableSize(bits) : 0;
-    uint32_t row;
-    switch (bits) {
-        case 1: row = ((uint32_t)width + 31) / 32 * 4; break;
-        case 4: row = ((uint32_t)width + 7) / 8 * 8; break;
-        case 8: row = ((uint32_t)width + 3) / 4 * 4; break;
-        case 24: row = (3 * (uint32_t)width + 3) / 4 * 4; break;
-        default: row = ((uint32_t)width + 3) / 4 * 4; break;
-    }
+    uint32_t row = GfxDeviceStride(width, bits);
     if (width <= 0 || sizeof(BitmapRec) + c + row > GFX_STRIP_STORAGE) return nullptr;
     BitmapRec* bm = (BitmapRec*)g_gfx_strip_storage;
     memset(bm, 0, sizeof(BitmapRec));
@@ -149,14 +134,8 @@ void GfxStretchRow(BitmapRec* row, const BitmapRec* src, const BlitRect* r, cons
                    int32_t u) {
     uint32_t bits = src->info.bit_count;
     int32_t sw = src->info.width;
-    uint32_t stride;
-    switch (bits) {
-        case 1: stride = ((uint32_t)sw + 31) / 32 * 4; break;
-        case 4: stride = ((uint32_t)sw + 7) / 8 * 8; break;
-        case 8: stride = ((uint32_t)sw + 3) / 4 * 4; break;
-        case 24: stride = (3 * (uint32_t)sw + 3) / 4 * 4; break;
-        default: return;
-    }
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return;
+    uint32_t stride = GfxDeviceStride(sw, bits);
     const uint8_t* line = src->bits + (size_t)u * stride;
     uint8_t* out = row->bits;
     int32_t x0 = r->tx1 < r->tx0 ? r->tx0 - 1 : r->tx0;
@@ -210,8 +189,8 @@ int GfxDrawBitmapMix(PresSpace* ps, BitmapRec* bm, const Rect* srcp, const Point
             y -= s.bottom;
             s.bottom = 0;
         }
-        s.right = Min(s.right, bm->info.width);
-        s.top = Min(s.top, bm->info.height);
+        s.right = GfxMin(s.right, bm->info.width);
+        s.top = GfxMin(s.top, bm->info.height);
     }
     if (flags & DBM_IMAGE_COLOURS) {
         fg = ps->image.colour;
@@ -258,8 +237,8 @@ int GfxDrawBitmapMix(PresSpace* ps, BitmapRec* bm, const Rect* srcp, const Point
                 q.source_y = s.bottom;
                 q.target_x = x;
                 q.target_y = y;
-                q.width = Min(s.right - s.left, sel->info.width - x);
-                q.height = Min(s.top - s.bottom, sel->info.height - y);
+                q.width = GfxMin(s.right - s.left, sel->info.width - x);
+                q.height = GfxMin(s.top - s.bottom, sel->info.height - y);
                 DispTransferBitmap(&q);
             }
             return 1;
@@ -271,7 +250,7 @@ int GfxDrawBitmapMix(PresSpace* ps, BitmapRec* bm, const Rect* srcp, const Point
             if (!clip) return 0;
         }
         Rect t = {x, y, x + (s.right - s.left), y + (s.top - s.bottom)};
-        void* job = BandJob(ps);
+        PrintJob* job = GfxBandJob(ps);
         if (t.left < t.right && t.bottom < t.top)
             rc = GfxForEachRect(clip, &t, [&](const Rect& c) {
                 DriverRequest b = q;
@@ -340,8 +319,9 @@ int GfxBlitToScreen(PresSpace* ps, BitmapRec* bm, BlitRect* r, uint32_t rop, int
         form.End();
         return 0;
     }
-    Rect bounds = {Min(r->tx0, r->tx1) + dc->bounds.left, Min(r->ty0, r->ty1) + dc->bounds.bottom,
-                   Max(r->tx0, r->tx1) + dc->bounds.left, Max(r->ty0, r->ty1) + dc->bounds.bottom};
+    Rect bounds = {
+        GfxMin(r->tx0, r->tx1) + dc->bounds.left, GfxMin(r->ty0, r->ty1) + dc->bounds.bottom,
+        GfxMax(r->tx0, r->tx1) + dc->bounds.left, GfxMax(r->ty0, r->ty1) + dc->bounds.bottom};
     int32_t ty0 = r->ty0, ty1 = r->ty1;
     if (ty0 > ty1) {
         ty0--;
@@ -375,9 +355,9 @@ int GfxBlitToBand(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect*
     DriverRequest q;
     BaseRequest(q, ps, source, rop);
     q.target = target;
-    Rect bounds = {Max(Min(r->tx0, r->tx1), 0), Max(Min(r->ty0, r->ty1), 0),
-                   Min(Max(r->tx0, r->tx1), target->info.width),
-                   Min(Max(r->ty0, r->ty1), target->info.height)};
+    Rect bounds = {GfxMax(GfxMin(r->tx0, r->tx1), 0), GfxMax(GfxMin(r->ty0, r->ty1), 0),
+                   GfxMin(GfxMax(r->tx0, r->tx1), target->info.width),
+                   GfxMin(GfxMax(r->ty0, r->ty1), target->info.height)};
     Region* made = nullptr;
     Region* clip = ps->clip;
     if (!clip) {
@@ -389,7 +369,7 @@ int GfxBlitToBand(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect*
         ty0--;
         ty1--;
     }
-    void* job = BandJob(ps);
+    PrintJob* job = GfxBandJob(ps);
     int rc = 1;
     if (bounds.left < bounds.right && bounds.bottom < bounds.top)
         rc = GfxForEachRect(clip, &bounds, [&](const Rect& c) {
@@ -424,10 +404,10 @@ int ScreenCopy(PresSpace* T, PresSpace* S, const BlitRect& r) {
     DeviceContext* td = T->dc;
     DeviceContext* sd = S->dc;
     int32_t sx = sd->bounds.left + r.sx0, sy = sd->bounds.bottom + r.sy0;
-    int32_t tx = td->bounds.left + r.tx0, ty = td->bounds.bottom + Min(r.ty0, r.ty1);
+    int32_t tx = td->bounds.left + r.tx0, ty = td->bounds.bottom + GfxMin(r.ty0, r.ty1);
     int32_t w = r.tx1 - r.tx0, h = abs(r.ty1 - r.ty0);
-    w = Min(w, td->bounds.right - tx);
-    h = Min(h, td->bounds.top - ty);
+    w = GfxMin(w, td->bounds.right - tx);
+    h = GfxMin(h, td->bounds.top - ty);
     if (w <= 0 || h <= 0 || sx < 0 || sx > sd->bounds.right || sy < 0 || sy > sd->bounds.top ||
         tx > sd->bounds.right || ty > sd->bounds.top)
         return 0;
@@ -439,21 +419,13 @@ int ScreenCopy(PresSpace* T, PresSpace* S, const BlitRect& r) {
     int32_t dx = tx - sx, dy = ty - sy;
     // Walk the rectangles against the direction of the move so that no part
     // is overwritten before it has been copied.
-    RegionEnumControl ctl = {1, 8, 0, 0};
-    ctl.order = dy > 0 ? (dx > 0 ? 2 : 1) : (dx > 0 ? 4 : 3);
+    uint32_t order = dy > 0 ? (dx > 0 ? 2 : 1) : (dx > 0 ? 4 : 3);
     Rect sbounds = sd->bounds;
     int hidden = GfxHidePointer(&sbounds);
     if (!hidden) hidden = GfxHidePointer(&td->bounds);
-    int rc = 1;
-    Rect rects[8];
-    for (;;) {
-        ctl.returned = 0;
-        if (!GfxEnumRegionRects(clip, &target, &ctl, rects)) {
-            rc = 0;
-            break;
-        }
-        for (uint32_t i = 0; i < ctl.returned; i++) {
-            const Rect& c = rects[i];
+    int rc = GfxForEachRect(
+        clip, &target,
+        [&](const Rect& c) {
             DriverRequest q;
             memset(&q, 0, sizeof q);
             q.source = DRV_NO_BITMAP;
@@ -464,10 +436,8 @@ int ScreenCopy(PresSpace* T, PresSpace* S, const BlitRect& r) {
             q.width = c.right - c.left;
             q.height = c.top - c.bottom;
             DispCopyScreenRect(&q);
-        }
-        if (ctl.returned != 8) break;
-        ctl.first += 8;
-    }
+        },
+        order);
     GfxShowPointer(hidden);
     if (made) GfxFreeRegion(&made, 0);
     return rc;
@@ -484,7 +454,7 @@ int ScreenToBitmap(PresSpace* T, PresSpace* S, const BlitRect& r, uint32_t rop) 
     q.source_x = S->dc->bounds.left + r.sx0;
     q.source_y = S->dc->bounds.bottom + r.sy0;
     q.target_x = r.tx0;
-    q.target_y = Min(r.ty0, r.ty1);
+    q.target_y = GfxMin(r.ty0, r.ty1);
     q.width = r.tx1 - r.tx0;
     q.height = abs(r.ty1 - r.ty0);
     q.target_width = q.width;
@@ -503,7 +473,7 @@ int ScreenToBitmap(PresSpace* T, PresSpace* S, const BlitRect& r, uint32_t rop) 
 
 int RecordBlit(PresSpace* T, PresSpace* S, int32_t n, const BlitRect& r, uint32_t rop,
                uint32_t options) {
-    void* journal = T->dc->journal;
+    OrderJournal* journal = T->dc->journal;
     if (!journal) return 0;
     uint32_t number = ++g_gfx_image_counter;
     g_gfx_links.record_image(journal, S->bitmap, number);
@@ -513,8 +483,8 @@ int RecordBlit(PresSpace* T, PresSpace* S, int32_t n, const BlitRect& r, uint32_
     w[1] = (int32_t)number;
     w[2] = (int32_t)((options & 0xFF) << 24);
     if (n == 3) {
-        int32_t l = Min(r.tx0, r.tx1), b = Min(r.ty0, r.ty1);
-        int32_t rt = Max(r.tx0, r.tx1), t = Max(r.ty0, r.ty1);
+        int32_t l = GfxMin(r.tx0, r.tx1), b = GfxMin(r.ty0, r.ty1);
+        int32_t rt = GfxMax(r.tx0, r.tx1), t = GfxMax(r.ty0, r.ty1);
         int32_t v[8] = {l, b, rt, t, r.sx0, r.sy0, r.sx0 + rt - l, r.sy0 + t - b};
         memcpy(w + 3, v, sizeof v);
     } else {
@@ -550,9 +520,11 @@ int GfxBitBlt(PresSpace* T, PresSpace* S, int32_t n, const Point* pts, uint32_t 
             r.sy0 = r.sy1;
             r.sy1 = t;
         }
-        if (r.tx0 < r.tx1 && r.ty0 > r.ty1 && r.tx1 - r.tx0 == r.sx1 - r.sx0 &&
-            r.ty0 - r.ty1 == r.sy1 - r.sy0) {
-            // Upside down at the same size: a mirrored copy.
+        if (!IsScreenDc(T->dc) && r.tx0 < r.tx1 && r.ty0 > r.ty1 &&
+            r.tx1 - r.tx0 == r.sx1 - r.sx0 && r.ty0 - r.ty1 == r.sy1 - r.sy0) {
+            // Upside down at the same size: a mirrored copy for the memory
+            // blitter, which reads the rows backwards. The screen driver
+            // knows no mirror; there the row-by-row path turns it over.
             int32_t a = sh - r.sy1, b = sh - r.sy0;
             r.sy0 = a;
             r.sy1 = b;

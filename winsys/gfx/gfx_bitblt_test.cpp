@@ -165,11 +165,11 @@ TEST_F(BlitTest, UpsideDownSameSizeIsAMirroredCopy) {
     MemSource s(Ramp(10, 20));
     Point pts[4] = {{0, 20}, {10, 0}, {0, 0}, {10, 20}};
     ASSERT_EQ(GfxBitBlt(screen, s.ps, 4, pts, 0xCC, 0), 1);
-    ASSERT_GE(g_test_display.Count(4), 1);
-    for (const auto& c : g_test_display.calls)
-        if (c.slot == 4) {
-            EXPECT_EQ(c.req.rop, 0x1CCu);
-        }
+    // Screen row y shows source row 19 - y.
+    for (int32_t y = 0; y < 20; y++)
+        for (int32_t x = 0; x < 10; x++) ASSERT_EQ(At(x, y), RampAt(x, 19 - y)) << x << "," << y;
+    EXPECT_EQ(At(10, 0), 0);
+    EXPECT_EQ(At(0, 20), 0);
 }
 
 TEST_F(BlitTest, ScreenCopyStaysInsideTheTargetsVisibleRegion) {
@@ -246,7 +246,7 @@ TEST_F(BlitTest, PrinterTargetWithoutJournal) {
 }
 
 PresSpace* g_job_ps;
-PresSpace* JobPs(void*) { return g_job_ps; }
+PresSpace* JobPs(PrintJob*) { return g_job_ps; }
 
 TEST_F(BlitTest, IntoABandThroughTheMemoryBlitter) {
     GfxLinks l = {};
@@ -254,7 +254,7 @@ TEST_F(BlitTest, IntoABandThroughTheMemoryBlitter) {
     GfxSetLinks(&l);
     DeviceContext* printer = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
     int job_token;
-    printer->print_job = &job_token;
+    printer->print_job = (PrintJob*)&job_token;
     BitmapRec* band = TestBitmap(12, 8, 8);
     PresSpace* bp = TestMemoryPs(band, printer);
     g_job_ps = bp;

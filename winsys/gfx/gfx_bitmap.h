@@ -58,6 +58,19 @@ uint32_t GfxColourTableSize(uint32_t bit_count);
 uint8_t* GfxBitmapColours(BitmapRec* bm);
 const uint8_t* GfxBitmapColours(const BitmapRec* bm);
 // Padded bytes of one row in bitmap-file layout: ((width x bits + 31) / 32) x 4.
+// Bytes of one row in the device form of the byte-a-pixel drivers and the
+// memory blitter: 1 bit as in the file layout, 4 bits one byte a pixel padded
+// to 8 pixels, 8 bits padded to 4 bytes, 24 bits three bytes a pixel padded to
+// 4 bytes; other bit counts as 8.
+inline uint32_t GfxDeviceStride(int32_t width, uint32_t bit_count) {
+    uint32_t w = (uint32_t)width;
+    switch (bit_count) {
+        case 1: return (w + 31) / 32 * 4;
+        case 4: return (w + 7) & ~7u;
+        case 24: return (3 * w + 3) & ~3u;
+        default: return (w + 3) & ~3u;
+    }
+}
 uint32_t GfxRowBytes(int32_t width, uint32_t bit_count);
 
 // Allocation rule: the scan line of the bit count padded to 4 bytes, times the

@@ -133,15 +133,7 @@ const RasterOpTable g_table24Byte = MakeTable<false, true>();
 bool UsesSource(uint32_t rop) { return OpUsesSource(rop); }
 bool UsesPattern(uint32_t rop) { return OpUsesPattern(rop); }
 
-uint32_t Stride(int32_t width, uint32_t bits) {
-    uint32_t w = (uint32_t)width;
-    switch (bits) {
-        case 1: return 4 * ((w + 31) / 32);
-        case 4: return (w + 7) & ~7u;
-        case 8: return (w + 3) & ~3u;
-        default: return (3 * w + 3) & ~3u;
-    }
-}
+uint32_t Stride(int32_t width, uint32_t bits) { return GfxDeviceStride(width, bits); }
 
 // A bitmap walked row by row, from virtual row y, optionally mirrored.
 struct RowWalk {
@@ -270,8 +262,11 @@ int32_t MemBlt(DriverRequest* r) {
     const uint32_t sstride = hasSource ? Stride(src->info.width, sbits) : 0;
     RowWalk sw = {nullptr, 0};
     if (readsSource) sw = StartRow(src, sstride, sy, srcMirror);
-    if (mode == SourceMode::InPlace && src == tgt && sw.row == tw.row && sw.step == tw.step &&
-        sx < tx)
+    // Within one bitmap, a row read and written at once goes through the row
+    // buffer when the copy moves right: always when both walk together, and
+    // where the rows cross when one walks against the other (a mirror).
+    if (mode == SourceMode::InPlace && src == tgt && sx < tx &&
+        (sw.step != tw.step || sw.row == tw.row))
         mode = SourceMode::SameRowCopy;
 
     // Work buffers this transfer needs, and the real extent of what it puts
@@ -375,8 +370,10 @@ int32_t MemBlt(DriverRequest* r) {
                 break;
             }
             case SourceMode::SameRowCopy:
-                memmove(rowBuf, s, wb);
-                s = rowBuf;
+                if (sw.row == tw.row) {
+                    memmove(rowBuf, s, wb);
+                    s = rowBuf;
+                }
                 break;
             case SourceMode::Expand: {
                 uint32_t lead = (uint32_t)sx & 7;

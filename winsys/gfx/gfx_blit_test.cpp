@@ -307,6 +307,30 @@ TEST_F(MemBlt, MirrorBitCopiesUpsideDown) {
             EXPECT_EQ((2 - y) * 16 + x, *PixelAt(*tgt, x, y)) << x << "," << y;
 }
 
+// A mirrored copy within one bitmap: the source rows step against the target
+// rows, so where a row is read and written at once it must go through the
+// row buffer.
+TEST_F(MemBlt, MirroredCopyWithinOneBitmap) {
+    auto b = MakeBitmap(8, 1, 8, nullptr);
+    for (int x = 0; x < 8; ++x) *PixelAt(*b, x, 0) = (uint8_t)(10 + x);
+    DriverRequest r = Request(b.get(), *b, 0, 0, 1, 0, 4, 1, 0xCC | 0x100);
+    ASSERT_EQ(0, GfxMemBlt(&r));
+    const uint8_t want[8] = {10, 10, 11, 12, 13, 15, 16, 17};
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(want[x], *PixelAt(*b, x, 0)) << x;
+    std::mt19937 rng(7);
+    // One-row rectangles in the middle of taller bitmaps: the mirrored source
+    // row is the target row itself.
+    for (uint32_t bits : {8u, 24u})
+        for (int32_t dx : {-3, -1, 1, 2, 5, 9})
+            for (uint32_t rop : {0xCCu, 0x66u}) {
+                auto m = MakeBitmap(37, 7, bits, &rng);
+                DriverRequest q = Request(m.get(), *m, 11, 3, 11 + dx, 3, 19, 1, rop | 0x100);
+                std::vector<uint8_t> ref = Reference(*m, m.get(), q);
+                ASSERT_EQ(0, GfxMemBlt(&q));
+                ASSERT_EQ(ref, m->bits) << bits << " move " << dx << " rop " << rop;
+            }
+}
+
 TEST_F(MemBlt, PatternWhiteXor) {
     std::mt19937 rng(1);
     auto t24 = MakeBitmap(17, 5, 24, &rng);

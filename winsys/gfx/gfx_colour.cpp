@@ -29,7 +29,7 @@ AttrBundle* Bundles(PresSpace* ps, int i) {
     }
 }
 
-void* Journal(PresSpace* ps) { return GfxIsPrinterDc(ps->dc) ? ps->dc->journal : nullptr; }
+OrderJournal* Journal(PresSpace* ps) { return GfxIsPrinterDc(ps->dc) ? ps->dc->journal : nullptr; }
 
 int RecordColour(PresSpace* ps, uint32_t order, int32_t colour) {
     uint8_t data[4];

@@ -104,7 +104,7 @@ int32_t GfxDeviceEscape(DeviceContext* dc, int32_t code, int32_t, const void*, i
     switch (code) {
         case ESC_START_DOC: {
             if (dc->journal) return -1;
-            void* printer = g_gfx_links.find_printer(dc->printer_name);
+            SpoolerPrinter* printer = g_gfx_links.find_printer(dc->printer_name);
             if (!printer) return -1;
             dc->journal = g_gfx_links.journal_create(dc->bounds.right, dc->bounds.top,
                                                      PrinterCap(dc, CAPS_CHAR_WIDTH),
@@ -195,12 +195,12 @@ int GfxQueryDeviceCaps(DeviceContext* dc, int32_t index, int32_t count, int32_t*
     }
 }
 
-int GfxRecordOrder(void* journal, uint32_t code, uint32_t length, const void* data) {
+int GfxRecordOrder(OrderJournal* journal, uint32_t code, uint32_t length, const void* data) {
     if (!journal || !g_gfx_links.journal_has_page(journal)) return 1;
     return g_gfx_links.journal_record(journal, code, length, data) ? 1 : 0;
 }
 
-void* GfxPsJournal(PresSpace* ps) {
+OrderJournal* GfxPsJournal(PresSpace* ps) {
     return (ps && GfxIsPrinterDc(ps->dc)) ? ps->dc->journal : nullptr;
 }
 

@@ -33,17 +33,22 @@ enum : uint8_t { DCF_PRINTER_COMPATIBLE = 0x01 };
 // Token of GfxOpenDeviceContext that makes a printer-compatible memory DC.
 enum : int32_t { DC_TOKEN_PRINTER_COMPATIBLE = -1 };
 
+// The printing chain's records, defined by the printing layer.
+struct OrderJournal;
+struct PrintJob;
+struct SpoolerPrinter;
+
 #pragma pack(push, 1)
 struct DeviceContext {
     int32_t type;
-    Rect bounds;      // device area; left/bottom are the origin
-    Region* region;   // the window manager's visible region while painting
-    void* print_job;  // started by escape 8150
+    Rect bounds;          // device area; left/bottom are the origin
+    Region* region;       // the window manager's visible region while painting
+    PrintJob* print_job;  // started by escape 8150
     char* printer_name;
     char* driver_name;
     uint8_t* job_properties;    // first 32-bit word: its size in bytes
     char* parameter_string;     // open data's seventh item
-    void* journal;              // the page journal while a document is open
+    OrderJournal* journal;      // the page journal while a document is open
     uint8_t flags;              // DCF_
     DeviceContext* compatible;  // printer DC of a printer-compatible memory DC
 };
@@ -152,10 +157,10 @@ int GfxMoveTo(PresSpace* ps, const Point* p);
 int GfxSetCurrentPosition(PresSpace* ps, const Point* p);
 
 // Order recording on printer device contexts.
-int GfxRecordOrder(void* journal, uint32_t code, uint32_t length, const void* data);
+int GfxRecordOrder(OrderJournal* journal, uint32_t code, uint32_t length, const void* data);
 int GfxRecordPointOrder(PresSpace* ps, uint32_t code, const Point* p);
 // The page journal of a presentation space's printer device context, or null.
-void* GfxPsJournal(PresSpace* ps);
+OrderJournal* GfxPsJournal(PresSpace* ps);
 
 // Entries that draw nothing (answer 0).
 int GfxOrder129NoOp(PresSpace* ps, int32_t count, const Point* points);

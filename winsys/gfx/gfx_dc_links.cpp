@@ -52,18 +52,18 @@ int32_t DefProfileInt(const char*, int32_t dflt) { return dflt; }
 int DefPrinterCaps(DeviceContext*, int32_t, int32_t, int32_t*) { return 0; }
 // Size of the job properties; no saved settings to load.
 int32_t DefPrinterSettings(uint8_t* buffer, const char*, int32_t) { return buffer ? 0 : 105; }
-void* DefJournalCreate(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
-void DefJournalFree(void*) {}
-int DefJournalHasPage(void*) { return 0; }
-int DefJournalHasOrders(void*) { return 0; }
-int DefJournalRecord(void*, uint32_t, uint32_t, const void*) { return 1; }
-int DefRecordImage(void*, BitmapRec*, uint32_t) { return 0; }
-int DefRecordImageReference(void*, uint32_t) { return 0; }
-void* DefFindPrinter(const char*) { return nullptr; }
-void* DefStartJob(DeviceContext*, uint32_t, const char*, void*) { return nullptr; }
-int32_t DefPrintPage(void*, void*) { return 0; }
-int32_t DefEndJob(void*) { return 0; }
-PresSpace* DefJobPresSpace(void*) { return nullptr; }
+OrderJournal* DefJournalCreate(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+void DefJournalFree(OrderJournal*) {}
+int DefJournalHasPage(OrderJournal*) { return 0; }
+int DefJournalHasOrders(OrderJournal*) { return 0; }
+int DefJournalRecord(OrderJournal*, uint32_t, uint32_t, const void*) { return 1; }
+int DefRecordImage(OrderJournal*, BitmapRec*, uint32_t) { return 0; }
+int DefRecordImageReference(OrderJournal*, uint32_t) { return 0; }
+SpoolerPrinter* DefFindPrinter(const char*) { return nullptr; }
+PrintJob* DefStartJob(DeviceContext*, uint32_t, const char*, SpoolerPrinter*) { return nullptr; }
+int32_t DefPrintPage(PrintJob*, OrderJournal*) { return 0; }
+int32_t DefEndJob(PrintJob*) { return 0; }
+PresSpace* DefJobPresSpace(PrintJob*) { return nullptr; }
 int DefMemBlt(DriverRequest* r) { return GfxMemBlt(r); }
 
 const GfxLinks kDefaults = {
@@ -88,13 +88,40 @@ GfxLinks g_gfx_links = kDefaults;
 void GfxResetLinks(void) { g_gfx_links = kDefaults; }
 
 void GfxSetLinks(const GfxLinks* links) {
-    g_gfx_links = kDefaults;
     if (!links) return;
-    // Member by member: a null entry keeps its default.
-    void* const* src = (void* const*)links;
-    void** dst = (void**)&g_gfx_links;
-    for (size_t i = 0; i < sizeof(GfxLinks) / sizeof(void*); i++)
-        if (src[i]) dst[i] = src[i];
+        // Only the links the caller names: the window system and the printing
+        // layer each install their own, in either order.
+#define GFX_TAKE(m) \
+    if (links->m) g_gfx_links.m = links->m
+    GFX_TAKE(exclude_pointer);
+    GFX_TAKE(restore_pointer);
+    GFX_TAKE(beep);
+    GFX_TAKE(sys_value);
+    GFX_TAKE(sys_colour);
+    GFX_TAKE(default_font_index);
+    GFX_TAKE(load_resource);
+    GFX_TAKE(release_resource);
+    GFX_TAKE(system_module);
+    GFX_TAKE(is_window);
+    GFX_TAKE(get_env);
+    GFX_TAKE(profile_int);
+    GFX_TAKE(printer_caps);
+    GFX_TAKE(printer_settings);
+    GFX_TAKE(journal_create);
+    GFX_TAKE(journal_free);
+    GFX_TAKE(journal_has_page);
+    GFX_TAKE(journal_has_orders);
+    GFX_TAKE(journal_record);
+    GFX_TAKE(record_image);
+    GFX_TAKE(record_image_reference);
+    GFX_TAKE(find_printer);
+    GFX_TAKE(start_job);
+    GFX_TAKE(print_page);
+    GFX_TAKE(end_job);
+    GFX_TAKE(job_pres_space);
+    GFX_TAKE(mem_blt);
+#undef GFX_TAKE
+    static_assert(sizeof(GfxLinks) == 27 * sizeof(void (*)(void)), "every link is taken above");
 }
 
 void* GfxAlloc(size_t n) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "gfx_bitmap.h"
+#include "gfx_blit.h"
 #include "gfx_colour.h"
 #include "gfx_dc.h"
 #include "gfx_draw.h"
@@ -117,22 +119,22 @@ TEST_F(DcTest, EscapesWithoutADocument) {
 // A fake printing chain to follow the escapes.
 int g_journals, g_pages, g_ends;
 uint32_t g_band;
-void* FindPrinter(const char*) { return (void*)1; }
-void* JournalCreate(int32_t, int32_t, int32_t, int32_t) {
+SpoolerPrinter* FindPrinter(const char*) { return (SpoolerPrinter*)1; }
+OrderJournal* JournalCreate(int32_t, int32_t, int32_t, int32_t) {
     g_journals++;
-    return malloc(1);
+    return (OrderJournal*)malloc(1);
 }
-void JournalFree(void* j) { free(j); }
-int HasOrders(void*) { return 1; }
-void* StartJob(DeviceContext*, uint32_t band, const char*, void*) {
+void JournalFree(OrderJournal* j) { free(j); }
+int HasOrders(OrderJournal*) { return 1; }
+PrintJob* StartJob(DeviceContext*, uint32_t band, const char*, SpoolerPrinter*) {
     g_band = band;
-    return (void*)2;
+    return (PrintJob*)2;
 }
-int32_t PrintPage(void*, void*) {
+int32_t PrintPage(PrintJob*, OrderJournal*) {
     g_pages++;
     return 1;
 }
-int32_t EndJob(void*) {
+int32_t EndJob(PrintJob*) {
     g_ends++;
     return 7;
 }
@@ -173,7 +175,7 @@ TEST_F(DcTest, DocumentAndPageEscapes) {
 // A new page whose fresh journal cannot be made ends the job at once and
 // answers -1: afterwards no escape could end it.
 int g_journal_budget;
-void* JournalCreateLimited(int32_t w, int32_t h, int32_t cw, int32_t ch) {
+OrderJournal* JournalCreateLimited(int32_t w, int32_t h, int32_t cw, int32_t ch) {
     if (g_journal_budget-- <= 0) return nullptr;
     return JournalCreate(w, h, cw, ch);
 }
@@ -379,6 +381,65 @@ TEST_F(DcTest, CopyPresSpaceDuplicatesTablesAndClearsTheBand) {
     GfxCloseDeviceContext(dc);
 }
 
+// The copy clears the target's band: on a printer-compatible memory context
+// the whole band bitmap takes the default background, as a fill of it would.
+PresSpace* g_band_ps;
+PresSpace* BandPs(PrintJob*) { return g_band_ps; }
+
+TEST_F(DcTest, CopyPresSpaceClearsABand) {
+    GfxLinks l = {};
+    l.job_pres_space = BandPs;
+    GfxSetLinks(&l);
+    ASSERT_EQ(GfxMemBltAllocBuffers(), 1);
+    DeviceContext* printer = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
+    int job_token;
+    printer->print_job = (PrintJob*)&job_token;
+    BitmapRec* band = TestBitmap(12, 6, 8);
+    BitmapRec* ref = TestBitmap(12, 6, 8);
+    memset(band->bits, 7, 12 * 6);
+    PresSpace* src = TestMemoryPs(band, printer);
+    PresSpace* dst = TestMemoryPs(ref, printer);
+    PresSpace* fill = TestMemoryPs(ref, printer);
+    g_band_ps = src;
+    Rect all = {0, 0, 12, 6};
+    g_band_ps = fill;
+    ASSERT_EQ(GfxFillRect(fill, &all, CLR_DEFAULT_BG), 1);
+    uint8_t want = ref->bits[0];
+    ASSERT_NE(want, 7);
+    g_band_ps = src;
+    DeviceContext* dst_dc = dst->dc;
+    ASSERT_EQ(GfxCopyPresSpace(dst, src), 1);
+    for (int i = 0; i < 12 * 6; i++) ASSERT_EQ(band->bits[i], want) << i;
+    TestMemoryPsFree(fill);
+    GfxDestroyPresSpace(dst);
+    GfxCloseDeviceContext(dst_dc);
+    TestMemoryPsFree(src);
+    GfxDeleteBitmap(band);
+    GfxDeleteBitmap(ref);
+    printer->print_job = nullptr;
+    GfxCloseDeviceContext(printer);
+    GfxMemBltFreeBuffers();
+}
+
+// Links are installed by two parties (the window system and the printing
+// layer); the second must not undo the first.
+int OneExclude(const Rect*) { return 1; }
+PresSpace* NoJobPs(PrintJob*) { return nullptr; }
+
+TEST_F(DcTest, EachInstallerSetsOnlyItsOwnLinks) {
+    GfxLinks a = {};
+    a.exclude_pointer = OneExclude;
+    GfxSetLinks(&a);
+    GfxLinks b = {};
+    b.job_pres_space = NoJobPs;
+    GfxSetLinks(&b);
+    EXPECT_EQ(g_gfx_links.exclude_pointer, OneExclude);
+    EXPECT_EQ(g_gfx_links.job_pres_space, NoJobPs);
+    EXPECT_NE(g_gfx_links.sys_value, nullptr);  // untouched defaults stay
+    GfxResetLinks();
+    EXPECT_NE(g_gfx_links.exclude_pointer, OneExclude);
+}
+
 TEST_F(DcTest, WindowRegionsFollowTheirWindow) {
     WindowRec* win = (WindowRec*)0x1234;
     Rect r = {0, 0, 10, 10};
@@ -426,19 +487,8 @@ TEST(Driver, EmptyTableRefuses) {
     EXPECT_EQ(DispDrawPointer(&r), 1);
     EXPECT_EQ(DispRgbToIndex(0xFFFFFF), 0u);
     DisplayConfig cfg = {};
-    cfg.driver_id = DispDriverId('V', 'G');
-    EXPECT_EQ(DispSelectDriver(&cfg), 1);  // no driver linked in: display unavailable
-}
-
-TEST(Driver, DriverChoiceByTheFirstTwoCharacters) {
-    DisplayConfig cfg = {};
-    cfg.driver_id = DispDriverId('C', 'T');
-    DispSelectDriver(&cfg);
-    EXPECT_EQ(g_disp_flat_panel, 1);
-    cfg.driver_id = DispDriverId('V', 'E');
-    DispSelectDriver(&cfg);
-    EXPECT_EQ(g_disp_flat_panel, 0);
-    EXPECT_EQ(DispDriverId('V', 'E'), ('V' << 8) + 'E');
+    cfg.driver_id = DispDriverId('K', 'V');
+    EXPECT_EQ(DispSelectDriver(&cfg), 1);  // no KVA driver in this build: display unavailable
 }
 
 TEST(Driver, DpxsPathIsCutToTheBuffer) {

@@ -38,12 +38,7 @@ int GfxDrawBorder(PresSpace* ps, const Rect* r, int32_t wx, int32_t wy, int32_t 
 int GfxDrawPointer(PresSpace* ps, int32_t x, int32_t y, BitmapRec* pointer, uint32_t flags);
 
 // Print bands: colours made RGB, then the memory blitter. Always 1.
-int GfxBandBlit(void* job, DriverRequest* r);
-
-// Bitmap <-> screen through the driver (slot 4 or 5); see the fill layer.
-int DispTransferBitmap(DriverRequest* r);
-int DispSetPointerShape(BitmapRec* pointer);
-int DispMovePointer(DriverRequest* r);
+int GfxBandBlit(PrintJob* job, DriverRequest* r);
 
 // Bitmap drawing.
 enum : uint32_t { DBM_IMAGE_COLOURS = 8 };

@@ -11,6 +11,9 @@ uint32_t DevicePalette[256];
 DisplayConfig g_display_config;
 const char* g_disp_dpxspath;
 int g_disp_flat_panel;
+uint32_t g_disp_video_cache_bytes = 3072u * 1024u;
+const uint8_t g_disp_pointer_colours[16] = {0,   3, 16, 19, 96,  99,  144, 128,
+                                            136, 2, 20, 22, 160, 162, 180, 255};
 
 // Empty slots (no driver installed) refuse.
 int DispFillRect(DriverRequest* r) {
@@ -107,3 +110,8 @@ int DispSelectDriver(DisplayConfig* cfg) {
     if (rc == 0) g_display_config = *cfg;
     return rc;
 }
+
+// The KVA adapter's driver is not part of this build: its install point
+// leaves the table empty, so the open entry is missing and DispSelectDriver
+// answers 1 (display unavailable).
+void DispInstallKva(void) {}

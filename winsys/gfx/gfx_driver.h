@@ -115,6 +115,22 @@ uint32_t DispIndexToRgb(uint32_t index);
 uint32_t DispRgbToIndex(uint32_t rgb);
 uint32_t DispNearestColor(uint32_t rgb);
 
+// Bitmap <-> screen through the driver: a request with a source bitmap is
+// drawn (slot 4), one with a target bitmap is read from the screen (slot 5).
+int DispTransferBitmap(DriverRequest* r);
+// The pointer shape the pointer code loaded (nothing for the drivers to keep).
+int DispSetPointerShape(BitmapRec* pointer);
+// Moves the mouse pointer: slot 11, then slot 10 at the request's place.
+int DispMovePointer(DriverRequest* r);
+
+// Palette indexes of the 16 pointer colours on the 256-colour displays: the
+// entries of the start-up palette that hold the VGA driver's 16 colours.
+extern const uint8_t g_disp_pointer_colours[16];
+
+// Bytes of main memory display set-up allows the 256-colour driver for its
+// copy of the screen (VideoCacheEnableMemorySize, in bytes; default 3 MB).
+extern uint32_t g_disp_video_cache_bytes;
+
 // Builds the monitor-database string ("DPXSPATH=" + value, cut to fit with
 // its terminating zero) into buf of DISP_DPXSPATH_BUFFER bytes; value may be
 // null (variable not set), which leaves buf empty and answers 0. Answers 1

@@ -18,13 +18,6 @@ void ClearRequest(DriverRequest& q) {
     q.source = DRV_NO_BITMAP;
 }
 
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
-
-void* BandJob(PresSpace* ps) {
-    DeviceContext* printer = ps->dc->compatible;
-    return printer ? printer->print_job : nullptr;
-}
-
 }  // namespace
 
 Region* GfxScreenClip(PresSpace* ps, Region** made) {
@@ -59,7 +52,7 @@ int GfxFillRectMix(PresSpace* ps, const Rect* rp, int32_t colour, uint32_t mix) 
             clip = made = GfxNewRegion(1, &area, 0);
             if (!clip) return 0;
         }
-        void* job = BandJob(ps);
+        PrintJob* job = GfxBandJob(ps);
         int ok = GfxForEachRect(clip, &r, [&](const Rect& c) {
             DriverRequest b = q;
             b.target_x = c.left;
@@ -67,8 +60,8 @@ int GfxFillRectMix(PresSpace* ps, const Rect* rp, int32_t colour, uint32_t mix) 
             b.width = c.right - c.left;
             b.height = c.top - c.bottom;
             if (bm) {
-                b.width = Min(b.width, bm->info.width - c.left);
-                b.height = Min(b.height, bm->info.height - c.bottom);
+                b.width = GfxMin(b.width, bm->info.width - c.left);
+                b.height = GfxMin(b.height, bm->info.height - c.bottom);
             }
             b.pattern_colour = b.fg_colour;
             b.bg_colour = 0;
@@ -91,8 +84,8 @@ int GfxFillRectMix(PresSpace* ps, const Rect* rp, int32_t colour, uint32_t mix) 
         if (r.bottom < 0) r.bottom = 0;
         q.target_x = r.left;
         q.target_y = r.bottom;
-        q.width = Min(r.right, bm->info.width) - r.left;
-        q.height = Min(r.top, bm->info.height) - r.bottom;
+        q.width = GfxMin(r.right, bm->info.width) - r.left;
+        q.height = GfxMin(r.top, bm->info.height) - r.bottom;
         q.bg_colour = 0;
         q.rop = 0xF0;
         q.target = bm;
@@ -140,8 +133,8 @@ int GfxDrawBox(PresSpace* ps, uint32_t control, const Point* p, int32_t rx, int3
         d[3] = (uint16_t)p->y;
         return GfxRecordOrder(ps->dc->journal, 128, 18, d) ? 1 : 0;
     }
-    int32_t x0 = Min(ps->position.x, p->x), x1 = ps->position.x + p->x - x0;
-    int32_t y0 = Min(ps->position.y, p->y), y1 = ps->position.y + p->y - y0;
+    int32_t x0 = GfxMin(ps->position.x, p->x), x1 = ps->position.x + p->x - x0;
+    int32_t y0 = GfxMin(ps->position.y, p->y), y1 = ps->position.y + p->y - y0;
     Rect box = {x0, y0, x1 + 1, y1 + 1};
     if (control & BOX_FILL)
         GfxFillRectMix(ps, &box, ps->area.colour, GfxDefaultMix(ps, ps->area.mix));
@@ -275,7 +268,7 @@ int GfxDrawPointer(PresSpace* ps, int32_t x, int32_t y, BitmapRec* bm, uint32_t)
     return ok;
 }
 
-int GfxBandBlit(void* job, DriverRequest* r) {
+int GfxBandBlit(PrintJob* job, DriverRequest* r) {
     PresSpace* jps = g_gfx_links.job_pres_space(job);
     uint32_t fg = r->fg_colour, bg = r->bg_colour, pat = r->pattern_colour, rop = r->rop;
     auto rgb = [&](uint32_t v) {

@@ -256,7 +256,7 @@ TEST_F(FillTest, MovePointerRestoresThenDraws) {
 // Print bands: an 8-bit band bitmap behind a printer-compatible memory
 // device context, filled through the memory blitter.
 PresSpace* g_job_ps;
-PresSpace* JobPs(void*) { return g_job_ps; }
+PresSpace* JobPs(PrintJob*) { return g_job_ps; }
 
 TEST_F(FillTest, BandFillThroughTheMemoryBlitter) {
     GfxLinks l = {};
@@ -264,7 +264,7 @@ TEST_F(FillTest, BandFillThroughTheMemoryBlitter) {
     GfxSetLinks(&l);
     DeviceContext* printer = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
     int job_token;
-    printer->print_job = &job_token;
+    printer->print_job = (PrintJob*)&job_token;
     BitmapRec* band = TestBitmap(16, 8, 8);
     PresSpace* bp = TestMemoryPs(band, printer);
     g_job_ps = bp;

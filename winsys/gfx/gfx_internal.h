@@ -42,27 +42,28 @@ struct GfxLinks {
     // call; the page journal; the print job.
     int (*printer_caps)(DeviceContext* printer, int32_t index, int32_t count, int32_t* out);
     int32_t (*printer_settings)(uint8_t* buffer, const char* printer_name, int32_t option);
-    void* (*journal_create)(int32_t width, int32_t height, int32_t cell_w, int32_t cell_h);
-    void (*journal_free)(void* journal);
-    int (*journal_has_page)(void* journal);
-    int (*journal_has_orders)(void* journal);
-    int (*journal_record)(void* journal, uint32_t code, uint32_t length, const void* data);
-    int (*record_image)(void* journal, BitmapRec* bm, uint32_t number);
-    int (*record_image_reference)(void* journal, uint32_t number);
+    OrderJournal* (*journal_create)(int32_t width, int32_t height, int32_t cell_w, int32_t cell_h);
+    void (*journal_free)(OrderJournal* journal);
+    int (*journal_has_page)(OrderJournal* journal);
+    int (*journal_has_orders)(OrderJournal* journal);
+    int (*journal_record)(OrderJournal* journal, uint32_t code, uint32_t length, const void* data);
+    int (*record_image)(OrderJournal* journal, BitmapRec* bm, uint32_t number);
+    int (*record_image_reference)(OrderJournal* journal, uint32_t number);
     // Finds the printer by name (null when absent), starts a job, prints the
     // journal's page, ends the job.
-    void* (*find_printer)(const char* name);
-    void* (*start_job)(DeviceContext* dc, uint32_t band_bytes, const char* name, void* printer);
-    int32_t (*print_page)(void* job, void* journal);
-    int32_t (*end_job)(void* job);
+    SpoolerPrinter* (*find_printer)(const char* name);
+    PrintJob* (*start_job)(DeviceContext* dc, uint32_t band_bytes, const char* name,
+                           SpoolerPrinter* printer);
+    int32_t (*print_page)(PrintJob* job, OrderJournal* journal);
+    int32_t (*end_job)(PrintJob* job);
     // The presentation space of a print job's band bitmap.
-    PresSpace* (*job_pres_space)(void* job);
+    PresSpace* (*job_pres_space)(PrintJob* job);
     // The memory blitter for band bitmaps.
     int (*mem_blt)(DriverRequest* r);
 };
 
 extern GfxLinks g_gfx_links;
-// Replaces the links; null members fall back to the defaults.
+// Installs the links the record names; null members leave the current ones.
 void GfxSetLinks(const GfxLinks* links);
 // The defaults (as after start-up with nothing installed).
 void GfxResetLinks(void);
@@ -89,11 +90,12 @@ extern const uint32_t g_default_sys_rgb[41];
 // Allocate a copy of a zero-terminated string (null for null or no memory).
 char* GfxStrDup(const char* s);
 
-// Calls fn(rect) for every rectangle of rgn that meets bound (clipped to it),
-// enumerating in batches of 8. Answers 0 when an enumeration fails.
+// Calls fn(rect) for every rectangle of rgn that meets bound (clipped to it;
+// null: all of rgn), enumerating in batches of 8 in the given order (1 to 4,
+// see GfxEnumRegionRects). Answers 0 when an enumeration fails.
 template <class Fn>
-int GfxForEachRect(const Region* rgn, const Rect* bound, Fn fn) {
-    RegionEnumControl ctl = {1, 8, 0, 1};
+int GfxForEachRect(const Region* rgn, const Rect* bound, Fn fn, uint32_t order = 1) {
+    RegionEnumControl ctl = {1, 8, 0, order};
     Rect rects[8];
     for (;;) {
         ctl.returned = 0;
@@ -102,6 +104,16 @@ int GfxForEachRect(const Region* rgn, const Rect* bound, Fn fn) {
         if (ctl.returned != 8) return 1;
         ctl.first += 8;
     }
+}
+
+inline int32_t GfxMin(int32_t a, int32_t b) { return a < b ? a : b; }
+inline int32_t GfxMax(int32_t a, int32_t b) { return a > b ? a : b; }
+
+// The print job behind a printer-compatible memory presentation space (its
+// band bitmap's job), or null.
+inline PrintJob* GfxBandJob(PresSpace* ps) {
+    DeviceContext* printer = ps->dc->compatible;
+    return printer ? printer->print_job : nullptr;
 }
 
 // Hides the pointer over a screen rectangle; undo with GfxShowPointer(hidden).

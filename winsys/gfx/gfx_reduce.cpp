@@ -85,6 +85,14 @@ int GfxConvertToDevicePalette(ConvertRequest* req) {
     uint8_t* dst = bm->bits;
     const uint8_t* src = req->source;
     if (!dst || !src) return 1;
+    uint32_t out;
+    switch (bits) {
+        case 24: out = ((3 * width + 3) & ~3u) * height; break;
+        case 1: out = ((width + 31) / 32) * 4 * height; break;
+        case 8: out = ((width + 3) & ~3u) * height; break;
+        default: out = ((width + 7) & ~7u) * height; break;
+    }
+    if (out > req->capacity) return 1;
 
     switch (bits) {
         case 24: {

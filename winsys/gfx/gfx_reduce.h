@@ -31,12 +31,14 @@ inline uint8_t GfxCubeIndex(const uint8_t* cube, uint8_t blue, uint8_t green, ui
 struct ConvertRequest {
     BitmapRec* bitmap;
     const uint8_t* source;
+    uint32_t capacity;  // bytes the bitmap's bits block holds
 };
 
 // 0 converted, 1 refused (planes other than 1, bit count other than 1, 4, 8
-// or 24; the bits are left alone). A 4-bit image comes out one byte a pixel
-// in rows of the width padded to 8: its bits block must hold twice the
-// packed size, as a device-format 4-bit block does.
+// or 24, or a bits block smaller than the result; the bits are left alone).
+// A 4-bit image comes out one byte a pixel in rows of the width padded to 8:
+// its bits block must hold twice the packed size, as a device-format 4-bit
+// block does; a memory-format block of the packed size is refused.
 int GfxConvertToDevicePalette(ConvertRequest* req);
 
 // Steps of the conversion. The index map holds, for each colour-table entry,

@@ -121,7 +121,7 @@ TEST(ColourReduction, EightBitWithTheDevicePaletteCopies) {
     memcpy(d.table(), DevicePalette, 1024);
     std::vector<uint8_t> src(8 * 3);
     for (size_t i = 0; i < src.size(); ++i) src[i] = (uint8_t)(i * 11);
-    ConvertRequest req{d.bm(), src.data()};
+    ConvertRequest req{d.bm(), src.data(), (uint32_t)d.bits.size()};
     EXPECT_EQ(0, GfxConvertToDevicePalette(&req));
     EXPECT_EQ(src, d.bits);
     EXPECT_EQ(0, memcmp(d.table(), DevicePalette, 1024));
@@ -145,7 +145,7 @@ TEST(ColourReduction, EightBitWithItsOwnTableTranslates) {
     }
     std::vector<uint8_t> src(16);
     for (size_t i = 0; i < src.size(); ++i) src[i] = (uint8_t)(rng());
-    ConvertRequest req{d.bm(), src.data()};
+    ConvertRequest req{d.bm(), src.data(), (uint32_t)d.bits.size()};
     EXPECT_EQ(0, GfxConvertToDevicePalette(&req));
     for (size_t i = 0; i < src.size(); ++i)
         EXPECT_EQ(RuleNearest(tableRgb[src[i]]), d.bits[i]) << i;
@@ -166,7 +166,7 @@ TEST(ColourReduction, FourBitExpandsInPlaceToPaddedRows) {
     std::vector<uint8_t> tableBefore(d.table(), d.table() + 64);
     const uint8_t packed[8] = {0x12, 0x3F, 0x00, 0x00, 0xAB, 0xC0, 0x00, 0x00};
     memcpy(d.bits.data(), packed, 8);
-    ConvertRequest req{d.bm(), d.bits.data()};  // in place
+    ConvertRequest req{d.bm(), d.bits.data(), (uint32_t)d.bits.size()};  // in place
     EXPECT_EQ(0, GfxConvertToDevicePalette(&req));
     const uint8_t nib[16] = {1, 2, 3, 15, 0, 0, 0, 0, 10, 11, 12, 0, 0, 0, 0, 0};
     for (int i = 0; i < 16; ++i) {
@@ -177,18 +177,33 @@ TEST(ColourReduction, FourBitExpandsInPlaceToPaddedRows) {
     EXPECT_EQ(0, memcmp(tableBefore.data(), d.table(), 64));
 }
 
+// A memory-format 4-bit block holds only the packed rows: converting it in
+// place would write twice its size, so the conversion refuses.
+TEST(ColourReduction, FourBitIntoAPackedSizeBlockIsRefused) {
+    MixedPalette();
+    Dib d(3, 2, 4, 8);
+    const uint8_t packed[8] = {0x12, 0x3F, 0x00, 0x00, 0xAB, 0xC0, 0x00, 0x00};
+    memcpy(d.bits.data(), packed, 8);
+    ConvertRequest req{d.bm(), d.bits.data(), (uint32_t)d.bits.size()};
+    EXPECT_EQ(1, GfxConvertToDevicePalette(&req));
+    EXPECT_EQ(0, memcmp(d.bits.data(), packed, 8));
+    Dib small(6, 2, 8, 15);  // one byte short of two 8-byte rows
+    req = {small.bm(), d.bits.data(), (uint32_t)small.bits.size()};
+    EXPECT_EQ(1, GfxConvertToDevicePalette(&req));
+}
+
 TEST(ColourReduction, OneAndTwentyFourBitCopy) {
     Dib mono(40, 2, 1, 16);
     std::vector<uint8_t> src(16);
     for (int i = 0; i < 16; ++i) src[i] = (uint8_t)(0xA0 + i);
-    ConvertRequest req{mono.bm(), src.data()};
+    ConvertRequest req{mono.bm(), src.data(), (uint32_t)mono.bits.size()};
     EXPECT_EQ(0, GfxConvertToDevicePalette(&req));
     EXPECT_EQ(src, mono.bits);
 
     Dib rgb(3, 2, 24, 24);
     std::vector<uint8_t> s24(24);
     for (int i = 0; i < 24; ++i) s24[i] = (uint8_t)(i + 1);
-    req = {rgb.bm(), s24.data()};
+    req = {rgb.bm(), s24.data(), (uint32_t)rgb.bits.size()};
     EXPECT_EQ(0, GfxConvertToDevicePalette(&req));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 9; ++x) EXPECT_EQ(s24[y * 12 + x], rgb.bits[y * 12 + x]);
@@ -199,12 +214,12 @@ TEST(ColourReduction, RefusesOtherFormats) {
     std::vector<uint8_t> src(64, 0x55);
     Dib planes(4, 4, 8, 16);
     planes.bm()->info.planes = 2;
-    ConvertRequest req{planes.bm(), src.data()};
+    ConvertRequest req{planes.bm(), src.data(), (uint32_t)planes.bits.size()};
     EXPECT_EQ(1, GfxConvertToDevicePalette(&req));
     EXPECT_EQ(0, planes.bits[0]);
     for (uint16_t bits : {2, 16, 32}) {
         Dib d(4, 4, bits, 64);
-        req = {d.bm(), src.data()};
+        req = {d.bm(), src.data(), (uint32_t)d.bits.size()};
         EXPECT_EQ(1, GfxConvertToDevicePalette(&req)) << bits;
         EXPECT_EQ(0, d.bits[0]);
     }

@@ -25,16 +25,7 @@ void Put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
 // the origin on the way out.
 int RecordClip(PresSpace* ps, Region* rgn, int32_t dx, int32_t dy) {
     uint32_t count = 0;
-    if (rgn) {
-        RegionEnumControl ctl = {1, 8, 0, 1};
-        Rect batch[8];
-        for (;;) {
-            if (!GfxEnumRegionRects(rgn, nullptr, &ctl, batch)) return 0;
-            count += ctl.returned;
-            if (ctl.returned != 8) break;
-            ctl.first += 8;
-        }
-    }
+    if (rgn && !GfxForEachRect(rgn, nullptr, [&](const Rect&) { count++; })) return 0;
     uint32_t slots = count ? count : 1;
     uint32_t len = 6 + 16 * slots;
     uint8_t* buf = (uint8_t*)GfxAllocZero(len);
@@ -42,22 +33,15 @@ int RecordClip(PresSpace* ps, Region* rgn, int32_t dx, int32_t dy) {
     buf[1] = rgn ? CLIP_ESC_RECTS : CLIP_ESC_NONE;
     Put32(buf + 2, count);
     if (count) {
-        RegionEnumControl ctl = {1, 8, 0, 1};
-        Rect* out = (Rect*)(buf + 6);
-        for (;;) {
-            Rect batch[8];
-            GfxEnumRegionRects(rgn, nullptr, &ctl, batch);
-            for (uint32_t i = 0; i < ctl.returned; ++i) {
-                Rect r = batch[i];
-                r.left -= dx;
-                r.right -= dx;
-                r.bottom -= dy;
-                r.top -= dy;
-                memcpy(out++, &r, 16);
-            }
-            if (ctl.returned != 8) break;
-            ctl.first += 8;
-        }
+        uint8_t* out = buf + 6;
+        uint32_t left = count;
+        GfxForEachRect(rgn, nullptr, [&](const Rect& c) {
+            if (!left) return;
+            Rect r = {c.left - dx, c.bottom - dy, c.right - dx, c.top - dy};
+            memcpy(out, &r, 16);
+            out += 16;
+            left--;
+        });
     }
     int rc = GfxRecordOrder(GfxPsJournal(ps), ORD_ESCAPE, len, buf);
     GfxFree(buf);

@@ -132,8 +132,8 @@ TEST(ClipRegion, EffectiveRegionIsVisibleAndClip) {
 std::vector<std::vector<uint8_t>> g_recorded;
 uint32_t g_recordedCode = 0;
 int g_recordResult = 1;
-int HasPage(void*) { return 1; }
-int Record(void*, uint32_t code, uint32_t length, const void* data) {
+int HasPage(OrderJournal*) { return 1; }
+int Record(OrderJournal*, uint32_t code, uint32_t length, const void* data) {
     g_recordedCode = code;
     const uint8_t* p = (const uint8_t*)data;
     g_recorded.emplace_back(p, p + length);
@@ -143,7 +143,7 @@ int Record(void*, uint32_t code, uint32_t length, const void* data) {
 struct PrinterFixture : Fixture {
     int journal = 0;
     PrinterFixture() : Fixture(DC_PRINTER) {
-        dc.journal = &journal;
+        dc.journal = (OrderJournal*)&journal;
         GfxLinks l{};
         l.journal_has_page = HasPage;
         l.journal_record = Record;

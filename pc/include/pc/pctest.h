@@ -24,6 +24,14 @@ void PcTestShutdown(void);
 const char* PcTestDrivePath(int drive);
 // Advances the virtual clock.
 void PcTestAdvanceClock(uint32_t ms);
+// The picture the display shows now: 00RRGGBBh pixels, rows top first, into
+// rgb (room for 1280 x 1024 pixels); answers 1 with its size, 0 without a
+// machine.
+int PcTestScreen(uint32_t* rgb, int* w, int* h);
+// A host pointer event at (x, y) of a w x h picture with the buttons (bit 0
+// left, bit 1 right), as the window would send it; the mouse driver's handler
+// sees it at the program's next call into the PC with interrupts enabled.
+void PcTestMouse(int x, int y, int w, int h, unsigned buttons);
 
 #ifdef __cplusplus
 // RAII form for tests.

@@ -16,10 +16,6 @@ TestDisplay& D() { return g_test_display; }
 const uint32_t kVga16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                              0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
                              0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-// Pointer colour values to 256-colour palette places.
-const uint8_t kPointer256[16] = {0,   3, 16, 19, 96,  99,  144, 128,
-                                 136, 2, 20, 22, 160, 162, 180, 255};
-
 void Log(int slot, const DriverRequest* r) {
     TestDisplayCall c{};
     c.slot = slot;
@@ -154,7 +150,7 @@ void DrawPointerImage(const DriverRequest* r) {
             if (and_row[sx / 8] & (0x80 >> (sx % 8))) continue;
             uint8_t byte = colour[(size_t)sy * cstride + sx / 2];
             uint8_t v = (sx % 2) ? (byte & 0x0F) : (byte >> 4);
-            D().Set(tx, ty, D().bits == 4 ? v : kPointer256[v]);
+            D().Set(tx, ty, D().bits == 4 ? v : g_disp_pointer_colours[v]);
         }
 }
 

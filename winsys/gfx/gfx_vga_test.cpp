@@ -1,0 +1,482 @@
+// The VGA 16-colour driver drawn through the PC's VGA model: every entry
+// against a reference screen kept here, the picture read back as the display
+// shows it.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "disp_fixture.h"
+#include "gfx_disp.h"
+#include "gfx_internal.h"
+
+namespace {
+
+const uint32_t kVga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                           0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
+                           0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+struct VgaTest : ::testing::Test {
+    std::unique_ptr<PcTestMachine> pc;
+    RefScreen ref;
+    uint32_t colours[256] = {};
+    void SetUp() override {
+        pc = std::make_unique<PcTestMachine>();
+        ASSERT_TRUE(pc->ok);
+        DisplayConfig cfg = {};
+        cfg.driver_id = DispDriverId('V', 'G');
+        cfg.screen_width = 640;
+        cfg.screen_height = 480;
+        ASSERT_EQ(DispSelectDriver(&cfg), 0);
+        ref.Reset(640, 480);
+        for (int i = 0; i < 16; i++) colours[i] = kVga[i];
+    }
+    void TearDown() override {
+        DispCloseDriver();
+        memset(&g_driver_table, 0, sizeof g_driver_table);
+        pc.reset();
+    }
+    void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c, int32_t mix) {
+        DriverRequest r = {};
+        r.target_x = x;
+        r.target_y = y;
+        r.width = w;
+        r.height = h;
+        r.fg_colour = c;
+        r.fg_mix = mix;
+        ASSERT_EQ(DispFillRect(&r), 0);
+        for (int32_t j = y; j < y + h; j++)
+            for (int32_t i = x; i < x + w; i++) {
+                uint8_t& p = ref.At(i, j);
+                p = mix == 4    ? (uint8_t)(p ^ (c & 15))
+                    : mix == 12 ? (uint8_t)(p ^ 15)
+                                : (uint8_t)(c & 15);
+            }
+    }
+    // A random picture of w x h at (x, y), drawn as a planar 8-bit bitmap.
+    void Scatter(int32_t x, int32_t y, int32_t w, int32_t h, std::mt19937& rng) {
+        uint32_t stride = ((uint32_t)w + 3) & ~3u;
+        std::vector<uint8_t> src(stride * h);
+        TestBm b(w, h, 8, GfxScanSize(w, h, 8));
+        for (int i = 0; i < 256; i++) b.SetColour(i, kVga[i & 15]);
+        for (auto& v : src) v = (uint8_t)rng();
+        DriverRequest q = {};
+        q.source = b.bm();
+        q.width = w;
+        q.height = h;
+        q.bits = src.data();
+        ASSERT_EQ(DispSetBitmapBits(&q), 0);
+        DriverRequest p = {};
+        p.source = b.bm();
+        p.target_x = x;
+        p.target_y = y;
+        p.width = w;
+        p.height = h;
+        ASSERT_EQ(DispPutBitmap(&p), 0);
+        for (int32_t j = 0; j < h; j++)
+            for (int32_t i = 0; i < w; i++) ref.At(x + i, y + j) = src[j * stride + i] & 15;
+    }
+};
+
+TEST_F(VgaTest, OpenForcesTheModeAndClears) {
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+    EXPECT_EQ(g_display_config.bits_per_pixel, 4);
+    EXPECT_EQ(DevicePalette[255], 0xFFFFFFu);
+    EXPECT_EQ(DevicePalette[182], 0xAAB6AAu);
+    DisplayConfig big = {DispDriverId('V', 'G'), 3, 8, {}, 1024, 768, {}, 0};
+    ASSERT_EQ(DispSelectDriver(&big), 0);
+    EXPECT_EQ(big.screen_width, 640);
+    EXPECT_EQ(big.screen_height, 480);
+    EXPECT_EQ(big.planes, 1);
+    DisplayConfig small = {DispDriverId('V', 'G'), 1, 8, {}, 320, 200, {}, 0};
+    ASSERT_EQ(DispSelectDriver(&small), 0);
+    EXPECT_EQ(small.screen_width, 320);
+    EXPECT_EQ(small.screen_height, 200);
+}
+
+TEST_F(VgaTest, FillsAtEveryAlignmentAndMix) {
+    struct Case {
+        int32_t x, y, w, h;
+        uint32_t c;
+        int32_t mix;
+    } cases[] = {
+        {0, 0, 640, 480, 9, 2},    {7, 10, 1, 5, 3, 2},       {3, 20, 2, 3, 14, 2},
+        {5, 30, 100, 7, 6, 2},     {8, 40, 16, 2, 12, 2},     {1, 50, 638, 1, 5, 4},
+        {2, 60, 13, 9, 0, 4},      {0, 0, 9, 479, 7, 12},     {631, 470, 9, 10, 2, 2},
+        {100, 100, 50, 50, 11, 4}, {100, 100, 50, 50, 11, 4}, {300, 200, 33, 20, 1, 12},
+        {300, 200, 33, 20, 1, 12},
+    };
+    for (const Case& c : cases) Fill(c.x, c.y, c.w, c.h, c.c, c.mix);
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+    DriverRequest px = {};
+    px.target_x = 639;
+    px.target_y = 479;
+    px.fg_colour = 13;
+    px.fg_mix = 2;
+    DispSetPixel(&px);
+    ref.At(639, 479) = 13;
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+    EXPECT_EQ(DriverBusyFlag, 0);
+}
+
+TEST(VgaColours, RgbToIndexRule) {
+    struct {
+        uint32_t rgb, index;
+    } cases[] = {{0x808080, 7}, {0x7F7F7F, 7},  {0x202020, 0}, {0xFFFFFF, 15},
+                 {0xC0C0C0, 8}, {0xFF0000, 9},  {0x800000, 1}, {0x0000FF, 12},
+                 {0xFF8000, 9}, {0x00FF00, 10}, {0x008080, 6}, {0xFFFF00, 11}};
+    for (auto& c : cases) EXPECT_EQ(DispVgaRgbToIndex(c.rgb), c.index) << std::hex << c.rgb;
+}
+
+TEST_F(VgaTest, OneBitBitmapsOpaqueAndTransparent) {
+    std::mt19937 rng(5);
+    Fill(0, 0, 640, 480, 4, 2);
+    const int32_t W = 45, H = 7;
+    const uint32_t stride = ((W + 31) / 32) * 4;
+    TestBm b(W, H, 1, stride * H);
+    for (auto& v : b.bits) v = (uint8_t)rng();
+    std::vector<uint8_t> before = b.bits;
+    struct Case {
+        int32_t sx, tx, ty, w;
+        int32_t bg_mix;
+    } cases[] = {{0, 16, 10, 45, 2},  {0, 17, 20, 45, 2},  {3, 5, 30, 40, 2},   {9, 3, 40, 4, 2},
+                 {0, 600, 50, 45, 2}, {1, 200, 60, 44, 5}, {0, 208, 70, 16, 5}, {4, 2, 80, 3, 5}};
+    for (const Case& c : cases) {
+        DriverRequest r = {};
+        r.source = b.bm();
+        r.source_x = c.sx;
+        r.source_y = 1;
+        r.target_x = c.tx;
+        r.target_y = c.ty;
+        r.width = c.w;
+        r.height = H - 1;
+        r.fg_colour = 14;
+        r.bg_colour = 1;
+        r.bg_mix = c.bg_mix;
+        ASSERT_EQ(DispPutBitmap(&r), 0);
+        int32_t w = c.tx + c.w >= 640 ? 640 - c.tx : c.w;
+        for (int32_t j = 0; j < H - 1; j++)
+            for (int32_t i = 0; i < w; i++) {
+                int32_t s = c.sx + i;
+                bool one = b.bits[(1 + j) * stride + s / 8] >> (7 - s % 8) & 1;
+                if (one)
+                    ref.At(c.tx + i, c.ty + j) = 14;
+                else if (c.bg_mix != 5)
+                    ref.At(c.tx + i, c.ty + j) = 1;
+            }
+    }
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+    EXPECT_EQ(before, b.bits);  // the source is unchanged
+}
+
+TEST_F(VgaTest, PlanarBitmapsFromFourAndEightBits) {
+    std::mt19937 rng(11);
+    Fill(0, 0, 640, 480, 8, 2);
+    // 4 bits: colour-table entry v is the VGA colour 15 - v.
+    const int32_t W = 27, H = 6;
+    const uint32_t srow = ((W * 4 + 31) / 32) * 4;
+    std::vector<uint8_t> src(srow * H);
+    for (auto& v : src) v = (uint8_t)rng();
+    TestBm b(W, H, 4, 2 * GfxScanSize(W, H, 4));
+    for (int i = 0; i < 16; i++) b.SetColour(i, kVga[15 - i]);
+    DriverRequest q = {};
+    q.source = b.bm();
+    q.width = W;
+    q.height = H;
+    q.bits = src.data();
+    ASSERT_EQ(DispSetBitmapBits(&q), 0);
+    int32_t row = 0;
+    for (int32_t sx : {0, 3, 8, 13})
+        for (int32_t tx : {0, 5, 64, 619}) {
+            row += 7;
+            DriverRequest p = {};
+            p.source = b.bm();
+            p.source_x = sx;
+            p.source_y = 1;
+            p.target_x = tx;
+            p.target_y = row;
+            p.width = W - sx;
+            p.height = H - 1;
+            ASSERT_EQ(DispPutBitmap(&p), 0);
+            int32_t w = GfxMin(W - sx, 640 - tx);
+            for (int32_t j = 0; j < H - 1; j++)
+                for (int32_t i = 0; i < w; i++) {
+                    int32_t s = sx + i;
+                    uint8_t v = src[(1 + j) * srow + s / 2];
+                    v = (s & 1) ? v & 15 : v >> 4;
+                    ref.At(tx + i, p.target_y + j) = (uint8_t)(15 - v);
+                }
+        }
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+    Scatter(101, 301, 77, 40, rng);
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+    // Other bit counts and planes: refused by slot 8, not drawn by slot 4.
+    TestBm odd(8, 8, 24, 256);
+    q.source = odd.bm();
+    EXPECT_EQ(DispSetBitmapBits(&q), 1);
+    odd.bm()->info.bit_count = 8;
+    odd.bm()->info.planes = 2;
+    EXPECT_EQ(DispSetBitmapBits(&q), 1);
+}
+
+TEST_F(VgaTest, ScreenCopiesInEveryDirection) {
+    std::mt19937 rng(3);
+    int32_t moves[][2] = {{0, 1},  {3, 1},   {-3, -1}, {5, -2},  {-8, 0}, {8, 3},
+                          {-1, 4}, {16, -5}, {0, -1},  {-13, 2}, {1, 0},  {-2, 0}};
+    for (auto& m : moves) {
+        Scatter(200, 200, 90, 40, rng);
+        DriverRequest r = {};
+        r.source = DRV_NO_BITMAP;
+        r.source_x = 205;
+        r.source_y = 205;
+        r.target_x = 205 + m[0];
+        r.target_y = 205 + m[1];
+        r.width = 70;
+        r.height = 25;
+        ASSERT_EQ(DispCopyScreenRect(&r), 0);
+        RefScreen old = ref;
+        for (int32_t j = 0; j < 25; j++)
+            for (int32_t i = 0; i < 70; i++)
+                ref.At(205 + m[0] + i, 205 + m[1] + j) = old.At(205 + i, 205 + j);
+        ASSERT_TRUE(DispTestMatches(ref, colours)) << m[0] << "," << m[1];
+    }
+    // Along the screen's edges.
+    Scatter(0, 0, 640, 8, rng);
+    DriverRequest e = {};
+    e.source_x = 0;
+    e.source_y = 0;
+    e.target_x = 3;
+    e.target_y = 472;
+    e.width = 637;
+    e.height = 8;
+    ASSERT_EQ(DispCopyScreenRect(&e), 0);
+    RefScreen old = ref;
+    for (int32_t j = 0; j < 8; j++)
+        for (int32_t i = 0; i < 637; i++) ref.At(3 + i, 472 + j) = old.At(i, j);
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+}
+
+TEST_F(VgaTest, ScreenIntoAnEightBitBitmap) {
+    std::mt19937 rng(8);
+    Scatter(0, 0, 64, 16, rng);
+    TestBm b(20, 6, 8, 20 * 6);
+    DriverRequest r = {};
+    r.source = b.bm();
+    r.source_x = 5;  // the first pixel read is pixel 5 of the first byte
+    r.source_y = 3;
+    r.target_x = 2;
+    r.target_y = 1;
+    r.width = 17;
+    r.height = 4;
+    ASSERT_EQ(DispGetBitmap(&r), 0);
+    for (int32_t j = 0; j < 4; j++)
+        for (int32_t i = 0; i < 17; i++)
+            ASSERT_EQ(b.bits[(1 + j) * 20 + 2 + i], ref.At(5 + i, 3 + j)) << i << "," << j;
+    EXPECT_EQ(b.bits[0], 0);
+    EXPECT_EQ(b.table()[4 * 9 + 2], 0xFF);  // entry 9: red
+    EXPECT_EQ(b.table()[4 * 16 + 2], 0);    // the rest of the table is zero
+    // A 24-bit target has no colour table: nothing is written behind its
+    // header, and no pixels either.
+    TestBm t(4, 4, 24, 64);
+    uint8_t guard = t.table()[0];
+    r.source = t.bm();
+    ASSERT_EQ(DispGetBitmap(&r), 0);
+    EXPECT_EQ(t.table()[0], guard);
+    EXPECT_EQ(t.bits[0], 0);
+}
+
+TEST_F(VgaTest, PalettesAndTheGreyTranslation) {
+    Fill(0, 0, 100, 100, 3, 2);
+    DriverRequest e = {};
+    e.fg_colour = 3;
+    e.bg_colour = 0x123456;
+    DispSetPaletteEntry(&e);
+    colours[3] = 0x123456;
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+    EXPECT_EQ(DispIndexToRgb(3), 0x123456u);
+    DispLoadGrayPalette();
+    const uint8_t greys[16] = {0x00, 0x11, 0x22, 0x55, 0x33, 0x66, 0x88, 0xAA,
+                               0xCC, 0x44, 0x77, 0xBB, 0x99, 0xDD, 0xEE, 0xFF};
+    for (int i = 0; i < 16; i++) colours[i] = greys[i] * 0x010101u;
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+    // With the greys loaded, white converts to 15 and mid grey to 6.
+    TestBm b(8, 1, 8, 8);
+    b.SetColour(0, 0xFFFFFF);
+    b.SetColour(1, 0x808080);
+    uint8_t src[8] = {0, 1, 0, 1, 1, 1, 0, 0};
+    DriverRequest q = {};
+    q.source = b.bm();
+    q.width = 8;
+    q.height = 1;
+    q.bits = src;
+    ASSERT_EQ(DispSetBitmapBits(&q), 0);
+    // Planes 3..0 of the 8 pixels: 15 = 1111, 6 = 0110.
+    EXPECT_EQ(b.bits[0], 0xA3);  // plane 3: only the 15s
+    EXPECT_EQ(b.bits[1], 0xFF);  // plane 2
+    EXPECT_EQ(b.bits[2], 0xFF);  // plane 1
+    EXPECT_EQ(b.bits[3], 0xA3);  // plane 0
+    DispLoadColorPalette();
+    for (int i = 0; i < 16; i++) colours[i] = kVga[i];
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+}
+
+TEST_F(VgaTest, PointerDrawnAndPutBackAtTheEdges) {
+    std::mt19937 rng(21);
+    Scatter(560, 400, 80, 80, rng);
+    Scatter(0, 0, 60, 60, rng);
+    TestPointer ptr(40, 40, rng);
+    struct Case {
+        int32_t sx, sy, tx, ty, w, h;
+    } cases[] = {{0, 0, 300, 200, 40, 40},
+                 {0, 0, 603, 440, 37, 40},
+                 {7, 3, 0, 0, 33, 37},
+                 {0, 0, 637, 477, 3, 3},
+                 {5, 0, 0, 100, 35, 40}};
+    for (const Case& c : cases) {
+        RefScreen before = ref;
+        DriverRequest r = {};
+        r.source = ptr.b->bm();
+        r.source_x = c.sx;
+        r.source_y = c.sy;
+        r.target_x = c.tx;
+        r.target_y = c.ty;
+        r.width = c.w;
+        r.height = c.h;
+        ASSERT_EQ(DispDrawPointer(&r), 0);
+        for (int32_t j = 0; j < c.h; j++)
+            for (int32_t i = 0; i < c.w; i++)
+                if (ptr.Opaque(c.sx + i, c.sy + j))
+                    ref.At(c.tx + i, c.ty + j) = ptr.Colour(c.sx + i, c.sy + j);
+        ASSERT_TRUE(DispTestMatches(ref, colours)) << c.tx << "," << c.ty;
+        // While another entry runs the pointer entries refuse and change nothing.
+        DriverBusyFlag = 1;
+        EXPECT_EQ(DispRemovePointer(&r), 1);
+        EXPECT_EQ(DispDrawPointer(&r), 1);
+        DriverBusyFlag = 0;
+        ASSERT_TRUE(DispTestMatches(ref, colours));
+        ASSERT_EQ(DispRemovePointer(&r), 0);
+        ref = before;
+        ASSERT_TRUE(DispTestMatches(ref, colours)) << "restore " << c.tx << "," << c.ty;
+    }
+    // An icon through slot 6 draws the same pixels and saves nothing.
+    DriverRequest icon = {};
+    icon.source = ptr.b->bm();
+    icon.target_x = 100;
+    icon.target_y = 100;
+    icon.width = 40;
+    icon.height = 40;
+    ASSERT_EQ(DispDrawPointerImage(&icon), 0);
+    for (int32_t j = 0; j < 40; j++)
+        for (int32_t i = 0; i < 40; i++)
+            if (ptr.Opaque(i, j)) ref.At(100 + i, 100 + j) = ptr.Colour(i, j);
+    EXPECT_TRUE(DispTestMatches(ref, colours));
+}
+
+// The mouse handler moves the pointer at interrupt time. An event that comes
+// while an entry runs is refused (the entry holds the busy flag); the screen
+// and the saved background stay as they were, and the next event moves it.
+TestPointer* g_ptr;
+int g_moved, g_refused;
+int32_t g_px, g_py;
+void MoveHandler(PcRegs* r) {
+    DriverRequest q = {};
+    q.source = g_ptr->b->bm();
+    q.target_x = r->cx;
+    q.target_y = 479 - r->dx - 39;
+    q.width = 40;
+    q.height = 40;
+    if (DispRemovePointer(&q) != 0) {
+        g_refused++;
+        return;
+    }
+    DispDrawPointer(&q);
+    g_px = q.target_x;
+    g_py = q.target_y;
+    g_moved++;
+}
+
+TEST_F(VgaTest, MouseEventsDuringAnEntryLeaveThePointerWhole) {
+    std::mt19937 rng(4);
+    Scatter(0, 0, 640, 480, rng);
+    TestPointer ptr(40, 40, rng);
+    g_ptr = &ptr;
+    g_moved = g_refused = 0;
+    PcRegs m = {};
+    m.ax = 0;
+    PcInt86(0x33, &m);
+    m = {};
+    m.ax = 0x14;
+    m.cx = 1;
+    m.es = 0;
+    m.edx = (uint32_t)(uintptr_t)MoveHandler;
+    PcInt86(0x33, &m);
+    DriverRequest q = {};
+    q.source = ptr.b->bm();
+    q.target_x = g_px = 100;
+    q.target_y = g_py = 100;
+    q.width = 40;
+    q.height = 40;
+    ASSERT_EQ(DispDrawPointer(&q), 0);
+    RefScreen under = ref;
+    auto with_pointer = [&](int32_t x, int32_t y) {
+        RefScreen s = under;
+        for (int32_t j = 0; j < 40; j++)
+            for (int32_t i = 0; i < 40; i++)
+                if (ptr.Opaque(i, j)) s.At(x + i, y + j) = ptr.Colour(i, j);
+        return s;
+    };
+    // The event waits for the next call with interrupts on: inside the fill
+    // they are off, and the busy flag is still set when they come back on.
+    PcTestMouse(300, 200, 640, 480, 0);
+    DriverRequest f = {};
+    f.target_x = 400;
+    f.target_y = 0;
+    f.width = 10;
+    f.height = 10;
+    f.fg_colour = 2;
+    f.fg_mix = 2;
+    ASSERT_EQ(DispFillRect(&f), 0);
+    for (int32_t j = 0; j < 10; j++)
+        for (int32_t i = 0; i < 10; i++) under.At(400 + i, j) = 2;
+    EXPECT_EQ(g_moved + g_refused, 1);
+    EXPECT_TRUE(
+        DispTestMatches(g_moved ? with_pointer(g_px, g_py) : with_pointer(100, 100), colours));
+    PcTestMouse(310, 220, 640, 480, 0);
+    PcPoll();
+    EXPECT_GE(g_moved, 1);
+    EXPECT_EQ(g_px, 310);
+    EXPECT_TRUE(DispTestMatches(with_pointer(g_px, g_py), colours));
+    ASSERT_EQ(DispRemovePointer(&q), 0);
+    EXPECT_TRUE(DispTestMatches(under, colours));
+    m = {};
+    m.ax = 0;
+    PcInt86(0x33, &m);
+}
+
+TEST(Driver, ChoiceByTheFirstTwoCharacters) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    struct {
+        char a, b;
+        int rc;
+        int (*open)(DisplayConfig*);
+        int flat;
+    } cases[] = {{'V', 'G', 0, DispVgaOpen, -1}, {'V', 'E', 0, DispSvgaOpen, 0},
+                 {'C', 'T', 0, DispSvgaOpen, 1}, {'c', 't', 0, DispVgaOpen, -1},
+                 {'X', 'Y', 0, DispVgaOpen, -1}, {'K', 'V', 1, nullptr, -1}};
+    for (auto& c : cases) {
+        DisplayConfig cfg = {};
+        cfg.driver_id = DispDriverId(c.a, c.b);
+        cfg.screen_width = 640;
+        cfg.screen_height = 480;
+        cfg.bits_per_pixel = 8;
+        EXPECT_EQ(DispSelectDriver(&cfg), c.rc) << c.a << c.b;
+        EXPECT_EQ(g_driver_table.open, c.open) << c.a << c.b;
+        if (c.flat >= 0) EXPECT_EQ(g_disp_flat_panel, c.flat) << c.a << c.b;
+        if (c.open == DispSvgaOpen) EXPECT_EQ(g_driver_table.put_bitmap, DispSvgaPutBitmap);
+        if (c.open == DispVgaOpen) EXPECT_EQ(g_driver_table.put_bitmap, DispVgaPutBitmap);
+        DispCloseDriver();
+    }
+    memset(&g_driver_table, 0, sizeof g_driver_table);
+}
+
+}  // namespace

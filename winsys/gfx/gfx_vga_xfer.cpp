@@ -1,0 +1,473 @@
+// VGA 16-colour driver: bitmaps to and from the screen, the screen copy, the
+// device-form conversion and the mouse pointer, all through the planar
+// registers and the A0000h window.
+#include <string.h>
+
+#include "gfx_disp.h"
+#include "gfx_internal.h"
+
+namespace {
+
+inline void Gc(uint8_t index, uint8_t value) { PcOutPort16(0x3CE, (uint16_t)(index | value << 8)); }
+inline void MapMask(uint8_t planes) { PcOutPort16(0x3C4, (uint16_t)(0x02 | planes << 8)); }
+inline uint8_t Rd(uint32_t off) { return PcPeek8(0xA0000 + off); }
+inline void Wr(uint32_t off, uint8_t v) { PcPoke8(0xA0000 + off, v); }
+
+// Offset of the byte of screen column x in the row y counts from the bottom.
+inline uint32_t Addr(int32_t x, int32_t y) { return (uint32_t)(479 - y) * 80 + (uint32_t)x / 8; }
+
+// The byte span of w pixels from x: bytes, and the masks of the first and
+// last byte (the same byte when bytes is 1).
+struct Span {
+    int32_t bytes;
+    uint8_t first, last;
+};
+Span SpanOf(int32_t x, int32_t w) {
+    Span s;
+    int32_t a = x % 8, e = (x + w - 1) % 8;
+    s.bytes = (a + w + 7) / 8;
+    s.first = (uint8_t)(0xFF >> a);
+    s.last = (uint8_t)(0xFF << (7 - e));
+    if (s.bytes == 1) s.first = s.last = (uint8_t)(s.first & s.last);
+    return s;
+}
+inline uint8_t MaskAt(const Span& s, int32_t k) {
+    if (k == 0) return s.first;
+    if (k == s.bytes - 1) return s.last;
+    return 0xFF;
+}
+
+// Clips a transfer rectangle to the screen (the right and top edges, as the
+// entries do, and the left and bottom edges, which callers never pass).
+bool ClipToScreen(int32_t& sx, int32_t& sy, int32_t& tx, int32_t& ty, int32_t& w, int32_t& h) {
+    if (w <= 0 || h <= 0) return false;
+    if (tx < 0) sx -= tx, w += tx, tx = 0;
+    if (ty < 0) sy -= ty, h += ty, ty = 0;
+    if (ty + h >= 480) h = 480 - ty;
+    if (tx + w >= 640) w = 640 - tx;
+    return w > 0 && h > 0;
+}
+
+// One plane's row of aligned bytes in write mode 0: partial bytes through
+// the bit mask over the latches, the whole bytes as one run.
+void PutAlignedRow(uint32_t off, const Span& s, const uint8_t* aligned) {
+    int32_t k0 = 0, k1 = s.bytes - 1;
+    if (s.first != 0xFF) {
+        Gc(8, s.first);
+        Rd(off);
+        Wr(off, aligned[0]);
+        k0 = 1;
+    }
+    if (s.bytes > 1 && s.last != 0xFF) {
+        Gc(8, s.last);
+        Rd(off + (uint32_t)k1);
+        Wr(off + (uint32_t)k1, aligned[k1]);
+        k1--;
+    }
+    if (k0 <= k1) {
+        Gc(8, 0xFF);
+        PcMemWrite(0xA0000 + off + (uint32_t)k0, aligned + k0, (size_t)(k1 - k0 + 1));
+    }
+}
+
+// Planar bits (plane 3 first, plane_bytes apart, rows of row_bytes from the
+// bottom) onto the screen, plane by plane through the map mask.
+void PutPlanar(const uint8_t* bits, uint32_t row_bytes, uint32_t plane_bytes, int32_t sx,
+               int32_t sy, int32_t tx, int32_t ty, int32_t w, int32_t h) {
+    uint8_t aligned[82];
+    const Span s = SpanOf(tx, w);
+    Gc(1, 0x00);
+    Gc(0, 0x0F);
+    Gc(5, 0x00);
+    for (int p = 3; p >= 0; p--) {
+        MapMask((uint8_t)(1 << p));
+        const uint8_t* area = bits + (size_t)(3 - p) * plane_bytes;
+        for (int32_t j = 0; j < h; j++) {
+            DispAlignBits(area + (size_t)(sy + j) * row_bytes, sx, tx % 8, w, aligned);
+            PutAlignedRow(Addr(tx, ty + j), s, aligned);
+        }
+    }
+    DispVgaResetRegisters();
+}
+
+// A 1-bit source in two colours, or transparent where its bits are 0.
+void PutMono(const BitmapRec* bm, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t w,
+             int32_t h, uint8_t fg, uint8_t bg, bool transparent) {
+    const uint32_t stride = (((uint32_t)bm->info.width + 7) / 8 + 3) & ~3u;
+    const Span s = SpanOf(tx, w);
+    uint8_t aligned[82];
+    auto row = [&](int32_t j) {
+        DispAlignBits(bm->bits + (size_t)(sy + j) * stride, sx, tx % 8, w, aligned);
+    };
+    fg &= 0x0F;
+    bg &= 0x0F;
+    if (transparent) {
+        Gc(5, 0x03);
+        Gc(0, fg);
+        Gc(8, 0xFF);
+        for (int32_t j = 0; j < h; j++) {
+            row(j);
+            uint32_t off = Addr(tx, ty + j);
+            for (int32_t k = 0; k < s.bytes; k++) {
+                Rd(off + (uint32_t)k);
+                Wr(off + (uint32_t)k, (uint8_t)(aligned[k] & MaskAt(s, k)));
+            }
+        }
+        DispVgaResetRegisters();
+        return;
+    }
+    // Partial-byte columns: the background as a fill does, then the
+    // foreground through write mode 3 over what the latches read.
+    auto column = [&](int32_t k, uint8_t mask) {
+        Gc(5, 0x02);
+        Gc(3, 0x00);
+        Gc(8, mask);
+        for (int32_t j = 0; j < h; j++) {
+            uint32_t off = Addr(tx, ty + j) + (uint32_t)k;
+            Rd(off);
+            Wr(off, bg);
+        }
+        Gc(5, 0x03);
+        Gc(8, 0xFF);
+        Gc(0, fg);
+        for (int32_t j = 0; j < h; j++) {
+            row(j);
+            uint32_t off = Addr(tx, ty + j) + (uint32_t)k;
+            Rd(off);
+            Wr(off, (uint8_t)(aligned[k] & mask));
+        }
+    };
+    int32_t k0 = 0, k1 = s.bytes - 1;
+    if (s.first != 0xFF) column(0, s.first), k0 = 1;
+    if (s.bytes > 1 && s.last != 0xFF) column(s.bytes - 1, s.last), k1 = s.bytes - 2;
+    if (k0 <= k1) {
+        // Whole bytes: the latches hold the background in every plane, so
+        // one write gives the foreground for 1 bits and the background for
+        // 0 bits.
+        Gc(5, 0x03);
+        MapMask(0x0F);
+        Gc(8, 0xFF);
+        Gc(0, bg);
+        Wr(0xFFFE, 0xFF);
+        Rd(0xFFFE);
+        Gc(0, fg);
+        for (int32_t j = 0; j < h; j++) {
+            row(j);
+            uint32_t off = Addr(tx, ty + j);
+            PcMemWrite(0xA0000 + off + (uint32_t)k0, aligned + k0, (size_t)(k1 - k0 + 1));
+        }
+    }
+    DispVgaResetRegisters();
+}
+
+// Screen rows into planar form: each plane row of the rectangle shifted so
+// that column x lands on bit 7 of its first byte.
+void ReadPlanar(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out, uint32_t row_bytes,
+                uint32_t plane_bytes) {
+    uint8_t raw[82];
+    int32_t n = (x % 8 + w + 7) / 8;
+    Gc(5, 0x00);
+    for (int p = 3; p >= 0; p--) {
+        Gc(4, (uint8_t)p);
+        for (int32_t j = 0; j < h; j++) {
+            uint32_t off = Addr(x, y + j);
+            PcMemRead(0xA0000 + off, raw, (size_t)n);
+            DispAlignBits(raw, x % 8, 0, w, out + (size_t)(3 - p) * plane_bytes + j * row_bytes);
+        }
+    }
+    Gc(4, 0x00);
+}
+
+// Draws a pointer image (the AND half and the 4-bit colour image) with the
+// request's placement.
+void DrawPointerImage(const DriverRequest* r) {
+    const BitmapRec* bm = r->source;
+    if (!bm || bm == DRV_NO_BITMAP || !bm->bits) return;
+    int32_t sx = r->source_x, sy = r->source_y, tx = r->target_x, ty = r->target_y;
+    int32_t w = r->width, h = r->height;
+    if (!ClipToScreen(sx, sy, tx, ty, w, h)) return;
+    const int32_t iw = bm->info.width, ih = bm->info.height;
+    const uint32_t rb = ((uint32_t)iw + 31) / 32 * 4;
+    const uint8_t* and_half = bm->bits + rb * (uint32_t)(ih / 2);
+    const uint8_t* colours = bm->bits + rb * (uint32_t)ih;
+    const uint32_t crb = ((uint32_t)iw + 7) / 8 * 4;
+    MapMask(0x0F);
+    Gc(5, 0x00);
+    for (int32_t j = 0; j < h; j++) {
+        int32_t iy = sy + j;
+        if (iy < 0 || iy >= ih / 2) continue;
+        const uint8_t* arow = and_half + (size_t)iy * rb;
+        const uint8_t* crow = colours + (size_t)iy * crb;
+        uint32_t row = (uint32_t)(479 - (ty + j)) * 80;
+        for (int32_t b = tx / 8; b <= (tx + w - 1) / 8; b++) {
+            uint8_t mask = 0, planes[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 8; k++) {
+                int32_t x = b * 8 + k;
+                if (x < tx || x >= tx + w) continue;
+                int32_t ic = sx + x - tx;
+                if (ic < 0 || ic >= iw || (arow[ic / 8] >> (7 - ic % 8) & 1)) continue;
+                uint8_t bit = (uint8_t)(0x80 >> k);
+                mask |= bit;
+                uint8_t v = (uint8_t)((ic & 1) ? crow[ic / 2] & 0x0F : crow[ic / 2] >> 4);
+                for (int p = 0; p < 4; p++)
+                    if (v >> p & 1) planes[p] |= bit;
+            }
+            if (!mask) continue;
+            Gc(8, mask);
+            uint32_t off = row + (uint32_t)b;
+            Rd(off);
+            for (int p = 3; p >= 0; p--) {
+                MapMask((uint8_t)(1 << p));
+                Wr(off, planes[p]);
+            }
+        }
+    }
+    MapMask(0x0F);
+    DispVgaResetRegisters();
+}
+
+}  // namespace
+
+void DispAlignBits(const uint8_t* src, int32_t sbit, int32_t dbit, int32_t n, uint8_t* out) {
+    int32_t bytes = (dbit + n + 7) / 8;
+    for (int32_t k = 0; k < bytes; k++) {
+        uint8_t v = 0;
+        for (int b = 0; b < 8; b++) {
+            int32_t d = k * 8 + b - dbit;
+            if (d < 0 || d >= n) continue;
+            int32_t s = sbit + d;
+            if (src[s / 8] >> (7 - s % 8) & 1) v |= (uint8_t)(0x80 >> b);
+        }
+        out[k] = v;
+    }
+}
+
+int DispVgaPutBitmap(DriverRequest* r) {
+    if (DispBusy()) return 1;
+    DispEntryGuard g;
+    const BitmapRec* bm = r->source;
+    if (!bm || bm == DRV_NO_BITMAP || !bm->bits) return 0;
+    int32_t sx = r->source_x, sy = r->source_y, tx = r->target_x, ty = r->target_y;
+    int32_t w = r->width, h = r->height;
+    if (!ClipToScreen(sx, sy, tx, ty, w, h)) return 0;
+    uint32_t bits = bm->info.bit_count;
+    if (bits == 1) {
+        PutMono(bm, sx, sy, tx, ty, w, h, (uint8_t)r->fg_colour, (uint8_t)r->bg_colour,
+                r->bg_mix == 5);
+    } else if (bits == 4 || bits == 8) {
+        uint32_t row = ((uint32_t)bm->info.width + 7) / 8;
+        PutPlanar(bm->bits, row, row * (uint32_t)bm->info.height, sx, sy, tx, ty, w, h);
+    }
+    return 0;
+}
+
+int DispVgaGetBitmap(DriverRequest* r) {
+    if (DispBusy()) return 1;
+    DispEntryGuard g;
+    BitmapRec* bm = r->source;
+    if (!bm || bm == DRV_NO_BITMAP) return 0;
+    // The palette copy goes into the colour table the bitmap has, and no
+    // further: a 24-bit bitmap has none.
+    memcpy(GfxBitmapColours(bm), g_disp_vga.palette, DispColourTableBytes(bm));
+    if (bm->info.bit_count != 8 || !bm->bits) return 0;
+    int32_t sx = r->source_x, sy = r->source_y, tx = r->target_x, ty = r->target_y;
+    int32_t w = r->width, h = r->height;
+    // The rectangle read must lie on the screen and its copy in the bitmap.
+    if (sx < 0) tx -= sx, w += sx, sx = 0;
+    if (sy < 0) ty -= sy, h += sy, sy = 0;
+    if (tx < 0) sx -= tx, w += tx, tx = 0;
+    if (ty < 0) sy -= ty, h += ty, ty = 0;
+    w = GfxMin(w, GfxMin(640 - sx, bm->info.width - tx));
+    h = GfxMin(h, GfxMin(480 - sy, bm->info.height - ty));
+    if (w <= 0 || h <= 0) return 0;
+    const uint32_t stride = ((uint32_t)bm->info.width + 3) & ~3u;
+    uint8_t* line = g_disp_vga.line;
+    int32_t n = GfxMin((w + 14) / 8, 80 - sx / 8);
+    Gc(5, 0x00);
+    for (int32_t j = 0; j < h; j++) {
+        uint32_t off = Addr(sx, sy + j);
+        for (int p = 3; p >= 0; p--) {
+            Gc(4, (uint8_t)p);
+            PcMemRead(0xA0000 + off, line + (3 - p) * 80, (size_t)n);
+        }
+        uint8_t* out = bm->bits + (size_t)(ty + j) * stride + tx;
+        for (int32_t i = 0; i < w; i++) {
+            int32_t b = sx % 8 + i;
+            uint8_t v = 0;
+            for (int p = 3; p >= 0; p--)
+                v = (uint8_t)(v << 1 | (line[(3 - p) * 80 + b / 8] >> (7 - b % 8) & 1));
+            out[i] = v;
+        }
+    }
+    DispVgaResetRegisters();
+    Gc(4, 0x00);
+    return 0;
+}
+
+int DispVgaDrawPointerImage(DriverRequest* r) {
+    if (DispBusy()) return 1;
+    DispEntryGuard g;
+    DrawPointerImage(r);
+    return 0;
+}
+
+int DispVgaCopyScreenRect(DriverRequest* r) {
+    DispEntryGuard g;
+    int32_t sx = r->source_x, sy = r->source_y, tx = r->target_x, ty = r->target_y;
+    int32_t w = r->width, h = r->height;
+    if (w <= 0 || h <= 0) return 0;
+    // Keep both rectangles on the screen.
+    if (sx < 0) tx -= sx, w += sx, sx = 0;
+    if (sy < 0) ty -= sy, h += sy, sy = 0;
+    if (tx < 0) sx -= tx, w += tx, tx = 0;
+    if (ty < 0) sy -= ty, h += ty, ty = 0;
+    w = GfxMin(w, GfxMin(640 - sx, 640 - tx));
+    h = GfxMin(h, GfxMin(480 - sy, 480 - ty));
+    if (w <= 0 || h <= 0) return 0;
+    // Rows from the top down when the target is higher, so that no source
+    // row is overwritten before it is read.
+    const bool down = sy < ty;
+    auto row_of = [&](int32_t k) { return down ? h - 1 - k : k; };
+    if (sx % 8 == tx % 8) {
+        const Span s = SpanOf(tx, w);
+        const bool leftward = sx < tx;
+        for (int32_t k = 0; k < h; k++) {
+            int32_t j = row_of(k);
+            uint32_t so = Addr(sx, sy + j), to = Addr(tx, ty + j);
+            for (int32_t q = 0; q < s.bytes; q++) {
+                int32_t b = leftward ? s.bytes - 1 - q : q;
+                uint8_t m = MaskAt(s, b);
+                if (m == 0xFF) {
+                    // Whole byte: one latch read, one write of all planes.
+                    Gc(5, 0x01);
+                    Gc(8, 0xFF);
+                    Rd(so + (uint32_t)b);
+                    Wr(to + (uint32_t)b, 0);
+                } else {
+                    uint8_t planes[4];
+                    Gc(5, 0x00);
+                    Gc(1, 0x00);
+                    Gc(8, m);
+                    for (int p = 3; p >= 0; p--) {
+                        Gc(4, (uint8_t)p);
+                        planes[p] = Rd(so + (uint32_t)b);
+                    }
+                    Rd(to + (uint32_t)b);
+                    for (int p = 0; p < 4; p++) {
+                        MapMask((uint8_t)(1 << p));
+                        Wr(to + (uint32_t)b, planes[p]);
+                    }
+                    MapMask(0x0F);
+                }
+            }
+        }
+    } else {
+        // Different bit alignment: each row through the line buffer.
+        uint8_t* line = g_disp_vga.line;
+        uint8_t aligned[82];
+        int32_t n = GfxMin((sx % 8 + w + 7) / 8, 80 - sx / 8);
+        const Span s = SpanOf(tx, w);
+        for (int32_t k = 0; k < h; k++) {
+            int32_t j = row_of(k);
+            uint32_t so = Addr(sx, sy + j), to = Addr(tx, ty + j);
+            Gc(5, 0x00);
+            for (int p = 3; p >= 0; p--) {
+                Gc(4, (uint8_t)p);
+                PcMemRead(0xA0000 + so, line + (3 - p) * 80, (size_t)n);
+            }
+            for (int p = 3; p >= 0; p--) {
+                MapMask((uint8_t)(1 << p));
+                DispAlignBits(line + (3 - p) * 80, sx % 8, tx % 8, w, aligned);
+                PutAlignedRow(to, s, aligned);
+            }
+            MapMask(0x0F);
+        }
+    }
+    Gc(4, 0x00);
+    DispVgaResetRegisters();
+    return 0;
+}
+
+int DispVgaSetBitmapBits(DriverRequest* r) {
+    BitmapRec* bm = r->source;
+    if (!bm || bm == DRV_NO_BITMAP) return 1;
+    if (bm->info.planes != 1) return 1;
+    uint32_t bits = bm->info.bit_count;
+    if (bits != 1 && bits != 4 && bits != 8) return 1;
+    DispEntryGuard g;
+    const int32_t W = bm->info.width, H = bm->info.height;
+    if (!bm->bits || !r->bits || W <= 0 || H <= 0) return 0;
+    if (bits == 1) {
+        memmove(bm->bits, r->bits, ((size_t)W + 31) / 32 * 4 * (size_t)H);
+        return 0;
+    }
+    const uint8_t* table = GfxBitmapColours(bm);
+    uint32_t entries = bits == 4 ? 16 : 256;
+    for (uint32_t i = 0; i < entries; i++) {
+        const uint8_t* e = table + 4 * i;
+        uint32_t rgb = (uint32_t)e[2] << 16 | (uint32_t)e[1] << 8 | e[0];
+        g_disp_vga.xlat[i] = g_disp_vga.grey
+                                 ? g_disp_vga_grey_step[((uint32_t)e[0] + e[1] + e[2]) / 48]
+                                 : (uint8_t)DispVgaRgbToIndex(rgb);
+    }
+    const uint32_t src_row = ((uint32_t)W * bits + 31) / 32 * 4;
+    const uint32_t plane_row = ((uint32_t)W + 7) / 8;
+    const uint32_t plane = plane_row * (uint32_t)H;
+    int32_t x0 = r->source_x, y0 = r->source_y, x1 = r->source_x + r->width,
+            y1 = r->source_y + r->height;
+    x0 = GfxMax(x0, 0) & ~7;
+    y0 = GfxMax(y0, 0);
+    x1 = GfxMin(x1, W);
+    y1 = GfxMin(y1, H);
+    for (int32_t y = y0; y < y1; y++) {
+        const uint8_t* in = r->bits + (size_t)y * src_row;
+        for (int32_t x = x0; x < x1; x += 8) {
+            uint8_t out[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 8 && x + k < W; k++) {
+                int32_t i = x + k;
+                uint8_t v =
+                    bits == 8 ? in[i] : (uint8_t)((i & 1) ? in[i / 2] & 0x0F : in[i / 2] >> 4);
+                uint8_t c = g_disp_vga.xlat[v];
+                for (int p = 0; p < 4; p++)
+                    if (c >> p & 1) out[p] |= (uint8_t)(0x80 >> k);
+            }
+            for (int p = 0; p < 4; p++)
+                bm->bits[(size_t)(3 - p) * plane + (size_t)y * plane_row + (uint32_t)x / 8] =
+                    out[p];
+        }
+    }
+    return 0;
+}
+
+int DispVgaDrawPointer(DriverRequest* r) {
+    if (DispBusy()) return 1;
+    DispCliGuard cli;
+    DispVgaState& s = g_disp_vga;
+    int32_t x = r->target_x, y = r->target_y, w = GfxMin(r->width, 40), h = GfxMin(r->height, 40);
+    if (x < 0 || y < 0) return 0;
+    w = GfxMin(w, 640 - x);
+    h = GfxMin(h, 480 - y);
+    if (w <= 0 || h <= 0) return 0;
+    s.save_x = x;
+    s.save_y = y;
+    s.save_w = w;
+    s.save_h = h;
+    {
+        DispEntryGuard g;
+        ReadPlanar(x, y, w, h, s.save, 5, 200);
+    }
+    {
+        DispEntryGuard g;
+        DrawPointerImage(r);
+    }
+    return 0;
+}
+
+int DispVgaRemovePointer(DriverRequest*) {
+    if (DispBusy()) return 1;
+    DispEntryGuard g;
+    DispVgaState& s = g_disp_vga;
+    if (s.save_w > 0 && s.save_h > 0)
+        PutPlanar(s.save, 5, 200, 0, 0, s.save_x, s.save_y, s.save_w, s.save_h);
+    return 0;
+}
