@@ -27,6 +27,27 @@ inline int IsWhite(uint8_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Lines are classified after their leading blanks, so a name's own leading
+// blanks can never stand in front of it: a name is looked up and written
+// without them.
+const char* SkipNameBlanks(const char* name) {
+    if (name)
+        while (IsBlank((uint8_t)*name)) name++;
+    return name;
+}
+
+// A name the text cannot hold on one line as a name: a line end or Ctrl-Z
+// would break the line, an "=" in a key would start its value, and a key
+// beginning with ";" or "[" would make a comment or a header.
+bool NameFits(const char* name, bool key) {
+    if (key && (*name == ';' || *name == '[')) return false;
+    for (const char* p = name; *p; p++) {
+        uint8_t c = (uint8_t)*p;
+        if (c == '\r' || c == '\n' || c == kCtrlZ || (key && c == '=')) return false;
+    }
+    return true;
+}
+
 ProfileHandle* Resolve(ProfileHandle* h) {
     if (h == nullptr || h == VU_USER_PROFILE) return g_vuUserProfile;
     return h;
@@ -350,6 +371,8 @@ int32_t VuQueryProfileInt(ProfileHandle* handle, const char* section, const char
                           int32_t def) {
     ProfileHandle* h = Resolve(handle);
     if (!h || !section || !key) return def;
+    section = SkipNameBlanks(section);
+    key = SkipNameBlanks(key);
     Text t{h};
     uint32_t sec, line, eq;
     if (!t.FindSection(section, 0, &sec, nullptr) || !t.FindKey(sec, key, &line, nullptr) ||
@@ -368,6 +391,8 @@ uint32_t VuQueryProfileString(ProfileHandle* handle, const char* section, const 
                               const char* def, char* buffer, uint32_t size) {
     ProfileHandle* h = Resolve(handle);
     if (!h || !buffer) return CopyDefault(def, buffer, size);
+    section = SkipNameBlanks(section);
+    key = SkipNameBlanks(key);
     Text t{h};
     if (section && key) {
         uint32_t sec, line, eq;
@@ -409,6 +434,9 @@ int32_t VuWriteProfileString(ProfileHandle* handle, const char* section, const c
                              const char* value) {
     ProfileHandle* h = Resolve(handle);
     if (!h || !section) return 0;
+    section = SkipNameBlanks(section);
+    key = SkipNameBlanks(key);
+    if (!NameFits(section, false) || (key && !NameFits(key, true))) return 0;
     Text t{h};
     uint32_t sec, stop, line;
     if (!key) {

@@ -225,6 +225,41 @@ TEST(ProfileEdits, DeletingMissingThingsStillMarksChanged) {
     Close(h);
 }
 
+// Names that would break the line structure are refused with the text left
+// as it was (blanks and then a CR once moved memory by a negative length);
+// leading blanks are skipped as lines are read, so " Port" is Port.
+TEST(ProfileEdits, NamesTheTextCannotHoldAreRefused) {
+    const std::string text = "[S]\r\nPort=LPT1\r\n[T]\r\nk=v\r\n";
+    struct Bad {
+        const char* section;
+        const char* key;
+        const char* value;
+    } bad[] = {
+        {"S", "     \r", "v"}, {"S", "  \r", "v"},        {"S", "         \x1A", "v"},
+        {"S", "\x1A", "v"},    {"S", "a\r\nb", "v"},      {"S", "a\nb", "v"},
+        {"S", "a=b", "v"},     {"S", " =", "v"},          {"S", ";c", "v"},
+        {"S", "  [U]", "v"},   {"S\r\n[X", "k", "v"},     {"  \r", "k", "v"},
+        {"S\x1A", "k", "v"},   {"S", "     \r", nullptr}, {"S\r", nullptr, nullptr},
+    };
+    for (const Bad& b : bad) {
+        ProfileHandle* h = FromText(text);
+        EXPECT_EQ(VuWriteProfileString(h, b.section, b.key, b.value), 0) << b.key;
+        EXPECT_EQ(TextOf(h), text) << b.key;
+        EXPECT_EQ(h->changed, 0u);
+        Close(h);
+    }
+    ProfileHandle* h = FromText(text);
+    EXPECT_EQ(VuWriteProfileString(h, "  S", "     Port", "LPT2"), 1);
+    EXPECT_EQ(VuWriteProfileString(h, "\tT", " \tnew", "1"), 1);
+    EXPECT_EQ(TextOf(h), "[S]\r\nPort=LPT2\r\n[T]\r\nk=v\r\nnew=1\r\n");
+    EXPECT_EQ(Query(h, " S", "  Port"), std::string("LPT2\0", 5));
+    EXPECT_EQ(VuQueryProfileInt(h, "T", "   new", 0), 1);
+    // A section name may hold "=" and "]": the header still reads back.
+    EXPECT_EQ(VuWriteProfileString(h, "a=b]", "k", "x"), 1);
+    EXPECT_EQ(Query(h, "a=b]", "k"), std::string("x\0", 2));
+    Close(h);
+}
+
 TEST(ProfileEdits, GrowingTheTextKeepsItIntact) {
     ProfileHandle* h = FromText("");
     std::string want;
