@@ -73,10 +73,25 @@ struct Text {
         }
         return h->length;
     }
+    // Whether p begins a line as lines are stepped from the start: two bytes
+    // after a CR, whatever the byte after the CR is.
+    bool BeginsLine(uint32_t p) const {
+        uint32_t q = 0;
+        while (q < p) {
+            while (q < p && At(q) != '\r') q++;
+            if (q >= p) return false;
+            q += 2;
+        }
+        return q == p;
+    }
     bool NameAt(uint32_t p, const char* name, bool section) const {
         size_t n = strlen(name);
         if (p + n > h->length || memcmp(h->text + p, name, n) != 0) return false;
+        // The end of the text and a Ctrl-Z end a name as a line end does: a
+        // line end is put there before anything is appended.
+        if (p + n == h->length) return true;
         uint8_t next = At((uint32_t)(p + n));
+        if (next == kCtrlZ) return true;
         if (section) return next == ']' || IsWhite(next);
         return next == '=' || IsWhite(next);
     }
@@ -181,12 +196,13 @@ void Splice(ProfileHandle* h, uint32_t at, uint32_t removed, const char* bytes, 
     h->length = h->length - removed + n;
 }
 
-// Inserts the line a + b + c at p, first ending the line before it when it
-// lacks its CR LF (so that new text never joins an unterminated last line).
+// Inserts the line a + b + c at p, first ending the line before it when p
+// does not begin a line (so that new text never joins an unterminated last
+// line or the text in front of a Ctrl-Z).
 // Answers where the inserted line begins. Room is reserved.
 uint32_t InsertLine(ProfileHandle* h, uint32_t p, const char* a, uint32_t na, const char* b,
                     uint32_t nb, const char* c, uint32_t nc) {
-    if (p > 0 && !(p >= 2 && h->text[p - 2] == '\r' && h->text[p - 1] == '\n')) {
+    if (!Text{h}.BeginsLine(p)) {
         if (h->text[p - 1] == '\r') {
             Splice(h, p, 0, "\n", 1);
             p += 1;

@@ -260,6 +260,34 @@ TEST(ProfileEdits, NamesTheTextCannotHoldAreRefused) {
     Close(h);
 }
 
+// A line ends two bytes after its CR, whatever the second byte is: a line
+// inserted there needs no line end of its own in front, and one added would
+// begin the new line with a stray byte.
+TEST(ProfileEdits, InsertedLinesBeginWhereLinesBegin) {
+    struct Case {
+        const char* text;
+        const char* key;
+        const char* want;
+    } cases[] = {
+        {"[S]\r\nA=1\r\r", "B", "[S]\r\nA=1\r\rB=2\r\n"},
+        {"[S]\r\nA\r.[T]\r\n", "", "[S]\r\nA\r.=2\r\n[T]\r\n"},
+        {"[S]\r\nA=1\r", "B", "[S]\r\nA=1\r\nB=2\r\n"},
+        {"[S]\r\nA=1\x1A", "B", "[S]\r\nA=1\r\nB=2\r\n\x1A"},
+        // A name at the end of the text is a whole name: it is found, and
+        // ending its line first does not make it a second entry.
+        {"[S]\r\nB", "B", "[S]\r\nB=2"},
+        {"[S]\r\nB\x1A", "B", "[S]\r\nB=2\x1A"},
+        {"[S", "B", "[S\r\nB=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        ProfileHandle* h = FromText(c.text);
+        EXPECT_EQ(VuWriteProfileString(h, "S", c.key, "2"), 1);
+        EXPECT_EQ(TextOf(h), c.want);
+        EXPECT_EQ(Query(h, "S", c.key), std::string("2\0", 2)) << c.text;
+        Close(h);
+    }
+}
+
 TEST(ProfileEdits, GrowingTheTextKeepsItIntact) {
     ProfileHandle* h = FromText("");
     std::string want;
