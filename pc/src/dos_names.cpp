@@ -162,11 +162,12 @@ int DosBuiltinDevice(const char* name83, int* unit) {
 }
 
 // Splits a DOS path at backslashes and slashes (a Shift-JIS trail byte may be
-// 5Ch and is no separator).
+// 5Ch and is no separator; a "/" never is a trail byte, so no name holds the
+// host's separator).
 static void SplitPath(const char* path, std::vector<std::string>* out) {
     std::string cur;
     for (const uint8_t* p = (const uint8_t*)path; *p; ++p) {
-        if (DosIsLead(*p) && p[1]) {
+        if (DosIsLead(*p) && p[1] && p[1] != '/') {
             cur.push_back((char)p[0]);
             cur.push_back((char)p[1]);
             ++p;
