@@ -2,6 +2,8 @@
 # ./build.sh run [DOS command line]  build, then boot the ready drive tree build/pc/
 # ./build.sh test                   build, lint and run every test
 # ./build.sh sanitize               build with ASan and UBSan and run the unit tests
+# ./build.sh fuzz [SECONDS]         build the fuzz targets (clang) and run each for
+#                                   SECONDS (default 60)
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=${NIMBRO_JOBS:-$(nproc)}
@@ -29,8 +31,16 @@ case "$cmd" in
     build build-asan -DNIMBRO_SANITIZE=ON
     cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -L unit --timeout 900
     ;;
+  fuzz)
+    secs=${1:-60}
+    tools/install-deps
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DNIMBRO_FUZZ=ON >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target fuzz-all
+    fuzz/run build-fuzz "$secs"
+    ;;
   *)
-    echo "usage: $0 run [DOS command line] | test | sanitize" >&2
+    echo "usage: $0 run [DOS command line] | test | sanitize | fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

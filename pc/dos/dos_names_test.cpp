@@ -254,6 +254,21 @@ TEST(DosPathMap, PrefersTheUpperCaseSpelling) {
     EXPECT_EQ(std::string(m.host), t.root + "/DATA.TXT");
 }
 
+// A lead byte never takes a "/" (the host's separator) as its second byte: "\x81/NAME" is two names, so a link called \x81 that
+// leads out of the drive is refused like any other.
+TEST(DosPathMap, LeadByteBeforeSlashIsNoCharacter) {
+    TempTree t;
+    std::string outside = t.base + "/outside";
+    mkdir(outside.c_str(), 0777);
+    ASSERT_EQ(symlink(outside.c_str(), (t.root + "/\x81").c_str()), 0);
+    DosMapped m;
+    for (const char* p : {"\x81/SECRET.TXT", "\\\x81/NEW", "\x81/\x81/X"}) {
+        uint16_t e = DosMapPath(t.root.c_str(), "", p, &m, 0);
+        EXPECT_NE(e, 0) << p << " -> " << m.host;
+    }
+    EXPECT_EQ(DosMapPath(t.root.c_str(), "", "\x82/NEW.TXT", &m, 0), DOSERR_PATH_NOT_FOUND);
+}
+
 TEST(DosStamp, RoundTripsLocalTime) {
     uint16_t d = (uint16_t)((18 << 9) | (7 << 5) | 15),
              tm = (uint16_t)((13 << 11) | (45 << 5) | 10);

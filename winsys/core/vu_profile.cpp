@@ -27,6 +27,27 @@ inline int IsWhite(uint8_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Lines are classified after their leading blanks, so a name's own leading
+// blanks can never stand in front of it: a name is looked up and written
+// without them.
+const char* SkipNameBlanks(const char* name) {
+    if (name)
+        while (IsBlank((uint8_t)*name)) name++;
+    return name;
+}
+
+// A name the text cannot hold on one line as a name: a line end or Ctrl-Z
+// would break the line, an "=" in a key would start its value, and a key
+// beginning with ";" or "[" would make a comment or a header.
+bool NameFits(const char* name, bool key) {
+    if (key && (*name == ';' || *name == '[')) return false;
+    for (const char* p = name; *p; p++) {
+        uint8_t c = (uint8_t)*p;
+        if (c == '\r' || c == '\n' || c == kCtrlZ || (key && c == '=')) return false;
+    }
+    return true;
+}
+
 ProfileHandle* Resolve(ProfileHandle* h) {
     if (h == nullptr || h == VU_USER_PROFILE) return g_vuUserProfile;
     return h;
@@ -52,10 +73,25 @@ struct Text {
         }
         return h->length;
     }
+    // Whether p begins a line as lines are stepped from the start: two bytes
+    // after a CR, whatever the byte after the CR is.
+    bool BeginsLine(uint32_t p) const {
+        uint32_t q = 0;
+        while (q < p) {
+            while (q < p && At(q) != '\r') q++;
+            if (q >= p) return false;
+            q += 2;
+        }
+        return q == p;
+    }
     bool NameAt(uint32_t p, const char* name, bool section) const {
         size_t n = strlen(name);
         if (p + n > h->length || memcmp(h->text + p, name, n) != 0) return false;
+        // The end of the text and a Ctrl-Z end a name as a line end does: a
+        // line end is put there before anything is appended.
+        if (p + n == h->length) return true;
         uint8_t next = At((uint32_t)(p + n));
+        if (next == kCtrlZ) return true;
         if (section) return next == ']' || IsWhite(next);
         return next == '=' || IsWhite(next);
     }
@@ -160,12 +196,13 @@ void Splice(ProfileHandle* h, uint32_t at, uint32_t removed, const char* bytes, 
     h->length = h->length - removed + n;
 }
 
-// Inserts the line a + b + c at p, first ending the line before it when it
-// lacks its CR LF (so that new text never joins an unterminated last line).
+// Inserts the line a + b + c at p, first ending the line before it when p
+// does not begin a line (so that new text never joins an unterminated last
+// line or the text in front of a Ctrl-Z).
 // Answers where the inserted line begins. Room is reserved.
 uint32_t InsertLine(ProfileHandle* h, uint32_t p, const char* a, uint32_t na, const char* b,
                     uint32_t nb, const char* c, uint32_t nc) {
-    if (p > 0 && !(p >= 2 && h->text[p - 2] == '\r' && h->text[p - 1] == '\n')) {
+    if (!Text{h}.BeginsLine(p)) {
         if (h->text[p - 1] == '\r') {
             Splice(h, p, 0, "\n", 1);
             p += 1;
@@ -350,6 +387,8 @@ int32_t VuQueryProfileInt(ProfileHandle* handle, const char* section, const char
                           int32_t def) {
     ProfileHandle* h = Resolve(handle);
     if (!h || !section || !key) return def;
+    section = SkipNameBlanks(section);
+    key = SkipNameBlanks(key);
     Text t{h};
     uint32_t sec, line, eq;
     if (!t.FindSection(section, 0, &sec, nullptr) || !t.FindKey(sec, key, &line, nullptr) ||
@@ -368,6 +407,8 @@ uint32_t VuQueryProfileString(ProfileHandle* handle, const char* section, const 
                               const char* def, char* buffer, uint32_t size) {
     ProfileHandle* h = Resolve(handle);
     if (!h || !buffer) return CopyDefault(def, buffer, size);
+    section = SkipNameBlanks(section);
+    key = SkipNameBlanks(key);
     Text t{h};
     if (section && key) {
         uint32_t sec, line, eq;
@@ -409,6 +450,9 @@ int32_t VuWriteProfileString(ProfileHandle* handle, const char* section, const c
                              const char* value) {
     ProfileHandle* h = Resolve(handle);
     if (!h || !section) return 0;
+    section = SkipNameBlanks(section);
+    key = SkipNameBlanks(key);
+    if (!NameFits(section, false) || (key && !NameFits(key, true))) return 0;
     Text t{h};
     uint32_t sec, stop, line;
     if (!key) {

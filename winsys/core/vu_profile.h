@@ -37,6 +37,9 @@ int32_t VuCloseUserProfile(void);
 int32_t VuQueryProfileInt(ProfileHandle* handle, const char* section, const char* key, int32_t def);
 uint32_t VuQueryProfileString(ProfileHandle* handle, const char* section, const char* key,
                               const char* def, char* buffer, uint32_t size);
+// Names are taken without their leading blanks, as lookups read lines; a
+// name holding a line end or Ctrl-Z, or a key holding "=" or beginning with
+// ";" or "[", is refused (0, nothing changed).
 int32_t VuWriteProfileString(ProfileHandle* handle, const char* section, const char* key,
                              const char* value);
 int32_t VuQueryProfileNames(AnchorBlock* anchor, ProfileNames* names);

@@ -225,6 +225,69 @@ TEST(ProfileEdits, DeletingMissingThingsStillMarksChanged) {
     Close(h);
 }
 
+// Names that would break the line structure are refused with the text left
+// as it was (blanks and then a CR once moved memory by a negative length);
+// leading blanks are skipped as lines are read, so " Port" is Port.
+TEST(ProfileEdits, NamesTheTextCannotHoldAreRefused) {
+    const std::string text = "[S]\r\nPort=LPT1\r\n[T]\r\nk=v\r\n";
+    struct Bad {
+        const char* section;
+        const char* key;
+        const char* value;
+    } bad[] = {
+        {"S", "     \r", "v"}, {"S", "  \r", "v"},        {"S", "         \x1A", "v"},
+        {"S", "\x1A", "v"},    {"S", "a\r\nb", "v"},      {"S", "a\nb", "v"},
+        {"S", "a=b", "v"},     {"S", " =", "v"},          {"S", ";c", "v"},
+        {"S", "  [U]", "v"},   {"S\r\n[X", "k", "v"},     {"  \r", "k", "v"},
+        {"S\x1A", "k", "v"},   {"S", "     \r", nullptr}, {"S\r", nullptr, nullptr},
+    };
+    for (const Bad& b : bad) {
+        ProfileHandle* h = FromText(text);
+        EXPECT_EQ(VuWriteProfileString(h, b.section, b.key, b.value), 0) << b.key;
+        EXPECT_EQ(TextOf(h), text) << b.key;
+        EXPECT_EQ(h->changed, 0u);
+        Close(h);
+    }
+    ProfileHandle* h = FromText(text);
+    EXPECT_EQ(VuWriteProfileString(h, "  S", "     Port", "LPT2"), 1);
+    EXPECT_EQ(VuWriteProfileString(h, "\tT", " \tnew", "1"), 1);
+    EXPECT_EQ(TextOf(h), "[S]\r\nPort=LPT2\r\n[T]\r\nk=v\r\nnew=1\r\n");
+    EXPECT_EQ(Query(h, " S", "  Port"), std::string("LPT2\0", 5));
+    EXPECT_EQ(VuQueryProfileInt(h, "T", "   new", 0), 1);
+    // A section name may hold "=" and "]": the header still reads back.
+    EXPECT_EQ(VuWriteProfileString(h, "a=b]", "k", "x"), 1);
+    EXPECT_EQ(Query(h, "a=b]", "k"), std::string("x\0", 2));
+    Close(h);
+}
+
+// A line ends two bytes after its CR, whatever the second byte is: a line
+// inserted there needs no line end of its own in front, and one added would
+// begin the new line with a stray byte.
+TEST(ProfileEdits, InsertedLinesBeginWhereLinesBegin) {
+    struct Case {
+        const char* text;
+        const char* key;
+        const char* want;
+    } cases[] = {
+        {"[S]\r\nA=1\r\r", "B", "[S]\r\nA=1\r\rB=2\r\n"},
+        {"[S]\r\nA\r.[T]\r\n", "", "[S]\r\nA\r.=2\r\n[T]\r\n"},
+        {"[S]\r\nA=1\r", "B", "[S]\r\nA=1\r\nB=2\r\n"},
+        {"[S]\r\nA=1\x1A", "B", "[S]\r\nA=1\r\nB=2\r\n\x1A"},
+        // A name at the end of the text is a whole name: it is found, and
+        // ending its line first does not make it a second entry.
+        {"[S]\r\nB", "B", "[S]\r\nB=2"},
+        {"[S]\r\nB\x1A", "B", "[S]\r\nB=2\x1A"},
+        {"[S", "B", "[S\r\nB=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        ProfileHandle* h = FromText(c.text);
+        EXPECT_EQ(VuWriteProfileString(h, "S", c.key, "2"), 1);
+        EXPECT_EQ(TextOf(h), c.want);
+        EXPECT_EQ(Query(h, "S", c.key), std::string("2\0", 2)) << c.text;
+        Close(h);
+    }
+}
+
 TEST(ProfileEdits, GrowingTheTextKeepsItIntact) {
     ProfileHandle* h = FromText("");
     std::string want;
