@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -42,6 +43,8 @@ void RequestOff(int status) {
 
 int PcFrontStart(const PcFrontOptions* o) {
     g_started = true;
+    g_status = 0;
+    g_off_requested = false;
     g_headless = o->headless != 0;
     g_screenshot = o->screenshot;
     if (o->script) {
@@ -78,7 +81,15 @@ int PcFrontStart(const PcFrontOptions* o) {
     static bool registered;
     if (!registered) {
         registered = true;
-        atexit([] { PcFrontStop(); });
+        atexit([] {
+            // A power-off that chose its status before the front end found
+            // something wrong (script lines left): the front end's word wins.
+            const int st = PcFrontStop();
+            if (st) {
+                fflush(nullptr);
+                _exit(st);
+            }
+        });
     }
     return 1;
 }
@@ -122,7 +133,7 @@ void PcFrontPump(void) {
 }
 
 int PcFrontStop(void) {
-    if (!g_started) return 0;
+    if (!g_started) return g_status;
     g_started = false;
     if (g_screenshot) {
         std::unique_ptr<uint32_t[]> rgb(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);
