@@ -22,6 +22,7 @@ bool g_started;
 bool g_window;
 bool g_headless;
 bool g_off_requested;
+bool g_had_script;
 int g_status;
 const char* g_screenshot;
 ScriptRunner* g_script;
@@ -47,6 +48,7 @@ int PcFrontStart(const PcFrontOptions* o) {
     g_off_requested = false;
     g_headless = o->headless != 0;
     g_screenshot = o->screenshot;
+    g_had_script = o->script != nullptr;
     if (o->script) {
         std::vector<ScriptCmd> cmds;
         if (!ScriptLoad(o->script, &cmds)) {
@@ -126,7 +128,7 @@ void PcFrontPump(void) {
                 "nimbro-pc: %s waits for a key and nothing can type any more (%s); powering "
                 "off\n",
                 PcM()->core.procs[starved].path,
-                g_script ? "the script is waiting" : "no script lines left");
+                g_had_script ? "no script lines left" : "no script");
         RequestOff(3);
     }
     depth--;
