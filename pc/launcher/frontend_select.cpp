@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -21,6 +22,7 @@ bool g_started;
 bool g_window;
 bool g_headless;
 bool g_off_requested;
+bool g_had_script;
 int g_status;
 const char* g_screenshot;
 ScriptRunner* g_script;
@@ -42,8 +44,11 @@ void RequestOff(int status) {
 
 int PcFrontStart(const PcFrontOptions* o) {
     g_started = true;
+    g_status = 0;
+    g_off_requested = false;
     g_headless = o->headless != 0;
     g_screenshot = o->screenshot;
+    g_had_script = o->script != nullptr;
     if (o->script) {
         std::vector<ScriptCmd> cmds;
         if (!ScriptLoad(o->script, &cmds)) {
@@ -78,7 +83,15 @@ int PcFrontStart(const PcFrontOptions* o) {
     static bool registered;
     if (!registered) {
         registered = true;
-        atexit([] { PcFrontStop(); });
+        atexit([] {
+            // A power-off that chose its status before the front end found
+            // something wrong (script lines left): the front end's word wins.
+            const int st = PcFrontStop();
+            if (st) {
+                fflush(nullptr);
+                _exit(st);
+            }
+        });
     }
     return 1;
 }
@@ -115,14 +128,14 @@ void PcFrontPump(void) {
                 "nimbro-pc: %s waits for a key and nothing can type any more (%s); powering "
                 "off\n",
                 PcM()->core.procs[starved].path,
-                g_script ? "the script is waiting" : "no script lines left");
+                g_had_script ? "no script lines left" : "no script");
         RequestOff(3);
     }
     depth--;
 }
 
 int PcFrontStop(void) {
-    if (!g_started) return 0;
+    if (!g_started) return g_status;
     g_started = false;
     if (g_screenshot) {
         std::unique_ptr<uint32_t[]> rgb(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);

@@ -51,7 +51,9 @@ struct ScriptRunner {
     std::vector<Op> ops;
     size_t ip = 0;
     bool started = false;
-    bool paced = false;        // virtual clock: see above
+    bool paced = false;          // virtual clock: see above
+    uint64_t stalled_since = 0;  // paced: real time the script began waiting for the program
+    bool stall_told = false;
     uint64_t t0 = 0;           // PC time the current step started
     uint64_t t0_real = 0;      // real time the current step started
     uint64_t last_change = 0;  // wait-idle: PC time the picture last changed
@@ -188,13 +190,29 @@ namespace {
 // A paced wait-idle looks at the picture each time the foreground program
 // has used up this much granted time and stopped again.
 constexpr uint64_t kIdleLookUs = 10000;
+// A foreground program that reaches no wait point for this long (real time)
+// would hold the script up for ever: the script goes on unpaced for a step.
+constexpr uint64_t kStallUs = 3u * 1000000u;
 }  // namespace
 
 ScriptState ScriptStep(ScriptRunner* r) {
     const uint64_t real = RealMicros();
     // Paced: nothing happens while the foreground program is under way or
     // still has granted time to take.
-    if (r->paced && (!PcForegroundSettled() || PcClockGranted())) return ScriptState::Running;
+    if (r->paced && (!PcForegroundSettled() || PcClockGranted())) {
+        if (!r->stalled_since) r->stalled_since = real;
+        if (real - r->stalled_since < kStallUs) return ScriptState::Running;
+        if (!r->stall_told) {
+            r->stall_told = true;
+            fprintf(stderr,
+                    "%s:%d: the program in the foreground reaches no wait point; the script "
+                    "goes on (this run may not repeat exactly)\n",
+                    r->name.c_str(), r->ip < r->ops.size() ? r->ops[r->ip].line : 0);
+        }
+        PcClockAdvance(PcClockGranted());
+        PcClockGrant(0);
+    }
+    r->stalled_since = 0;
     const size_t ip = r->ip;
     const bool started = r->started;
     const ScriptState st = RunSteps(r, real);
