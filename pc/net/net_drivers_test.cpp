@@ -75,7 +75,7 @@ TEST_F(Drivers, AProcessThatAttachesRegistersTheLoadedDrivers) {
     // What a program process starts with: no registrations of its own,
     // then the attach of the device parts.
     PcCoreResetLocal();
-    PcCoreRegister();
+    PcBiosRegister();
     EXPECT_FALSE(LinkAnswers());
     PcDosInit(0);
     PcDevInit(0);
