@@ -114,7 +114,8 @@ bool WaitFd(int fd, short events, int64_t deadline_ms) {
         if (poll(&p, 1, 0) > 0) return true;
         if (deadline_ms >= 0 && NowMs() >= deadline_ms) return false;
         PcPoll();
-        PcWaitPoint();
+        // Serves calls and ends this program when its PC is gone.
+        PcWaitStep(PcDoorbellSeen(), 0);
         p.revents = 0;
         if (poll(&p, 1, 5) > 0) return true;
     }
