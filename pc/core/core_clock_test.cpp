@@ -29,6 +29,30 @@ TEST(Clock, VirtualClockStepsAtEachReadAndAdvancesOnRequest) {
     EXPECT_EQ(PcClockPeek(), b + 100000);
 }
 
+// A paced run: granted time passes only at the foreground program's wait
+// points, one step each, and never beyond the grant; without pacing a grant
+// does nothing.
+TEST(Clock, GrantedTimePassesInStepsAtWaitPoints) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    PcClockGrant(25000);
+    EXPECT_FALSE(PcClockTakeGrant());  // not paced
+    PcClockPace(1);
+    ASSERT_TRUE(PcClockPaced());
+    PcClockGrant(25000);
+    const uint64_t t0 = PcClockPeek();
+    // (One step more would stop there until a script's next step.)
+    for (uint64_t w : {10000u, 20000u, 25000u}) {
+        PcWaitStep(PcDoorbellSeen(), 5);
+        EXPECT_EQ(PcClockPeek() - t0, w);
+    }
+    EXPECT_EQ(PcClockGranted(), 0u);
+    PcClockMicros();  // a clock read still steps by itself
+    EXPECT_EQ(PcClockPeek() - t0, 26000u);
+    PcClockPace(0);
+    EXPECT_FALSE(PcClockPaced());
+}
+
 TEST(Clock, RealClockRuns) {
     PcTestConfig cfg{};
     cfg.real_clock = 1;

@@ -27,6 +27,11 @@ int PcFrontPowerOffRequested(void);
 int PcSdlStart(void);
 int PcSdlPump(void);  // 0 when the window was closed
 void PcSdlStop(void);
+// 1 once the display has gone away: the window is not touched again.
+int PcSdlDisplayGone(void);
+// Called by the windowed front end when its display has gone: the PC
+// powers off (status 1).
+void PcFrontDisplayGone(void);
 // Key word of a host key (SDL key code and modifier state) that does not
 // come as text input; 0 for keys typed as text. *skip_text is the character
 // of the text input SDL sends after this key, to be dropped (0 none).

@@ -3,9 +3,11 @@
 // the pointer fed into the keyboard buffer and the mouse driver; the window
 // title naming the running program. Closing the window powers the PC off.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <deque>
 #include <memory>
@@ -264,6 +266,8 @@ uint16_t PcSdlKeyWord(int32_t sym, uint16_t mod, char* skip_text) {
     return 0;
 }
 
+namespace {
+
 // Drivers that show nothing to anybody: never a window of the PC.
 bool Invisible(const char* driver) {
     for (const char* no : {"offscreen", "dummy", "evdev"})
@@ -296,11 +300,37 @@ bool InitVisibleVideo() {
     return false;
 }
 
+// The X server gone (killed, the connection lost): Xlib would end the
+// process through exit(), and the window's clean-up on the way out would
+// then wait for ever on the dead connection. The PC powers off instead
+// without touching the window again.
+bool g_display_gone;
+int OnDisplayGone(void*) {
+    g_display_gone = true;
+    PcFrontDisplayGone();
+    _exit(1);  // when a power-off was already under way
+}
+
+void WatchDisplay() {
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
+    // The library the x11 driver loaded; no link of our own to it.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = (SetHandler)dlsym(x11, "XSetIOErrorHandler")) set(OnDisplayGone);
+    dlclose(x11);
+}
+
+}  // namespace
+
 int PcSdlStart(void) {
+    g_display_gone = false;
     if (SDL_Init(0) != 0 || !InitVisibleVideo()) {
         SDL_Quit();
         return 0;
     }
+    WatchDisplay();
     g_win = SDL_CreateWindow("nimbro-pc", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280,
                              960, SDL_WINDOW_RESIZABLE);
     if (!g_win) {
@@ -395,8 +425,10 @@ int PcSdlCapture(uint32_t* rgb, int* w, int* h) {
     return 1;
 }
 
+int PcSdlDisplayGone(void) { return g_display_gone; }
+
 void PcSdlStop(void) {
-    if (!g_win) return;
+    if (!g_win || g_display_gone) return;
     if (g_tex) SDL_DestroyTexture(g_tex);
     SDL_DestroyRenderer(g_ren);
     SDL_DestroyWindow(g_win);

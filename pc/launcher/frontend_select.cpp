@@ -164,7 +164,12 @@ int PcFrontStop(void) {
 
 int PcFrontPowerOffRequested(void) { return g_off_requested; }
 
+void PcFrontDisplayGone(void) {
+    fprintf(stderr, "nimbro-pc: the display has gone away; powering off\n");
+    RequestOff(1);
+}
+
 int PcFrontCapture(uint32_t* rgb, int* w, int* h) {
-    if (g_window && PcSdlCapture(rgb, w, h)) return 1;
+    if (g_window && !PcSdlDisplayGone() && PcSdlCapture(rgb, w, h)) return 1;
     return PcRenderFrame(rgb, w, h);
 }
