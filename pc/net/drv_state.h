@@ -4,6 +4,7 @@
 // device. Plain records without pointers (every program maps the block at its
 // own address).
 #pragma once
+#include "core_lock.h"
 #include <stdint.h>
 
 // Drivers by index into the driver table (net_drivers.cpp).
@@ -84,9 +85,9 @@ struct PcOxmsState {
 };
 
 struct PcDrvShared {
-    uint32_t lock;    // spin lock over this section
-    uint32_t loaded;  // bit n: driver n loaded
-    uint32_t bound;   // the protocol binding program ran
+    PcSharedLock lock;  // over this section; survives a holder that dies in it
+    uint32_t loaded;    // bit n: driver n loaded
+    uint32_t bound;     // the protocol binding program ran
     uint32_t booted;
     PcUartState com[PC_COM_PORTS];
     PcModemState modem;

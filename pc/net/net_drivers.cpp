@@ -32,13 +32,14 @@ const StandInDriver kDrivers[PC_DRV_COUNT] = {
 
 PcDrvShared* NetDrv() { return &PcM()->drv; }
 
+// The sections under the lock are short updates of plain fields: a holder
+// that died in one leaves nothing to repair beyond the lock itself.
 void NetLock() {
-    uint32_t* l = &NetDrv()->lock;
-    for (int spin = 0; __atomic_exchange_n(l, 1u, __ATOMIC_ACQUIRE); ++spin)
-        if (spin > 64) sched_yield();
+    int32_t dead = 0;
+    if (PcSharedLockTake(&NetDrv()->lock, &dead) < 0) PcSharedLockMend(&NetDrv()->lock);
 }
 
-void NetUnlock() { __atomic_store_n(&NetDrv()->lock, 0u, __ATOMIC_RELEASE); }
+void NetUnlock() { PcSharedLockGive(&NetDrv()->lock); }
 
 int NetDriverLoaded(uint32_t drv) {
     return PcM() && drv < PC_DRV_COUNT &&
@@ -83,6 +84,7 @@ void PcDriversInit(int boot) {
     PcDrvShared* d = NetDrv();
     if (boot) {
         memset(d, 0, sizeof *d);
+        PcSharedLockInit(&d->lock);
         NetSerialBoot();
         d->booted = 1;
     }

@@ -2,6 +2,7 @@
 // arguments on the stack.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -67,6 +68,23 @@ TEST_F(Drivers, ConfigSysSaysWhichLinesDidNothing) {
     EXPECT_EQ(err.find("PROTMAN"), std::string::npos) << err;
     EXPECT_TRUE(NetDriverLoaded(PC_DRV_PROTMAN));
     EXPECT_TRUE(NetDriverLoaded(PC_DRV_TCPIP));
+}
+
+// A program killed while it holds the drivers' lock (inside a port access,
+// say) does not leave every other program waiting for ever.
+TEST_F(Drivers, LockHeldByADeadProgramIsTakenOver) {
+    for (int round = 0; round < 3; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            NetLock();
+            _exit(0);  // dies holding it
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        NetLock();  // would wait for ever on a lock that does not survive its holder
+        NetUnlock();
+    }
 }
 
 TEST_F(Drivers, AProcessThatAttachesRegistersTheLoadedDrivers) {
