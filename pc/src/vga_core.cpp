@@ -263,9 +263,19 @@ void VgaMemWriteBlock(PcVgaState* v, uint32_t off, const uint8_t* src, size_t n)
         for (size_t i = 0; i < n; i++) VgaMemWrite(v, (uint32_t)(off + i), src[i]);
         return;
     }
+    // A run of one value (a fill) in write mode 2 or 3 sets each plane to one
+    // byte.
+    const bool same = n > 0 && (n == 1 || memcmp(src, src + 1, n - 1) == 0);
     for (int p = 0; p < 4; p++) {
         if (!(map_mask & (1 << p))) continue;
         uint8_t* d = v->planes[p] + off;
+        if (same && wm >= 2) {
+            const uint8_t s = (sr & (1 << p)) ? 0xFF : 0x00, l = v->latch[p];
+            const uint8_t b = wm == 2 ? (uint8_t)(0u - ((src[0] >> p) & 1u))
+                                      : (uint8_t)((s & src[0]) | (l & ~src[0]));
+            memset(d, b, n);
+            continue;
+        }
         switch (wm) {
             case 0:
                 if (esr & (1 << p))
@@ -275,7 +285,7 @@ void VgaMemWriteBlock(PcVgaState* v, uint32_t off, const uint8_t* src, size_t n)
                 break;
             case 1: memset(d, v->latch[p], n); break;
             case 2:
-                for (size_t i = 0; i < n; i++) d[i] = (src[i] & (1 << p)) ? 0xFF : 0x00;
+                for (size_t i = 0; i < n; i++) d[i] = (uint8_t)(0u - ((src[i] >> p) & 1u));
                 break;
             default: {
                 // Write mode 3 with the full bit mask: the rotated data is

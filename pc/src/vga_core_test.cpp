@@ -285,6 +285,7 @@ TEST(VgaBlocks, SameAsByteByByteUnderRandomSettings) {
         size_t n = rng() % src.size();
         uint32_t off = (trial % 7 == 0) ? 0x10000 - (uint32_t)(rng() % 300) : rng() % 0x10000;
         for (auto& x : src) x = (uint8_t)rng();
+        if (trial % 3 == 0) memset(src.data(), (int)(rng() & 0xFF), src.size());  // a fill
         memcpy(b.get(), a.get(), sizeof(PcVgaState));
         if (trial % 2) {
             VgaMemWriteBlock(a.get(), off, src.data(), n);

@@ -480,3 +480,25 @@ TEST(Driver, ChoiceByTheFirstTwoCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bit runs realigned against a bit-by-bit reference.
+TEST(VgaBits, AlignBitsMatchesBitByBit) {
+    std::mt19937 rng(17);
+    uint8_t src[16], out[20], want[20];
+    for (int trial = 0; trial < 2000; trial++) {
+        for (auto& b : src) b = (uint8_t)rng();
+        int32_t sbit = (int32_t)(rng() % 40), dbit = (int32_t)(rng() % 8);
+        int32_t n = 1 + (int32_t)(rng() % (128 - sbit - 1));
+        int32_t bytes = (dbit + n + 7) / 8;
+        memset(want, 0, sizeof want);
+        for (int32_t i = 0; i < n; i++)
+            if (src[(sbit + i) / 8] >> (7 - (sbit + i) % 8) & 1)
+                want[(dbit + i) / 8] |= (uint8_t)(0x80 >> ((dbit + i) % 8));
+        DispAlignBits(src, sbit, dbit, n, out);
+        ASSERT_EQ(0, memcmp(out, want, (size_t)bytes)) << sbit << " " << dbit << " " << n;
+    }
+}
+
+}  // namespace

@@ -229,17 +229,33 @@ void DrawPointerImage(const DriverRequest* r) {
 }  // namespace
 
 void DispAlignBits(const uint8_t* src, int32_t sbit, int32_t dbit, int32_t n, uint8_t* out) {
+    if (n <= 0) return;
     int32_t bytes = (dbit + n + 7) / 8;
-    for (int32_t k = 0; k < bytes; k++) {
-        uint8_t v = 0;
-        for (int b = 0; b < 8; b++) {
-            int32_t d = k * 8 + b - dbit;
-            if (d < 0 || d >= n) continue;
-            int32_t s = sbit + d;
-            if (src[s / 8] >> (7 - s % 8) & 1) v |= (uint8_t)(0x80 >> b);
-        }
-        out[k] = v;
+    if (sbit % 8 == dbit) {
+        // Same offset inside the byte: the bytes themselves.
+        memcpy(out, src + sbit / 8, (size_t)bytes);
+        out[0] &= (uint8_t)(0xFF >> dbit);
+        int32_t t = (dbit + n) % 8;
+        if (t) out[bytes - 1] &= (uint8_t)(0xFF << (8 - t));
+        return;
     }
+    // Output bit b of byte k is source bit sbit - dbit + 8 k + b: a byte-wide
+    // window of the source shifted by the difference of the two offsets.
+    int32_t first = sbit - dbit;  // source bit of output bit 0 (may be < 0)
+    int32_t last = sbit + n - 1;  // last source bit used
+    for (int32_t k = 0; k < bytes; k++) {
+        int32_t s = first + 8 * k;
+        int32_t byte = s >= 0 ? s / 8 : -((7 - s) / 8);
+        int32_t shift = s - 8 * byte;  // 0..7
+        uint32_t hi = (byte >= 0 && 8 * byte <= last) ? src[byte] : 0;
+        uint32_t lo = (byte + 1 >= 0 && 8 * (byte + 1) <= last) ? src[byte + 1] : 0;
+        out[k] = (uint8_t)(((hi << 8 | lo) << shift) >> 8);
+    }
+    // Bits outside the run are 0.
+    out[0] &= (uint8_t)(0xFF >> dbit);
+    int32_t tail = (dbit + n) % 8;
+    if (tail) out[bytes - 1] &= (uint8_t)(0xFF << (8 - tail));
+    if (bytes == 1 && dbit) out[0] &= (uint8_t)(0xFF >> dbit);
 }
 
 int DispVgaPutBitmap(DriverRequest* r) {
@@ -334,16 +350,21 @@ int DispVgaCopyScreenRect(DriverRequest* r) {
         for (int32_t k = 0; k < h; k++) {
             int32_t j = row_of(k);
             uint32_t so = Addr(sx, sy + j), to = Addr(tx, ty + j);
+            bool latch_mode = false;
             for (int32_t q = 0; q < s.bytes; q++) {
                 int32_t b = leftward ? s.bytes - 1 - q : q;
                 uint8_t m = MaskAt(s, b);
                 if (m == 0xFF) {
                     // Whole byte: one latch read, one write of all planes.
-                    Gc(5, 0x01);
-                    Gc(8, 0xFF);
+                    if (!latch_mode) {
+                        Gc(5, 0x01);
+                        Gc(8, 0xFF);
+                        latch_mode = true;
+                    }
                     Rd(so + (uint32_t)b);
                     Wr(to + (uint32_t)b, 0);
                 } else {
+                    latch_mode = false;
                     uint8_t planes[4];
                     Gc(5, 0x00);
                     Gc(1, 0x00);
