@@ -25,8 +25,8 @@ enum Driver { kVga = 0, kSvgaShadow = 1, kSvgaPlain = 2 };
 // Opens the driver; 16 pixels a byte pair on the VGA (4 bits a pixel).
 void Open(int d) {
     g_disp_video_cache_bytes = d == kSvgaPlain ? 0 : 3072u * 1024u;
-    DisplayConfig cfg = {d == kVga ? DispDriverId('V', 'G') : DispDriverId('V', 'E'), 1, 8, {}, 640,
-                         480, {}, 0};
+    DisplayConfig cfg = {
+        d == kVga ? DispDriverId('V', 'G') : DispDriverId('V', 'E'), 1, 8, {}, 640, 480, {}, 0};
     DispSelectDriver(&cfg);
 }
 size_t FrameBytes(int d, int64_t pixels) { return (size_t)(d == kVga ? pixels / 2 : pixels); }
@@ -93,7 +93,9 @@ void BM_Put8_Nimbro(benchmark::State& st) {
 }
 void BM_Put8_Memcpy(benchmark::State& st) { Memcpy(st, (int)st.range(0), 640 * 480); }
 
-void BM_Copy_Nimbro(benchmark::State& st) {
+// Back and forth by (3, 1) pixels: the VGA's bits move inside the bytes; by
+// (8, 1) (aligned) whole bytes move through the latches.
+void Copy(benchmark::State& st, int32_t step) {
     Open((int)st.range(0));
     DriverRequest r = {};
     r.source = DRV_NO_BITMAP;
@@ -101,9 +103,8 @@ void BM_Copy_Nimbro(benchmark::State& st) {
     r.height = 200;
     int k = 0;
     for (auto _ : st) {
-        // Back and forth by an overlapping step, so every copy moves pixels.
-        r.source_x = (k & 1) ? 163 : 160;
-        r.target_x = (k & 1) ? 160 : 163;
+        r.source_x = (k & 1) ? 160 + step : 160;
+        r.target_x = (k & 1) ? 160 : 160 + step;
         r.source_y = (k & 1) ? 101 : 100;
         r.target_y = (k & 1) ? 100 : 101;
         k++;
@@ -111,7 +112,10 @@ void BM_Copy_Nimbro(benchmark::State& st) {
     }
     st.SetItemsProcessed(st.iterations() * 300 * 200);
 }
+void BM_Copy_Nimbro(benchmark::State& st) { Copy(st, 3); }
+void BM_CopyAligned_Nimbro(benchmark::State& st) { Copy(st, 8); }
 void BM_Copy_Memcpy(benchmark::State& st) { Memcpy(st, (int)st.range(0), 300 * 200); }
+void BM_CopyAligned_Memcpy(benchmark::State& st) { Memcpy(st, (int)st.range(0), 300 * 200); }
 
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgName("driver")->Arg(kVga)->Arg(kSvgaShadow)->Arg(kSvgaPlain);
@@ -122,6 +126,8 @@ BENCHMARK(BM_Put8_Nimbro)->Apply(Args);
 BENCHMARK(BM_Put8_Memcpy)->Apply(Args);
 BENCHMARK(BM_Copy_Nimbro)->Apply(Args);
 BENCHMARK(BM_Copy_Memcpy)->Apply(Args);
+BENCHMARK(BM_CopyAligned_Nimbro)->Apply(Args);
+BENCHMARK(BM_CopyAligned_Memcpy)->Apply(Args);
 
 // Console output as usual; the mean time of every benchmark kept for the
 // ratio table.

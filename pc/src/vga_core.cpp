@@ -308,3 +308,36 @@ void VgaMemReadBlock(PcVgaState* v, uint32_t off, uint8_t* dst, size_t n) {
     memcpy(dst, v->planes[v->gc[4] & 3] + off, n);
     for (int p = 0; p < 4; p++) v->latch[p] = v->planes[p][off + n - 1];
 }
+
+namespace {
+// The order of a move reads every source byte before it is overwritten (or
+// the ranges do not meet), so the whole move equals a memmove.
+bool MoveIsMemmove(uint32_t dst, uint32_t src, size_t n, int backward) {
+    if (dst == src) return true;
+    if (dst + n <= src || src + n <= dst) return true;
+    return backward ? dst > src : dst < src;
+}
+}  // namespace
+
+void VgaMemMoveBlock(PcVgaState* v, uint32_t dst, uint32_t src, size_t n, int backward) {
+    dst &= PC_VGA_PLANE_SIZE - 1;
+    src &= PC_VGA_PLANE_SIZE - 1;
+    if (n == 0) return;
+    const bool fits = dst + n <= PC_VGA_PLANE_SIZE && src + n <= PC_VGA_PLANE_SIZE;
+    if ((v->gc[5] & 3) == 1 && fits && MoveIsMemmove(dst, src, n, backward)) {
+        // Write mode 1: every plane the map mask enables gets the latches,
+        // which each read filled from the source.
+        const uint32_t last = backward ? src : src + (uint32_t)n - 1;
+        uint8_t latch[4];
+        for (int p = 0; p < 4; p++) latch[p] = v->planes[p][last];
+        const uint8_t map_mask = v->seq[2] & 0x0F;
+        for (int p = 0; p < 4; p++)
+            if (map_mask & (1 << p)) memmove(v->planes[p] + dst, v->planes[p] + src, n);
+        memcpy(v->latch, latch, 4);
+        return;
+    }
+    for (size_t k = 0; k < n; k++) {
+        const uint32_t i = (uint32_t)(backward ? n - 1 - k : k);
+        VgaMemWrite(v, dst + i, VgaMemRead(v, src + i));
+    }
+}

@@ -283,7 +283,9 @@ TEST_P(SvgaTest, ScreenIntoBitmapsAndPalettes) {
         if (b <= 251 && rem == 2) R = B = q + 1;
         if (b <= 251 && rem == 3) R = q + 1;
         dac[i] = (R << 2) << 16 | (G << 2) << 8 | (B << 2);
-        if (b == 0x82) EXPECT_EQ(dac[i], (33u << 2) << 16 | (32u << 2) << 8 | (33u << 2));
+        if (b == 0x82) {
+            EXPECT_EQ(dac[i], (33u << 2) << 16 | (32u << 2) << 8 | (33u << 2));
+        }
     }
     EXPECT_TRUE(DispTestMatches(ref, dac));
     DispResetPalette();

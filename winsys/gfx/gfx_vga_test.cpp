@@ -471,9 +471,15 @@ TEST(Driver, ChoiceByTheFirstTwoCharacters) {
         cfg.bits_per_pixel = 8;
         EXPECT_EQ(DispSelectDriver(&cfg), c.rc) << c.a << c.b;
         EXPECT_EQ(g_driver_table.open, c.open) << c.a << c.b;
-        if (c.flat >= 0) EXPECT_EQ(g_disp_flat_panel, c.flat) << c.a << c.b;
-        if (c.open == DispSvgaOpen) EXPECT_EQ(g_driver_table.put_bitmap, DispSvgaPutBitmap);
-        if (c.open == DispVgaOpen) EXPECT_EQ(g_driver_table.put_bitmap, DispVgaPutBitmap);
+        if (c.flat >= 0) {
+            EXPECT_EQ(g_disp_flat_panel, c.flat) << c.a << c.b;
+        }
+        if (c.open == DispSvgaOpen) {
+            EXPECT_EQ(g_driver_table.put_bitmap, DispSvgaPutBitmap);
+        }
+        if (c.open == DispVgaOpen) {
+            EXPECT_EQ(g_driver_table.put_bitmap, DispVgaPutBitmap);
+        }
         DispCloseDriver();
     }
     memset(&g_driver_table, 0, sizeof g_driver_table);

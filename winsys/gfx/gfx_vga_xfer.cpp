@@ -347,40 +347,46 @@ int DispVgaCopyScreenRect(DriverRequest* r) {
     if (sx % 8 == tx % 8) {
         const Span s = SpanOf(tx, w);
         const bool leftward = sx < tx;
+        // Partial bytes: the four planes read one by one, then written
+        // through the bit mask over the target's latches.
+        auto partial = [&](uint32_t so, uint32_t to, uint8_t m) {
+            uint8_t planes[4];
+            Gc(5, 0x00);
+            Gc(1, 0x00);
+            Gc(8, m);
+            for (int p = 3; p >= 0; p--) {
+                Gc(4, (uint8_t)p);
+                planes[p] = Rd(so);
+            }
+            Rd(to);
+            for (int p = 0; p < 4; p++) {
+                MapMask((uint8_t)(1 << p));
+                Wr(to, planes[p]);
+            }
+            MapMask(0x0F);
+        };
+        int32_t k0 = s.first != 0xFF ? 1 : 0;
+        int32_t k1 = (s.bytes > 1 && s.last != 0xFF) ? s.bytes - 2 : s.bytes - 1;
+        if (s.bytes == 1 && s.first != 0xFF) k1 = -1;
         for (int32_t k = 0; k < h; k++) {
             int32_t j = row_of(k);
             uint32_t so = Addr(sx, sy + j), to = Addr(tx, ty + j);
-            bool latch_mode = false;
-            for (int32_t q = 0; q < s.bytes; q++) {
-                int32_t b = leftward ? s.bytes - 1 - q : q;
-                uint8_t m = MaskAt(s, b);
-                if (m == 0xFF) {
-                    // Whole byte: one latch read, one write of all planes.
-                    if (!latch_mode) {
-                        Gc(5, 0x01);
-                        Gc(8, 0xFF);
-                        latch_mode = true;
-                    }
-                    Rd(so + (uint32_t)b);
-                    Wr(to + (uint32_t)b, 0);
-                } else {
-                    latch_mode = false;
-                    uint8_t planes[4];
-                    Gc(5, 0x00);
-                    Gc(1, 0x00);
-                    Gc(8, m);
-                    for (int p = 3; p >= 0; p--) {
-                        Gc(4, (uint8_t)p);
-                        planes[p] = Rd(so + (uint32_t)b);
-                    }
-                    Rd(to + (uint32_t)b);
-                    for (int p = 0; p < 4; p++) {
-                        MapMask((uint8_t)(1 << p));
-                        Wr(to + (uint32_t)b, planes[p]);
-                    }
-                    MapMask(0x0F);
-                }
+            // In the order that reads every byte before it is overwritten:
+            // from the right when the copy moves right.
+            if (leftward && s.bytes > 1 && s.last != 0xFF)
+                partial(so + (uint32_t)s.bytes - 1, to + (uint32_t)s.bytes - 1, s.last);
+            if (!leftward && s.first != 0xFF) partial(so, to, s.first);
+            if (k0 <= k1) {
+                // Whole bytes: write mode 1, one latch read and one write of
+                // all four planes a byte, as one string move.
+                Gc(5, 0x01);
+                Gc(8, 0xFF);
+                PcMemMove(0xA0000 + to + (uint32_t)k0, 0xA0000 + so + (uint32_t)k0,
+                          (size_t)(k1 - k0 + 1), leftward);
             }
+            if (leftward && s.first != 0xFF) partial(so, to, s.first);
+            if (!leftward && s.bytes > 1 && s.last != 0xFF)
+                partial(so + (uint32_t)s.bytes - 1, to + (uint32_t)s.bytes - 1, s.last);
         }
     } else {
         // Different bit alignment: each row through the line buffer.

@@ -140,7 +140,7 @@ int dos_main(int argc, char** argv) {
     for (int y = 0; y < 40; y++)
         for (int x = 0; x < 40; x++) {
             if ((x - 20) * (x - 20) + (y - 20) * (y - 20) < 300)
-                ptr[8 * 40 + y * 8 + x / 8] &= (uint8_t)~(0x80 >> (x % 8));
+                ptr[8 * 40 + y * 8 + x / 8] &= (uint8_t) ~(0x80 >> (x % 8));
             uint8_t v = (uint8_t)((x / 5 + y / 5) % 16);
             uint8_t& b = ptr[8 * 80 + y * 20 + x / 2];
             b = (x & 1) ? (uint8_t)((b & 0xF0) | v) : (uint8_t)((b & 0x0F) | v << 4);
