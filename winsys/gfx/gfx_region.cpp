@@ -204,30 +204,60 @@ Region* GfxNewRegion(uint32_t count, const Rect* rects, uint32_t flags) {
     }
     Region* first = NewRectRegion(rects[0]);
     if (!first || count == 1) return first;
-    // The union of the remaining rectangles, gathered from the last one back.
-    Region* rest = NewRectRegion(rects[count - 1]);
-    if (!rest) {
+    // Unions in pairs, level by level (a merge tree): each level costs the
+    // size of the regions in it, so building takes N log N, not N squared.
+    // The first rectangle's record stays first and carries the result.
+    Region** level = (Region**)GfxAlloc(sizeof(Region*) * count);
+    if (!level) {
         FreeRecord(first);
         return nullptr;
     }
-    for (uint32_t i = count - 1; i-- > 1;) {
-        Region* one = NewRectRegion(rects[i]);
-        if (!one || !GfxCombineRegion(rest, one, rest, CRGN_OR)) {
-            if (one) FreeRecord(one);
-            FreeRecord(rest);
-            FreeRecord(first);
-            return nullptr;
+    level[0] = first;
+    uint32_t n = 1;
+    bool ok = true;
+    for (uint32_t i = 1; i < count && ok; i++) {
+        level[n] = NewRectRegion(rects[i]);
+        if (level[n])
+            n++;
+        else
+            ok = false;
+    }
+    while (ok && n > 1) {
+        uint32_t m = 0;
+        for (uint32_t i = 0; i < n; i += 2) {
+            if (i + 1 < n) {
+                if (!GfxCombineRegion(level[i], level[i], level[i + 1], CRGN_OR)) ok = false;
+                FreeRecord(level[i + 1]);
+                level[i + 1] = nullptr;
+            }
+            level[m++] = level[i];
         }
-        FreeRecord(one);
+        for (uint32_t i = m; i < n; i++) level[i] = nullptr;
+        n = m;
     }
-    uint32_t ok = GfxCombineRegion(first, first, rest, CRGN_OR);
-    FreeRecord(rest);
     if (!ok) {
+        for (uint32_t i = 1; i < n; i++)
+            if (level[i]) FreeRecord(level[i]);
         FreeRecord(first);
-        return nullptr;
+        first = nullptr;
     }
+    GfxFree(level);
     return first;
 }
+
+namespace {
+// The largest x count of a band of a region.
+uint32_t MaxXCount(const Region* r) {
+    uint32_t most = 0;
+    const int16_t* b = r->bands;
+    for (uint32_t i = 0; i < r->bandCount; i++) {
+        uint32_t n = (uint16_t)b[0];
+        if (n > most) most = n;
+        b += 4 + n;
+    }
+    return most;
+}
+}  // namespace
 
 uint32_t GfxCombineRegion(Region* dst, Region* src1, Region* src2, uint32_t mode) {
     if (!dst || !src1 || (mode != CRGN_COPY && !src2)) return RGN_EMPTY;
@@ -284,7 +314,13 @@ uint32_t GfxCombineRegion(Region* dst, Region* src1, Region* src2, uint32_t mode
         return GfxRegionComplexity(src1);
     }
 
+    // Room for the result: every output band starts where a band of one
+    // source begins, and holds at most the x values of the two bands it lies
+    // in. The product of the sizes (the old bound) is kept as the ceiling.
     uint32_t work = (uint32_t)(src1->dataSize / 2) * (uint32_t)(src2->dataSize / 2);
+    uint32_t bound =
+        2 * ((uint32_t)src1->bandCount + src2->bandCount) * (4 + MaxXCount(src1) + MaxXCount(src2));
+    if (bound < work) work = bound;
     if (work > kWorkCap) work = kWorkCap;
     int16_t* buf;
     if (work <= kScratchSize) {
