@@ -117,6 +117,37 @@ void BM_CopyAligned_Nimbro(benchmark::State& st) { Copy(st, 8); }
 void BM_Copy_Memcpy(benchmark::State& st) { Memcpy(st, (int)st.range(0), 300 * 200); }
 void BM_CopyAligned_Memcpy(benchmark::State& st) { Memcpy(st, (int)st.range(0), 300 * 200); }
 
+// The VGA model alone, through the A0000h window as the drivers program it:
+// a full-screen fill in write mode 2 (one run of 38,400 bytes) and a
+// full-screen latch copy in write mode 1 (one string move), beside memcpy of
+// the four planes' 153,600 bytes.
+void BM_WindowFill_Nimbro(benchmark::State& st) {
+    Open(kVga);
+    static uint8_t run[38400];
+    PcOutPort16(0x3CE, 0x0205);
+    for (auto _ : st) {
+        memset(run, (int)(st.iterations() & 15), sizeof run);
+        PcMemWrite(0xA0000, run, sizeof run);
+    }
+    PcOutPort16(0x3CE, 0x0005);
+    st.SetItemsProcessed(st.iterations() * 640 * 480);
+}
+void BM_WindowFill_Memcpy(benchmark::State& st) { Memcpy(st, kVga, 640 * 480); }
+
+void BM_WindowCopy_Nimbro(benchmark::State& st) {
+    Open(kVga);
+    PcOutPort16(0x3CE, 0x0105);
+    for (auto _ : st) PcMemMove(0xA0000 + 80, 0xA0000, 38400 - 80, 1);
+    PcOutPort16(0x3CE, 0x0005);
+    st.SetItemsProcessed(st.iterations() * 640 * 480);
+}
+void BM_WindowCopy_Memcpy(benchmark::State& st) { Memcpy(st, kVga, 640 * 480); }
+
+BENCHMARK(BM_WindowFill_Nimbro);
+BENCHMARK(BM_WindowFill_Memcpy);
+BENCHMARK(BM_WindowCopy_Nimbro);
+BENCHMARK(BM_WindowCopy_Memcpy);
+
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgName("driver")->Arg(kVga)->Arg(kSvgaShadow)->Arg(kSvgaPlain);
 }
