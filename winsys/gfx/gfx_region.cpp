@@ -134,6 +134,38 @@ uint32_t Sweep(const int16_t* s1, const int16_t* s2, int16_t* out, uint32_t capW
         uint32_t r1 = n1, r2 = n2, w = 0;
         uint32_t state = 0;
         int16_t* xo = band + 3;
+        if constexpr (mode == CRGN_OR) {
+            // Union: the two interval lists merged by their left ends, each
+            // interval joined with every one that starts inside or at its
+            // end.
+            uint32_t i = 0, j = 0;
+            while (i < n1 || j < n2) {
+                int16_t l, r;
+                if (j >= n2 || (i < n1 && x1[i] <= x2[j])) {
+                    l = x1[i];
+                    r = x1[i + 1];
+                    i += 2;
+                } else {
+                    l = x2[j];
+                    r = x2[j + 1];
+                    j += 2;
+                }
+                for (;;) {
+                    if (i < n1 && x1[i] <= r) {
+                        if (x1[i + 1] > r) r = x1[i + 1];
+                        i += 2;
+                    } else if (j < n2 && x2[j] <= r) {
+                        if (x2[j + 1] > r) r = x2[j + 1];
+                        j += 2;
+                    } else {
+                        break;
+                    }
+                }
+                xo[w++] = l;
+                xo[w++] = r;
+            }
+            r1 = r2 = 0;
+        }
         while (r1 || r2) {
             int16_t v;
             if (r1 && r2) {
