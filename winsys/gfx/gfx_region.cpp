@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "gfx_internal.h"
 
 namespace {
@@ -220,6 +222,118 @@ uint32_t Sweep(const int16_t* s1, const int16_t* s2, int16_t* out, uint32_t capW
 
 }  // namespace
 
+namespace {
+
+// The union of a list of rectangles, swept once from the bottom: the
+// distinct bottom and top edges cut the plane into slabs; in each slab the
+// rectangles that cover it give their x intervals, sorted and joined where
+// they overlap or touch; a slab with the same intervals as the one below
+// extends that band. The result is the region the unions would give.
+Region* BuildFromRects(uint32_t count, const Rect* rects) {
+    struct Box {
+        int16_t l, r, b, t;
+    };
+    Box* box = (Box*)GfxAlloc(sizeof(Box) * count);
+    int16_t* ys = (int16_t*)GfxAlloc(sizeof(int16_t) * 2 * count);
+    uint32_t* active = (uint32_t*)GfxAlloc(sizeof(uint32_t) * count);
+    int16_t* xs = (int16_t*)GfxAlloc(sizeof(int16_t) * 2 * count);
+    // At most two bands a rectangle (and one more), each with at most two x
+    // values a rectangle; the band data is a 16-bit size: never more than
+    // 64 KB of it.
+    uint64_t most = (2ull * count + 1) * (4ull + 2ull * count);
+    const uint32_t capWords = most < 0xFFFF / 2 ? (uint32_t)most : 0xFFFF / 2;
+    int16_t* out = (int16_t*)GfxAlloc(capWords * 2);
+    Region* result = nullptr;
+    if (box && ys && active && xs && out) {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < count; i++) {
+            const Rect& rc = rects[i];
+            Box b = {ClampX(rc.left), ClampX(rc.right), ClampY(rc.bottom), ClampY(rc.top)};
+            if (RectNonEmpty(rc) && b.l < b.r && b.b < b.t) box[n++] = b;
+        }
+        if (n == 0) {
+            Rect none = {0, 0, 0, 0};
+            result = NewRectRegion(none);
+        } else {
+            std::sort(box, box + n, [](const Box& a, const Box& b) { return a.b < b.b; });
+            uint32_t ny = 0;
+            for (uint32_t i = 0; i < n; i++) {
+                ys[ny++] = box[i].b;
+                ys[ny++] = box[i].t;
+            }
+            std::sort(ys, ys + ny);
+            ny = (uint32_t)(std::unique(ys, ys + ny) - ys);
+            uint32_t pos = 0, bands = 0, prev = 0, na = 0, next = 0;
+            bool fits = true;
+            auto emit = [&](int16_t yb, int16_t yt, const int16_t* x, uint32_t w) {
+                if (bands && (uint16_t)out[prev] == w && memcmp(out + prev + 3, x, 2 * w) == 0) {
+                    out[prev + 2] = yt;
+                    return;
+                }
+                if (pos + 4 + w > capWords) {
+                    fits = false;
+                    return;
+                }
+                int16_t* band = out + pos;
+                band[0] = (int16_t)w;
+                band[1] = yb;
+                band[2] = yt;
+                memcpy(band + 3, x, 2 * w);
+                band[3 + w] = (int16_t)w;
+                prev = pos;
+                pos += 4 + w;
+                bands++;
+            };
+            emit(kYMin, ys[0], nullptr, 0);
+            for (uint32_t k = 0; k + 1 < ny && fits; k++) {
+                int16_t y = ys[k];
+                // Rectangles that end here leave; those that start here join,
+                // kept in the order of their left edges.
+                uint32_t keep = 0;
+                for (uint32_t a = 0; a < na; a++)
+                    if (box[active[a]].t > y) active[keep++] = active[a];
+                na = keep;
+                while (next < n && box[next].b == y) {
+                    uint32_t a = na++;
+                    while (a > 0 && box[active[a - 1]].l > box[next].l) {
+                        active[a] = active[a - 1];
+                        a--;
+                    }
+                    active[a] = next++;
+                }
+                uint32_t w = 0;
+                for (uint32_t a = 0; a < na; a++) {
+                    const Box& b = box[active[a]];
+                    if (w && b.l <= xs[w - 1]) {
+                        if (b.r > xs[w - 1]) xs[w - 1] = b.r;
+                    } else {
+                        xs[w++] = b.l;
+                        xs[w++] = b.r;
+                    }
+                }
+                emit(y, ys[k + 1], xs, w);
+            }
+            if (fits) emit(ys[ny - 1], kYMax, nullptr, 0);
+            if (fits) {
+                int16_t* d = (int16_t*)GfxAlloc(pos * 2);
+                if (d) {
+                    memcpy(d, out, pos * 2);
+                    result = NewRecord(d, pos * 2, bands);
+                    if (!result) GfxFree(d);
+                }
+            }
+        }
+    }
+    GfxFree(box);
+    GfxFree(ys);
+    GfxFree(active);
+    GfxFree(xs);
+    GfxFree(out);
+    return result;
+}
+
+}  // namespace
+
 uint32_t GfxRegionComplexity(const Region* rgn) {
     if (!rgn || rgn->dataSize < 10) return RGN_EMPTY;
     return rgn->dataSize == kRectSize ? RGN_RECT : RGN_COMPLEX;
@@ -234,47 +348,8 @@ Region* GfxNewRegion(uint32_t count, const Rect* rects, uint32_t flags) {
         Rect none = {0, 0, 0, 0};
         return NewRectRegion(none);
     }
-    Region* first = NewRectRegion(rects[0]);
-    if (!first || count == 1) return first;
-    // Unions in pairs, level by level (a merge tree): each level costs the
-    // size of the regions in it, so building takes N log N, not N squared.
-    // The first rectangle's record stays first and carries the result.
-    Region** level = (Region**)GfxAlloc(sizeof(Region*) * count);
-    if (!level) {
-        FreeRecord(first);
-        return nullptr;
-    }
-    level[0] = first;
-    uint32_t n = 1;
-    bool ok = true;
-    for (uint32_t i = 1; i < count && ok; i++) {
-        level[n] = NewRectRegion(rects[i]);
-        if (level[n])
-            n++;
-        else
-            ok = false;
-    }
-    while (ok && n > 1) {
-        uint32_t m = 0;
-        for (uint32_t i = 0; i < n; i += 2) {
-            if (i + 1 < n) {
-                if (!GfxCombineRegion(level[i], level[i], level[i + 1], CRGN_OR)) ok = false;
-                FreeRecord(level[i + 1]);
-                level[i + 1] = nullptr;
-            }
-            level[m++] = level[i];
-        }
-        for (uint32_t i = m; i < n; i++) level[i] = nullptr;
-        n = m;
-    }
-    if (!ok) {
-        for (uint32_t i = 1; i < n; i++)
-            if (level[i]) FreeRecord(level[i]);
-        FreeRecord(first);
-        first = nullptr;
-    }
-    GfxFree(level);
-    return first;
+    if (count == 1) return NewRectRegion(rects[0]);
+    return BuildFromRects(count, rects);
 }
 
 namespace {
