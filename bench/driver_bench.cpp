@@ -22,13 +22,15 @@ namespace {
 
 enum Driver { kVga = 0, kSvgaShadow = 1, kSvgaPlain = 2 };
 
-// Opens the driver; 16 pixels a byte pair on the VGA (4 bits a pixel).
+// Opens the driver (the 256-colour one with or without its screen shadow).
 void Open(int d) {
     g_disp_video_cache_bytes = d == kSvgaPlain ? 0 : 3072u * 1024u;
     DisplayConfig cfg = {
         d == kVga ? DispDriverId('V', 'G') : DispDriverId('V', 'E'), 1, 8, {}, 640, 480, {}, 0};
     DispSelectDriver(&cfg);
 }
+// Bytes the frame buffer holds for the pixels: four planes of one bit a
+// pixel on the VGA, one byte a pixel on the 256-colour screen.
 size_t FrameBytes(int d, int64_t pixels) { return (size_t)(d == kVga ? pixels / 2 : pixels); }
 
 std::vector<uint8_t> g_a(640 * 480 + 64), g_b(640 * 480 + 64);
