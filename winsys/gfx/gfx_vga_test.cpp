@@ -437,9 +437,9 @@ TEST_F(VgaTest, MouseEventsDuringAnEntryLeaveThePointerWhole) {
     ASSERT_EQ(DispFillRect(&f), 0);
     for (int32_t j = 0; j < 10; j++)
         for (int32_t i = 0; i < 10; i++) under.At(400 + i, j) = 2;
-    EXPECT_EQ(g_moved + g_refused, 1);
-    EXPECT_TRUE(
-        DispTestMatches(g_moved ? with_pointer(g_px, g_py) : with_pointer(100, 100), colours));
+    EXPECT_EQ(g_refused, 1);
+    EXPECT_EQ(g_moved, 0);
+    EXPECT_TRUE(DispTestMatches(with_pointer(100, 100), colours));
     PcTestMouse(310, 220, 640, 480, 0);
     PcPoll();
     EXPECT_GE(g_moved, 1);
