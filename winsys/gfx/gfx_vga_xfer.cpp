@@ -389,26 +389,46 @@ int DispVgaCopyScreenRect(DriverRequest* r) {
                 partial(so + (uint32_t)s.bytes - 1, to + (uint32_t)s.bytes - 1, s.last);
         }
     } else {
-        // Different bit alignment: each row through the line buffer.
-        uint8_t* line = g_disp_vga.line;
+        // Different bit alignment: a plane at a time (a plane's writes touch
+        // no other plane), every source row of the plane read before any
+        // target row is written, then written column by column so that each
+        // bit mask is set once a plane.
+        static uint8_t rows[480][82];
         uint8_t aligned[82];
         int32_t n = GfxMin((sx % 8 + w + 7) / 8, 80 - sx / 8);
         const Span s = SpanOf(tx, w);
-        for (int32_t k = 0; k < h; k++) {
-            int32_t j = row_of(k);
-            uint32_t so = Addr(sx, sy + j), to = Addr(tx, ty + j);
-            Gc(5, 0x00);
-            for (int p = 3; p >= 0; p--) {
-                Gc(4, (uint8_t)p);
-                PcMemRead(0xA0000 + so, line + (3 - p) * 80, (size_t)n);
+        int32_t k0 = s.first != 0xFF ? 1 : 0;
+        int32_t k1 = (s.bytes > 1 && s.last != 0xFF) ? s.bytes - 2 : s.bytes - 1;
+        if (s.bytes == 1 && s.first != 0xFF) k1 = -1;
+        Gc(5, 0x00);
+        for (int p = 3; p >= 0; p--) {
+            Gc(4, (uint8_t)p);
+            for (int32_t j = 0; j < h; j++)
+                PcMemRead(0xA0000 + Addr(sx, sy + j), rows[j], (size_t)n);
+            MapMask((uint8_t)(1 << p));
+            for (int32_t j = 0; j < h; j++) {
+                DispAlignBits(rows[j], sx % 8, tx % 8, w, aligned);
+                memcpy(rows[j], aligned, (size_t)s.bytes);
             }
-            for (int p = 3; p >= 0; p--) {
-                MapMask((uint8_t)(1 << p));
-                DispAlignBits(line + (3 - p) * 80, sx % 8, tx % 8, w, aligned);
-                PutAlignedRow(to, s, aligned);
+            auto column = [&](int32_t k, uint8_t mask) {
+                Gc(8, mask);
+                for (int32_t j = 0; j < h; j++) {
+                    uint32_t to = Addr(tx, ty + j) + (uint32_t)k;
+                    Rd(to);
+                    Wr(to, rows[j][k]);
+                }
+            };
+            if (s.first != 0xFF) column(0, s.first);
+            if (s.bytes > 1 && s.last != 0xFF) column(s.bytes - 1, s.last);
+            if (k0 <= k1) {
+                Gc(8, 0xFF);
+                for (int32_t j = 0; j < h; j++)
+                    PcMemWrite(0xA0000 + Addr(tx, ty + j) + (uint32_t)k0, rows[j] + k0,
+                               (size_t)(k1 - k0 + 1));
             }
-            MapMask(0x0F);
         }
+        MapMask(0x0F);
+        (void)row_of;
     }
     Gc(4, 0x00);
     DispVgaResetRegisters();
