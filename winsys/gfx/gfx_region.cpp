@@ -266,7 +266,8 @@ Region* BuildFromRects(uint32_t count, const Rect* rects) {
             uint32_t pos = 0, bands = 0, prev = 0, na = 0, next = 0;
             bool fits = true;
             auto emit = [&](int16_t yb, int16_t yt, const int16_t* x, uint32_t w) {
-                if (bands && (uint16_t)out[prev] == w && memcmp(out + prev + 3, x, 2 * w) == 0) {
+                if (bands && (uint16_t)out[prev] == w &&
+                    (w == 0 || memcmp(out + prev + 3, x, 2 * w) == 0)) {
                     out[prev + 2] = yt;
                     return;
                 }
@@ -278,7 +279,7 @@ Region* BuildFromRects(uint32_t count, const Rect* rects) {
                 band[0] = (int16_t)w;
                 band[1] = yb;
                 band[2] = yt;
-                memcpy(band + 3, x, 2 * w);
+                if (w) memcpy(band + 3, x, 2 * w);
                 band[3 + w] = (int16_t)w;
                 prev = pos;
                 pos += 4 + w;
