@@ -69,6 +69,39 @@ void BM_RegionUnion_Pixman(benchmark::State& st) {
         benchmark::DoNotOptimize(p.pout.data);
     }
 }
+// Building a region from N rectangles (a grid of N cells, rows of 25, plus
+// the same grid moved by half a cell, so the rectangles overlap).
+std::vector<Rect> BuildRects(int n) {
+    std::vector<Rect> rs;
+    for (int i = 0; i < n / 2; ++i) {
+        int l = (i % 25) * 16, b = (i / 25) * 13;
+        rs.push_back({l, b, l + 12, b + 10});
+        rs.push_back({l + 8, b + 6, l + 20, b + 16});
+    }
+    return rs;
+}
+
+void BM_RegionBuild_Nimbro(benchmark::State& st) {
+    std::vector<Rect> rs = BuildRects((int)st.range(0));
+    for (auto _ : st) {
+        Region* r = GfxNewRegion((uint32_t)rs.size(), rs.data(), 0);
+        benchmark::DoNotOptimize(r);
+        GfxFreeRegion(&r, 0);
+    }
+}
+
+void BM_RegionBuild_Pixman(benchmark::State& st) {
+    std::vector<Rect> rs = BuildRects((int)st.range(0));
+    std::vector<pixman_box32_t> boxes;
+    for (const Rect& r : rs) boxes.push_back({r.left, r.bottom, r.right, r.top});
+    for (auto _ : st) {
+        pixman_region32_t p;
+        pixman_region32_init_rects(&p, boxes.data(), (int)boxes.size());
+        benchmark::DoNotOptimize(&p);
+        pixman_region32_fini(&p);
+    }
+}
+
 void BM_RegionIntersect_Nimbro(benchmark::State& st) {
     RegionPair& p = Regions();
     for (auto _ : st) {
@@ -175,6 +208,8 @@ void BM_Blit8Fill_Pixman(benchmark::State& st) {
 
 BENCHMARK(BM_RegionUnion_Nimbro);
 BENCHMARK(BM_RegionUnion_Pixman);
+BENCHMARK(BM_RegionBuild_Nimbro)->Arg(1000)->Arg(3000);
+BENCHMARK(BM_RegionBuild_Pixman)->Arg(1000)->Arg(3000);
 BENCHMARK(BM_RegionIntersect_Nimbro);
 BENCHMARK(BM_RegionIntersect_Pixman);
 BENCHMARK(BM_Blit8Copy_Nimbro)->Arg(0)->Arg(1);

@@ -12,6 +12,7 @@ PcVideoReadFn g_video_rd;
 PcVideoWriteFn g_video_wr;
 PcVideoReadBlockFn g_video_rd_block;
 PcVideoWriteBlockFn g_video_wr_block;
+PcVideoMoveFn g_video_move;
 
 constexpr uint32_t kVideoFirst = 0xA0000, kVideoEnd = 0xC0000;
 constexpr uint32_t kRomFirst = (uint32_t)PC_ROM_SEG * 16;
@@ -125,6 +126,23 @@ void PcMemWrite(uint32_t linear, const void* src, size_t n) {
         return;
     }
     for (size_t i = 0; i < n; ++i) Wr(linear + (uint32_t)i, s[i]);
+}
+
+void PcSetVideoMove(PcVideoMoveFn mv) { g_video_move = mv; }
+
+void PcMemMove(uint32_t dst, uint32_t src, size_t n, int backward) {
+    if (!PcM() || n == 0) return;
+    dst &= 0xFFFFF;
+    src &= 0xFFFFF;
+    if (g_video_move && InWindow(dst, n) && InWindow(src, n)) {
+        g_video_move(dst, src, n, backward);
+        return;
+    }
+    TickCheck(src, n);
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t i = (uint32_t)(backward ? n - 1 - k : k);
+        Wr(dst + i, Rd(src + i));
+    }
 }
 
 uint8_t* PcConvPtr(uint32_t linear) {

@@ -36,6 +36,9 @@ void PcSetVideoWindow(PcVideoReadFn rd, PcVideoWriteFn wr);
 typedef void (*PcVideoReadBlockFn)(uint32_t linear, uint8_t* dst, size_t n);
 typedef void (*PcVideoWriteBlockFn)(uint32_t linear, const uint8_t* src, size_t n);
 void PcSetVideoBlocks(PcVideoReadBlockFn rd, PcVideoWriteBlockFn wr);
+// A string move with both ranges inside A0000h-AFFFFh (see PcMemMove).
+typedef void (*PcVideoMoveFn)(uint32_t dst, uint32_t src, size_t n, int backward);
+void PcSetVideoMove(PcVideoMoveFn mv);
 
 // Hooks run at every call into the PC made with interrupts enabled (event
 // handler delivery). At most a handful per process.

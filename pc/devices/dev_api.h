@@ -17,6 +17,9 @@ void VgaMemWrite(PcVgaState* v, uint32_t off, uint8_t val);
 // would leave the planes, the latches and dst.
 void VgaMemWriteBlock(PcVgaState* v, uint32_t off, const uint8_t* src, size_t n);
 void VgaMemReadBlock(PcVgaState* v, uint32_t off, uint8_t* dst, size_t n);
+// A string move inside the window: byte i read at src + i, then written at
+// dst + i, in order up (or down when backward), as the single calls would.
+void VgaMemMoveBlock(PcVgaState* v, uint32_t dst, uint32_t src, size_t n, int backward);
 // Programs the registers of BIOS mode 3 or 12h (standard palette).
 void VgaSetMode(PcVgaState* v, int mode, int clear);
 // RGB (00RRGGBBh) of a DAC entry, the 6-bit components widened to 8 bits.
@@ -36,6 +39,7 @@ void VesaMemWrite(PcVesaState* s, uint32_t off, uint8_t val);
 // n bytes at off in turn through the window (as n single calls).
 void VesaMemWriteBlock(PcVesaState* s, uint32_t off, const uint8_t* src, size_t n);
 void VesaMemReadBlock(PcVesaState* s, uint32_t off, uint8_t* dst, size_t n);
+void VesaMemMoveBlock(PcVesaState* s, uint32_t dst, uint32_t src, size_t n, int backward);
 uint8_t VesaExtIn(PcVesaState* s, uint16_t port);  // 3D6h/3D7h
 void VesaExtOut(PcVesaState* s, uint16_t port, uint8_t val);
 // int 10h AH = 4Fh on the state; buf is the caller's ES:DI buffer (already a

@@ -79,6 +79,15 @@ void VideoWriteBlock(uint32_t linear, const uint8_t* src, size_t n) {
         VgaMemWriteBlock(&d->vga, off, src, n);
 }
 
+void VideoMove(uint32_t dst, uint32_t src, size_t n, int backward) {
+    PcDevShared* d = Dev();
+    d->frame_serial++;
+    if (d->vesa.mode)
+        VesaMemMoveBlock(&d->vesa, dst - 0xA0000, src - 0xA0000, n, backward);
+    else
+        VgaMemMoveBlock(&d->vga, dst - 0xA0000, src - 0xA0000, n, backward);
+}
+
 bool ProfileYes(const char* section, const char* key) {
     const char* v = PcProfileValue(section, key);
     return v && (strcasecmp(v, "yes") == 0 || strcasecmp(v, "on") == 0 ||
@@ -140,6 +149,7 @@ void PcDevInit(int boot) {
     PcRegisterPorts(0x3C0, 0x3DF, PortIn, PortOut);
     PcSetVideoWindow(VideoRead, VideoWrite);
     PcSetVideoBlocks(VideoReadBlock, VideoWriteBlock);
+    PcSetVideoMove(VideoMove);
     PcVideoBiosInit(boot);
     PcMouseInit(boot);
     PcPrinterInit(boot);

@@ -193,3 +193,10 @@ void VesaMemReadBlock(PcVesaState* s, uint32_t off, uint8_t* dst, size_t n) {
     }
     for (size_t i = 0; i < n; i++) dst[i] = VesaMemRead(s, (uint32_t)(off + i));
 }
+
+void VesaMemMoveBlock(PcVesaState* s, uint32_t dst, uint32_t src, size_t n, int backward) {
+    for (size_t k = 0; k < n; k++) {
+        const uint32_t i = (uint32_t)(backward ? n - 1 - k : k);
+        VesaMemWrite(s, (dst + i) & 0xFFFF, VesaMemRead(s, (src + i) & 0xFFFF));
+    }
+}

@@ -263,9 +263,19 @@ void VgaMemWriteBlock(PcVgaState* v, uint32_t off, const uint8_t* src, size_t n)
         for (size_t i = 0; i < n; i++) VgaMemWrite(v, (uint32_t)(off + i), src[i]);
         return;
     }
+    // A run of one value (a fill) in write mode 2 or 3 sets each plane to one
+    // byte.
+    const bool same = n > 0 && (n == 1 || memcmp(src, src + 1, n - 1) == 0);
     for (int p = 0; p < 4; p++) {
         if (!(map_mask & (1 << p))) continue;
         uint8_t* d = v->planes[p] + off;
+        if (same && wm >= 2) {
+            const uint8_t s = (sr & (1 << p)) ? 0xFF : 0x00, l = v->latch[p];
+            const uint8_t b = wm == 2 ? (uint8_t)(0u - ((src[0] >> p) & 1u))
+                                      : (uint8_t)((s & src[0]) | (l & ~src[0]));
+            memset(d, b, n);
+            continue;
+        }
         switch (wm) {
             case 0:
                 if (esr & (1 << p))
@@ -275,7 +285,7 @@ void VgaMemWriteBlock(PcVgaState* v, uint32_t off, const uint8_t* src, size_t n)
                 break;
             case 1: memset(d, v->latch[p], n); break;
             case 2:
-                for (size_t i = 0; i < n; i++) d[i] = (src[i] & (1 << p)) ? 0xFF : 0x00;
+                for (size_t i = 0; i < n; i++) d[i] = (uint8_t)(0u - ((src[i] >> p) & 1u));
                 break;
             default: {
                 // Write mode 3 with the full bit mask: the rotated data is
@@ -297,4 +307,37 @@ void VgaMemReadBlock(PcVgaState* v, uint32_t off, uint8_t* dst, size_t n) {
     }
     memcpy(dst, v->planes[v->gc[4] & 3] + off, n);
     for (int p = 0; p < 4; p++) v->latch[p] = v->planes[p][off + n - 1];
+}
+
+namespace {
+// The order of a move reads every source byte before it is overwritten (or
+// the ranges do not meet), so the whole move equals a memmove.
+bool MoveIsMemmove(uint32_t dst, uint32_t src, size_t n, int backward) {
+    if (dst == src) return true;
+    if (dst + n <= src || src + n <= dst) return true;
+    return backward ? dst > src : dst < src;
+}
+}  // namespace
+
+void VgaMemMoveBlock(PcVgaState* v, uint32_t dst, uint32_t src, size_t n, int backward) {
+    dst &= PC_VGA_PLANE_SIZE - 1;
+    src &= PC_VGA_PLANE_SIZE - 1;
+    if (n == 0) return;
+    const bool fits = dst + n <= PC_VGA_PLANE_SIZE && src + n <= PC_VGA_PLANE_SIZE;
+    if ((v->gc[5] & 3) == 1 && fits && MoveIsMemmove(dst, src, n, backward)) {
+        // Write mode 1: every plane the map mask enables gets the latches,
+        // which each read filled from the source.
+        const uint32_t last = backward ? src : src + (uint32_t)n - 1;
+        uint8_t latch[4];
+        for (int p = 0; p < 4; p++) latch[p] = v->planes[p][last];
+        const uint8_t map_mask = v->seq[2] & 0x0F;
+        for (int p = 0; p < 4; p++)
+            if (map_mask & (1 << p)) memmove(v->planes[p] + dst, v->planes[p] + src, n);
+        memcpy(v->latch, latch, 4);
+        return;
+    }
+    for (size_t k = 0; k < n; k++) {
+        const uint32_t i = (uint32_t)(backward ? n - 1 - k : k);
+        VgaMemWrite(v, dst + i, VgaMemRead(v, src + i));
+    }
 }

@@ -285,6 +285,7 @@ TEST(VgaBlocks, SameAsByteByByteUnderRandomSettings) {
         size_t n = rng() % src.size();
         uint32_t off = (trial % 7 == 0) ? 0x10000 - (uint32_t)(rng() % 300) : rng() % 0x10000;
         for (auto& x : src) x = (uint8_t)rng();
+        if (trial % 3 == 0) memset(src.data(), (int)(rng() & 0xFF), src.size());  // a fill
         memcpy(b.get(), a.get(), sizeof(PcVgaState));
         if (trial % 2) {
             VgaMemWriteBlock(a.get(), off, src.data(), n);
@@ -295,6 +296,38 @@ TEST(VgaBlocks, SameAsByteByByteUnderRandomSettings) {
             ASSERT_EQ(0, memcmp(da.data(), db.data(), n)) << "read, trial " << trial;
         }
         ASSERT_EQ(0, memcmp(a.get(), b.get(), sizeof(PcVgaState))) << "trial " << trial;
+    }
+}
+
+// String moves in the window: write mode 1 moves every enabled plane at
+// once; against byte after byte they leave the same planes and latches in
+// either direction and with any overlap.
+TEST(VgaBlocks, MovesSameAsByteByByte) {
+    std::mt19937 rng(99);
+    auto a = std::make_unique<PcVgaState>();
+    auto b = std::make_unique<PcVgaState>();
+    VgaReset(a.get());
+    VgaSetMode(a.get(), 0x12, 1);
+    for (int trial = 0; trial < 400; trial++) {
+        for (int p = 0; p < 4; p++)
+            for (uint32_t i = 0; i < 2048; i++) a->planes[p][i] = (uint8_t)rng();
+        a->seq[2] = (uint8_t)(rng() & 0x0F);
+        a->gc[5] = (uint8_t)((trial % 4) ? 1 : rng() & 3);
+        a->gc[8] = (uint8_t)rng();
+        a->gc[4] = (uint8_t)(rng() & 3);
+        uint32_t src = rng() % 1000, dst = src + (uint32_t)(rng() % 41) - 20;
+        if (dst > 1500) dst = 0;
+        size_t n = rng() % 500;
+        int backward = (int)(rng() & 1);
+        memcpy(b.get(), a.get(), sizeof(PcVgaState));
+        VgaMemMoveBlock(a.get(), dst, src, n, backward);
+        for (size_t k = 0; k < n; k++) {
+            uint32_t i = (uint32_t)(backward ? n - 1 - k : k);
+            VgaMemWrite(b.get(), dst + i, VgaMemRead(b.get(), src + i));
+        }
+        ASSERT_EQ(0, memcmp(a.get(), b.get(), sizeof(PcVgaState)))
+            << "trial " << trial << " dst " << dst << " src " << src << " n " << n << " back "
+            << backward;
     }
 }
 

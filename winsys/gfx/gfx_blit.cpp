@@ -348,9 +348,23 @@ int32_t MemBlt(DriverRequest* r) {
     uint8_t* const rowBuf = needRow ? g_rowBuffer + rowStart : nullptr;
     const uint8_t fgBytes[3] = {(uint8_t)fg, (uint8_t)(fg >> 8), (uint8_t)(fg >> 16)};
 
+    // A plain copy moves whole rows, and a pattern fill of an 8-bit target
+    // sets them: the library routines are the widest loops there are.
+    const bool rowMove =
+        rop == MEMROP_S && (mode == SourceMode::InPlace || mode == SourceMode::SameRowCopy);
+    const bool rowSet = rop == MEMROP_P && t8 && mode == SourceMode::PatternOnly;
     for (int32_t row = 0; row < h; ++row) {
         uint8_t* d = tw.row + txb;
         const uint8_t* s = sw.row ? sw.row + sxb : d;
+        if (rowMove || rowSet) {
+            if (rowMove)
+                memmove(d, s, wb);
+            else
+                memset(d, patWord[0], wb);
+            tw.row += tw.step;
+            if (sw.row) sw.row += sw.step;
+            continue;
+        }
         switch (mode) {
             case SourceMode::Transparent: {
                 uint32_t bit = (uint32_t)sx & 7;

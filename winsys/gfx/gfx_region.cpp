@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "gfx_internal.h"
 
 namespace {
@@ -134,6 +136,38 @@ uint32_t Sweep(const int16_t* s1, const int16_t* s2, int16_t* out, uint32_t capW
         uint32_t r1 = n1, r2 = n2, w = 0;
         uint32_t state = 0;
         int16_t* xo = band + 3;
+        if constexpr (mode == CRGN_OR) {
+            // Union: the two interval lists merged by their left ends, each
+            // interval joined with every one that starts inside or at its
+            // end.
+            uint32_t i = 0, j = 0;
+            while (i < n1 || j < n2) {
+                int16_t l, r;
+                if (j >= n2 || (i < n1 && x1[i] <= x2[j])) {
+                    l = x1[i];
+                    r = x1[i + 1];
+                    i += 2;
+                } else {
+                    l = x2[j];
+                    r = x2[j + 1];
+                    j += 2;
+                }
+                for (;;) {
+                    if (i < n1 && x1[i] <= r) {
+                        if (x1[i + 1] > r) r = x1[i + 1];
+                        i += 2;
+                    } else if (j < n2 && x2[j] <= r) {
+                        if (x2[j + 1] > r) r = x2[j + 1];
+                        j += 2;
+                    } else {
+                        break;
+                    }
+                }
+                xo[w++] = l;
+                xo[w++] = r;
+            }
+            r1 = r2 = 0;
+        }
         while (r1 || r2) {
             int16_t v;
             if (r1 && r2) {
@@ -188,6 +222,119 @@ uint32_t Sweep(const int16_t* s1, const int16_t* s2, int16_t* out, uint32_t capW
 
 }  // namespace
 
+namespace {
+
+// The union of a list of rectangles, swept once from the bottom: the
+// distinct bottom and top edges cut the plane into slabs; in each slab the
+// rectangles that cover it give their x intervals, sorted and joined where
+// they overlap or touch; a slab with the same intervals as the one below
+// extends that band. The result is the region the unions would give.
+Region* BuildFromRects(uint32_t count, const Rect* rects) {
+    struct Box {
+        int16_t l, r, b, t;
+    };
+    Box* box = (Box*)GfxAlloc(sizeof(Box) * count);
+    int16_t* ys = (int16_t*)GfxAlloc(sizeof(int16_t) * 2 * count);
+    uint32_t* active = (uint32_t*)GfxAlloc(sizeof(uint32_t) * count);
+    int16_t* xs = (int16_t*)GfxAlloc(sizeof(int16_t) * 2 * count);
+    // At most two bands a rectangle (and one more), each with at most two x
+    // values a rectangle; the band data is a 16-bit size: never more than
+    // 64 KB of it.
+    uint64_t most = (2ull * count + 1) * (4ull + 2ull * count);
+    const uint32_t capWords = most < 0xFFFF / 2 ? (uint32_t)most : 0xFFFF / 2;
+    int16_t* out = (int16_t*)GfxAlloc(capWords * 2);
+    Region* result = nullptr;
+    if (box && ys && active && xs && out) {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < count; i++) {
+            const Rect& rc = rects[i];
+            Box b = {ClampX(rc.left), ClampX(rc.right), ClampY(rc.bottom), ClampY(rc.top)};
+            if (RectNonEmpty(rc) && b.l < b.r && b.b < b.t) box[n++] = b;
+        }
+        if (n == 0) {
+            Rect none = {0, 0, 0, 0};
+            result = NewRectRegion(none);
+        } else {
+            std::sort(box, box + n, [](const Box& a, const Box& b) { return a.b < b.b; });
+            uint32_t ny = 0;
+            for (uint32_t i = 0; i < n; i++) {
+                ys[ny++] = box[i].b;
+                ys[ny++] = box[i].t;
+            }
+            std::sort(ys, ys + ny);
+            ny = (uint32_t)(std::unique(ys, ys + ny) - ys);
+            uint32_t pos = 0, bands = 0, prev = 0, na = 0, next = 0;
+            bool fits = true;
+            auto emit = [&](int16_t yb, int16_t yt, const int16_t* x, uint32_t w) {
+                if (bands && (uint16_t)out[prev] == w &&
+                    (w == 0 || memcmp(out + prev + 3, x, 2 * w) == 0)) {
+                    out[prev + 2] = yt;
+                    return;
+                }
+                if (pos + 4 + w > capWords) {
+                    fits = false;
+                    return;
+                }
+                int16_t* band = out + pos;
+                band[0] = (int16_t)w;
+                band[1] = yb;
+                band[2] = yt;
+                if (w) memcpy(band + 3, x, 2 * w);
+                band[3 + w] = (int16_t)w;
+                prev = pos;
+                pos += 4 + w;
+                bands++;
+            };
+            emit(kYMin, ys[0], nullptr, 0);
+            for (uint32_t k = 0; k + 1 < ny && fits; k++) {
+                int16_t y = ys[k];
+                // Rectangles that end here leave; those that start here join,
+                // kept in the order of their left edges.
+                uint32_t keep = 0;
+                for (uint32_t a = 0; a < na; a++)
+                    if (box[active[a]].t > y) active[keep++] = active[a];
+                na = keep;
+                while (next < n && box[next].b == y) {
+                    uint32_t a = na++;
+                    while (a > 0 && box[active[a - 1]].l > box[next].l) {
+                        active[a] = active[a - 1];
+                        a--;
+                    }
+                    active[a] = next++;
+                }
+                uint32_t w = 0;
+                for (uint32_t a = 0; a < na; a++) {
+                    const Box& b = box[active[a]];
+                    if (w && b.l <= xs[w - 1]) {
+                        if (b.r > xs[w - 1]) xs[w - 1] = b.r;
+                    } else {
+                        xs[w++] = b.l;
+                        xs[w++] = b.r;
+                    }
+                }
+                emit(y, ys[k + 1], xs, w);
+            }
+            if (fits) emit(ys[ny - 1], kYMax, nullptr, 0);
+            if (fits) {
+                int16_t* d = (int16_t*)GfxAlloc(pos * 2);
+                if (d) {
+                    memcpy(d, out, pos * 2);
+                    result = NewRecord(d, pos * 2, bands);
+                    if (!result) GfxFree(d);
+                }
+            }
+        }
+    }
+    GfxFree(box);
+    GfxFree(ys);
+    GfxFree(active);
+    GfxFree(xs);
+    GfxFree(out);
+    return result;
+}
+
+}  // namespace
+
 uint32_t GfxRegionComplexity(const Region* rgn) {
     if (!rgn || rgn->dataSize < 10) return RGN_EMPTY;
     return rgn->dataSize == kRectSize ? RGN_RECT : RGN_COMPLEX;
@@ -202,32 +349,23 @@ Region* GfxNewRegion(uint32_t count, const Rect* rects, uint32_t flags) {
         Rect none = {0, 0, 0, 0};
         return NewRectRegion(none);
     }
-    Region* first = NewRectRegion(rects[0]);
-    if (!first || count == 1) return first;
-    // The union of the remaining rectangles, gathered from the last one back.
-    Region* rest = NewRectRegion(rects[count - 1]);
-    if (!rest) {
-        FreeRecord(first);
-        return nullptr;
-    }
-    for (uint32_t i = count - 1; i-- > 1;) {
-        Region* one = NewRectRegion(rects[i]);
-        if (!one || !GfxCombineRegion(rest, one, rest, CRGN_OR)) {
-            if (one) FreeRecord(one);
-            FreeRecord(rest);
-            FreeRecord(first);
-            return nullptr;
-        }
-        FreeRecord(one);
-    }
-    uint32_t ok = GfxCombineRegion(first, first, rest, CRGN_OR);
-    FreeRecord(rest);
-    if (!ok) {
-        FreeRecord(first);
-        return nullptr;
-    }
-    return first;
+    if (count == 1) return NewRectRegion(rects[0]);
+    return BuildFromRects(count, rects);
 }
+
+namespace {
+// The largest x count of a band of a region.
+uint32_t MaxXCount(const Region* r) {
+    uint32_t most = 0;
+    const int16_t* b = r->bands;
+    for (uint32_t i = 0; i < r->bandCount; i++) {
+        uint32_t n = (uint16_t)b[0];
+        if (n > most) most = n;
+        b += 4 + n;
+    }
+    return most;
+}
+}  // namespace
 
 uint32_t GfxCombineRegion(Region* dst, Region* src1, Region* src2, uint32_t mode) {
     if (!dst || !src1 || (mode != CRGN_COPY && !src2)) return RGN_EMPTY;
@@ -284,7 +422,13 @@ uint32_t GfxCombineRegion(Region* dst, Region* src1, Region* src2, uint32_t mode
         return GfxRegionComplexity(src1);
     }
 
+    // Room for the result: every output band starts where a band of one
+    // source begins, and holds at most the x values of the two bands it lies
+    // in. The product of the sizes (the old bound) is kept as the ceiling.
     uint32_t work = (uint32_t)(src1->dataSize / 2) * (uint32_t)(src2->dataSize / 2);
+    uint32_t bound =
+        2 * ((uint32_t)src1->bandCount + src2->bandCount) * (4 + MaxXCount(src1) + MaxXCount(src2));
+    if (bound < work) work = bound;
     if (work > kWorkCap) work = kWorkCap;
     int16_t* buf;
     if (work <= kScratchSize) {

@@ -435,6 +435,32 @@ TEST(Region, RandomCombinesMatchPixman) {
     }
 }
 
+// A region built from a list of rectangles is their union, in canonical
+// bands, however many and however they overlap.
+TEST(Region, BuiltFromManyRectanglesIsTheirUnion) {
+    std::mt19937 rng(77);
+    for (int trial = 0; trial < 60; ++trial) {
+        int n = 2 + (int)(rng() % (trial < 40 ? 12 : 300));
+        std::vector<Rect> rs;
+        for (int i = 0; i < n; ++i) rs.push_back(RandomRect(rng));
+        if (trial % 5 == 0) rs.push_back({0, 0, 0, 0});  // empty ones add nothing
+        Region* mine = GfxNewRegion((uint32_t)rs.size(), rs.data(), 0);
+        ASSERT_NE(mine, nullptr);
+        pixman_region32_t ref;
+        pixman_region32_init(&ref);
+        for (const Rect& r : rs) {
+            pixman_region32_t one;
+            PixmanFromRect(&one, r);
+            pixman_region32_union(&ref, &ref, &one);
+            pixman_region32_fini(&one);
+        }
+        ASSERT_EQ("", CheckBands(mine)) << trial;
+        ASSERT_EQ(Str(PixmanRects(&ref)), Str(Enumerate(mine, 1))) << trial;
+        pixman_region32_fini(&ref);
+        GfxFreeRegion(&mine, 0);
+    }
+}
+
 TEST(Region, ManyRectanglesBeyondTheScratchBlock) {
     // A checkerboard is far larger than the 4096-byte work block.
     std::vector<Rect> rs;

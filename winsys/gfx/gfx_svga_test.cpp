@@ -283,7 +283,9 @@ TEST_P(SvgaTest, ScreenIntoBitmapsAndPalettes) {
         if (b <= 251 && rem == 2) R = B = q + 1;
         if (b <= 251 && rem == 3) R = q + 1;
         dac[i] = (R << 2) << 16 | (G << 2) << 8 | (B << 2);
-        if (b == 0x82) EXPECT_EQ(dac[i], (33u << 2) << 16 | (32u << 2) << 8 | (33u << 2));
+        if (b == 0x82) {
+            EXPECT_EQ(dac[i], (33u << 2) << 16 | (32u << 2) << 8 | (33u << 2));
+        }
     }
     EXPECT_TRUE(DispTestMatches(ref, dac));
     DispResetPalette();
@@ -523,6 +525,94 @@ TEST(Drivers, SameSequenceSamePicture) {
     for (size_t i = 0; i < a.size(); i++)
         if (a[i] != b[i]) bad++;
     EXPECT_EQ(bad, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse handler moves the pointer at interrupt time; an event that comes
+// while an entry runs is refused and leaves the screen, the shadow and the
+// saved background as they were.
+TestPointer* g_ptr;
+int g_moved, g_refused;
+int32_t g_px, g_py;
+void MoveHandler(PcRegs* r) {
+    DriverRequest q = {};
+    q.source = g_ptr->b->bm();
+    q.target_x = r->cx;
+    q.target_y = 479 - r->dx - 39;
+    q.width = 40;
+    q.height = 40;
+    if (DispRemovePointer(&q) != 0) {
+        g_refused++;
+        return;
+    }
+    DispDrawPointer(&q);
+    g_px = q.target_x;
+    g_py = q.target_y;
+    g_moved++;
+}
+
+TEST(SvgaMouse, EventsDuringAnEntryLeaveThePointerWhole) {
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    DisplayConfig cfg = {DispDriverId('V', 'E'), 1, 8, {}, 640, 480, {}, 0};
+    ASSERT_EQ(DispSelectDriver(&cfg), 0);
+    ASSERT_NE(g_disp_svga.shadow, nullptr);
+    std::mt19937 rng(41);
+    RefScreen under;
+    under.Reset(640, 480);
+    TestPointer ptr(40, 40, rng);
+    g_ptr = &ptr;
+    g_moved = g_refused = 0;
+    PcRegs m = {};
+    PcInt86(0x33, &m);
+    m = {};
+    m.ax = 0x14;
+    m.cx = 1;
+    m.edx = (uint32_t)(uintptr_t)MoveHandler;
+    PcInt86(0x33, &m);
+    DriverRequest q = {};
+    q.source = ptr.b->bm();
+    q.target_x = g_px = 100;
+    q.target_y = g_py = 100;
+    q.width = 40;
+    q.height = 40;
+    ASSERT_EQ(DispDrawPointer(&q), 0);
+    auto with_pointer = [&](int32_t x, int32_t y) {
+        RefScreen s = under;
+        for (int32_t j = 0; j < 40; j++)
+            for (int32_t i = 0; i < 40; i++)
+                if (ptr.Opaque(i, j)) s.At(x + i, y + j) = g_disp_pointer_colours[ptr.Colour(i, j)];
+        return s;
+    };
+    PcTestMouse(300, 200, 640, 480, 0);
+    DriverRequest f = {};
+    f.target_x = 400;
+    f.width = 10;
+    f.height = 10;
+    f.fg_colour = 77;
+    f.fg_mix = 2;
+    ASSERT_EQ(DispFillRect(&f), 0);
+    for (int32_t j = 0; j < 10; j++)
+        for (int32_t i = 0; i < 10; i++) under.At(400 + i, j) = 77;
+    EXPECT_EQ(g_refused, 1);
+    EXPECT_TRUE(DispTestMatches(with_pointer(100, 100), DevicePalette));
+    PcTestMouse(310, 220, 640, 480, 0);
+    PcPoll();
+    EXPECT_EQ(g_moved, 1);
+    EXPECT_TRUE(DispTestMatches(with_pointer(g_px, g_py), DevicePalette));
+    ASSERT_EQ(DispRemovePointer(&q), 0);
+    EXPECT_TRUE(DispTestMatches(under, DevicePalette));
+    // The shadow never saw the pointer.
+    for (int32_t y = 0; y < 480; y++)
+        for (int32_t x = 0; x < 640; x++)
+            ASSERT_EQ(g_disp_svga.shadow[(size_t)(479 - y) * 640 + x], under.At(x, y));
+    m = {};
+    PcInt86(0x33, &m);
+    DispCloseDriver();
+    memset(&g_driver_table, 0, sizeof g_driver_table);
 }
 
 }  // namespace

@@ -64,9 +64,16 @@ void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t m
         if (trail != 0xFF) column(last, trail), whole1--;
         if (whole0 <= whole1) {
             Gc(8, 0xFF);
-            uint8_t run[80];
-            memset(run, c, sizeof run);
+            static uint8_t run[80 * 480];
             const size_t n = (size_t)(whole1 - whole0 + 1);
+            if (!xor_fn && n == 80) {
+                // Whole rows lie one after the other: one run for all.
+                memset(run, c, 80 * (size_t)h);
+                PcMemWrite(0xA0000 + top, run, 80 * (size_t)h);
+                DispVgaResetRegisters();
+                return;
+            }
+            memset(run, c, 80);
             for (uint32_t j = 0, row = top; j < (uint32_t)h; j++, row += 80) {
                 if (!xor_fn) {
                     // Replaced whole bytes need no latches: one run a row.

@@ -437,9 +437,9 @@ TEST_F(VgaTest, MouseEventsDuringAnEntryLeaveThePointerWhole) {
     ASSERT_EQ(DispFillRect(&f), 0);
     for (int32_t j = 0; j < 10; j++)
         for (int32_t i = 0; i < 10; i++) under.At(400 + i, j) = 2;
-    EXPECT_EQ(g_moved + g_refused, 1);
-    EXPECT_TRUE(
-        DispTestMatches(g_moved ? with_pointer(g_px, g_py) : with_pointer(100, 100), colours));
+    EXPECT_EQ(g_refused, 1);
+    EXPECT_EQ(g_moved, 0);
+    EXPECT_TRUE(DispTestMatches(with_pointer(100, 100), colours));
     PcTestMouse(310, 220, 640, 480, 0);
     PcPoll();
     EXPECT_GE(g_moved, 1);
@@ -471,12 +471,40 @@ TEST(Driver, ChoiceByTheFirstTwoCharacters) {
         cfg.bits_per_pixel = 8;
         EXPECT_EQ(DispSelectDriver(&cfg), c.rc) << c.a << c.b;
         EXPECT_EQ(g_driver_table.open, c.open) << c.a << c.b;
-        if (c.flat >= 0) EXPECT_EQ(g_disp_flat_panel, c.flat) << c.a << c.b;
-        if (c.open == DispSvgaOpen) EXPECT_EQ(g_driver_table.put_bitmap, DispSvgaPutBitmap);
-        if (c.open == DispVgaOpen) EXPECT_EQ(g_driver_table.put_bitmap, DispVgaPutBitmap);
+        if (c.flat >= 0) {
+            EXPECT_EQ(g_disp_flat_panel, c.flat) << c.a << c.b;
+        }
+        if (c.open == DispSvgaOpen) {
+            EXPECT_EQ(g_driver_table.put_bitmap, DispSvgaPutBitmap);
+        }
+        if (c.open == DispVgaOpen) {
+            EXPECT_EQ(g_driver_table.put_bitmap, DispVgaPutBitmap);
+        }
         DispCloseDriver();
     }
     memset(&g_driver_table, 0, sizeof g_driver_table);
+}
+
+}  // namespace
+
+namespace {
+
+// Bit runs realigned against a bit-by-bit reference.
+TEST(VgaBits, AlignBitsMatchesBitByBit) {
+    std::mt19937 rng(17);
+    uint8_t src[16], out[20], want[20];
+    for (int trial = 0; trial < 2000; trial++) {
+        for (auto& b : src) b = (uint8_t)rng();
+        int32_t sbit = (int32_t)(rng() % 40), dbit = (int32_t)(rng() % 8);
+        int32_t n = 1 + (int32_t)(rng() % (128 - sbit - 1));
+        int32_t bytes = (dbit + n + 7) / 8;
+        memset(want, 0, sizeof want);
+        for (int32_t i = 0; i < n; i++)
+            if (src[(sbit + i) / 8] >> (7 - (sbit + i) % 8) & 1)
+                want[(dbit + i) / 8] |= (uint8_t)(0x80 >> ((dbit + i) % 8));
+        DispAlignBits(src, sbit, dbit, n, out);
+        ASSERT_EQ(0, memcmp(out, want, (size_t)bytes)) << sbit << " " << dbit << " " << n;
+    }
 }
 
 }  // namespace

@@ -229,17 +229,33 @@ void DrawPointerImage(const DriverRequest* r) {
 }  // namespace
 
 void DispAlignBits(const uint8_t* src, int32_t sbit, int32_t dbit, int32_t n, uint8_t* out) {
+    if (n <= 0) return;
     int32_t bytes = (dbit + n + 7) / 8;
-    for (int32_t k = 0; k < bytes; k++) {
-        uint8_t v = 0;
-        for (int b = 0; b < 8; b++) {
-            int32_t d = k * 8 + b - dbit;
-            if (d < 0 || d >= n) continue;
-            int32_t s = sbit + d;
-            if (src[s / 8] >> (7 - s % 8) & 1) v |= (uint8_t)(0x80 >> b);
-        }
-        out[k] = v;
+    if (sbit % 8 == dbit) {
+        // Same offset inside the byte: the bytes themselves.
+        memcpy(out, src + sbit / 8, (size_t)bytes);
+        out[0] &= (uint8_t)(0xFF >> dbit);
+        int32_t t = (dbit + n) % 8;
+        if (t) out[bytes - 1] &= (uint8_t)(0xFF << (8 - t));
+        return;
     }
+    // Output bit b of byte k is source bit sbit - dbit + 8 k + b: a byte-wide
+    // window of the source shifted by the difference of the two offsets.
+    int32_t first = sbit - dbit;  // source bit of output bit 0 (may be < 0)
+    int32_t last = sbit + n - 1;  // last source bit used
+    for (int32_t k = 0; k < bytes; k++) {
+        int32_t s = first + 8 * k;
+        int32_t byte = s >= 0 ? s / 8 : -((7 - s) / 8);
+        int32_t shift = s - 8 * byte;  // 0..7
+        uint32_t hi = (byte >= 0 && 8 * byte <= last) ? src[byte] : 0;
+        uint32_t lo = (byte + 1 >= 0 && 8 * (byte + 1) <= last) ? src[byte + 1] : 0;
+        out[k] = (uint8_t)(((hi << 8 | lo) << shift) >> 8);
+    }
+    // Bits outside the run are 0.
+    out[0] &= (uint8_t)(0xFF >> dbit);
+    int32_t tail = (dbit + n) % 8;
+    if (tail) out[bytes - 1] &= (uint8_t)(0xFF << (8 - tail));
+    if (bytes == 1 && dbit) out[0] &= (uint8_t)(0xFF >> dbit);
 }
 
 int DispVgaPutBitmap(DriverRequest* r) {
@@ -331,57 +347,88 @@ int DispVgaCopyScreenRect(DriverRequest* r) {
     if (sx % 8 == tx % 8) {
         const Span s = SpanOf(tx, w);
         const bool leftward = sx < tx;
+        // Partial bytes: the four planes read one by one, then written
+        // through the bit mask over the target's latches.
+        auto partial = [&](uint32_t so, uint32_t to, uint8_t m) {
+            uint8_t planes[4];
+            Gc(5, 0x00);
+            Gc(1, 0x00);
+            Gc(8, m);
+            for (int p = 3; p >= 0; p--) {
+                Gc(4, (uint8_t)p);
+                planes[p] = Rd(so);
+            }
+            Rd(to);
+            for (int p = 0; p < 4; p++) {
+                MapMask((uint8_t)(1 << p));
+                Wr(to, planes[p]);
+            }
+            MapMask(0x0F);
+        };
+        int32_t k0 = s.first != 0xFF ? 1 : 0;
+        int32_t k1 = (s.bytes > 1 && s.last != 0xFF) ? s.bytes - 2 : s.bytes - 1;
+        if (s.bytes == 1 && s.first != 0xFF) k1 = -1;
         for (int32_t k = 0; k < h; k++) {
             int32_t j = row_of(k);
             uint32_t so = Addr(sx, sy + j), to = Addr(tx, ty + j);
-            for (int32_t q = 0; q < s.bytes; q++) {
-                int32_t b = leftward ? s.bytes - 1 - q : q;
-                uint8_t m = MaskAt(s, b);
-                if (m == 0xFF) {
-                    // Whole byte: one latch read, one write of all planes.
-                    Gc(5, 0x01);
-                    Gc(8, 0xFF);
-                    Rd(so + (uint32_t)b);
-                    Wr(to + (uint32_t)b, 0);
-                } else {
-                    uint8_t planes[4];
-                    Gc(5, 0x00);
-                    Gc(1, 0x00);
-                    Gc(8, m);
-                    for (int p = 3; p >= 0; p--) {
-                        Gc(4, (uint8_t)p);
-                        planes[p] = Rd(so + (uint32_t)b);
-                    }
-                    Rd(to + (uint32_t)b);
-                    for (int p = 0; p < 4; p++) {
-                        MapMask((uint8_t)(1 << p));
-                        Wr(to + (uint32_t)b, planes[p]);
-                    }
-                    MapMask(0x0F);
-                }
+            // In the order that reads every byte before it is overwritten:
+            // from the right when the copy moves right.
+            if (leftward && s.bytes > 1 && s.last != 0xFF)
+                partial(so + (uint32_t)s.bytes - 1, to + (uint32_t)s.bytes - 1, s.last);
+            if (!leftward && s.first != 0xFF) partial(so, to, s.first);
+            if (k0 <= k1) {
+                // Whole bytes: write mode 1, one latch read and one write of
+                // all four planes a byte, as one string move.
+                Gc(5, 0x01);
+                Gc(8, 0xFF);
+                PcMemMove(0xA0000 + to + (uint32_t)k0, 0xA0000 + so + (uint32_t)k0,
+                          (size_t)(k1 - k0 + 1), leftward);
             }
+            if (leftward && s.first != 0xFF) partial(so, to, s.first);
+            if (!leftward && s.bytes > 1 && s.last != 0xFF)
+                partial(so + (uint32_t)s.bytes - 1, to + (uint32_t)s.bytes - 1, s.last);
         }
     } else {
-        // Different bit alignment: each row through the line buffer.
-        uint8_t* line = g_disp_vga.line;
+        // Different bit alignment: a plane at a time (a plane's writes touch
+        // no other plane), every source row of the plane read before any
+        // target row is written, then written column by column so that each
+        // bit mask is set once a plane.
+        static uint8_t rows[480][82];
         uint8_t aligned[82];
         int32_t n = GfxMin((sx % 8 + w + 7) / 8, 80 - sx / 8);
         const Span s = SpanOf(tx, w);
-        for (int32_t k = 0; k < h; k++) {
-            int32_t j = row_of(k);
-            uint32_t so = Addr(sx, sy + j), to = Addr(tx, ty + j);
-            Gc(5, 0x00);
-            for (int p = 3; p >= 0; p--) {
-                Gc(4, (uint8_t)p);
-                PcMemRead(0xA0000 + so, line + (3 - p) * 80, (size_t)n);
+        int32_t k0 = s.first != 0xFF ? 1 : 0;
+        int32_t k1 = (s.bytes > 1 && s.last != 0xFF) ? s.bytes - 2 : s.bytes - 1;
+        if (s.bytes == 1 && s.first != 0xFF) k1 = -1;
+        Gc(5, 0x00);
+        for (int p = 3; p >= 0; p--) {
+            Gc(4, (uint8_t)p);
+            for (int32_t j = 0; j < h; j++)
+                PcMemRead(0xA0000 + Addr(sx, sy + j), rows[j], (size_t)n);
+            MapMask((uint8_t)(1 << p));
+            for (int32_t j = 0; j < h; j++) {
+                DispAlignBits(rows[j], sx % 8, tx % 8, w, aligned);
+                memcpy(rows[j], aligned, (size_t)s.bytes);
             }
-            for (int p = 3; p >= 0; p--) {
-                MapMask((uint8_t)(1 << p));
-                DispAlignBits(line + (3 - p) * 80, sx % 8, tx % 8, w, aligned);
-                PutAlignedRow(to, s, aligned);
+            auto column = [&](int32_t k, uint8_t mask) {
+                Gc(8, mask);
+                for (int32_t j = 0; j < h; j++) {
+                    uint32_t to = Addr(tx, ty + j) + (uint32_t)k;
+                    Rd(to);
+                    Wr(to, rows[j][k]);
+                }
+            };
+            if (s.first != 0xFF) column(0, s.first);
+            if (s.bytes > 1 && s.last != 0xFF) column(s.bytes - 1, s.last);
+            if (k0 <= k1) {
+                Gc(8, 0xFF);
+                for (int32_t j = 0; j < h; j++)
+                    PcMemWrite(0xA0000 + Addr(tx, ty + j) + (uint32_t)k0, rows[j] + k0,
+                               (size_t)(k1 - k0 + 1));
             }
-            MapMask(0x0F);
         }
+        MapMask(0x0F);
+        (void)row_of;
     }
     Gc(4, 0x00);
     DispVgaResetRegisters();

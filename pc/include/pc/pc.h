@@ -95,6 +95,11 @@ void PcPoke16(uint32_t linear, uint16_t v);
 void PcPoke32(uint32_t linear, uint32_t v);
 void PcMemRead(uint32_t linear, void* dst, size_t n);
 void PcMemWrite(uint32_t linear, const void* src, size_t n);
+// A string move (rep movsb): n bytes, each read at src and then written at
+// dst, from the first byte up, or from the last byte down when backward (the
+// direction flag set). In the video window each byte is one read and one
+// write of the display model, so the VGA latches copy all four planes.
+void PcMemMove(uint32_t dst, uint32_t src, size_t n, int backward);
 // Host pointer to conventional RAM (below A0000h), or null for any other
 // address. Valid for the life of the program; shared with the machine's other
 // programs.
