@@ -49,7 +49,8 @@ std::string ToHiragana(const std::string& kata) {
         if (c < 0xE0 || i + 2 >= kata.size()) return {};
         uint32_t u = (c & 0x0F) << 12 | (kata[i + 1] & 0x3F) << 6 | (kata[i + 2] & 0x3F);
         i += 3;
-        if (u >= 0x30A1 && u <= 0x30F3) u -= 0x60;
+        if (u >= 0x30A1 && u <= 0x30F3)
+            u -= 0x60;
         else if (u == 0x30F4) {
             out += "\xE3\x81\x86\xE3\x82\x9B";  // う゛
             continue;
@@ -104,11 +105,16 @@ bool KeyCodes(const std::string& s, std::vector<uint8_t>& codes) {
         int mark = -1;
         for (int j = 0; j < 10; j++)
             if (kMarks[j] == ch) mark = j;
-        if (mark >= 0) codes.push_back((uint8_t)(114 + mark));
-        else if (ch >= 0x824F && ch <= 0x8258) codes.push_back((uint8_t)(207 + ch - 0x824F));
-        else if (ch >= 0x8260 && ch <= 0x8279) codes.push_back((uint8_t)(224 + ch - 0x8260));
-        else if (ch >= 0x8281 && ch <= 0x829A) codes.push_back((uint8_t)(224 + ch - 0x8281));
-        else return false;
+        if (mark >= 0)
+            codes.push_back((uint8_t)(114 + mark));
+        else if (ch >= 0x824F && ch <= 0x8258)
+            codes.push_back((uint8_t)(207 + ch - 0x824F));
+        else if (ch >= 0x8260 && ch <= 0x8279)
+            codes.push_back((uint8_t)(224 + ch - 0x8260));
+        else if (ch >= 0x8281 && ch <= 0x829A)
+            codes.push_back((uint8_t)(224 + ch - 0x8281));
+        else
+            return false;
         i += 2;
     }
     return !codes.empty();
@@ -145,8 +151,10 @@ std::vector<uint8_t> EncodeEntry(const Word& w) {
     uint16_t low = 0, high = 0;
     for (int ty = 1; ty <= 24; ty++)
         if (w.types >> (ty - 1) & 1) {
-            if (ty <= 16) low |= (uint16_t)(0x8000 >> (ty - 1));
-            else high |= (uint16_t)(0x8000 >> (ty - 17));
+            if (ty <= 16)
+                low |= (uint16_t)(0x8000 >> (ty - 1));
+            else
+                high |= (uint16_t)(0x8000 >> (ty - 17));
         }
     if (low) b.push_back({1, low});
     if (high) b.push_back({2, high});
@@ -172,7 +180,8 @@ struct KeyEntries {
     std::string reading;
 };
 
-std::vector<uint8_t> MakeList(const std::vector<Word>& words, size_t cap, std::vector<Word>* taken) {
+std::vector<uint8_t> MakeList(const std::vector<Word>& words, size_t cap,
+                              std::vector<Word>* taken) {
     std::vector<uint8_t> data;
     size_t n = 0;
     for (const Word& w : words) {
@@ -196,7 +205,8 @@ std::vector<uint8_t> MakeList(const std::vector<Word>& words, size_t cap, std::v
 
 // The trie of one block.
 struct TNode {
-    std::map<std::pair<uint8_t, uint8_t>, std::pair<const std::vector<uint8_t>*, std::unique_ptr<TNode>>>
+    std::map<std::pair<uint8_t, uint8_t>,
+             std::pair<const std::vector<uint8_t>*, std::unique_ptr<TNode>>>
         kids;
 };
 
@@ -226,7 +236,8 @@ size_t Size(const TNode& n) {
 void Write(const TNode& n, std::vector<uint8_t>& blk, size_t at) {
     size_t c = n.kids.size();
     size_t p = at;
-    if (c <= 255) blk[p++] = (uint8_t)c;
+    if (c <= 255)
+        blk[p++] = (uint8_t)c;
     else {
         blk[p++] = 0;
         blk[p++] = (uint8_t)c;
@@ -290,16 +301,19 @@ bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0
 Mapped MapWord(const std::vector<std::string>& f, const std::string& hira) {
     Mapped m;
     const std::string &p1 = f[4], &p2 = f[5], &p3 = f[6], &ct = f[8], &cf = f[9];
-    auto lastKana = [&]() { return hira.size() >= 3 ? hira.substr(hira.size() - 3) : std::string(); };
+    auto lastKana = [&]() {
+        return hira.size() >= 3 ? hira.substr(hira.size() - 3) : std::string();
+    };
     if (p1 == "名詞") {
-        if (p2 == "非自立" || p2 == "接続詞的" || p2 == "動詞非自立的")
-            return m;
+        if (p2 == "非自立" || p2 == "接続詞的" || p2 == "動詞非自立的") return m;
         if (p2 == "数") {
             m.number = true;
             m.types = T(19);
         } else if (p2 == "接尾") {
-            if (p3 == "助数詞") m.letters = "v";
-            else m.types = T(16);
+            if (p3 == "助数詞")
+                m.letters = "v";
+            else
+                m.types = T(16);
         } else if (p2 == "サ変接続") {
             m.types = T(18) | T(19);
         } else if (p2 == "形容動詞語幹") {
@@ -316,10 +330,9 @@ Mapped MapWord(const std::vector<std::string>& f, const std::string& hira) {
             int t;
         };
         static const Row kRows[] = {
-            {"五段・カ行イ音便", 1}, {"五段・カ行促音便", 2}, {"五段・ガ行", 3},
-            {"五段・サ行", 5},       {"五段・タ行", 6},       {"五段・ナ行", 7},
-            {"五段・バ行", 8},       {"五段・ラ行", 9},       {"五段・ワ行", 10},
-            {"五段・マ行", 14},
+            {"五段・カ行イ音便", 1}, {"五段・カ行促音便", 2}, {"五段・ガ行", 3}, {"五段・サ行", 5},
+            {"五段・タ行", 6},       {"五段・ナ行", 7},       {"五段・バ行", 8}, {"五段・ラ行", 9},
+            {"五段・ワ行", 10},      {"五段・マ行", 14},
         };
         for (const Row& r : kRows)
             if (StartsWith(ct, r.type)) {
@@ -332,8 +345,8 @@ Mapped MapWord(const std::vector<std::string>& f, const std::string& hira) {
             m.stripKana = "る";
             // Stems on an i-row kana take the upper row's type.
             std::string stem = hira.size() >= 6 ? hira.substr(hira.size() - 6, 3) : "";
-            static const char* kIRow[] = {"い", "き", "ぎ", "し", "じ", "ち", "ぢ", "に",
-                                          "ひ", "び", "ぴ", "み", "り"};
+            static const char* kIRow[] = {"い", "き", "ぎ", "し", "じ", "ち", "ぢ",
+                                          "に", "ひ", "び", "ぴ", "み", "り"};
             bool upper = false;
             for (const char* k : kIRow)
                 if (stem == k) upper = true;
@@ -352,29 +365,44 @@ Mapped MapWord(const std::vector<std::string>& f, const std::string& hira) {
         }
         return m;
     }
-    if (p1 == "形容詞" && p2 == "自立" && cf == "基本形" && ct != "形容詞・イイ") {
+    if (p1 == "形容詞" && p2 == "自立" && cf == "基本形") {
         m.stripKana = "い";
         m.types = T(17);
         m.ok = true;
         return m;
     }
-    if (p1 == "副詞") m.letters = "k";
-    else if (p1 == "連体詞") m.letters = "j";
-    else if (p1 == "接続詞") m.letters = "y";
-    else if (p1 == "感動詞") m.letters = "z";
-    else if (p1 == "接頭詞" && p2 == "名詞接続") m.letters = "x";
-    else if (p1 == "接頭詞" && p2 == "数接続") m.letters = "u";
-    else return m;
+    if (p1 == "副詞")
+        m.letters = "k";
+    else if (p1 == "連体詞")
+        m.letters = "j";
+    else if (p1 == "接続詞")
+        m.letters = "y";
+    else if (p1 == "感動詞")
+        m.letters = "z";
+    else if (p1 == "接頭詞" && p2 == "名詞接続")
+        m.letters = "x";
+    else if (p1 == "接頭詞" && p2 == "数接続")
+        m.letters = "u";
+    else
+        return m;
     m.ok = true;
     return m;
 }
 
-int PriorityOf(int cost) {
-    if (cost < 2000) return 5;
+// The source's costs of inflecting words include their endings: they are
+// brought to the scale of the nouns before the priority is taken.
+int PriorityOf(int cost, const std::string& pos) {
+    if (pos == "動詞")
+        cost -= 3000;
+    else if (pos == "形容詞")
+        cost -= 2000;
+    else if (pos == "副詞" || pos == "連体詞" || pos == "接続詞")
+        cost -= 1000;
+    if (cost < 3000) return 5;
     if (cost < 4000) return 4;
-    if (cost < 5500) return 3;
-    if (cost < 7000) return 2;
-    if (cost < 8500) return 1;
+    if (cost < 4800) return 3;
+    if (cost < 5600) return 2;
+    if (cost < 7000) return 1;
     return 0;
 }
 
@@ -383,11 +411,13 @@ std::vector<std::string> SplitCsv(const std::string& line) {
     std::string cur;
     bool quoted = false;
     for (char c : line) {
-        if (c == '"') quoted = !quoted;
+        if (c == '"')
+            quoted = !quoted;
         else if (c == ',' && !quoted) {
             f.push_back(cur);
             cur.clear();
-        } else if (c != '\r' && c != '\n') cur += c;
+        } else if (c != '\r' && c != '\n')
+            cur += c;
     }
     f.push_back(cur);
     return f;
@@ -414,11 +444,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (a == "-o" && i + 1 < argc) out = argv[++i];
-        else if (a == "-p" && i + 1 < argc) profile = argv[++i];
-        else if (a == "-n" && i + 1 < argc) dosPath = argv[++i];
-        else if (a == "-l" && i + 1 < argc) listing = argv[++i];
-        else inputs.push_back(a);
+        if (a == "-o" && i + 1 < argc)
+            out = argv[++i];
+        else if (a == "-p" && i + 1 < argc)
+            profile = argv[++i];
+        else if (a == "-n" && i + 1 < argc)
+            dosPath = argv[++i];
+        else if (a == "-l" && i + 1 < argc)
+            listing = argv[++i];
+        else
+            inputs.push_back(a);
     }
     if (out.empty() || inputs.empty()) {
         fprintf(stderr, "usage: mkdict -o OUT.DCT [-p PROFILE -n DOSPATH] [-l WORDS.tsv] CSV...\n");
@@ -466,12 +501,13 @@ int main(int argc, char** argv) {
             if (!KeyCodes(reading, key) || key.size() > 31) continue;
             int cost = atoi(fields[3].c_str());
             if (!readings.count(key)) readings[key] = reading;
-            Word& w = dict[key][text + "\x01" + m.letters];
+            // Suffix uses stay apart from the word itself.
+            Word& w = dict[key][text + "\x01" + m.letters + (m.types == T(16) ? "\x01s" : "")];
             w.text = text;
             w.letters = m.letters;
             w.types |= m.types;
             w.numberClass = w.numberClass || m.number;
-            w.priority = std::max(w.priority, PriorityOf(cost));
+            w.priority = std::max(w.priority, PriorityOf(cost, fields[4]));
         }
         fclose(f);
     }
@@ -480,8 +516,13 @@ int main(int argc, char** argv) {
     for (auto& [key, words] : dict) {
         std::vector<Word> list;
         for (auto& [k, w] : words) list.push_back(w);
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Word& a, const Word& b) { return a.priority > b.priority; });
+        // One-kana keys hold few words: the stems of inflecting words first.
+        bool one = key.size() == 1;
+        auto inflecting = [](const Word& w) { return (w.types & ~((1u << 18) | (1u << 17))) != 0; };
+        std::stable_sort(list.begin(), list.end(), [&](const Word& a, const Word& b) {
+            if (one && inflecting(a) != inflecting(b)) return inflecting(a);
+            return a.priority > b.priority;
+        });
         KeyEntries ke;
         ke.key = key;
         ke.reading = readings[key];
@@ -496,7 +537,8 @@ int main(int argc, char** argv) {
         monoBound += Bound(k);
         monoKeys.push_back(&k);
     }
-    size_t monoSize = monoKeys.empty() ? 0 : ((monoBound + 2 + kBlockSize - 1) / kBlockSize) * kBlockSize;
+    size_t monoSize =
+        monoKeys.empty() ? 0 : ((monoBound + 2 + kBlockSize - 1) / kBlockSize) * kBlockSize;
     // POLY: keys grouped by their first two codes; a group starts a new block
     // unless it fits in the current one.
     std::vector<std::vector<const KeyEntries*>> blocks;
@@ -507,7 +549,8 @@ int main(int argc, char** argv) {
         size_t b = Bound(k);
         if (g != lastGroup) {
             size_t groupBound = 0;
-            for (auto* p = &k; p < poly.data() + poly.size() && (p->key[0] << 8 | p->key[1]) == g; p++)
+            for (auto* p = &k; p < poly.data() + poly.size() && (p->key[0] << 8 | p->key[1]) == g;
+                 p++)
                 groupBound += Bound(*p);
             if (used + groupBound > kBlockSize - 8) {
                 blocks.emplace_back();
@@ -554,7 +597,7 @@ int main(int argc, char** argv) {
     for (auto* k : monoKeys) {
         monoMin = std::min(monoMin, k->key[0]);
         monoMax = std::max(monoMax, k->key[0]);
-        s1[4 + k->key[0] / 8] &= (uint8_t)~(0x80 >> (k->key[0] % 8));
+        s1[4 + k->key[0] / 8] &= (uint8_t) ~(0x80 >> (k->key[0] % 8));
         longest = std::max<uint8_t>(longest, 1);
     }
     for (auto& blk : blocks)
@@ -563,7 +606,7 @@ int main(int argc, char** argv) {
             pMax1 = std::max(pMax1, k->key[0]);
             pMin2 = std::min(pMin2, k->key[1]);
             pMax2 = std::max(pMax2, k->key[1]);
-            s1[40 + k->key[0] / 8] &= (uint8_t)~(0x80 >> (k->key[0] % 8));
+            s1[40 + k->key[0] / 8] &= (uint8_t) ~(0x80 >> (k->key[0] % 8));
             longest = std::max<uint8_t>(longest, (uint8_t)k->key.size());
         }
     s1[2] = monoMin;
@@ -600,14 +643,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!listing.empty()) {
-        // Every word written: reading, text, class letters, types, number flag.
+        // Every word written: reading, text, class letters, types, number flag, priority.
         std::string text;
         auto add = [&](const KeyEntries& k) {
             for (const Word& w : k.words) {
                 char types[16];
                 snprintf(types, sizeof types, "%06X", w.types);
                 text += k.reading + "\t" + w.text + "\t" + w.letters + "\t" + types + "\t" +
-                        (w.numberClass ? "1" : "0") + "\n";
+                        (w.numberClass ? "1" : "0") + "\t" + std::to_string(w.priority) + "\n";
             }
         };
         for (auto* k : monoKeys) add(*k);
@@ -623,9 +666,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "mkdict: %zu source lines, %zu readings, %zu words, %zu blocks, %zu bytes\n",
             lines, dict.size(), entries, (size_t)dataBlocks, file.size());
     if (!profile.empty()) {
-        std::string text = "Profile for MicroVU FEP\r\n* Written by the build\r\n"
-                           "DESCRIPTION=\"Nimbro dictionaries\"\r\nSYS=\"" +
-                           (dosPath.empty() ? out : dosPath) + "\"\r\n";
+        std::string text =
+            "Profile for MicroVU FEP\r\n* Written by the build\r\n"
+            "DESCRIPTION=\"Nimbro dictionaries\"\r\nSYS=\"" +
+            (dosPath.empty() ? out : dosPath) + "\"\r\n";
         if (!WriteFileAtomically(profile, std::vector<uint8_t>(text.begin(), text.end()))) {
             fprintf(stderr, "mkdict: cannot write %s\n", profile.c_str());
             return 1;

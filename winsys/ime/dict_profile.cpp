@@ -51,7 +51,7 @@ uint32_t ReadProfile(const char* path, DictProfile** out) {
     BufferedFile* f = nullptr;
     if (uint32_t e = FileOpenText(&f, path, "rt")) return e;
     char* line = (char*)malloc(512);
-    char (*paths)[512] = (char (*)[512])malloc(sizeof(char[512]) * DICT_MAX);
+    char(*paths)[512] = (char(*)[512])malloc(sizeof(char[512]) * DICT_MAX);
     char* description = (char*)malloc(512);
     uint32_t err = 0;
     int count = 0;

@@ -50,8 +50,10 @@ uint32_t DictDecodeEntry(const uint8_t* p, uint32_t n, KkcWord* w, int* usable, 
         i += 2;
         if (firstUnit && (b0 & 0x40)) marked = true;
         uint8_t low = b0 & 0x3F;
-        if (w->textLength + 2u > KKC_TEXT_MAX) tooLong = true;
-        else if (low == 0x3D) w->text[w->textLength++] = (char)b1;
+        if (w->textLength + 2u > KKC_TEXT_MAX)
+            tooLong = true;
+        else if (low == 0x3D)
+            w->text[w->textLength++] = (char)b1;
         else {
             w->text[w->textLength++] = (char)(low < 0x20 ? 0x80 + low : 0xE0 + low - 0x20);
             w->text[w->textLength++] = (char)b1;
@@ -78,12 +80,15 @@ uint32_t DictDecodeEntry(const uint8_t* p, uint32_t n, KkcWord* w, int* usable, 
             } else if (list == 1 && size == 3) {
                 uint8_t code = u[0] & 0x7F;
                 uint16_t value = U16(u + 1);
-                if (code == 1) types |= (uint32_t)(value >> 8) | (uint32_t)(value & 0xFF) << 8;
-                else if (code == 2) types |= (uint32_t)(value >> 8) << 16;
+                if (code == 1)
+                    types |= (uint32_t)(value >> 8) | (uint32_t)(value & 0xFF) << 8;
+                else if (code == 2)
+                    types |= (uint32_t)(value >> 8) << 16;
                 if (w->bCount < KKC_BMAX) w->b[w->bCount++] = {code, 0, value};
             } else if (list == 2 && size == 3) {
                 if (w->cCount < KKC_CMAX)
-                    w->c[w->cCount++] = {(uint8_t)(u[0] >> 4 & 7), (uint8_t)(u[0] & 15), U16(u + 1)};
+                    w->c[w->cCount++] = {(uint8_t)(u[0] >> 4 & 7), (uint8_t)(u[0] & 15),
+                                         U16(u + 1)};
             }
             if (!(u[0] & 0x80)) break;
         }
@@ -107,8 +112,7 @@ uint32_t DictCheckIndex(const uint8_t* x, uint32_t size, SysDict* d) {
     if ((format & 15) < 2 || first == 0 || indexSize > 16384 || U16(x + 150) != 0)
         return KKC_ERR_FORMAT;
     if (o1 < 152 || o1 + l1 != o2 || o2 + l2 != o3 || o3 + l3 != o4) return KKC_ERR_FORMAT;
-    if ((uint32_t)o4 + l4 > indexSize || (uint32_t)o4 + l4 > size || l1 < 73)
-        return KKC_ERR_FORMAT;
+    if ((uint32_t)o4 + l4 > indexSize || (uint32_t)o4 + l4 > size || l1 < 73) return KKC_ERR_FORMAT;
     const uint8_t* s1 = x + o1;
     if (s1[72] > DICT_KEY_MAX) return KKC_ERR_FORMAT;
     d->format = format;
@@ -173,8 +177,10 @@ uint32_t DictSetProfile(KkcDictionarySet* set, DictProfile* profile) {
     for (int i = 0; i < t->count; i++) {
         t->dicts[i].path = profile->entries[i].path;
         t->dicts[i].polyLoaded = -1;
-        if (BlockFileOpen(&t->dicts[i].file, t->dicts[i].path, 1) == 0) opened++;
-        else t->dicts[i].file = nullptr;
+        if (BlockFileOpen(&t->dicts[i].file, t->dicts[i].path, 1) == 0)
+            opened++;
+        else
+            t->dicts[i].file = nullptr;
     }
     set->system = t;
     if (t->count && opened == 0) return KKC_ERR_NO_DICTIONARY;
@@ -259,9 +265,8 @@ uint32_t TakeList(const uint8_t* blk, uint32_t size, uint32_t off, int bytes, in
 
 // Walks the trie of one block for the codes. ends[i] is the reading's byte
 // length after i + 1 codes. Prefix mode also takes every shorter key.
-uint32_t WalkTrie(const uint8_t* blk, uint32_t size, const uint8_t* codes, int n,
-                  const int* ends, uint32_t match, int kind, uint8_t priority, int minCodes,
-                  KkcWord** list) {
+uint32_t WalkTrie(const uint8_t* blk, uint32_t size, const uint8_t* codes, int n, const int* ends,
+                  uint32_t match, int kind, uint8_t priority, int minCodes, KkcWord** list) {
     uint32_t pos = 2;
     int matched = 0;
     bool prefix = match == MATCH_PREFIX;
@@ -291,8 +296,8 @@ uint32_t WalkTrie(const uint8_t* blk, uint32_t size, const uint8_t* codes, int n
         if (single >= 0 && (left == 1 || prefix) && matched + 1 >= minCodes) {
             uint16_t link = U16(blk + links + 2 * single);
             if (link & 0x8000) {
-                if (uint32_t e = TakeList(blk, size, link & 0x3FFF, ends[matched], kind, priority,
-                                          list))
+                if (uint32_t e =
+                        TakeList(blk, size, link & 0x3FFF, ends[matched], kind, priority, list))
                     return e;
             }
         }
@@ -358,8 +363,8 @@ uint32_t SearchPoly(SysDict* d, const uint8_t* codes, int n, const int* ends, ui
             d->polyLoaded = b;
         }
         if (d->poly[0] != d->format || d->poly[1] != d->flags) return KKC_ERR_DATA;
-        if (uint32_t e = WalkTrie(d->poly, d->blockSize, codes, n, ends, match, kind, priority,
-                                  2, list))
+        if (uint32_t e =
+                WalkTrie(d->poly, d->blockSize, codes, n, ends, match, kind, priority, 2, list))
             return e;
     }
     return 0;
@@ -397,10 +402,14 @@ uint32_t DictOpenSystem(KkcDictionarySet* set) {
     for (int i = 0; i < t->count; i++) {
         SysDict* d = &t->dicts[i];
         if (!d->open) continue;
-        if (d->format < 64) d->priority = 0;
-        else if (firstOwn < 0 || i < firstOwn) d->priority = 5;
-        else if (i < lastOwn) d->priority = 3;
-        else d->priority = 1;
+        if (d->format < 64)
+            d->priority = 0;
+        else if (firstOwn < 0 || i < firstOwn)
+            d->priority = 5;
+        else if (i < lastOwn)
+            d->priority = 3;
+        else
+            d->priority = 1;
     }
     if (t->count && opened == 0) return KKC_ERR_NO_DICTIONARY;
     if (opened < t->count) return KKC_ERR_SOME_DICTIONARIES;

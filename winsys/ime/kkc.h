@@ -49,7 +49,12 @@ enum : uint32_t {
 };
 
 // Browse operations and candidate kinds of KkcConvertClause.
-enum : uint16_t { KKC_BROWSE_FIRST = 1, KKC_BROWSE_LAST = 2, KKC_BROWSE_NEXT = 3, KKC_BROWSE_PREV = 4 };
+enum : uint16_t {
+    KKC_BROWSE_FIRST = 1,
+    KKC_BROWSE_LAST = 2,
+    KKC_BROWSE_NEXT = 3,
+    KKC_BROWSE_PREV = 4
+};
 
 uint32_t KkcFilterError(uint32_t error);
 uint32_t KkcInitialize(void);

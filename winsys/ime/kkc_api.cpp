@@ -153,8 +153,8 @@ void KkcFreeClauses(ClauseNode* list) {
 }
 
 uint32_t KkcConvertString(KkcContext* ctx, ClauseNode* input, KkcDictionarySet* set,
-                          uint16_t options, uint32_t, uint16_t cursorCell, uint16_t final,
-                          uint32_t, ClauseNode** result) {
+                          uint16_t options, uint32_t, uint16_t cursorCell, uint16_t final, uint32_t,
+                          ClauseNode** result) {
     if (!ctx) return KKC_ERR_HANDLE;
     if (result) *result = nullptr;
     if (set && !KkcCheckSet(set)) return KKC_ERR_HANDLE;
@@ -193,15 +193,20 @@ uint32_t KkcConvertString(KkcContext* ctx, ClauseNode* input, KkcDictionarySet* 
     for (int i = 0; i < length && !err;) {
         bool kana = IsKanaChar(work + i, length - i);
         int j = i;
-        while (j < length && IsKanaChar(work + j, length - j) == kana) j += CharAt(work + j, length - j);
-        ctx->before = (uint8_t)(i ? KkcCharClass(work + i - (i >= 2 && KkcIsLead((uint8_t)work[i - 2]) ? 2 : 1)) : 255);
+        while (j < length && IsKanaChar(work + j, length - j) == kana)
+            j += CharAt(work + j, length - j);
+        ctx->before =
+            (uint8_t)(i ? KkcCharClass(work + i -
+                                       (i >= 2 && KkcIsLead((uint8_t)work[i - 2]) ? 2 : 1))
+                        : 255);
         ctx->after = (uint8_t)(j < length ? KkcCharClass(work + j) : 255);
         if (kana) {
             int runCursor = (cursor > i && cursor < j) ? cursor - i : 0;
             if (KkcConvertRun(ctx, work + i, j - i, runCursor, 1) == 4) err = KKC_ERR_MEMORY;
         } else {
             KkcResult* r = (KkcResult*)PoolAlloc(sizeof(KkcResult));
-            if (!r) err = KKC_ERR_MEMORY;
+            if (!r)
+                err = KKC_ERR_MEMORY;
             else {
                 memset(r, 0, sizeof *r);
                 memcpy(r->reading, work + i, (size_t)(j - i));
@@ -251,8 +256,10 @@ uint32_t KkcConvertString(KkcContext* ctx, ClauseNode* input, KkcDictionarySet* 
         c->connectionType = r->type;
         c->kind = 2;
         c->previous = tail;
-        if (tail) tail->next = c;
-        else head = c;
+        if (tail)
+            tail->next = c;
+        else
+            head = c;
         tail = c;
     }
     free(buf);
@@ -350,15 +357,19 @@ uint32_t KkcConvertClause(KkcContext* ctx, ClauseNode* clause, KkcDictionarySet*
         c->wordClass = cd.wordClass;
         c->connectionType = cd.type;
         c->previous = tail;
-        if (tail) tail->next = c;
-        else head = c;
+        if (tail)
+            tail->next = c;
+        else
+            head = c;
         tail = c;
         if (longest && cd.textLength > *longest) *longest = cd.textLength;
         made++;
     }
     *count = (uint16_t)made;
-    if (result) *result = head;
-    else KkcFreeClauses(head);
+    if (result)
+        *result = head;
+    else
+        KkcFreeClauses(head);
     return 0;
 }
 

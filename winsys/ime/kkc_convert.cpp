@@ -187,8 +187,8 @@ void Chains(const Run& r, int base, int pos, int rightGroup, int depth, Chain cu
         if (c.last < 0) c.last = (int16_t)list[i];
         c.first = (int16_t)list[i];
         if (e.group == 29 || e.group == 112) {
-            if (e.textLength == 2 || (e.textLength == 4 && e.group == 112 &&
-                                      memcmp(e.text, "\x82\xE7\x82\xEA", 4) == 0))
+            if (e.textLength == 2 ||
+                (e.textLength == 4 && e.group == 112 && memcmp(e.text, "\x82\xE7\x82\xEA", 4) == 0))
                 c.voice = 1;
         }
         if (cur.textLength + e.textLength > sizeof c.text) continue;
@@ -314,8 +314,10 @@ void Extend(Run& r, int e, const std::vector<KkcNode*>& nodes) {
             if (score < 0) continue;
             bool better = !win || score < winScore;
             if (win && score == winScore) {
-                if (p->history != win->history) better = p->history > win->history;
-                else better = LastWordLength(p) > LastWordLength(win) && LastPriority(win) < 6;
+                if (p->history != win->history)
+                    better = p->history > win->history;
+                else
+                    better = LastWordLength(p) > LastWordLength(win) && LastPriority(win) < 6;
             }
             if (better) {
                 win = p;
@@ -565,16 +567,23 @@ uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor
         int after = ctx->after;
         Path* best = nullptr;
         int bestScore = 0;
+        // A path that covers the text to its end is taken before one that
+        // stops short: scores of paths of different lengths do not compare.
+        bool anyAtEnd = false;
+        for (Path* p : r.paths)
+            if (p->count && p->end == r.n) anyAtEnd = true;
         for (Path* p : r.paths) {
-            if (!p->count || p->end + 6 <= r.n) continue;
+            if (!p->count || p->end + 6 <= r.n || (anyAtEnd && p->end != r.n)) continue;
             int ec = p->nodes[p->count - 1]->endClass;
             int score = p->cost + KkcEndValue(ec, after == 255 ? 0 : after, p->end == r.n);
             bool better = !best || score < bestScore;
             if (best && score == bestScore) {
                 const KkcWord* a = p->nodes[0]->word;
                 const KkcWord* b = best->nodes[0]->word;
-                if (p->history != best->history) better = p->history > best->history;
-                else better = a && b && a->length > b->length && b->priority < 6;
+                if (p->history != best->history)
+                    better = p->history > best->history;
+                else
+                    better = a && b && a->length > b->length && b->priority < 6;
             }
             if (better) {
                 best = p;
@@ -677,8 +686,10 @@ uint32_t KkcClauseCandidates(KkcContext* ctx, const char* reading, int length, i
             for (size_t j = i; j > 0; j--) {
                 KkcCandidate& a = list[j - 1];
                 KkcCandidate& b = list[j];
-                if (b.rank > a.rank || (b.rank == a.rank && b.cost < a.cost)) std::swap(a, b);
-                else break;
+                if (b.rank > a.rank || (b.rank == a.rank && b.cost < a.cost))
+                    std::swap(a, b);
+                else
+                    break;
             }
     } else {
         KkcWord* found = nullptr;
@@ -691,7 +702,7 @@ uint32_t KkcClauseCandidates(KkcContext* ctx, const char* reading, int length, i
                 return 4;
             }
         }
-        for (KkcWord* lists[2] = {found, user}; KkcWord* l : lists) {
+        for (KkcWord* lists[2] = {found, user}; KkcWord * l : lists) {
             std::vector<KkcWord*> order;
             for (KkcWord* w = l; w; w = w->next) order.insert(order.begin(), w);
             for (KkcWord* w : order) add(w->text, w->textLength, 0, 0, nullptr);

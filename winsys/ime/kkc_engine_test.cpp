@@ -52,9 +52,24 @@ struct Engine : ::testing::Test, DictMachine {
 
 TEST_F(Engine, SentencesBecomeKanji) {
     OpenSystem();
-    const char* cases[] = {"わたしはがっこうへいきます", "にほんごをかく", "きょうはいいてんきです",
-                           "でんきがきえた", "ほんをよんだ", "たべない"};
+    const char* cases[] = {"わたしはがっこうへいきます",
+                           "にほんごをかく",
+                           "きょうはいいてんきです",
+                           "でんきがきえた",
+                           "ほんをよんだ",
+                           "たべない"};
     for (const char* c : cases) printf("%s -> %s\n", c, Convert(c).c_str());
 }
 
+}  // namespace
+namespace {
+TEST_F(Engine, DebugCandidates) {
+    OpenSystem();
+    for (const char* r : {"きょう", "きょうは", "よんだ", "ほん", "かく", "いきます"}) {
+        auto v = Candidates(r);
+        std::string s;
+        for (size_t i = 0; i < v.size() && i < 12; i++) s += v[i] + " ";
+        printf("%s: %s\n", r, s.c_str());
+    }
+}
 }  // namespace

@@ -57,7 +57,8 @@ uint32_t FileFullPath(char* buffer, const char* path, uint32_t size) {
         const char* e = s;
         while (*e && *e != '\\' && *e != '/') e += KkcIsLead((uint8_t)*e) && e[1] ? 2 : 1;
         size_t n = (size_t)(e - s);
-        if (n > 255) err = KKC_ERR_TOO_LONG;
+        if (n > 255)
+            err = KKC_ERR_TOO_LONG;
         else if (n == 1 && s[0] == '.') {
         } else if (n == 2 && s[0] == '.' && s[1] == '.') {
             while (o > 2 && out[o - 1] != '\\') o--;
@@ -111,12 +112,17 @@ uint32_t FileOpenText(BufferedFile** file, const char* name, const char* mode) {
     if (!file || !name || !mode) return KKC_ERR_PARAMETER;
     *file = nullptr;
     uint8_t rd = 0, wr = 0, bin = 0, upd = 0;
-    if (mode[0] == 'r') rd = 1;
-    else if (mode[0] == 'w') wr = 1;
-    else return KKC_ERR_PARAMETER;
+    if (mode[0] == 'r')
+        rd = 1;
+    else if (mode[0] == 'w')
+        wr = 1;
+    else
+        return KKC_ERR_PARAMETER;
     for (const char* m = mode + 1; *m; m++) {
-        if (*m == 'b') bin = 1;
-        else if (*m == '+') upd = 1;
+        if (*m == 'b')
+            bin = 1;
+        else if (*m == '+')
+            upd = 1;
     }
     BufferedFile* f = (BufferedFile*)PoolAlloc(sizeof(BufferedFile));
     if (!f) return KKC_ERR_MEMORY;

@@ -221,7 +221,8 @@ void Prepare() {
         for (size_t k = 0; k < len && ok;) {
             uint8_t c;
             int used = KeyCodeOf((const uint8_t*)src.text + k, (int)(len - k), &c, 0);
-            if (!used || n >= 6) ok = false;
+            if (!used || n >= 6)
+                ok = false;
             else {
                 e.codes[n++] = c;
                 k += (size_t)used;
@@ -235,7 +236,8 @@ void Prepare() {
         memcpy(e.text, src.text, len);
         e.textLength = (uint8_t)len;
         uint8_t last = e.codes[n - 1];
-        if (g_byCodeCount[last] < 48) g_byCode[last][g_byCodeCount[last]++] = (uint16_t)g_endingTotal;
+        if (g_byCodeCount[last] < 48)
+            g_byCode[last][g_byCodeCount[last]++] = (uint16_t)g_endingTotal;
         g_endingTotal++;
     }
 }
@@ -308,10 +310,12 @@ int KkcWordCost(const KkcWord* w) {
 }
 
 namespace {
-constexpr uint8_t kStartByClass[18] = {255, 0, 9, 9, 9, 10, 13, 9, 11, 14, 9, 12, 6, 7, 8, 255, 13, 15};
-constexpr uint8_t kStartByType[23] = {255, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2,
+constexpr uint8_t kStartByClass[18] = {255, 0, 9,  9, 9, 10, 13,  9,  11,
+                                       14,  9, 12, 6, 7, 8,  255, 13, 15};
+constexpr uint8_t kStartByType[23] = {255, 3, 3, 3, 3,  3, 3, 3, 3, 3, 3, 2,
                                       3,   2, 3, 3, 11, 3, 3, 1, 4, 4, 5};
-constexpr uint8_t kEndByClass[18] = {0, 0, 13, 16, 17, 18, 19, 14, 18, 20, 15, 18, 11, 11, 12, 0, 19, 21};
+constexpr uint8_t kEndByClass[18] = {0,  0,  13, 16, 17, 18, 19, 14, 18,
+                                     20, 15, 18, 11, 11, 12, 0,  19, 21};
 constexpr uint8_t kEndByType[23] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 3,
                                     2,   1,   255, 255, 1,   255, 1,   1,   5,   2,   9};
 constexpr uint8_t kEndByForm[103] = {
@@ -330,15 +334,19 @@ uint8_t KkcStartClassOf(int cls, int type) {
 
 uint8_t KkcEndClassOfWord(int cls, int type) {
     uint8_t v;
-    if (cls == 1) v = type >= 0 && type <= 22 ? kEndByType[type] : 255;
-    else v = cls >= 0 && cls < 18 ? kEndByClass[cls] : 255;
+    if (cls == 1)
+        v = type >= 0 && type <= 22 ? kEndByType[type] : 255;
+    else
+        v = cls >= 0 && cls < 18 ? kEndByClass[cls] : 255;
     return v == 255 ? 0 : v;
 }
 
 uint8_t KkcEndClassOfForm(int form) {
     uint8_t v = 255;
-    if (form >= 1 && form <= 22) v = kEndByType[form];
-    else if (form >= 25 && form <= 127) v = kEndByForm[form - 25];
+    if (form >= 1 && form <= 22)
+        v = kEndByType[form];
+    else if (form >= 25 && form <= 127)
+        v = kEndByForm[form - 25];
     if (v == 1 || v == 3) v = 9;
     return v;
 }
@@ -475,8 +483,7 @@ int KkcCollocation(const KkcNode* x, const KkcNode* y, int adjacent) {
     if (!x || !y || !x->word || !y->word) return 0;
     if (x->word->source == SRC_LEARN2 && y->word->source == SRC_LEARN2) return 7;
     // Lists B and C: equal values tie the two clauses together.
-    if (adjacent && (x->particle == 6 || x->particle == 16) && x->word->bCount &&
-        y->word->bCount) {
+    if (adjacent && (x->particle == 6 || x->particle == 16) && x->word->bCount && y->word->bCount) {
         for (int i = 0; i < x->word->bCount; i++) {
             if (x->word->b[i].code <= 2) continue;
             for (int j = 0; j < y->word->bCount; j++)

@@ -22,7 +22,9 @@ int KkcIsBlank(const char* s);  // 1 for 09h-0Dh, 20h and 8140h
 int KkcCharLen(const char* s);  // 2, 1, or 0 at the NUL
 const char* KkcStrChr(const char* s, int ch);
 int KkcStrICmp(const char* a, const char* b);
-static inline int KkcIsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+static inline int KkcIsLead(uint8_t b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // ---- Files -----------------------------------------------------------------
 uint32_t FileFullPath(char* buffer, const char* path, uint32_t size);
@@ -195,10 +197,10 @@ uint32_t LrnOpen(KkcDictionarySet* set, const char* name);
 uint32_t LrnClose(KkcDictionarySet* set);
 uint32_t UwlOpen(KkcDictionarySet* set, const char* name);
 uint32_t UwlClose(KkcDictionarySet* set);
-uint32_t LrnLookup(KkcDictionarySet* set, const char* reading, int length, uint32_t match,
-                   int kind, KkcWord** list);
-uint32_t UwlLookup(KkcDictionarySet* set, const char* reading, int length, uint32_t match,
-                   int kind, KkcWord** list);
+uint32_t LrnLookup(KkcDictionarySet* set, const char* reading, int length, uint32_t match, int kind,
+                   KkcWord** list);
+uint32_t UwlLookup(KkcDictionarySet* set, const char* reading, int length, uint32_t match, int kind,
+                   KkcWord** list);
 uint32_t LrnAdd(KkcDictionarySet* set, const char* reading, int length, const char* text,
                 int textLength);
 // Name stored by KkcLoadProfile, opened by KkcOpenDictionaries.

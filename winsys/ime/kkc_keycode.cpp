@@ -19,7 +19,9 @@ int CombiningIndex(uint8_t trail) {
     return -1;
 }
 
-int SmallIndex(uint8_t trail) { return trail == 0xE1 ? 0 : trail == 0xE3 ? 1 : trail == 0xE5 ? 2 : -1; }
+int SmallIndex(uint8_t trail) {
+    return trail == 0xE1 ? 0 : trail == 0xE3 ? 1 : trail == 0xE5 ? 2 : -1;
+}
 
 }  // namespace
 
@@ -81,17 +83,22 @@ int KeyToText(const uint8_t* codes, int count, char* out, int capacity) {
     for (int i = 0; i < count; i++) {
         uint8_t c = codes[i];
         uint16_t a = 0, b = 0;
-        if (c >= 31 && c <= 113) a = (uint16_t)(0x8200 | (c + 0x80));
-        else if (c >= 114 && c <= 123) a = kMarks[c - 114];
+        if (c >= 31 && c <= 113)
+            a = (uint16_t)(0x8200 | (c + 0x80));
+        else if (c >= 114 && c <= 123)
+            a = kMarks[c - 114];
         else if (c >= 144 && c <= 179) {
             a = (uint16_t)(0x8200 | kCombining[(c - 144) / 3]);
             b = (uint16_t)(0x8200 | (0xE1 + 2 * ((c - 144) % 3)));
         } else if (c == KEY_VU) {
             a = 0x82A4;
             b = 0x814A;
-        } else if (c >= 207 && c <= 216) a = (uint16_t)(0x824F + c - 207);
-        else if (c >= 224 && c <= 249) a = (uint16_t)(0x8260 + c - 224);
-        else return -1;
+        } else if (c >= 207 && c <= 216)
+            a = (uint16_t)(0x824F + c - 207);
+        else if (c >= 224 && c <= 249)
+            a = (uint16_t)(0x8260 + c - 224);
+        else
+            return -1;
         if (n + (b ? 4 : 2) > capacity) return -1;
         out[n++] = (char)(a >> 8);
         out[n++] = (char)a;

@@ -11,7 +11,7 @@ const char kTable[] =
     "\x81\x5A\x88\xEA\x93\xF1\x8E\x4F\x8E\x6C\x8C\xDC\x98\x5A\x8E\xB5\x94\xAA\x8B\xE3"
     "\x81\x5A\x88\xEB\x93\xF3\x8E\x51\x8F\x45\x8F\x5C\x95\x53\x90\xE7\xE4\xDD";
 // 万 億 兆 京 垓
-const char* const kGroupUnits[6] = {"", "\x96\x9C", "\x89\xAD", "\x92\x9B", "\x8B\x9E", "\x9A\x9E"};
+const char* const kGroupUnits[6] = {"", "\x96\x9C", "\x89\xAD", "\x92\x9B", "\x8B\x9E", "\x9A\xB4"};
 
 void Put(char*& o, int index) {
     *o++ = kTable[2 * index];
@@ -76,7 +76,8 @@ int KkcNumeralPositional(const char* digits, int length, int style, char* out) {
             groupMarked = true;
         }
         if (g == 0 && f > 0 && groupMarked) {
-            if (f == 1 && style == 2) Put(o, 18);
+            if (f == 1 && style == 2)
+                Put(o, 18);
             else if (f <= 5) {
                 memcpy(o, kGroupUnits[f], 2);
                 o += 2;

@@ -117,8 +117,10 @@ void PoolFreeCell(void* cell) {
     c->freeStack[c->freeTop++] = (uint16_t)(offset / Stride(c));
     c->inUse--;
     if (c->inUse == 0) {
-        if (c->prev) c->prev->next = c->next;
-        else k.chain = c->next;
+        if (c->prev)
+            c->prev->next = c->next;
+        else
+            k.chain = c->next;
         if (c->next) c->next->prev = c->prev;
         if (k.current == c) k.current = c->next ? c->next : k.chain;
         free(c);
@@ -196,8 +198,10 @@ void PoolFree(void* p) {
         b = q;
     }
     if (!b->prev && !b->next) {
-        if (c->prev) c->prev->next = c->next;
-        else g_blockChunks = c->next;
+        if (c->prev)
+            c->prev->next = c->next;
+        else
+            g_blockChunks = c->next;
         if (c->next) c->next->prev = c->prev;
         c->tag = 0;
         free(c);

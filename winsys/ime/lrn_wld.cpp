@@ -223,12 +223,14 @@ uint32_t LrnOpen(KkcDictionarySet* set, const char* name) {
     uint32_t err = ReadHeader(r->file, &r->header, &r->headerData, &r->headerSize);
     if (!err) {
         uint32_t d = U32(r->headerData + 10);
-        if (d > r->headerSize || r->headerSize - d < 7) err = KKC_ERR_FORMAT;
+        if (d > r->headerSize || r->headerSize - d < 7)
+            err = KKC_ERR_FORMAT;
         else {
             r->descriptor = d;
             uint32_t off = U32(r->headerData + d);
             r->mruSize = U16(r->headerData + d + 4);
-            if (r->mruSize < 2) err = KKC_ERR_FORMAT;
+            if (r->mruSize < 2)
+                err = KKC_ERR_FORMAT;
             else if (!(err = BlockCreate(r->file, "MRU", r->mruSize, &r->mru)))
                 err = BlockRead(r->file, r->mru, off, r->mruSize, &r->mruData);
             if (!err && r->mru->length < r->mruSize) err = KKC_ERR_FORMAT;
@@ -268,13 +270,15 @@ uint32_t UwlOpen(KkcDictionarySet* set, const char* name) {
     uint32_t err = ReadHeader(r->file, &r->header, &r->headerData, &hs);
     if (!err) {
         uint32_t d = U32(r->headerData + 16);
-        if (d > hs || hs - d < 12) err = KKC_ERR_FORMAT;
+        if (d > hs || hs - d < 12)
+            err = KKC_ERR_FORMAT;
         else {
             uint32_t off = U32(r->headerData + d);
             r->indexSize = U16(r->headerData + d + 4);
             r->dataOffset = U32(r->headerData + d + 6);
             r->blockSize = U16(r->headerData + d + 10);
-            if (r->indexSize < 5 || r->blockSize < 4) err = KKC_ERR_FORMAT;
+            if (r->indexSize < 5 || r->blockSize < 4)
+                err = KKC_ERR_FORMAT;
             else if (!(err = BlockCreate(r->file, "WORDINDEX", r->indexSize, &r->index)))
                 err = BlockRead(r->file, r->index, off, r->indexSize, &r->indexData);
             if (!err && r->index->length < r->indexSize) err = KKC_ERR_FORMAT;
@@ -296,8 +300,8 @@ uint32_t UwlClose(KkcDictionarySet* set) {
     return 0;
 }
 
-uint32_t LrnLookup(KkcDictionarySet* set, const char* reading, int length, uint32_t match,
-                   int kind, KkcWord** list) {
+uint32_t LrnLookup(KkcDictionarySet* set, const char* reading, int length, uint32_t match, int kind,
+                   KkcWord** list) {
     if (!KkcCheckSet(set)) return KKC_ERR_HANDLE;
     if (!reading || !list) return KKC_ERR_PARAMETER;
     LrnRecord* r = set->learning;
@@ -319,9 +323,12 @@ uint32_t LrnLookup(KkcDictionarySet* set, const char* reading, int length, uint3
         uint8_t flag = m[p + lk + lt];
         p += lk + lt + 1;
         bool take = false;
-        if (match == MATCH_EXACT) take = kl == n && memcmp(k, key, (size_t)n) == 0;
-        else if (match == MATCH_PREFIX) take = kl >= 1 && kl <= n && memcmp(k, key, (size_t)kl) == 0;
-        else if (match == MATCH_BEGINS) take = kl >= n && memcmp(k, key, (size_t)n) == 0;
+        if (match == MATCH_EXACT)
+            take = kl == n && memcmp(k, key, (size_t)n) == 0;
+        else if (match == MATCH_PREFIX)
+            take = kl >= 1 && kl <= n && memcmp(k, key, (size_t)kl) == 0;
+        else if (match == MATCH_BEGINS)
+            take = kl >= n && memcmp(k, key, (size_t)n) == 0;
         if (!take || tl <= 0 || tl > (int)KKC_TEXT_MAX) continue;
         char rd[2 * KKC_CLAUSE_MAX + 2];
         int rl = WldText(k, kl, rd, (int)sizeof rd);
@@ -367,7 +374,8 @@ uint32_t LrnAdd(KkcDictionarySet* set, const char* reading, int length, const ch
         if (lt == 0 || p + lk + lt + 1 > used) break;
         uint32_t size = lk + lt + 1;
         bool same = (int)lk - 1 == n && memcmp(m + p + 1, key, (size_t)n) == 0 &&
-                    (int)lt - 1 == textLength && memcmp(m + p + lk + 1, text, (size_t)textLength) == 0;
+                    (int)lt - 1 == textLength &&
+                    memcmp(m + p + lk + 1, text, (size_t)textLength) == 0;
         if (!same) {
             if (o + size > r->mruSize) break;
             memcpy(fresh + o, m + p, size);
@@ -405,9 +413,12 @@ uint32_t ScanBlock(UwlRecord* r, const uint8_t* key, int n, uint32_t match, cons
         if (gl < 2 || p + lr + gl > used) break;
         uint32_t end = p + lr + gl;
         bool take = false;
-        if (match == MATCH_EXACT) take = kl == n && memcmp(k, key, (size_t)n) == 0;
-        else if (match == MATCH_PREFIX) take = kl <= n && memcmp(k, key, (size_t)kl) == 0;
-        else take = kl >= n && memcmp(k, key, (size_t)n) == 0;
+        if (match == MATCH_EXACT)
+            take = kl == n && memcmp(k, key, (size_t)n) == 0;
+        else if (match == MATCH_PREFIX)
+            take = kl <= n && memcmp(k, key, (size_t)kl) == 0;
+        else
+            take = kl >= n && memcmp(k, key, (size_t)n) == 0;
         if (take) {
             any = true;
             for (uint32_t q = p + lr + 2; q < end;) {
@@ -480,8 +491,8 @@ uint32_t UwlSearch(UwlRecord* r, const uint8_t* key, int n, uint32_t match, cons
 
 }  // namespace
 
-uint32_t UwlLookup(KkcDictionarySet* set, const char* reading, int length, uint32_t match,
-                   int kind, KkcWord** list) {
+uint32_t UwlLookup(KkcDictionarySet* set, const char* reading, int length, uint32_t match, int kind,
+                   KkcWord** list) {
     if (!KkcCheckSet(set)) return KKC_ERR_HANDLE;
     if (!reading || !list) return KKC_ERR_PARAMETER;
     UwlRecord* r = set->user;
