@@ -146,8 +146,10 @@ std::vector<uint8_t> EncodeEntry(const Word& w) {
         e.push_back((uint8_t)(units[i].first | (i + 1 == units.size() ? 0x80 : 0)));
         e.push_back(units[i].second);
     }
+    // The first item of list B says whether the word is a number (800h);
+    // the connection types follow in items 1 and 2.
     std::vector<std::pair<uint8_t, uint16_t>> b;
-    if (w.numberClass) b.push_back({3, 0x800});
+    b.push_back({3, (uint16_t)(w.numberClass ? 0x800 : 0)});
     uint16_t low = 0, high = 0;
     for (int ty = 1; ty <= 24; ty++)
         if (w.types >> (ty - 1) & 1) {
@@ -158,6 +160,7 @@ std::vector<uint8_t> EncodeEntry(const Word& w) {
         }
     if (low) b.push_back({1, low});
     if (high) b.push_back({2, high});
+    if (b.size() == 1 && !w.numberClass) b.clear();
     uint8_t desc = (uint8_t)((w.letters.empty() ? 0 : 1) << 6 | (b.empty() ? 0 : 3) << 4);
     e.push_back(desc);
     e.push_back((uint8_t)(w.priority & 7));

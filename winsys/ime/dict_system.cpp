@@ -351,7 +351,8 @@ uint32_t SearchPoly(SysDict* d, const uint8_t* codes, int n, const int* ends, ui
         }
     }
     if (at < 0) return 0;
-    while (at > 0 && CompareKey(table + (at - 1) * w, table + at * w, w) == 0) at--;
+    if (CompareKey(table + at * w, sought, w) == 0)
+        while (at > 0 && CompareKey(table + (at - 1) * w, sought, w) == 0) at--;
     for (int b = at; b < d->polyCount; b++) {
         if (b > at && CompareKey(table + b * w, sought, w) != 0) break;
         if (d->polyLoaded != b) {

@@ -14,8 +14,10 @@ std::string Type(const char* letters, uint32_t kind) {
     for (const char* p = letters; *p; p++) {
         char buf[8];
         uint32_t r = RomajiToKana((uint8_t)*p, kind, buf);
-        if (r == 0) out += buf;
-        else EXPECT_EQ(r, (uint32_t)ROMAJI_HELD);
+        if (r == 0)
+            out += buf;
+        else
+            EXPECT_EQ(r, (uint32_t)ROMAJI_HELD);
     }
     return out;
 }
@@ -28,18 +30,29 @@ struct Case {
 
 TEST(Romaji, TableOfSyllables) {
     const Case cases[] = {
-        {"ka", 0, "か"},        {"kya", 0, "きゃ"},     {"sha", 0, "しゃ"},     {"chi", 0, "ち"},
-        {"tsu", 0, "つ"},       {"fu", 0, "ふ"},        {"fa", 0, "ふぁ"},      {"ja", 0, "じゃ"},
-        {"wo", 0, "を"},        {"ye", 0, "いぇ"},      {"kka", 0, "っか"},     {"nn", 0, "ん"},
-        {"nk", 0, "ん"},        {"kt", 0, "く"},        {"xa", 0, "ぁ"},        {"xtu", 0, "っ"},
-        {"xtsu", 0, "っ"},      {"xya", 0, "ゃ"},       {"xka", 0, "か"},       {"xka", 1, "ヵ"},
-        {"thi", 0, "てぃ"},     {"tha", 0, "とは"},     {"tcha", 0, "っちゃ"},  {"va", 0, "う゛ぁ"},
-        {"va", 1, "ヴァ"},      {"va", 2, "ｳﾞｧ"},       {"mi", 1, "ミ"},        {"mu", 1, "ム"},
-        {"KA", 0, "か"},        {"Kya", 0, "きゃ"},     {"na", 0, "な"},        {"nya", 0, "にゃ"},
-        {"kanji", 0, "かんじ"}, {"konnnichiha", 0, "こんにちは"}, {"gakkou", 0, "がっこう"},
-        {"pa", 0, "ぱ"},        {"ba", 2, "ﾊﾞ"},        {"pa", 2, "ﾊﾟ"},        {"dhi", 0, "でぃ"},
-        {"kwa", 0, "くゎ"},     {"tsa", 0, "つぁ"},     {"shi", 1, "シ"},       {"n,", 0, "ん、"},
-        {"a-", 0, "あー"},      {"ka.", 0, "か。"},     {"ka.", 2, "ｶ｡"},
+        {"ka", 0, "か"},           {"kya", 0, "きゃ"},
+        {"sha", 0, "しゃ"},        {"chi", 0, "ち"},
+        {"tsu", 0, "つ"},          {"fu", 0, "ふ"},
+        {"fa", 0, "ふぁ"},         {"ja", 0, "じゃ"},
+        {"wo", 0, "を"},           {"ye", 0, "いぇ"},
+        {"kka", 0, "っか"},        {"nn", 0, "ん"},
+        {"nk", 0, "ん"},           {"kt", 0, "く"},
+        {"xa", 0, "ぁ"},           {"xtu", 0, "っ"},
+        {"xtsu", 0, "っ"},         {"xya", 0, "ゃ"},
+        {"xka", 0, "か"},          {"xka", 1, "ヵ"},
+        {"thi", 0, "てぃ"},        {"tha", 0, "とは"},
+        {"tcha", 0, "っちゃ"},     {"va", 0, "う゛ぁ"},
+        {"va", 1, "ヴァ"},         {"va", 2, "ｳﾞｧ"},
+        {"mi", 1, "ミ"},           {"mu", 1, "ム"},
+        {"KA", 0, "か"},           {"Kya", 0, "きゃ"},
+        {"na", 0, "な"},           {"nya", 0, "にゃ"},
+        {"kanji", 0, "かんじ"},    {"konnnichiha", 0, "こんにちは"},
+        {"gakkou", 0, "がっこう"}, {"pa", 0, "ぱ"},
+        {"ba", 2, "ﾊﾞ"},           {"pa", 2, "ﾊﾟ"},
+        {"dhi", 0, "でぃ"},        {"kwa", 0, "くゎ"},
+        {"tsa", 0, "つぁ"},        {"shi", 1, "シ"},
+        {"n,", 0, "ん、"},         {"a-", 0, "あー"},
+        {"ka.", 0, "か。"},        {"ka.", 2, "ｶ｡"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(U8(Type(c.letters, c.kind)), c.kana) << c.letters << " kind " << c.kind;
@@ -70,7 +83,7 @@ TEST(Romaji, ResetDropsPendingLetters) {
 TEST(Romaji, EveryHiraganaSyllableHasItsKatakanaAndHalfWidthForm) {
     // The same letters in the three kinds agree with iconv's own mapping of
     // hiragana to katakana.
-    const char* syllables[] = {"a", "ki", "su", "te", "no", "ha", "bi", "pu", "me",
+    const char* syllables[] = {"a",  "ki", "su", "te", "no", "ha", "bi", "pu", "me",
                                "yo", "ra", "wa", "n'", "ga", "zu", "de", "bo", "po"};
     for (const char* s : syllables) {
         std::string h = U8(Type(s, 0)), k = U8(Type(s, 1));

@@ -52,7 +52,9 @@ TEST(Numeral, LongNumbersAreNotCut) {
     std::string digits;
     for (int i = 0; i < 24; i++) digits += "９";
     std::string out = Num(digits.c_str(), 1);
-    EXPECT_EQ(out, "九千九百九十九垓九千九百九十九京九千九百九十九兆九千九百九十九億九千九百九十九万九千九百九十九");
+    EXPECT_EQ(out,
+              "九千九百九十九垓九千九百九十九京九千九百九十九兆九千九百九十九億九千九百九十九万九千"
+              "九百九十九");
     std::string sj = Sj(digits);
     char texts[4][KKC_NUMERAL_MAX];
     int lengths[4];
@@ -68,7 +70,8 @@ TEST(Numeral, OfferedStyles) {
         int lengths[4];
         int n = KkcNumeralCandidates(s.data(), (int)s.size(), texts, lengths);
         std::string all;
-        for (int i = 0; i < n; i++) all += (i ? "|" : "") + U8(std::string(texts[i], (size_t)lengths[i]));
+        for (int i = 0; i < n; i++)
+            all += (i ? "|" : "") + U8(std::string(texts[i], (size_t)lengths[i]));
         return all;
     };
     EXPECT_EQ(offered("５"), "五");
