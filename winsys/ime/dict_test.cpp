@@ -65,7 +65,10 @@ TEST_F(Dict, ProfileRules) {
     EXPECT_EQ(Profile(std::string(kSig) + "sys=\"x\"\r\n", &p), 11u);
     EXPECT_EQ(Profile(std::string(kSig) + "DESCRIPTION=\"a\"\r\nDESCRIPTION=\"b\"\r\n", &p), 11u);
     // Comments, blank lines and leading blanks only: no dictionaries.
-    EXPECT_EQ(Profile(std::string(kSig) + "* comment\r\n\r\n   \r\n* SYS=\"X\"\r\n\x1A" "SYS=\"Y\"", &p), 0u);
+    EXPECT_EQ(Profile(std::string(kSig) + "* comment\r\n\r\n   \r\n* SYS=\"X\"\r\n\x1A"
+                                          "SYS=\"Y\"",
+                      &p),
+              0u);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->count, 0);
     EXPECT_EQ(p->description, nullptr);
@@ -111,7 +114,8 @@ TEST_F(Dict, ProfileWithMissingDictionaries) {
     DictProfile* p = nullptr;
     ASSERT_EQ(Profile(std::string(kSig) + "SYS=\"C:\\NONE.DCT\"\r\n", &p), 0u);
     EXPECT_EQ(DictSetProfile(set, p), 515u);
-    ASSERT_EQ(Profile(std::string(kSig) + "SYS=\"C:\\NONE.DCT\"\r\nSYS=\"D:\\NIMBRO.DCT\"\r\n", &p), 0u);
+    ASSERT_EQ(Profile(std::string(kSig) + "SYS=\"C:\\NONE.DCT\"\r\nSYS=\"D:\\NIMBRO.DCT\"\r\n", &p),
+              0u);
     EXPECT_EQ(DictSetProfile(set, p), 516u);
     EXPECT_EQ(DictOpenSystem(set), 516u);
 }
@@ -241,7 +245,8 @@ std::string SmallDictionary() {
     for (const char* r : rows) csv += IconvTo("EUC-JP", "UTF-8", r) + "\n";
     std::string dir = PcTestDrivePath(2);
     HostWrite(dir + "/small.csv", csv);
-    std::string cmd = std::string(MKDICT) + " -o " + dir + "/SMALL.DCT " + dir + "/small.csv 2>/dev/null";
+    std::string cmd =
+        std::string(MKDICT) + " -o " + dir + "/SMALL.DCT " + dir + "/small.csv 2>/dev/null";
     EXPECT_EQ(system(cmd.c_str()), 0);
     return HostRead(dir + "/SMALL.DCT");
 }

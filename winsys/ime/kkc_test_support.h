@@ -86,3 +86,89 @@ struct DictMachine {
     }
 };
 #endif
+
+// ".WLD" files for tests: a learning dictionary (MRU entries) and a user
+// word list (one WORDDATA block of reading groups).
+struct WldEntry {
+    std::string reading;  // Shift-JIS hiragana
+    std::string text;     // Shift-JIS
+    uint8_t flag;
+};
+struct WldGroup {
+    std::string reading;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> words;  // text, class bytes
+};
+inline std::string WldKeyOf(const std::string& sjis) {
+    std::string k;
+    for (size_t i = 0; i + 1 < sjis.size(); i += 2) k += (char)((uint8_t)sjis[i + 1] - 0x80);
+    return k;
+}
+inline void Put16(std::string& s, size_t at, uint32_t v) {
+    s[at] = (char)v;
+    s[at + 1] = (char)(v >> 8);
+}
+inline void Put32(std::string& s, size_t at, uint32_t v) {
+    Put16(s, at, v);
+    Put16(s, at + 2, v >> 16);
+}
+inline std::string MakeWld(const std::vector<WldEntry>& mru, const std::vector<WldGroup>& groups,
+                           uint32_t headerSize = 1024, uint32_t mruSize = 2048,
+                           uint32_t descAt = 32) {
+    std::string h(headerSize, '\0');
+    memcpy(&h[0], "$LRNWRD", 8);
+    Put16(h, 8, headerSize);
+    Put32(h, 10, descAt);
+    Put32(h, 16, descAt + 16);
+    std::string m(mruSize, '\0');
+    size_t o = 2;
+    for (const WldEntry& e : mru) {
+        std::string k = WldKeyOf(e.reading);
+        m[o++] = (char)(k.size() + 1);
+        memcpy(&m[o], k.data(), k.size());
+        o += k.size();
+        m[o++] = (char)(e.text.size() + 1);
+        memcpy(&m[o], e.text.data(), e.text.size());
+        o += e.text.size();
+        m[o++] = (char)e.flag;
+    }
+    Put16(m, 0, (uint32_t)o);
+    const uint32_t block = 1024;
+    std::string data(block, '\0');
+    size_t d = 2;
+    for (const WldGroup& g : groups) {
+        std::string k = WldKeyOf(g.reading);
+        size_t start = d;
+        data[d++] = (char)(k.size() + 1);
+        memcpy(&data[d], k.data(), k.size());
+        d += k.size();
+        size_t lenAt = d;
+        d += 2;
+        for (auto& [text, classes] : g.words) {
+            data[d++] = (char)(text.size() + 1);
+            memcpy(&data[d], text.data(), text.size());
+            d += text.size();
+            data[d++] = (char)classes.size();
+            for (uint8_t c : classes) data[d++] = (char)c;
+        }
+        Put16(data, lenAt, (uint32_t)(d - lenAt));
+        (void)start;
+    }
+    Put16(data, 0, (uint32_t)d);
+    std::string index(64, '\0');
+    size_t x = 5;
+    std::string last = groups.empty() ? std::string("\x7F") : WldKeyOf(groups.back().reading);
+    index[x++] = (char)(last.size() + 1);
+    memcpy(&index[x], last.data(), last.size());
+    x += last.size();
+    index[x++] = 0;  // block 0
+    Put16(index, 0, (uint32_t)x);
+    uint32_t mruOff = headerSize, indexOff = mruOff + mruSize, dataOff = indexOff + 64;
+    Put32(h, descAt, mruOff);
+    Put16(h, descAt + 4, mruSize);
+    h[descAt + 6] = 0;
+    Put32(h, descAt + 16, indexOff);
+    Put16(h, descAt + 20, 64);
+    Put32(h, descAt + 22, dataOff);
+    Put16(h, descAt + 26, block);
+    return h + m + index + data;
+}
