@@ -1,6 +1,6 @@
 // Conversion accuracy of the input method's engine beside Debian's anthy.
 //
-//   nimbro_bench_kkc SENTENCES.tsv DICTDIR
+//   nimbro_bench_kkc SENTENCES.tsv DICTDIR [-v]
 //
 // Every sentence's reading (and every clause's reading alone) is converted
 // by our engine (on a PC whose drive D: holds the built dictionary) and by
@@ -65,7 +65,9 @@ struct Ours {
         std::vector<CharCell> cells(sj.size() + 1);
         int n = 0;
         for (size_t i = 0; i < sj.size();) {
-            size_t len = ((uint8_t)sj[i] >= 0x81 && (uint8_t)sj[i] <= 0x9F) || (uint8_t)sj[i] >= 0xE0 ? 2 : 1;
+            size_t len =
+                ((uint8_t)sj[i] >= 0x81 && (uint8_t)sj[i] <= 0x9F) || (uint8_t)sj[i] >= 0xE0 ? 2
+                                                                                             : 1;
             memset(&cells[n], 0, sizeof(CharCell));
             memcpy(cells[n].ch, sj.data() + i, len);
             n++;
@@ -77,7 +79,8 @@ struct Ours {
         if (KkcConvertString(ctx, &in, set, 0x101, 0, 0, 1, 0, &out)) return {};
         std::string text;
         for (ClauseNode* c = out; c; c = c->next) {
-            if (c->text && c->textLength) text.append(c->text, c->textLength);
+            if (c->text && c->textLength)
+                text.append(c->text, c->textLength);
             else
                 for (int i = 0; i < c->cellCount; i++) text += c->cells[i].ch;
         }
@@ -135,8 +138,10 @@ struct Score {
     double seconds = 0;
 };
 
+bool g_show;  // -v: print the clauses ours got wrong
+
 template <class Engine>
-void Measure(Engine& e, const std::vector<std::string>& f, Score& s) {
+void Measure(Engine& e, const std::vector<std::string>& f, Score& s, bool show) {
     auto t0 = std::chrono::steady_clock::now();
     std::string whole = e.Convert(f[1]);
     auto t1 = std::chrono::steady_clock::now();
@@ -146,15 +151,20 @@ void Measure(Engine& e, const std::vector<std::string>& f, Score& s) {
     auto texts = Split(f[2], '|'), readings = Split(f[3], '|');
     for (size_t i = 0; i < texts.size() && i < readings.size(); i++) {
         s.clauses++;
-        if (e.Convert(readings[i]) == texts[i]) s.clausesRight++;
+        std::string got = e.Convert(readings[i]);
+        if (got == texts[i])
+            s.clausesRight++;
+        else if (show)
+            printf("  %s -> %s (want %s)\n", readings[i].c_str(), got.c_str(), texts[i].c_str());
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_show = argc > 3 && strcmp(argv[3], "-v") == 0;
     if (argc < 3) {
-        fprintf(stderr, "usage: nimbro_bench_kkc SENTENCES.tsv DICTDIR\n");
+        fprintf(stderr, "usage: nimbro_bench_kkc SENTENCES.tsv DICTDIR [-v]\n");
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -172,7 +182,8 @@ int main(int argc, char** argv) {
     if (mkdtemp(home)) setenv("HOME", home, 1);
     Anthy anthy;
     bool haveAnthy = anthy.Open();
-    if (!haveAnthy) fprintf(stderr, "nimbro_bench_kkc: libanthy.so.1 (i386) not usable; ours alone\n");
+    if (!haveAnthy)
+        fprintf(stderr, "nimbro_bench_kkc: libanthy.so.1 (i386) not usable; ours alone\n");
     PcTestConfig cfg{};
     cfg.drives[3] = argv[2];
     PcTestMachine machine(&cfg);
@@ -184,14 +195,15 @@ int main(int argc, char** argv) {
     }
     Score a, b;
     for (auto& f : rows) {
-        Measure(ours, f, a);
-        if (haveAnthy) Measure(anthy, f, b);
+        Measure(ours, f, a, g_show);
+        if (haveAnthy) Measure(anthy, f, b, false);
     }
     auto line = [](const char* name, const Score& s) {
-        printf("%-8s sentences %4ld right %5.1f%%   clauses %5ld right %5.1f%%   %8.1f us/sentence\n",
-               name, s.sentences, 100.0 * s.sentencesRight / (s.sentences ? s.sentences : 1),
-               s.clauses, 100.0 * s.clausesRight / (s.clauses ? s.clauses : 1),
-               1e6 * s.seconds / (s.sentences ? s.sentences : 1));
+        printf(
+            "%-8s sentences %4ld right %5.1f%%   clauses %5ld right %5.1f%%   %8.1f us/sentence\n",
+            name, s.sentences, 100.0 * s.sentencesRight / (s.sentences ? s.sentences : 1),
+            s.clauses, 100.0 * s.clausesRight / (s.clauses ? s.clauses : 1),
+            1e6 * s.seconds / (s.sentences ? s.sentences : 1));
     };
     line("nimbro", a);
     if (haveAnthy) {

@@ -126,6 +126,8 @@ struct Word {
     uint32_t types = 0;  // bit t-1 for type t
     bool numberClass = false;
     int priority = 0;
+    int cost = 1 << 30;     // the source's lowest cost, orders equal priorities
+    uint16_t attrWord = 0;  // 10h: a noun that may follow an adnominal
 };
 
 std::vector<uint8_t> EncodeEntry(const Word& w) {
@@ -163,8 +165,8 @@ std::vector<uint8_t> EncodeEntry(const Word& w) {
     if (b.size() == 1 && !w.numberClass) b.clear();
     uint8_t desc = (uint8_t)((w.letters.empty() ? 0 : 1) << 6 | (b.empty() ? 0 : 3) << 4);
     e.push_back(desc);
-    e.push_back((uint8_t)(w.priority & 7));
-    e.push_back(0);
+    e.push_back((uint8_t)((w.priority & 7) | (w.attrWord >> 8 & 0xF8)));
+    e.push_back((uint8_t)(w.attrWord >> 3));
     for (size_t i = 0; i < w.letters.size(); i++)
         e.push_back((uint8_t)(w.letters[i] | (i + 1 < w.letters.size() ? 0x80 : 0)));
     for (size_t i = 0; i < b.size(); i++) {
@@ -511,9 +513,14 @@ int main(int argc, char** argv) {
             w.types |= m.types;
             w.numberClass = w.numberClass || m.number;
             w.priority = std::max(w.priority, PriorityOf(cost, fields[4]));
+            w.cost = std::min(w.cost, cost);
+            if (fields[4] == "名詞" && fields[5] != "固有名詞" && fields[5] != "接尾")
+                w.attrWord |= 0x10;
         }
         fclose(f);
     }
+    iconv_close(fromEuc);
+    iconv_close(toSjis);
     // Entry lists, best priority first.
     std::vector<KeyEntries> mono, poly;
     for (auto& [key, words] : dict) {
@@ -524,7 +531,8 @@ int main(int argc, char** argv) {
         auto inflecting = [](const Word& w) { return (w.types & ~((1u << 18) | (1u << 17))) != 0; };
         std::stable_sort(list.begin(), list.end(), [&](const Word& a, const Word& b) {
             if (one && inflecting(a) != inflecting(b)) return inflecting(a);
-            return a.priority > b.priority;
+            if (a.priority != b.priority) return a.priority > b.priority;
+            return a.cost < b.cost;
         });
         KeyEntries ke;
         ke.key = key;

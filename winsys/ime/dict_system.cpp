@@ -257,8 +257,10 @@ uint32_t TakeList(const uint8_t* blk, uint32_t size, uint32_t off, int bytes, in
         *w = tmp;
         if (priority) w->priority = priority;
         w->readingLength = (uint16_t)bytes;
-        w->next = *list;
-        *list = w;
+        // Appended: the list keeps the dictionary's order.
+        KkcWord** tail = list;
+        while (*tail) tail = &(*tail)->next;
+        *tail = w;
     }
     return 0;
 }

@@ -144,8 +144,8 @@ TEST_F(Learn, LearningIsWrittenBackAndFoundAgain) {
 }
 
 TEST_F(Learn, DamagedFilesGiveNothingOrAFormatError) {
-    std::string good = MakeWld({{Sj("かんじ"), Sj("漢字"), 0}},
-                               {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}}});
+    std::string good =
+        MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}}});
     srand(3);
     for (int round = 0; round < 300; round++) {
         std::string s = good;

@@ -123,14 +123,8 @@ void SystemMatch(KkcDictionarySet* set, const char* reading, int rl, const char*
                  KkcWord* w, int learnedKind) {
     KkcWord* found = nullptr;
     DictLookup(set, reading, rl, MATCH_EXACT, 2, &found);
-    // The list is newest first; walk it in the order the dictionaries gave.
-    KkcWord* rev = nullptr;
-    while (found) {
-        KkcWord* n = found->next;
-        found->next = rev;
-        rev = found;
-        found = n;
-    }
+    // In the order the dictionaries gave.
+    KkcWord* rev = found;
     auto group = [](int c) {
         if (c >= 2 && c <= 4) return 1;
         switch (c) {
