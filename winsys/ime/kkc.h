@@ -60,8 +60,8 @@ uint32_t KkcFilterError(uint32_t error);
 uint32_t KkcInitialize(void);
 uint32_t KkcCreateContext(KkcContext** context);
 uint32_t KkcCreateDictionarySet(KkcDictionarySet** set);
-// The profile, then the learning dictionary, then the user word list; null
-// names are skipped.
+// Arguments in this order: the set, the profile (".PRO", or one ".DCT"), the
+// learning dictionary, the user word list (".WLD"); null names are skipped.
 uint32_t KkcLoadProfile(KkcDictionarySet* set, const char* profile, const char* learning,
                         const char* userWords);
 uint32_t KkcOpenDictionaries(KkcDictionarySet* set);

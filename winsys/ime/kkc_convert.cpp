@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Chain {
+struct KkcEndingChain {
     uint16_t start;
     int16_t cost;
     int16_t first, last;  // leftmost and rightmost ending, -1 for none
@@ -20,8 +20,8 @@ struct Chain {
     uint8_t textLength;
 };
 
-struct Path {
-    Path* next;
+struct KkcPath {
+    KkcPath* next;
     KkcNode* nodes[KKC_PATH_MAX];
     KkcNode* context;  // the clause before the first node
     uint16_t count, end;
@@ -42,8 +42,8 @@ struct Run {
     std::vector<int> longestAt;
     KkcWord* allWords = nullptr;
     KkcNode* allNodes = nullptr;
-    std::vector<Path*> paths;  // alive
-    std::vector<Path*> allPaths;
+    std::vector<KkcPath*> paths;  // alive
+    std::vector<KkcPath*> allPaths;
     KkcWord startWords[2];
     KkcNode startNodes[2];
     int startCount = 0;
@@ -171,8 +171,8 @@ bool LookupAt(Run& r, int s) {
 }
 
 // Step 3: ending chains that end at e, right to left.
-void Chains(const Run& r, int base, int pos, int rightGroup, int depth, Chain cur,
-            std::vector<Chain>& out) {
+void Chains(const Run& r, int base, int pos, int rightGroup, int depth, KkcEndingChain cur,
+            std::vector<KkcEndingChain>& out) {
     if (pos <= base || depth >= 6 || out.size() >= 96) return;
     int count = 0;
     const uint16_t* list = KkcEndingsFor(r.code[pos - 1], &count);
@@ -181,7 +181,7 @@ void Chains(const Run& r, int base, int pos, int rightGroup, int depth, Chain cu
         if (pos - e.count < base) continue;
         if (memcmp(r.code + pos - e.count, e.codes, e.count) != 0) continue;
         if (!KkcGroupAccepts(rightGroup, e.form)) continue;
-        Chain c = cur;
+        KkcEndingChain c = cur;
         c.start = (uint16_t)(pos - e.count);
         c.cost = (int16_t)(cur.cost + KkcGroupCost(rightGroup, e.form) + e.adjust);
         if (c.last < 0) c.last = (int16_t)list[i];
@@ -214,7 +214,7 @@ KkcNode* NewNode(Run& r) {
     return n;
 }
 
-void SetEnding(KkcNode* n, const Chain& c, int e) {
+void SetEnding(KkcNode* n, const KkcEndingChain& c, int e) {
     n->firstEnding = c.first;
     n->endingChars = (uint16_t)(e - c.start);
     n->endingTextSize = c.textLength;
@@ -228,13 +228,13 @@ void SetEnding(KkcNode* n, const Chain& c, int e) {
 
 // Step 4: the clause candidates ending at e (starting at base or later).
 void NodesAt(Run& r, int base, int e, std::vector<KkcNode*>& out, bool wholeOnly) {
-    std::vector<Chain> chains;
-    Chain none{};
+    std::vector<KkcEndingChain> chains;
+    KkcEndingChain none{};
     none.start = (uint16_t)e;
     none.first = none.last = -1;
     chains.push_back(none);
     Chains(r, base, e, 95, 0, none, chains);
-    for (const Chain& c : chains) {
+    for (const KkcEndingChain& c : chains) {
         bool hasEnding = c.first >= 0;
         for (KkcWord* w : r.wordsByEnd[c.start]) {
             if (w->start < base) continue;
@@ -271,10 +271,10 @@ void NodesAt(Run& r, int base, int e, std::vector<KkcNode*>& out, bool wholeOnly
     }
 }
 
-KkcNode* LastOf(const Path* p) { return p->count ? p->nodes[p->count - 1] : p->context; }
+KkcNode* LastOf(const KkcPath* p) { return p->count ? p->nodes[p->count - 1] : p->context; }
 
-Path* NewPath(Run& r) {
-    Path* p = (Path*)PoolAllocCell(sizeof(Path));
+KkcPath* NewPath(Run& r) {
+    KkcPath* p = (KkcPath*)PoolAllocCell(sizeof(KkcPath));
     if (!p) {
         r.failed = true;
         return nullptr;
@@ -284,12 +284,12 @@ Path* NewPath(Run& r) {
     return p;
 }
 
-int LastWordLength(const Path* p) {
+int LastWordLength(const KkcPath* p) {
     const KkcNode* l = LastOf(p);
     return l && l->word ? l->word->length : 0;
 }
 
-int LastPriority(const Path* p) {
+int LastPriority(const KkcPath* p) {
     const KkcNode* l = LastOf(p);
     return l && l->word ? l->word->priority : 0;
 }
@@ -298,13 +298,13 @@ int LastPriority(const Path* p) {
 void Extend(Run& r, int e, const std::vector<KkcNode*>& nodes) {
     int best[22];
     for (int& b : best) b = 0x7FFF;
-    std::vector<Path*> fresh;
+    std::vector<KkcPath*> fresh;
     for (KkcNode* nd : nodes) {
         int cc = r.cursorChar;
         if (cc && nd->start < cc && nd->start + nd->length > cc) continue;
-        Path* win = nullptr;
+        KkcPath* win = nullptr;
         int winScore = 0;
-        for (Path* p : r.paths) {
+        for (KkcPath* p : r.paths) {
             if (p->end != nd->start || p->count >= KKC_PATH_MAX) continue;
             int score = p->cost + nd->cost + KkcConnectionCost(LastOf(p), nd);
             if (cc && nd->start > 0 && nd->start < cc) {
@@ -326,7 +326,7 @@ void Extend(Run& r, int e, const std::vector<KkcNode*>& nodes) {
         }
         if (!win) continue;
         if (winScore > 0x7000) continue;
-        Path* np = NewPath(r);
+        KkcPath* np = NewPath(r);
         if (!np) return;
         *np = *win;
         np->nodes[np->count] = nd;
@@ -350,7 +350,7 @@ void Extend(Run& r, int e, const std::vector<KkcNode*>& nodes) {
     int lowest = 0x7FFF;
     for (int b : best)
         if (b < lowest) lowest = b;
-    for (Path* p : fresh) {
+    for (KkcPath* p : fresh) {
         int ec = p->nodes[p->count - 1]->endClass;
         if (ec >= 22) ec = 0;
         if (p->cost > best[ec] + 6 || p->cost > lowest + 20) continue;
@@ -358,7 +358,7 @@ void Extend(Run& r, int e, const std::vector<KkcNode*>& nodes) {
     }
 }
 
-bool SamePrefixSplit(const Path* a, const Path* b) {
+bool SamePrefixSplit(const KkcPath* a, const KkcPath* b) {
     // b splits one clause of a into a word of the same length and the rest.
     if (b->count != a->count + 1) return false;
     int i = 0, j = 0;
@@ -383,15 +383,15 @@ bool SamePrefixSplit(const Path* a, const Path* b) {
     return split && i == a->count && j == b->count;
 }
 
-Path* ChooseFix(Run& r) {
+KkcPath* ChooseFix(Run& r) {
     int high = -1;
-    for (Path* p : r.paths)
+    for (KkcPath* p : r.paths)
         if (p->count && p->end > high) high = p->end;
     if (high < 0) return nullptr;
-    Path* choice = nullptr;
+    KkcPath* choice = nullptr;
     for (int limit = 4; limit <= KKC_PATH_MAX && !choice; limit++) {
         int bestValue = 0;
-        for (Path* p : r.paths) {
+        for (KkcPath* p : r.paths) {
             if (p->end != high || !p->count || p->count > limit) continue;
             int value = p->cost * 10 / (p->end ? p->end : 1);
             if (!choice || value < bestValue ||
@@ -441,11 +441,11 @@ void EmitReading(Run& r, int from, int to) {
 }
 
 // Fixes the first node of the path: the paths that share it lose it.
-void Fix(Run& r, Path* chosen, int& base) {
+void Fix(Run& r, KkcPath* chosen, int& base) {
     KkcNode* first = chosen->nodes[0];
     Emit(r, first);
-    std::vector<Path*> keep;
-    for (Path* p : r.paths) {
+    std::vector<KkcPath*> keep;
+    for (KkcPath* p : r.paths) {
         if (!p->count || p->nodes[0]->start != first->start ||
             p->nodes[0]->length != first->length || p->nodes[0]->word != first->word)
             continue;
@@ -458,7 +458,7 @@ void Fix(Run& r, Path* chosen, int& base) {
         keep.push_back(p);
     }
     base = first->start + first->length;
-    Path* root = NewPath(r);
+    KkcPath* root = NewPath(r);
     if (!root) return;
     root->context = first;
     root->end = (uint16_t)base;
@@ -469,7 +469,7 @@ void Fix(Run& r, Path* chosen, int& base) {
 void Reset(Run& r, int base, KkcNode* context) {
     r.paths.clear();
     if (context) {
-        Path* p = NewPath(r);
+        KkcPath* p = NewPath(r);
         if (!p) return;
         p->context = context;
         p->end = (uint16_t)base;
@@ -477,7 +477,7 @@ void Reset(Run& r, int base, KkcNode* context) {
         return;
     }
     for (int i = 0; i < r.startCount; i++) {
-        Path* p = NewPath(r);
+        KkcPath* p = NewPath(r);
         if (!p) return;
         p->context = &r.startNodes[i];
         p->end = (uint16_t)base;
@@ -492,7 +492,7 @@ void FreeRun(Run& r) {
         PoolFreeCell(r.allNodes);
         r.allNodes = n;
     }
-    for (Path* p : r.allPaths) PoolFreeCell(p);
+    for (KkcPath* p : r.allPaths) PoolFreeCell(p);
 }
 
 bool Prepare(Run& r, KkcContext* ctx, const char* text, int length) {
@@ -552,10 +552,10 @@ uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor
             Extend(r, e, nodes);
             // A path of six clauses cannot grow: fix the first clause.
             bool full = false;
-            for (Path* p : r.paths)
+            for (KkcPath* p : r.paths)
                 if (p->end == e && p->count >= KKC_PATH_MAX) full = true;
             if (full && e < r.n) {
-                Path* c = ChooseFix(r);
+                KkcPath* c = ChooseFix(r);
                 if (c) {
                     lastFixed = c->nodes[0];
                     Fix(r, c, base);
@@ -565,14 +565,14 @@ uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor
         if (r.failed) break;
         // Step 7: the final path among those ending near the end.
         int after = ctx->after;
-        Path* best = nullptr;
+        KkcPath* best = nullptr;
         int bestScore = 0;
         // A path that covers the text to its end is taken before one that
         // stops short: scores of paths of different lengths do not compare.
         bool anyAtEnd = false;
-        for (Path* p : r.paths)
+        for (KkcPath* p : r.paths)
             if (p->count && p->end == r.n) anyAtEnd = true;
-        for (Path* p : r.paths) {
+        for (KkcPath* p : r.paths) {
             if (!p->count || p->end + 6 <= r.n || (anyAtEnd && p->end != r.n)) continue;
             int ec = p->nodes[p->count - 1]->endClass;
             int score = p->cost + KkcEndValue(ec, after == 255 ? 0 : after, p->end == r.n);
@@ -591,7 +591,7 @@ uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor
             }
         }
         if (best && best->end == r.n) {
-            for (Path* p : r.paths)
+            for (KkcPath* p : r.paths)
                 if (p->end == r.n && p->history > best->history && SamePrefixSplit(best, p))
                     best = p;
         }

@@ -143,6 +143,28 @@ TEST_F(Learn, LearningIsWrittenBackAndFoundAgain) {
     EXPECT_EQ(v[0].priority, 6);
 }
 
+// The write-back is one write of the MRU block in place. Stopped before it
+// the old entries open, after it the new ones; a write torn inside the block
+// leaves a mixture that still opens and is read within its bounds.
+TEST_F(Learn, WriteBackCutShortStillOpens) {
+    std::string oldFile = MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {});
+    std::string newFile =
+        MakeWld({{Sj("きしゃ"), Sj("汽車"), 1}, {Sj("かんじ"), Sj("漢字"), 0}}, {});
+    ASSERT_EQ(oldFile.size(), newFile.size());
+    for (size_t cut = 1024; cut <= 1024 + 32; cut++) {
+        std::string torn = newFile.substr(0, cut) + oldFile.substr(cut);
+        HostWrite(HostC("L.WLD"), torn);
+        ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u) << cut;
+        for (auto& w : Lookup(LrnLookup, "か", MATCH_BEGINS)) EXPECT_LE(w.textLength, 64) << cut;
+        Lookup(LrnLookup, "きしゃ");
+        LrnClose(set);
+    }
+    HostWrite(HostC("L.WLD"), newFile);
+    ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
+    EXPECT_EQ(Lookup(LrnLookup, "きしゃ").size(), 1u);
+    LrnClose(set);
+}
+
 TEST_F(Learn, DamagedFilesGiveNothingOrAFormatError) {
     std::string good =
         MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}}});
