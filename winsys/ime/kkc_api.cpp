@@ -10,10 +10,12 @@ namespace {
 
 constexpr char kTag[8] = "$HANDLE";
 
+// Kana, the long vowel mark, the voicing marks and the middle dot are
+// converted; punctuation, digits, letters and the rest stand as typed.
 bool IsKanaChar(const char* s, int left) {
     uint8_t c = 0;
     if (!KeyCodeOf((const uint8_t*)s, left, &c, 0)) return false;
-    return c < 207;
+    return (c >= 31 && c <= 116) || c == 119 || (c >= 144 && c <= 180);
 }
 
 int CharAt(const char* s, int left) {

@@ -161,7 +161,7 @@ constexpr GroupSpec kGroupSpecs[] = {
     {179, "1"},
     {180, "1 2"},
 };
-constexpr const char* kSetN = "11 16 18 19 20 21 22 28 31 71 72 81 84 87 88 89 92 94 97 102";
+constexpr const char* kSetN = "11 16 18 19 20 21 22 25 28 31 71 72 81 84 87 88 89 92 94 97 102";
 constexpr const char* kSetP = "31 43 48 52 58 60 62 63 64 65 66";
 constexpr const char* kSetV = "28 11 12 37";
 constexpr const char* kSetT = "28 29 11 12 37 41 45 59 61";
