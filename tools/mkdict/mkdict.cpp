@@ -365,7 +365,7 @@ Mapped MapWord(const std::vector<std::string>& f, const std::string& hira) {
             m.ok = true;
         } else if (ct == "サ変・－ズル" || ct == "サ変・−ズル") {
             m.stripKana = "ずる";
-            m.types = T(18);
+            m.types = T(15);
             m.ok = true;
         }
         return m;
@@ -396,7 +396,7 @@ Mapped MapWord(const std::vector<std::string>& f, const std::string& hira) {
 
 // The source's costs of inflecting words include their endings: they are
 // brought to the scale of the nouns before the priority is taken.
-int PriorityOf(int cost, const std::string& pos) {
+int PriorityOf(int cost, const std::string& pos, const std::string& sub) {
     if (pos == "動詞")
         cost -= 3000;
     else if (pos == "形容詞")
@@ -512,7 +512,7 @@ int main(int argc, char** argv) {
             w.letters = m.letters;
             w.types |= m.types;
             w.numberClass = w.numberClass || m.number;
-            w.priority = std::max(w.priority, PriorityOf(cost, fields[4]));
+            w.priority = std::max(w.priority, PriorityOf(cost, fields[4], fields[5]));
             w.cost = std::min(w.cost, cost);
             if (fields[4] == "名詞" && fields[5] != "固有名詞" && fields[5] != "接尾")
                 w.attrWord |= 0x10;
@@ -526,12 +526,14 @@ int main(int argc, char** argv) {
     for (auto& [key, words] : dict) {
         std::vector<Word> list;
         for (auto& [k, w] : words) list.push_back(w);
-        // One-kana keys hold few words: the stems of inflecting words first.
+        // One-kana keys hold few words: stems of inflecting words count two
+        // priorities more for the place.
         bool one = key.size() == 1;
         auto inflecting = [](const Word& w) { return (w.types & ~((1u << 18) | (1u << 17))) != 0; };
         std::stable_sort(list.begin(), list.end(), [&](const Word& a, const Word& b) {
-            if (one && inflecting(a) != inflecting(b)) return inflecting(a);
-            if (a.priority != b.priority) return a.priority > b.priority;
+            int pa = a.priority + (one && inflecting(a) ? 2 : 0);
+            int pb = b.priority + (one && inflecting(b) ? 2 : 0);
+            if (pa != pb) return pa > pb;
             return a.cost < b.cost;
         });
         KeyEntries ke;
