@@ -68,6 +68,52 @@ ClauseNode* NewClause(const CharCell* cells, int count, const char* text, int tl
 
 int CellLen(const CharCell& c) { return c.ch[0] ? (c.ch[1] ? (c.ch[2] ? 3 : 2) : 1) : 0; }
 
+int CharsIn(const char* s, int n) {
+    int c = 0;
+    for (int i = 0; i < n; i += CharAt(s + i, n - i)) c++;
+    return c;
+}
+
+// The clauses of the last conversion whose readings still begin the text are
+// kept unchanged; the last of them is converted again with the rest when the
+// run it lies in now goes on past it and it is shorter than six characters.
+// Answers the byte offset where conversion goes on.
+int ReuseClauses(KkcContext* ctx, const char* text, int length) {
+    KkcResult* p = ctx->previous;
+    ctx->previous = nullptr;
+    KkcResult* kept = nullptr;
+    KkcResult** tail = &kept;
+    int pos = 0;
+    while (p && p->readingLength && pos + p->readingLength <= length &&
+           memcmp(text + pos, p->reading, p->readingLength) == 0) {
+        KkcResult* n = p->next;
+        p->next = nullptr;
+        *tail = p;
+        tail = &p->next;
+        pos += p->readingLength;
+        p = n;
+    }
+    KkcFreeResults(p);
+    if (kept && pos < length) {
+        KkcResult* last = kept;
+        KkcResult** link = &kept;
+        while (last->next) {
+            link = &last->next;
+            last = last->next;
+        }
+        int start = pos - last->readingLength;
+        bool kana = IsKanaChar(text + start, length - start);
+        bool continues = IsKanaChar(text + pos, length - pos) == kana;
+        if (continues && CharsIn(last->reading, last->readingLength) < 6) {
+            *link = nullptr;
+            KkcFreeResults(last);
+            pos = start;
+        }
+    }
+    ctx->results = kept;
+    return pos;
+}
+
 }  // namespace
 
 int KkcCheckSet(const KkcDictionarySet* set) {
@@ -187,12 +233,17 @@ uint32_t KkcConvertString(KkcContext* ctx, ClauseNode* input, KkcDictionarySet* 
         PoolFree(work);
         return 0;
     }
-    if (options & 1) ResetBrowse(ctx);
+    if (options & 1) {
+        ResetBrowse(ctx);
+        KkcFreeResults(ctx->previous);
+        ctx->previous = nullptr;
+    }
     KkcFreeResults(ctx->results);
     ctx->results = nullptr;
+    int from = final ? ReuseClauses(ctx, work, length) : 0;
     // Run by run: kana are converted, anything else stands as it is.
     uint32_t err = 0;
-    for (int i = 0; i < length && !err;) {
+    for (int i = from; i < length && !err;) {
         bool kana = IsKanaChar(work + i, length - i);
         int j = i;
         while (j < length && IsKanaChar(work + j, length - j) == kana)
@@ -265,7 +316,9 @@ uint32_t KkcConvertString(KkcContext* ctx, ClauseNode* input, KkcDictionarySet* 
         tail = c;
     }
     free(buf);
-    KkcFreeResults(ctx->results);
+    // Kept for the next conversion of a longer text.
+    KkcFreeResults(ctx->previous);
+    ctx->previous = ctx->results;
     ctx->results = nullptr;
     if (err) {
         KkcFreeClauses(head);

@@ -278,6 +278,36 @@ TEST_F(Engine, LimitsAndHandles) {
     EXPECT_EQ(KkcOpenDictionaries(nullptr), 6u);
 }
 
+TEST_F(Engine, LongerInputKeepsTheClausesItBeginsWith) {
+    OpenSystem();
+    auto run = [&](const char* utf8, uint16_t options) {
+        ClauseNode* out = nullptr;
+        EXPECT_EQ(KkcConvertString(ctx, MakeInput(Sj(utf8)), set, options, 0, 0, 1, 0, &out), 0u);
+        std::string s = Joined(out);
+        KkcFreeClauses(out);
+        return s;
+    };
+    ASSERT_EQ(run("わたしはがっこうへ", 0), "私は|学校へ");
+    // Mark the kept clause: it comes back unchanged, not converted again.
+    ASSERT_TRUE(ctx->previous);
+    ctx->previous->text[0] = 'X';
+    ctx->previous->textLength = 1;
+    std::string s = run("わたしはがっこうへいきます", 0);
+    EXPECT_EQ(s.rfind("X|学校へ|", 0), 0u) << s;
+    // A last kept clause shorter than six characters inside a run that now
+    // goes on is converted again with the rest.
+    ASSERT_EQ(run("わたしは", 0x101), "私は");
+    ctx->previous->text[0] = 'X';
+    ctx->previous->textLength = 1;
+    s = run("わたしはがっこう", 0);
+    EXPECT_EQ(s, "私は|学校");
+    // Option 1 starts afresh.
+    run("わたしはがっこうへ", 0x101);
+    ctx->previous->text[0] = 'X';
+    ctx->previous->textLength = 1;
+    EXPECT_EQ(run("わたしはがっこうへいきます", 0x101).rfind("私は|学校へ|", 0), 0u);
+}
+
 TEST(Grammar, EdgeCases) {
     KkcWord noun{}, stem{};
     noun.cls = 1;

@@ -297,7 +297,8 @@ struct KkcContext {
     uint8_t cursorSet;
     uint8_t final;
     uint8_t before, after;  // character classes around the text
-    KkcResult* results;     // clauses of the last conversion
+    KkcResult* results;     // clauses found by the current conversion
+    KkcResult* previous;    // clauses of the last conversion, for reuse
     KkcCandidate* candidates;
     int candidateCount;
     int browseKind;
