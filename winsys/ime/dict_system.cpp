@@ -265,6 +265,46 @@ uint32_t TakeList(const uint8_t* blk, uint32_t size, uint32_t off, int bytes, in
     return 0;
 }
 
+// Every entry list in the subtree of the node at pos (begins-with searches).
+// depth bounds the walk; children lie after their parents.
+int CodeBytes(uint8_t c) { return c == 0 ? 0 : (c >= 144 && c <= 180) ? 4 : 2; }
+
+uint32_t TakeSubtree(const uint8_t* blk, uint32_t size, uint32_t pos, int depth, int bytes,
+                     int kind, uint8_t priority, KkcWord** list, int firstOnly) {
+    if (depth > (int)DICT_KEY_MAX) return KKC_ERR_DATA;
+    if (pos + 1 > size) return KKC_ERR_DATA;
+    uint32_t count = blk[pos], head = 1;
+    if (count == 0) {
+        if (pos + 3 > size) return KKC_ERR_DATA;
+        count = U16(blk + pos + 1);
+        head = 3;
+    }
+    uint32_t keys = pos + head, links = keys + 2 * count;
+    if (count == 0 || links + 2 * count > size) return KKC_ERR_DATA;
+    for (uint32_t i = 0; i < count; i++) {
+        if (firstOnly >= 0 && blk[keys + 2 * i] != firstOnly) continue;
+        uint16_t link = U16(blk + links + 2 * i);
+        uint32_t off = link & 0x3FFF, child = off;
+        // The reading of what lies below grows by this key's codes.
+        int here = bytes + CodeBytes(blk[keys + 2 * i]) + CodeBytes(blk[keys + 2 * i + 1]);
+        if (link & 0x8000) {
+            if (uint32_t e = TakeList(blk, size, off, here, kind, priority, list)) return e;
+            if (off >= size) return KKC_ERR_DATA;
+            uint32_t len = blk[off];
+            if (len == 0) {
+                if (off + 3 > size) return KKC_ERR_DATA;
+                len = U16(blk + off + 1);
+            }
+            child = off + len;
+        }
+        if (!(link & 0x4000)) continue;
+        if (child <= pos || child >= size) return KKC_ERR_DATA;
+        if (uint32_t e = TakeSubtree(blk, size, child, depth + 2, here, kind, priority, list, -1))
+            return e;
+    }
+    return 0;
+}
+
 // Walks the trie of one block for the codes. ends[i] is the reading's byte
 // length after i + 1 codes. Prefix mode also takes every shorter key.
 uint32_t WalkTrie(const uint8_t* blk, uint32_t size, const uint8_t* codes, int n, const int* ends,
@@ -272,6 +312,7 @@ uint32_t WalkTrie(const uint8_t* blk, uint32_t size, const uint8_t* codes, int n
     uint32_t pos = 2;
     int matched = 0;
     bool prefix = match == MATCH_PREFIX;
+    bool begins = match == MATCH_BEGINS;
     for (;;) {
         if (pos + 1 > size) return KKC_ERR_DATA;
         uint32_t count = blk[pos], head = 1;
@@ -284,6 +325,11 @@ uint32_t WalkTrie(const uint8_t* blk, uint32_t size, const uint8_t* codes, int n
         if (count == 0 || links + 2 * count > size) return KKC_ERR_DATA;
         int left = n - matched;
         uint8_t c1 = codes[matched], c2 = left >= 2 ? codes[matched + 1] : 0;
+        // Begins-with: an odd last code takes every key of the node that
+        // starts with it, and all below.
+        if (begins && left == 1)
+            return TakeSubtree(blk, size, pos, matched, matched ? ends[matched - 1] : 0, kind,
+                               priority, list, c1);
         int found = -1, single = -1;
         for (uint32_t i = 0; i < count; i++) {
             uint8_t k1 = blk[keys + 2 * i], k2 = blk[keys + 2 * i + 1];
@@ -320,6 +366,11 @@ uint32_t WalkTrie(const uint8_t* blk, uint32_t size, const uint8_t* codes, int n
             }
             child = off + len;
         }
+        if (begins && matched + 2 == n && (link & 0x4000)) {
+            if (child <= pos || child >= size) return KKC_ERR_DATA;
+            return TakeSubtree(blk, size, child, matched + 2, ends[n - 1], kind, priority, list,
+                               -1);
+        }
         if (matched + 2 == n || !(link & 0x4000)) return 0;
         // Children lie after their parents: a link back would loop.
         if (child <= pos || child >= size) return KKC_ERR_DATA;
@@ -334,11 +385,40 @@ int CompareKey(const uint8_t* a, const uint8_t* b, int n) {
     return 0;
 }
 
+// Reads POLY block b (an index into the key table) into the buffer.
+uint32_t LoadPoly(SysDict* d, int b) {
+    if (d->polyLoaded != b) {
+        uint32_t off = (uint32_t)(d->polyFirst + b) * d->blockSize;
+        d->polyLoaded = -1;
+        if (uint32_t e = BlockRead(d->file, d->polyBlock, off, d->blockSize, &d->poly)) return e;
+        if (d->polyBlock->length < d->blockSize) return KKC_ERR_DATA;
+        d->polyLoaded = b;
+    }
+    if (d->poly[0] != d->format || d->poly[1] != d->flags) return KKC_ERR_DATA;
+    return 0;
+}
+
 uint32_t SearchPoly(SysDict* d, const uint8_t* codes, int n, const int* ends, uint32_t match,
                     int kind, uint8_t priority, KkcWord** list) {
     int w = 2 * d->width;
     uint8_t sought[64] = {0};
     for (int i = 0; i < w && i < n && i < 64; i++) sought[i] = codes[i];
+    if (n == 1) {
+        // Keys beginning with one code may lie in every block from the last
+        // one that starts below it to the last one that starts with it.
+        const uint8_t* table = d->index + d->keyTableOffset;
+        for (int b = 0; b < d->polyCount; b++) {
+            uint8_t k = table[b * w];
+            bool next = b + 1 < d->polyCount;
+            if (k > codes[0]) break;
+            if (k < codes[0] && next && table[(b + 1) * w] < codes[0]) continue;
+            if (uint32_t e = LoadPoly(d, b)) return e;
+            if (uint32_t e =
+                    TakeSubtree(d->poly, d->blockSize, 2, 0, 0, kind, priority, list, codes[0]))
+                return e;
+        }
+        return 0;
+    }
     const uint8_t* table = d->index + d->keyTableOffset;
     // The block whose first key is at most the key sought (the last such),
     // then back to the first block of a run of equal first keys.
@@ -357,15 +437,7 @@ uint32_t SearchPoly(SysDict* d, const uint8_t* codes, int n, const int* ends, ui
         while (at > 0 && CompareKey(table + (at - 1) * w, sought, w) == 0) at--;
     for (int b = at; b < d->polyCount; b++) {
         if (b > at && CompareKey(table + b * w, sought, w) != 0) break;
-        if (d->polyLoaded != b) {
-            uint32_t off = (uint32_t)(d->polyFirst + b) * d->blockSize;
-            d->polyLoaded = -1;
-            if (uint32_t e = BlockRead(d->file, d->polyBlock, off, d->blockSize, &d->poly))
-                return e;
-            if (d->polyBlock->length < d->blockSize) return KKC_ERR_DATA;
-            d->polyLoaded = b;
-        }
-        if (d->poly[0] != d->format || d->poly[1] != d->flags) return KKC_ERR_DATA;
+        if (uint32_t e = LoadPoly(d, b)) return e;
         if (uint32_t e =
                 WalkTrie(d->poly, d->blockSize, codes, n, ends, match, kind, priority, 2, list))
             return e;
@@ -430,7 +502,7 @@ uint32_t DictLookup(KkcDictionarySet* set, const char* reading, int length, uint
                     int kind, KkcWord** list) {
     if (!KkcCheckSet(set)) return KKC_ERR_HANDLE;
     if (!reading || !list || length <= 0) return KKC_ERR_PARAMETER;
-    if (match != MATCH_EXACT && match != MATCH_PREFIX) return 0;
+    if (match != MATCH_EXACT && match != MATCH_PREFIX && match != MATCH_BEGINS) return 0;
     SysDictTable* t = set->system;
     if (!t) return 0;
     uint8_t codes[KKC_CLAUSE_MAX];
@@ -463,10 +535,11 @@ uint32_t DictLookup(KkcDictionarySet* set, const char* reading, int length, uint
                     return e;
             }
         }
-        if (n < 2 || !d->polyCount) continue;
+        if (!d->polyCount || (n < 2 && match != MATCH_BEGINS)) continue;
         int m = n > d->longest ? d->longest : n;
-        if (match == MATCH_EXACT && n > d->longest) continue;
-        if (m < 2 || codes[0] < d->polyMin || codes[0] > d->polyMax || Bit(d->polyNone, codes[0]))
+        if (match != MATCH_PREFIX && n > d->longest) continue;
+        if ((m < 2 && match != MATCH_BEGINS) || codes[0] < d->polyMin || codes[0] > d->polyMax ||
+            Bit(d->polyNone, codes[0]))
             continue;
         if (uint32_t e = SearchPoly(d, codes, m, ends, match, kind, d->priority, list)) return e;
     }

@@ -227,6 +227,18 @@ TEST_F(Dict, PrefixesAndOneKanaKeys) {
     EXPECT_EQ(texts("ぢ", MATCH_EXACT), texts("じ", MATCH_EXACT));
     EXPECT_FALSE(texts("じ", MATCH_EXACT).empty());
     EXPECT_TRUE(texts("カンジ", MATCH_EXACT).empty());
+    // Begins-with: longer readings, each with its own length.
+    auto longer = texts("かん", MATCH_BEGINS);
+    EXPECT_TRUE(longer[6].count("漢字"));
+    EXPECT_TRUE(longer[8].count("関係"));
+    EXPECT_TRUE(longer[4].count("感"));
+    auto one = texts("か", MATCH_BEGINS);
+    EXPECT_TRUE(one[6].count("漢字"));
+    EXPECT_TRUE(one[2].size() > 0);
+    auto odd = texts("かんじ", MATCH_BEGINS);
+    EXPECT_TRUE(odd[6].count("漢字"));
+    EXPECT_TRUE(odd[10].count("感情"));
+    EXPECT_FALSE(odd[4].count("感"));
 }
 
 // ---- Damaged dictionaries --------------------------------------------------
@@ -268,9 +280,12 @@ struct Damaged : Dict {
         for (const char* r : {"かんじ", "き", "か", "がっこう", "とても", "かんじき"}) {
             std::string s = Sj(r);
             KkcWord* list = nullptr;
-            uint32_t e = DictLookup(set, s.data(), (int)s.size(), MATCH_PREFIX, 1, &list);
-            KkcFreeWords(list);
-            if (e) worst = e;
+            for (uint32_t match : {MATCH_PREFIX, MATCH_BEGINS}) {
+                uint32_t e = DictLookup(set, s.data(), (int)s.size(), match, 1, &list);
+                KkcFreeWords(list);
+                list = nullptr;
+                if (e) worst = e;
+            }
         }
         DictSetProfile(set, nullptr);
         return {open, worst};
