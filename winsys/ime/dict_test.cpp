@@ -237,7 +237,7 @@ TEST_F(Dict, PrefixesAndOneKanaKeys) {
     EXPECT_TRUE(one[2].size() > 0);
     auto odd = texts("かんじ", MATCH_BEGINS);
     EXPECT_TRUE(odd[6].count("漢字"));
-    EXPECT_TRUE(odd[10].count("感情"));
+    EXPECT_TRUE(odd[8].count("肝心"));  // not 感情: じょ is a code of its own
     EXPECT_FALSE(odd[4].count("感"));
 }
 
