@@ -1,0 +1,193 @@
+// The learning dictionary and the user word list: names, headers, what the
+// learned and user words become, write-back, and damaged files.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "kkc_internal.h"
+#include "kkc_test_support.h"
+
+namespace {
+
+std::string HostC(const std::string& rel) { return std::string(PcTestDrivePath(2)) + "/" + rel; }
+void HostWrite(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+std::string HostRead(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct Learn : ::testing::Test, DictMachine {
+    KkcDictionarySet* set = nullptr;
+    void SetUp() override {
+        Boot();
+        ASSERT_EQ(KkcCreateDictionarySet(&set), 0u);
+    }
+    void TearDown() override {
+        KkcCloseDictionaries(set);
+        DictSetProfile(set, nullptr);
+        Shutdown();
+    }
+    std::vector<KkcWord> Lookup(uint32_t (*fn)(KkcDictionarySet*, const char*, int, uint32_t, int,
+                                               KkcWord**),
+                                const char* utf8, uint32_t match = MATCH_EXACT) {
+        std::string s = Sj(utf8);
+        KkcWord* list = nullptr;
+        EXPECT_EQ(fn(set, s.data(), (int)s.size(), match, 1, &list), 0u);
+        std::vector<KkcWord> v;
+        for (KkcWord* w = list; w; w = w->next) v.insert(v.begin(), *w);
+        KkcFreeWords(list);
+        return v;
+    }
+};
+
+TEST_F(Learn, NamesAndExtensions) {
+    EXPECT_EQ(LrnOpen(set, ""), 0u);
+    EXPECT_EQ(KkcLoadProfile(set, nullptr, "C:\\L.TXT", nullptr), 87u);
+    EXPECT_EQ(KkcLoadProfile(set, nullptr, nullptr, "C:\\U.DOC"), 87u);
+    HostWrite(HostC("L.WLD"), MakeWld({}, {}));
+    EXPECT_EQ(KkcLoadProfile(set, nullptr, "c:\\l.wld", nullptr), 0u);
+    EXPECT_EQ(KkcOpenDictionaries(set), 0u);
+    EXPECT_EQ(KkcLoadProfile(set, nullptr, "", nullptr), 0u);  // closes it
+    EXPECT_FALSE(LrnHasName(set));
+}
+
+TEST_F(Learn, HeaderWithoutSignatureIsRefusedAndTheSystemClosedAgain) {
+    std::string bad = MakeWld({}, {});
+    bad[0] = '#';
+    HostWrite(HostC("L.WLD"), bad);
+    ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", "C:\\L.WLD", nullptr), 0u);
+    EXPECT_EQ(KkcOpenDictionaries(set), 11u);
+    EXPECT_FALSE(set->system->dicts[0].open);
+}
+
+TEST_F(Learn, LargeHeaderIsReadInFull) {
+    std::string wld = MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {}, 2048, 2048, 1500);
+    HostWrite(HostC("L.WLD"), wld);
+    ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
+    auto v = Lookup(LrnLookup, "かんじ");
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(U8(std::string(v[0].text, v[0].textLength)), "漢字");
+}
+
+TEST_F(Learn, LearnedWordsTakeTheSystemWordsAttributes) {
+    HostWrite(HostC("L.WLD"), MakeWld({{Sj("かんじ"), Sj("漢字"), 0},
+                                       {Sj("かんじ"), Sj("幹じ"), 0},
+                                       {Sj("かく"), Sj("書"), 1}},
+                                      {}));
+    ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", "C:\\L.WLD", nullptr), 0u);
+    ASSERT_EQ(KkcOpenDictionaries(set), 0u);
+    auto v = Lookup(LrnLookup, "かんじ");
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(U8(std::string(v[0].text, v[0].textLength)), "漢字");
+    EXPECT_EQ(v[0].cls, 1);
+    EXPECT_EQ(v[0].attributes, KkcTypeBit(19));
+    EXPECT_EQ(v[0].source, SRC_LEARN1);
+    EXPECT_EQ(U8(std::string(v[1].text, v[1].textLength)), "幹じ");
+    EXPECT_EQ(v[1].cls, 1);
+    EXPECT_EQ(v[1].priority, 6);
+    EXPECT_EQ(v[1].attributes, 0x600800u);
+    EXPECT_EQ(v[1].attrWord, 24);
+    // Prefix and begins-with searches.
+    EXPECT_EQ(Lookup(LrnLookup, "かんじを", MATCH_PREFIX).size(), 2u);
+    EXPECT_EQ(Lookup(LrnLookup, "か", MATCH_BEGINS).size(), 3u);
+    EXPECT_TRUE(Lookup(LrnLookup, "かん").empty());
+    // Search type 2 is not served.
+    std::string s = Sj("かんじ");
+    KkcWord* list = nullptr;
+    EXPECT_EQ(LrnLookup(set, s.data(), (int)s.size(), MATCH_EXACT, 2, &list), 0u);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(Learn, UserWordWithThreeClassBytesGivesThreeWords) {
+    HostWrite(HostC("U.WLD"),
+              MakeWld({}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1, 5, 12}}, {Sj("忍風"), {2}}}}}));
+    ASSERT_EQ(KkcLoadProfile(set, nullptr, nullptr, "C:\\U.WLD"), 0u);
+    ASSERT_EQ(KkcOpenDictionaries(set), 0u);
+    auto v = Lookup(UwlLookup, "にんぶろ");
+    ASSERT_EQ(v.size(), 4u);
+    int ninburo = 0;
+    for (auto& w : v)
+        if (U8(std::string(w.text, w.textLength)) == "ニンブロ") {
+            ninburo++;
+            EXPECT_EQ(w.priority, 6);
+            EXPECT_EQ(w.source, SRC_USER);
+        }
+    EXPECT_EQ(ninburo, 3);
+    EXPECT_EQ(Lookup(UwlLookup, "にんぶろの", MATCH_PREFIX).size(), 4u);
+    EXPECT_TRUE(Lookup(UwlLookup, "にん").empty());
+}
+
+TEST_F(Learn, LearningIsWrittenBackAndFoundAgain) {
+    HostWrite(HostC("L.WLD"), MakeWld({}, {}));
+    ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", "C:\\L.WLD", nullptr), 0u);
+    ASSERT_EQ(KkcOpenDictionaries(set), 0u);
+    std::string r = Sj("きしゃ"), t = Sj("汽車");
+    ASSERT_EQ(KkcLearn(set, r.data(), (uint16_t)r.size(), t.data(), (uint16_t)t.size()), 0u);
+    ASSERT_EQ(KkcLearn(set, r.data(), (uint16_t)r.size(), t.data(), (uint16_t)t.size()), 0u);
+    ASSERT_EQ(KkcCloseDictionaries(set), 0u);
+    std::string file = HostRead(HostC("L.WLD"));
+    EXPECT_NE(file.find(t), std::string::npos);
+    ASSERT_EQ(KkcOpenDictionaries(set), 0u);
+    auto v = Lookup(LrnLookup, "きしゃ");
+    ASSERT_EQ(v.size(), 1u);  // learned twice, kept once
+    EXPECT_EQ(v[0].source, SRC_LEARN2);
+    EXPECT_EQ(v[0].priority, 6);
+}
+
+// The write-back is one write of the MRU block in place. Stopped before it
+// the old entries open, after it the new ones; a write torn inside the block
+// leaves a mixture that still opens and is read within its bounds.
+TEST_F(Learn, WriteBackCutShortStillOpens) {
+    std::string oldFile = MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {});
+    std::string newFile =
+        MakeWld({{Sj("きしゃ"), Sj("汽車"), 1}, {Sj("かんじ"), Sj("漢字"), 0}}, {});
+    ASSERT_EQ(oldFile.size(), newFile.size());
+    for (size_t cut = 1024; cut <= 1024 + 32; cut++) {
+        std::string torn = newFile.substr(0, cut) + oldFile.substr(cut);
+        HostWrite(HostC("L.WLD"), torn);
+        ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u) << cut;
+        for (auto& w : Lookup(LrnLookup, "か", MATCH_BEGINS)) EXPECT_LE(w.textLength, 64) << cut;
+        Lookup(LrnLookup, "きしゃ");
+        LrnClose(set);
+    }
+    HostWrite(HostC("L.WLD"), newFile);
+    ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
+    EXPECT_EQ(Lookup(LrnLookup, "きしゃ").size(), 1u);
+    LrnClose(set);
+}
+
+TEST_F(Learn, DamagedFilesGiveNothingOrAFormatError) {
+    std::string good =
+        MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}}});
+    srand(3);
+    for (int round = 0; round < 300; round++) {
+        std::string s = good;
+        for (int k = 0; k < 1 + rand() % 6; k++) {
+            size_t at = round % 2 ? rand() % 64 : 1024 + rand() % (s.size() - 1024);
+            s[at] = (char)rand();
+        }
+        if (round % 7 == 0) s.resize(rand() % s.size());
+        HostWrite(HostC("L.WLD"), s);
+        uint32_t a = LrnOpen(set, "C:\\L.WLD");
+        uint32_t b = UwlOpen(set, "C:\\L.WLD");
+        EXPECT_TRUE(a == 0 || a == 11u) << round << " " << a;
+        EXPECT_TRUE(b == 0 || b == 11u) << round << " " << b;
+        for (const char* r : {"かんじ", "にんぶろ", "か"}) {
+            Lookup(LrnLookup, r, MATCH_PREFIX);
+            Lookup(UwlLookup, r, MATCH_BEGINS);
+        }
+        LrnClose(set);
+        UwlClose(set);
+    }
+}
+
+}  // namespace
