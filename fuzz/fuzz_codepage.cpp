@@ -37,14 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t kind = VuQueryByteKind(s.p(), p);
         FUZZ_CHECK(kind >= VU_BYTE_END && kind <= VU_BYTE_TRAIL);
         FUZZ_CHECK((kind == VU_BYTE_END) == (p == n));
+        char* prev = VuPrevChar(nullptr, 0, 0, s.p(), s.p() + p);
+        FUZZ_CHECK(prev && prev >= s.p() && prev <= s.p() + p);
+        // Line breaking walks back and forth from a position: some
+        // positions of a long text are enough.
+        if (p % (n / 16 + 1) != 0 && p != n) continue;
         int32_t brk = VuFindLineBreak(s.p(), p);
         FUZZ_CHECK(brk >= 0 && brk <= p);
         VuCanBreakLine(s.p(), p);
         int32_t start = -1, end = -1, next = -1;
         VuWordBreakProc(0, s.p(), n, p, &start, &end, &next);
-        FUZZ_CHECK(start >= 0 && start <= p && end >= 0 && end <= n + 1 && next == end);
-        char* prev = VuPrevChar(nullptr, 0, 0, s.p(), s.p() + p);
-        FUZZ_CHECK(prev && prev >= s.p() && prev <= s.p() + p);
+        FUZZ_CHECK(start >= 0 && start <= p && end >= 0 && end <= n && next == end);
     }
     // Stepping forward from the start reaches the zero without passing it.
     const char* q = s.p();

@@ -83,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 'L':  // every section
                 Query(h, nullptr, nullptr, val.c_str(), bufSize, nullptr);
                 break;
+            case 't':  // as the user profile, through the handle 0
+                g_vuUserProfile = h;
+                VuTestControlPanelKey(key.c_str(), val.c_str());
+                Query(nullptr, sec.c_str(), key.c_str(), val.c_str(), bufSize, nullptr);
+                g_vuUserProfile = nullptr;
+                break;
             case 'n':  // a null default
                 Query(h, sec.c_str(), key.c_str(), nullptr, bufSize, nullptr);
                 break;

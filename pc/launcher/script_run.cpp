@@ -142,10 +142,12 @@ ScriptRunner* ScriptStart(std::vector<ScriptCmd> cmds, const char* name) {
             case ScriptKind::Drag: {
                 AddPointer(r, c.line, c.a, c.b, 0, 0);
                 AddPointer(r, c.line, c.a, c.b, 1, 30);
+                // In 64 bits: the distance times the step would overflow for
+                // the largest coordinates a script may give.
                 const int steps = 8;
                 for (int i = 1; i <= steps; i++)
-                    AddPointer(r, c.line, c.a + (c.c - c.a) * i / steps,
-                               c.b + (c.d - c.b) * i / steps, 1, 10);
+                    AddPointer(r, c.line, (int)(c.a + (int64_t)(c.c - c.a) * i / steps),
+                               (int)(c.b + (int64_t)(c.d - c.b) * i / steps), 1, 10);
                 AddPointer(r, c.line, c.c, c.d, 0, 30);
                 break;
             }

@@ -44,4 +44,13 @@ TEST(ScriptRun, KeyCombinationKeepsTheLockStates) {
     ScriptFree(run);
 }
 
+// The steps of a drag between the largest coordinates a script may give
+// stay between its ends (they once overflowed, which the sanitizer build of
+// this test shows).
+TEST(ScriptRun, DragBetweenTheLargestCoordinates) {
+    std::vector<ScriptCmd> cmds(1);
+    ASSERT_EQ(ScriptParseLine("drag 0 999999999 999999999 0", 1, &cmds[0]), 1);
+    ScriptFree(ScriptStart(cmds, "test"));
+}
+
 }  // namespace

@@ -66,8 +66,9 @@ bool ReadFile(const std::string& name, Bytes* out) {
     uint8_t buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+    bool ok = !ferror(f);  // a directory opens but cannot be read
     fclose(f);
-    return true;
+    return ok;
 }
 
 // ---- tokens ----
