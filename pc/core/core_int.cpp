@@ -17,6 +17,9 @@
 
 namespace {
 PcServiceFn g_services[256];
+constexpr uint16_t kRomEntryOff = 0x2000;
+constexpr int kRomEntries = 64;
+PcServiceFn g_rom_entries[kRomEntries];
 
 bool Noisy(int intno, const PcRegs* r) {
     // Polls that would flood the trace.
@@ -41,8 +44,14 @@ void PcRegisterService(uint8_t intno, PcServiceFn fn) { g_services[intno] = fn; 
 
 PcServiceFn PcServiceOf(uint8_t intno) { return g_services[intno]; }
 
+void PcRegisterRomEntry(uint8_t k, PcServiceFn fn) {
+    if (k < kRomEntries) g_rom_entries[k] = fn;
+}
+uint16_t PcRomEntryOffset(uint8_t k) { return (uint16_t)(kRomEntryOff + 4 * k); }
+
 void PcCoreResetServices(void) {
     for (auto& s : g_services) s = nullptr;
+    for (auto& e : g_rom_entries) e = nullptr;
 }
 
 void PcDispatchReal(uint32_t linear, PcRegs* r, int as_int) {
@@ -51,6 +60,12 @@ void PcDispatchReal(uint32_t linear, PcRegs* r, int as_int) {
         uint32_t d = linear - PC_ROM_INT_LINEAR;
         if (d % 4 == 0 && g_services[d / 4]) g_services[d / 4](r, 1);
         return;  // an unused vector: an IRET
+    }
+    constexpr uint32_t entries = (uint32_t)PC_ROM_SEG * 16 + kRomEntryOff;
+    if (linear >= entries && linear < entries + kRomEntries * 4) {
+        uint32_t d = linear - entries;
+        if (d % 4 == 0 && g_rom_entries[d / 4]) g_rom_entries[d / 4](r, 1);
+        return;  // a RETF
     }
     PcTrapEntry t{};
     PcCoreLock();

@@ -22,6 +22,14 @@ void PcRegisterPorts(uint16_t first, uint16_t last, PcPortIn8Fn in8, PcPortOut8F
 // real mode (pointers are seg:off), 0 from protected mode (flat pointers).
 typedef void (*PcServiceFn)(PcRegs* r, int real);
 void PcRegisterService(uint8_t intno, PcServiceFn fn);
+// Far-call entry points in the ROM segment (F000:2000h + 4k, k < 64) for
+// services that hand out the address of a routine (the DOS font service's
+// glyph routines): a far call to the address runs fn in the calling process.
+void PcRegisterRomEntry(uint8_t k, PcServiceFn fn);
+uint16_t PcRomEntryOffset(uint8_t k);
+// Functions of the system services interrupt 15h by AH that parts of the PC
+// add beside the BIOS's own (the Japanese DOS's font service, AH = 50h).
+void PcRegisterInt15(uint8_t ah, PcServiceFn fn);
 // Host pointer of a pointer argument: seg:off16 in real mode, off32 as a flat
 // address from protected mode. Null when a real-mode pointer is outside RAM.
 void* PcArgPtr(int real, uint16_t seg, uint32_t off32);
@@ -72,8 +80,9 @@ int32_t PcTrapOwner(uint32_t linear);
 // ---- lifecycle of the parts, listed in the table of parts (parts.cpp) ----
 // boot = 1 once in the PC itself when the machine block is new; boot = 0 in
 // every program process when it attaches (register ports, services, hooks).
-void PcDosInit(int boot);  // dos_*.cpp
-void PcDevInit(int boot);  // device models
+void PcDosInit(int boot);        // dos_*.cpp
+void PcKanjiFontInit(int boot);  // bios/kanji_font.cpp
+void PcDevInit(int boot);        // device models
 
 // ---- between the DOS layer and the process layer ----
 // The process functions of int 21h (31h, 4Bh, 4Ch, 4Dh, 50h, 51h, 62h) are
