@@ -17,12 +17,12 @@ struct GaResident {
     uint32_t glyph24b;  // the second 24x24 routine
     uint32_t glyph24;
     uint8_t bold;
-    uint8_t accepted;     // the font service took function 5023h
-    uint8_t handler[4];   // where interrupt 15h points: the trap
-    uint16_t countdown;   // codes still to skip in a Pause sequence
-    uint8_t kbd_state;    // GA_KBD_
-    uint8_t passive;      // removed while another program's hook follows it
-    char signature[23];   // "Glyph Aid Version 2.00"
+    uint8_t accepted;    // the font service took function 5023h
+    uint8_t handler[4];  // where interrupt 15h points: the trap
+    uint16_t countdown;  // codes still to skip in a Pause sequence
+    uint8_t kbd_state;   // GA_KBD_
+    uint8_t passive;     // removed while another program's hook follows it
+    char signature[23];  // "Glyph Aid Version 2.00"
 };
 #pragma pack(pop)
 static_assert(sizeof(GaResident) == 53, "resident part layout");

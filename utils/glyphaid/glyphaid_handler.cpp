@@ -9,9 +9,7 @@ const char GA_SIGNATURE[23] = "Glyph Aid Version 2.00";
 
 namespace {
 
-GaResident* Res(void* seg) {
-    return (GaResident*)PcConvPtr(PcSegOff((uint16_t)(uintptr_t)seg, 0));
-}
+GaResident* Res(void* seg) { return (GaResident*)PcConvPtr(PcSegOff((uint16_t)(uintptr_t)seg, 0)); }
 
 void Chain(const GaResident* res, PcRegs* r) {
     PcFarCallReal((uint16_t)(res->prev_int15 >> 16), (uint16_t)res->prev_int15, r);

@@ -160,8 +160,8 @@ TEST(GlyphAidBold, SinglePixelAndGaps) {
     uint8_t g[32] = {};
     g[5 * 2] = 0x01;  // row 5, column 7
     GaBold16(g);
-    EXPECT_EQ(g[5 * 2], 0x03);      // itself and its left neighbour
-    EXPECT_EQ(g[6 * 2], 0x03);      // the row below gains both
+    EXPECT_EQ(g[5 * 2], 0x03);  // itself and its left neighbour
+    EXPECT_EQ(g[6 * 2], 0x03);  // the row below gains both
     EXPECT_EQ(g[7 * 2], 0x00);
     EXPECT_EQ(g[4 * 2], 0x00);
     // Two strokes with a one-row gap: the gap is not closed.

@@ -99,8 +99,7 @@ struct FontMetrics {
     uint16_t registry;
     uint16_t code_page;
     int32_t em_height, x_height, max_ascender, max_descender, lc_ascent, lc_descent;
-    int32_t internal_leading, external_leading, avg_width, max_increment, em_increment,
-        cell_height;
+    int32_t internal_leading, external_leading, avg_width, max_increment, em_increment, cell_height;
     uint16_t slope, direction, rotation, weight_class, width_class, x_resolution, y_resolution;
     uint16_t first_glyph, last_glyph, default_glyph, break_char, point_size, min_point_size,
         max_point_size, type_flags, def_flags, sel_flags, capabilities;
@@ -117,11 +116,11 @@ struct GlyphBlit {
     const uint8_t* glyph;  // rows top to bottom, ceil(width / 8) bytes each
     int32_t width;
     int32_t rows;
-    uint8_t* strip;  // bottom row first
+    uint8_t* strip;       // bottom row first
     int32_t strip_width;  // bits
     int32_t strip_height;
     int32_t x;
-    int32_t row;  // strip row of the glyph's bottom row
+    int32_t row;     // strip row of the glyph's bottom row
     uint16_t flags;  // bit 5 bold
 };
 
@@ -238,8 +237,8 @@ int32_t FontGetCharHeight(PresSpace* ps);
 int GfxDrawCharStringAt(PresSpace* ps, const Point* p, int32_t count, const char* s);
 int GfxDrawCharStringPosAt(PresSpace* ps, const Point* p, const Rect* rect, uint32_t options,
                            int32_t count, const char* s, const int32_t* increments);
-int FontDrawString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t options,
-                   int32_t count, const char* s, const int32_t* increments);
+int FontDrawString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t options, int32_t count,
+                   const char* s, const int32_t* increments);
 void VuMergeGlyphBits(const GlyphBlit* g);
 void FontDoubleGlyphs(const GlyphDoubling* r);
 int FontInitGlyphCache(void);

@@ -13,7 +13,9 @@
 namespace {
 
 uint16_t Rd16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-uint32_t Rd32(const uint8_t* p) { return (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+uint32_t Rd32(const uint8_t* p) {
+    return (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
+}
 
 // Code page 932: the control and graphic codes that the Japanese font draws
 // with its own glyphs; 0 leaves the code as it is.
@@ -22,9 +24,9 @@ struct CodeMap {
     uint16_t glyph;
 };
 constexpr CodeMap kMap932[] = {
-    {1, 201},  {2, 187},  {3, 200},  {4, 188},  {5, 186},  {6, 205},  {7, 25},   {8, 255},
-    {10, 255}, {11, 768}, {12, 255}, {13, 255}, {14, 254}, {16, 206}, {17, 255}, {19, 255},
-    {20, 178}, {21, 202}, {22, 203}, {23, 185}, {24, 255}, {25, 204}, {26, 176}, {27, 769},
+    {1, 201},  {2, 187},  {3, 200},  {4, 188},  {5, 186},  {6, 205},   {7, 25},   {8, 255},
+    {10, 255}, {11, 768}, {12, 255}, {13, 255}, {14, 254}, {16, 206},  {17, 255}, {19, 255},
+    {20, 178}, {21, 202}, {22, 203}, {23, 185}, {24, 255}, {25, 204},  {26, 176}, {27, 769},
     {28, 24},  {29, 179}, {30, 26},  {31, 27},  {92, 190}, {126, 238},
 };
 
@@ -136,8 +138,8 @@ int FontParseOutlineMetrics(FontRec* f, const uint8_t* d, uint32_t size, int32_t
     m.x_height = (int16_t)Rd16(d + 0x60);
     m.max_ascender = (int16_t)Rd16(d + 0x30);
     m.lc_ascent = (int16_t)Rd16(d + 0x64);
-    m.max_descender = (int16_t)-(int16_t)Rd16(d + 0x28);
-    m.lc_descent = (int16_t)-(int16_t)Rd16(d + 0x68);
+    m.max_descender = (int16_t) - (int16_t)Rd16(d + 0x28);
+    m.lc_descent = (int16_t) - (int16_t)Rd16(d + 0x68);
     m.cell_height = (int16_t)(m.max_ascender + m.max_descender);
     m.em_increment = 1000;
     m.internal_leading = (int16_t)(m.cell_height - 1000);
@@ -158,8 +160,8 @@ int FontParseOutlineMetrics(FontRec* f, const uint8_t* d, uint32_t size, int32_t
     tmp[255] = tmp[32];
     tmp[314] = tmp[94];
     tmp[315] = tmp[126];
-    static const uint8_t kWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20,
-                                         56, 56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2};
+    static const uint8_t kWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6, 35, 20,
+                                         56, 56, 17, 4,  49,  56, 71, 31, 10, 18, 3, 18, 2};
     int32_t sum = tmp[32] * 166;
     for (int i = 0; i < 26; i++) sum += tmp[97 + i] * kWeights[i];
     m.avg_width = (int16_t)(sum / 1000);
@@ -179,7 +181,7 @@ int FontParseOutlineMetrics(FontRec* f, const uint8_t* d, uint32_t size, int32_t
     m.point_size = 120;
     m.def_flags = FONT_DEF_OUTLINE_FACE;
     m.underscore_size = (int16_t)Rd16(d + 0x70);
-    m.underscore_pos = (int16_t)-(int16_t)Rd16(d + 0x6C);
+    m.underscore_pos = (int16_t) - (int16_t)Rd16(d + 0x6C);
     f->glyph_size = 1000;
     for (uint32_t c = 0; c < 256; c++) {
         const int32_t g = FontGlyphIndex(c, &m, code_page);
@@ -230,9 +232,9 @@ int ReadGlyphs(FontRec* f) {
         VuGetResource(f->file, VU_RT_FONT, f->resource_id, &res) || !res)
         return 0;
     uint16_t* widths = (uint16_t*)GfxAllocZero(512);
-    uint8_t* block = widths ? FontBuildGlyphBlock(&f->metrics, (const uint8_t*)res, size,
-                                                  FontCodePage(), widths)
-                            : nullptr;
+    uint8_t* block =
+        widths ? FontBuildGlyphBlock(&f->metrics, (const uint8_t*)res, size, FontCodePage(), widths)
+               : nullptr;
     VuFreeResource(res);
     if (!block) {
         GfxFree(widths);

@@ -27,9 +27,7 @@ bool IsOutlineFace(const FontRec* f) {
     return f && (f->metrics.def_flags & FONT_DEF_OUTLINE_FACE) == FONT_DEF_OUTLINE_FACE;
 }
 
-bool PrinterSide(const PresSpace* ps) {
-    return GfxIsPrinterDc(ps->dc) || GfxIsBandDc(ps->dc);
-}
+bool PrinterSide(const PresSpace* ps) { return GfxIsPrinterDc(ps->dc) || GfxIsBandDc(ps->dc); }
 
 int MatchRequest(PresSpace* ps, const FontAttrs* a, uint16_t* index) {
     FontTable* t = g_font_table;

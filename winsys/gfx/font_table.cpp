@@ -28,8 +28,8 @@ struct Step {
     int32_t height;
 };
 constexpr Step kCourier[] = {{12, "Courier", 13}, {15, "Courier", 16}, {256, "Courier", 20}};
-constexpr Step kHelv[] = {{12, "Helv", 13},  {15, "Helv", 16}, {17, "Helv", 20},
-                          {23, "Helv", 24},  {31, "Helv", 29}, {256, "Helv", 37}};
+constexpr Step kHelv[] = {{12, "Helv", 13}, {15, "Helv", 16}, {17, "Helv", 20},
+                          {23, "Helv", 24}, {31, "Helv", 29}, {256, "Helv", 37}};
 constexpr Step kTms[] = {{12, "Tms Rmn", 13}, {15, "Tms Rmn", 16}, {17, "Tms Rmn", 19},
                          {23, "Tms Rmn", 21}, {31, "Tms Rmn", 27}, {256, "Tms Rmn", 35}};
 constexpr Step kGothic[] = {{12, "GOTHIC System", 14}, {15, "GOTHIC System", 16},
@@ -51,8 +51,8 @@ struct OutlineFace {
     LadderDef sb, db;
 };
 constexpr OutlineFace kOutline[FONT_OUTLINE_FACES] = {
-    {"cour.ofm", C, G}, {"helv.ofm", H, G},   {"tnr.ofm", T, M},    {"got.ofm", G, G},
-    {"gotpro.ofm", H, G}, {"min.ofm", M, M}, {"minpro.ofm", T, M},
+    {"cour.ofm", C, G},   {"helv.ofm", H, G}, {"tnr.ofm", T, M},    {"got.ofm", G, G},
+    {"gotpro.ofm", H, G}, {"min.ofm", M, M},  {"minpro.ofm", T, M},
 };
 
 struct FaceLadders {
@@ -75,9 +75,8 @@ void ProfileString(const char* key, const char* dflt, char* buf, uint32_t size) 
 
 // An entry whose values cannot describe a drawable font is left out.
 bool SaneMetrics(const FontMetricsBlock& m) {
-    return m.cell_height > 0 && m.cell_height <= 255 && m.first_glyph >= 0 &&
-           m.last_glyph >= 0 && m.default_glyph >= 0 && m.avg_width >= 0 &&
-           m.max_ascender >= 0 && m.max_descender >= 0;
+    return m.cell_height > 0 && m.cell_height <= 255 && m.first_glyph >= 0 && m.last_glyph >= 0 &&
+           m.default_glyph >= 0 && m.avg_width >= 0 && m.max_ascender >= 0 && m.max_descender >= 0;
 }
 
 int LoadFiles(const char* dir, FontFile* files) {

@@ -160,8 +160,8 @@ int32_t DeviceHeight(PresSpace* ps) {
 
 // Draws the strip's columns [0, w) x rows [0, h) with its bottom-left corner
 // at (x, y), limited to clip when given.
-int DrawStrip(PresSpace* ps, uint8_t* bits, int32_t sw, int32_t sh, int32_t w, int32_t h,
-              int32_t x, int32_t y, const Rect* clip) {
+int DrawStrip(PresSpace* ps, uint8_t* bits, int32_t sw, int32_t sh, int32_t w, int32_t h, int32_t x,
+              int32_t y, const Rect* clip) {
     Rect box = {x, y, x + w, y + h};
     if (clip) {
         if (clip->left > box.left) box.left = clip->left;
@@ -177,12 +177,13 @@ int DrawStrip(PresSpace* ps, uint8_t* bits, int32_t sw, int32_t sh, int32_t w, i
 }
 
 void OpaqueFill(PresSpace* ps, const Rect* rect) {
-    uint32_t mix = ps->chars.back_mix == MIX_LEAVEALONE ? (uint32_t)MIX_OVERPAINT : ps->chars.back_mix;
+    uint32_t mix =
+        ps->chars.back_mix == MIX_LEAVEALONE ? (uint32_t)MIX_OVERPAINT : ps->chars.back_mix;
     GfxFillRectMix(ps, rect, ps->chars.back_colour, mix);
 }
 
-int DrawOutlineString(PresSpace* ps, FontRec* f, const Point* p, const Rect* rect,
-                      uint32_t options, int32_t count, const char* s) {
+int DrawOutlineString(PresSpace* ps, FontRec* f, const Point* p, const Rect* rect, uint32_t options,
+                      int32_t count, const char* s) {
     FontRec* sb = f->sb_source;
     FontRec* db = f->db_source;
     const bool dbcs_face = (f->metrics.type_flags & FONT_TYPE_DBCS) == FONT_TYPE_DBCS;
@@ -205,8 +206,8 @@ int DrawOutlineString(PresSpace* ps, FontRec* f, const Point* p, const Rect* rec
             FontRec* src = db ? db : sb;
             const int32_t g = src->glyph_size;
             if (g && (src->metrics.type_flags & FONT_TYPE_DBCS) == FONT_TYPE_DBCS) {
-                const uint8_t* gl = DbcsGlyph((uint32_t)c << 8 | (uint8_t)s[i + 1], g,
-                                              src->glyph_face, buf);
+                const uint8_t* gl =
+                    DbcsGlyph((uint32_t)c << 8 | (uint8_t)s[i + 1], g, src->glyph_face, buf);
                 const int32_t dx = adv - g > 0 ? (adv - g) / 2 : 0;
                 Place(st, gl, g, g, xs[i] + dx, (h - g) / 2, bold);
             }
@@ -224,8 +225,8 @@ int DrawOutlineString(PresSpace* ps, FontRec* f, const Point* p, const Rect* rec
     const int32_t base = p->y - sb->metrics.max_descender;
     int rc = DrawStrip(ps, st.bits, st.width, st.height, w, h, p->x, base,
                        (options & CHS_CLIP) ? rect : nullptr);
-    if ((options & CHS_UNDERSCORE) || ((f->metrics.sel_flags | FontCurrentSelFlags(ps)) &
-                                       FONT_SEL_UNDERSCORE)) {
+    if ((options & CHS_UNDERSCORE) ||
+        ((f->metrics.sel_flags | FontCurrentSelFlags(ps)) & FONT_SEL_UNDERSCORE)) {
         const double sy = (double)ps->chars.cell_height / 65536.0 /
                           (f->metrics.y_resolution ? f->metrics.y_resolution : 1000);
         int32_t us = (int32_t)(f->metrics.underscore_size * sy);
@@ -367,8 +368,8 @@ int32_t FontGetCharHeight(PresSpace* ps) {
     return f->metrics.cell_height;
 }
 
-int FontDrawString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t options,
-                   int32_t count, const char* s, const int32_t*) {
+int FontDrawString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t options, int32_t count,
+                   const char* s, const int32_t*) {
     if (!ps || !s || !p || !ps->dc || count < 0) return 0;
     if (!GfxIsMemoryDc(ps->dc) && !ps->visible) return 0;
     if ((options & (CHS_OPAQUE | CHS_CLIP)) && !rect) return 0;
@@ -443,8 +444,8 @@ int FontDrawString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t opt
     } else {
         rc = DrawStrip(ps, st.bits, st.width, h, w, h, p->x, base, clip);
     }
-    if ((options & CHS_UNDERSCORE) || ((fm.sel_flags | FontCurrentSelFlags(ps)) &
-                                       FONT_SEL_UNDERSCORE)) {
+    if ((options & CHS_UNDERSCORE) ||
+        ((fm.sel_flags | FontCurrentSelFlags(ps)) & FONT_SEL_UNDERSCORE)) {
         Rect u = {p->x, p->y - fm.underscore_pos - fm.underscore_size, p->x + full_w,
                   p->y - fm.underscore_pos};
         GfxFillRectMix(ps, &u, ps->chars.colour, MIX_OVERPAINT);
