@@ -14,11 +14,11 @@ target_compile_definitions(pc PRIVATE PC_FONT_DEFAULT="${PC_FONT_FILE}")
 add_dependencies(pc pc-font)
 
 # The glyphs of the DOS font service (12, 16 and 24 dots of JIS X 0208), from
-# the shinonome 12- and 16-dot and the JIS 24-dot fonts.
+# the shinonome 12- and 16-dot fonts and the efont 24-dot Unicode font.
 set(PC_KANJI_FILE ${NIMBRO_PC_DIR}/KANJIFNT.BIN)
 add_custom_command(OUTPUT ${PC_KANJI_FILE}
   COMMAND pc-mkkanji ${PC_KANJI_FILE}
-          ${PC_FONT_DIR}/shnmk12.pcf.gz ${PC_FONT_DIR}/shnmk16.pcf.gz ${PC_FONT_DIR}/jksp24.pcf.gz
+          ${PC_FONT_DIR}/shnmk12.pcf.gz ${PC_FONT_DIR}/shnmk16.pcf.gz unicode:${PC_FONT_DIR}/f24.pcf.gz
   DEPENDS pc-mkkanji
   COMMENT "Building the DOS font service's glyphs"
   VERBATIM)

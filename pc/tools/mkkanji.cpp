@@ -1,13 +1,17 @@
 // pc-mkkanji: builds the glyphs of the DOS font service from X11 bitmap
 // fonts (PCF) of the JIS X 0208 set at 12, 16 and 24 dots.
 //
-//   pc-mkkanji OUT KANJI12.pcf KANJI16.pcf KANJI24.pcf
+//   pc-mkkanji OUT KANJI12.pcf KANJI16.pcf [unicode:]KANJI24.pcf
 //
+// A font named with "unicode:" is indexed by Unicode (ISO 10646) rather than
+// by JIS code; its glyphs are found through the C library's EUC-JP converter.
 // Output: "NPCKANJ1", then for 12, 16 and 24 dots the 94 x 94 cells of JIS X
 // 0208 in row order (row 1 cell 1 first); each glyph N rows top first of 2
 // bytes (12 and 16 dots) or 3 bytes (24 dots), bit 7 the leftmost pixel.
-// A 24-dot cell that the 24-dot font lacks (it follows the older edition of
-// the set) is the 16-dot glyph enlarged; other missing cells stay blank.
+// A 24-dot cell that the 24-dot font lacks is the 16-dot glyph enlarged;
+// other missing cells stay blank.
+#include <iconv.h>
+
 #include "pcf_read.h"
 
 namespace {
@@ -29,6 +33,18 @@ void Blit(const Font& f, const Glyph& g, uint8_t* cell, int n, int bpr) {
     }
 }
 
+// Unicode of a JIS X 0208 row and cell, 0 when the converter knows none.
+uint32_t UnicodeOf(iconv_t cd, int row, int col) {
+    char in[2] = {(char)(row + 0xA0), (char)(col + 0xA0)};
+    uint8_t out[8] = {};
+    char* ip = in;
+    char* op = (char*)out;
+    size_t il = 2, ol = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || ol != 4) return 0;
+    return (uint32_t)out[0] | out[1] << 8 | out[2] << 16 | (uint32_t)out[3] << 24;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,9 +57,17 @@ int main(int argc, char** argv) {
     memcpy(out.data(), "NPCKANJ1", 8);
     for (int k = 0; k < 3; k++) {
         Font f;
-        std::vector<uint8_t> d = pcf::ReadAll(argv[2 + k]);
+        const char* path = argv[2 + k];
+        const bool unicode = strncmp(path, "unicode:", 8) == 0;
+        if (unicode) path += 8;
+        std::vector<uint8_t> d = pcf::ReadAll(path);
         if (d.empty() || !pcf::ParsePcf(d, &f)) {
-            fprintf(stderr, "pc-mkkanji: cannot read font %s\n", argv[2 + k]);
+            fprintf(stderr, "pc-mkkanji: cannot read font %s\n", path);
+            return 1;
+        }
+        iconv_t cd = unicode ? iconv_open("UTF-32LE", "EUC-JP") : (iconv_t)-1;
+        if (unicode && cd == (iconv_t)-1) {
+            fprintf(stderr, "pc-mkkanji: no EUC-JP converter\n");
             return 1;
         }
         const int n = sizes[k], bpr = bprs[k];
@@ -56,7 +80,9 @@ int main(int argc, char** argv) {
             for (int col = 1; col <= 94; col++) {
                 const size_t i = (size_t)(row - 1) * 94 + (col - 1);
                 uint8_t* dst = out.data() + base + i * cell;
-                if (const Glyph* g = f.ByCode((row + 0x20) << 8 | (col + 0x20))) {
+                const int code =
+                    unicode ? (int)UnicodeOf(cd, row, col) : (row + 0x20) << 8 | (col + 0x20);
+                if (const Glyph* g = code ? f.ByCode(code) : nullptr) {
                     Blit(f, *g, dst, n, bpr);
                     have++;
                 } else if (n == 24) {
@@ -73,6 +99,7 @@ int main(int argc, char** argv) {
                     scaled += any;
                 }
             }
+        if (unicode) iconv_close(cd);
         fprintf(stderr, "pc-mkkanji: %d dots: %d glyphs, %d enlarged\n", n, have, scaled);
     }
     FILE* o = fopen(argv[1], "wb");

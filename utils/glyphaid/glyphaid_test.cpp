@@ -4,6 +4,7 @@
 #include "glyphaid.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <string.h>
 
 #include <vector>
@@ -21,6 +22,18 @@ int JisToSjis(int jis) {
     const int s1 = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0);
     const int s2 = j2 + ((j1 & 1) ? (j2 >= 0x60 ? 0x20 : 0x1F) : 0x7E);
     return s1 << 8 | s2;
+}
+
+// Unicode of a JIS code, through the C library's converter.
+int UnicodeOfJis(int jis) {
+    iconv_t cd = iconv_open("UTF-32LE", "EUC-JP");
+    char in[2] = {(char)((jis >> 8) | 0x80), (char)((jis & 0xFF) | 0x80)};
+    uint8_t out[4] = {};
+    char *ip = in, *op = (char*)out;
+    size_t il = 2, ol = 4;
+    const size_t rc = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    return rc == (size_t)-1 ? 0 : out[0] | out[1] << 8 | out[2] << 16;
 }
 
 // The source font's glyph of a JIS code in N rows of bpr bytes.
@@ -90,27 +103,33 @@ TEST_F(GlyphAidTest, GlyphsAtEachSizeAreTheSourceFontsBitmaps) {
         const char* font;
         uint16_t dx;
         int n, bpr;
-    } sizes[] = {{"shnmk12.pcf.gz", 0x0C0C, 12, 2},
-                 {"shnmk16.pcf.gz", 0x1010, 16, 2},
-                 {"jksp24.pcf.gz", 0x1818, 24, 3}};
+        bool unicode;
+    } sizes[] = {{"shnmk12.pcf.gz", 0x0C0C, 12, 2, false},
+                 {"shnmk16.pcf.gz", 0x1010, 16, 2, false},
+                 {"f24.pcf.gz", 0x1818, 24, 3, true}};
     // Kana, kanji of the first and second levels, symbols, full-width Latin.
-    const int codes[] = {0x2422, 0x2577, 0x3021, 0x3441, 0x4F53, 0x5021, 0x7421,
+    const int codes[] = {0x2422, 0x2576, 0x3021, 0x3441, 0x4F53, 0x5021, 0x7421,
                          0x2121, 0x2142, 0x2330, 0x2341, 0x2621, 0x2721};
     for (const auto& s : sizes) {
         pcf::Font f = LoadFont(s.font);
+        int checked = 0;
         for (int jis : codes) {
-            if (!f.ByCode(jis)) continue;
+            const int key = s.unicode ? UnicodeOfJis(jis) : jis;
+            ASSERT_TRUE(f.ByCode(key)) << s.font << " " << std::hex << jis;
+            checked++;
             PcRegs r = Glyph((uint16_t)JisToSjis(jis), s.dx);
             EXPECT_EQ(r.ax, 0) << s.font << " " << std::hex << jis;
             EXPECT_FALSE(r.eflags & PC_FLAG_CF);
-            EXPECT_EQ(Buffer((size_t)s.n * s.bpr), SourceGlyph(f, jis, s.n, s.bpr))
+            EXPECT_EQ(Buffer((size_t)s.n * s.bpr), SourceGlyph(f, key, s.n, s.bpr))
                 << s.font << " " << std::hex << jis;
         }
+        EXPECT_EQ(checked, 13);
     }
     // The second 24-dot routine serves the same set.
-    pcf::Font f24 = LoadFont("jksp24.pcf.gz");
+    pcf::Font f24 = LoadFont("f24.pcf.gz");
     Glyph((uint16_t)JisToSjis(0x3021), 0x1818, 2);
-    EXPECT_EQ(Buffer(72), SourceGlyph(f24, 0x3021, 24, 3));
+    EXPECT_EQ(Buffer(72), SourceGlyph(f24, UnicodeOfJis(0x3021), 24, 3));
+    EXPECT_EQ(UnicodeOfJis(0x3021), 0x4E9C);  // the converter maps 亜
 }
 
 TEST_F(GlyphAidTest, BadSizesAndCodes) {
