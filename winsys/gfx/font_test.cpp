@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include <pc/pctest.h>
 
 #include "glyphaid.h"
@@ -120,7 +122,8 @@ void ExpectGlyph(Fonts* t, const pcf::Font& f, int code, int32_t x, int32_t y, i
             bool want = false;
             if (c >= 0 && c < g->rsb - g->lsb && r >= 0 && r < g->ascent + g->descent)
                 want = g->rows[(size_t)r * g->row_bytes + c / 8] & (0x80 >> (c % 8));
-            EXPECT_EQ(t->Lit(px, py), want) << what << " code " << code << " at " << px << "," << py;
+            EXPECT_EQ(t->Lit(px, py), want)
+                << what << " code " << code << " at " << px << "," << py;
         }
 }
 
@@ -174,7 +177,8 @@ TEST_F(Fonts, LatinTextIsTheSourceFontsGlyphs) {
         Point at = {5, 40};
         ASSERT_EQ(GfxDrawCharStringAt(ps, &at, 4, text), 1);
         int32_t x = at.x;
-        const int32_t top = at.y + f->metrics.max_ascender, bottom = at.y - f->metrics.max_descender;
+        const int32_t top = at.y + f->metrics.max_ascender,
+                      bottom = at.y - f->metrics.max_descender;
         int32_t widths[4];
         ASSERT_EQ(GfxQueryCharWidths(ps, 'H', 1, widths), 1);
         EXPECT_EQ(widths[0], src.ByCode('H')->width) << c.face;
@@ -196,7 +200,9 @@ TEST_F(Fonts, JapaneseTextIsTheDosFontServicesGlyphs) {
     pcf::Font k16 = LoadPcf(std::string(kMisc) + "shnmk16.pcf.gz");
     pcf::Font kana = LoadPcf(std::string(kMisc) + "shnm8x16r.pcf.gz");
     // "日本" (kanji, requested), "あ" (preloaded), half-width "ｱ", "A".
-    const char text[] = "\x93\xFA\x96\x7B\x82\xA0\xB1" "A";
+    const char text[] =
+        "\x93\xFA\x96\x7B\x82\xA0\xB1"
+        "A";
     Point at = {3, 30};
     ASSERT_EQ(GfxDrawCharStringAt(ps, &at, 8, text), 1);
     const int32_t bottom = at.y - f->metrics.max_descender, top = bottom + 16;
@@ -248,7 +254,8 @@ TEST_F(Fonts, DoubleSizeCopyDrawsEveryPixelTwice) {
         for (int32_t x = 2; x < 2 + w1; x++) {
             const bool lit = one[(size_t)(120 - 1 - y) * 320 + x] != 0;
             for (int k = 0; k < 4; k++)
-                EXPECT_EQ(Lit(2 + 2 * (x - 2) + k % 2, 40 - 2 * d1 + 2 * (y - (20 - d1)) + k / 2), lit)
+                EXPECT_EQ(Lit(2 + 2 * (x - 2) + k % 2, 40 - 2 * d1 + 2 * (y - (20 - d1)) + k / 2),
+                          lit)
                     << x << "," << y;
         }
 }
@@ -270,7 +277,11 @@ TEST_F(Fonts, FittingCountsACharacterThatEndsAtTheWidth) {
     // A lone lead byte at the end has a position and no advance.
     Point pos[4];
     Point at = {0, 0};
-    ASSERT_EQ(GfxQueryCharStringPosAt(ps, &at, 0, 3, "A\x93\xFA" "\x93", nullptr, pos), 1);
+    ASSERT_EQ(GfxQueryCharStringPosAt(ps, &at, 0, 3,
+                                      "A\x93\xFA"
+                                      "\x93",
+                                      nullptr, pos),
+              1);
     ASSERT_EQ(GfxQueryCharStringPosAt(ps, &at, 0, 2, "A\x93", nullptr, pos), 1);
     EXPECT_EQ(pos[1].x, pos[2].x);
 }
@@ -318,7 +329,9 @@ TEST_F(Fonts, DrawTextMnemonicAlignmentAndWordBreak) {
     for (uint32_t flags : {0u, (uint32_t)DT_CENTER, (uint32_t)DT_RIGHT}) {
         Rect q = {10, 10, 110, 60};
         EXPECT_EQ(GfxDrawText(ps, 3, "abc", &q, 7, 0, flags | DT_QUERYEXTENT), 3);
-        const int32_t want = flags == DT_CENTER ? 10 + (100 - w) / 2 : flags == DT_RIGHT ? 110 - w : 10;
+        const int32_t want = flags == DT_CENTER  ? 10 + (100 - w) / 2
+                             : flags == DT_RIGHT ? 110 - w
+                                                 : 10;
         EXPECT_EQ(q.left, want) << flags;
         EXPECT_EQ(q.right, want + w);
         EXPECT_EQ(q.top, 60);
@@ -359,7 +372,7 @@ TEST_F(Fonts, LogicalFontsMatchAndDelete) {
     ASSERT_TRUE(f && f->sb_source && f->db_source);
     EXPECT_STREQ(f->sb_source->metrics.face, "MINCHO System");
     EXPECT_EQ(f->sb_source->metrics.cell_height, 18);  // no 20-row font: the step below
-    EXPECT_EQ(GfxDeleteLogicalFont(ps, 5), 0);  // the current one
+    EXPECT_EQ(GfxDeleteLogicalFont(ps, 5), 0);         // the current one
     EXPECT_EQ(GfxDeleteLogicalFont(ps, 0), 0);
     EXPECT_EQ(GfxDeleteLogicalFont(ps, 77), 0);
     EXPECT_EQ(GfxDeleteLogicalFont(ps, 4), 1);
@@ -379,7 +392,10 @@ TEST_F(Fonts, LogicalFontsMatchAndDelete) {
     EXPECT_EQ(GfxQueryFontMetrics(ps, 100, &fm), 0);
     // Drawing an outline face uses its bitmap substitutes.
     Point at = {0, 50};
-    EXPECT_EQ(GfxDrawCharStringAt(ps, &at, 4, "A\x93\xFA" "b"), 1);
+    EXPECT_EQ(GfxDrawCharStringAt(ps, &at, 4,
+                                  "A\x93\xFA"
+                                  "b"),
+              1);
     EXPECT_GT(ps->position.x, 16);
 }
 
@@ -396,6 +412,124 @@ TEST_F(NoExtender, JapaneseFontsAreDroppedAndGlyphsFail) {
         EXPECT_EQ(strstr(g_font_table->fonts[i].metrics.face, "System"), nullptr);
     uint8_t g[32];
     EXPECT_NE(FontGetDbcsGlyph(0x889F, 16, 0, g), 0);
+}
+
+// ---- the stored picture of a page of text ----
+
+bool WritePng(const std::string& path, const TestDisplay& d) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_write_struct(&p, &info);
+        fclose(f);
+        return false;
+    }
+    png_init_io(p, f);
+    png_set_IHDR(p, info, (png_uint_32)d.width, (png_uint_32)d.height, 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(p, info);
+    for (int32_t y = 0; y < d.height; y++)
+        png_write_row(p, (png_const_bytep)(d.fb.data() + (size_t)y * d.width));
+    png_write_end(p, info);
+    png_destroy_write_struct(&p, &info);
+    return fclose(f) == 0;
+}
+
+std::vector<uint8_t> ReadPng(const std::string& path, int32_t* w, int32_t* h) {
+    std::vector<uint8_t> out;
+    png_image img = {};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
+    img.format = PNG_FORMAT_GRAY;
+    out.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, out.data(), 0, nullptr)) out.clear();
+    *w = (int32_t)img.width;
+    *h = (int32_t)img.height;
+    return out;
+}
+
+struct Scene : Fonts {
+    void Line(const char* face, int32_t cell, const char* text, Rect r, uint32_t flags,
+              uint16_t sel = 0) {
+        FontTable* t = g_font_table;
+        for (uint16_t i = 0; i < t->count; i++) {
+            const FontMetricsBlock& m = t->fonts[i].metrics;
+            if (strcmp(m.face, face) == 0 && m.cell_height == cell) {
+                FontAttrs a = {};
+                a.length = sizeof a;
+                a.match = t->fonts[i].font_id;
+                strcpy(a.face, face);
+                a.sel_flags = sel;
+                ASSERT_EQ(GfxCreateLogicalFont(ps, nullptr, 1, &a), 2) << face;
+                ASSERT_EQ(GfxSetCharSet(ps, 1), 1);
+                if (*text) {
+                    EXPECT_GT(GfxDrawText(ps, -1, text, &r, 0xFFFFFF, 0x404040, flags), 0) << text;
+                }
+                return;
+            }
+        }
+        ADD_FAILURE() << face << " " << cell;
+    }
+};
+
+TEST_F(Scene, PageOfEnglishAndJapaneseTextMatchesTheStoredPicture) {
+    TestScreenPsFree(ps);
+    TestDisplayRemove();
+    TestDisplayInstall(400, 240, 8);
+    g_test_display.Clear(0);
+    ps = TestScreenPs({0, 0, 400, 240}, {{0, 0, 400, 240}});
+    ps->colour_mode = CT_MODE_RGB;
+    Line("Helv", 16, "Hello, world: Helv 16", {4, 216, 396, 236}, 0);
+    Line("Tms Rmn", 19, "Times, centred", {4, 194, 396, 216}, DT_CENTER);
+    Line("Courier", 13, "Courier 13, right", {4, 178, 396, 194}, DT_RIGHT);
+    Line("GOTHIC System", 16,
+         "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67 GOTHIC 16",
+         {4, 158, 396, 178}, 0);
+    Line("MINCHO System", 18, "\x8A\xBF\x8E\x9A\x82\xC6Kana \xB6\xC0\xB6\xC5 MINCHO 18",
+         {4, 136, 396, 158}, DT_ERASERECT);
+    Line("GOTHIC System", 24, "\x91\xE5\x82\xAB\x82\xA2 x2", {4, 108, 200, 136}, 0);
+    Line("Helv", 20, "~File  ~Edit", {200, 108, 396, 136}, DT_MNEMONIC | DT_VCENTER);
+    Line("Helv", 16, "Bold text", {4, 86, 396, 108}, 0, FONT_SEL_BOLD);
+    Line("Helv", 13, "Underlined and centred vertically", {4, 60, 396, 86},
+         DT_UNDERSCORE | DT_VCENTER);
+    // Word breaking in a narrow column, line by line.
+    const char* para = "Several words broken at word boundaries into lines";
+    int32_t at = 0, len = (int32_t)strlen(para), top = 60;
+    while (at < len && top > 4) {
+        Rect r = {4, top - 14, 150, top};
+        Line("Helv", 13, "", r, 0);  // select the font
+        const int32_t n = GfxDrawText(ps, len - at, para + at, &r, 0xC0C0C0, 0, DT_WORDBREAK);
+        ASSERT_GT(n, 0);
+        at += n;
+        top -= 14;
+    }
+    // An outline face drawn by its bitmap substitutes.
+    FontAttrs a = {};
+    a.length = sizeof a;
+    strcpy(a.face, "MINCHO");
+    a.font_use = 4;
+    ASSERT_EQ(GfxCreateLogicalFont(ps, nullptr, 2, &a), 2);
+    GfxSetCharSet(ps, 2);
+    const int32_t box[2] = {16 << 16, 16 << 16};
+    GfxSetCharBox(ps, box);
+    Rect r = {160, 4, 396, 56};
+    GfxDrawText(ps, -1, "MINCHO \x96\xBE\x92\xA9 outline", &r, 0xFFFFFF, 0, DT_BOTTOM);
+
+    const std::string want = std::string(NIMBRO_SOURCE_DIR) + "/winsys/gfx/testdata/text_scene.png";
+    const std::string got = BuildDir() + "winsys/gfx/text_scene.png";
+    ASSERT_TRUE(WritePng(got, g_test_display));
+    if (getenv("NIMBRO_UPDATE_REFS")) {
+        ASSERT_TRUE(WritePng(want, g_test_display));
+    }
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> ref = ReadPng(want, &w, &h);
+    ASSERT_EQ(w, 400) << want;
+    ASSERT_EQ(h, 240);
+    size_t diff = 0;
+    for (size_t i = 0; i < ref.size(); i++) diff += ref[i] != g_test_display.fb[i];
+    EXPECT_EQ(diff, 0u) << "differs from " << want << "; this run's picture is " << got;
 }
 
 // ---- readers of damaged bytes ----
@@ -421,7 +555,8 @@ FonParts Split(const std::vector<uint8_t>& file) {
         const uint16_t type = (uint16_t)(file[at + 1] | file[at + 2] << 8);
         const uint32_t size = (uint32_t)file[at + 8] | file[at + 9] << 8 | file[at + 10] << 16 |
                               (uint32_t)file[at + 11] << 24;
-        std::vector<uint8_t> data(file.begin() + (long)at + 12, file.begin() + (long)(at + 12 + size));
+        std::vector<uint8_t> data(file.begin() + (long)at + 12,
+                                  file.begin() + (long)(at + 12 + size));
         if (type == 6 && p.dir.empty()) p.dir = data;
         if (type == 7 && p.res.empty()) p.res = data;
         at += 12 + size;
@@ -522,7 +657,7 @@ TEST(FontBytes, GlyphIndexAndSize) {
     EXPECT_EQ(FontGlyphIndex(161, &m, 932), 32);  // past the font: the default glyph
     const struct {
         int h, w, fixed, size;
-    } sizes[] = {{11, 5, 0, 0}, {14, 7, 1, 12}, {16, 8, 1, 16}, {30, 9, 1, 16},
+    } sizes[] = {{11, 5, 0, 0},  {14, 7, 1, 12}, {16, 8, 1, 16},  {30, 9, 1, 16},
                  {19, 9, 0, 16}, {20, 9, 0, 20}, {26, 13, 1, 24}, {16, 5, 1, 0}};
     for (const auto& s : sizes) {
         FontMetricsBlock k = {};
@@ -549,8 +684,8 @@ TEST(FontBits, MergeShrinkAndDouble) {
     EXPECT_EQ(strip[1], 0xF0);
     // 24 to 20 dots: rows 1 and 2 merge; a two-pixel stroke keeps its weight.
     uint8_t s[72] = {};
-    s[1 * 3] = 0x80;   // row 1, column 0
-    s[2 * 3] = 0x40;   // row 2, column 1
+    s[1 * 3] = 0x80;                                   // row 1, column 0
+    s[2 * 3] = 0x40;                                   // row 2, column 1
     for (int r = 5; r < 12; r++) s[r * 3 + 1] = 0xC0;  // columns 8 and 9
     VuShrinkGlyph24To20(s);
     EXPECT_EQ(s[1 * 3], 0xC0);
