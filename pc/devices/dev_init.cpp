@@ -120,4 +120,5 @@ void PcDevInit(int boot) {
     PcVideoBiosInit(boot);
     PcMouseInit(boot);
     PcPrinterInit(boot);
+    PcKeyScanInit(boot);
 }
