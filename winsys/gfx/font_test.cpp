@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -530,6 +531,87 @@ TEST_F(Scene, PageOfEnglishAndJapaneseTextMatchesTheStoredPicture) {
     size_t diff = 0;
     for (size_t i = 0; i < ref.size(); i++) diff += ref[i] != g_test_display.fb[i];
     EXPECT_EQ(diff, 0u) << "differs from " << want << "; this run's picture is " << got;
+}
+
+// A font directory of its own on drive C: good files beside damaged ones.
+struct OwnFontDir : Fonts {
+    const char* ExtraProfile() override { return ""; }
+    void SetUp() override {}
+    void Boot(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+        pc = new PcTestMachine(&cfg);
+        ASSERT_TRUE(pc->ok);
+        const std::string c = PcTestDrivePath(2);
+        mkdir((c + "/F").c_str(), 0755);
+        for (const auto& f : files) {
+            FILE* o = fopen((c + "/F/" + f.first).c_str(), "wb");
+            fwrite(f.second.data(), 1, f.second.size(), o);
+            fclose(o);
+        }
+        FILE* f = fopen((c + "/MICROVU.INI").c_str(), "wb");
+        fprintf(f, "[VU_ControlPanel]\r\nFontPath=C:\\F\r\nCodePage=850\r\nFontCacheBlocks=2\r\n");
+        fclose(f);
+        ASSERT_EQ(VuOpenUserProfile(), 1);
+        ASSERT_NE(VuAllocTransferBuffer(), 0u);
+        TestDisplayInstall(320, 120, 8);
+        g_test_display.Clear(0);
+        FontInitGlyphCache();
+        ps = nullptr;
+    }
+};
+
+std::vector<uint8_t> ReadHost(const std::string& path);
+
+TEST_F(OwnFontDir, DamagedFilesAreSkippedAndCutFontsFailToDraw) {
+    const std::vector<uint8_t> helv = ReadHost(BuildDir() + "pc/C/NIMBRO/HELV.FON");
+    const std::vector<uint8_t> cour = ReadHost(BuildDir() + "pc/C/NIMBRO/COURIER.FON");
+    ASSERT_GT(helv.size(), 1000u);
+    std::vector<uint8_t> no_dir(helv.begin(), helv.begin() + 100);  // directory cut
+    std::vector<uint8_t> cut = cour;
+    cut.resize(cour.size() - 50);  // the last font resource cut short
+    std::vector<uint8_t> count = helv;
+    count[12 + 2] = 0xFF;  // the directory claims 255 fonts
+    Boot({{"HELV.FON", helv}, {"NODIR.FON", no_dir}, {"COUNT.FON", count}, {"CUT.FON", cut}});
+    ASSERT_EQ(FontInitFontTable(), 1);
+    int helv_fonts = 0, cour_fonts = 0;
+    for (uint16_t i = 0; i < g_font_table->count; i++) {
+        if (g_font_table->fonts[i].scale != 1) continue;
+        helv_fonts += strcmp(g_font_table->fonts[i].metrics.face, "Helv") == 0;
+        cour_fonts += strcmp(g_font_table->fonts[i].metrics.face, "Courier") == 0;
+    }
+    EXPECT_EQ(helv_fonts, 4);
+    // A file cut inside its last resource is no resource module at all.
+    EXPECT_EQ(cour_fonts, 0);
+    // No outline metric files here: no outline faces.
+    EXPECT_EQ(g_font_table->count, 8);
+    ps = TestScreenPs({0, 0, 320, 120}, {{0, 0, 320, 120}});
+    // The glyph cache keeps two fonts besides the one just loaded: a fourth
+    // font evicts the least used of the others.
+    const int uses[4] = {3, 2, 1, 1};
+    for (int k = 0; k < 4; k++) {
+        FontAttrs a = {};
+        a.length = sizeof a;
+        a.match = g_font_table->fonts[k].font_id;
+        strcpy(a.face, "Helv");
+        ASSERT_EQ(GfxCreateLogicalFont(ps, nullptr, 1 + k, &a), 2);
+        GfxSetCharSet(ps, 1 + k);
+        for (int u = 0; u < uses[k]; u++) EXPECT_GT(FontTextWidth(ps, 1, "a"), 0);
+    }
+    EXPECT_TRUE(g_font_table->fonts[0].glyphs);
+    EXPECT_TRUE(g_font_table->fonts[1].glyphs);
+    EXPECT_FALSE(g_font_table->fonts[2].glyphs);
+    EXPECT_TRUE(g_font_table->fonts[3].glyphs);
+    // A font whose resource no longer matches the file cannot be drawn.
+    FontRec& f3 = g_font_table->fonts[3];
+    FontFreeGlyphs(&f3);
+    f3.resource_id = 99;
+    FontAttrs a = {};
+    a.length = sizeof a;
+    a.match = f3.font_id;
+    strcpy(a.face, "Helv");
+    GfxCreateLogicalFont(ps, nullptr, 9, &a);
+    GfxSetCharSet(ps, 9);
+    Point at = {0, 50};
+    EXPECT_EQ(GfxDrawCharStringAt(ps, &at, 1, "a"), 0);
 }
 
 // ---- readers of damaged bytes ----
