@@ -330,6 +330,36 @@ TEST_F(GlyphAidTest, FoundUnderALaterHook) {
     EXPECT_EQ(GaFindResident(), seg);
 }
 
+// A later program's hook in front of the resident copy, passing every call on.
+uint32_t g_later_prev;
+void LaterHook(PcRegs* r, void*) {
+    PcFarCallReal((uint16_t)(g_later_prev >> 16), (uint16_t)g_later_prev, r);
+}
+
+TEST_F(GlyphAidTest, RemovedUnderALaterHookTheChainKeepsWorking) {
+    const uint16_t seg = GaSetUp(false);
+    ASSERT_NE(seg, 0);
+    g_later_prev = (uint32_t)seg << 16 | GA_HANDLER_OFF;
+    const uint32_t at = PcSegOff(buf, 120);
+    PcPoke8(at, 0xCF);
+    ASSERT_TRUE(PcSetTrap(at, LaterHook, nullptr));
+    PcPoke16(0x15 * 4, 120);
+    PcPoke16(0x15 * 4 + 2, buf);
+    EXPECT_EQ(Glyph(0x889F, 0x1010).ax, 0);
+    // Removal finds the copy and takes it out of service; the later hook's
+    // vector stays, and calls through it reach the BIOS.
+    EXPECT_EQ(GaRun("/N/R", 4), GA_OK);
+    EXPECT_EQ(PcPeek16(0x15 * 4 + 2), buf);
+    PcRegs r = Glyph(0x889F, 0x1010);
+    EXPECT_NE(r.ax, 0);
+    EXPECT_TRUE(r.eflags & PC_FLAG_CF);
+    // Installing again brings the same copy back instead of a second one.
+    EXPECT_EQ(GaRun("/N", 2), GA_OK);
+    EXPECT_EQ(GaFindResident(), seg);
+    EXPECT_EQ(Glyph(0x889F, 0x1010).ax, 0);
+    EXPECT_EQ(GaRun("/N", 2), GA_ALREADY);
+}
+
 TEST_F(GlyphAidTest, KvaInformationRelay) {
     ASSERT_NE(GaSetUp(false), 0);
     PcRegs r = {};

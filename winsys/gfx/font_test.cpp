@@ -655,6 +655,10 @@ TEST(FontBytes, DamagedFontResourcesAreRefused) {
     uint16_t widths[256];
     uint8_t* ok = FontBuildGlyphBlock(&m, p.res.data(), (uint32_t)p.res.size(), 850, widths);
     ASSERT_TRUE(ok);
+    // Code 0 maps one past the glyph table: a blank of no width.
+    EXPECT_EQ(FontGlyphIndex(0, &m, 850), m.first_glyph + m.last_glyph + 1);
+    EXPECT_EQ(widths[0], 0);
+    EXPECT_GT(widths['A'], 0);
     GfxFree(ok);
     uint16_t n = 0;
     EXPECT_EQ(FontCheckDirectory(p.dir.data(), (uint32_t)p.dir.size(), &n), 1);
