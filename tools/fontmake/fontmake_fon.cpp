@@ -114,7 +114,8 @@ bool MakeFont(const Spec& s, int code_page, Made* out) {
     std::vector<Cell> cells((size_t)last + 1);
     for (int i = 0; i < 256; i++) {
         const uint32_t u = Cp850ToUnicode(i);
-        if (u && u < 256) cells[i] = Render(latin, glyph(latin, (int)u), s.cell, ascent, fixed ? widest : 0);
+        if (u && u < 256)
+            cells[i] = Render(latin, glyph(latin, (int)u), s.cell, ascent, fixed ? widest : 0);
     }
     if (jp) {
         cells[190] = Render(kana, glyph(kana, 0x5C), s.cell, ascent, widest);
@@ -126,8 +127,8 @@ bool MakeFont(const Spec& s, int code_page, Made* out) {
     for (Cell& c : cells)
         if (!c.width) c.width = cells[32].width;
     auto w = [&](int code) { return cells[code].width; };
-    static const uint8_t kWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20,
-                                         56, 56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2};
+    static const uint8_t kWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6, 35, 20,
+                                         56, 56, 17, 4,  49,  56, 71, 31, 10, 18, 3, 18, 2};
     int avg = w(32) * 166;
     for (int i = 0; i < 26; i++) avg += w('a' + i) * kWeights[i];
     avg = fixed ? widest : avg / 1000;
