@@ -74,8 +74,11 @@ struct FontTable {
     uint16_t* ranking;
     uint16_t count;
     uint16_t cache_blocks;
+    uint16_t pad;      // keeps the records' 32-bit fields aligned
     FontRec fonts[1];  // room for 2 x bitmap fonts + 7
 };
+static_assert(__builtin_offsetof(FontTable, fonts) % 4 == 0, "font records aligned");
+static_assert(sizeof(FontRec) % 4 == 0, "font records aligned");
 
 // The request of a logical font.
 struct FontAttrs {

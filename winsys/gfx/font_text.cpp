@@ -284,7 +284,7 @@ void VuMergeGlyphBits(const GlyphBlit* g) {
                 const uint8_t s2 = (uint8_t)(p[k] >> 2 | prev << 6);
                 q[k] = (uint8_t)((p[k] & ~s2) | s1);
             }
-            memcpy(p, q, (size_t)n);
+            for (int32_t k = 0; k < n; k++) p[k] = q[k];
         }
         uint8_t* out = g->strip + (size_t)srow * stride;
         for (int32_t k = 0; k < n && first + k < stride; k++) out[first + k] |= p[k];
