@@ -18,6 +18,7 @@ void PcSpeakerBoot(void);
 
 namespace {
 PcServiceFn g_mux[256];
+PcServiceFn g_int15[256];
 
 uint8_t* Bda() { return PcM()->conv + 0x400; }
 uint16_t Rd16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
@@ -223,6 +224,10 @@ void Int11(PcRegs* r, int real) {
 void Int12(PcRegs* r, int real) { r->ax = Rd16(Bda() + 0x13); }
 
 void Int15(PcRegs* r, int real) {
+    if (g_int15[r->ah]) {
+        g_int15[r->ah](r, real);
+        return;
+    }
     r->ah = 0x86;
     r->eflags |= PC_FLAG_CF;
 }
@@ -265,6 +270,7 @@ void Int2F(PcRegs* r, int real) {
 }  // namespace
 
 void PcRegisterMultiplex(uint8_t ah, PcServiceFn fn) { g_mux[ah] = fn; }
+void PcRegisterInt15(uint8_t ah, PcServiceFn fn) { g_int15[ah] = fn; }
 
 void PcKeysEnded(void) {
     if (PcM()) __atomic_store_n(&PcM()->core.keys_ended, 1u, __ATOMIC_RELEASE);
@@ -333,4 +339,5 @@ void PcBiosRegister(void) {
 
 void PcCoreResetBios(void) {
     for (auto& f : g_mux) f = nullptr;
+    for (auto& f : g_int15) f = nullptr;
 }

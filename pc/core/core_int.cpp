@@ -47,12 +47,17 @@ void PcCoreResetServices(void) {
     for (auto& f : g_far) f = nullptr;
 }
 
-uint32_t PcRegisterFarEntry(int index, PcFarEntryFn fn) {
+uint32_t PcFarEntryOf(int index) {
     if (index < 0 || index >= PC_FAR_ENTRY_MAX) return 0;
+    return (uint32_t)PC_ROM_SEG << 16 | (uint16_t)(PC_ROM_FAR_OFF + 4 * index);
+}
+
+uint32_t PcRegisterFarEntry(int index, PcFarEntryFn fn) {
+    const uint32_t far = PcFarEntryOf(index);
+    if (!far) return 0;
     g_far[index] = fn;
-    const uint16_t off = (uint16_t)(PC_ROM_FAR_OFF + 4 * index);
-    if (PcM()) PcM()->conv[PcSegOff(PC_ROM_SEG, off)] = 0xCB;  // RETF, for the looks
-    return (uint32_t)PC_ROM_SEG << 16 | off;
+    if (PcM()) PcM()->conv[PcSegOff(PC_ROM_SEG, (uint16_t)far)] = 0xCB;  // RETF, for the looks
+    return far;
 }
 
 void PcDispatchReal(uint32_t linear, PcRegs* r, int as_int) {

@@ -22,6 +22,9 @@ void PcRegisterPorts(uint16_t first, uint16_t last, PcPortIn8Fn in8, PcPortOut8F
 // real mode (pointers are seg:off), 0 from protected mode (flat pointers).
 typedef void (*PcServiceFn)(PcRegs* r, int real);
 void PcRegisterService(uint8_t intno, PcServiceFn fn);
+// Functions of the system services interrupt 15h by AH that parts of the PC
+// add beside the BIOS's own (the Japanese DOS's font service, AH = 50h).
+void PcRegisterInt15(uint8_t ah, PcServiceFn fn);
 // Host pointer of a pointer argument: seg:off16 in real mode, off32 as a flat
 // address from protected mode. Null when a real-mode pointer is outside RAM.
 void* PcArgPtr(int real, uint16_t seg, uint32_t off32);
@@ -87,10 +90,14 @@ int32_t PcTrapOwner(uint32_t linear);
 // and call (PcFarCallReal, DPMI 0301h); fn runs in the calling process, as
 // the ROM services do. The index is fixed by the driver, so that the pointer
 // is the same in every process; registered at attach. Answers the far
-// pointer (segment << 16 | offset), 0 for a bad index.
+// pointer (segment << 16 | offset), 0 for a bad index. Indexes: 0-15 the
+// network kit's drivers (net_local.h), 16-19 the DOS font service's glyph
+// routines (kanji_font.cpp).
 constexpr int PC_FAR_ENTRY_MAX = 64;
 typedef void (*PcFarEntryFn)(PcRegs* r);
 uint32_t PcRegisterFarEntry(int index, PcFarEntryFn fn);
+// The far pointer of entry index (registered or not), 0 for a bad index.
+uint32_t PcFarEntryOf(int index);
 
 // Why the PC would refuse to run the host program exe (a program-file
 // record's HOST=), or null when it runs it; real_exe (PATH_MAX bytes) gets the
@@ -107,8 +114,9 @@ const char* PcExecRefusal(void);
 // ---- lifecycle of the parts, listed in the table of parts (parts.cpp) ----
 // boot = 1 once in the PC itself when the machine block is new; boot = 0 in
 // every program process when it attaches (register ports, services, hooks).
-void PcDosInit(int boot);  // dos_*.cpp
-void PcDevInit(int boot);  // device models
+void PcDosInit(int boot);        // dos_*.cpp
+void PcKanjiFontInit(int boot);  // bios/kanji_font.cpp
+void PcDevInit(int boot);        // device models
 
 // ---- between the DOS layer and the process layer ----
 // The process functions of int 21h (31h, 4Bh, 4Ch, 4Dh, 50h, 51h, 62h) are

@@ -20,6 +20,7 @@ constexpr PcPart kParts[] = {
     {"ports", nullptr, PcCoreResetPorts},        // core/core_ports.cpp
     {"services", nullptr, PcCoreResetServices},  // core/core_int.cpp
     {"bios", BiosInit, PcCoreResetBios},         // bios/core_bios.cpp
+    {"kanji font", PcKanjiFontInit, nullptr},    // bios/kanji_font.cpp
     {"dos", PcDosInit, DosReset},                // dos/dos_init.cpp
     {"devices", PcDevInit, DevicesReset},        // devices/dev_init.cpp
 };

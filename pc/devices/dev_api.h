@@ -98,6 +98,19 @@ constexpr uint16_t PC_KEY_BREAK = 0xFFFF;
 // 0000h, sets bit 7 of 40:71h and has int 1Bh raised in the foreground
 // program at its next delivery point.
 void PcKeyBreak(void);
+// The same key as the keyboard sends it: its scan codes go through interrupt
+// 09h (and int 15h AH = 4Fh) of the running program, whose BIOS service then
+// stores the word. 1 queued, 0 the queue is full.
+int PcKeyPushScan(uint16_t word);
+// Codes without a key word (the Windows and menu keys, Pause): n codes.
+int PcKeyPushCodes(const uint8_t* codes, int n);
+// The scan codes of a key word's key (make, then break); their count, 0 for
+// a word typed without a key (characters of Japanese text).
+int PcKeyScanCodes(uint16_t word, uint8_t* out, int* make);
+// 1 while queued keys wait for the running program.
+int PcKeyScanPending(void);
+// Port 60h, the BIOS's int 09h and the delivery hook (every process).
+void PcKeyScanInit(int boot);
 // Shift flags at 40:17h (and 40:18h).
 void PcKeySetShiftFlags(uint8_t flags17, uint8_t flags18);
 enum : uint32_t {

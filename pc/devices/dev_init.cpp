@@ -154,4 +154,5 @@ void PcDevInit(int boot) {
     PcMouseInit(boot);
     PcPrinterInit(boot);
     PcDriversInit(boot);
+    PcKeyScanInit(boot);
 }

@@ -80,6 +80,25 @@ struct PcPrinterState {
     uint8_t pad;
 };
 
+// Keys on their way through the keyboard controller: each with the scan
+// codes the keyboard sends (make and break, E0h/E1h prefixes) and the key
+// word the BIOS stores for its make code (0: none).
+constexpr int PC_SCAN_QUEUE = 32;
+struct PcScanEvent {
+    uint16_t word;
+    uint8_t count;
+    uint8_t make;  // index of the code that stores the word
+    uint8_t codes[8];
+};
+struct PcScanQueue {
+    uint32_t head, tail;
+    PcScanEvent q[PC_SCAN_QUEUE];
+    uint8_t port60;      // the last code latched
+    uint8_t delivering;  // a program is delivering the key at the head
+    uint8_t pad[2];
+    int32_t deliverer;  // its process
+};
+
 struct PcDevShared {
     PcSharedLock lock;  // over the input rings (keyboard, mouse)
     uint32_t booted;
@@ -90,4 +109,5 @@ struct PcDevShared {
     PcPrinterState printer;
     PcVesaState vesa;
     PcVgaState vga;
+    PcScanQueue scan;
 };

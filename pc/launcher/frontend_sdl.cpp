@@ -99,7 +99,34 @@ const char* KeypadName(SDL_Keycode k, char* ch) {
 
 void QueueKey(uint16_t w);
 
+// Keys that have scan codes but no key word: the Windows keys, the menu key
+// and Pause. 0 for other keys.
+int KeyCodesOnly(int32_t sym, uint8_t* codes) {
+    static const uint8_t kPause[6] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
+    uint8_t e0 = 0;
+    switch (sym) {
+        case SDLK_LGUI: e0 = 0x5B; break;
+        case SDLK_RGUI: e0 = 0x5C; break;
+        case SDLK_APPLICATION: e0 = 0x5D; break;
+        case SDLK_PAUSE:
+            for (int i = 0; i < 6; i++) codes[i] = kPause[i];
+            return 6;
+        default: return 0;
+    }
+    codes[0] = 0xE0;
+    codes[1] = e0;
+    codes[2] = 0xE0;
+    codes[3] = (uint8_t)(e0 | 0x80);
+    return 4;
+}
+
 void KeyDown(const SDL_KeyboardEvent& e) {
+    uint8_t codes[8];
+    if (!(e.keysym.mod & KMOD_CTRL))
+        if (const int n = KeyCodesOnly(e.keysym.sym, codes)) {
+            PcKeyPushCodes(codes, n);
+            return;
+        }
     // The text input a key sends comes before the next key's press: a skip
     // not used by then (a keypad key that sent no text) must not swallow the
     // same character typed on another key later.
@@ -129,7 +156,7 @@ void RunActions() {
     while (!g_actions.empty()) {
         const InputAction& a = g_actions.front();
         if (a.flags) {
-            if (PcKeyPending()) {
+            if (PcKeyPending() || PcKeyScanPending()) {
                 if (!g_flags_wait_since) g_flags_wait_since = Millis();
                 if (Millis() - g_flags_wait_since < 300) return;
             }
@@ -139,7 +166,7 @@ void RunActions() {
             // other than Ctrl and Alt.
             PcKeySetShiftFlags((uint8_t)(a.f17 | (PcPeek8(0x417) & 0x90)),
                                (uint8_t)(a.f18 | (PcPeek8(0x418) & 0xFC)));
-        } else if (!PcKeyPush(a.word)) {
+        } else if (!PcKeyPushScan(a.word)) {
             return;  // the buffer is full: later
         }
         g_actions.pop_front();

@@ -5,6 +5,7 @@
 
 #include "gfx_blit.h"
 #include "gfx_driver.h"
+#include "font.h"
 #include "gfx_internal.h"
 
 const uint32_t g_default_sys_rgb[41] = {
@@ -42,7 +43,8 @@ uint32_t DefSysColour(int32_t k) {
     return DispRgbToIndex(g_default_sys_rgb[k]);
 }
 
-uint16_t DefFontIndex(void) { return 0; }
+// The font table's default font once the table is built.
+uint16_t DefFontIndex(void) { return g_font_table ? (uint16_t)g_font_table->default_font : 0; }
 const uint8_t* DefLoadResource(ResourceModule*, uint32_t, uint32_t, uint32_t*) { return nullptr; }
 void DefReleaseResource(ResourceModule*, const uint8_t*) {}
 ResourceModule* DefSystemModule(void) { return nullptr; }
