@@ -144,7 +144,7 @@ int GfxCreateLogicalFont(PresSpace* ps, const char*, int32_t id, const FontAttrs
     if (!rc || !Enter(ps, id, a->sel_flags, index)) return 0;
     if (printer == 2) rc = 2;
     if (GfxIsPrinterDc(ps->dc)) {
-        if (void* j = GfxPsJournal(ps)) {
+        if (OrderJournal* j = GfxPsJournal(ps)) {
             uint8_t d[70] = {};
             d[1] = 2;
             memset(d + 2, ' ', 8);
@@ -164,7 +164,7 @@ int GfxDeleteLogicalFont(PresSpace* ps, int32_t id) {
     if (at < 0) return 0;
     int rc = 1;
     if (GfxIsPrinterDc(ps->dc))
-        if (void* j = GfxPsJournal(ps)) {
+        if (OrderJournal* j = GfxPsJournal(ps)) {
             uint8_t d[6] = {0, 3};
             const uint32_t lid = (uint32_t)id;
             memcpy(d + 2, &lid, 4);
@@ -181,7 +181,7 @@ int GfxSetCharSet(PresSpace* ps, int32_t id) {
     if (!ps || id < 0 || id > 254 || GfxFindLocalFont(ps, id) < 0) return 0;
     ps->char_set = id;
     if (GfxIsPrinterDc(ps->dc))
-        if (void* j = GfxPsJournal(ps)) {
+        if (OrderJournal* j = GfxPsJournal(ps)) {
             const uint8_t b = (uint8_t)id;
             return GfxRecordOrder(j, 56, 1, &b);
         }
@@ -193,7 +193,7 @@ int32_t GfxQueryCharSet(PresSpace* ps) { return ps ? ps->char_set : -1; }
 int GfxSetCharBox(PresSpace* ps, const int32_t* box) {
     if (!ps || !box) return 0;
     if (GfxIsPrinterDc(ps->dc))
-        if (void* j = GfxPsJournal(ps)) {
+        if (OrderJournal* j = GfxPsJournal(ps)) {
             uint8_t d[14];
             const int32_t wi = box[0] >> 16, hi = box[1] >> 16;
             const uint16_t wf = (uint16_t)box[0], hf = (uint16_t)box[1];

@@ -469,7 +469,7 @@ void MoveAfterRecording(PresSpace* ps, const Point* p, uint32_t options, int32_t
 int GfxDrawCharStringAt(PresSpace* ps, const Point* p, int32_t count, const char* s) {
     if (!ps || !p || !s || count < 0) return 0;
     if (GfxIsPrinterDc(ps->dc)) {
-        void* j = GfxPsJournal(ps);
+        OrderJournal* j = GfxPsJournal(ps);
         uint8_t* d = (uint8_t*)GfxAlloc(8 + (size_t)count);
         if (!j || !d) {
             GfxFree(d);
@@ -491,7 +491,7 @@ int GfxDrawCharStringPosAt(PresSpace* ps, const Point* p, const Rect* rect, uint
                            int32_t count, const char* s, const int32_t* increments) {
     if (!ps || !p || !s || count < 0) return 0;
     if (GfxIsPrinterDc(ps->dc)) {
-        void* j = GfxPsJournal(ps);
+        OrderJournal* j = GfxPsJournal(ps);
         uint8_t* d = (uint8_t*)GfxAlloc(28 + (size_t)count);
         if (!j || !d) {
             GfxFree(d);
