@@ -36,6 +36,15 @@ void PcSetVideoWindow(PcVideoReadFn rd, PcVideoWriteFn wr);
 typedef void (*PcVideoReadBlockFn)(uint32_t linear, uint8_t* dst, size_t n);
 typedef void (*PcVideoWriteBlockFn)(uint32_t linear, const uint8_t* src, size_t n);
 void PcSetVideoBlocks(PcVideoReadBlockFn rd, PcVideoWriteBlockFn wr);
+// The handlers now installed, so that a later part can stand in front of
+// them for the addresses it takes over and pass the rest on.
+void PcGetVideoWindow(PcVideoReadFn* rd, PcVideoWriteFn* wr, PcVideoReadBlockFn* rd_block,
+                      PcVideoWriteBlockFn* wr_block);
+// One range [first, end) of memory-mapped device registers between C0000h
+// and the end of the first megabyte (an adapter's register block in the ROM
+// area); bytes there go to rd and wr instead of memory. Null handlers (or a
+// range outside that area) remove it. One range a process.
+void PcSetDeviceMemory(uint32_t first, uint32_t end, PcVideoReadFn rd, PcVideoWriteFn wr);
 
 // Hooks run at every call into the PC made with interrupts enabled (event
 // handler delivery). At most a handful per process.

@@ -1,5 +1,6 @@
 // The parts of the machine, in start-up order: the one place that knows them
 // all. The machine block's code walks this table, so the core names no part.
+#include "kva_api.h"
 #include "machine.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr PcPart kParts[] = {
     {"bios", BiosInit, PcCoreResetBios},         // bios/core_bios.cpp
     {"dos", PcDosInit, DosReset},                // dos/dos_init.cpp
     {"devices", PcDevInit, DevicesReset},        // devices/dev_init.cpp
+    {"kva", PcKvaInit, PcKvaForget},             // devices/kva_part.cpp (after the devices)
 };
 
 }  // namespace
