@@ -11,11 +11,12 @@ struct PcRegs;
 
 // What the profile's [KVA] section fits.
 struct PcKvaConfig {
-    int slot;          // 1-8, or PC_KVA_BOARD
-    uint16_t id;       // adapter identifier (first two slot-configuration bytes)
-    int instance;      // 0-7
-    int rom;           // ROM selector 0-15: engine registers at C0000h + 2000h x rom + 1C00h + 80h x instance
-    uint8_t mem_at;    // slot-configuration byte 4: video memory high word (b4 & FEh) x 256 + 40h x instance
+    int slot;      // 1-8, or PC_KVA_BOARD
+    uint16_t id;   // adapter identifier (first two slot-configuration bytes)
+    int instance;  // 0-7
+    int rom;  // ROM selector 0-15: engine registers at C0000h + 2000h x rom + 1C00h + 80h x instance
+    uint8_t
+        mem_at;  // slot-configuration byte 4: video memory high word (b4 & FEh) x 256 + 40h x instance
     uint32_t mem_kb;   // 512 or 1024
     int level;         // 5 and above: the later model
     int bios;          // the video BIOS knows the adapter

@@ -200,7 +200,8 @@ void KvaReset(PcKvaState* k, const PcKvaConfig* c) {
 uint8_t KvaPortIn(PcKvaState* k, uint16_t port) {
     if (port == 0x94) return k->port94;
     if (port == 0x96) return k->port96;
-    if (port >= 0x100 && port <= 0x107) return port <= 0x104 && InSetup(k) ? k->pos[port - 0x100] : 0xFF;
+    if (port >= 0x100 && port <= 0x107)
+        return port <= 0x104 && InSetup(k) ? k->pos[port - 0x100] : 0xFF;
     if (port == 0x3C3) return k->vga_enable;
     if (port >= k->io_base && port < k->io_base + 16) {
         const uint16_t r = (uint16_t)(port - k->io_base);

@@ -141,8 +141,8 @@ TEST(KvaModel, ApertureBanksReachVideoMemory) {
 
 // Reference block transfer on a plain copy of memory, pixel by pixel in the
 // direction the operation names.
-void RefCopy(std::vector<uint8_t>& m, int W, int sx, int sy, int dx, int dy, int w, int h,
-             bool rl, bool bt) {
+void RefCopy(std::vector<uint8_t>& m, int W, int sx, int sy, int dx, int dy, int w, int h, bool rl,
+             bool bt) {
     for (int j = 0; j < h; j++)
         for (int i = 0; i < w; i++) {
             const int ii = rl ? -i : i, jj = bt ? -j : j;
@@ -168,7 +168,8 @@ TEST(KvaModel, EngineFillsAndCopiesInAllDirections) {
     struct Case {
         int dx, dy;
         bool rl, bt;
-    } cases[] = {{3, 2, true, true}, {-3, 2, false, true}, {3, -2, true, false}, {-3, -2, false, false}};
+    } cases[] = {
+        {3, 2, true, true}, {-3, 2, false, true}, {3, -2, true, false}, {-3, -2, false, false}};
     for (const Case& c : cases) {
         const int w = 20, h = 15, sx0 = 20, sy0 = 20;
         int sx = sx0, sy = sy0, dx = sx0 + c.dx, dy = sy0 + c.dy;
@@ -297,7 +298,7 @@ TEST(KvaMachine, FittedOnlyWhenTheProfileSaysSo) {
     const uint32_t engine = 0xC0000 + 0x4000 + 0x1C00 + 0x80;
     EXPECT_EQ((uint32_t)(info[0x0B] | info[0x0C] << 8) * 16, engine);
     EXPECT_EQ(info[0x13] | info[0x14] << 8, 0x1A2B);
-    EXPECT_EQ(info[0x15], 2);  // 512 KB in 256 KB units
+    EXPECT_EQ(info[0x15], 2);                    // 512 KB in 256 KB units
     EXPECT_EQ(info[0x18] | info[0x19] << 8, 0);  // end of the chain
     // Other BIOS functions still reach the BIOS.
     EXPECT_EQ(Int(0x10, 0x0F00).al, 3);

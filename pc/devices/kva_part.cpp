@@ -158,8 +158,8 @@ void PcKvaInit(int boot) {
     PcRegisterService(0x15, Int15);
     if (boot && PcTraceOn())
         PcTrace("kva: adapter in %s %d, instance %d, I/O %04Xh, engine %05Xh, %u KB\n",
-                k->slot == PC_KVA_BOARD ? "system board" : "slot", k->slot, k->instance,
-                k->io_base, k->engine_addr, k->mem_size / 1024);
+                k->slot == PC_KVA_BOARD ? "system board" : "slot", k->slot, k->instance, k->io_base,
+                k->engine_addr, k->mem_size / 1024);
 }
 
 void PcKvaForget(void) {

@@ -27,8 +27,8 @@ struct PcKvaState {
     uint8_t pad0[3];
     uint8_t pos[5];  // slot-configuration bytes: id (2), instance and ROM, -, memory
     uint8_t pad1[3];
-    uint16_t io_base;     // 2100h + 10h x instance
-    uint16_t monitor_id;  // the monitor the BIOS reports
+    uint16_t io_base;      // 2100h + 10h x instance
+    uint16_t monitor_id;   // the monitor the BIOS reports
     uint32_t engine_addr;  // physical address of the engine's registers
     uint32_t mem_addr;     // physical address of video memory, as map bases give it
     uint32_t mem_size;     // bytes (512 KB or 1 MB)
@@ -46,10 +46,10 @@ struct PcKvaState {
     // Drawing engine.
     uint8_t engine[PC_KVA_ENGINE_BYTES];  // registers as written
     PcKvaMap maps[4];
-    uint32_t pending;    // an operation waits for the busy bit to clear
-    int32_t busy_left;   // busy-bit reads left of it
-    uint32_t ops_done;   // operations carried out
-    uint32_t overruns;   // accesses made while an operation was still running
-    uint32_t lost;       // pixels an operation put beyond video memory
+    uint32_t pending;   // an operation waits for the busy bit to clear
+    int32_t busy_left;  // busy-bit reads left of it
+    uint32_t ops_done;  // operations carried out
+    uint32_t overruns;  // accesses made while an operation was still running
+    uint32_t lost;      // pixels an operation put beyond video memory
     uint8_t mem[PC_KVA_MEM_MAX];
 };
