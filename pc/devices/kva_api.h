@@ -18,7 +18,7 @@ struct PcKvaConfig {
     uint8_t
         mem_at;  // slot-configuration byte 4: video memory high word (b4 & FEh) x 256 + 40h x instance
     uint32_t mem_kb;   // 512 or 1024
-    int level;         // 5 and above: the later model
+    int level;         // 5 and above: the later model (default 2, the earlier)
     int bios;          // the video BIOS knows the adapter
     uint16_t monitor;  // monitor id the BIOS reports
     int busy_polls;    // busy-bit reads per operation; -1 never idle

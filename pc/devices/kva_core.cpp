@@ -168,7 +168,7 @@ void KvaDefaultConfig(PcKvaConfig* c) {
     c->rom = 6;
     c->mem_at = 0xC0;
     c->mem_kb = 1024;
-    c->level = 5;
+    c->level = 2;
     c->bios = 1;
     c->monitor = 0;
     c->busy_polls = 2;

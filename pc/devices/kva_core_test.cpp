@@ -214,7 +214,10 @@ TEST(KvaModel, BusyBitClearsAfterThePollsAndTheOperationLandsThen) {
         EXPECT_EQ(KvaMemRead(a.k.get(), 0), 0x12);
         EXPECT_EQ(a.k->overruns, 1u);
     }
-    Kva stuck([](PcKvaConfig* c) { c->busy_polls = -1; });
+    Kva stuck([](PcKvaConfig* c) {
+        c->busy_polls = -1;
+        c->level = 5;
+    });
     stuck.Map(1, stuck.k->mem_addr, 64, 8);
     stuck.Op(0x08118000, 0, 0, 0, 0, 4, 1, 0x77, 3);
     for (int i = 0; i < 1000; i++) ASSERT_TRUE(KvaEngineRead(stuck.k.get(), 0x09) & 0x80);

@@ -24,13 +24,13 @@ enum {
 #pragma pack(push, 1)
 struct KvaAdapter {
     uint8_t flags;
-    uint16_t instance;    // 0-7; FFFFh before detection
-    uint16_t io_base;     // first port of the 16 I/O registers (21x0h)
-    uint16_t index_port;  // I/O base + 0Ah
-    uint32_t engine;      // physical address of the engine's registers
-    uint16_t mem_addr[2];  // video memory address: low word 0, high word
-    uint8_t mem_size;      // in 64 KB units (0: not known yet)
-    uint8_t pos[5];        // slot-configuration bytes (slot search only)
+    uint16_t instance;             // 0-7; FFFFh before detection
+    uint16_t io_base;              // first port of the 16 I/O registers (21x0h)
+    uint16_t index_port;           // I/O base + 0Ah
+    uint32_t engine;               // physical address of the engine's registers
+    uint16_t mem_addr[2];          // video memory address: low word 0, high word
+    uint8_t mem_size;              // in 64 KB units (0: not known yet)
+    uint8_t pos[5];                // slot-configuration bytes (slot search only)
     uint8_t info[KVA_INFO_BYTES];  // the BIOS adapter information (BIOS path only)
     char monitor_name[12];         // "MONxxxx.QDB"
     uint32_t monitor_len;
@@ -45,8 +45,8 @@ struct KvaWork {
     char dir[KVA_DIR_BYTES];    // monitor-database directory, ends with "\" when not empty
     char path[KVA_PATH_BYTES];  // file path being opened
     char setup[KVA_SETUP_BYTES];
-    uint32_t setup_len;  // bytes the set-up file gave
-    uint32_t info_len;   // bytes of the adapter information the BIOS reported
+    uint32_t setup_len;         // bytes the set-up file gave
+    uint32_t info_len;          // bytes of the adapter information the BIOS reported
     uint16_t dos_seg, dos_sel;  // the conventional-memory block (0: none)
 };
 extern KvaAdapter g_kva;

@@ -101,7 +101,9 @@ const char* NumberLine(const char* p, const char* end, const char* first) {
     return p < end && *p >= '0' && *p <= '9' ? p : nullptr;
 }
 
-bool Comment(const char* p, const char* end) { return DispKvaMatchKeyword("/*", p, end) != nullptr; }
+bool Comment(const char* p, const char* end) {
+    return DispKvaMatchKeyword("/*", p, end) != nullptr;
+}
 
 }  // namespace
 

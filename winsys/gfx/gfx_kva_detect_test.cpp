@@ -98,14 +98,14 @@ TEST(KvaDetect, SlotSearchFindsSlotAndSystemBoardAdaptersOnly) {
         uint32_t engine;
         uint16_t mem_high;
     } cases[] = {
-        {"Present=yes\nBIOS=no\nSlot=3\nId=8FD9\nInstance=2\nRom=3\nMemoryAt=C1\n", true, 2,
-         0x2120, 0xC7D00, 0xC080},
+        {"Present=yes\nBIOS=no\nSlot=3\nId=8FD9\nInstance=2\nRom=3\nMemoryAt=C1\n", true, 2, 0x2120,
+         0xC7D00, 0xC080},
         {"Present=yes\nBIOS=no\nSlot=8\nId=0900\nInstance=0\nRom=0\n", true, 0, 0x2100, 0xC1C00,
          0xC000},
         {"Present=yes\nBIOS=no\nSlot=board\nId=0A90\nInstance=7\nRom=15\n", true, 7, 0x2170,
          0xDE000 + 0x1C00 + 0x380, 0xC1C0},
         {"Present=yes\nBIOS=no\nSlot=2\nId=8FD4\n", false, 0, 0, 0, 0},  // not a KVA id
-        {"", false, 0, 0, 0, 0},                                          // nothing fitted
+        {"", false, 0, 0, 0, 0},                                         // nothing fitted
     };
     for (const Case& c : cases) {
         KvaPc pc(c.keys);
@@ -196,9 +196,9 @@ TEST(KvaDetect, SetupFileChoosesInstanceAndMonitor) {
         const char* name;
     } cases[] = {
         {"<startup, number = 2\r\n<slot,number=2, monitor_id=4d21\r\n", 2, "MON4D21.QDB"},
-        {" \0<STARTUP,NUMBER=2\n<SLOT,NUMBER=0,MONITOR_ID=AAAA\n<SLOT,NUMBER=2,MONITOR_ID=BBBB\n", 2,
-         "MONBBBB.QDB"},
-        {"<STARTUP,NUMBER=5\n", 0, "MON1111.QDB"},                    // not in the chain
+        {" \0<STARTUP,NUMBER=2\n<SLOT,NUMBER=0,MONITOR_ID=AAAA\n<SLOT,NUMBER=2,MONITOR_ID=BBBB\n",
+         2, "MONBBBB.QDB"},
+        {"<STARTUP,NUMBER=5\n", 0, "MON1111.QDB"},  // not in the chain
         {"/*<STARTUP,NUMBER=2\n<SLOT,NUMBER=2,MONITOR_ID=4D21\n", 0, "MON1111.QDB"},
         {"junk\n<STARTUPX\n<STARTUP,NUMBER=2 and more\n", 2, "MON2222.QDB"},
         // An id that would lead the path elsewhere is not taken.
@@ -306,8 +306,8 @@ TEST(KvaMonitor, CommandsReachTheIndexedRegisters) {
         PcOutPort8(0x210A, i);
         return PcInPort8(0x210B);
     };
-    const uint8_t cmds[] = {1, 0x30, 0x0F, 2, 0x30, 0xC0, 4, 0x30, 0xF3, 1,    0x31, 0x77,
-                            9, 0,    0x04, 3, 0x01, 5,    0xFD, 1, 0x32, 0x99};
+    const uint8_t cmds[] = {1,    0x30, 0x0F, 2,    0x30, 0xC0, 4, 0x30, 0xF3, 1,    0x31,
+                            0x77, 9,    0,    0x04, 3,    0x01, 5, 0xFD, 1,    0x32, 0x99};
     DispKvaRunCommands(cmds, 0, sizeof cmds - 1);  // the last command is cut off
     EXPECT_EQ(reg(0x30), (0x0F | 0xC0) & 0xF3);
     EXPECT_EQ(reg(0x31), 0x77);
