@@ -365,7 +365,8 @@ TEST(KvaDriver, ModeSetClearsAllVideoMemoryInRowsOfTheScreen) {
         for (int b = 0; b < 16; b++) {
             DispKvaSetBank(b);
             PcMemRead(0xA0000, bank.data(), bank.size());
-            const uint32_t tail = b == 15 ? (uint32_t)(65536 - (16u * 65536u) % (uint32_t)w) : 65536;
+            const uint32_t tail =
+                b == 15 ? (uint32_t)(65536 - (16u * 65536u) % (uint32_t)w) : 65536;
             for (uint32_t i = 0; i < tail; i++)
                 ASSERT_EQ(bank[i], 0) << "width " << w << " bank " << b << " byte " << i;
         }
