@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t len =
         monitor.size() < KVA_MONITOR_BYTES ? (uint32_t)monitor.size() : KVA_MONITOR_BYTES;
     memcpy(g_kva.monitor, monitor.data(), len);
-    static const uint32_t kSizes[][2] = {{640, 480}, {640, 400}, {800, 600}, {1024, 768},
-                                         {1280, 1024}};
+    static const uint32_t kSizes[][2] = {
+        {640, 480}, {640, 400}, {800, 600}, {1024, 768}, {1280, 1024}};
     for (const auto& s : kSizes) {
         uint32_t first = 0, end = 0;
         if (DispKvaFindMode(g_kva.monitor, len, s[0], s[1], &first, &end))
