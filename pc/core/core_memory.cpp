@@ -13,6 +13,10 @@ PcVideoWriteFn g_video_wr;
 PcVideoReadBlockFn g_video_rd_block;
 PcVideoWriteBlockFn g_video_wr_block;
 PcVideoMoveFn g_video_move;
+// One range of memory-mapped device registers above the video window.
+uint32_t g_dev_first, g_dev_end;
+PcVideoReadFn g_dev_rd;
+PcVideoWriteFn g_dev_wr;
 
 constexpr uint32_t kVideoFirst = 0xA0000, kVideoEnd = 0xC0000;
 constexpr uint32_t kRomFirst = (uint32_t)PC_ROM_SEG * 16;
@@ -22,8 +26,11 @@ inline bool Video(uint32_t a) { return a >= kVideoFirst && a < kVideoEnd; }
 // A range inside the graphics window A0000h-AFFFFh.
 inline bool InWindow(uint32_t a, size_t n) { return a >= kVideoFirst && a + n <= 0xB0000; }
 
+inline bool DevRange(uint32_t a) { return a >= g_dev_first && a < g_dev_end; }
+
 inline uint8_t Rd(uint32_t a) {
     a &= 0xFFFFF;
+    if (DevRange(a)) return g_dev_rd(a);
     if (Video(a)) return g_video_rd ? g_video_rd(a) : PcM()->conv[a];
     return PcM()->conv[a];
 }
@@ -35,6 +42,10 @@ inline void Wr(uint32_t a, uint8_t v) {
             g_video_wr(a, v);
         else
             PcM()->conv[a] = v;
+        return;
+    }
+    if (DevRange(a)) {
+        g_dev_wr(a, v);
         return;
     }
     if (a >= kRomFirst) return;
@@ -57,6 +68,23 @@ void PcSetVideoWindow(PcVideoReadFn rd, PcVideoWriteFn wr) {
 void PcSetVideoBlocks(PcVideoReadBlockFn rd, PcVideoWriteBlockFn wr) {
     g_video_rd_block = rd;
     g_video_wr_block = wr;
+}
+
+void PcGetVideoWindow(PcVideoReadFn* rd, PcVideoWriteFn* wr, PcVideoReadBlockFn* rd_block,
+                      PcVideoWriteBlockFn* wr_block, PcVideoMoveFn* mv) {
+    *mv = g_video_move;
+    *rd = g_video_rd;
+    *wr = g_video_wr;
+    *rd_block = g_video_rd_block;
+    *wr_block = g_video_wr_block;
+}
+
+void PcSetDeviceMemory(uint32_t first, uint32_t end, PcVideoReadFn rd, PcVideoWriteFn wr) {
+    if (!rd || !wr || first < kVideoEnd || end > PC_CONV_SIZE || end < first) first = end = 0;
+    g_dev_first = first;
+    g_dev_end = end;
+    g_dev_rd = rd;
+    g_dev_wr = wr;
 }
 
 uint8_t PcPeek8(uint32_t linear) {

@@ -42,6 +42,15 @@ void PcSetVideoBlocks(PcVideoReadBlockFn rd, PcVideoWriteBlockFn wr);
 // A string move with both ranges inside A0000h-AFFFFh (see PcMemMove).
 typedef void (*PcVideoMoveFn)(uint32_t dst, uint32_t src, size_t n, int backward);
 void PcSetVideoMove(PcVideoMoveFn mv);
+// The handlers now installed, so that a later part can stand in front of
+// them for the addresses it takes over and pass the rest on.
+void PcGetVideoWindow(PcVideoReadFn* rd, PcVideoWriteFn* wr, PcVideoReadBlockFn* rd_block,
+                      PcVideoWriteBlockFn* wr_block, PcVideoMoveFn* mv);
+// One range [first, end) of memory-mapped device registers between C0000h
+// and the end of the first megabyte (an adapter's register block in the ROM
+// area); bytes there go to rd and wr instead of memory. Null handlers (or a
+// range outside that area) remove it. One range a process.
+void PcSetDeviceMemory(uint32_t first, uint32_t end, PcVideoReadFn rd, PcVideoWriteFn wr);
 
 // Hooks run at every call into the PC made with interrupts enabled (event
 // handler delivery). At most a handful per process.

@@ -1,5 +1,6 @@
 // The parts of the machine, in start-up order: the one place that knows them
 // all. The machine block's code walks this table, so the core names no part.
+#include "kva_api.h"
 #include "machine.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr PcPart kParts[] = {
     {"kanji font", PcKanjiFontInit, nullptr},    // bios/kanji_font.cpp
     {"dos", PcDosInit, DosReset},                // dos/dos_init.cpp
     {"devices", PcDevInit, DevicesReset},        // devices/dev_init.cpp
+    {"kva", PcKvaInit, PcKvaForget},             // devices/kva_part.cpp (after the devices)
 };
 
 }  // namespace

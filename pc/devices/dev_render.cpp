@@ -3,6 +3,7 @@
 // pixels through the palette hardware as the display would show them.
 #include "dev_api.h"
 #include "internal.h"
+#include "kva_api.h"
 #include "machine.h"
 
 namespace {
@@ -15,8 +16,10 @@ int Frame(uint32_t* rgb, int* w, int* h);
 }  // namespace
 
 int PcRenderFrame(uint32_t* rgb, int* w, int* h) {
+    // The accelerated adapter's own mode, when it has taken the display.
+    if (PcM() && KvaRender(&PcM()->dev.kva, rgb, w, h)) return 1;
     if (!Frame(rgb, w, h)) return 0;
-    if (!(PcM()->dev.vga.attr_index & 0x20))
+    if (!(PcM()->dev.vga.attr_index & 0x20) || KvaVgaOff(&PcM()->dev.kva))
         for (int i = 0; i < *w * *h; i++) rgb[i] = 0;
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "core_lock.h"
+#include "kva_state.h"
 
 constexpr uint32_t PC_VGA_PLANE_SIZE = 0x10000;  // 64 KB a plane
 constexpr uint32_t PC_VESA_MEM_SIZE = 2u << 20;  // 2 MB of linear memory
@@ -108,6 +109,7 @@ struct PcDevShared {
     PcMouseState mouse;
     PcPrinterState printer;
     PcVesaState vesa;
+    PcKvaState kva;  // kva_state.h: the accelerated adapter, when fitted
     PcVgaState vga;
     PcScanQueue scan;
 };

@@ -110,8 +110,3 @@ int DispSelectDriver(DisplayConfig* cfg) {
     if (rc == 0) g_display_config = *cfg;
     return rc;
 }
-
-// The KVA adapter's driver is not part of this build: its install point
-// leaves the table empty, so the open entry is missing and DispSelectDriver
-// answers 1 (display unavailable).
-void DispInstallKva(void) {}

@@ -7,6 +7,7 @@
 
 #include "disp_fixture.h"
 #include "gfx_disp.h"
+#include "gfx_kva.h"
 #include "gfx_internal.h"
 
 namespace {
@@ -460,9 +461,10 @@ TEST(Driver, ChoiceByTheFirstTwoCharacters) {
         int rc;
         int (*open)(DisplayConfig*);
         int flat;
-    } cases[] = {{'V', 'G', 0, DispVgaOpen, -1}, {'V', 'E', 0, DispSvgaOpen, 0},
-                 {'C', 'T', 0, DispSvgaOpen, 1}, {'c', 't', 0, DispVgaOpen, -1},
-                 {'X', 'Y', 0, DispVgaOpen, -1}, {'K', 'V', 1, nullptr, -1}};
+    } cases[] = {
+        {'V', 'G', 0, DispVgaOpen, -1}, {'V', 'E', 0, DispSvgaOpen, 0},
+        {'C', 'T', 0, DispSvgaOpen, 1}, {'c', 't', 0, DispVgaOpen, -1},
+        {'X', 'Y', 0, DispVgaOpen, -1}, {'K', 'V', 1, DispKvaOpen, -1}};  // no adapter fitted
     for (auto& c : cases) {
         DisplayConfig cfg = {};
         cfg.driver_id = DispDriverId(c.a, c.b);

@@ -1,5 +1,6 @@
 // Draws the display test picture through a display driver ("DRAW VG" the
-// VGA driver, "DRAW VE" the 256-colour driver): fills with each mix, a
+// VGA driver, "DRAW VE" the 256-colour driver, "DRAW KV" the KVA adapter's
+// driver, whose picture is the 256-colour driver's): fills with each mix, a
 // two-colour bitmap opaque and transparent, a colour bitmap, an overlapping
 // screen copy and the mouse pointer; then waits for a key so that the script
 // can take the screenshot, and closes the display. make_refs.py draws the
@@ -53,10 +54,13 @@ void WaitKey() {
 }  // namespace
 
 int dos_main(int argc, char** argv) {
-    const bool vga = argc < 2 || strcmp(argv[1], "VE") != 0;
+    const bool kva = argc >= 2 && strcmp(argv[1], "KV") == 0;
+    const bool vga = !kva && (argc < 2 || strcmp(argv[1], "VE") != 0);
     g_colours = vga ? kVga : k256;
     DisplayConfig cfg = {};
-    cfg.driver_id = vga ? DispDriverId('V', 'G') : DispDriverId('V', 'E');
+    cfg.driver_id = kva   ? DispDriverId('K', 'V')
+                    : vga ? DispDriverId('V', 'G')
+                          : DispDriverId('V', 'E');
     cfg.planes = 1;
     cfg.bits_per_pixel = 8;
     cfg.screen_width = 640;
