@@ -156,8 +156,11 @@ int VuSetWindowPosInternal(VuHandle window, VuHandle insertBehind, int32_t x, in
 static inline uint8_t* VuWindowData(WindowRec* w) { return (uint8_t*)(w + 1); }
 
 // Snapshot lists: flags 1 descendants, 2 next siblings, 4 frames only, 8 one level.
+// The items end with the value 1; a window destroyed while a list is live
+// leaves a 0 in its place.
 WindowList* VuBeginWindowList(WindowRec* start, uint32_t flags);
 void VuEndWindowList(WindowList* list);
+void VuForgetListedWindow(WindowRec* w);
 static inline WindowRec** VuWindowListItems(WindowList* list) { return (WindowRec**)(list + 1); }
 
 // Queues.

@@ -69,6 +69,7 @@ static void freeTree(WindowRec* w) {
     if (w->updateRegion && g_vu.seams.freeRegion) g_vu.seams.freeRegion(w->updateRegion);
     w->updateRegion = 0;
     if (g_vu.seams.destroyPresSpaces) g_vu.seams.destroyPresSpaces(w);
+    VuForgetListedWindow(w);
     VuFreeWindowRecord(w);
 }
 

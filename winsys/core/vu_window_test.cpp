@@ -361,7 +361,7 @@ TEST(Window, SnapshotLists) {
     auto items = [](WindowList* l) {
         std::vector<VuHandle> v;
         for (WindowRec** p = VuWindowListItems(l); *p != (WindowRec*)1; p++)
-            v.push_back(V((*p)->handle));
+            v.push_back(*p ? V((*p)->handle) : 0);
         return v;
     };
     WindowList* all = VuBeginWindowList(VuLookupHandle(a), 1 | 2);
@@ -371,6 +371,12 @@ TEST(Window, SnapshotLists) {
     WindowList* frames = VuBeginWindowList(VuLookupHandle(a), 1 | 2 | 4);
     EXPECT_EQ(items(frames), (std::vector<VuHandle>{f}));
     EXPECT_EQ(g_vu.liveLists, frames);
+    // Destroying windows while lists are live clears them from every list.
+    VuDestroyWindow(a1);
+    EXPECT_EQ(items(all), (std::vector<VuHandle>{a, 0, 0, f}));
+    EXPECT_EQ(items(one), (std::vector<VuHandle>{a, 0, f}));
+    VuDestroyWindow(f);
+    EXPECT_EQ(items(frames), (std::vector<VuHandle>{0}));
     VuEndWindowList(one);
     VuEndWindowList(all);
     VuEndWindowList(frames);
