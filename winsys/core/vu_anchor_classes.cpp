@@ -60,8 +60,8 @@ int VuRegisterSystemClasses(void) {
 // the window is not created and start-up goes on without it.
 void VuCreateImeWindow(void) {
     if (!g_vu.seams.imeWindowProc) return;
-    VuHandle h = VuCreateWindow(VU_HWND_OBJECT, VuClassId(80), 0, 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 0,
-                                0, 0);
+    VuHandle h =
+        VuCreateWindow(VU_HWND_OBJECT, VuClassId(80), 0, 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 0, 0, 0);
     g_vu.imeWindow = h ? VuWindowOf(h) : 0;
 }
 

@@ -22,7 +22,8 @@ uint32_t SysColour(int32_t k) {
 const uint8_t* LoadResource(ResourceModule* module, uint32_t type, uint32_t id, uint32_t* size) {
     uint32_t n = 0;
     void* data = nullptr;
-    if (!module || VuQueryResourceSize(module, type, id, &n) || VuGetResource(module, type, id, &data))
+    if (!module || VuQueryResourceSize(module, type, id, &n) ||
+        VuGetResource(module, type, id, &data))
         return nullptr;
     if (size) *size = n;
     return (const uint8_t*)data;

@@ -149,7 +149,9 @@ static int invalidate(VuHandle window, const Rect* rect, Region* region, int chi
         else
             VuStdVisibleRegion(w, v);
         GfxCombineRegion(r, r, v, CRGN_AND);
-        VuInvalidateIn(w, r, children);
+        // A window that does not clip its children paints over them: they
+        // are invalidated with it, or their pixels would be lost.
+        VuInvalidateIn(w, r, children || !(w->style & VU_STYLE_CLIPCHILDREN));
     }
     if (r) GfxFreeRegion(&r, 0);
     if (v) GfxFreeRegion(&v, 0);

@@ -126,7 +126,8 @@ int VuEndPaint(PresSpace* ps) {
         GfxCloseDeviceContext(dc);
     } else {
         if (ps->clip) GfxFreeRegion(&ps->clip, 0);
-        DeviceContext* wdc = w && VuWindowOf(w->handle) == w ? (DeviceContext*)w->windowDc : nullptr;
+        DeviceContext* wdc =
+            w && VuWindowOf(w->handle) == w ? (DeviceContext*)w->windowDc : nullptr;
         if (ps->visible) GfxFreeRegion(&ps->visible, 0);
         if (wdc && wdc->region) {
             ps->visible = wdc->region;

@@ -20,7 +20,14 @@ struct Work {
     int32_t dx, dy;
     int wasShowing;
     Region* oldVis;
+    Region* oldOwn;  // without the children, when they do not move with the kept pixels
 };
+
+// Whether the kept pixels move as the window's origin does; the children go
+// with the origin, so otherwise their pixels are not carried along.
+int childrenMoveWithBits(const Work& k) {
+    return !k.w->topChild || (k.dx == k.r.x - k.ox && k.dy == k.r.y - k.oy);
+}
 
 VuHandle prevSiblingHandle(WindowRec* w) {
     WindowRec* prev = 0;
@@ -44,6 +51,13 @@ int alive(Work& k) {
 }
 
 int showing(WindowRec* w) { return (w->state & VU_STATE_SHOWING) != 0; }
+
+// The area a window and its subtree cover on the screen. Its children come
+// and go with it, so they are part of what is moved or exposed even when
+// the window itself clips them.
+void windowArea(WindowRec* w, Region* out) {
+    VuVisibleRegion(w, out, 0, (w->style & VU_STYLE_CLIPSIBLINGS) != 0);
+}
 
 void freeSubtreeUpdates(WindowRec* w) {
     VuFreeUpdateRegion(w);
@@ -113,8 +127,10 @@ void adjust(Work& k, WindowRec* parent, int parentShowing, const int32_t origin[
     VuRectSetEmpty(&k.kept);
     if (r.flags & ((uint32_t)VU_POS_SIZE | VU_POS_SIZELIKE)) {
         if ((w->cls->style & VU_CLASS_SIZEREDRAW) && (r.flags & VU_POS_SIZE)) return;
-        Rect two[2] = {{k.ox, k.oy, k.ox + k.ocx, k.oy + k.ocy}, {r.x, r.y, r.x + r.cx, r.y + r.cy}};
-        int32_t bits = VuSendToRec(w, VM_VALIDBITS, (uint32_t)(uintptr_t)two, (uint32_t)(uintptr_t)&r);
+        Rect two[2] = {{k.ox, k.oy, k.ox + k.ocx, k.oy + k.ocy},
+                       {r.x, r.y, r.x + r.cx, r.y + r.cy}};
+        int32_t bits =
+            VuSendToRec(w, VM_VALIDBITS, (uint32_t)(uintptr_t)two, (uint32_t)(uintptr_t)&r);
         if (!alive(k)) return;
         if (bits & 0x10) return;
         const Rect& o = two[0];
@@ -221,8 +237,9 @@ int VuApplyPositions(PositionRec* recs, int count) {
         Work& k = work[i];
         if (!alive(k) || (k.r.flags & VU_POS_NOREDRAW)) continue;
         k.wasShowing = showing(k.w);
-        if (k.wasShowing && (k.oldVis = GfxNewRegion(0, nullptr, 0)))
-            VuStdVisibleRegion(k.w, k.oldVis);
+        if (k.wasShowing && (k.oldVis = GfxNewRegion(0, nullptr, 0))) windowArea(k.w, k.oldVis);
+        if (k.wasShowing && !childrenMoveWithBits(k) && (k.oldOwn = GfxNewRegion(0, nullptr, 0)))
+            VuVisibleRegion(k.w, k.oldOwn, 1, (k.w->style & VU_STYLE_CLIPSIBLINGS) != 0);
     }
     for (int i = 0; i < count; i++)
         if (alive(work[i])) apply(work[i], parent, parentShowing, origin);
@@ -240,7 +257,7 @@ int VuApplyPositions(PositionRec* recs, int count) {
         WindowRec* w = k.w;
         int nowShowing = showing(w);
         if (nowShowing)
-            VuStdVisibleRegion(w, n);
+            windowArea(w, n);
         else
             GfxSetRegionEmpty(n);
         GfxSetRegionEmpty(m);
@@ -249,11 +266,21 @@ int VuApplyPositions(PositionRec* recs, int count) {
             VuRectOffset(&src, -k.dx, -k.dy);
             const int32_t off[2] = {k.dx, k.dy};
             GfxSetRegionRects(m, 1, &src);
-            GfxCombineRegion(m, m, k.oldVis, CRGN_AND);
+            GfxCombineRegion(m, m, k.oldOwn ? k.oldOwn : k.oldVis, CRGN_AND);
             GfxCombineRegion(m, m, moved, CRGN_DIFF);
             GfxOffsetRegion(m, off);
             if (w->updateRegion) GfxCombineRegion(m, m, (Region*)w->updateRegion, CRGN_DIFF);
             GfxCombineRegion(m, m, n, CRGN_AND);
+            if (k.oldOwn) {
+                Region* own = GfxNewRegion(0, nullptr, 0);
+                if (own) {
+                    VuVisibleRegion(w, own, 1, (w->style & VU_STYLE_CLIPSIBLINGS) != 0);
+                    GfxCombineRegion(m, m, own, CRGN_AND);
+                    GfxFreeRegion(&own, 0);
+                } else {
+                    GfxSetRegionEmpty(m);
+                }
+            }
             if (GfxRegionComplexity(m) != RGN_EMPTY) {
                 GfxCombineRegion(moved, moved, m, CRGN_OR);
                 Region* rect = VuScreenRectRegion(w);
@@ -284,6 +311,7 @@ int VuApplyPositions(PositionRec* recs, int count) {
             GfxCombineRegion(result, result, x, CRGN_OR);
         }
         if (k.oldVis) GfxFreeRegion(&k.oldVis, 0);
+        if (k.oldOwn) GfxFreeRegion(&k.oldOwn, 0);
     }
     uint32_t answer = 0;
     if (!regionsOk) {
@@ -296,8 +324,10 @@ int VuApplyPositions(PositionRec* recs, int count) {
     if (result) GfxFreeRegion(&result, 0);
     if (m) GfxFreeRegion(&m, 0);
     if (n) GfxFreeRegion(&n, 0);
-    for (int i = 0; i < count; i++)
+    for (int i = 0; i < count; i++) {
         if (work[i].oldVis) GfxFreeRegion(&work[i].oldVis, 0);
+        if (work[i].oldOwn) GfxFreeRegion(&work[i].oldOwn, 0);
+    }
 
     for (int i = 0; i < count; i++) {
         Work& k = work[i];
@@ -309,9 +339,10 @@ int VuApplyPositions(PositionRec* recs, int count) {
         }
         PositionRec two[2];
         two[0] = k.r;
-        two[1] = PositionRec{(k.r.flags & VU_POS_SHOW) ? 19u : (k.r.flags & VU_POS_HIDE) ? 11u
-                             : (k.w->style & VU_STYLE_VISIBLE)             ? 11u
-                                                                           : 19u,
+        two[1] = PositionRec{(k.r.flags & VU_POS_SHOW)         ? 19u
+                             : (k.r.flags & VU_POS_HIDE)       ? 11u
+                             : (k.w->style & VU_STYLE_VISIBLE) ? 11u
+                                                               : 19u,
                              k.ocy,
                              k.ocx,
                              k.oy,

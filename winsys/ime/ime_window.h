@@ -8,8 +8,8 @@
 // The window's state, allocated at VM_CREATE and kept in window word 0.
 #pragma pack(push, 1)
 struct ImeState {
-    uint32_t active;        // nonzero while the input method takes keys
-    VuHandle target;        // the window composed text goes to
+    uint32_t active;  // nonzero while the input method takes keys
+    VuHandle target;  // the window composed text goes to
     uint32_t reserved[6];
 };
 #pragma pack(pop)
