@@ -176,8 +176,8 @@ TEST(Painting, ScreenEqualsAFreshRepaintAfterRandomSequences) {
             for (VuHandle h : AllWindows(g_vu.desktop)) {
                 WindowRec* wr = VuLookupHandle(h);
                 char line[160];
-                snprintf(line, sizeof line, "%x parent %x style %08x screen %d,%d-%d,%d upd %d\n", h,
-                         V(wr->parent->handle), V(wr->style), V(wr->screen.left),
+                snprintf(line, sizeof line, "%x parent %x style %08x screen %d,%d-%d,%d upd %d\n",
+                         h, V(wr->parent->handle), V(wr->style), V(wr->screen.left),
                          V(wr->screen.bottom), V(wr->screen.right), V(wr->screen.top),
                          wr->updateRegion != nullptr);
                 before += line;
@@ -203,8 +203,8 @@ TEST(Painting, ScreenEqualsAFreshRepaintAfterRandomSequences) {
             } else if (op == 4) {
                 VuHandle ib = rnd(0, 1) ? VU_HWND_TOP : VU_HWND_BOTTOM;
                 VuHandle other = pick();
-                if (rnd(0, 1) && other && VuQueryWindow(other, VU_QW_PARENT) ==
-                                              VuQueryWindow(w, VU_QW_PARENT))
+                if (rnd(0, 1) && other &&
+                    VuQueryWindow(other, VU_QW_PARENT) == VuQueryWindow(w, VU_QW_PARENT))
                     ib = other;
                 VuSetWindowPos(w, ib, 0, 0, 0, 0, VU_POS_ZORDER);
                 what = "z-order";
@@ -232,13 +232,19 @@ TEST(Painting, ScreenEqualsAFreshRepaintAfterRandomSequences) {
                 VuHandle parent = VuQueryWindow(w, VU_QW_PARENT);
                 for (VuHandle h : AllWindows(VuLookupHandle(parent)))
                     if (VuQueryWindow(h, VU_QW_PARENT) == parent && recs.size() < 3)
-                        recs.push_back({VU_POS_MOVE | VU_POS_SIZE | VU_POS_ZORDER, rnd(1, 60),
-                                        rnd(1, 80), rnd(-10, 80), rnd(-10, 100),
-                                        rnd(0, 1) ? VU_HWND_TOP : VU_HWND_BOTTOM, h, {0, 0}});
+                        recs.push_back({VU_POS_MOVE | VU_POS_SIZE | VU_POS_ZORDER,
+                                        rnd(1, 60),
+                                        rnd(1, 80),
+                                        rnd(-10, 80),
+                                        rnd(-10, 100),
+                                        rnd(0, 1) ? VU_HWND_TOP : VU_HWND_BOTTOM,
+                                        h,
+                                        {0, 0}});
                 for (auto& r : recs)
-                    before += "rec " + std::to_string(r.window & 0xFF) + " x " + std::to_string(r.x) +
-                              " y " + std::to_string(r.y) + " cx " + std::to_string(r.cx) + " cy " +
-                              std::to_string(r.cy) + " ib " + std::to_string(r.insertBehind) + "\n";
+                    before += "rec " + std::to_string(r.window & 0xFF) + " x " +
+                              std::to_string(r.x) + " y " + std::to_string(r.y) + " cx " +
+                              std::to_string(r.cx) + " cy " + std::to_string(r.cy) + " ib " +
+                              std::to_string(r.insertBehind) + "\n";
                 VuSetMultWindowPos(&s.anchor, recs.data(), (uint32_t)recs.size());
                 what = "several";
             }
