@@ -53,8 +53,9 @@ int VuSetUpDisplay(void) {
     g_vu.displayOpen = DispOpenDriver(&cfg) == 0;
     if (g_vu.seams.allocPortBuffer) g_vu.seams.allocPortBuffer();
 
-    g_vu.sysValues[20] = cx;
-    g_vu.sysValues[21] = cy;
+    // The driver's open corrects the size to what it shows.
+    g_vu.sysValues[20] = g_vu.displayOpen ? cfg.screen_width : cx;
+    g_vu.sysValues[21] = g_vu.displayOpen ? cfg.screen_height : cy;
     g_vu.colourDepth = bits < 24 ? bits : 24;
 
     int32_t buttons = g_vu.seams.initMouse ? g_vu.seams.initMouse(cx, cy) : 0;

@@ -51,7 +51,6 @@ void VuWireLayers(void) {
     links.profile_int = ProfileInt;
     GfxSetLinks(&links);
 
-    VuCoreSeams seams = {};
-    seams.imeWindowProc = ImeWindowProc;
-    VuInstallSeams(&seams);
+    // A seam already installed (by a program or a test) is kept.
+    if (!g_vu.seams.imeWindowProc) g_vu.seams.imeWindowProc = ImeWindowProc;
 }

@@ -64,12 +64,12 @@ TEST(Positioning, MessagesOfAMoveWithSizeAndOfShowAndHide) {
     VuHandle c = s.Of("Mv", w, 5, 5, 10, 10);
     VuHandle plain = s.Of("Rec", w, 20, 5, 10, 10);
     ASSERT_EQ(VuSetWindowPos(w, 0, 20, 10, 60, 40, VU_POS_MOVE | VU_POS_SIZE), 1);
-    std::vector<Trace> want = {{w, VM_ADJUSTPOSITION, 0, 0}, {w, VM_VALIDBITS, 0, 0},
-                               {w, VM_MOVE, 0, 0},           {c, VM_MOVE, 0, 0},
-                               {w, VM_POSITIONCHANGED, 0, 0}, {w, VM_SIZE, 0, 0}};
-    EXPECT_EQ(Messages({VM_ADJUSTPOSITION, VM_VALIDBITS, VM_MOVE, VM_POSITIONCHANGED, VM_SIZE,
-                        VM_SHOW}),
-              want);
+    std::vector<Trace> want = {
+        {w, VM_ADJUSTPOSITION, 0, 0}, {w, VM_VALIDBITS, 0, 0},       {w, VM_MOVE, 0, 0},
+        {c, VM_MOVE, 0, 0},           {w, VM_POSITIONCHANGED, 0, 0}, {w, VM_SIZE, 0, 0}};
+    EXPECT_EQ(
+        Messages({VM_ADJUSTPOSITION, VM_VALIDBITS, VM_MOVE, VM_POSITIONCHANGED, VM_SIZE, VM_SHOW}),
+        want);
     EXPECT_EQ(V(VuLookupHandle(c)->screen.left), 25);  // children follow
     EXPECT_EQ(V(VuLookupHandle(plain)->screen.left), 40);
     // VM_SIZE carries the old and new sizes.
@@ -201,7 +201,7 @@ TEST(Positioning, BottomAgainAfterARealChangeKeepsTheList) {
     EXPECT_EQ(VuQueryWindow(b, VU_QW_NEXT), 0u);
     recs[0] = {VU_POS_ZORDER, 0, 0, 0, 0, VU_HWND_TOP, c, {0, 0}};
     recs[1] = {VU_POS_ZORDER, 0, 0, 0, 0, VU_HWND_BOTTOM, b, {0, 0}};  // already there
-    ASSERT_EQ(VuSetMultWindowPos(&s.anchor, recs, 2), 1);  // c a b
+    ASSERT_EQ(VuSetMultWindowPos(&s.anchor, recs, 2), 1);              // c a b
     EXPECT_EQ(VuQueryWindow(1, VU_QW_TOP), c);
     EXPECT_EQ(VuQueryWindow(c, VU_QW_NEXT), a);
     EXPECT_EQ(VuQueryWindow(a, VU_QW_NEXT), b);

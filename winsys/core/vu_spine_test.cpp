@@ -120,8 +120,9 @@ TEST_F(SpinePc, ProgramRunsItsLoop) {
     AnchorBlock* a = VuInitialize(0);
     ASSERT_NE(a, nullptr);
     g_anchor = a;
-    EXPECT_EQ(VuQuerySysValue(a, 20), 800);
-    EXPECT_EQ(VuQuerySysValue(a, 21), 600);
+    // The VGA driver shows at most 640 x 480.
+    EXPECT_EQ(VuQuerySysValue(a, 20), 640);
+    EXPECT_EQ(VuQuerySysValue(a, 21), 480);
     char text[32];
     ASSERT_NE(g_vu.messageModule, nullptr);
     EXPECT_EQ(VuLoadString(a, (ResourceModule*)g_vu.messageModule, 1, sizeof text, text), 7);
