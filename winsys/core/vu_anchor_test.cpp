@@ -196,8 +196,8 @@ TEST_F(Startup, SystemValuesColoursAndMetrics) {
     EXPECT_EQ(g_vu.metrics.charWidth, 9);  // (22 * 9 + 11) / 22
     EXPECT_EQ(g_vu.metrics.lineHeight, 22);
     EXPECT_EQ(g_vu.metrics.externalLeading, 2);
-    EXPECT_EQ(g_vu.metrics.sysValues[0], 1);    // value 26
-    EXPECT_EQ(g_vu.metrics.sysValues[8], 22);   // value 30
+    EXPECT_EQ(g_vu.metrics.sysValues[0], 1);     // value 26
+    EXPECT_EQ(g_vu.metrics.sysValues[8], 22);    // value 30
     EXPECT_EQ(g_vu.metrics.sysValues[14], 640);  // value 20
     EXPECT_EQ(VuTerminate(a), 1);
 }
@@ -238,9 +238,8 @@ TEST_F(Startup, PointerSetAndMessageModule) {
     struct Case {
         const char* panel;
         uint16_t arrow;
-    } cases[] = {{"PointerSet=White\r\nCountry=USA\r\n", 101},
-                 {"PointerSet=white\r\n", 1},
-                 {"", 1}};
+    } cases[] = {
+        {"PointerSet=White\r\nCountry=USA\r\n", 101}, {"PointerSet=white\r\n", 1}, {"", 1}};
     for (const Case& k : cases) {
         Ini(k.panel);
         AnchorBlock* a = VuInitialize(0);

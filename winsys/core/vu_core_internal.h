@@ -163,6 +163,9 @@ void VuConvertSystemColours(void);
 int VuRegisterSystemClasses(void);  // the control classes, then the metrics
 void VuCreateImeWindow(void);
 void VuFreeSystemBitmaps(void);
+// The wallpaper from a BMP file image (checked against its size); null when
+// the image is not one.
+struct BitmapRec* VuWallpaperFromImage(struct PresSpace* ps, const uint8_t* image, uint32_t size);
 // The default system colours as 00RRGGBBh.
 extern const uint32_t kVuDefaultSysColours[VU_SYSTEM_COLOURS];
 
