@@ -354,3 +354,32 @@ TEST_F(Startup, UnwritableProfileDoesNotOutliveShutDown) {
     EXPECT_EQ(VuQueryProfileString(VU_USER_PROFILE, "S", "K", "none", buf, sizeof buf), 5u);
     VuTerminate(a);
 }
+
+// A layer that installs its seams before start-up keeps them: start-up wires
+// only what is still empty, and the install call takes only what a record
+// provides.
+TEST_F(Startup, SeamsInstalledFirstAreKept) {
+    static int registered, ime;
+    registered = ime = 0;
+    VuCoreSeams first = {};
+    first.registerControlClasses = [] {
+        registered++;
+        return 1;
+    };
+    first.imeWindowProc = [](VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) -> int32_t {
+        if (m == VM_CREATE) ime++;
+        return VuDefWindowProc(w, m, p1, p2);
+    };
+    VuInstallSeams(&first);
+    VuCoreSeams second = {};  // provides nothing: takes nothing away
+    VuInstallSeams(&second);
+    AnchorBlock* a = VuInitialize(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(ime, 1);
+    EXPECT_EQ(VuTerminate(a), 1);
+    a = VuInitialize(0);  // and across start-ups
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(registered, 2);
+    EXPECT_EQ(VuTerminate(a), 1);
+}
