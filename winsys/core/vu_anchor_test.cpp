@@ -162,7 +162,9 @@ TEST_F(Startup, EachDisplaySettingOpensItsDriverAndShutDownGivesTextMode) {
         EXPECT_EQ(VuQuerySysValue(a, 20), k.cx);
         EXPECT_EQ(VuQuerySysValue(a, 21), k.cy);
         EXPECT_EQ(V(g_vu.desktop->cx), k.cx);
-        if (k.mode) EXPECT_EQ(VideoMode(), k.mode);
+        if (k.mode) {
+            EXPECT_EQ(VideoMode(), k.mode);
+        }
         EXPECT_EQ(VuTerminate(a), 1);
         EXPECT_EQ(VideoMode(), 3u);
     }

@@ -97,6 +97,42 @@ TEST(Positioning, MessagesOfAMoveWithSizeAndOfShowAndHide) {
     EXPECT_EQ(Messages({VM_SHOW}).size(), 1u);
 }
 
+// Frame windows are also asked with VM_FRAMEPOSITIONING, and its answer
+// joins the adjustment answer that VM_POSITIONCHANGED carries in p2.
+TEST(Positioning, FramesAreAskedTooAndTheirAnswerIsPassedOn) {
+    PosSpine s;
+    static PositionRec applied, old;
+    VuRegisterClass(
+        &s.anchor, VuClassName("Frm"),
+        [](VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) -> int32_t {
+            TraceLog().push_back({w, m, p1, p2});
+            if (m == VM_FRAMEPOSITIONING) return 0x40;
+            if (m == VM_POSITIONCHANGED) {
+                applied = ((const PositionRec*)(uintptr_t)p1)[0];
+                old = ((const PositionRec*)(uintptr_t)p1)[1];
+            }
+            return VuDefWindowProc(w, m, p1, p2);
+        },
+        VU_CLASS_FRAME, 128);
+    VuHandle f = s.Of("Frm", 1, 10, 10, 50, 50);
+    VuSetWindowPos(f, 0, 20, 10, 0, 0, VU_POS_MOVE);
+    std::vector<Trace> want = {{f, VM_ADJUSTPOSITION, 0, 0},
+                               {f, VM_FRAMEPOSITIONING, 0, 0},
+                               {f, VM_POSITIONCHANGED, 0, 0}};
+    EXPECT_EQ(Messages({VM_ADJUSTPOSITION, VM_FRAMEPOSITIONING, VM_POSITIONCHANGED}), want);
+    for (auto& t : TraceLog()) {
+        if (t.msg == VM_FRAMEPOSITIONING) EXPECT_NE(t.p2, 0u);  // the pass
+        if (t.msg == VM_POSITIONCHANGED) EXPECT_EQ(t.p2, 0x40u);
+    }
+    EXPECT_EQ(applied.flags, (uint32_t)VU_POS_MOVE);
+    EXPECT_EQ(applied.x, 20);
+    EXPECT_EQ(old.flags, 11u);  // visible before
+    EXPECT_EQ(old.x, 10);
+    EXPECT_EQ(old.cx, 50);
+    EXPECT_EQ(old.insertBehind, (uint32_t)VU_HWND_TOP);
+    EXPECT_EQ(old.window, f);
+}
+
 TEST(Positioning, CallsRefuseBadArguments) {
     PosSpine s;
     VuHandle a = s.Of("Rec", 1, 0, 0, 10, 10);
