@@ -116,7 +116,7 @@ PresSpace* VuBeginPaint(VuHandle window, PresSpace* given, Rect* out) {
 }
 
 int VuEndPaint(PresSpace* ps) {
-    if (!ps) return 0;
+    if (!ps || !GfxValidatePresSpace(ps)) return 0;
     PaintRecord* rec = takeRecord(ps);
     if (rec && rec->pointerHidden) g_gfx_links.restore_pointer();
     WindowRec* w = ps->owner;
@@ -156,7 +156,8 @@ PresSpace* VuGetPresSpace(VuHandle window) {
     return ps;
 }
 
-int VuReleasePresSpace(PresSpace* ps) { return GfxDestroyPresSpace(ps); }
+// One that went with its window's destruction is no longer there to free.
+int VuReleasePresSpace(PresSpace* ps) { return GfxDestroyPresSpace(GfxValidatePresSpace(ps)); }
 
 DeviceContext* VuQueryWindowDC(VuHandle window) {
     WindowRec* w = VuWindowOf(window);

@@ -121,8 +121,12 @@ TEST(Positioning, FramesAreAskedTooAndTheirAnswerIsPassedOn) {
                                {f, VM_POSITIONCHANGED, 0, 0}};
     EXPECT_EQ(Messages({VM_ADJUSTPOSITION, VM_FRAMEPOSITIONING, VM_POSITIONCHANGED}), want);
     for (auto& t : TraceLog()) {
-        if (t.msg == VM_FRAMEPOSITIONING) EXPECT_NE(t.p2, 0u);  // the pass
-        if (t.msg == VM_POSITIONCHANGED) EXPECT_EQ(t.p2, 0x40u);
+        if (t.msg == VM_FRAMEPOSITIONING) {
+            EXPECT_NE(t.p2, 0u);  // the pass
+        }
+        if (t.msg == VM_POSITIONCHANGED) {
+            EXPECT_EQ(t.p2, 0x40u);
+        }
     }
     EXPECT_EQ(applied.flags, (uint32_t)VU_POS_MOVE);
     EXPECT_EQ(applied.x, 20);
@@ -283,6 +287,16 @@ TEST(Painting, InvalidationAndVisibleRegions) {
     VuEndPaint(ps);
     EXPECT_EQ(VuQueryUpdateRect(p, &box), 0);
     EXPECT_EQ(VuEndPaint(nullptr), 0);
+
+    // A cached presentation space clips to the visible region and goes
+    // with its window.
+    PresSpace* cached = VuGetPresSpace(p);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->owner, VuLookupHandle(p));
+    EXPECT_NE(GfxRegionComplexity(cached->visible), (uint32_t)RGN_EMPTY);
+    VuDestroyWindow(p);
+    EXPECT_EQ(GfxValidatePresSpace(cached), nullptr);
+    EXPECT_EQ(VuReleasePresSpace(cached), 0);
 }
 
 TEST(Painting, ScrollEdgeCases) {
