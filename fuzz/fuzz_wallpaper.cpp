@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_MEMORY, 0, 0, nullptr, nullptr);
     PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
-    BitmapRec* bm =
-        VuWallpaperFromImage(ps, (const uint8_t*)image.data(), (uint32_t)image.size());
+    BitmapRec* bm = VuWallpaperFromImage(ps, (const uint8_t*)image.data(), (uint32_t)image.size());
     if (bm) {
         FUZZ_CHECK(bm->info.width > 0 && bm->info.height > 0);
         // Every row of the bits is there to read.

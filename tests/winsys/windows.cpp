@@ -61,10 +61,10 @@ int dos_main(int, char**) {
     QueueRec* q = VuCreateQueue(g_anchor, 20);
     VuRegisterClass(g_anchor, VuClassName("Box"), BoxProc, 0, 0);
     auto make = [](VuHandle parent, int x, int y, int cx, int cy, uint32_t id) {
-        return VuCreateWindow(parent, VuClassName("Box"), "", kStyle, x, y, cx, cy, 0,
-                              VU_HWND_TOP, id, 0, 0);
+        return VuCreateWindow(parent, VuClassName("Box"), "", kStyle, x, y, cx, cy, 0, VU_HWND_TOP,
+                              id, 0, 0);
     };
-    VuHandle a = make(1, 50, 50, 200, 150, 2);   // red
+    VuHandle a = make(1, 50, 50, 200, 150, 2);    // red
     VuHandle b = make(1, 150, 100, 200, 150, 4);  // green, above a
     VuHandle c = make(b, 20, 20, 60, 40, 1);      // blue, inside b
     if (!a || !b || !c) dos_printf("FAILED: windows\n");

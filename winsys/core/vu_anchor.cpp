@@ -230,7 +230,7 @@ static void freeBlock(uint8_t** p) {
     *p = 0;
 }
 
-// Everything start-up builds, in reverse; each piece only when it exists.
+// Everything start-up builds, in reverse, each only when it exists.
 static void tearDown(void) {
     if (g_vu.anchor && g_vu.seams.beforeShutdown) g_vu.seams.beforeShutdown();
     if (g_vu.seams.freePrinters) g_vu.seams.freePrinters();

@@ -156,7 +156,7 @@ void VuInstallSeams(const VuCoreSeams* provided);
 // Installs every layer's seams; run once at start-up.
 void VuWireLayers(void);
 
-// Start-up pieces (vu_anchor_*.cpp).
+// Start-up steps (vu_anchor_*.cpp).
 int VuSetUpDisplay(void);
 void VuShutDownDisplay(void);
 void VuConvertSystemColours(void);
