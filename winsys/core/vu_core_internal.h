@@ -41,8 +41,8 @@ struct VuCoreSeams {
     void (*pollInput)(void);
     // Input hooks: nonzero swallows the message.
     int (*inputHooks)(AnchorBlock* anchor, MessageRec* msg, uint32_t remove);
-    // Start-up pieces of other layers: display, control classes, the input
-    // method window, colours, printers; and their shut-down.
+    // What start-up takes from other layers, and gives back at shut-down.
+    // The control classes (registered before the input method's).
     int (*registerControlClasses)(void);
     // The input method's window procedure (class #80).
     VuWindowProc imeWindowProc;
