@@ -255,6 +255,7 @@ static void tearDown(void) {
     VuFree(g_vu.handles);
     VuFreeTransferBuffer();
     restoreVectors();
+    VuUnwireLayers();
     // Nothing of this run survives into a later VuInitialize.
     VuCoreSeams seams = g_vu.seams;
     memset(&g_vu, 0, sizeof g_vu);

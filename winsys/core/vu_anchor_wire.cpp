@@ -54,3 +54,7 @@ void VuWireLayers(void) {
     // A seam already installed (by a program or a test) is kept.
     if (!g_vu.seams.imeWindowProc) g_vu.seams.imeWindowProc = ImeWindowProc;
 }
+
+// The graphics engine goes back to its own defaults: nothing it asks for
+// after shut-down reaches the window system's freed state.
+void VuUnwireLayers(void) { GfxResetLinks(); }

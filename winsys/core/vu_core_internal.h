@@ -153,8 +153,10 @@ extern VuCoreState g_vu;
 
 // Seams: fills the members the record provides (null members are left).
 void VuInstallSeams(const VuCoreSeams* provided);
-// Installs every layer's seams; run once at start-up.
+// Installs every layer's seams; run once at start-up (a seam already there
+// is kept). VuUnwireLayers gives the graphics engine its defaults back.
 void VuWireLayers(void);
+void VuUnwireLayers(void);
 
 // Start-up steps (vu_anchor_*.cpp).
 int VuSetUpDisplay(void);
