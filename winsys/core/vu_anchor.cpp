@@ -1,6 +1,7 @@
 // Start-up and shut-down of the window system, the anchor and system values.
-// The display, fonts, control classes, the input-method window, colours and
-// printers are brought up by their own layers through the seams.
+// The display, the system classes and the desktop have files of their own
+// (vu_anchor_*.cpp); fonts, the mouse, the control classes and printers come
+// from their layers through the seams.
 #include <stdlib.h>
 #include <string.h>
 
@@ -166,20 +167,8 @@ static int createRoots(void) {
     if (!VuCreateWindow(0, VuClassId(32766), 0, VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, 0, 0,
                         g_vu.sysValues[20], g_vu.sysValues[21], 0, VU_HWND_TOP, 0, 0, 0))
         return 0;
-    if (g_vu.seams.registerControlClasses && !g_vu.seams.registerControlClasses()) return 0;
-    if (g_vu.seams.createImeWindow) g_vu.seams.createImeWindow();
-    return 1;
-}
-
-// Without a display the screen size still comes from the profile, so the
-// desktop has its size.
-static int profileScreenSize(void) {
-    const char* s = "VU_ControlPanel";
-    g_vu.sysValues[20] = VuQueryProfileInt(VU_USER_PROFILE, s, "cxScreen", 640);
-    g_vu.sysValues[21] = VuQueryProfileInt(VU_USER_PROFILE, s, "cyScreen", 480);
-    g_vu.sysValues[48] = 0;
-    g_vu.sysValues[44] = 1;
-    g_vu.sysValues[43] = 0;
+    if (!VuRegisterSystemClasses()) return 0;
+    VuCreateImeWindow();
     return 1;
 }
 
@@ -189,11 +178,12 @@ static uint32_t dosTimeOfDay(void) {
     return ((((uint32_t)dt.hours * 60 + dt.minutes) * 60 + dt.seconds) * 100 + dt.hundredths) * 10;
 }
 
+static void tearDown(void);
+
 static AnchorBlock* firstInitialize(void) {
     g_vu.firstWindow = g_vu.lastWindow = 0;
-    if (!g_vu.seams.applyPositions) VuCoreDefaultSeams(&g_vu.seams);
     if (!g_vu.seams.timeOfDay) g_vu.seams.timeOfDay = dosTimeOfDay;
-    if (!g_vu.seams.setUpDisplay) g_vu.seams.setUpDisplay = profileScreenSize;
+    VuWireLayers();
     hookVectors();
     if (!allocTables()) return 0;
     if (!VuAllocTransferBuffer()) return 0;
@@ -204,11 +194,12 @@ static AnchorBlock* firstInitialize(void) {
     g_vu.profileOpen = VuOpenUserProfile();
     if (!loadModules()) return 0;
     VuInitDbcsTables();
-    if (!g_vu.seams.setUpDisplay()) return 0;
-    g_vu.displayUp = 1;
+    if (!VuSetUpDisplay()) return 0;
     if (!createRoots()) return 0;
     g_vu.enumBlock = (uint8_t*)VuAlloc(VU_ENUM_BLOCK);
     if (!g_vu.enumBlock) return 0;
+    VuConvertSystemColours();
+    if (g_vu.seams.loadPrinters) g_vu.seams.loadPrinters(3);
     if (g_vu.seams.afterStartup) g_vu.seams.afterStartup();
     return g_vu.anchor;
 }
@@ -217,8 +208,19 @@ AnchorBlock* VuInitialize(uint32_t reserved) {
     // Refused before anything is counted or built, so a bad call leaves the
     // window system as it was.
     if (reserved) return 0;
-    if (g_vu.initCount++ > 0) return g_vu.anchor;
-    return firstInitialize();
+    if (g_vu.initCount > 0) {
+        g_vu.initCount++;
+        return g_vu.anchor;
+    }
+    g_vu.initCount = 1;
+    AnchorBlock* a = firstInitialize();
+    if (!a) {
+        // Whatever was built is taken down again (text mode, vectors,
+        // blocks), so that a later start-up begins from nothing.
+        tearDown();
+        return 0;
+    }
+    return a;
 }
 
 // ---- shut-down ----
@@ -228,29 +230,46 @@ static void freeBlock(uint8_t** p) {
     *p = 0;
 }
 
-int VuTerminate(AnchorBlock* anchor) {
-    if (g_vu.initCount <= 0) return 0;
-    if (--g_vu.initCount > 0) {
-        restoreVectors();
-        return 1;
-    }
-    if (g_vu.seams.beforeShutdown) g_vu.seams.beforeShutdown();
-    if (g_vu.desktop && g_vu.sysQueue) VuDestroyQueue(g_vu.sysQueue);
-    if (g_vu.displayUp && g_vu.seams.shutDownDisplay) g_vu.seams.shutDownDisplay();
+// Everything start-up builds, in reverse, each only when it exists.
+static void tearDown(void) {
+    if (g_vu.anchor && g_vu.seams.beforeShutdown) g_vu.seams.beforeShutdown();
+    if (g_vu.seams.freePrinters) g_vu.seams.freePrinters();
+    // Destroying the system input queue destroys every window it owns.
+    if (g_vu.sysQueue) VuDestroyQueue(g_vu.sysQueue);
+    g_vu.sysQueue = 0;
+    VuFreeSystemBitmaps();
+    VuShutDownDisplay();
     VuFreeAllClasses();
     freeBlock(&g_vu.enumBlock);
+    VuFreeScratchRegions();
     if (g_vu.systemModule) VuFreeResourceModule((ResourceModule*)g_vu.systemModule);
     if (g_vu.messageModule) VuFreeResourceModule((ResourceModule*)g_vu.messageModule);
-    VuCloseUserProfile();
-    VuFree(anchor == g_vu.anchor ? anchor : g_vu.anchor);
+    // A profile that cannot be written is dropped all the same: the next
+    // start-up reads the file afresh instead of inheriting this handle.
+    if (!VuCloseUserProfile() && g_vuUserProfile) {
+        g_vuUserProfile->changed = 0;
+        VuCloseUserProfile();
+    }
+    VuFree(g_vu.anchor);
     freeBlock(&g_vu.scratch);
     VuFree(g_vu.handles);
     VuFreeTransferBuffer();
     restoreVectors();
+    VuUnwireLayers();
     // Nothing of this run survives into a later VuInitialize.
     VuCoreSeams seams = g_vu.seams;
     memset(&g_vu, 0, sizeof g_vu);
     g_vu.seams = seams;
+}
+
+int VuTerminate(AnchorBlock* anchor) {
+    if (g_vu.initCount <= 0) return 0;
+    // Only the anchor handed out ends a use of the window system.
+    if (anchor != g_vu.anchor) return 0;
+    // The vectors stay hooked while graphics mode and the mouse callback
+    // live: only the last VuTerminate puts them back.
+    if (--g_vu.initCount > 0) return 1;
+    tearDown();
     return 1;
 }
 
@@ -268,26 +287,4 @@ int VuSetSysValue(AnchorBlock*, int32_t index, int32_t value) {
     if (index < 0 || index >= VU_SYSVALUE_PUBLIC) return 0;
     g_vu.sysValues[index] = value;
     return 1;
-}
-
-// ---- the desktop ----
-
-int32_t VuDesktopProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
-    WindowRec* w = VuWindowOf(window);
-    switch (msg) {
-        case VM_DESTROY: return 0;
-        case VM_PAINT:
-            if (w && g_vu.seams.validate) g_vu.seams.validate(w);
-            return 0;
-        case VM_MOUSEMOVE:
-            if (g_vu.seams.setSystemPointer) g_vu.seams.setSystemPointer(1);
-            return 0;
-        case VM_TRANSLATEKEY:
-        case VM_POSITIONCHANGED:
-        case VM_MOUSE1DOWN:
-        case VM_MOUSE2DOWN:
-        case VM_MOUSE3DOWN:
-        case VM_QUERYCURSORPOINT: return 0;
-    }
-    return VuDefWindowProc(window, msg, p1, p2);
 }

@@ -1,25 +1,35 @@
-// Default behaviour of the layers that sit on the spine (positioning,
-// painting, device contexts, focus, cursor, pointer, input, hooks). The
-// clock and the display are set by start-up when no one has set them.
-// Each default keeps the window tree consistent and does no screen work; the
-// layer that owns the behaviour installs its own function in g_vu.seams.
+// The seams' one install call, and the one place where start-up wires the
+// layers above the core to it.
 #include "vu_core_internal.h"
 
-static void defaultFreeRegion(void*) {}
-
-// Without the painting layer a window is valid once it is told to paint.
-static void defaultValidate(WindowRec* w) {
-    if (w->updateRegion && g_vu.seams.freeRegion) g_vu.seams.freeRegion(w->updateRegion);
-    w->updateRegion = 0;
-}
-
-// Focus leaves a dying window for the desktop.
-static void defaultMoveFocusFrom(WindowRec*) { g_vu.focusWindow = g_vu.desktop; }
-
-void VuCoreDefaultSeams(VuCoreSeams* s) {
-    *s = VuCoreSeams{};
-    s->applyPositions = VuMinimalPositions;
-    s->freeRegion = defaultFreeRegion;
-    s->validate = defaultValidate;
-    s->moveFocusFrom = defaultMoveFocusFrom;
+void VuInstallSeams(const VuCoreSeams* p) {
+    if (!p) return;
+    VuCoreSeams& s = g_vu.seams;
+#define VU_TAKE(m) \
+    if (p->m) s.m = p->m
+    VU_TAKE(timeOfDay);
+    VU_TAKE(copyPresParams);
+    VU_TAKE(freePresParams);
+    VU_TAKE(destroyCursorOf);
+    VU_TAKE(blinkCursorOf);
+    VU_TAKE(moveFocusFrom);
+    VU_TAKE(setActiveWindow);
+    VU_TAKE(chainQuery);
+    VU_TAKE(setSystemPointer);
+    VU_TAKE(pollInput);
+    VU_TAKE(inputHooks);
+    VU_TAKE(registerControlClasses);
+    VU_TAKE(imeWindowProc);
+    VU_TAKE(initMouse);
+    VU_TAKE(mouseOff);
+    VU_TAKE(buildFontTable);
+    VU_TAKE(freeFontTable);
+    VU_TAKE(systemFontMetrics);
+    VU_TAKE(loadPrinters);
+    VU_TAKE(freePrinters);
+    VU_TAKE(allocPortBuffer);
+    VU_TAKE(freePortBuffer);
+    VU_TAKE(afterStartup);
+    VU_TAKE(beforeShutdown);
+#undef VU_TAKE
 }

@@ -143,6 +143,12 @@ int32_t VuFindLineBreak(const char* s, int32_t pos) {
 
 int32_t VuWordBreakProc(uint32_t, const char* text, int32_t length, int32_t pos, int32_t* start,
                         int32_t* end, int32_t* next) {
+    if (!text) {  // nothing to break: an empty word at the start
+        if (start) *start = 0;
+        if (end) *end = 0;
+        if (next) *next = 0;
+        return 0;
+    }
     int32_t st = pos;
     for (int32_t r = pos;; r = StepBack(text, r)) {
         if (VuFindLineBreak(text, r) == r) {
@@ -224,18 +230,29 @@ void VuSplitPath(const char* path, char* dir, char* name) {
     }
     const char* sep = VuFindLastByte(path, '\\');
     if (!sep) sep = VuFindLastByte(path, ':');
-    if (!sep) {
-        if (dir) *dir = 0;
-        if (name) strcpy(name, path);
-        return;
+    size_t dlen = 0;
+    const char* tail = path;
+    if (sep) {
+        dlen = (size_t)(sep - path);
+        if (*sep == '\\' && dlen >= 2 && sep[-1] == ':') dlen++;  // a root keeps its "\"
+        tail = sep + 1;
     }
-    size_t dlen = (size_t)(sep - path);
-    if (*sep == '\\' && dlen >= 2 && sep[-1] == ':') dlen++;  // a root keeps its "\"
-    if (name) memmove(name, sep + 1, strlen(sep + 1) + 1);
+    // Either output may be the path's own buffer: the name is copied aside
+    // first and the directory written before the name.
+    size_t nlen = strlen(tail);
+    char small[264];
+    char* copy = nlen < sizeof small ? small : (char*)VuAlloc((uint32_t)nlen + 1);
+    if (name && !copy) {
+        *name = 0;
+        name = nullptr;
+    }
+    if (copy) memcpy(copy, tail, nlen + 1);
     if (dir) {
         memmove(dir, path, dlen);
         dir[dlen] = 0;
     }
+    if (name) memcpy(name, copy, nlen + 1);
+    if (copy && copy != small) VuFree(copy);
 }
 
 void VuJoinPath(char* dest, const char* dir, const char* name) {

@@ -225,6 +225,11 @@ TEST_F(Cp932, FindLineBreakAndWordBreak) {
     VuWordBreakProc(0, words, 13, 9, &start, &end, &next);
     EXPECT_EQ(start, 8);
     EXPECT_EQ(end, 13);
+    // No text: refused, an empty word at 0.
+    EXPECT_EQ(VuWordBreakProc(0, nullptr, 5, 3, &start, &end, &next), 0);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(next, 0);
 }
 
 TEST_F(Cp932, CopyWholeCharsNeverSplits) {
@@ -272,6 +277,19 @@ TEST(Paths, SplitAndJoin) {
         char dir[260], name[260];
         VuSplitPath(c.path, dir, name);
         EXPECT_STREQ(dir, c.dir) << c.path;
+        EXPECT_STREQ(name, c.name) << c.path;
+    }
+    // The name (or the directory) written over the path itself.
+    for (const Case& c : cases) {
+        char buf[260], dir[260];
+        strcpy(buf, c.path);
+        VuSplitPath(buf, dir, buf);
+        EXPECT_STREQ(dir, c.dir) << c.path;
+        EXPECT_STREQ(buf, c.name) << c.path;
+        char name[260];
+        strcpy(buf, c.path);
+        VuSplitPath(buf, buf, name);
+        EXPECT_STREQ(buf, c.dir) << c.path;
         EXPECT_STREQ(name, c.name) << c.path;
     }
     char out[260];

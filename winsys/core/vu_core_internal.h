@@ -6,6 +6,8 @@
 #include "vu_queue.h"
 #include "vu_rect.h"
 #include "vu_window.h"
+#include "vu_paint.h"
+#include "vu_pos.h"
 
 enum {
     VU_HANDLE_BLOCK = 32768,
@@ -16,23 +18,14 @@ enum {
     VU_SYSQUEUE_SIZE = 64,
 };
 
-// Hooks into the layers built on top of the spine: positioning, painting,
-// device contexts, focus, the text cursor, pointer and input, presentation
-// parameters. Each starts as a small default (vu_anchor_seams.cpp) and is
-// replaced by the layer that owns the behaviour.
+// Calls from the core into layers built above it (focus, the text cursor,
+// pointer and input, hooks, presentation parameters, the control classes and
+// the input method) and the clock. A layer fills in what it provides with
+// VuInstallSeams; members left null keep what was there, and a null member
+// means "nothing to do" (focus falls back to the desktop).
 struct VuCoreSeams {
     // The time of day in ms since midnight (the DOS clock).
     uint32_t (*timeOfDay)(void);
-    // Positioning engine: apply count records of one parent; answer of the pass.
-    int (*applyPositions)(PositionRec* recs, int count);
-    // Devices contexts and presentation spaces of a window.
-    void* (*createWindowDc)(WindowRec* w);
-    void (*closeDc)(void* dc);
-    void (*destroyPresSpaces)(WindowRec* w);
-    // Regions.
-    void (*freeRegion)(void* region);
-    // Validate a window without drawing (VuBeginPaint + VuEndPaint).
-    void (*validate)(WindowRec* w);
     // Presentation parameters: copy at creation, free at destruction.
     void* (*copyPresParams)(const void* src);
     void (*freePresParams)(void* block);
@@ -48,15 +41,41 @@ struct VuCoreSeams {
     void (*pollInput)(void);
     // Input hooks: nonzero swallows the message.
     int (*inputHooks)(AnchorBlock* anchor, MessageRec* msg, uint32_t remove);
-    // Start-up pieces of other layers: display, control classes, the input
-    // method window, colours, printers; and their shut-down.
-    int (*setUpDisplay)(void);
-    void (*shutDownDisplay)(void);
+    // What start-up takes from other layers, and gives back at shut-down.
+    // The control classes (registered before the input method's).
     int (*registerControlClasses)(void);
-    void (*createImeWindow)(void);
+    // The input method's window procedure (class #80).
+    VuWindowProc imeWindowProc;
+    // Mouse: initialise for the screen size (answers the buttons, 0 for no
+    // usable mouse) and switch off.
+    int (*initMouse)(int32_t cx, int32_t cy);
+    void (*mouseOff)(void);
+    // Font table and glyph cache: build (nonzero on success) and free; the
+    // system font's metrics (average width, line height, external leading).
+    int (*buildFontTable)(void);
+    void (*freeFontTable)(void);
+    void (*systemFontMetrics)(int32_t* avgWidth, int32_t* lineHeight, int32_t* leading);
+    // Printers: the printer list and the printer port buffer.
+    void (*loadPrinters)(uint32_t flags);
+    void (*freePrinters)(void);
+    int (*allocPortBuffer)(void);
+    void (*freePortBuffer)(void);
     void (*afterStartup)(void);
     void (*beforeShutdown)(void);
 };
+static_assert(sizeof(VuCoreSeams) == 24 * sizeof(void*), "VuInstallSeams takes every member");
+
+// Values the standard controls read, measured once at start-up.
+struct ControlMetrics {
+    int32_t charWidth, lineHeight, externalLeading;
+    int32_t cellCx, cellCy;    // one image of system bitmap 48 (a 4 x 3 sheet)
+    int32_t bitmapSize[5][2];  // system bitmaps 36, 37, 47, 6, 23
+    int32_t sysValues[18];     // 26 27 38 39 22 23 32 31 30 48 49 50 28 29 20 21 33 34
+    int32_t thinBorder[2];     // 26, 27
+    int32_t cellSize[2];
+};
+
+enum { VU_SYSTEM_COLOURS = 41, VU_SYSTEM_POINTERS = 39, VU_SYSTEM_BITMAPS = 16 };
 
 // The snapshot list of windows (see vu_window_list.cpp).
 #pragma pack(push, 1)
@@ -114,13 +133,43 @@ struct VuCoreState {
     uint16_t transferSegment;
     uint16_t transferSelector;
 
+    // Display and start-up state.
+    int displayOpen;  // the driver opened (its result was 0)
+    int fontTableBuilt;
+    int32_t mouseButtons;
+    int32_t colourDepth;
+    uint32_t sysColourRgb[VU_SYSTEM_COLOURS];
+    uint32_t sysColourIndex[VU_SYSTEM_COLOURS];
+    uint16_t pointerResource[VU_SYSTEM_POINTERS + 1];  // by pointer id 1..39
+    void* systemBitmaps[VU_SYSTEM_BITMAPS];
+    void* memoryDc;
+    void* wallpaper;
+    ControlMetrics metrics;
+
     VuCoreSeams seams;
 };
 
 extern VuCoreState g_vu;
 
-// Seams: the defaults, and putting them back.
-void VuCoreDefaultSeams(VuCoreSeams* seams);
+// Seams: fills the members the record provides (null members are left).
+void VuInstallSeams(const VuCoreSeams* provided);
+// Installs every layer's seams; run once at start-up (a seam already there
+// is kept). VuUnwireLayers gives the graphics engine its defaults back.
+void VuWireLayers(void);
+void VuUnwireLayers(void);
+
+// Start-up steps (vu_anchor_*.cpp).
+int VuSetUpDisplay(void);
+void VuShutDownDisplay(void);
+void VuConvertSystemColours(void);
+int VuRegisterSystemClasses(void);  // the control classes, then the metrics
+void VuCreateImeWindow(void);
+void VuFreeSystemBitmaps(void);
+// The wallpaper from a BMP file image (checked against its size); null when
+// the image is not one.
+struct BitmapRec* VuWallpaperFromImage(struct PresSpace* ps, const uint8_t* image, uint32_t size);
+// The default system colours as 00RRGGBBh.
+extern const uint32_t kVuDefaultSysColours[VU_SYSTEM_COLOURS];
 
 // Handles.
 void VuHandleTableInit(HandleTable* table);
@@ -149,15 +198,17 @@ int VuDestroyRec(WindowRec* w);
 // Activation order among siblings (next, with the stop flag; previous).
 WindowRec* VuActivationNext(WindowRec* w, int stop);
 WindowRec* VuActivationPrev(WindowRec* w);
-int VuMinimalPositions(PositionRec* recs, int count);
 int VuShowRec(WindowRec* w, int show);
 int VuSetWindowPosInternal(VuHandle window, VuHandle insertBehind, int32_t x, int32_t y, int32_t cx,
                            int32_t cy, uint32_t flags);
 static inline uint8_t* VuWindowData(WindowRec* w) { return (uint8_t*)(w + 1); }
 
 // Snapshot lists: flags 1 descendants, 2 next siblings, 4 frames only, 8 one level.
+// The items end with the value 1; a window destroyed while a list is live
+// leaves a 0 in its place.
 WindowList* VuBeginWindowList(WindowRec* start, uint32_t flags);
 void VuEndWindowList(WindowList* list);
+void VuForgetListedWindow(WindowRec* w);
 static inline WindowRec** VuWindowListItems(WindowList* list) { return (WindowRec**)(list + 1); }
 
 // Queues.

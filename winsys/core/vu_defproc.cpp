@@ -1,5 +1,7 @@
 // The default window procedure: what every window procedure falls back on.
 #include "vu_core_internal.h"
+#include "vu_paint.h"
+#include "vu_pos.h"
 
 static int isRoot(WindowRec* w) { return w == g_vu.desktop || w == g_vu.objectWindow; }
 
@@ -71,9 +73,7 @@ int32_t VuDefWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
         case VM_HITTEST: return (w->style & VU_STYLE_DISABLED) ? -3 : 0;
         case VM_HELP:
         case VM_TRANSLATEKEY: return toParent(w, msg, p1, p2);
-        case VM_PAINT:
-            if (g_vu.seams.validate) g_vu.seams.validate(w);
-            return 0;
+        case VM_PAINT: VuValidateRec(w); return 0;
         case VM_TIMER:
             if ((p1 & 0xFFFF) == 0xFFFF && g_vu.cursorOwner == w && g_vu.seams.blinkCursorOf)
                 g_vu.seams.blinkCursorOf(w);

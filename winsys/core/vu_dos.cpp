@@ -344,6 +344,8 @@ uint32_t VuMakeFullPath(const char* name, char* out, uint32_t size) {
             last = VuFindLastByte(result + 2, '\\');
             o = last ? (size_t)(last - result) : 2;
         } else {
+            // "\", the component and the closing zero must fit.
+            if (o + 1 + cl + 1 > sizeof result) return VUERR_BUFFER_TOO_SMALL;
             result[o++] = '\\';
             memcpy(result + o, p, cl);
             o += cl;

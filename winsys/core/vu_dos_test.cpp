@@ -13,6 +13,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "vu_anchor.h"
 
@@ -174,6 +175,25 @@ TEST_F(DosServices, CurrentDirectoryAndFullPaths) {
     EXPECT_EQ(VuSetCurrentDir("\\NOPE"), 3u);
 }
 
+// Long absolute names (an MVU_INI value can be that long) at the limit of the
+// 520-byte work area: the full name is made while it fits with its zero, and
+// refused beyond, with nothing written past the result.
+TEST_F(DosServices, FullPathOfLongNamesAtTheLimit) {
+    for (size_t k = 510; k <= 519; k++) {
+        SCOPED_TRACE(k);
+        std::string name = "\\" + std::string(k, 'A');
+        std::vector<char> out(600, '#');
+        uint32_t err = VuMakeFullPath(name.c_str(), out.data(), (uint32_t)out.size());
+        if (k + 3 < 520) {
+            ASSERT_EQ(err, 0u);
+            EXPECT_EQ(std::string(out.data()), "C:" + name);
+        } else {
+            EXPECT_EQ(err, 111u);
+        }
+        EXPECT_EQ(out[599], '#');
+    }
+}
+
 TEST_F(DosServices, Drives) {
     EXPECT_EQ(VuSetDefaultDisk(27), 15u);
     EXPECT_EQ(VuSetDefaultDisk(0), 15u);
@@ -203,17 +223,48 @@ TEST(DosDrives, OneDisketteDriveHasNoB) {
     rmdir(dir);
 }
 
-TEST_F(DosServices, DateAndTime) {
-    DateTimeRec t{};
-    EXPECT_EQ(VuGetDateTime(&t), 0u);
-    EXPECT_GE(t.year, 1980);
-    EXPECT_GE(t.month, 1);
-    EXPECT_LE(t.month, 12);
-    EXPECT_GE(t.day, 1);
-    EXPECT_LE(t.day, 31);
-    EXPECT_LT(t.hours, 24);
-    EXPECT_LT(t.hundredths, 100);
-    EXPECT_LT(t.weekday, 7);
+// The PC starts at a known moment (its profile's [dos] Start) on the virtual
+// clock, so the date and time read back exactly; a date set is read back.
+TEST(DosClock, DateAndTimeOfAKnownMoment) {
+    char profile[] = "/tmp/vudateXXXXXX";
+    int fd = mkstemp(profile);
+    ASSERT_GE(fd, 0);
+    const char text[] = "[dos]\nStart=2026-03-14 09:26:53\n";
+    ASSERT_EQ(write(fd, text, sizeof text - 1), (ssize_t)(sizeof text - 1));
+    close(fd);
+    PcTestConfig cfg{};
+    cfg.profile = profile;
+    {
+        PcTestMachine m(&cfg);
+        ASSERT_TRUE(m.ok);
+        DateTimeRec t{};
+        EXPECT_EQ(VuGetDateTime(&t), 0u);
+        EXPECT_EQ(t.year, 2026);
+        EXPECT_EQ(t.month, 3);
+        EXPECT_EQ(t.day, 14);
+        EXPECT_EQ(t.weekday, 6);  // a Saturday
+        EXPECT_EQ(t.hours, 9);
+        EXPECT_EQ(t.minutes, 26);
+        EXPECT_EQ(t.seconds, 53);  // the virtual clock has moved by milliseconds
+
+        DateTimeRec set{};
+        set.year = 1999;
+        set.month = 12;
+        set.day = 31;
+        set.hours = 23;
+        set.minutes = 59;
+        set.seconds = 30;
+        EXPECT_EQ(VuSetDateTime(&set), 0u);
+        EXPECT_EQ(VuGetDateTime(&t), 0u);
+        EXPECT_EQ(t.year, 1999);
+        EXPECT_EQ(t.month, 12);
+        EXPECT_EQ(t.day, 31);
+        EXPECT_EQ(t.weekday, 5);  // a Friday
+        EXPECT_EQ(t.hours, 23);
+        EXPECT_EQ(t.minutes, 59);
+        EXPECT_EQ(t.seconds, 30);
+    }
+    unlink(profile);
 }
 
 TEST_F(DosServices, SleepLastsThroughManyWraps) {

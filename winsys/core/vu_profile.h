@@ -30,6 +30,9 @@ static ProfileHandle* const VU_USER_PROFILE = (ProfileHandle*)(uintptr_t)0xFFFFF
 extern ProfileHandle* g_vuUserProfile;
 extern char g_vuUserProfilePath[260];
 
+// Called before each step of a save (0 to 6); a test stops the save there.
+extern void (*g_vuProfileSaveStep)(int step);
+
 ProfileHandle* VuOpenProfile(AnchorBlock* anchor, const char* fileName);
 int32_t VuOpenUserProfile(void);
 int32_t VuCloseProfile(ProfileHandle* handle);

@@ -16,6 +16,8 @@
 
 #include <set>
 
+#include <setjmp.h>
+
 #include "vu_anchor.h"
 #include "vu_codepage.h"
 #include "vu_dos.h"
@@ -372,19 +374,18 @@ TEST_F(ProfileFiles, SaveReplacesTheFileByteForByte) {
     EXPECT_EQ(Get("P.INI"), "[Other]\r\n");
 }
 
-TEST_F(ProfileFiles, LeftoverTemporaryFileMakesCloseFailWithoutHarm) {
+TEST_F(ProfileFiles, StaleTemporaryFileIsRemovedOnOpen) {
+    // Left by a save that never moved the old file: the profile is intact,
+    // the temporary file is thrown away, and saves work again.
     Put("P.INI", "[S]\r\nA=1\r\n");
     Put("%@$-)TT(.@-#", "old temporary");
     ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
+    EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
+    EXPECT_EQ(Query(h, "S", "A"), std::string("1\0", 2));
     VuWriteProfileString(h, "S", "A", "2");
-    EXPECT_EQ(VuCloseProfile(h), 0);
-    EXPECT_EQ(Get("P.INI"), "[S]\r\nA=1\r\n");
-    EXPECT_EQ(Get("%@$-)TT(.@-#"), "old temporary");
-    // The handle stays open and changed: after the clean-up the close works.
-    EXPECT_EQ(h->changed, 1u);
-    unlink(C("%@$-)TT(.@-#").c_str());
     EXPECT_EQ(VuCloseProfile(h), 1);
     EXPECT_EQ(Get("P.INI"), "[S]\r\nA=2\r\n");
+    EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
 }
 
 TEST_F(ProfileFiles, FailedReplacementKeepsTheOldFile) {
@@ -404,35 +405,86 @@ TEST_F(ProfileFiles, FailedReplacementKeepsTheOldFile) {
     EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
 }
 
-// What a replacement cut short by the end of the program leaves behind is
-// never thrown away by a later save.
-TEST_F(ProfileFiles, InterruptedReplacementLosesNothing) {
-    // Stopped after the old file was moved aside: only the old text (aside)
-    // and the new one (temporary) exist. A later save fails and keeps both.
-    Put("%@$-)TT(.@-$", "[S]\r\nA=old\r\n");
-    Put("%@$-)TT(.@-#", "[S]\r\nA=new\r\n");
-    ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
-    ASSERT_TRUE(h);
-    VuWriteProfileString(h, "S", "A", "newer");
-    EXPECT_EQ(VuCloseProfile(h), 0);
-    EXPECT_EQ(Get("%@$-)TT(.@-$"), "[S]\r\nA=old\r\n");
-    EXPECT_EQ(Get("%@$-)TT(.@-#"), "[S]\r\nA=new\r\n");
-    EXPECT_EQ(Get("P.INI"), "<missing>");
-    h->changed = 0;
-    VuCloseProfile(h);
-    unlink(C("%@$-)TT(.@-#").c_str());
-    unlink(C("%@$-)TT(.@-$").c_str());
+// What an interrupted save leaves on disk, and what the next open makes of
+// it: the old or the new text under the profile's name, nothing beside it.
+TEST_F(ProfileFiles, OpenRecoversEveryInterruptedState) {
+    const std::string kOld = "[S]\r\nA=old\r\n", kNew = "[S]\r\nA=new\r\n";
+    struct Case {
+        const char* what;
+        bool name, temp, backup;
+        std::string expect;  // "" : no file
+    } cases[] = {
+        {"moved aside, temporary complete", false, true, true, kNew},
+        {"moved aside, restore pending", false, false, true, kOld},
+        {"first save, temporary maybe cut", false, true, false, ""},
+        {"stale temporary", true, true, false, kOld},
+        {"finished but for the old copy", true, false, true, kNew},
+        {"both left beside the name", true, true, true, kOld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* n : {"P.INI", "%@$-)TT(.@-#", "%@$-)TT(.@-$"}) unlink(C(n).c_str());
+        if (c.name) Put("P.INI", c.expect == kNew ? kNew : kOld);
+        if (c.temp) Put("%@$-)TT(.@-#", kNew);
+        if (c.backup) Put("%@$-)TT(.@-$", kOld);
+        ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
+        ASSERT_TRUE(h);
+        EXPECT_EQ(TextOf(h), c.expect);
+        EXPECT_EQ(Files(),
+                  c.expect.empty() ? std::set<std::string>{} : std::set<std::string>{"P.INI"});
+        VuWriteProfileString(h, "S", "A", "newer");
+        EXPECT_EQ(VuCloseProfile(h), 1);
+        EXPECT_EQ(Get("P.INI"), "[S]\r\nA=newer\r\n");
+    }
+}
 
-    // Stopped after the new file took the name: the old text left aside is
-    // out of date, and the next save replaces the file and removes it.
-    Put("P.INI", "[S]\r\nA=new\r\n");
-    Put("%@$-)TT(.@-$", "[S]\r\nA=old\r\n");
-    h = VuOpenProfile(nullptr, "C:\\P.INI");
-    EXPECT_EQ(Query(h, "S", "A"), std::string("new\0", 4));
-    VuWriteProfileString(h, "S", "A", "newer");
-    EXPECT_EQ(VuCloseProfile(h), 1);
-    EXPECT_EQ(Get("P.INI"), "[S]\r\nA=newer\r\n");
-    EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
+namespace {
+jmp_buf g_killed;
+int g_killAt = -1;
+void KillAt(int step) {
+    if (step == g_killAt) longjmp(g_killed, 1);
+}
+}  // namespace
+
+// The writer is stopped before each step of the save, with and without an
+// old file: the next open finds the old text (or none) up to the moment the
+// old file is moved aside, the new text from then on, nothing is left beside
+// it, and a later save works.
+TEST_F(ProfileFiles, SaveKilledAtEveryStep) {
+    const std::string kOld = "[S]\r\nA=old\r\n";
+    for (int hadOld = 0; hadOld < 2; hadOld++)
+        for (int step = 0; step <= 6; step++) {
+            SCOPED_TRACE(testing::Message() << "old file " << hadOld << ", step " << step);
+            for (const char* n : {"P.INI", "%@$-)TT(.@-#", "%@$-)TT(.@-$"}) unlink(C(n).c_str());
+            if (hadOld) Put("P.INI", kOld);
+            ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
+            ASSERT_TRUE(h);
+            VuWriteProfileString(h, "S", "A", "a longer new value");
+            std::string wanted = TextOf(h);
+            g_killAt = step;
+            g_vuProfileSaveStep = KillAt;
+            if (setjmp(g_killed) == 0) {
+                VuCloseProfile(h);
+                ADD_FAILURE() << "the save ran through";
+            }
+            g_vuProfileSaveStep = nullptr;
+            h->changed = 0;
+            VuCloseProfile(h);  // frees the handle the dead writer held
+
+            ProfileHandle* again = VuOpenProfile(nullptr, "C:\\P.INI");
+            ASSERT_TRUE(again);
+            // Without an old file nothing is moved aside, and a temporary
+            // file alone cannot be told complete: until it takes the name
+            // the profile stays as it was, absent.
+            std::string before = hadOld ? kOld : "";
+            EXPECT_EQ(TextOf(again), step >= (hadOld ? 5 : 6) ? wanted : before);
+            std::set<std::string> left = Files();
+            left.erase("P.INI");
+            EXPECT_TRUE(left.empty());
+            VuWriteProfileString(again, "S", "B", "1");
+            EXPECT_EQ(VuCloseProfile(again), 1);
+            EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
+        }
 }
 
 TEST_F(ProfileFiles, AProfileThatCannotBeReadIsNeverReplaced) {

@@ -24,6 +24,13 @@ static std::vector<Trace> Drain(AnchorBlock* a, int max = 50) {
     return got;
 }
 
+static std::vector<Trace> Only(uint32_t msg) {
+    std::vector<Trace> out;
+    for (auto& t : TraceLog())
+        if (t.msg == msg) out.push_back(t);
+    return out;
+}
+
 TEST(Queue, PeekOrderAcrossAllSources) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 50, 50);
@@ -35,7 +42,8 @@ TEST(Queue, PeekOrderAcrossAllSources) {
     ASSERT_EQ(VuStartTimer(&s.anchor, w, 7, 100), 7u);
     FakeTimeOfDay() += 100;
     VuPostMessage(w, VM_SEMAPHORE3, 3, 0);
-    VuLookupHandle(v)->updateRegion = (void*)0x1000;  // stands in for a Region
+    Rect part = {60, 0, 70, 10};
+    VuLookupHandle(v)->updateRegion = GfxNewRegion(1, &part, 0);
     VuPostMessage(w, VM_SEMAPHORE2, 2, 0);
     VuQueuePut(g_vu.sysQueue, w, VM_CHAR, 0x41, 0);  // input
     VuPostMessage(w, 0x9001, 1, 2);
@@ -284,7 +292,8 @@ TEST(Queue, DestroyedWindowLeavesNothingQueued) {
     VuPostMessage(w, VM_SEMAPHORE3, 1, 0);
     VuStartTimer(&s.anchor, w, 1, 0);
     VuDestroyWindow(w);
-    EXPECT_EQ(Drain(&s.anchor), (std::vector<Trace>{{keep, 0x9002, 0, 0}}));
+    // keep, uncovered where w lay over it, repaints.
+    EXPECT_EQ(Drain(&s.anchor), (std::vector<Trace>{{keep, 0x9002, 0, 0}, {keep, VM_PAINT, 0, 0}}));
     EXPECT_EQ(g_vu.sysQueue->count, 0);
     EXPECT_EQ(s.app->semWindow[2], 0u);
 }
@@ -364,6 +373,6 @@ TEST(Queue, DestroyQueueTakesItsWindowsFromBothTrees) {
     for (VuHandle h : {a, b, a1}) EXPECT_EQ(VuLookupHandle(h), nullptr);
     EXPECT_NE(VuLookupHandle(c), nullptr);
     EXPECT_EQ(g_vu.currentQueue, other);  // another queue stays current
-    EXPECT_EQ(TraceLog().size(), 3u);
+    EXPECT_EQ(Only(VM_DESTROY).size(), 3u);
     VuDestroyQueue(other);
 }

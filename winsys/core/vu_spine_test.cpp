@@ -120,8 +120,9 @@ TEST_F(SpinePc, ProgramRunsItsLoop) {
     AnchorBlock* a = VuInitialize(0);
     ASSERT_NE(a, nullptr);
     g_anchor = a;
-    EXPECT_EQ(VuQuerySysValue(a, 20), 800);
-    EXPECT_EQ(VuQuerySysValue(a, 21), 600);
+    // The VGA driver shows at most 640 x 480.
+    EXPECT_EQ(VuQuerySysValue(a, 20), 640);
+    EXPECT_EQ(VuQuerySysValue(a, 21), 480);
     char text[32];
     ASSERT_NE(g_vu.messageModule, nullptr);
     EXPECT_EQ(VuLoadString(a, (ResourceModule*)g_vu.messageModule, 1, sizeof text, text), 7);
@@ -164,7 +165,7 @@ TEST_F(SpinePc, ProgramRunsItsLoop) {
     EXPECT_EQ(m.msg, (uint32_t)VM_QUIT);
     std::vector<Step> want = {
         {g_main, 0x9001, 40},  {g_helper, 0x9100, 41}, {g_main, VM_SEMAPHORE2, 10},
-        {g_main, VM_TIMER, 3}, {g_main, VM_CLOSE, 0},
+        {g_main, VM_PAINT, 0}, {g_main, VM_TIMER, 3},  {g_main, VM_CLOSE, 0},
     };
     EXPECT_EQ(g_trace, want);
 
@@ -241,6 +242,7 @@ TEST_F(SpinePc, TimersFollowTheDosClock) {
     VuHandle w = VuCreateWindow(1, VuClassName("T"), "", 0, 0, 0, 5, 5, 0, VU_HWND_TOP, 0, 0, 0);
     ASSERT_NE(w, 0u);
     MessageRec m;
+    while (VuPeekMessage(a, &m, 0, VM_PAINT, VM_PAINT, 1)) VuDispatchMessage(a, &m);  // the desktop
     EXPECT_EQ(VuPeekMessage(a, &m, 0, 0, 0, 1), 0);  // first clock reading
     ASSERT_EQ(VuStartTimer(a, w, 9, 100), 9u);
     PcTestAdvanceClock(350);

@@ -48,7 +48,6 @@ struct BareSpine {
 
     BareSpine() {
         memset(&g_vu, 0, sizeof g_vu);
-        VuCoreDefaultSeams(&g_vu.seams);
         FakeTimeOfDay() = 8 * 3600 * 1000;
         g_vu.seams.timeOfDay = [] { return FakeTimeOfDay(); };
         g_vu.handles = (HandleTable*)VuAlloc(VU_HANDLE_BLOCK);
@@ -74,11 +73,20 @@ struct BareSpine {
         memset(&g_vu, 0, sizeof g_vu);
     }
 
-    // A window of the recording class.
+    // A window of the recording class. Its first paint is taken at once
+    // (spine tests look at other messages).
     VuHandle Make(VuHandle parent, int32_t x, int32_t y, int32_t cx, int32_t cy,
                   uint32_t style = VU_STYLE_VISIBLE, uint32_t id = 0, VuHandle behind = VU_HWND_TOP,
                   VuHandle owner = 0) {
-        return VuCreateWindow(parent, VuClassName("Rec"), "", style, x, y, cx, cy, owner, behind,
-                              id, 0, 0);
+        VuHandle h = VuCreateWindow(parent, VuClassName("Rec"), "", style, x, y, cx, cy, owner,
+                                    behind, id, 0, 0);
+        Validate(g_vu.desktop);
+        return h;
+    }
+    static void Validate(WindowRec* w) {
+        for (; w; w = w->nextSibling) {
+            VuFreeUpdateRegion(w);
+            Validate(w->topChild);
+        }
     }
 };

@@ -2,6 +2,8 @@
 #include <string.h>
 
 #include "vu_core_internal.h"
+#include "vu_paint.h"
+#include "vu_pos.h"
 
 static void appendToList(WindowRec* w) {
     w->prevInList = g_vu.lastWindow;
@@ -86,7 +88,7 @@ VuHandle VuCreateWindow(VuHandle parent, uint32_t cls, const char* text, uint32_
         g_vu.objectWindow = w;
     else if (!g_vu.desktop)
         g_vu.desktop = w;
-    if (g_vu.seams.createWindowDc) w->windowDc = g_vu.seams.createWindowDc(w);
+    w->windowDc = VuCreateWindowDc(w);
 
     int wantVisible = (w->style & VU_STYLE_VISIBLE) != 0;
     w->style &= ~VU_STYLE_VISIBLE;
@@ -119,10 +121,7 @@ VuHandle VuCreateWindow(VuHandle parent, uint32_t cls, const char* text, uint32_
     int32_t adjust = VuSendToRec(w, VM_ADJUSTPOSITION, (uint32_t)(uintptr_t)&pr, 0);
     if (VuWindowOf(h) != w) return 0;
     if (adjust & 0xFFFF) {
-        if (g_vu.seams.applyPositions)
-            g_vu.seams.applyPositions(&pr, 1);
-        else
-            VuMinimalPositions(&pr, 1);
+        VuApplyPositions(&pr, 1);
     } else if (wantVisible) {
         if (w->parent && !(w->parent->style & VU_STYLE_VISIBLE))
             w->style |= VU_STYLE_VISIBLE;

@@ -1,6 +1,8 @@
 // Window destruction: VM_DESTROY top-down while every record still exists,
 // then the records are freed children first.
 #include "vu_core_internal.h"
+#include "vu_paint.h"
+#include "vu_pos.h"
 
 void VuFreeWindowRecord(WindowRec* w);
 
@@ -65,10 +67,11 @@ static void freeTree(WindowRec* w) {
     forgetReferences(w);
     VuStopTimersOf(w);
     clearSemaphores(w->queue, w);
-    if (w->windowDc && g_vu.seams.closeDc) g_vu.seams.closeDc(w->windowDc);
-    if (w->updateRegion && g_vu.seams.freeRegion) g_vu.seams.freeRegion(w->updateRegion);
-    w->updateRegion = 0;
-    if (g_vu.seams.destroyPresSpaces) g_vu.seams.destroyPresSpaces(w);
+    VuDestroyPresSpacesOf(w);
+    if (w->windowDc) VuCloseWindowDc(w->windowDc);
+    w->windowDc = 0;
+    VuFreeUpdateRegion(w);
+    VuForgetListedWindow(w);
     VuFreeWindowRecord(w);
 }
 
@@ -87,8 +90,12 @@ int VuDestroyWindow(VuHandle window) {
     w->style |= VU_STYLE_DISABLED;
     if (w->style & VU_STYLE_VISIBLE) VuShowRec(w, 0);
     if (VuWindowOf(h) != w) return 1;
-    if (g_vu.focusWindow && VuIsInside(g_vu.focusWindow, w) && g_vu.seams.moveFocusFrom)
-        g_vu.seams.moveFocusFrom(w);
+    if (g_vu.focusWindow && VuIsInside(g_vu.focusWindow, w)) {
+        if (g_vu.seams.moveFocusFrom)
+            g_vu.seams.moveFocusFrom(w);
+        else
+            g_vu.focusWindow = g_vu.desktop;  // without the focus layer
+    }
     if (VuWindowOf(h) != w || (w->state & VU_STATE_DESTROYING)) return 1;
     markDestroying(w);
     sendDestroy(w);

@@ -89,3 +89,11 @@ void VuEndWindowList(WindowList* list) {
     else
         VuFree(list);
 }
+
+// A window being freed leaves every live list: its entries become 0, which
+// walkers pass over, so no list hands out a freed record.
+void VuForgetListedWindow(WindowRec* w) {
+    for (WindowList* l = g_vu.liveLists; l; l = l->next)
+        for (WindowRec** p = VuWindowListItems(l); *p != (WindowRec*)(uintptr_t)1; p++)
+            if (*p == w) *p = 0;
+}

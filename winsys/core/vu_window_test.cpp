@@ -46,7 +46,8 @@ TEST(Window, CreationSendsCreateThenAdjustPosition) {
         [](VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) -> int32_t {
             TraceLog().push_back({w, m, p1, 0});
             if (m == VM_CREATE) seen = *(CreateParams*)(uintptr_t)p2;
-            if (m == VM_ADJUSTPOSITION) adj = *(PositionRec*)(uintptr_t)p1;
+            if (m == VM_ADJUSTPOSITION && TraceLog().size() == 2)
+                adj = *(PositionRec*)(uintptr_t)p1;
             return VuDefWindowProc(w, m, p1, p2);
         },
         0x00120000, 0);
@@ -54,8 +55,13 @@ TEST(Window, CreationSendsCreateThenAdjustPosition) {
     VuHandle h = VuCreateWindow(1, VuClassName("Peek"), "t", VU_STYLE_VISIBLE | 5, 10, 20, 30, 40,
                                 0, VU_HWND_TOP, 0x12345, &ctl, 0);
     ASSERT_NE(h, 0u);
+    // Then it is shown: the positioning pass asks and tells it.
+    ASSERT_EQ(TraceLog().size(), 5u);
     std::vector<Trace> want = {{h, VM_CREATE, (uint32_t)(uintptr_t)&ctl, 0},
-                               {h, VM_ADJUSTPOSITION, TraceLog()[1].p1, 0}};
+                               {h, VM_ADJUSTPOSITION, TraceLog()[1].p1, 0},
+                               {h, VM_ADJUSTPOSITION, TraceLog()[2].p1, 0},
+                               {h, VM_POSITIONCHANGED, TraceLog()[3].p1, 0},
+                               {h, VM_SHOW, 1, 0}};
     EXPECT_EQ(TraceLog(), want);
     EXPECT_EQ(seen.x, 10);
     EXPECT_EQ(seen.cy, 40);
@@ -73,6 +79,7 @@ TEST(Window, CreationSendsCreateThenAdjustPosition) {
     EXPECT_EQ(V(w->queue), s.app);
 
     // Hidden windows are asked with 0x47.
+    TraceLog().clear();  // the first request is caught again
     VuHandle hidden =
         VuCreateWindow(1, VuClassName("Peek"), "", 0, 0, 0, 1, 1, 0, VU_HWND_TOP, 0, 0, 0);
     ASSERT_NE(hidden, 0u);
@@ -361,7 +368,7 @@ TEST(Window, SnapshotLists) {
     auto items = [](WindowList* l) {
         std::vector<VuHandle> v;
         for (WindowRec** p = VuWindowListItems(l); *p != (WindowRec*)1; p++)
-            v.push_back(V((*p)->handle));
+            v.push_back(*p ? V((*p)->handle) : 0);
         return v;
     };
     WindowList* all = VuBeginWindowList(VuLookupHandle(a), 1 | 2);
@@ -371,6 +378,12 @@ TEST(Window, SnapshotLists) {
     WindowList* frames = VuBeginWindowList(VuLookupHandle(a), 1 | 2 | 4);
     EXPECT_EQ(items(frames), (std::vector<VuHandle>{f}));
     EXPECT_EQ(g_vu.liveLists, frames);
+    // Destroying windows while lists are live clears them from every list.
+    VuDestroyWindow(a1);
+    EXPECT_EQ(items(all), (std::vector<VuHandle>{a, 0, 0, f}));
+    EXPECT_EQ(items(one), (std::vector<VuHandle>{a, 0, f}));
+    VuDestroyWindow(f);
+    EXPECT_EQ(items(frames), (std::vector<VuHandle>{0}));
     VuEndWindowList(one);
     VuEndWindowList(all);
     VuEndWindowList(frames);

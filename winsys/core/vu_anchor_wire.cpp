@@ -1,0 +1,60 @@
+// The one place where start-up connects the layers: the graphics engine's
+// links to the window system's services, and the seams of the layers above
+// the core (the input method here; the controls, fonts, mouse and printers
+// add theirs beside it as they come).
+#include <pc/dosrt.h>
+
+#include "gfx_internal.h"
+#include "ime_window.h"
+#include "vu_core_internal.h"
+#include "vu_profile.h"
+#include "vu_resource.h"
+
+namespace {
+
+int32_t SysValue(int32_t index) { return VuQuerySysValue(g_vu.anchor, index); }
+
+uint32_t SysColour(int32_t k) {
+    if (k < 0 || k >= VU_SYSTEM_COLOURS) return 0;
+    return g_vu.sysColourIndex[k];
+}
+
+const uint8_t* LoadResource(ResourceModule* module, uint32_t type, uint32_t id, uint32_t* size) {
+    uint32_t n = 0;
+    void* data = nullptr;
+    if (!module || VuQueryResourceSize(module, type, id, &n) ||
+        VuGetResource(module, type, id, &data))
+        return nullptr;
+    if (size) *size = n;
+    return (const uint8_t*)data;
+}
+
+void ReleaseResource(ResourceModule*, const uint8_t* data) { VuFreeResource((void*)data); }
+ResourceModule* SystemModule(void) { return (ResourceModule*)g_vu.systemModule; }
+int IsWindow(uint32_t handle) { return VuWindowOf(handle) != nullptr; }
+const char* GetEnv(const char* name) { return dos_getenv(name); }
+int32_t ProfileInt(const char* key, int32_t dflt) {
+    return VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", key, dflt);
+}
+
+}  // namespace
+
+void VuWireLayers(void) {
+    GfxLinks links = {};
+    links.sys_value = SysValue;
+    links.sys_colour = SysColour;
+    links.load_resource = LoadResource;
+    links.release_resource = ReleaseResource;
+    links.system_module = SystemModule;
+    links.is_window = IsWindow;
+    links.get_env = GetEnv;
+    links.profile_int = ProfileInt;
+    GfxSetLinks(&links);
+
+    // A seam already installed (by a program or a test) is kept.
+    if (!g_vu.seams.imeWindowProc) g_vu.seams.imeWindowProc = ImeWindowProc;
+}
+
+// The graphics engine goes back to its own defaults: nothing it asks for
+// after shut-down reaches the window system's freed state.
+void VuUnwireLayers(void) { GfxResetLinks(); }
