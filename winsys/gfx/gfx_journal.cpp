@@ -79,13 +79,18 @@ int PrnJournalRecord(OrderJournal* j, uint32_t code, uint32_t length, const void
     // The counted length of these codes is fixed by their kind, as the
     // encoded size counts them.
     if (EncodedSize(code, length) == 2) o->length = 1;
-    if (code == 243 && length >= 2) o->length = (uint32_t)((const uint8_t*)data)[0] |
-                                                ((uint32_t)((const uint8_t*)data)[1] << 8);
-    if (length && data) memcpy(o->data, data, length);
-    else if (length) memset(o->data, 0, length);
+    if (code == 243 && length >= 2)
+        o->length =
+            (uint32_t)((const uint8_t*)data)[0] | ((uint32_t)((const uint8_t*)data)[1] << 8);
+    if (length && data)
+        memcpy(o->data, data, length);
+    else if (length)
+        memset(o->data, 0, length);
     o->data[length] = 0;
-    if (j->tail) j->tail->next = o;
-    else j->block->order_head = o;
+    if (j->tail)
+        j->tail->next = o;
+    else
+        j->block->order_head = o;
     j->tail = o;
     j->order_count++;
     j->encoded_size += EncodedSize(code, length);

@@ -60,8 +60,10 @@ uint8_t* MakePalette(const BitmapRec* bm, uint32_t bits, uint32_t P) {
     // A device-form image holds palette indexes: its colours are the palette.
     const uint8_t* colours =
         bm->kind == BMK_DEVICE ? (const uint8_t*)DevicePalette : GfxBitmapColours(bm);
-    if (bits == 1) PutGroup(b + 11, colours, 0, 2);
-    else if (bits == 4) PutGroup(b + 11, colours, 0, 16);
+    if (bits == 1)
+        PutGroup(b + 11, colours, 0, 2);
+    else if (bits == 4)
+        PutGroup(b + 11, colours, 0, 16);
     else {
         PutGroup(b + 11, colours, 0, 81);
         PutGroup(b + 11 + 254, colours, 81, 81);
@@ -257,10 +259,10 @@ void PrnConvertJournalImages(PrintJob* job, OrderJournal* j) {
         const uint8_t* pal = GetPtr<uint8_t>(rec + JI_PALETTE);
         BitmapRec* bm = nullptr;
         uint8_t* hd = (uint8_t*)GfxAllocZero(64 + 1024);
-        DeviceContext* dc = hd ? GfxOpenDeviceContext(nullptr, DC_MEMORY,
-                                                      DC_TOKEN_PRINTER_COMPATIBLE, 0, nullptr,
-                                                      job->band_dc->compatible)
-                               : nullptr;
+        DeviceContext* dc =
+            hd ? GfxOpenDeviceContext(nullptr, DC_MEMORY, DC_TOKEN_PRINTER_COMPATIBLE, 0, nullptr,
+                                      job->band_dc->compatible)
+               : nullptr;
         PresSpace* ps = dc ? GfxCreatePresSpace(nullptr, dc) : nullptr;
         if (ps) {
             BmpInfoHeader* h16 = (BmpInfoHeader*)hd;

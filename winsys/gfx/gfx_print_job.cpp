@@ -21,7 +21,8 @@ namespace {
 constexpr uint32_t kBandPageOptions = 0x208 | 0x100;
 
 void Progress(PrintJob* job, int32_t page, int32_t percent) {
-    if (g_prn_ui.progress && !(job->flags & PJF_OUTPUT_FAILED)) g_prn_ui.progress(job, page, percent);
+    if (g_prn_ui.progress && !(job->flags & PJF_OUTPUT_FAILED))
+        g_prn_ui.progress(job, page, percent);
 }
 
 void DropBand(PrintJob* job) {
@@ -48,7 +49,8 @@ bool MakeBand(PrintJob* job, int32_t rows) {
 
 bool SetUpBands(PrintJob* job) {
     job->band_bits = GfxDisplayBits() > 8 ? 24 : 8;
-    int32_t rows = job->page_width > 0 ? (int32_t)(job->band_budget / (uint32_t)job->page_width) : 0;
+    int32_t rows =
+        job->page_width > 0 ? (int32_t)(job->band_budget / (uint32_t)job->page_width) : 0;
     if (rows > job->page_height) rows = job->page_height;
     if (rows < 1) rows = 1;
     job->band_height = rows;
@@ -91,8 +93,8 @@ PrintJob* PrnStartJob(DeviceContext* dc, uint32_t budget, const char*, SpoolerPr
     PrintJob* job = (PrintJob*)GfxAllocZero(sizeof(PrintJob));
     if (!job) return nullptr;
     job->size = sizeof(PrintJob);
-    job->band_dc = GfxOpenDeviceContext(nullptr, DC_MEMORY, DC_TOKEN_PRINTER_COMPATIBLE, 0, nullptr,
-                                        dc);
+    job->band_dc =
+        GfxOpenDeviceContext(nullptr, DC_MEMORY, DC_TOKEN_PRINTER_COMPATIBLE, 0, nullptr, dc);
     if (job->band_dc) job->band_ps = GfxCreatePresSpace(nullptr, job->band_dc);
     if (job->band_ps) job->saved_ps = GfxCreatePresSpace(nullptr, job->band_dc);
     if (!job->saved_ps) {
@@ -107,9 +109,8 @@ PrintJob* PrnStartJob(DeviceContext* dc, uint32_t budget, const char*, SpoolerPr
     PrnLoadSettings(&job->settings);
     job->page_width = job->settings.printable_width;
     job->page_height = job->settings.printable_height;
-    job->band_budget = (job->settings.caps[7] & PCAP_24_ROW_BANDS)
-                           ? 24 * PrnRowBytes(job->page_width, 8)
-                           : budget;
+    job->band_budget =
+        (job->settings.caps[7] & PCAP_24_ROW_BANDS) ? 24 * PrnRowBytes(job->page_width, 8) : budget;
     if (PrnDriver(job)->begin_job(job) != 0) {
         GfxMemBltFreeBuffers();
         FreeJob(job);
@@ -180,9 +181,12 @@ int32_t PrnEndJob(PrintJob* job) {
 
 int32_t PrnHalftoneLevel(int32_t s, int32_t d) {
     int32_t level;
-    if (d > 300 && s > 12) level = s <= 192 ? s * 3 / 24 + 128 : s * 13 / 72 + 117;
-    else if (d >= 180 && s > 12) level = s / 4 + 64;
-    else level = s / 3;
+    if (d > 300 && s > 12)
+        level = s <= 192 ? s * 3 / 24 + 128 : s * 13 / 72 + 117;
+    else if (d >= 180 && s > 12)
+        level = s / 4 + 64;
+    else
+        level = s / 3;
     return level > 255 ? 255 : level;
 }
 

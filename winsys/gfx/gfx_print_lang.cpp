@@ -249,9 +249,11 @@ int32_t PageBand(PrintJob* job, BitmapRec* bm) {
                 uint32_t wide = 0;
                 for (int b = 0; b < 8; b++)
                     if (src[i] & (0x80 >> b)) wide |= ((1u << s) - 1) << ((7 - b) * s);
-                for (int32_t k = 0; k < s; k++) line[i * s + k] = (uint8_t)(wide >> (8 * (s - 1 - k)));
+                for (int32_t k = 0; k < s; k++)
+                    line[i * s + k] = (uint8_t)(wide >> (8 * (s - 1 - k)));
             }
-            for (int32_t k = 0; k < s && !rc; k++) rc = PrnSend(job, line, r.row_bytes * (uint32_t)s);
+            for (int32_t k = 0; k < s && !rc; k++)
+                rc = PrnSend(job, line, r.row_bytes * (uint32_t)s);
         }
         GfxFree(line);
         if (rc) return -1;
@@ -266,11 +268,11 @@ int32_t PageCaps(PrintJob* job) { return FontsOn(job, 40); }
 // ---- ESC/Page (types 5, 6)
 
 int32_t EscPageFonts(Seq& q) {
-    static const char* kDefs[] = {
-        "0;1ssF", "0spF", "2tfF",  "0;0mcF", "0;1ssF", "0spF",   "1tfF",   "0;1mcF",
-        "0;1ssF", "0spF", "0tfF",  "0;2mcF", "1;2ssF", "0spF",   "10tfF",  "0;3mcF",
-        "1;2ssF", "0spF", "9tfF",  "0;4mcF", "328;1ssF", "0spF", "1tfF",   "0;5mcF",
-        "328;1ssF", "0spF", "0tfF", "0;6mcF"};
+    static const char* kDefs[] = {"0;1ssF",   "0spF",   "2tfF",     "0;0mcF", "0;1ssF", "0spF",
+                                  "1tfF",     "0;1mcF", "0;1ssF",   "0spF",   "0tfF",   "0;2mcF",
+                                  "1;2ssF",   "0spF",   "10tfF",    "0;3mcF", "1;2ssF", "0spF",
+                                  "9tfF",     "0;4mcF", "328;1ssF", "0spF",   "1tfF",   "0;5mcF",
+                                  "328;1ssF", "0spF",   "0tfF",     "0;6mcF"};
     for (const char* d : kDefs) q.c(GS).s(d);
     return 0;
 }
@@ -283,11 +285,15 @@ int32_t EscPageBegin(PrintJob* job) {
     const char dir = job->settings.direction ? '1' : '0';
     char po[2] = {dir, 0};
     q.c(GS).s("rhE").c(GS).s(po).s("poE");
-    if (Dpi(job) == 300) q.c(GS).s("0;0.24muE");
-    else q.c(GS).s("0;0.48muE");
+    if (Dpi(job) == 300)
+        q.c(GS).s("0;0.24muE");
+    else
+        q.c(GS).s("0;0.48muE");
     q.c(GS).s("0alfP").c(GS).s("0affP").c(GS).s("0;0;0clfP");
-    if (Dpi(job) == 300) q.c(GS).s("0;300;300;drE");
-    else q.c(GS).s("0;150;150;drE");
+    if (Dpi(job) == 300)
+        q.c(GS).s("0;300;300;drE");
+    else
+        q.c(GS).s("0;150;150;drE");
     q.c(GS).s("8iaF");
     EscPageFonts(q);
     q.c(GS).s(po).s("poE");
@@ -334,9 +340,12 @@ int32_t DotBand(PrintJob* job, BitmapRec* bm) {
     if (r.bits) {
         uint32_t c = (uint32_t)r.e.right;
         Seq q;
-        if (t == 7) q.c(ESC).s("[g").le16(3 * c + 1).c(0x0B);
-        else if (t == 8) q.c(ESC).c('~').c(0x0E).c(0).c(1).c(0x15).c(ESC).s("%1").be16(c);
-        else q.c(ESC).s("*'").le16(c);
+        if (t == 7)
+            q.c(ESC).s("[g").le16(3 * c + 1).c(0x0B);
+        else if (t == 8)
+            q.c(ESC).c('~').c(0x0E).c(0).c(1).c(0x15).c(ESC).s("%1").be16(c);
+        else
+            q.c(ESC).s("*'").le16(c);
         if (q.send(job)) return -1;
         uint8_t* cols = (uint8_t*)GfxAllocZero((size_t)c * 3);
         if (!cols) return -1;
@@ -349,9 +358,12 @@ int32_t DotBand(PrintJob* job, BitmapRec* bm) {
         if (rc) return -1;
     }
     Seq f;
-    if (t == 7) f.c(ESC).s("[\\").c(4).c(0).c(0).c(0).c(0).c(0xB4).c(CR).c(ESC).c('J').c(0x18);
-    else if (t == 8) f.c(CR).c(ESC).s("%5").c(0).c(0x10);
-    else f.c(CR).c(ESC).c('J').c(0x18);
+    if (t == 7)
+        f.c(ESC).s("[\\").c(4).c(0).c(0).c(0).c(0).c(0xB4).c(CR).c(ESC).c('J').c(0x18);
+    else if (t == 8)
+        f.c(CR).c(ESC).s("%5").c(0).c(0x10);
+    else
+        f.c(CR).c(ESC).c('J').c(0x18);
     return f.send(job);
 }
 

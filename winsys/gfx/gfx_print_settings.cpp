@@ -48,8 +48,8 @@ SpoolerPrinter g_printer;
 Companion g_companion;
 uint32_t g_printer_count;
 
-const char* kDefaults[6][2] = {{"PrinterID", "9"},   {"DPI", "180"},         {"PaperID", "0"},
-                               {"Direction", "0"},   {"OutlineFont", "0"},   {"Port", "1"}};
+const char* kDefaults[6][2] = {{"PrinterID", "9"}, {"DPI", "180"},       {"PaperID", "0"},
+                               {"Direction", "0"}, {"OutlineFont", "0"}, {"Port", "1"}};
 
 int32_t ReadKey(int i) {
     int32_t d = 0;

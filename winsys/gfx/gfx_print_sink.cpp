@@ -75,8 +75,9 @@ int32_t OpenFile(PrintJob* job) {
     size_t n = strlen(path);
     snprintf(initial, sizeof initial, "%s%s*.PRN", path, (n && path[n - 1] == '\\') ? "" : "\\");
     int32_t cp = VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 932);
-    const char* title = cp == 932 ? "\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x82\xcc\x8e\x77\x92\xe8"
-                                  : "Set File Name";
+    const char* title = cp == 932
+                            ? "\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x82\xcc\x8e\x77\x92\xe8"
+                            : "Set File Name";
     for (;;) {
         char chosen[260];
         memset(chosen, 0, sizeof chosen);
@@ -106,7 +107,9 @@ int32_t OpenFile(PrintJob* job) {
 
 PrnUiLinks g_prn_ui = {DefFileDialog, DefMessageBox, nullptr, nullptr, nullptr, nullptr};
 
-void PrnResetUi(void) { g_prn_ui = {DefFileDialog, DefMessageBox, nullptr, nullptr, nullptr, nullptr}; }
+void PrnResetUi(void) {
+    g_prn_ui = {DefFileDialog, DefMessageBox, nullptr, nullptr, nullptr, nullptr};
+}
 
 int PrnFileDlgHook(const char* name) {
     if (PrnIsDeviceName(name)) {
@@ -143,7 +146,7 @@ int PrnIsDeviceName(const char* path) {
     }
     if (last[n] && last[n] != '.') return 0;
     base[n] = 0;
-    static const char* kDevices[] = {"PRN",  "LPT1", "LPT2", "LPT3", "LPT4", "COM1", "COM2",
+    static const char* kDevices[] = {"PRN",  "LPT1", "LPT2", "LPT3", "LPT4", "COM1",  "COM2",
                                      "COM3", "COM4", "CON",  "AUX",  "NUL",  "CLOCK$"};
     for (const char* d : kDevices)
         if (strcmp(base, d) == 0) return 1;
@@ -262,7 +265,8 @@ int32_t PrnWriteOutput(PrintJob* job, const void* bytes, uint32_t count) {
     uint8_t* buf = PcConvPtr((uint32_t)g_port_segment * 16);
     while (count) {
         uint32_t n = kBlock - g_port_fill < count ? kBlock - g_port_fill : count;
-        if (buf) memcpy(buf + g_port_fill, p, n);
+        if (buf)
+            memcpy(buf + g_port_fill, p, n);
         else
             for (uint32_t i = 0; i < n; i++) PrnPortPutByte(g_port_fill + i, p[i]);
         g_port_fill += n;

@@ -100,8 +100,8 @@ TEST_F(PrintTest, DeviceCapabilities) {
     int32_t v = 0;
     struct {
         int32_t index, want;
-    } cases[] = {{4, 928}, {5, 1320}, {8, 5905}, {9, 5905}, {14, 8}, {27, 0},
-                 {35, 20}, {36, 20},  {37, 150}, {38, 150}};
+    } cases[] = {{4, 928}, {5, 1320}, {8, 5905}, {9, 5905}, {14, 8},
+                 {27, 0},  {35, 20},  {36, 20},  {37, 150}, {38, 150}};
     for (auto& c : cases) {
         ASSERT_EQ(PrnQueryDeviceCaps(nullptr, c.index, 1, &v), 1) << c.index;
         EXPECT_EQ(v, c.want) << c.index;
@@ -181,9 +181,8 @@ TEST_F(PrintTest, JournalCountsOrdersAndFreesEverything) {
     uint8_t data[64] = {};
     struct {
         uint32_t code, len, enc, field;
-    } cases[] = {{12, 1, 2, 1},          {13, 3, 2, 1},        {56, 1, 2, 1},
-                 {33, 8, 10, 8},         {128, 18, 20, 18},    {65237, 6, 10, 6},
-                 {65264, 40, 44, 40},    {243, 20, 21, 0x0504}};
+    } cases[] = {{12, 1, 2, 1},     {13, 3, 2, 1},     {56, 1, 2, 1},       {33, 8, 10, 8},
+                 {128, 18, 20, 18}, {65237, 6, 10, 6}, {65264, 40, 44, 40}, {243, 20, 21, 0x0504}};
     data[0] = 4;
     data[1] = 5;
     uint32_t enc = 0;
@@ -356,7 +355,10 @@ TEST_F(PrintTest, FailedImageAllocationsLeakNothingAndChangeNothing) {
 TEST_F(PrintTest, BandLayout) {
     struct {
         int32_t h, rows, count, last;
-    } cases[] = {{1864, 100, 19, 64}, {1864, 200, 10, 64}, {1810, 200, 9, 210}, {100, 200, 1, 0},
+    } cases[] = {{1864, 100, 19, 64},
+                 {1864, 200, 10, 64},
+                 {1810, 200, 9, 210},
+                 {100, 200, 1, 0},
                  {400, 200, 2, 0}};
     for (auto& c : cases) {
         int32_t n, l;
@@ -369,9 +371,12 @@ TEST_F(PrintTest, BandLayout) {
 // The rule written out once more, plainly, as the reference.
 int RefLevel(int s, int d) {
     int v;
-    if (d > 300 && s > 12) v = s <= 192 ? (s * 3) / 24 + 128 : (s * 13) / 72 + 117;
-    else if (d >= 180 && s > 12) v = s / 4 + 64;
-    else v = s / 3;
+    if (d > 300 && s > 12)
+        v = s <= 192 ? (s * 3) / 24 + 128 : (s * 13) / 72 + 117;
+    else if (d >= 180 && s > 12)
+        v = s / 4 + 64;
+    else
+        v = s / 3;
     return v < 255 ? v : 255;
 }
 
@@ -398,7 +403,8 @@ TEST_F(PrintTest, HalftoningAgainstAReference) {
     EXPECT_EQ(PrnHalftoneLevel(384, 360), 186);
     EXPECT_EQ(PrnHalftoneLevel(384, 150), 128);
     for (int s = 0; s <= 765; s++)
-        for (int d : {120, 150, 180, 240, 300, 360, 600}) ASSERT_EQ(PrnHalftoneLevel(s, d), RefLevel(s, d));
+        for (int d : {120, 150, 180, 240, 300, 360, 600})
+            ASSERT_EQ(PrnHalftoneLevel(s, d), RefLevel(s, d));
     const int w = 40, h = 6;
     for (int d : {150, 180, 360}) {
         PrintJob job = {};

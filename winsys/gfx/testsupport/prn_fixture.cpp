@@ -32,8 +32,7 @@ void PrnTestProfile(const std::string& text) {
     GfxSetLinks(&l);
 }
 
-std::string PrnTestProfileText(int type, int dpi, int paper, int port, int band_kb,
-                               int code_page) {
+std::string PrnTestProfileText(int type, int dpi, int paper, int port, int band_kb, int code_page) {
     char buf[512];
     snprintf(buf, sizeof buf,
              "[VU_ControlPanel]\r\nCodePage=%d\r\nPrintBmpSize=%d\r\nPrnDataPath=C:\\\r\n"
