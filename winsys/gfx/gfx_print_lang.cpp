@@ -29,7 +29,7 @@ struct Seq {
     }
     Seq& be16(uint32_t v) { return c((uint8_t)(v >> 8)).c((uint8_t)v); }
     Seq& le16(uint32_t v) { return c((uint8_t)v).c((uint8_t)(v >> 8)); }
-    int32_t send(PrintJob* job) { return PrnSend(job, b, n); }
+    int32_t emit(PrintJob* job) { return PrnSend(job, b, n); }
 };
 
 constexpr uint8_t ESC = 0x1B, GS = 0x1D, CAN = 0x18, FF = 0x0C, CR = 0x0D, LF = 0x0A;
@@ -104,18 +104,18 @@ int32_t LipsBegin(PrintJob* job) {
     q.c(ESC).s("[?7;").d((uint32_t)Dpi(job), 3).s(" I").c(ESC).s("[0$p").c(ESC).s("[?1l");
     q.c(ESC).s("[?2h").c(ESC).s("[11h").c(ESC).s("[?35l").c(ESC).s("%0");
     q.c(ESC).s("[").d(job->settings.direction ? 1 : 0, 1).s("p");
-    return q.send(job);
+    return q.emit(job);
 }
 
 int32_t LipsEnd(PrintJob* job) {
     Seq q;
-    q.c(ESC).s("P0J").c(ESC).s("\\").send(job);
+    q.c(ESC).s("P0J").c(ESC).s("\\").emit(job);
     return Close(job);
 }
 
 int32_t LipsCancel(PrintJob* job) {
     Seq q;
-    q.c(CAN).c(ESC).s("<").send(job);
+    q.c(CAN).c(ESC).s("<").emit(job);
     return 0;
 }
 
@@ -129,7 +129,7 @@ int32_t LipsBand(PrintJob* job, BitmapRec* bm) {
     q.c(ESC).s("[").d((uint32_t)r.rows * w / 8, 8).s(";").d(w / 8, 8).s(";");
     q.d((uint32_t)Dpi(job), 3).s(";0;").d((uint32_t)r.rows, 4).s(";").d(w, 4);
     q.s(";01;00;0;0.r");
-    if (q.send(job)) return -1;
+    if (q.emit(job)) return -1;
     return PrnSend(job, r.bits, r.row_bytes * (uint32_t)r.rows);
 }
 
@@ -156,7 +156,7 @@ int32_t PclBegin(PrintJob* job) {
     q.c(ESC).s("&l").d(job->settings.direction ? 1 : 0, 1).s("O");
     static const char* kPaper[3] = {"&l26A", "&l100A", "&l2A"};
     q.c(ESC).s(kPaper[job->settings.paper]);
-    q.send(job);
+    q.emit(job);
     return 0;
 }
 
@@ -168,7 +168,7 @@ int32_t PclEnd(PrintJob* job) {
 
 int32_t PclCancel(PrintJob* job) {
     Seq q;
-    q.c(ESC).s("E").send(job);
+    q.c(ESC).s("E").emit(job);
     return 0;
 }
 
@@ -181,15 +181,15 @@ int32_t PclBand(PrintJob* job, BitmapRec* bm) {
     q.c(ESC).s("*p").d((uint32_t)(Xp(job, r.e.left) * k), 4).s("x");
     q.d((uint32_t)(BandY(job, r) * k), 4).s("Y");
     q.c(ESC).s("*t").d((uint32_t)Dpi(job), 3).s("R").c(ESC).s("*r1A");
-    if (q.send(job)) return -1;
+    if (q.emit(job)) return -1;
     for (int32_t t = 0; t < r.rows; t++) {
         Seq h;
         h.c(ESC).s("*b").d(r.row_bytes, 4).s("W");
-        if (h.send(job) || PrnSend(job, r.bits + (size_t)t * r.row_bytes, r.row_bytes)) return -1;
+        if (h.emit(job) || PrnSend(job, r.bits + (size_t)t * r.row_bytes, r.row_bytes)) return -1;
     }
     Seq e;
     e.c(ESC).s("*rB");
-    return e.send(job);
+    return e.emit(job);
 }
 
 int32_t PclCaps(PrintJob* job) {
@@ -211,7 +211,7 @@ int32_t PageBegin(PrintJob* job) {
     q.c(ESC).s("~P").c(0).c(1).c((uint8_t)(job->settings.direction ? 1 : 0));
     q.c(ESC).c('~').c(0x0E).c(0).c(1).c(0x15);
     q.c(ESC).c('~').c(0x11).c(0).c(1).c(0);
-    PageCursor(q, job, C5(job), C6(job)).send(job);
+    PageCursor(q, job, C5(job), C6(job)).emit(job);
     return 0;
 }
 
@@ -233,7 +233,7 @@ int32_t PageBand(PrintJob* job, BitmapRec* bm) {
         Seq q;
         PageCursor(q, job, Xp(job, r.e.left), BandY(job, r) + (d == 240 ? 12 : 0));
         q.c(ESC).c('~').c(0x84).be16(n).c(0).be16(w).be16(h);
-        if (q.send(job)) return -1;
+        if (q.emit(job)) return -1;
         // Each row s times; each byte of 8 pixels as s bytes (every pixel
         // widened to s bits).
         uint8_t* line = (uint8_t*)GfxAlloc(r.row_bytes * (uint32_t)s);
@@ -260,7 +260,7 @@ int32_t PageBand(PrintJob* job, BitmapRec* bm) {
     }
     Seq t;
     t.c(ESC).c('~').c(0x1D).c(0).c(3).c(4).be16((uint32_t)(bm->info.height * 1440 / d));
-    return t.send(job);
+    return t.emit(job);
 }
 
 int32_t PageCaps(PrintJob* job) { return FontsOn(job, 40); }
@@ -297,19 +297,19 @@ int32_t EscPageBegin(PrintJob* job) {
     q.c(GS).s("8iaF");
     EscPageFonts(q);
     q.c(GS).s(po).s("poE");
-    q.send(job);
+    q.emit(job);
     return 0;
 }
 
 int32_t EscPageEnd(PrintJob* job) {
     Seq q;
-    q.c(GS).s("rhE").send(job);
+    q.c(GS).s("rhE").emit(job);
     return Close(job);
 }
 
 int32_t EscPageCancel(PrintJob* job) {
     Seq q;
-    q.c(GS).s("rhE").send(job);
+    q.c(GS).s("rhE").emit(job);
     return 0;
 }
 
@@ -321,7 +321,7 @@ int32_t EscPageBand(PrintJob* job, BitmapRec* bm) {
     q.c(GS).d((uint32_t)Xp(job, r.e.left), 4).s("X").c(GS).d((uint32_t)BandY(job, r), 4).s("Y");
     q.c(GS).d((uint32_t)(r.width * r.rows / 8), 6).s(";").d((uint32_t)r.width, 4).s(";");
     q.d((uint32_t)r.rows, 4).s(";000bi{I");
-    if (q.send(job)) return -1;
+    if (q.emit(job)) return -1;
     return PrnSend(job, r.bits, r.row_bytes * (uint32_t)r.rows);
 }
 
@@ -346,7 +346,7 @@ int32_t DotBand(PrintJob* job, BitmapRec* bm) {
             q.c(ESC).c('~').c(0x0E).c(0).c(1).c(0x15).c(ESC).s("%1").be16(c);
         else
             q.c(ESC).s("*'").le16(c);
-        if (q.send(job)) return -1;
+        if (q.emit(job)) return -1;
         uint8_t* cols = (uint8_t*)GfxAllocZero((size_t)c * 3);
         if (!cols) return -1;
         for (uint32_t x = 0; x < c; x++)
@@ -364,7 +364,7 @@ int32_t DotBand(PrintJob* job, BitmapRec* bm) {
         f.c(CR).c(ESC).s("%5").c(0).c(0x10);
     else
         f.c(CR).c(ESC).c('J').c(0x18);
-    return f.send(job);
+    return f.emit(job);
 }
 
 }  // namespace

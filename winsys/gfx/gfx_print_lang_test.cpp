@@ -113,8 +113,8 @@ struct GsCase {
 
 TEST_F(DecoderProof, GhostscriptOutputDecodesToGhostscriptsOwnBitmap) {
     const GsCase cases[] = {
-        {"ljet4", "150", PrnLanguage::Pcl},      {"ljet4", "300", PrnLanguage::Pcl},
-        {"lips4", "150", PrnLanguage::Lips},     {"escpage", "150", PrnLanguage::EscPage},
+        {"ljet4", "150", PrnLanguage::Pcl},    {"ljet4", "300", PrnLanguage::Pcl},
+        {"lips4", "150", PrnLanguage::Lips},   {"escpage", "150", PrnLanguage::EscPage},
         {"lq850", "180", PrnLanguage::EscP24},
     };
     for (const GsCase& c : cases) {
@@ -151,7 +151,8 @@ TEST_F(DecoderProof, NetpbmOutputDecodesToItsInput) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.cmd);
-        std::string cmd = std::string(c.cmd) + " " + dir + "/ref.pbm > " + dir + "/out.prn 2>/dev/null";
+        std::string cmd =
+            std::string(c.cmd) + " " + dir + "/ref.pbm > " + dir + "/out.prn 2>/dev/null";
         ASSERT_EQ(system(cmd.c_str()), 0);
         PrnPicture got;
         got.Make(ref.w + 8, ref.h + 8);
@@ -222,10 +223,10 @@ std::vector<uint8_t> PrintPage(int type, int dpi, int paper, PrnTestImages& im, 
 
 TEST_F(LangTest, EveryPrinterTypePrintsThePageThatWasDrawn) {
     const TypeCase cases[] = {
-        {0, 150, PrnLanguage::Lips},      {1, 150, PrnLanguage::Pcl},
-        {2, 150, PrnLanguage::Pcl},       {3, 300, PrnLanguage::Pcl},
-        {4, 240, PrnLanguage::MakerPage}, {5, 150, PrnLanguage::EscPage},
-        {6, 300, PrnLanguage::EscPage},   {7, 180, PrnLanguage::MakerDot},
+        {0, 150, PrnLanguage::Lips},       {1, 150, PrnLanguage::Pcl},
+        {2, 150, PrnLanguage::Pcl},        {3, 300, PrnLanguage::Pcl},
+        {4, 240, PrnLanguage::MakerPage},  {5, 150, PrnLanguage::EscPage},
+        {6, 300, PrnLanguage::EscPage},    {7, 180, PrnLanguage::MakerDot},
         {8, 180, PrnLanguage::MakerKanji}, {9, 180, PrnLanguage::EscP24},
     };
     PrnTestImages im;
@@ -272,8 +273,8 @@ TEST_F(LangTest, BeginAndEndOfJobSequences) {
              Esc("[0$p") + Esc("[?1l") + Esc("[?2h") + Esc("[11h") + Esc("[?35l") + Esc("%0") +
              Esc("[1p"),
          Esc("P0J") + Esc("\\")},
-        {1, 150, 2, 0, Esc("E") + Esc("&u300D") + Esc("&l1X") + Esc("*r0F") + Esc("&l0O") +
-                           Esc("&l2A"),
+        {1, 150, 2, 0,
+         Esc("E") + Esc("&u300D") + Esc("&l1X") + Esc("*r0F") + Esc("&l0O") + Esc("&l2A"),
          std::string(1, '\0')},
         {2, 300, 1, 0,
          Esc("%-12345X@PJL SET PAGEPROTECT=OFF\n@PJL LPARM:PCL SET SYMSET=ROMAN8\n"
@@ -370,7 +371,12 @@ TEST_F(LangTest, BandSequences) {
     EXPECT_EQ(lips, Esc("[00060;00018f") + Esc("[00000002;00000001;300;0;0002;0008;01;00;0;0.r") +
                         std::string("\x00\x40", 2));
     std::string ep = BandBytes(5, 150, 16, 2, 0, 50, {{1, 0}});
-    EXPECT_EQ(ep, "\x1d" "0018X\x1d" "0060Y\x1d" "000002;0008;0002;000bi{I" + std::string("\x00\x40", 2));
+    EXPECT_EQ(ep,
+              "\x1d"
+              "0018X\x1d"
+              "0060Y\x1d"
+              "000002;0008;0002;000bi{I" +
+                  std::string("\x00\x40", 2));
 }
 
 }  // namespace

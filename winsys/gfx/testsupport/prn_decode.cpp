@@ -71,11 +71,13 @@ bool DecodePcl(Reader& r, PrnPicture* out, std::string* err) {
                 ch = r.Get();
             }
             while ((ch >= '0' && ch <= '9') || ch == '.') {
-                if (ch == '.') dot = true;
+                if (ch == '.')
+                    dot = true;
                 else if (dot) {
                     v += (ch - '0') * frac;
                     frac /= 10;
-                } else v = v * 10 + (ch - '0');
+                } else
+                    v = v * 10 + (ch - '0');
                 ch = r.Get();
             }
             if (neg) v = -v;
@@ -171,9 +173,12 @@ bool DecodeLips(Reader& r, PrnPicture* out, std::string* err) {
         bool dcs = c == 0x90;
         if (c == 0x1B) {
             int n = r.Get();
-            if (n == '[') csi = true;
-            else if (n == 'P') dcs = true;
-            else if (n == '%') r.Get();
+            if (n == '[')
+                csi = true;
+            else if (n == 'P')
+                dcs = true;
+            else if (n == '%')
+                r.Get();
             if (!csi && !dcs) continue;
         }
         if (dcs) {
@@ -285,9 +290,12 @@ bool DecodeEscPage(Reader& r, PrnPicture* out, std::string* err) {
         std::vector<long> p(1, 0);
         while (!r.End()) {
             int k = r.Peek();
-            if (k >= '0' && k <= '9') p.back() = p.back() * 10 + (k - '0');
-            else if (k == ';') p.push_back(0);
-            else if (k != '.' && k != '-') break;
+            if (k >= '0' && k <= '9')
+                p.back() = p.back() * 10 + (k - '0');
+            else if (k == ';')
+                p.push_back(0);
+            else if (k != '.' && k != '-')
+                break;
             r.Get();
         }
         std::string name;
@@ -297,10 +305,14 @@ bool DecodeEscPage(Reader& r, PrnPicture* out, std::string* err) {
             if (k >= 0x40 && k <= 0x5A) break;
             if (name.size() > 6) break;
         }
-        if (name == "X") x = (int32_t)p[0];
-        else if (name == "Y") y = (int32_t)p[0];
-        else if (name == "bcI") comp = (int)p[0];
-        else if (name == "rhE") comp = 0;
+        if (name == "X")
+            x = (int32_t)p[0];
+        else if (name == "Y")
+            y = (int32_t)p[0];
+        else if (name == "bcI")
+            comp = (int)p[0];
+        else if (name == "rhE")
+            comp = 0;
         else if (name == "bi{I") {
             if (p.size() < 3) {
                 *err = "raster header too short";
@@ -379,7 +391,10 @@ bool DecodeEscP(Reader& r, PrnPicture* out, std::string* err, bool nine) {
         }
         int k = r.Get();
         switch (k) {
-            case '@': spacing = nine ? 12 : 30; tabs.clear(); break;
+            case '@':
+                spacing = nine ? 12 : 30;
+                tabs.clear();
+                break;
             case 'P': cpi_dots = 18; break;
             case 'M': cpi_dots = 15; break;
             case 'g': cpi_dots = 12; break;

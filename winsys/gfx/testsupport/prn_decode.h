@@ -26,13 +26,13 @@ struct PrnPicture {
 };
 
 enum class PrnLanguage {
-    Pcl,       // PCL 5 raster (compression 0, 2, 3)
-    Lips,      // LIPS IV raster (plain and run-length)
-    EscPage,   // ESC/Page raster (plain and run-length)
-    EscP24,    // ESC/P 24-pin bit images
-    EscP9,     // ESC/P 9-pin bit images (72 dpi lines)
-    MakerPage, // the maker's page printers
-    MakerDot,  // the maker's dot matrix (type 7)
+    Pcl,         // PCL 5 raster (compression 0, 2, 3)
+    Lips,        // LIPS IV raster (plain and run-length)
+    EscPage,     // ESC/Page raster (plain and run-length)
+    EscP24,      // ESC/P 24-pin bit images
+    EscP9,       // ESC/P 9-pin bit images (72 dpi lines)
+    MakerPage,   // the maker's page printers
+    MakerDot,    // the maker's dot matrix (type 7)
     MakerKanji,  // the maker's Japanese dot matrix (type 8)
 };
 
