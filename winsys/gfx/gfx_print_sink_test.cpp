@@ -385,8 +385,8 @@ TEST_F(SinkTest, CancelledPageDeletesThePrintFile) {
 TEST_F(SinkTest, ReplayReportsAFailureOfAnyOrder) {
     DeviceContext* printer = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
     PrintJob job = {};
-    job.band_dc = GfxOpenDeviceContext(nullptr, DC_MEMORY, DC_TOKEN_PRINTER_COMPATIBLE, 0, nullptr,
-                                       printer);
+    job.band_dc =
+        GfxOpenDeviceContext(nullptr, DC_MEMORY, DC_TOKEN_PRINTER_COMPATIBLE, 0, nullptr, printer);
     job.band_ps = GfxCreatePresSpace(nullptr, job.band_dc);
     BitmapRec* band = TestBitmap(64, 16, 8);
     GfxSelectBitmap(job.band_ps, band);
