@@ -149,6 +149,28 @@ int ReplayOrder(PrintJob* job, OrderJournal* j, const JournalOrder* o, bool* han
 
 }  // namespace
 
+int PrnParseStringOrder(const JournalOrder* o, PrnStringOrder* out) {
+    memset(out, 0, sizeof *out);
+    const uint8_t* d = o->data;
+    if (o->code == 241) {
+        if (o->length < 8) return 0;
+        out->x = Get32(d);
+        out->y = Get32(d + 4);
+        out->count = o->length - 8;
+        out->chars = d + 8;
+        return 1;
+    }
+    if (o->code != 65264 || o->length < 28) return 0;
+    out->x = Get32(d);
+    out->y = Get32(d + 4);
+    out->flags = d[8];
+    memcpy(&out->clip, d + 10, sizeof(Rect));
+    out->count = (uint32_t)d[26] << 8 | d[27];
+    if (out->count > o->length - 28) return 0;
+    out->chars = d + 28;
+    return 1;
+}
+
 int32_t PrnReplayJournal(PrintJob* job, OrderJournal* j) {
     if (!job || !j || !j->block) return -1;
     int32_t result = 0;

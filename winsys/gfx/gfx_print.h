@@ -159,6 +159,18 @@ OrderJournal* PrnCreateJournal(int32_t width, int32_t height, int32_t cell_w, in
 void PrnFreeJournal(OrderJournal* j);
 int PrnJournalRecord(OrderJournal* j, uint32_t code, uint32_t length, const void* data);
 int32_t PrnReplayJournal(PrintJob* job, OrderJournal* j);
+// A recorded string (orders 241 and 65264): the point, the options' flag
+// byte and clip rectangle (65264 only), and the characters; the count of
+// 65264 is 16 bits, most significant byte first. 0 when the order's length
+// cannot hold what it claims.
+struct PrnStringOrder {
+    int32_t x, y;
+    uint8_t flags;
+    Rect clip;
+    uint32_t count;
+    const uint8_t* chars;
+};
+int PrnParseStringOrder(const JournalOrder* o, PrnStringOrder* out);
 
 // Print images in the journal (JournalImage byte offsets).
 enum : uint32_t {

@@ -202,6 +202,38 @@ TEST_F(PrintTest, JournalCountsOrdersAndFreesEverything) {
     EXPECT_EQ(GfxLiveBlocks(), live);
 }
 
+// A string of 300 characters keeps its whole count (16 bits).
+TEST_F(PrintTest, StringOrdersCarrySixteenBitCounts) {
+    std::vector<uint8_t> d(28 + 300);
+    int32_t xy[2] = {12, -34};
+    memcpy(d.data(), xy, 8);
+    d[8] = 0x80;
+    Rect clip = {1, 2, 3, 4};
+    memcpy(&d[10], &clip, sizeof clip);
+    d[26] = 300 >> 8;
+    d[27] = 300 & 0xFF;
+    for (int i = 0; i < 300; i++) d[28 + i] = (uint8_t)('A' + i % 26);
+    OrderJournal* j = PrnCreateJournal(928, 1320, 20, 20);
+    ASSERT_EQ(PrnJournalRecord(j, 65264, (uint32_t)d.size(), d.data()), 1);
+    PrnStringOrder s;
+    ASSERT_EQ(PrnParseStringOrder(j->tail, &s), 1);
+    EXPECT_EQ(s.count, 300u);
+    EXPECT_EQ(s.x, 12);
+    EXPECT_EQ(s.y, -34);
+    EXPECT_EQ(s.flags, 0x80);
+    EXPECT_EQ(s.clip.top, 4);
+    EXPECT_EQ(s.chars[299], 'A' + 299 % 26);
+    // A count beyond the order's data is refused.
+    d[26] = 0x02;
+    ASSERT_EQ(PrnJournalRecord(j, 65264, (uint32_t)d.size(), d.data()), 1);
+    EXPECT_EQ(PrnParseStringOrder(j->tail, &s), 0);
+    ASSERT_EQ(PrnJournalRecord(j, 241, 8 + 3, "\x0c\0\0\0\x0d\0\0\0abc"), 1);
+    ASSERT_EQ(PrnParseStringOrder(j->tail, &s), 1);
+    EXPECT_EQ(s.count, 3u);
+    EXPECT_EQ(s.y, 13);
+    PrnFreeJournal(j);
+}
+
 // ---- Images
 
 TEST_F(PrintTest, OneBitImageRecord) {
