@@ -214,19 +214,47 @@ extern void (*g_prn_band_observer)(PrintJob* job, BitmapRec* band);
 // Installs the printing chain's links into the graphics engine.
 void PrnInstallLinks(void);
 
-// Printer-language drivers.
+// Printer-language drivers. What the text pass hands them of a printer
+// font (from its metrics) and of one character.
+struct PrnFont {
+    int32_t index;      // printer font number (PrnPrinterFontIndex)
+    int32_t height;     // the metrics' height, pixels
+    int32_t avg_width;  // the metrics' average character width
+    int bold;           // style flag 20h
+    int fixed;          // fixed pitch
+};
+struct PrnChar {
+    int32_t x, y;           // position, y up from the page bottom
+    int32_t width, height;  // the character box
+    const uint8_t* bytes;
+    int32_t count;  // 1 or 2
+    int32_t advance;
+    int32_t clip;
+};
 struct PrinterOps {
     int32_t (*begin_job)(PrintJob* job);
     int32_t (*end_job)(PrintJob* job);
     int32_t (*end_page)(PrintJob* job);
     int32_t (*band)(PrintJob* job, BitmapRec* band);
-    int32_t (*select_font)(PrintJob* job, const void* metrics);
-    int32_t (*char_size)(PrintJob* job, const void* metrics, const void* box);
-    int32_t (*text)(PrintJob* job, const void* box, int32_t clip, const uint8_t* chars, int32_t n,
-                    int32_t advance);
+    int32_t (*select_font)(PrintJob* job, const PrnFont* font);
+    int32_t (*char_size)(PrintJob* job, const PrnFont* font);
+    int32_t (*text)(PrintJob* job, const PrnChar* c);
     int32_t (*caps)(PrintJob* job);
     int32_t (*cancel)(PrintJob* job);
 };
+// Printer font numbers 0-6 and their names; 0 for an unknown face.
+extern const char* const g_printer_font_names[7];
+int32_t PrnPrinterFontIndex(const char* face);
+// The text operations of the languages with printer fonts.
+int32_t PrnLipsSelectFont(PrintJob* job, const PrnFont* f);
+int32_t PrnLipsText(PrintJob* job, const PrnChar* c);
+int32_t PrnPclSelectFont(PrintJob* job, const PrnFont* f);
+int32_t PrnPclCharSize(PrintJob* job, const PrnFont* f);
+int32_t PrnPclText(PrintJob* job, const PrnChar* c);
+int32_t PrnPageSelectFont(PrintJob* job, const PrnFont* f);
+int32_t PrnPageText(PrintJob* job, const PrnChar* c);
+int32_t PrnEscPageSelectFont(PrintJob* job, const PrnFont* f);
+int32_t PrnEscPageText(PrintJob* job, const PrnChar* c);
 extern const PrinterOps g_printer_table[PRN_TYPE_COUNT];
 // The driver row of the job's printer type (a type out of range counts as
 // the default type).

@@ -1,6 +1,9 @@
 // Printer-language drivers: the nine operations of each printer type, and
 // the raster bands they send after halftoning.
+#include <stdio.h>
 #include <string.h>
+
+#include <initializer_list>
 
 #include "gfx_bitmap.h"
 #include "gfx_internal.h"
@@ -90,9 +93,8 @@ int32_t SendFF(PrintJob* job) {
     return 0;
 }
 int32_t None(PrintJob*) { return 0; }
-int32_t NoFont(PrintJob*, const void*) { return 0; }
-int32_t NoSize(PrintJob*, const void*, const void*) { return 0; }
-int32_t NoText(PrintJob*, const void*, int32_t, const uint8_t*, int32_t, int32_t) { return 0; }
+int32_t NoFont(PrintJob*, const PrnFont*) { return 0; }
+int32_t NoText(PrintJob*, const PrnChar*) { return 0; }
 int32_t FontsOn(PrintJob* job, int32_t mask) { return job->settings.printer_fonts ? mask : 0; }
 
 // ---- LIPS IV (type 0)
@@ -367,23 +369,261 @@ int32_t DotBand(PrintJob* job, BitmapRec* bm) {
     return f.emit(job);
 }
 
+// ---- Printer fonts (the text pass)
+
+// Module-wide font state of the drivers.
+int32_t g_pcl_height, g_pcl_pitch;
+int32_t g_escpage_sb, g_escpage_db;
+int32_t g_page_typeface = 1;
+
+// The divisor of every pitch: an average width below 2 counts as 1.
+int32_t Pitch(const PrintJob* job, int32_t avg) { return Dpi(job) * 100 / (avg < 2 ? 1 : avg); }
+
+bool DoubleByte(const PrnChar* c) { return c->count == 2; }
+
 }  // namespace
+
+const char* const g_printer_font_names[7] = {
+    "Courier", "Helvetica",          "Times New Roman", "GOTHIC", "GOTHIC Proportional",
+    "MINCHO",  "MINCHO Proportional"};
+
+int32_t PrnPrinterFontIndex(const char* face) {
+    for (int32_t i = 0; face && i < 7; i++)
+        if (strcmp(face, g_printer_font_names[i]) == 0) return i;
+    return 0;
+}
+
+// LIPS: three groups (double-byte, half-width, single-byte graphic sets),
+// the single-byte group again with the font's pitch, then size and weight.
+int32_t PrnLipsSelectFont(PrintJob* job, const PrnFont* f) {
+    static const uint8_t kFaces[7][3] = {{3, 81, 3},  {4, 81, 4},   {5, 80, 5}, {81, 81, 81},
+                                         {4, 81, 81}, {80, 80, 80}, {5, 80, 80}};
+    int32_t i = f->index >= 0 && f->index < 7 ? f->index : 0;
+    job->flags &= ~(PJF_DBCS_FONT | PJF_NARROW_FONT | PJF_FIXED_PITCH);
+    if (i >= 3) job->flags |= PJF_DBCS_FONT;
+    if (i == 1 && !f->bold) job->flags |= PJF_NARROW_FONT;
+    if (f->fixed) job->flags |= PJF_FIXED_PITCH;
+    int32_t pitch = f->fixed ? Pitch(job, f->avg_width) : 0;
+    auto end = [&](Seq& q, uint32_t face) {
+        q.c(ESC).s("[23m").c(ESC).s("[22m").c(ESC).s("[").d(face, 2).s(";10y");
+    };
+    auto g1 = [&](Seq& q, int32_t p) {
+        q.c(0x0F).c(ESC).s("(J").c(ESC).s("[?").d((uint32_t)p, 4).s(" K");
+        q.c(ESC).s("[").d((uint32_t)f->height, 4).s("C");
+        end(q, kFaces[i][0]);
+    };
+    Seq q;
+    q.c(ESC).s("n").c(ESC).s("$*@").c(ESC).s("[?1350 K").c(ESC).s("[020 C");
+    end(q, kFaces[i][2]);
+    q.c(0x0E).c(ESC).s(")I").c(ESC).s("[?1350 K").c(ESC).s("[020 C");
+    end(q, kFaces[i][1]);
+    g1(q, pitch);
+    q.emit(job);
+    Seq r;
+    g1(r, Pitch(job, f->avg_width));
+    if (!f->fixed) g1(r, 0);
+    r.c(0x0F).c(ESC).s("[").d((uint32_t)f->height, 4).s(" C");
+    for (uint8_t shift : {(uint8_t)'n', (uint8_t)0x0E, (uint8_t)0x0F}) {
+        if (shift == 'n')
+            r.c(ESC).c('n');
+        else
+            r.c(shift);
+        if (f->bold)
+            r.c(ESC).s("[1;1;1m");
+        else
+            r.c(ESC).s("[22m");
+    }
+    r.emit(job);
+    return 0;
+}
+
+int32_t PrnLipsText(PrintJob* job, const PrnChar* c) {
+    if (c->count < 1 || c->bytes[0] < 0x20) return 0;
+    if (DoubleByte(c) && !(job->flags & PJF_DBCS_FONT)) return 0;
+    int32_t w = c->width < 1 ? 1 : c->width;
+    int32_t h = c->height - ((job->flags & PJF_NARROW_FONT) ? 6 : 1);
+    if (h < 1) h = 1;
+    Seq q;
+    q.c(ESC).s("[").d((uint32_t)Yp(job, c->y), 5).s(";").d((uint32_t)Xp(job, c->x), 5).s("f");
+    for (uint8_t shift : {(uint8_t)'n', (uint8_t)0x0E, (uint8_t)0x0F}) {
+        if (shift == 'n')
+            q.c(ESC).c('n');
+        else
+            q.c(shift);
+        q.c(ESC).s("[").d((uint32_t)(h * 9 / 10), 4).s(" C");
+        int32_t pitch = (shift == 0x0F && !(job->flags & PJF_FIXED_PITCH)) ? 0 : Dpi(job) * 100 / w;
+        q.c(ESC).s("[?").d((uint32_t)pitch, 4).s(" K");
+    }
+    bool wrap = c->count == 1 && (c->bytes[0] == '-' || c->bytes[0] == '~');
+    if (wrap) q.c(ESC).s("[100;50 B");
+    for (int32_t k = 0; k < c->count; k++) q.c(c->bytes[k]);
+    if (wrap) q.c(ESC).s("[100;100 B");
+    q.emit(job);
+    return 0;
+}
+
+namespace {
+
+// PCL font selection strings: S(f, t, n) = ESC (f ESC (s t ESC )n ESC )s t.
+void PclSelection(Seq& q, const char* f, const char* t, const char* n, const char* t2 = nullptr) {
+    q.c(ESC).s("(").s(f).c(ESC).s("(s").s(t).c(ESC).s(")").s(n).c(ESC).s(")s").s(t2 ? t2 : t);
+}
+
+const char kTc[] = "0p5h0s0b4099T", kTh[] = "1p14.25v0s0b4148T", kTr[] = "1p14.25v0s0b4101T",
+           kTh3[] = "1p14.25v0s0b16602T", kTr3[] = "1p14.25v0s0b16901T",
+           kTg[] = "1p14.25v0s0b28825T", kTm[] = "1p14.25v0s0b28752T";
+
+void PclSize(PrintJob* job, int32_t h, int32_t p) {
+    Seq q;
+    for (const char* side : {"(", ")"})
+        q.c(ESC).s(side).s("s").d((uint32_t)(h / 100), 3).s(".").d((uint32_t)(h % 100), 2).s("V");
+    for (const char* side : {"(", ")"})
+        q.c(ESC).s(side).s("s").d((uint32_t)(p / 100), 3).s(".").d((uint32_t)(p % 100), 2).s("H");
+    q.emit(job);
+}
+
+}  // namespace
+
+int32_t PrnPclSelectFont(PrintJob* job, const PrnFont* f) {
+    job->flags &= ~PJF_FIXED_PITCH;
+    if (f->fixed) job->flags |= PJF_FIXED_PITCH;
+    bool j3 = g_prn_code_page == 932 && job->settings.printer_type == 3;
+    int32_t i = f->index >= 0 && f->index < (j3 ? 7 : 3) ? f->index : 0;
+    Seq q;
+    const char* n = g_prn_code_page == 932 ? "0U" : "12U";
+    bool t3 = job->settings.printer_type == 3;
+    const char* faces[3] = {kTc, t3 ? kTh3 : kTh, t3 ? kTr3 : kTr};
+    if (i < 3)
+        PclSelection(q, "0U", faces[i], n);
+    else if (i == 3)
+        PclSelection(q, "19K", kTg, "19K");
+    else if (i == 4)
+        PclSelection(q, "19K", kTg, "0U", kTh3);
+    else if (i == 5)
+        PclSelection(q, "19K", kTm, "19K");
+    else
+        PclSelection(q, "19K", kTm, "0U", kTr3);
+    if (f->bold) q.c(ESC).s("(s3B").c(ESC).s(")s3B");
+    q.emit(job);
+    return PrnPclCharSize(job, f);
+}
+
+int32_t PrnPclCharSize(PrintJob* job, const PrnFont* f) {
+    g_pcl_height = f->height * 7200 / Dpi(job);
+    g_pcl_pitch = Pitch(job, f->avg_width);
+    PclSize(job, g_pcl_height, g_pcl_pitch);
+    return 0;
+}
+
+int32_t PrnPclText(PrintJob* job, const PrnChar* c) {
+    if (c->y < 0 || c->count < 1) return 0;
+    Seq q;
+    uint8_t b0 = c->bytes[0];
+    if (g_prn_code_page == 932) q.c((DoubleByte(c) || (b0 >= 0xA0 && b0 <= 0xDF)) ? 0x0E : 0x0F);
+    int32_t k = PclUnitScale(job);
+    q.c(ESC).s("*p").d((uint32_t)(Xp(job, c->x) * k), 4).s("x");
+    q.d((uint32_t)(Yp(job, c->y) * k), 4).s("Y");
+    q.emit(job);
+    bool small = !(job->flags & PJF_FIXED_PITCH) && c->count == 1 && strchr("=<*>+", b0) && b0;
+    if (small) PclSize(job, g_pcl_height * 2 / 3, g_pcl_pitch);
+    Seq t;
+    if (c->count == 1 && b0 < 0x20) t.c(ESC).s("&p1X");
+    for (int32_t n = 0; n < c->count; n++) t.c(c->bytes[n]);
+    t.emit(job);
+    if (small) PclSize(job, g_pcl_height, g_pcl_pitch);
+    return 0;
+}
+
+int32_t PrnPageSelectFont(PrintJob* job, const PrnFont* f) {
+    job->flags &= ~PJF_DBCS_FONT;
+    if (f->index >= 3) job->flags |= PJF_DBCS_FONT;
+    g_page_typeface = (f->index == 2 || f->index == 5 || f->index == 6) ? 0 : 1;
+    Seq q;
+    q.c(ESC).s("~s").c(0).c(3).c(0x12).c(0).c((uint8_t)g_page_typeface).emit(job);
+    return 0;
+}
+
+int32_t PrnPageText(PrintJob* job, const PrnChar* c) {
+    if (c->count < 1) return 0;
+    if (DoubleByte(c) && !(job->flags & PJF_DBCS_FONT)) return 0;
+    int32_t d = Dpi(job);
+    int32_t back = DoubleByte(c) ? (d == 240 ? 17 : 10) : 4;
+    Seq q;
+    PageCursor(q, job, c->x + C5(job) + c->width / 2 - back, Yp(job, c->y) - c->height / 2 - 8);
+    int32_t e = c->height * 1440 / d, w = c->width * 1440 / d * (3 - c->count);
+    q.c(ESC).s("~t").c(0).c(5).c(1).be16((uint32_t)w).be16((uint32_t)e);
+    if (c->count == 1 && c->bytes[0] < 0x20) q.c(ESC).c('~').c(8).c(0).c(1);
+    for (int32_t n = 0; n < c->count; n++) q.c(c->bytes[n]);
+    q.emit(job);
+    return 0;
+}
+
+int32_t PrnEscPageSelectFont(PrintJob* job, const PrnFont* f) {
+    static const int32_t kNumbers[7][2] = {{0, 0}, {1, 1}, {2, 2}, {5, 4}, {5, 4}, {6, 3}, {6, 3}};
+    int32_t i = f->index >= 0 && f->index < 7 ? f->index : 0;
+    job->flags &= ~PJF_DBCS_FONT;
+    if (i >= 3) job->flags |= PJF_DBCS_FONT;
+    g_escpage_sb = kNumbers[i][0];
+    g_escpage_db = kNumbers[i][1];
+    Seq q;
+    q.c(GS).s(f->bold ? "9weF" : "0weF");
+    EscPageFonts(q);
+    q.emit(job);
+    return 0;
+}
+
+int32_t PrnEscPageText(PrintJob* job, const PrnChar* c) {
+    if (c->count < 1 || c->bytes[0] < 0x20) return 0;
+    if (DoubleByte(c) && !(job->flags & PJF_DBCS_FONT)) return 0;
+    Seq q;
+    char num[12];
+    snprintf(num, sizeof num, "%d", (int)(DoubleByte(c) ? g_escpage_db : g_escpage_sb));
+    q.c(GS).s("1;").s(num).s("mcF");
+    q.c(GS).d((uint32_t)Xp(job, c->x), 4).s("X");
+    q.c(GS).d((uint32_t)(Yp(job, c->y) + 3 * (c->count - 1)), 4).s("Y");
+    q.c(GS).d((uint32_t)(c->width > 4 ? c->width : 4), 3).s("wmF");
+    q.c(GS).d((uint32_t)(c->height > 4 ? c->height : 4), 3).s("hmF");
+    if (DoubleByte(c)) {
+        // Shift-JIS to the JIS code's two bytes.
+        uint32_t s1 = c->bytes[0], s2 = c->bytes[1];
+        if (s1 >= 0xE0) s1 -= 0x40;
+        uint32_t j1 = (s1 - 0x81) * 2 + 0x21, j2;
+        if (s2 >= 0x9F) {
+            j1++;
+            j2 = s2 - 0x7E;
+        } else {
+            j2 = s2 - (s2 >= 0x80 ? 0x20 : 0x1F);
+        }
+        q.c((uint8_t)j1).c((uint8_t)j2);
+    } else {
+        q.c(c->bytes[0]);
+    }
+    q.emit(job);
+    return 0;
+}
+
+namespace {}  // namespace
 
 int32_t g_prn_code_page = 932;
 
 const PrinterOps g_printer_table[PRN_TYPE_COUNT] = {
-    {LipsBegin, LipsEnd, SendFF, LipsBand, NoFont, NoSize, NoText, LipsCaps, LipsCancel},
-    {PclBegin, PclEnd, SendFF, PclBand, NoFont, NoSize, NoText, PclCaps, PclCancel},
-    {PclBegin, PclEnd, SendFF, PclBand, NoFont, NoSize, NoText, PclCaps, PclCancel},
-    {PclBegin, PclEnd, SendFF, PclBand, NoFont, NoSize, NoText, PclCaps, PclCancel},
-    {PageBegin, Close, SendFF, PageBand, NoFont, NoSize, NoText, PageCaps, PageCancel},
-    {EscPageBegin, EscPageEnd, SendFF, EscPageBand, NoFont, NoSize, NoText, PageCaps,
-     EscPageCancel},
-    {EscPageBegin, EscPageEnd, SendFF, EscPageBand, NoFont, NoSize, NoText, PageCaps,
-     EscPageCancel},
-    {Open, Close, SendFF, DotBand, NoFont, NoSize, NoText, None, DotCancel},
-    {Open, Close, SendFF, DotBand, NoFont, NoSize, NoText, None, DotCancel},
-    {Open, Close, SendFF, DotBand, NoFont, NoSize, NoText, None, DotCancel},
+    {LipsBegin, LipsEnd, SendFF, LipsBand, PrnLipsSelectFont, NoFont, PrnLipsText, LipsCaps,
+     LipsCancel},
+    {PclBegin, PclEnd, SendFF, PclBand, PrnPclSelectFont, PrnPclCharSize, PrnPclText, PclCaps,
+     PclCancel},
+    {PclBegin, PclEnd, SendFF, PclBand, PrnPclSelectFont, PrnPclCharSize, PrnPclText, PclCaps,
+     PclCancel},
+    {PclBegin, PclEnd, SendFF, PclBand, PrnPclSelectFont, PrnPclCharSize, PrnPclText, PclCaps,
+     PclCancel},
+    {PageBegin, Close, SendFF, PageBand, PrnPageSelectFont, NoFont, PrnPageText, PageCaps,
+     PageCancel},
+    {EscPageBegin, EscPageEnd, SendFF, EscPageBand, PrnEscPageSelectFont, NoFont, PrnEscPageText,
+     PageCaps, EscPageCancel},
+    {EscPageBegin, EscPageEnd, SendFF, EscPageBand, PrnEscPageSelectFont, NoFont, PrnEscPageText,
+     PageCaps, EscPageCancel},
+    {Open, Close, SendFF, DotBand, NoFont, NoFont, NoText, None, DotCancel},
+    {Open, Close, SendFF, DotBand, NoFont, NoFont, NoText, None, DotCancel},
+    {Open, Close, SendFF, DotBand, NoFont, NoFont, NoText, None, DotCancel},
 };
 
 const PrinterOps* PrnDriver(const PrintJob* job) {

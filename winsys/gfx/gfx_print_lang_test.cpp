@@ -379,4 +379,112 @@ TEST_F(LangTest, BandSequences) {
                   std::string("\x00\x40", 2));
 }
 
+// The text pass's operations: select font, character size and text.
+struct TextOut {
+    PrintJob job = {};
+    explicit TextOut(int type, int dpi) {
+        job.settings.printer_type = type;
+        job.settings.resolution = dpi;
+        memcpy(job.settings.caps, g_printer_caps[type], sizeof job.settings.caps);
+        job.page_height = 1000;
+        PrnOpenOutput(&job);
+    }
+    std::string Done(void) {
+        PrnCloseOutput(&job);
+        std::vector<uint8_t> out = ReadHost(std::string(PcTestDrivePath(2)) + "/OUT.PRN");
+        return std::string(out.begin(), out.end());
+    }
+};
+
+TEST_F(LangTest, PrinterFontSequences) {
+    PrnTestProfile(PrnTestProfileText(9, 180, 0, 0, 64));
+    EXPECT_EQ(PrnPrinterFontIndex("MINCHO"), 5);
+    EXPECT_EQ(PrnPrinterFontIndex("Arial"), 0);
+    g_prn_code_page = 850;
+    {
+        // PCL: an average width of 0 divides as 1, never by zero.
+        TextOut t(1, 150);
+        PrnFont f = {0, 25, 0, 1, 1};
+        PrnPclSelectFont(&t.job, &f);
+        uint8_t a = 'A', ctl = 7;
+        PrnChar c = {10, 900, 12, 25, &a, 1, 12, 0};
+        PrnPclText(&t.job, &c);
+        c.bytes = &ctl;
+        PrnPclText(&t.job, &c);
+        c.y = -1;
+        PrnPclText(&t.job, &c);  // below the page: nothing
+        EXPECT_EQ(t.Done(), Esc("(0U") + Esc("(s0p5h0s0b4099T") + Esc(")12U") +
+                                Esc(")s0p5h0s0b4099T") + Esc("(s3B") + Esc(")s3B") +
+                                Esc("(s012.00V") + Esc(")s012.00V") + Esc("(s150.00H") +
+                                Esc(")s150.00H") + Esc("*p0084x0200Y") + "A" + Esc("*p0084x0200Y") +
+                                Esc("&p1X") + "\x07");
+    }
+    {
+        // LIPS: the pitch divides by the average width, guarded the same way
+        // (300 x 100 / 1 in four digits).
+        TextOut t(0, 300);
+        PrnFont f = {1, 40, 0, 0, 1};
+        PrnLipsSelectFont(&t.job, &f);
+        EXPECT_TRUE(t.job.flags & PJF_NARROW_FONT);
+        EXPECT_FALSE(t.job.flags & PJF_DBCS_FONT);
+        uint8_t minus = '-';
+        uint8_t kanji[2] = {0x88, 0x9F};
+        PrnChar c = {0, 988, 30, 40, &minus, 1, 30, 0};
+        PrnLipsText(&t.job, &c);
+        PrnChar k = {0, 988, 30, 40, kanji, 2, 30, 0};
+        PrnLipsText(&t.job, &k);  // no double-byte font selected: nothing
+        std::string g1p = std::string("\x0f") + Esc("(J") + Esc("[?0000 K") + Esc("[0040C") +
+                          Esc("[23m") + Esc("[22m") + Esc("[04;10y");
+        std::string want = Esc("n") + Esc("$*@") + Esc("[?1350 K") + Esc("[020 C") + Esc("[23m") +
+                           Esc("[22m") + Esc("[04;10y") + "\x0e" + Esc(")I") + Esc("[?1350 K") +
+                           Esc("[020 C") + Esc("[23m") + Esc("[22m") + Esc("[81;10y") + g1p + g1p +
+                           "\x0f" + Esc("[0040 C") + Esc("n") + Esc("[22m") + "\x0e" + Esc("[22m") +
+                           "\x0f" + Esc("[22m");
+        // The character: cursor, then size and pitch for each shift (h = 40
+        // - 6), "-" at half width.
+        want += Esc("[00024;00018f");
+        want += Esc("n") + Esc("[0030 C") + Esc("[?1000 K") + "\x0e" + Esc("[0030 C") +
+                Esc("[?1000 K") + "\x0f" + Esc("[0030 C") + Esc("[?1000 K");
+        want += Esc("[100;50 B") + "-" + Esc("[100;100 B");
+        EXPECT_EQ(t.Done(), want);
+    }
+    {
+        // ESC/Page: a double-byte character goes as its JIS code.
+        TextOut t(5, 300);
+        PrnFont f = {5, 30, 30, 0, 0};
+        PrnEscPageSelectFont(&t.job, &f);
+        uint8_t a[2] = {0x82, 0xA0};  // JIS 2422
+        PrnChar c = {100, 500, 30, 30, a, 2, 30, 0};
+        PrnEscPageText(&t.job, &c);
+        std::string out = t.Done();
+        std::string tail =
+            "\x1d"
+            "1;3mcF\x1d"
+            "0118X\x1d"
+            "0515Y\x1d"
+            "030wmF\x1d"
+            "030hmF\x24\x22";
+        ASSERT_GT(out.size(), tail.size());
+        EXPECT_EQ(out.substr(0, 5),
+                  "\x1d"
+                  "0weF");
+        EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    }
+    {
+        // The maker's page printers at 240 dpi: a single-byte character.
+        TextOut t(4, 240);
+        PrnFont f = {2, 24, 12, 0, 0};
+        PrnPageSelectFont(&t.job, &f);
+        uint8_t a = 'x';
+        PrnChar c = {100, 500, 12, 24, &a, 1, 12, 0};
+        PrnPageText(&t.job, &c);
+        // x = 100 + 18 + 6 - 4 = 120, y = 1000 + 12 - 500 - 12 - 8 = 492 (x6).
+        EXPECT_EQ(t.Done(), Esc("~s") + std::string("\0\3\x12\0\0", 5) + Esc("~") +
+                                std::string("\x1c\0\3\3\x02\xd0", 6) + Esc("~") +
+                                std::string("\x1d\0\3\3\x0b\x88", 6) + Esc("~t") +
+                                std::string("\0\5\1\x00\x90\x00\x90x", 8));
+    }
+    g_prn_code_page = 932;
+}
+
 }  // namespace
