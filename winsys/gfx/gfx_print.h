@@ -266,6 +266,8 @@ int32_t PrnSend(PrintJob* job, const void* bytes, uint32_t count);
 int32_t PrnOpenOutput(PrintJob* job);
 int32_t PrnWriteOutput(PrintJob* job, const void* bytes, uint32_t count);
 int32_t PrnCloseOutput(PrintJob* job);
+// 1 between a successful open and its close.
+int PrnOutputIsOpen(void);
 int PrnWriteFile(PrintJob* job, const void* bytes, uint32_t count);
 int32_t PrnPrinterErrorBox(uint32_t status);
 int PrnAllocPortBuffer(void);

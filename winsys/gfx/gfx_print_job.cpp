@@ -112,6 +112,10 @@ PrintJob* PrnStartJob(DeviceContext* dc, uint32_t budget, const char*, SpoolerPr
     job->band_budget =
         (job->settings.caps[7] & PCAP_24_ROW_BANDS) ? 24 * PrnRowBytes(job->page_width, 8) : budget;
     if (PrnDriver(job)->begin_job(job) != 0) {
+        // A begin that failed after the output opened leaves neither the
+        // output nor an empty print file behind.
+        if (PrnOutputIsOpen()) PrnCloseOutput(job);
+        if (job->output_file[0]) VuDeleteFile(job->output_file);
         GfxMemBltFreeBuffers();
         FreeJob(job);
         return nullptr;

@@ -27,6 +27,7 @@ uint8_t* g_file_buffer;
 uint32_t g_file_fill;
 uint32_t g_file = 0;
 bool g_file_open;
+bool g_output_open;
 
 bool ToFile(const PrintJob* job) { return job->settings.port == 0; }
 int32_t Port(const PrintJob* job) { return job->settings.port; }
@@ -229,12 +230,15 @@ int32_t PrnOpenOutput(PrintJob* job) {
         g_port_fill = 0;
         if (WaitReady(Port(job), true)) return -1;
     }
+    g_output_open = true;
     if (g_prn_ui.open_progress && !g_prn_ui.open_progress(job)) {
         PrnCloseOutput(job);
         return -1;
     }
     return 0;
 }
+
+int PrnOutputIsOpen(void) { return g_output_open ? 1 : 0; }
 
 int32_t PrnWriteOutput(PrintJob* job, const void* bytes, uint32_t count) {
     if (job->flags & PJF_OUTPUT_FAILED) return -1;
@@ -288,6 +292,8 @@ int PrnWriteFile(PrintJob* job, const void* bytes, uint32_t count) {
 }
 
 int32_t PrnCloseOutput(PrintJob* job) {
+    if (!g_output_open) return 0;
+    g_output_open = false;
     if (ToFile(job)) {
         if (g_file_open) {
             if (!(job->flags & PJF_OUTPUT_FAILED) && g_file_buffer && g_file_fill)

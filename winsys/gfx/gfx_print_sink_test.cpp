@@ -360,6 +360,26 @@ TEST_F(SinkTest, FailedStartOfDocumentLeavesNoJournalAndNoJob) {
     GfxCloseDeviceContext(dc);
 }
 
+int NoProgressWindow(PrintJob*) { return 0; }
+
+// The output opened, then the progress window could not be made: the start
+// fails and leaves no print file, no journal and no job.
+TEST_F(SinkTest, StartFailingAfterTheFileOpenedLeavesNoFile) {
+    PrnTestProfile(PrnTestProfileText(0, 150, 0, 0, 64));
+    PrnLoadPrinterTable(3);
+    const void* open[1] = {"PLEX"};
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
+    uint32_t live = GfxLiveBlocks();
+    g_user.names = {"C:\\HALF.PRN"};
+    g_prn_ui.open_progress = NoProgressWindow;
+    EXPECT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), -1);
+    EXPECT_FALSE(HostExists(Host("HALF.PRN")));
+    EXPECT_FALSE(dc->journal);
+    EXPECT_FALSE(PrnOutputIsOpen());
+    EXPECT_EQ(GfxLiveBlocks(), live);
+    GfxCloseDeviceContext(dc);
+}
+
 void CancelNow(PrintJob* job) { job->flags |= PJF_CANCELLED; }
 
 TEST_F(SinkTest, CancelledPageDeletesThePrintFile) {
