@@ -175,10 +175,15 @@ int32_t PrnReplayJournal(PrintJob* job, OrderJournal* j) {
     if (!job || !j || !j->block) return -1;
     int32_t result = 0;
     uint32_t index = 0;
+    bool fonts_pass = job->text_pass && job->settings.printer_fonts;
     for (const JournalOrder* o = j->block->order_head; o; o = o->next, index++) {
         bool handled;
         // Any failing handler fails the band, not only the last one.
         if (!ReplayOrder(job, j, o, &handled) && handled) result = -1;
+        if (fonts_pass && index % 20 == 0 && g_prn_ui.progress && !(job->flags & PJF_OUTPUT_FAILED))
+            g_prn_ui.progress(job, -1, 50 + 50 * (int32_t)(index + 1) / (int32_t)j->order_count);
     }
+    if (fonts_pass && g_prn_ui.progress && !(job->flags & PJF_OUTPUT_FAILED))
+        g_prn_ui.progress(job, -1, 100);
     return result;
 }

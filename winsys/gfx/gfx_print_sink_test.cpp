@@ -380,6 +380,48 @@ TEST_F(SinkTest, StartFailingAfterTheFileOpenedLeavesNoFile) {
     GfxCloseDeviceContext(dc);
 }
 
+std::vector<std::pair<int32_t, int32_t>> g_progress;
+void Progress(PrintJob*, int32_t page, int32_t percent) { g_progress.push_back({page, percent}); }
+
+// Progress: with printer fonts the bands report up to 50 and the text pass
+// 50 to 100; without, the bands go up to 100.
+TEST_F(SinkTest, ProgressOfBandsAndTextPass) {
+    for (int fonts = 0; fonts < 2; fonts++) {
+        std::string prof = PrnTestProfileText(1, 150, 1, 0, 256);
+        if (fonts) prof.replace(prof.find("OutlineFont=0"), 13, "OutlineFont=1");
+        PrnTestProfile(prof);
+        PrnLoadPrinterTable(3);
+        const void* open[1] = {"PLEX"};
+        DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
+        PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
+        g_user.names = {"C:\\P.PRN"};
+        g_user.answers = {1};
+        g_progress.clear();
+        g_prn_ui.progress = Progress;
+        ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
+        for (int i = 0; i < 45; i++) {
+            Point a = {10 + i, 10}, b = {20 + i, 20};
+            GfxMoveTo(ps, &a);
+            GfxDrawBox(ps, BOX_FILL, &b, 0, 0);
+        }
+        ASSERT_EQ(GfxDeviceEscape(dc, ESC_END_DOC, 0, nullptr, nullptr, nullptr), 1);
+        // 928 x 1320 in bands of 282 rows: 5 bands.
+        std::vector<std::pair<int32_t, int32_t>> want;
+        int32_t h = fonts ? 2 : 1;
+        for (int i = 0; i < 5; i++) want.push_back({i ? -1 : 1, 100 * (i + 1) / 6 / h});
+        want.push_back({-1, fonts ? 50 : 100});
+        if (fonts) {
+            // 90 orders: every 20th from the first.
+            for (int i = 0; i < 90; i += 20) want.push_back({-1, 50 + 50 * (i + 1) / 90});
+            want.push_back({-1, 100});
+        }
+        EXPECT_EQ(g_progress, want) << fonts;
+        g_prn_ui.progress = nullptr;
+        GfxDestroyPresSpace(ps);
+        GfxCloseDeviceContext(dc);
+    }
+}
+
 void CancelNow(PrintJob* job) { job->flags |= PJF_CANCELLED; }
 
 TEST_F(SinkTest, CancelledPageDeletesThePrintFile) {
