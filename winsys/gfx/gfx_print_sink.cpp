@@ -1,0 +1,313 @@
+// The printer output sink: every byte of the printer-language drivers goes
+// to the parallel port (through the resident printer extender) or into a
+// print file, in blocks of 32 KB.
+#include <pc/pc.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "gfx_internal.h"
+#include "gfx_print.h"
+#include "vu_dos.h"
+#include "vu_profile.h"
+
+namespace {
+
+enum : uint32_t { kBlock = 0x8000, kReady = 0x90 };
+enum : int32_t { kRetry = 4, kCancel = 2, kOk = 1 };
+
+int DefFileDialog(const char*, const char*, char*, uint32_t) { return 0; }
+int32_t DefMessageBox(uint32_t, const char*, uint32_t) { return kCancel; }
+
+// The transfer buffer in conventional memory (selector and segment 0 when
+// it could not be allocated).
+uint16_t g_port_selector, g_port_segment;
+uint32_t g_port_fill;
+
+uint8_t* g_file_buffer;
+uint32_t g_file_fill;
+uint32_t g_file = 0;
+bool g_file_open;
+bool g_output_open;
+
+bool ToFile(const PrintJob* job) { return job->settings.port == 0; }
+int32_t Port(const PrintJob* job) { return job->settings.port; }
+
+void Fail(PrintJob* job) { job->flags |= PJF_OUTPUT_FAILED; }
+
+int32_t ShowText(uint32_t text, uint32_t style) {
+    char buf[256];
+    PrnLoadMessageText(text, sizeof buf, buf);
+    return g_prn_ui.message_box(text, buf, style);
+}
+
+// Waits for the status to read ready; 0, or -1 when the user cancels.
+int32_t WaitReady(int32_t port, bool show_status) {
+    for (;;) {
+        uint8_t st = 0;
+        PrnPortStatus(port, &st);
+        if (st == kReady) return 0;
+        if (PrnPrinterErrorBox(show_status ? st : 1) == kCancel) return -1;
+    }
+}
+
+// Sends the transfer buffer's bytes, retrying as long as the user asks.
+int32_t FlushPort(PrintJob* job) {
+    uint32_t off = 0, left = g_port_fill;
+    while (left) {
+        uint32_t unsent = PrnPortSend(Port(job), off, left);
+        if (unsent > left) unsent = left;
+        off += left - unsent;
+        left = unsent;
+        if (!left) break;
+        if (PrnPrinterErrorBox(1) == kCancel || WaitReady(Port(job), false)) {
+            Fail(job);
+            g_port_fill = 0;
+            return -1;
+        }
+    }
+    g_port_fill = 0;
+    return 0;
+}
+
+int32_t OpenFile(PrintJob* job) {
+    char initial[96];
+    char path[80];
+    VuQueryProfileString(VU_USER_PROFILE, "VU_ControlPanel", "PrnDataPath", ".", path, sizeof path);
+    size_t n = strlen(path);
+    snprintf(initial, sizeof initial, "%s%s*.PRN", path, (n && path[n - 1] == '\\') ? "" : "\\");
+    int32_t cp = VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 932);
+    const char* title = cp == 932
+                            ? "\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x82\xcc\x8e\x77\x92\xe8"
+                            : "Set File Name";
+    for (;;) {
+        char chosen[260];
+        memset(chosen, 0, sizeof chosen);
+        if (g_prn_ui.file_dialog(initial, title, chosen, sizeof chosen) != 1) return -1;
+        // The name must fit the job's field whole: a cut name would be
+        // another file.
+        if (strlen(chosen) >= sizeof job->output_file) {
+            ShowText(5702, 0);
+            continue;
+        }
+        if (!PrnFileDlgHook(chosen)) continue;
+        uint32_t action;
+        if (VuOpenFile(chosen, &g_file, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE, 0) !=
+            0) {
+            ShowText(5702, 0);
+            continue;
+        }
+        strcpy(job->output_file, chosen);
+        g_file_open = true;
+        g_file_fill = 0;
+        g_file_buffer = (uint8_t*)GfxAlloc(kBlock);
+        return 0;
+    }
+}
+
+}  // namespace
+
+PrnUiLinks g_prn_ui = {DefFileDialog, DefMessageBox, nullptr, nullptr, nullptr, nullptr};
+
+void PrnResetUi(void) {
+    g_prn_ui = {DefFileDialog, DefMessageBox, nullptr, nullptr, nullptr, nullptr};
+}
+
+int PrnFileDlgHook(const char* name) {
+    if (PrnIsDeviceName(name)) {
+        ShowText(5715, 0);
+        return 0;
+    }
+    uint32_t f, action;
+    if (VuOpenFile(name, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0) == 0) {
+        VuCloseFile(f);
+        return ShowText(5713, 1) != kCancel;
+    }
+    return 1;
+}
+
+int PrnIsDeviceName(const char* path) {
+    if (!path) return 0;
+    int32_t cp = VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 932);
+    const char* last = path;
+    for (const char* p = path; *p; p++) {
+        uint8_t c = (uint8_t)*p;
+        if (cp == 932 && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && p[1]) {
+            p++;
+            continue;
+        }
+        if (c == '\\' || c == '/' || c == ':') last = p + 1;
+    }
+    // DOS takes a device name with any extension ("LPT1.PRN" is the
+    // printer too).
+    char base[9];
+    size_t n = 0;
+    while (last[n] && last[n] != '.' && n < 8) {
+        char c = last[n];
+        base[n++] = (c >= 'a' && c <= 'z') ? (char)(c - 32) : c;
+    }
+    if (last[n] && last[n] != '.') return 0;
+    base[n] = 0;
+    static const char* kDevices[] = {"PRN",  "LPT1", "LPT2", "LPT3", "LPT4", "COM1",  "COM2",
+                                     "COM3", "COM4", "CON",  "AUX",  "NUL",  "CLOCK$"};
+    for (const char* d : kDevices)
+        if (strcmp(base, d) == 0) return 1;
+    return 0;
+}
+
+int PrnAllocPortBuffer(void) {
+    PcRegs r = {};
+    r.ax = 0x0100;
+    r.bx = kBlock / 16;
+    PcInt86(0x31, &r);
+    if (r.eflags & PC_FLAG_CF) {
+        g_port_selector = g_port_segment = 0;
+        return 0;
+    }
+    g_port_segment = r.ax;
+    g_port_selector = r.dx;
+    return 1;
+}
+
+void PrnFreePortBuffer(void) {
+    if (!g_port_selector) return;
+    PcRegs r = {};
+    r.ax = 0x0101;
+    r.dx = g_port_selector;
+    PcInt86(0x31, &r);
+    g_port_selector = g_port_segment = 0;
+}
+
+int PrnPortStatus(int32_t port, uint8_t* status) {
+    PcRegs r = {};
+    r.ah = 2;
+    r.dx = (uint16_t)(port - 1);
+    PcInt86(0x17, &r);
+    *status = r.ah;
+    return 0;
+}
+
+uint32_t PrnPortSend(int32_t port, uint32_t offset, uint32_t count) {
+    if (!count) return 0;
+    if (!g_port_segment) return count;
+    PcRmcs c = {};
+    c.eax = 0x500B;
+    c.ebx = 1;
+    c.ecx = count;
+    c.edx = (uint32_t)(port - 1);
+    c.edi = g_port_segment;
+    c.esi = offset;
+    PcRegs r = {};
+    r.ax = 0x0300;
+    r.bl = 0x15;
+    r.edi = (uint32_t)(uintptr_t)&c;
+    PcInt86(0x31, &r);
+    if (r.eflags & PC_FLAG_CF) return count;
+    // An extender that is not there leaves CX as it was: nothing went out.
+    return c.ecx & 0xFFFF;
+}
+
+void PrnPortPutByte(uint32_t offset, uint8_t b) {
+    if (g_port_segment && offset < kBlock) PcPoke8((uint32_t)g_port_segment * 16 + offset, b);
+}
+
+int32_t PrnPrinterErrorBox(uint32_t status) {
+    char fmt[128], text[160];
+    PrnLoadMessageText(5700, sizeof fmt, fmt);
+    snprintf(text, sizeof text, "%s(%02x)", fmt, (unsigned)(status & 0xFF));
+    return g_prn_ui.message_box(5700, text, 2);
+}
+
+int32_t PrnOpenOutput(PrintJob* job) {
+    if (ToFile(job)) {
+        if (OpenFile(job)) return -1;
+    } else {
+        // No transfer buffer: nothing can reach the printer, and the
+        // extender must not be pointed at segment 0.
+        if (!g_port_segment) {
+            Fail(job);
+            return -1;
+        }
+        g_port_fill = 0;
+        if (WaitReady(Port(job), true)) return -1;
+    }
+    g_output_open = true;
+    if (g_prn_ui.open_progress && !g_prn_ui.open_progress(job)) {
+        PrnCloseOutput(job);
+        return -1;
+    }
+    return 0;
+}
+
+int PrnOutputIsOpen(void) { return g_output_open ? 1 : 0; }
+
+int32_t PrnWriteOutput(PrintJob* job, const void* bytes, uint32_t count) {
+    if (job->flags & PJF_OUTPUT_FAILED) return -1;
+    const uint8_t* p = (const uint8_t*)bytes;
+    if (ToFile(job)) {
+        if (!g_file_open) {
+            Fail(job);
+            return -1;
+        }
+        if (!g_file_buffer) return PrnWriteFile(job, p, count) ? 0 : -1;
+        while (count) {
+            uint32_t n = kBlock - g_file_fill < count ? kBlock - g_file_fill : count;
+            memcpy(g_file_buffer + g_file_fill, p, n);
+            g_file_fill += n;
+            p += n;
+            count -= n;
+            if (g_file_fill == kBlock) {
+                g_file_fill = 0;
+                if (!PrnWriteFile(job, g_file_buffer, kBlock)) return -1;
+            }
+        }
+        return 0;
+    }
+    if (!g_port_segment) {
+        Fail(job);
+        return -1;
+    }
+    uint8_t* buf = PcConvPtr((uint32_t)g_port_segment * 16);
+    while (count) {
+        uint32_t n = kBlock - g_port_fill < count ? kBlock - g_port_fill : count;
+        if (buf)
+            memcpy(buf + g_port_fill, p, n);
+        else
+            for (uint32_t i = 0; i < n; i++) PrnPortPutByte(g_port_fill + i, p[i]);
+        g_port_fill += n;
+        p += n;
+        count -= n;
+        if (g_port_fill == kBlock && FlushPort(job)) return -1;
+    }
+    return 0;
+}
+
+int PrnWriteFile(PrintJob* job, const void* bytes, uint32_t count) {
+    uint32_t written = 0;
+    if (VuWriteFile(g_file, bytes, count, &written) != 0 || written != count) {
+        ShowText(5704, 0);
+        Fail(job);
+        return 0;
+    }
+    return 1;
+}
+
+int32_t PrnCloseOutput(PrintJob* job) {
+    if (!g_output_open) return 0;
+    g_output_open = false;
+    if (ToFile(job)) {
+        if (g_file_open) {
+            if (!(job->flags & PJF_OUTPUT_FAILED) && g_file_buffer && g_file_fill)
+                PrnWriteFile(job, g_file_buffer, g_file_fill);
+            VuCloseFile(g_file);
+            g_file_open = false;
+        }
+        GfxFree(g_file_buffer);
+        g_file_buffer = nullptr;
+        g_file_fill = 0;
+    } else {
+        if (!(job->flags & PJF_OUTPUT_FAILED) && g_port_fill) FlushPort(job);
+        g_port_fill = 0;
+    }
+    if (g_prn_ui.close_progress) g_prn_ui.close_progress(job);
+    return 0;
+}
