@@ -49,10 +49,11 @@ bool EndsInLoneFirst(const uint8_t* p, uint8_t cls) {
 }  // namespace
 
 const uint8_t g_KanjiClassTable[512] = {
-#define R(i) kTable.v[i], kTable.v[i + 1]
+#define R(i)  kTable.v[i], kTable.v[i + 1]
 #define R8(i) R(i), R(i + 2), R(i + 4), R(i + 6)
-#define R64(i) R8(i), R8(i + 8), R8(i + 16), R8(i + 24), R8(i + 32), R8(i + 40), R8(i + 48), R8(i + 56)
-    R64(0),   R64(64),  R64(128), R64(192), R64(256), R64(320), R64(384), R64(448),
+#define R64(i) \
+    R8(i), R8(i + 8), R8(i + 16), R8(i + 24), R8(i + 32), R8(i + 40), R8(i + 48), R8(i + 56)
+    R64(0), R64(64), R64(128), R64(192), R64(256), R64(320), R64(384), R64(448),
 #undef R64
 #undef R8
 #undef R

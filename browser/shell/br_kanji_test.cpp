@@ -21,7 +21,8 @@ bool Iconv(const char* to, const char* from, const std::string& in, std::string*
     size_t il = in.size();
     char* op = buf.data();
     size_t ol = buf.size();
-    bool ok = iconv(cd, &ip, &il, &op, &ol) != (size_t)-1 && iconv(cd, nullptr, nullptr, &op, &ol) != (size_t)-1;
+    bool ok = iconv(cd, &ip, &il, &op, &ol) != (size_t)-1 &&
+              iconv(cd, nullptr, nullptr, &op, &ol) != (size_t)-1;
     iconv_close(cd);
     buf.resize(buf.size() - ol);
     *out = buf;
@@ -29,8 +30,8 @@ bool Iconv(const char* to, const char* from, const std::string& in, std::string*
 }
 
 struct Code {
-    uint8_t j1, j2;     // JIS row-cell bytes
-    std::string utf8;   // the character
+    uint8_t j1, j2;    // JIS row-cell bytes
+    std::string utf8;  // the character
 };
 
 // Every JIS X 0208 code, as iconv's EUC-JP knows them.
@@ -120,7 +121,8 @@ TEST(Kanji, RandomMixedTextsAgreeWithIconv) {
         t = jis;
         ASSERT_EQ(Str(KanjiJisToSjis(t.data())), sjis);
         if (!sjis.empty()) {
-            EXPECT_EQ(KanjiDetectEncoding(jis.data(), jis.size()), jis == sjis ? KANJI_EUC : KANJI_JIS);
+            EXPECT_EQ(KanjiDetectEncoding(jis.data(), jis.size()),
+                      jis == sjis ? KANJI_EUC : KANJI_JIS);
         }
     }
 }
@@ -138,19 +140,28 @@ TEST(Kanji, HalfWidthKatakana) {
 
 TEST(Kanji, FailingConvertersLeaveTheTextAlone) {
     // A lone first byte at the end, after a pair that would convert.
-    std::string t = "\x88\x9F" "a\x88";
+    std::string t =
+        "\x88\x9F"
+        "a\x88";
     EXPECT_EQ(KanjiSjisToEuc(t.data()), nullptr);
-    EXPECT_EQ(t, "\x88\x9F" "a\x88");
-    t = "\xB0\xA1" "a\xB0";
+    EXPECT_EQ(t,
+              "\x88\x9F"
+              "a\x88");
+    t = "\xB0\xA1"
+        "a\xB0";
     EXPECT_EQ(KanjiEucToSjis(t.data()), nullptr);
-    EXPECT_EQ(t, "\xB0\xA1" "a\xB0");
+    EXPECT_EQ(t,
+              "\xB0\xA1"
+              "a\xB0");
     // Two-byte mode never closed.
     t = "a\x1B$B0!";
     EXPECT_EQ(KanjiJisToSjis(t.data()), nullptr);
     EXPECT_EQ(t, "a\x1B$B0!");
     // The older opening and the Roman closing work as the usual ones.
     t = "a\x1B$@0!\x1B(Jb";
-    EXPECT_EQ(Str(KanjiJisToSjis(t.data())), "a\x88\x9F" "b");
+    EXPECT_EQ(Str(KanjiJisToSjis(t.data())),
+              "a\x88\x9F"
+              "b");
 }
 
 TEST(Kanji, SjisToJisClosesAnOpenRunAndCopiesALoneFirstByte) {
@@ -167,14 +178,12 @@ TEST(Kanji, Detection) {
         const char* text;
         int want;
     } cases[] = {
-        {"plain ascii", KANJI_EUC},
-        {"", KANJI_EUC},
-        {"x\x1B$Bmore", KANJI_JIS},
-        {"\x88\x9F\x88\xA0", KANJI_SJIS},       // valid Shift-JIS, 88h 9Fh is no EUC pair
-        {"\xB0\xA1\xB0\xA2", KANJI_EUC},        // both valid: 4 katakana, no Shift-JIS pair
-        {"\xB1\xB2\xB3", KANJI_SJIS},           // katakana; EUC ends in a lone first byte
-        {"\x82\xA0\x82\xA2", KANJI_SJIS},       // Shift-JIS hiragana
-        {"\xA4\xA2\xA4\xA4", KANJI_EUC},        // EUC-JP hiragana
+        {"plain ascii", KANJI_EUC},       {"", KANJI_EUC}, {"x\x1B$Bmore", KANJI_JIS},
+        {"\x88\x9F\x88\xA0", KANJI_SJIS},  // valid Shift-JIS, 88h 9Fh is no EUC pair
+        {"\xB0\xA1\xB0\xA2", KANJI_EUC},   // both valid: 4 katakana, no Shift-JIS pair
+        {"\xB1\xB2\xB3", KANJI_SJIS},      // katakana; EUC ends in a lone first byte
+        {"\x82\xA0\x82\xA2", KANJI_SJIS},  // Shift-JIS hiragana
+        {"\xA4\xA2\xA4\xA4", KANJI_EUC},   // EUC-JP hiragana
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KanjiDetectEncoding(c.text, strlen(c.text)), c.want) << c.text;
