@@ -76,7 +76,8 @@ int StubHookVectors(void) {
     const uint32_t h = MakeHandler(code);
     g_breakHandler = h + 16;
     PcPoke8(g_breakHandler, 0xCF);
-    if (!PcSetTrap(h, StubInterruptHandler, nullptr) || !PcSetTrap(g_breakHandler, BreakHandler, nullptr))
+    if (!PcSetTrap(h, StubInterruptHandler, nullptr) ||
+        !PcSetTrap(g_breakHandler, BreakHandler, nullptr))
         return -1;
     for (StubVectorEntry& e : g_StubVectorTable) {
         e.handlerSeg = code;
@@ -141,4 +142,3 @@ int StubMain(int argc, char** argv) {
     }
     return kExitOk;
 }
-

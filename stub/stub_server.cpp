@@ -42,7 +42,8 @@ bool SocketCall(uint16_t fn, StubBuffer* b, PcRegs* r) {
             return true;
         }
         case STUB_SOCKET:
-            b->socket = (uint16_t)PcSockSocket((int16_t)b->domain, (int16_t)b->type, (int16_t)b->protocol);
+            b->socket =
+                (uint16_t)PcSockSocket((int16_t)b->domain, (int16_t)b->type, (int16_t)b->protocol);
             r->ax = b->socket;
             return true;
         case STUB_CLOSESOCKET: r->ax = (uint16_t)PcSockClose((int16_t)b->socket); return true;
@@ -76,7 +77,8 @@ bool DialCall(uint16_t fn, StubBuffer* b, PcRegs* r) {
         case STUB_PROBE_NETWORK: r->ax = (uint16_t)PcSockProbe(); return true;
         case STUB_DIAL: r->ax = DialConnect(&d, 0); return true;
         case STUB_HANGUP:
-            d.escape[sizeof d.escape - 1] = d.hangup[sizeof d.hangup - 1] = d.ok[sizeof d.ok - 1] = 0;
+            d.escape[sizeof d.escape - 1] = d.hangup[sizeof d.hangup - 1] = d.ok[sizeof d.ok - 1] =
+                0;
             DialHangUp(d.escape, d.hangup, d.ok, d.hangupTimeout, d.dcdAlwaysOn);
             return true;
         case STUB_READ_IP_CONFIG: {

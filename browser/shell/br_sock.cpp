@@ -15,8 +15,8 @@ namespace {
 constexpr uint32_t kWaitMs = 100;
 constexpr int32_t kSendPiece = 2000;
 constexpr uint16_t kSocksPort = 1080;
-constexpr int kSocksPolls = 50;     // polls without a byte before a restart
-constexpr int kSocksRestarts = 2;   // restarts before a stalled proxy fails
+constexpr int kSocksPolls = 50;    // polls without a byte before a restart
+constexpr int kSocksRestarts = 2;  // restarts before a stalled proxy fails
 constexpr uint16_t kErrRefused = 61;
 constexpr uint16_t kErrTimedOut = 60;
 constexpr uint16_t kErrNoHost = 65;

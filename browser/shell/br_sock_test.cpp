@@ -157,8 +157,8 @@ struct Sock : ::testing::Test {
         char* p = line;
         for (int& port : g_ports) port = (int)strtol(p, &p, 10);
         WriteFile(g_dir + "/danted.conf",
-                  "logoutput: " + g_dir + "/danted.log\n" + "internal: 127.0.0.1 port = " +
-                      std::to_string(g_ports[DANTE]) +
+                  "logoutput: " + g_dir + "/danted.log\n" +
+                      "internal: 127.0.0.1 port = " + std::to_string(g_ports[DANTE]) +
                       "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
                       "user.unprivileged: nobody\n"
                       "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
@@ -170,7 +170,8 @@ struct Sock : ::testing::Test {
             _exit(127);
         }
         // Wait until the proxy listens.
-        for (int i = 0; i < 100 && ReadFile(g_dir + "/danted.log").find("running") == std::string::npos; ++i)
+        for (int i = 0;
+             i < 100 && ReadFile(g_dir + "/danted.log").find("running") == std::string::npos; ++i)
             usleep(50000);
     }
     static void TearDownTestSuite() {
@@ -185,7 +186,8 @@ struct Sock : ::testing::Test {
     void SetUp() override {
         ASSERT_GT(g_ports[WEB], 0) << "python3 did not start";
         const std::string profile = g_dir + "/pc.ini";
-        WriteFile(profile, "[drivers]\nLoad=DARAR.URI\n[net]\nConnectTimeout=2\nHosts=" + g_dir + "/hosts\n");
+        WriteFile(profile, "[drivers]\nLoad=DARAR.URI\n[net]\nConnectTimeout=2\nHosts=" + g_dir +
+                               "/hosts\n");
         PcTestConfig c{};
         c.profile = profile.c_str();
         pc = new PcTestMachine(&c);
@@ -237,7 +239,8 @@ struct Sock : ::testing::Test {
 };
 
 TEST_F(Sock, PlainFetchAndTenMegabytes) {
-    EXPECT_EQ(Body(Get("127.0.0.1", g_ports[WEB], "/PAGE.HTM")), "<html>served on loopback</html>\n");
+    EXPECT_EQ(Body(Get("127.0.0.1", g_ports[WEB], "/PAGE.HTM")),
+              "<html>served on loopback</html>\n");
     EXPECT_EQ(Count(PC_RESOLVING), 0);  // a dotted address never goes to the resolver
     const std::string got = Body(Get("127.0.0.1", g_ports[WEB], "/big.bin"));
     EXPECT_TRUE(got == ReadFile(g_dir + "/big.bin")) << "received " << got.size() << " bytes";
@@ -249,7 +252,8 @@ TEST_F(Sock, SendsTenMegabytes) {
     const int32_t s = SockConnect("127.0.0.1", (uint16_t)g_ports[WEB]);
     ASSERT_GE(s, 0);
     const std::string big = ReadFile(g_dir + "/big.bin");
-    const std::string head = "POST /PAGE.HTM HTTP/1.0\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
+    const std::string head =
+        "POST /PAGE.HTM HTTP/1.0\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
     EXPECT_TRUE(SockSendAll(s, head.data(), (int32_t)head.size()));
     EXPECT_TRUE(SockSendAll(s, big.data(), (int32_t)big.size()));
     char buf[64] = {0};
@@ -276,7 +280,8 @@ TEST_F(Sock, NamesThroughTheHostsTableAndTheCache) {
     EXPECT_EQ(Count(PC_HOST_NOT_FOUND), 1);
     // A name longer than the field is refused, not cut to another name.
     EXPECT_FALSE(SockResolveHost(std::string(300, 'w').c_str(), &a));
-    EXPECT_EQ(Body(Get("www.nimbro.test", g_ports[WEB], "/PAGE.HTM")), "<html>served on loopback</html>\n");
+    EXPECT_EQ(Body(Get("www.nimbro.test", g_ports[WEB], "/PAGE.HTM")),
+              "<html>served on loopback</html>\n");
 }
 
 TEST_F(Sock, DottedAddresses) {
@@ -375,8 +380,10 @@ TEST_F(Sock, RequestStepsThroughTheirStates) {
 TEST_F(Sock, ThroughDante) {
     std::string proxy = "127.0.0.1:" + std::to_string(g_ports[DANTE]);
     g_Settings.socksserver = proxy.data();
-    EXPECT_EQ(Body(Get("127.0.0.1", g_ports[WEB], "/PAGE.HTM")), "<html>served on loopback</html>\n");
-    EXPECT_TRUE(Body(Get("www.nimbro.test", g_ports[WEB], "/big.bin")) == ReadFile(g_dir + "/big.bin"));
+    EXPECT_EQ(Body(Get("127.0.0.1", g_ports[WEB], "/PAGE.HTM")),
+              "<html>served on loopback</html>\n");
+    EXPECT_TRUE(Body(Get("www.nimbro.test", g_ports[WEB], "/big.bin")) ==
+                ReadFile(g_dir + "/big.bin"));
     // The proxy cannot reach the target: refused.
     g_reports.clear();
     EXPECT_EQ(Get("127.0.0.1", g_ports[CLOSED], "/"), "(failed)");
@@ -387,7 +394,10 @@ TEST_F(Sock, OnlyAVersionZeroCode90ReplyGrants) {
     struct {
         int port;
         bool granted;
-    } cases[] = {{g_ports[GRANT], true}, {g_ports[V4], false}, {g_ports[CODE0], false}, {g_ports[CODE94], false}};
+    } cases[] = {{g_ports[GRANT], true},
+                 {g_ports[V4], false},
+                 {g_ports[CODE0], false},
+                 {g_ports[CODE94], false}};
     for (const auto& c : cases) {
         std::string proxy = "socks://127.0.0.1:" + std::to_string(c.port);
         g_Settings.socksserver = proxy.data();

@@ -27,12 +27,9 @@ uint16_t AbsentAnswer(uint16_t function) {
         case STUB_READ_IP_CONFIG:
         case STUB_WRITE_IP_CONFIG:
         case STUB_GETHOSTBYNAME:
-        case STUB_HANGUP:
-            return 0;
-        case STUB_DIAL:
-            return 1;  // a dial that could not start
-        default:
-            return 0xFFFF;
+        case STUB_HANGUP: return 0;
+        case STUB_DIAL: return 1;  // a dial that could not start
+        default: return 0xFFFF;
     }
 }
 
@@ -205,7 +202,7 @@ uint32_t StubConnectedTime(void) {
 
 uint16_t StubDial(const StubDialArgs* a) {
     if (Buffer()) {
-#define D(f) (uint32_t)(offsetof(StubBuffer, dialBlock) + offsetof(DialBlock, f))
+#define D(f)    (uint32_t)(offsetof(StubBuffer, dialBlock) + offsetof(DialBlock, f))
 #define T(f, v) PutText(D(f), sizeof(DialBlock::f), v)
         Put16(D(port), a->port);
         Put16(D(lineControl), a->lineControl);

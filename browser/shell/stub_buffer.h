@@ -46,14 +46,14 @@ enum : uint32_t {
 
 #pragma pack(push, 1)
 struct DialBlock {
-    uint16_t port;            // serial port 1-4
-    uint16_t lineControl;     // carrier handling and hang-up dialogue
-    uint32_t bitRate;         // also the argument of STUB_SET_RATE
+    uint16_t port;         // serial port 1-4
+    uint16_t lineControl;  // carrier handling and hang-up dialogue
+    uint32_t bitRate;      // also the argument of STUB_SET_RATE
     uint16_t ioBase;
     uint16_t irq;
     uint16_t reserved;
     char init[256];
-    uint16_t initTimeout;     // seconds
+    uint16_t initTimeout;  // seconds
     char ok[128];
     char dial[128];
     char phone[128];
@@ -61,11 +61,11 @@ struct DialBlock {
     char connect[128];
     char escape[128];
     char hangup[128];
-    uint16_t hangupTimeout;   // seconds
+    uint16_t hangupTimeout;  // seconds
     uint16_t dcdAlwaysOn;
-    uint16_t protocol;        // 0 PPP, 1 SLIP, 2 the third mode
+    uint16_t protocol;  // 0 PPP, 1 SLIP, 2 the third mode
     uint32_t options;
-    uint16_t pppTimeout;      // seconds
+    uint16_t pppTimeout;  // seconds
     char user[128];
     char password[128];
     uint16_t accm[2];
