@@ -19,7 +19,7 @@ struct Seen {
     uint16_t length;
 };
 std::vector<Seen> g_seen;
-uint16_t g_answer;         // AX of every call but function 1
+uint16_t g_answer;  // AX of every call but function 1
 uint16_t g_bufferSeg;
 
 void FakeStub(PcRegs* r, void*) {
@@ -214,7 +214,8 @@ TEST_F(Gate, DialArgumentsLandAtTheirOffsets) {
 }
 
 TEST(StubText, ParseAddressAndSwapPort) {
-    EXPECT_EQ(StubParseAddress("10.1.2.3"), 3u * (1u << 24) + 2u * (1u << 16) + 1u * (1u << 8) + 10u);
+    EXPECT_EQ(StubParseAddress("10.1.2.3"),
+              3u * (1u << 24) + 2u * (1u << 16) + 1u * (1u << 8) + 10u);
     EXPECT_EQ(StubParseAddress(""), 0u);
     EXPECT_EQ(StubParseAddress("1.2.3"), 0u);
     EXPECT_EQ(StubParseAddress("a.b.c.d"), 0u);

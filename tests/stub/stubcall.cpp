@@ -29,9 +29,9 @@ int dos_main(int, char**) {
     const bool present = g_StubGate.state == STUB_GATE_PRESENT;
     dos_printf("stub %s, init %04X, buffer %s\n", present ? "present" : "absent", init,
                g_StubGate.bufferFlat ? "known" : "unknown");
-    static const uint16_t kFunctions[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 32,
-                                          33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
-                                          46, 47, 200, 0xFFFF};
+    static const uint16_t kFunctions[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   9,
+                                          10, 11, 32, 33, 34, 35, 36, 37, 38,  39,
+                                          40, 41, 42, 43, 44, 45, 46, 47, 200, 0xFFFF};
     for (uint16_t fn : kFunctions) Call(fn);
     if (!g_StubGate.bufferFlat) return 0;
     const uint32_t buf = g_StubGate.bufferFlat;

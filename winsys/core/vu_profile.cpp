@@ -244,10 +244,12 @@ void FreeHandle(ProfileHandle* h) {
 
 enum ReadResult { READ_OK, READ_MISSING, READ_FAILED, READ_NO_MEMORY };
 
-// Reads the whole file into a new text block.
-ReadResult ReadWhole(ProfileHandle* h) {
+// Reads the whole file (the profile's own, or the one named) into a new
+// text block.
+ReadResult ReadWhole(ProfileHandle* h, const char* name = nullptr) {
     uint32_t f = 0, action = 0;
-    uint32_t err = VuOpenFile(h->fileName, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0);
+    uint32_t err =
+        VuOpenFile(name ? name : h->fileName, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0);
     if (err == VUERR_FILE_NOT_FOUND || err == VUERR_PATH_NOT_FOUND) return READ_MISSING;
     if (err) return READ_FAILED;
     ReadResult res = READ_FAILED;
@@ -307,6 +309,9 @@ bool WriteBack(ProfileHandle* h) {
     if (!SiblingName(h->fileName, kTempName, temp) ||
         !SiblingName(h->fileName, kBackupName, backup))
         return false;
+    // A temporary file left by a writer that was stopped half-way is not
+    // the profile: it gives way to the new one.
+    VuDeleteFile(temp);
     if (WriteNew(temp, h->text, h->length)) return false;
     // A backup left over while no temporary file existed is the old text
     // of a replacement that completed: the profile's file is in place.
@@ -349,6 +354,13 @@ ProfileHandle* VuOpenProfile(AnchorBlock*, const char* fileName) {
     ProfileHandle* h = NewHandle(fileName);
     if (!h) return nullptr;
     ReadResult r = ReadWhole(h);
+    // A writer stopped between moving the old file aside and putting the
+    // new one in its place left the old text as the backup.
+    char backup[260];
+    if (r == READ_MISSING && SiblingName(h->fileName, kBackupName, backup)) {
+        r = ReadWhole(h, backup);
+        if (r != READ_OK && r != READ_NO_MEMORY) r = READ_MISSING;
+    }
     if (r == READ_FAILED) h->unread = 1;
     // A missing file starts empty; so does one that is there but cannot be
     // read, which is then never replaced (a save would destroy it).
