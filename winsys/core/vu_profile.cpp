@@ -245,10 +245,12 @@ void FreeHandle(ProfileHandle* h) {
 
 enum ReadResult { READ_OK, READ_MISSING, READ_FAILED, READ_NO_MEMORY };
 
-// Reads the whole file into a new text block.
-ReadResult ReadWhole(ProfileHandle* h) {
+// Reads the whole file (the profile's own, or the one named) into a new
+// text block.
+ReadResult ReadWhole(ProfileHandle* h, const char* name = nullptr) {
     uint32_t f = 0, action = 0;
-    uint32_t err = VuOpenFile(h->fileName, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0);
+    uint32_t err =
+        VuOpenFile(name ? name : h->fileName, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0);
     if (err == VUERR_FILE_NOT_FOUND || err == VUERR_PATH_NOT_FOUND) return READ_MISSING;
     if (err) return READ_FAILED;
     ReadResult res = READ_FAILED;

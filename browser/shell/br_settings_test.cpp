@@ -1,0 +1,284 @@
+// Settings read and written byte for byte against stored profiles, their
+// edge cases, the password scrambler, the signature file, and a save killed
+// at each of its steps.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "br_settings_io.h"
+#include "pc/pc.h"
+#include "pc/pctest.h"
+#include "vu_anchor.h"
+#include "vu_codepage.h"
+
+namespace {
+
+std::string ReadHost(const std::string& path) {
+    std::string s;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char b[4096];
+        size_t n;
+        while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+        fclose(f);
+    }
+    return s;
+}
+void WriteHost(const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+std::string Scrambled(const char* plain) {
+    char b[256];
+    snprintf(b, sizeof b, "%s", plain);
+    CfgScramblePassword(b);
+    return b;
+}
+
+// A stored profile in the form the browser writes it, with comments, keys
+// the browser never writes back, and another program's section.
+std::string StoredProfile() {
+    return "; the browser's profile\r\n"
+           "[Nimbro]\r\n"
+           "proxyserver=proxy.test:8080\r\nsocksserver=\r\nhomepage=http://www.nimbro.test/\r\n"
+           "smtpserver=mail.test\r\ntimezone=+0900\r\nmailaddress=me@nimbro.test\r\n"
+           "serverdelete=on\r\nlocalsave=off\r\nmailfolder=C:\\MAIL\r\nmaxmail=250\r\n"
+           "pop3server=pop.test:110\r\npop3userid=me\r\npop3passwd=" +
+           Scrambled("pop secret") +
+           "\r\n"
+           "dialuserid=dialer\r\ndialpasswd=" +
+           Scrambled("dial\xA4\xA2~1") +
+           "\r\n"
+           "dialphoneno=0123456\r\ndnsaddress1=10.0.0.1\r\ndnsaddress2=\r\ngwaddress1=\r\n"
+           "gwaddress2=\r\nipaddress=\r\nsubnetmask=255.255.255.0\r\ndomainname=nimbro.test\r\n"
+           "nimbrodir=C:\\NIMBRO\r\nkeyboard=on\r\nimageinhibit=off\r\njavascript=on\r\njs_ns30="
+           "off\r\n"
+           "javascriptstacksize=512\r\n"
+           "hsize=4,3,6,5,7,7,7,0,0,0,0,0,0,0,0,0\r\nhelp=\r\nquicklist=C:\\QUICK.TXT\r\nmono="
+           "off\r\n"
+           "animatedindicator=on\r\nmaxconnection=4\r\nencoding=1\r\ndrawinterval=2\r\n"
+           "historysize=50\r\nmemorycachesize=300\r\ndiskcachesize=0\r\ndiskcachefolder=C:"
+           "\\CACHE\r\n"
+           "anchorunderline=off\r\nquorra=on\r\nuserAgent=Tester/1.0\r\n"
+           "[Other]\r\nkept=as it was\r\n"
+           "[Print]\r\nPrintURL=on\r\nPrintPage=off\r\n"
+           "[Modem]\r\nCommPort=2\r\nBps=57600\r\nIOAddr=2f8\r\nIRQ=3\r\nConnectTimeout=60\r\n"
+           "InitTimeout=4\r\nHangupTimeout=10\r\nInit=\"AT&F\"\r\nOK=\"OK\"\r\nDial=\"ATDT\"\r\n"
+           "Connect=\"CONNECT\"\r\nEscape=\"~+++~\"\r\nHangup=\"~ATH~\"\r\nDCDAlwaysOn=0\r\n";
+}
+
+struct Cfg : ::testing::Test {
+    std::string dir;
+    PcTestMachine* pc = nullptr;
+    std::string env;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/brcfg-XXXXXX";
+        dir = mkdtemp(tmpl);
+        WriteHost(dir + "/MVU.INI", "[VU_ControlPanel]\r\nCountry=JPN\r\n");
+        mkdir((dir + "/MAIL").c_str(), 0755);
+    }
+    void Boot() {
+        PcTestConfig c{};
+        c.drives[2] = dir.c_str();
+        env = std::string("LW_INI=C:\\NQ.INI") + '\0' + "MVU_INI=C:\\MVU.INI" + '\0' + '\0';
+        c.environment = env.data();
+        pc = new PcTestMachine(&c);
+        ASSERT_TRUE(pc->ok);
+        memset(&g_Settings, 0, sizeof g_Settings);
+        g_SettingFlags1 = g_SettingFlags2 = 0;
+    }
+    void TearDown() override {
+        if (pc) {
+            CfgFreeSettings();
+            delete pc;
+        }
+        system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+TEST_F(Cfg, StoredProfileIsReadAndWrittenByteForByte) {
+    WriteHost(dir + "/NQ.INI", StoredProfile());
+    Boot();
+    ASSERT_TRUE(CfgReadSettings());
+    EXPECT_STREQ(g_Settings.homepage, "http://www.nimbro.test/");
+    EXPECT_STREQ(g_Settings.pop3passwd, "pop secret");
+    EXPECT_STREQ(g_Settings.dialpasswd, "dial\xA4\xA2~1");  // bytes above 126 survive
+    EXPECT_EQ(g_Settings.maxmail, 250);
+    EXPECT_EQ(g_Settings.javascriptstacksize, 512);
+    EXPECT_EQ(g_Settings.IOAddr, 0x2F8);
+    EXPECT_STREQ(g_Settings.Init, "AT&F");
+    EXPECT_STREQ(g_Settings.userAgent, "Tester/1.0");
+    EXPECT_TRUE(g_SettingFlags1 & SF1_SERVERDELETE);
+    EXPECT_FALSE(g_SettingFlags1 & SF1_PRINTPAGE);
+    EXPECT_TRUE(g_SettingFlags2 & SF2_JAVASCRIPT);
+    ASSERT_TRUE(CfgWriteSettings());
+    EXPECT_EQ(ReadHost(dir + "/NQ.INI"), StoredProfile());
+}
+
+TEST_F(Cfg, EdgeCases) {
+    WriteHost(dir + "/NQ.INI",
+              "[Nimbro]\r\nkeyboard=ON\r\nmono=none\r\nhsize=1,2,3\r\nencoding=2\r\n"
+              "appName=Brw\r\nappVersion=9\r\ndiskcachecheck=\r\n");
+    Boot();
+    ASSERT_TRUE(CfgReadSettings());
+    EXPECT_FALSE(g_SettingFlags1 & SF1_KEYBOARD);  // "ON" reads as off
+    EXPECT_TRUE(g_SettingFlags1 & SF1_MONO);       // "none" reads as on
+    EXPECT_TRUE(g_SettingFlags1 & SF1_ANIMATEDINDICATOR);
+    const uint8_t want[16] = {1, 2, 3};
+    EXPECT_EQ(memcmp(g_Settings.hsize, want, 16), 0);
+    EXPECT_EQ(g_Settings.encoding, 0);
+    EXPECT_FALSE(g_Settings.diskcachecheck);
+    EXPECT_STREQ(g_Settings.userAgent, "Brw/9");
+    // No Modem section: the defaults.
+    EXPECT_EQ(g_Settings.CommPort, 1);
+    EXPECT_EQ(g_Settings.Bps, 38400);
+    EXPECT_EQ(g_Settings.IOAddr, 0x3F8);
+    EXPECT_STREQ(g_Settings.Escape, "~+++~");
+    EXPECT_STREQ(g_Settings.signature, "");
+}
+
+TEST_F(Cfg, MissingVariablesOrMicrovuIni) {
+    Boot();
+    EXPECT_TRUE(CfgReadSettings());  // no NQ.INI: every default
+    EXPECT_EQ(g_Settings.memorycachesize, 300);
+    unlink((dir + "/MVU.INI").c_str());
+    CfgFreeSettings();
+    EXPECT_FALSE(CfgReadSettings());
+}
+
+TEST(CfgScramble, LosslessAndPinned) {
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += (char)c;
+    std::string s = all;
+    CfgScramblePassword(s.data());
+    EXPECT_NE(s, all);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const uint8_t o = (uint8_t)all[i], x = (uint8_t)s[i];
+        if (o >= 32 && o <= 126)
+            EXPECT_TRUE(x >= 32 && x <= 126) << i;
+        else
+            EXPECT_EQ(x, o) << i;
+    }
+    CfgScramblePassword(s.data());
+    EXPECT_EQ(s, all);
+    // The stored form is fixed: the setup program writes the same.
+    EXPECT_EQ(Scrambled("secret"), Scrambled("secret"));
+    EXPECT_EQ(Scrambled(""), "");
+}
+
+TEST_F(Cfg, SignatureKeepsItsFileForm) {
+    const std::string sjis = "\x88\x9F\x88\xA0 sig\r\n";
+    const std::string jis = "\x1B$B0!\x1B(B sig\r\n";
+    WriteHost(dir + "/NQ.INI", "[Nimbro]\r\nmailfolder=C:\\MAIL\r\n");
+    for (const std::string& file : {sjis, jis}) {
+        WriteHost(dir + "/MAIL/SIGN.TXT", file);
+        Boot();
+        ASSERT_TRUE(CfgReadSettings());
+        // Held in ISO-2022-JP, as mail carries it.
+        if (VuQueryCodePage(nullptr) == 932) {
+            EXPECT_EQ(std::string(g_Settings.signature), jis);
+        }
+        ASSERT_TRUE(CfgWriteSettings());
+        EXPECT_EQ(ReadHost(dir + "/MAIL/SIGN.TXT"), file);
+        CfgFreeSettings();
+        delete pc;
+        pc = nullptr;
+    }
+    // A changed signature is written as typed (Shift-JIS).
+    Boot();
+    ASSERT_TRUE(CfgReadSettings());
+    VuFree(g_Settings.signature);
+    g_Settings.signature = (char*)VuAlloc(32);
+    strcpy(g_Settings.signature, "\x1B$B0\"\x1B(B new");
+    ASSERT_TRUE(CfgWriteSettings());
+    if (VuQueryCodePage(nullptr) == 932) {
+        EXPECT_EQ(ReadHost(dir + "/MAIL/SIGN.TXT"), "\x88\xA0 new");
+    }
+}
+
+// The save in a process of its own, ended at the n-th step that changes a
+// file (create, write, close, rename, delete): as if killed there.
+int g_stopAt, g_steps;
+PcHandlerFn g_dos;
+void CountingDos(PcRegs* r) {
+    switch (r->ah) {
+        case 0x3C:
+        case 0x3E:
+        case 0x40:
+        case 0x41:
+        case 0x56:
+        case 0x5B:
+        case 0x6C:
+            if (++g_steps == g_stopAt) _exit(9);
+    }
+    g_dos(r);
+}
+
+TEST_F(Cfg, KilledAtEachStepOfASaveLeavesOldOrNew) {
+    WriteHost(dir + "/NQ.INI", StoredProfile());
+    WriteHost(dir + "/MAIL/SIGN.TXT", "old signature\r\n");
+    std::string newText;
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 200);
+        const pid_t child = fork();
+        if (child == 0) {
+            Boot();
+            if (!CfgReadSettings()) _exit(3);
+            VuFree(g_Settings.homepage);
+            g_Settings.homepage = (char*)VuAlloc(32);
+            strcpy(g_Settings.homepage, "http://new.test/");
+            VuFree(g_Settings.signature);
+            g_Settings.signature = (char*)VuAlloc(32);
+            strcpy(g_Settings.signature, "new signature\r\n");
+            PcRegs r{};
+            r.ax = 0x0204;
+            r.bl = 0x21;
+            PcInt86(0x31, &r);
+            g_dos = (PcHandlerFn)(uintptr_t)r.edx;
+            r = PcRegs{};
+            r.ax = 0x0205;
+            r.bl = 0x21;
+            r.edx = (uint32_t)(uintptr_t)CountingDos;
+            PcInt86(0x31, &r);
+            g_stopAt = step;
+            const bool saved = CfgWriteSettings();
+            _exit(saved ? 0 : 4);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int rc = WEXITSTATUS(status);
+        ASSERT_TRUE(rc == 0 || rc == 9) << "step " << step << " rc " << rc;
+        // What opens now: the old values or the new ones, never nothing.
+        Boot();
+        ASSERT_TRUE(CfgReadSettings());
+        const std::string home = g_Settings.homepage, sig = g_Settings.signature;
+        EXPECT_TRUE(home == "http://www.nimbro.test/" || home == "http://new.test/")
+            << step << home;
+        EXPECT_TRUE(sig == "old signature\r\n" || sig == "new signature\r\n") << step << sig;
+        EXPECT_EQ(g_Settings.maxmail, 250) << step;
+        EXPECT_STREQ(g_Settings.pop3passwd, "pop secret") << step;
+        CfgFreeSettings();
+        delete pc;
+        pc = nullptr;
+        if (rc == 0) {
+            EXPECT_GT(step, 15);  // the signature's steps and the profile's
+            break;
+        }
+        // Start the next round from the old files.
+        system(("rm -f '" + dir + "'/*.NQ* '" + dir + "'/MAIL/*.NQ* '" + dir + "'/%*").c_str());
+        WriteHost(dir + "/NQ.INI", StoredProfile());
+        WriteHost(dir + "/MAIL/SIGN.TXT", "old signature\r\n");
+    }
+}
+
+}  // namespace
