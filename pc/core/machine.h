@@ -2,6 +2,7 @@
 // shared mapping. No pointers inside, only offsets and indexes, since each
 // process maps it at its own address.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include <span>
@@ -108,18 +109,18 @@ struct PcCoreShared {
     uint32_t headless;
     uint32_t virtual_clock;
     uint32_t clock_step_us;
-    uint32_t break_pending;    // Ctrl-Break pressed, int 1Bh not yet raised
-    uint64_t virtual_us;       // PC time of the virtual clock
-    int64_t real_base_ns;      // CLOCK_MONOTONIC at power-on
-    uint64_t ticks_delivered;  // timer ticks (int 08h) delivered since power-on
-    int64_t last_day;          // day number of the last BIOS tick refresh
-    uint16_t current_psp;      // DOS's current program (int 21h 50h/51h/62h)
-    uint16_t return_code;      // int 21h 4Dh: AH type, AL code
-    uint32_t paced;            // virtual clock and a script: time passes only by grants
-    uint32_t release;          // bumped at each step of a paced script
-    uint64_t granted_us;       // PC time the script lets pass, taken at wait points
-    uint32_t keys_ended;       // nothing will type any more (headless, script done)
-    uint32_t key_starved;      // slot + 1 of a program left waiting for a key, 0 none
+    uint32_t break_pending;               // Ctrl-Break pressed, int 1Bh not yet raised
+    alignas(8) uint64_t virtual_us;       // PC time of the virtual clock
+    int64_t real_base_ns;                 // CLOCK_MONOTONIC at power-on
+    alignas(8) uint64_t ticks_delivered;  // timer ticks (int 08h) delivered since power-on
+    int64_t last_day;                     // day number of the last BIOS tick refresh
+    uint16_t current_psp;                 // DOS's current program (int 21h 50h/51h/62h)
+    uint16_t return_code;                 // int 21h 4Dh: AH type, AL code
+    uint32_t paced;                       // virtual clock and a script: time passes only by grants
+    uint32_t release;                     // bumped at each step of a paced script
+    alignas(8) uint64_t granted_us;       // PC time the script lets pass, taken at wait points
+    uint32_t keys_ended;                  // nothing will type any more (headless, script done)
+    uint32_t key_starved;                 // slot + 1 of a program left waiting for a key, 0 none
     PcTrapEntry traps[PC_TRAP_MAX];
     PcProcEntry procs[PC_PROC_MAX];
     PcCallRecord calls[PC_CALL_MAX];
@@ -132,6 +133,12 @@ struct PcCoreShared {
     uint32_t profile_len;
     char profile[PC_PROFILE_MAX];  // the PC's own profile, as read at boot
 };
+// Fields that programs change with 64-bit atomics lie on 8-byte boundaries:
+// the i386 ABI aligns uint64_t to 4, and a value split across cache lines is
+// not read or written in one piece by every instruction the compiler may use.
+static_assert(offsetof(PcCoreShared, virtual_us) % 8 == 0);
+static_assert(offsetof(PcCoreShared, ticks_delivered) % 8 == 0);
+static_assert(offsetof(PcCoreShared, granted_us) % 8 == 0);
 
 struct PcMachine {
     uint32_t magic;

@@ -3,6 +3,8 @@
 // pointers, the font table and the scratch regions; and the system colours.
 #include <string.h>
 
+#include <pc/pc.h>
+
 #include "gfx_driver.h"
 #include "vu_core_internal.h"
 #include "vu_profile.h"
@@ -51,6 +53,13 @@ int VuSetUpDisplay(void) {
     cfg.screen_height = cy;
     cfg.scan_offset_24 = scan;
     g_vu.displayOpen = DispOpenDriver(&cfg) == 0;
+    // A driver may set its mode before it finds it cannot work (the KVA
+    // driver's open, when no adapter answers): the screen goes back to text.
+    if (!g_vu.displayOpen) {
+        PcRegs r = {};
+        r.eax = 0x0003;
+        PcInt86(0x10, &r);
+    }
     if (g_vu.seams.allocPortBuffer) g_vu.seams.allocPortBuffer();
 
     // The driver's open corrects the size to what it shows.
