@@ -21,12 +21,14 @@ int Line(const char* face, int32_t cell, int32_t scale, const char* text, Rect r
     FontTable* t = g_font_table;
     for (uint16_t i = 0; i < t->count; i++) {
         const FontRec& f = t->fonts[i];
-        if (strcmp(f.metrics.face, face) == 0 && f.metrics.cell_height == cell && f.scale == scale) {
+        if (strcmp(f.metrics.face, face) == 0 && f.metrics.cell_height == cell &&
+            f.scale == scale) {
             FontAttrs a = {};
             a.length = sizeof a;
             a.match = f.font_id;
             strcpy(a.face, face);
-            if (GfxCreateLogicalFont(g_ps, nullptr, 1, &a) != 2 || !GfxSetCharSet(g_ps, 1)) return 0;
+            if (GfxCreateLogicalFont(g_ps, nullptr, 1, &a) != 2 || !GfxSetCharSet(g_ps, 1))
+                return 0;
             return GfxDrawText(g_ps, -1, text, &r, 0xFFFFFF, 0, flags) > 0;
         }
     }
@@ -49,17 +51,22 @@ int dos_main(int, char**) {
     ok &= Line("Helv", 16, 1, "Nimbro: English and Japanese text", {8, 440, 632, 472}, DT_CENTER);
     ok &= Line("Tms Rmn", 19, 1, "Tms Rmn 19: The quick brown fox", {8, 410, 632, 436}, 0);
     ok &= Line("Courier", 16, 1, "Courier 16: 0123456789", {8, 386, 632, 408}, 0);
-    ok &= Line("GOTHIC System", 12, 1, "\x83\x53\x83\x56\x83\x62\x83\x4E 12: \x93\xFA\x96\x7B\x8C\xEA",
-               {8, 366, 632, 384}, 0);
-    ok &= Line("GOTHIC System", 16, 1,
-               "\x83\x53\x83\x56\x83\x62\x83\x4E 16: \x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\xB6\x8E\x9A",
-               {8, 342, 632, 364}, 0);
+    ok &= Line("GOTHIC System", 12, 1,
+               "\x83\x53\x83\x56\x83\x62\x83\x4E 12: \x93\xFA\x96\x7B\x8C\xEA", {8, 366, 632, 384},
+               0);
+    ok &= Line(
+        "GOTHIC System", 16, 1,
+        "\x83\x53\x83\x56\x83\x62\x83\x4E 16: \x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\xB6\x8E\x9A",
+        {8, 342, 632, 364}, 0);
     ok &= Line("MINCHO System", 18, 1,
-               "\x96\xBE\x92\xA9 18: \x8A\xBF\x8E\x9A\x82\xC6\x82\xD0\x82\xE7\x82\xAA\x82\xC8 \xB6\xC0\xB6\xC5",
+               "\x96\xBE\x92\xA9 18: \x8A\xBF\x8E\x9A\x82\xC6\x82\xD0\x82\xE7\x82\xAA\x82\xC8 "
+               "\xB6\xC0\xB6\xC5",
                {8, 316, 632, 340}, 0);
-    ok &= Line("GOTHIC System", 24, 2, "\x83\x53\x83\x56\x83\x62\x83\x4E 24: \x91\xE5\x82\xAB\x82\xA2",
-               {8, 282, 632, 314}, 0);
-    ok &= Line("GOTHIC System", 28, 2, "28: \x83\x65\x83\x4C\x83\x58\x83\x67", {8, 244, 632, 280}, 0);
+    ok &= Line("GOTHIC System", 24, 2,
+               "\x83\x53\x83\x56\x83\x62\x83\x4E 24: \x91\xE5\x82\xAB\x82\xA2", {8, 282, 632, 314},
+               0);
+    ok &=
+        Line("GOTHIC System", 28, 2, "28: \x83\x65\x83\x4C\x83\x58\x83\x67", {8, 244, 632, 280}, 0);
     ok &= Line("Helv", 20, 1, "~File  Right-aligned Helv 20", {8, 214, 632, 240},
                DT_MNEMONIC | DT_RIGHT);
     if (!ok) return 4;
