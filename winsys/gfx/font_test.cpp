@@ -400,6 +400,28 @@ TEST_F(Fonts, LogicalFontsMatchAndDelete) {
     EXPECT_GT(ps->position.x, 16);
 }
 
+struct ProfileChoices : Fonts {
+    const char* ExtraProfile() override {
+        return "DefFontName=Helv\r\nDefFontSize=20\r\nEnableTilde=On\r\n";
+    }
+};
+
+TEST_F(ProfileChoices, DefaultFontByCellHeightAndTheTilde) {
+    const FontRec& d = g_font_table->fonts[g_font_table->default_font];
+    EXPECT_STREQ(d.metrics.face, "Helv");
+    EXPECT_EQ(d.metrics.cell_height, 20);  // its cell height, not its point size
+    EXPECT_EQ(FontCurrent(ps), &d);        // local id 0 of a new presentation space
+    const FontMetricsBlock& jp = g_font_table->fonts[FontFindFace("GOTHIC", 12)].metrics;
+    EXPECT_EQ(FontGlyphIndex('~', &jp, 932), '~');
+}
+
+TEST_F(Fonts, WithoutProfileChoicesTheDefaultIsFontZero) {
+    // No "MINCHO Proportional" font of cell height 18 among the bitmap fonts.
+    EXPECT_EQ(g_font_table->default_font, 0);
+    const FontMetricsBlock& jp = g_font_table->fonts[FontFindFace("GOTHIC", 12)].metrics;
+    EXPECT_EQ(FontGlyphIndex('~', &jp, 932), 238);
+}
+
 struct NoExtender : Fonts {
     void SetUp() override {
         extender = false;
