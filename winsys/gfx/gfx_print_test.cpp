@@ -94,6 +94,23 @@ TEST_F(PrintTest, TypeAndPaperOutOfRangeAreNotUsedAsIndexes) {
         EXPECT_EQ(s.resolution, 180) << v;  // a divisor of the drivers
         EXPECT_EQ(s.printable_width, 1312) << v;
     }
+    // A resolution no printer has would overflow the page's size.
+    for (const char* v : {"DPI=1073741823", "DPI=2147483647", "DPI=1201"}) {
+        PrnTestProfile(std::string("[PLEX_PRINTER_DRIVER]\r\nPrinterID=0\r\n") + v + "\r\n");
+        PrinterSettings s;
+        PrnLoadSettings(&s);
+        EXPECT_EQ(s.resolution, 300) << v;
+        EXPECT_EQ(s.printable_width, 2192) << v;
+    }
+    for (const char* v : {"PrinterID=10"}) {
+        PrnTestProfile(std::string("[PLEX_PRINTER_DRIVER]\r\n") + v + "\r\nDPI=0\r\n");
+        PrinterSettings s;
+        PrnLoadSettings(&s);
+        EXPECT_EQ(s.printer_type, 9) << v;
+        EXPECT_EQ(s.paper, 0) << v;
+        EXPECT_EQ(s.resolution, 180) << v;  // a divisor of the drivers
+        EXPECT_EQ(s.printable_width, 1312) << v;
+    }
 }
 
 TEST_F(PrintTest, DeviceCapabilities) {
