@@ -204,9 +204,10 @@ int32_t PrnSettingsCall(uint8_t* buffer, const char* printer_name, int32_t optio
     memcpy(&size, buffer, 4);
     JobProperties jp;
     memset(&jp, 0, sizeof jp);
-    jp.settings = ((JobProperties*)buffer)->settings;
+    uint32_t have = size < sizeof jp ? size : (uint32_t)sizeof jp;
+    memcpy(&jp, buffer, have);
     int32_t rc = PrnFillJobProperties(&jp, nullptr, nullptr, printer_name, option, 0);
-    memcpy(buffer, &jp, size < sizeof jp ? size : sizeof jp);
+    memcpy(buffer, &jp, have);
     return rc;
 }
 
