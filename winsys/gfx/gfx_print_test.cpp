@@ -562,6 +562,10 @@ TEST_F(PrintTest, ReplayedBandsEqualTheSamePageDrawnDirectly) {
     PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
     ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
     ASSERT_TRUE(dc->journal);
+    // The band set-up's options alone (0x208) would not set the page size:
+    // the job adds the bit the call tests, so the page below prints.
+    int32_t size[2] = {928, 1320};
+    EXPECT_EQ(GfxSetPageSize(dc->print_job->band_ps, size, 0x208), 0);
     EXPECT_EQ(PrnTestDrawPage(ps, im, false), 1);
     Stitch s;
     s.w = 928;
