@@ -102,9 +102,17 @@ int ReplayColourTable(PrintJob* job, const uint8_t* d, uint32_t len) {
     int32_t start = Get32(d + 10), count = Get32(d + 14);
     uint32_t per = format == CT_FORMAT_PAIRS ? 8 : format == CT_FORMAT_VALUES ? 4 : 0;
     if (count < 0 || (per && (uint32_t)count > (len - 18) / per)) return 0;
-    const int32_t* data = per ? (const int32_t*)(d + 18) : nullptr;
     int32_t values = format == CT_FORMAT_PAIRS ? count * 2 : count;
-    return GfxCreateColorTable(job->band_ps, 0, format, start, values, data) ? 1 : 0;
+    // The table lies unaligned in the order: an aligned copy for the call.
+    int32_t* data = nullptr;
+    if (per && count) {
+        data = (int32_t*)GfxAlloc((size_t)count * per);
+        if (!data) return 0;
+        memcpy(data, d + 18, (size_t)count * per);
+    }
+    int rc = GfxCreateColorTable(job->band_ps, 0, format, start, values, data) ? 1 : 0;
+    GfxFree(data);
+    return rc;
 }
 
 // 1 done, 0 the handler failed.

@@ -165,10 +165,10 @@ int32_t PrnReplayJournal(PrintJob* job, OrderJournal* j);
 // cannot hold what it claims.
 struct PrnStringOrder {
     int32_t x, y;
-    uint8_t flags;
     Rect clip;
     uint32_t count;
     const uint8_t* chars;
+    uint8_t flags;
 };
 int PrnParseStringOrder(const JournalOrder* o, PrnStringOrder* out);
 

@@ -108,9 +108,16 @@ uint8_t* MakeData(const BitmapRec* bm, uint32_t bits, uint32_t T, uint32_t D, ui
 }
 
 void Append(uint8_t** head, uint32_t next_offset, uint8_t* rec) {
-    uint8_t** link = head;
-    while (*link) link = (uint8_t**)(*link + next_offset);
-    PutPtr((uint8_t*)link, rec);
+    if (!*head) {
+        *head = rec;
+        return;
+    }
+    // The next links lie unaligned inside the records.
+    uint8_t* at = *head;
+    for (uint8_t* next = GetPtr<uint8_t>(at + next_offset); next;
+         next = GetPtr<uint8_t>(at + next_offset))
+        at = next;
+    PutPtr(at + next_offset, rec);
 }
 
 // Memory bits become palette indexes (one byte a pixel for 4 bits); without

@@ -204,9 +204,10 @@ int32_t PrnSettingsCall(uint8_t* buffer, const char* printer_name, int32_t optio
     memcpy(&size, buffer, 4);
     JobProperties jp;
     memset(&jp, 0, sizeof jp);
-    jp.settings = ((JobProperties*)buffer)->settings;
+    uint32_t have = size < sizeof jp ? size : (uint32_t)sizeof jp;
+    memcpy(&jp, buffer, have);
     int32_t rc = PrnFillJobProperties(&jp, nullptr, nullptr, printer_name, option, 0);
-    memcpy(buffer, &jp, size < sizeof jp ? size : sizeof jp);
+    memcpy(buffer, &jp, have);
     return rc;
 }
 
@@ -235,11 +236,13 @@ void PrnSaveSettings(const PrinterSettings* s) {
 
 void PrnComputePrintableArea(PrinterSettings* s) {
     // Values from the profile index tables: out of range counts as the
-    // default (type 9, A4), never as a wild index; a resolution of 0 or
-    // less (a divisor of the drivers) as the model's low one.
+    // default (type 9, A4), never as a wild index. The resolution divides
+    // and multiplies positions: 0 or less counts as the model's low one,
+    // one beyond any printer's (above 1200) as its high one.
     if (s->printer_type < 0 || s->printer_type >= PRN_TYPE_COUNT) s->printer_type = 9;
     if (s->paper < 0 || s->paper >= PRN_PAPER_COUNT) s->paper = 0;
     if (s->resolution <= 0) s->resolution = g_printer_caps[s->printer_type][1];
+    if (s->resolution > 1200) s->resolution = g_printer_caps[s->printer_type][2];
     memcpy(s->caps, g_printer_caps[s->printer_type], sizeof s->caps);
     int32_t d = s->resolution;
     int32_t w = (g_paper_sizes[s->paper][0] - 24) * d * 10 / 254 / 8 * 8;

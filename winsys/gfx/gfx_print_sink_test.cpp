@@ -215,10 +215,10 @@ TEST_F(SinkTest, PrintFileIsWrittenWhole) {
     ASSERT_EQ(PrnOpenOutput(&job), 0);
     EXPECT_STREQ(job.output_file, "C:\\BIG.PRN");
     std::vector<uint8_t> data = Pattern(70000);
-    // In pieces of all sizes, crossing the 32 KB blocks.
+    // In writes of all sizes, crossing the 32 KB blocks.
     size_t at = 0;
-    for (size_t piece = 1; at < data.size(); piece = piece * 3 + 1) {
-        size_t n = std::min(piece, data.size() - at);
+    for (size_t step = 1; at < data.size(); step = step * 3 + 1) {
+        size_t n = std::min(step, data.size() - at);
         ASSERT_EQ(PrnWriteOutput(&job, data.data() + at, (uint32_t)n), 0);
         at += n;
     }

@@ -94,6 +94,23 @@ TEST_F(PrintTest, TypeAndPaperOutOfRangeAreNotUsedAsIndexes) {
         EXPECT_EQ(s.resolution, 180) << v;  // a divisor of the drivers
         EXPECT_EQ(s.printable_width, 1312) << v;
     }
+    // A resolution no printer has would overflow the page's size.
+    for (const char* v : {"DPI=1073741823", "DPI=2147483647", "DPI=1201"}) {
+        PrnTestProfile(std::string("[PLEX_PRINTER_DRIVER]\r\nPrinterID=0\r\n") + v + "\r\n");
+        PrinterSettings s;
+        PrnLoadSettings(&s);
+        EXPECT_EQ(s.resolution, 300) << v;
+        EXPECT_EQ(s.printable_width, 2192) << v;
+    }
+    for (const char* v : {"PrinterID=10"}) {
+        PrnTestProfile(std::string("[PLEX_PRINTER_DRIVER]\r\n") + v + "\r\nDPI=0\r\n");
+        PrinterSettings s;
+        PrnLoadSettings(&s);
+        EXPECT_EQ(s.printer_type, 9) << v;
+        EXPECT_EQ(s.paper, 0) << v;
+        EXPECT_EQ(s.resolution, 180) << v;  // a divisor of the drivers
+        EXPECT_EQ(s.printable_width, 1312) << v;
+    }
 }
 
 TEST_F(PrintTest, DeviceCapabilities) {
@@ -545,6 +562,10 @@ TEST_F(PrintTest, ReplayedBandsEqualTheSamePageDrawnDirectly) {
     PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
     ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
     ASSERT_TRUE(dc->journal);
+    // The band set-up's options alone (0x208) would not set the page size:
+    // the job adds the bit the call tests, so the page below prints.
+    int32_t size[2] = {928, 1320};
+    EXPECT_EQ(GfxSetPageSize(dc->print_job->band_ps, size, 0x208), 0);
     EXPECT_EQ(PrnTestDrawPage(ps, im, false), 1);
     Stitch s;
     s.w = 928;
