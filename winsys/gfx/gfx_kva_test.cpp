@@ -81,6 +81,8 @@ void Scene(RefScreen& ref, bool kva) {
     TestBm one(W1, H1, 1, s1 * H1);
     for (auto& v : one.bits) v = (uint8_t)rng();
     for (int pass = 0; pass < 2; pass++) {
+        // Straight after an engine fill under it: the bitmap must wait.
+        Fill(ref, pass ? 201 : 99, 199, W1 + 4, H1 + 4, pass ? 162 : 144, 2);
         DriverRequest r = {};
         r.source = one.bm();
         r.source_x = pass ? 3 : 0;
