@@ -4,8 +4,8 @@
 // drawing engine whose memory-mapped registers start block transfers (clear,
 // fill, copy in four directions). An operation takes effect when its busy
 // bit clears, a set number of busy-bit reads after it started, so that a
-// driver that touches memory or the engine without waiting is caught
-// (overruns).
+// driver that touches memory or the engine without waiting gets the wrong
+// picture (and an overrun counted).
 #include <string.h>
 
 #include "kva_api.h"
@@ -113,12 +113,11 @@ void Run(PcKvaState* k) {
         }
 }
 
-// Anything but a busy-bit read while an operation runs: the hardware would
-// be disturbed; the model counts it and lets the operation finish first.
+// Anything but a busy-bit read while an operation runs: counted, and done
+// before the operation lands, so that a driver that does not wait sees (and
+// leaves) the wrong pixels, as on the hardware.
 void Touch(PcKvaState* k) {
-    if (!k->pending) return;
-    k->overruns++;
-    if (k->busy_left >= 0) KvaEngineFinish(k);
+    if (k->pending) k->overruns++;
 }
 
 void IndexedWrite(PcKvaState* k, uint8_t index, uint8_t v) {

@@ -208,11 +208,13 @@ TEST(KvaModel, BusyBitClearsAfterThePollsAndTheOperationLandsThen) {
         EXPECT_FALSE(KvaEngineRead(a.k.get(), busy) & 0x80);
         EXPECT_EQ(a.k->mem[0], 0x77);
         EXPECT_EQ(a.k->overruns, 0u);
-        // Touching memory while it runs is an overrun; the picture still lands.
+        // Touching memory while it runs is an overrun that sees the old pixels.
         a.Direct(1, 1);
         a.Op(0x08118000, 0, 0, 0, 0, 4, 1, 0x12, 3);
-        EXPECT_EQ(KvaMemRead(a.k.get(), 0), 0x12);
+        EXPECT_EQ(KvaMemRead(a.k.get(), 0), 0x77);
         EXPECT_EQ(a.k->overruns, 1u);
+        while (KvaEngineRead(a.k.get(), busy) & 0x80) {}
+        EXPECT_EQ(KvaMemRead(a.k.get(), 0), 0x12);
     }
     Kva stuck([](PcKvaConfig* c) {
         c->busy_polls = -1;

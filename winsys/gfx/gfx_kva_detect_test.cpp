@@ -112,14 +112,14 @@ TEST(KvaDetect, SlotSearchFindsSlotAndSystemBoardAdaptersOnly) {
         ASSERT_TRUE(pc.ok());
         EXPECT_EQ(DispKvaDetectAdapter() != 0, c.found) << c.keys;
         if (!c.found) continue;
-        EXPECT_EQ(g_kva.flags, 0) << c.keys;
-        EXPECT_EQ(g_kva.instance, c.instance) << c.keys;
-        EXPECT_EQ(g_kva.io_base, c.io) << c.keys;
-        EXPECT_EQ(g_kva.index_port, c.io + 0x0A) << c.keys;
-        EXPECT_EQ(g_kva.engine, c.engine) << c.keys;
-        EXPECT_EQ(g_kva.mem_addr[0], 0);
-        EXPECT_EQ(g_kva.mem_addr[1], c.mem_high) << c.keys;
-        EXPECT_EQ(g_kva.mem_size, 0) << "the slot search does not learn the size";
+        EXPECT_EQ(+g_kva.flags, 0) << c.keys;
+        EXPECT_EQ(+g_kva.instance, c.instance) << c.keys;
+        EXPECT_EQ(+g_kva.io_base, c.io) << c.keys;
+        EXPECT_EQ(+g_kva.index_port, c.io + 0x0A) << c.keys;
+        EXPECT_EQ(+g_kva.engine, c.engine) << c.keys;
+        EXPECT_EQ(+g_kva.mem_addr[0], 0);
+        EXPECT_EQ(+g_kva.mem_addr[1], c.mem_high) << c.keys;
+        EXPECT_EQ(+g_kva.mem_size, 0) << "the slot search does not learn the size";
         // The slots and the system board are out of set-up afterwards.
         EXPECT_EQ(PcInPort8(0x100), 0xFF);
     }
@@ -136,29 +136,29 @@ TEST(KvaDetect, BiosPathThroughTheExtender) {
     pc.File("KVA$DPXS", "MON1A2B.QDB", mon.data(), mon.size());
     ASSERT_TRUE(DispKvaDetectAdapter());
     EXPECT_EQ(pc.standins.calls500c, 1);
-    EXPECT_EQ(g_kva.flags, KVA_FLAG_BIOS | KVA_FLAG_LATE);
-    EXPECT_EQ(g_kva.instance, 1);
-    EXPECT_EQ(g_kva.io_base, 0x2110);
-    EXPECT_EQ(g_kva.index_port, 0x211A);
-    EXPECT_EQ(g_kva.engine, 0xC0000u + 0xC000 + 0x1C00 + 0x80);
-    EXPECT_EQ(g_kva.mem_addr[1], 0xC040);
-    EXPECT_EQ(g_kva.mem_size, 16);
+    EXPECT_EQ(+g_kva.flags, KVA_FLAG_BIOS | KVA_FLAG_LATE);
+    EXPECT_EQ(+g_kva.instance, 1);
+    EXPECT_EQ(+g_kva.io_base, 0x2110);
+    EXPECT_EQ(+g_kva.index_port, 0x211A);
+    EXPECT_EQ(+g_kva.engine, 0xC0000u + 0xC000 + 0x1C00 + 0x80);
+    EXPECT_EQ(+g_kva.mem_addr[1], 0xC040);
+    EXPECT_EQ(+g_kva.mem_size, 16);
     EXPECT_EQ(Name(), "MON1A2B.QDB");
-    ASSERT_EQ(g_kva.monitor_len, sec.size());
+    ASSERT_EQ(+g_kva.monitor_len, sec.size());
     EXPECT_EQ(0, memcmp(g_kva.monitor, sec.data(), sec.size()));
     // A second detection finds the same ports, not doubled ones.
     ASSERT_TRUE(DispKvaDetectAdapter());
-    EXPECT_EQ(g_kva.io_base, 0x2110);
-    EXPECT_EQ(g_kva.index_port, 0x211A);
+    EXPECT_EQ(+g_kva.io_base, 0x2110);
+    EXPECT_EQ(+g_kva.index_port, 0x211A);
 }
 
 TEST(KvaDetect, WithoutTheExtenderTheSlotSearchDecides) {
     KvaPc pc(kBiosKeys);
     ASSERT_TRUE(pc.ok());
     ASSERT_TRUE(DispKvaDetectAdapter());
-    EXPECT_EQ(g_kva.flags & KVA_FLAG_BIOS, 0);
-    EXPECT_EQ(g_kva.io_base, 0x2110);
-    EXPECT_EQ(g_kva.pos[0] | g_kva.pos[1] << 8, 0x8FDB);
+    EXPECT_EQ(+g_kva.flags & KVA_FLAG_BIOS, 0);
+    EXPECT_EQ(+g_kva.io_base, 0x2110);
+    EXPECT_EQ(+g_kva.pos[0] | g_kva.pos[1] << 8, 0x8FDB);
     EXPECT_EQ(Name(), "MONxxxx.QDB");
 }
 
@@ -180,8 +180,8 @@ TEST(KvaDetect, NoConventionalMemoryForTheBiosCallFallsBackToTheSlots) {
     ASSERT_FALSE(r.eflags & PC_FLAG_CF);
     ASSERT_TRUE(DispKvaDetectAdapter());
     EXPECT_EQ(pc.standins.calls500c, 0);
-    EXPECT_EQ(g_kva.flags & KVA_FLAG_BIOS, 0);
-    EXPECT_EQ(g_kva.io_base, 0x2110);
+    EXPECT_EQ(+g_kva.flags & KVA_FLAG_BIOS, 0);
+    EXPECT_EQ(+g_kva.io_base, 0x2110);
 }
 
 // Two adapters in the BIOS chain, the model's at instance 2.
@@ -215,10 +215,10 @@ TEST(KvaDetect, SetupFileChoosesInstanceAndMonitor) {
         std::string full = c.setup[0] == ' ' ? std::string(" \0", 2) + (c.setup + 2) : c.setup;
         pc.File("DB", "KVASETUP.PRO", full);
         ASSERT_TRUE(DispKvaDetectAdapter()) << c.setup;
-        EXPECT_EQ(g_kva.instance, c.instance) << c.setup;
+        EXPECT_EQ(+g_kva.instance, c.instance) << c.setup;
         EXPECT_EQ(Name(), c.name) << c.setup;
-        EXPECT_EQ(g_kva.io_base, c.instance == 2 ? 0x2120 : 0x2100) << c.setup;
-        EXPECT_EQ(g_kva.flags & KVA_FLAG_LATE, c.instance == 2 ? KVA_FLAG_LATE : 0) << c.setup;
+        EXPECT_EQ(+g_kva.io_base, c.instance == 2 ? 0x2120 : 0x2100) << c.setup;
+        EXPECT_EQ(+g_kva.flags & KVA_FLAG_LATE, c.instance == 2 ? KVA_FLAG_LATE : 0) << c.setup;
     }
 }
 
@@ -231,10 +231,10 @@ TEST(KvaDetect, OnlyTheBytesTheSetupFileGaveAreParsed) {
     big += "\n<STARTUP,NUMBER=2\n";
     pc.File("KVA$DPXS", "KVASETUP.PRO", big);
     ASSERT_TRUE(DispKvaDetectAdapter());
-    EXPECT_EQ(g_kva.instance, 2);
+    EXPECT_EQ(+g_kva.instance, 2);
     pc.File("KVA$DPXS", "KVASETUP.PRO", std::string("/* nothing\n"));
     ASSERT_TRUE(DispKvaDetectAdapter());
-    EXPECT_EQ(g_kva.instance, 0) << "the first file's line is gone";
+    EXPECT_EQ(+g_kva.instance, 0) << "the first file's line is gone";
     // The monitor id found the first time is kept.
     EXPECT_EQ(Name(), "MON2222.QDB");
 }
@@ -262,9 +262,9 @@ TEST(KvaDetect, MonitorFileFailuresClearTheBiosFlag) {
         if (!c.file.empty()) pc.File("KVA$DPXS", "MON1A2B.QDB", c.file.data(), c.file.size());
         ASSERT_TRUE(DispKvaDetectAdapter()) << c.what;
         EXPECT_EQ((g_kva.flags & KVA_FLAG_BIOS) != 0, c.loaded) << c.what;
-        EXPECT_EQ(g_kva.monitor_len, c.len) << c.what;
+        EXPECT_EQ(+g_kva.monitor_len, c.len) << c.what;
         // The adapter information stays in use.
-        EXPECT_EQ(g_kva.io_base, 0x2110) << c.what;
+        EXPECT_EQ(+g_kva.io_base, 0x2110) << c.what;
     }
 }
 
@@ -277,10 +277,10 @@ TEST(KvaDetect, DatabaseDirectoryThenTheDefault) {
     pc.File("KVA$DPXS", "MON1A2B.QDB", a.data(), a.size());
     pc.DpxsPath("C:\\MINE");
     ASSERT_TRUE(DispKvaDetectAdapter());
-    EXPECT_EQ(g_kva.monitor[2], 0x80);  // the default directory's file: 640
+    EXPECT_EQ(+g_kva.monitor[2], 0x80);  // the default directory's file: 640
     pc.File("MINE", "MON1A2B.QDB", b.data(), b.size());
     ASSERT_TRUE(DispKvaDetectAdapter());
-    EXPECT_EQ(g_kva.monitor[2], 0x20);  // 800 = 320h
+    EXPECT_EQ(+g_kva.monitor[2], 0x20);  // 800 = 320h
 }
 
 TEST(KvaMonitor, ModeRecordsAreWalkedWithinTheData) {

@@ -81,6 +81,8 @@ void Scene(RefScreen& ref, bool kva) {
     TestBm one(W1, H1, 1, s1 * H1);
     for (auto& v : one.bits) v = (uint8_t)rng();
     for (int pass = 0; pass < 2; pass++) {
+        // Straight after an engine fill under it: the bitmap must wait.
+        Fill(ref, pass ? 201 : 99, 199, W1 + 4, H1 + 4, pass ? 162 : 144, 2);
         DriverRequest r = {};
         r.source = one.bm();
         r.source_x = pass ? 3 : 0;
@@ -296,7 +298,7 @@ TEST(KvaDriver, BuiltInTablesAndMonitorRecords) {
         const std::vector<uint8_t> f = KvaMonitorFile(KvaModeSection({{640, 480, cmds}}));
         pc.File("KVA$DPXS", "MON4D21.QDB", f.data(), f.size());
         ASSERT_EQ(Open(640, h), 0);
-        EXPECT_EQ(g_kva.flags & KVA_FLAG_BIOS, KVA_FLAG_BIOS);
+        EXPECT_EQ(+g_kva.flags & KVA_FLAG_BIOS, KVA_FLAG_BIOS);
         EXPECT_EQ(Reg(0x2100, 0x7F), h == 480 ? 0x5A : 0x00) << h;
         EXPECT_EQ(Reg(0x2100, 0x18), h == 480 ? 0x00 : 0x55) << h;  // the table's
         DispCloseDriver();
@@ -379,7 +381,7 @@ TEST(KvaDriver, SlotSearchMeasuresVideoMemory) {
         KvaPc pc("Present=yes\nBIOS=no\nMemory=" + std::to_string(kb) + "\n");
         ASSERT_TRUE(pc.ok());
         ASSERT_EQ(Open(W, H), 0);
-        EXPECT_EQ(g_kva.mem_size, kb / 64);
+        EXPECT_EQ(+g_kva.mem_size, kb / 64);
         DispCloseDriver();
     }
 }
@@ -388,7 +390,7 @@ TEST(KvaDriver, EngineThatNeverFinishesIsGivenUpWithinItsBound) {
     KvaPc pc("Present=yes\nBusyPolls=never\n");
     ASSERT_TRUE(pc.ok());
     ASSERT_EQ(Open(W, H), 0);
-    EXPECT_EQ(g_kva.flags & KVA_FLAG_LATE, 0);  // the slot search: the earlier model
+    EXPECT_EQ(+g_kva.flags & KVA_FLAG_LATE, 0);  // the slot search: the earlier model
     EXPECT_FALSE(g_disp_kva.engine_used);
     EXPECT_TRUE(g_disp_kva.engine_stuck);
     EXPECT_EQ(DispKvaWaitIdle(), 0);  // at once from now on
