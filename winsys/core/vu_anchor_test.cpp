@@ -216,7 +216,7 @@ TEST_F(Startup, SystemClassesAndTheInputMethodsWindow) {
     EXPECT_EQ(info.proc, VuDesktopProc);
     EXPECT_EQ(info.style, 16u);
     ASSERT_NE(g_vu.imeWindow, nullptr);
-    EXPECT_EQ(g_vu.imeWindow->parent, g_vu.objectWindow);
+    EXPECT_EQ(V(g_vu.imeWindow->parent), g_vu.objectWindow);
     EXPECT_NE(ImeQueryState(g_vu.imeWindow->handle), nullptr);
     EXPECT_EQ(V(g_vu.desktop->handle), 0x80000001u);
     EXPECT_EQ(V(g_vu.objectWindow->handle), 0x80000002u);

@@ -101,7 +101,7 @@ struct PaintSpine : BareSpine {
 std::vector<VuHandle> AllWindows(WindowRec* w) {
     std::vector<VuHandle> out;
     for (WindowRec* c = w->topChild; c; c = c->nextSibling) {
-        out.push_back(c->handle);
+        out.push_back(V(c->handle));
         for (VuHandle h : AllWindows(c)) out.push_back(h);
     }
     return out;
