@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gfx_driver.h"
+#include "gfx_internal.h"
 #include "ime_window.h"
 #include "vu.h"
 #include "vu_core_internal.h"
@@ -216,7 +217,7 @@ TEST_F(Startup, SystemClassesAndTheInputMethodsWindow) {
     EXPECT_EQ(info.proc, VuDesktopProc);
     EXPECT_EQ(info.style, 16u);
     ASSERT_NE(g_vu.imeWindow, nullptr);
-    EXPECT_EQ(g_vu.imeWindow->parent, g_vu.objectWindow);
+    EXPECT_EQ(V(g_vu.imeWindow->parent), g_vu.objectWindow);
     EXPECT_NE(ImeQueryState(g_vu.imeWindow->handle), nullptr);
     EXPECT_EQ(V(g_vu.desktop->handle), 0x80000001u);
     EXPECT_EQ(V(g_vu.objectWindow->handle), 0x80000002u);
@@ -292,6 +293,55 @@ TEST_F(Startup, FailedStartUpIsUndone) {
     ASSERT_NE(a, nullptr);
     EXPECT_NE(g_vu.desktop, nullptr);
     EXPECT_EQ(VuTerminate(a), 1);
+}
+
+// Shut-down gives back every block of the graphics engine start-up took
+// (regions, device contexts, presentation spaces, bitmaps).
+TEST_F(Startup, ShutDownFreesWhatStartUpTook) {
+    WriteHost(c + "/TILE.BMP", Bmp1(8, 4, [](int x, int) { return x < 4; }));
+    Ini("WallPaper=C:\\TILE.BMP\r\n");
+    uint32_t before = GfxLiveBlocks();
+    AnchorBlock* a = VuInitialize(0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(g_vu.wallpaper, nullptr);
+    Paint(a);
+    QueueRec* q = VuCreateQueue(a, 10);
+    VuHandle w = VuCreateWindow(1, VuClassId(32765), "", VU_STYLE_VISIBLE, 10, 10, 50, 50, 0,
+                                VU_HWND_TOP, 0, 0, 0);
+    ASSERT_NE(w, 0u);
+    VuGetPresSpace(w);  // goes with the window
+    VuInvalidateRect(w, nullptr, 0);
+    VuDestroyQueue(q);
+    EXPECT_GT(GfxLiveBlocks(), before);
+    EXPECT_EQ(VuTerminate(a), 1);
+    EXPECT_EQ(GfxLiveBlocks(), before);
+}
+
+// The graphics engine runs out of memory at every point of start-up in
+// turn (and stays out): start-up either fails and is undone, or goes on
+// with less; either way shut-down leaves nothing behind and text mode.
+TEST_F(Startup, OutOfMemoryAtEveryPointLeavesNothingBehind) {
+    WriteHost(c + "/TILE.BMP", Bmp1(8, 4, [](int x, int) { return x < 4; }));
+    Ini("WallPaper=C:\\TILE.BMP\r\n");
+    uint32_t before = GfxLiveBlocks(), vector = PmVector(0x24);
+    int failed = 0;
+    for (uint32_t n = 1; n <= 150; n++) {
+        SCOPED_TRACE(n);
+        GfxFailAllocAfter(n);
+        AnchorBlock* a = VuInitialize(0);
+        if (a) {
+            Paint(a);
+            EXPECT_EQ(VuTerminate(a), 1);
+        } else {
+            failed++;
+            EXPECT_EQ(g_vu.initCount, 0);
+        }
+        GfxFailAllocAfter(0);
+        ASSERT_EQ(GfxLiveBlocks(), before);
+        ASSERT_EQ(VideoMode(), 3u);
+        ASSERT_EQ(PmVector(0x24), vector);
+    }
+    EXPECT_GT(failed, 0);
 }
 
 TEST_F(Startup, DesktopWithAndWithoutWallpaper) {

@@ -63,6 +63,7 @@ struct PaintSpine : BareSpine {
     PaintSpine() {
         TestDisplayInstall(kW, kH, 8);
         g_test_display.Clear(0);
+        VuCreateScratchRegions();  // as start-up makes them
         VuRegisterClass(&anchor, VuClassName("Pat"), PaintProc, 0, 8);
         VuSetWindowPos(1, 0, 0, 0, kW, kH, VU_POS_SIZE);
         Patterns().clear();
@@ -72,6 +73,7 @@ struct PaintSpine : BareSpine {
         // Windows first, while the display is there.
         if (app) VuDestroyQueue(app);
         app = nullptr;
+        VuFreeScratchRegions();
         TestDisplayRemove();
     }
     VuHandle Window(VuHandle parent, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t style,
@@ -101,7 +103,7 @@ struct PaintSpine : BareSpine {
 std::vector<VuHandle> AllWindows(WindowRec* w) {
     std::vector<VuHandle> out;
     for (WindowRec* c = w->topChild; c; c = c->nextSibling) {
-        out.push_back(c->handle);
+        out.push_back(V(c->handle));
         for (VuHandle h : AllWindows(c)) out.push_back(h);
     }
     return out;

@@ -64,6 +64,20 @@ void freeSubtreeUpdates(WindowRec* w) {
     for (WindowRec* c = w->topChild; c; c = c->nextSibling) freeSubtreeUpdates(c);
 }
 
+// The screen update's regions are the scratch regions made at start-up
+// (no window procedure runs while they are in use); without them, new ones.
+Region* workRegion(int i) {
+    Region* r = VuScratchRegion(i);
+    if (!r) return GfxNewRegion(0, nullptr, 0);
+    GfxSetRegionEmpty(r);
+    return r;
+}
+
+void doneRegion(int i, Region*& r) {
+    if (r && r != VuScratchRegion(i)) GfxFreeRegion(&r, 0);
+    r = nullptr;
+}
+
 // VM_MOVE to the window and every descendant whose class asks for it.
 void sendMove(WindowRec* w) {
     WindowList* l = VuBeginWindowList(w, 1);
@@ -246,10 +260,10 @@ int VuApplyPositions(PositionRec* recs, int count) {
     if (root && VuWindowOf(rootHandle) == root)
         VuRefreshPresSpaces(root, !(root->style & VU_STYLE_CLIPCHILDREN));
 
-    Region* moved = GfxNewRegion(0, nullptr, 0);   // A
-    Region* result = GfxNewRegion(0, nullptr, 0);  // U
-    Region* m = GfxNewRegion(0, nullptr, 0);
-    Region* n = GfxNewRegion(0, nullptr, 0);
+    Region* moved = workRegion(0);   // A
+    Region* result = workRegion(1);  // U
+    Region* m = workRegion(2);
+    Region* n = workRegion(3);
     int regionsOk = moved && result && m && n;
     for (int i = 0; i < count; i++) {
         Work& k = work[i];
@@ -272,11 +286,11 @@ int VuApplyPositions(PositionRec* recs, int count) {
             if (w->updateRegion) GfxCombineRegion(m, m, (Region*)w->updateRegion, CRGN_DIFF);
             GfxCombineRegion(m, m, n, CRGN_AND);
             if (k.oldOwn) {
-                Region* own = GfxNewRegion(0, nullptr, 0);
+                Region* own = workRegion(4);
                 if (own) {
                     VuVisibleRegion(w, own, 1, (w->style & VU_STYLE_CLIPSIBLINGS) != 0);
                     GfxCombineRegion(m, m, own, CRGN_AND);
-                    GfxFreeRegion(&own, 0);
+                    doneRegion(4, own);
                 } else {
                     GfxSetRegionEmpty(m);
                 }
@@ -320,10 +334,10 @@ int VuApplyPositions(PositionRec* recs, int count) {
     } else if (GfxRegionComplexity(result) != RGN_EMPTY && root && VuWindowOf(rootHandle) == root) {
         answer = VuInvalidateIn(root, result, 1);
     }
-    if (moved) GfxFreeRegion(&moved, 0);
-    if (result) GfxFreeRegion(&result, 0);
-    if (m) GfxFreeRegion(&m, 0);
-    if (n) GfxFreeRegion(&n, 0);
+    doneRegion(0, moved);
+    doneRegion(1, result);
+    doneRegion(2, m);
+    doneRegion(3, n);
     for (int i = 0; i < count; i++) {
         if (work[i].oldVis) GfxFreeRegion(&work[i].oldVis, 0);
         if (work[i].oldOwn) GfxFreeRegion(&work[i].oldOwn, 0);

@@ -191,7 +191,7 @@ TEST(Positioning, MoveCopiesPixelsAndExposesStrips) {
     g_test_display.calls.clear();
     ASSERT_EQ(VuSetWindowPos(w, 0, 0, 20, 0, 0, VU_POS_MOVE), 1);
     EXPECT_GE(g_test_display.Count(7), 1);
-    EXPECT_EQ(g_vu.desktop->updateRegion, nullptr);  // it covers all it covered
+    EXPECT_EQ(V(g_vu.desktop->updateRegion), nullptr);  // it covers all it covered
     Rect got = Box(VuLookupHandle(w)->updateRegion);
     EXPECT_TRUE(Eq(got, Rect{0, 20, 10, 60}))
         << got.left << "," << got.bottom << "-" << got.right << "," << got.top;
@@ -200,7 +200,7 @@ TEST(Positioning, MoveCopiesPixelsAndExposesStrips) {
     ASSERT_EQ(VuSetWindowPos(w, 0, 10, 20, 0, 0, VU_POS_MOVE), 1);
     EXPECT_GE(g_test_display.Count(7), 1);
     EXPECT_TRUE(Eq(Box(g_vu.desktop->updateRegion), Rect{0, 20, 10, 60}));
-    EXPECT_EQ(VuLookupHandle(w)->updateRegion, nullptr);
+    EXPECT_EQ(V(VuLookupHandle(w)->updateRegion), nullptr);
 }
 
 TEST(Positioning, EnlargingKeepsTheTopAndExposesTheBottom) {
@@ -208,7 +208,7 @@ TEST(Positioning, EnlargingKeepsTheTopAndExposesTheBottom) {
     VuHandle w = s.Of("Rec", 1, 10, 20, 50, 40);
     ASSERT_EQ(VuSetWindowPos(w, 0, 10, 10, 50, 50, VU_POS_MOVE | VU_POS_SIZE), 1);
     EXPECT_TRUE(Eq(Box(VuLookupHandle(w)->updateRegion), Rect{10, 10, 60, 20}));
-    EXPECT_EQ(g_vu.desktop->updateRegion, nullptr);
+    EXPECT_EQ(V(g_vu.desktop->updateRegion), nullptr);
     // A class that redraws on size changes is invalid as a whole.
     VuHandle r = s.Of("Redraw", 1, 100, 20, 40, 40);
     ASSERT_EQ(VuSetWindowPos(r, 0, 0, 0, 40, 50, VU_POS_SIZE), 1);
@@ -220,11 +220,11 @@ TEST(Positioning, HidingFreesTheSubtreesUpdateRegions) {
     VuHandle w = s.Of("Rec", 1, 10, 10, 50, 50);
     VuHandle c = s.Of("Rec", w, 5, 5, 10, 10);
     VuInvalidateRect(w, nullptr, 1);
-    ASSERT_NE(VuLookupHandle(c)->updateRegion, nullptr);
+    ASSERT_NE(V(VuLookupHandle(c)->updateRegion), nullptr);
     VuShowWindow(w, 0);
-    EXPECT_EQ(VuLookupHandle(w)->updateRegion, nullptr);
-    EXPECT_EQ(VuLookupHandle(c)->updateRegion, nullptr);
-    EXPECT_NE(g_vu.desktop->updateRegion, nullptr);  // what it covered
+    EXPECT_EQ(V(VuLookupHandle(w)->updateRegion), nullptr);
+    EXPECT_EQ(V(VuLookupHandle(c)->updateRegion), nullptr);
+    EXPECT_NE(V(g_vu.desktop->updateRegion), nullptr);  // what it covered
 }
 
 TEST(Positioning, BottomAgainAfterARealChangeKeepsTheList) {
@@ -270,7 +270,7 @@ TEST(Painting, InvalidationAndVisibleRegions) {
     VuSetVisibleFlag(p, 0);
     Region* r = GfxNewRegion(0, nullptr, 0);
     EXPECT_EQ(VuStdVisibleRegion(VuLookupHandle(c), r), 0);
-    EXPECT_EQ(VuLookupHandle(c)->updateRegion, nullptr);
+    EXPECT_EQ(V(VuLookupHandle(c)->updateRegion), nullptr);
     GfxFreeRegion(&r, 0);
     VuSetVisibleFlag(p, 1);
 
@@ -292,7 +292,7 @@ TEST(Painting, InvalidationAndVisibleRegions) {
     // with its window.
     PresSpace* cached = VuGetPresSpace(p);
     ASSERT_NE(cached, nullptr);
-    EXPECT_EQ(cached->owner, VuLookupHandle(p));
+    EXPECT_EQ(V(cached->owner), VuLookupHandle(p));
     EXPECT_NE(GfxRegionComplexity(cached->visible), (uint32_t)RGN_EMPTY);
     VuDestroyWindow(p);
     EXPECT_EQ(GfxValidatePresSpace(cached), nullptr);
@@ -343,5 +343,5 @@ TEST(Painting, SynchronousPaint) {
     VuInvalidateRect(p, &part, 0);
     VuInvalidateRect(c, nullptr, 0);
     EXPECT_EQ(Messages({VM_PAINT}), std::vector<Trace>{});
-    EXPECT_NE(VuLookupHandle(c)->updateRegion, nullptr);
+    EXPECT_NE(V(VuLookupHandle(c)->updateRegion), nullptr);
 }
