@@ -73,7 +73,9 @@ void SignatureName(char* out, size_t size) {
     snprintf(out, size, "%s%ssign.txt", folder, (n && folder[n - 1] == '\\') ? "" : "\\");
 }
 
-void Flag(uint8_t* flags, uint8_t bit, bool on) { *flags = on ? (uint8_t)(*flags | bit) : (uint8_t)(*flags & ~bit); }
+void Flag(uint8_t* flags, uint8_t bit, bool on) {
+    *flags = on ? (uint8_t)(*flags | bit) : (uint8_t)(*flags & ~bit);
+}
 
 bool ReadAll(ProfileHandle* h) {
     Settings& s = g_Settings;
@@ -135,7 +137,8 @@ bool ReadAll(ProfileHandle* h) {
     s.appName = ReadString(h, kNimbro, "appName", "Nimbro", 255);
     s.appVersion = ReadString(h, kNimbro, "appVersion", "4.00 (DOS; I)", 255);
     char agent[512];
-    snprintf(agent, sizeof agent, "%s/%s", s.appName ? s.appName : "", s.appVersion ? s.appVersion : "");
+    snprintf(agent, sizeof agent, "%s/%s", s.appName ? s.appName : "",
+             s.appVersion ? s.appVersion : "");
     agent[254] = 0;
     s.userAgent = ReadString(h, kNimbro, "userAgent", agent, 255);
     Flag(&g_SettingFlags2, SF2_INITIALHOTSPOT, ReadOnOff(h, kNimbro, "initialhotspot", false));
@@ -338,7 +341,8 @@ bool CfgWriteSettings(void) {
     ok &= WriteOnOff(h, kNimbro, "js_ns30", f2 & SF2_JS_NS30);
     char hs[80];
     int n = 0;
-    for (int i = 0; i < 16; ++i) n += snprintf(hs + n, sizeof hs - (size_t)n, i ? ",%d" : "%d", s.hsize[i]);
+    for (int i = 0; i < 16; ++i)
+        n += snprintf(hs + n, sizeof hs - (size_t)n, i ? ",%d" : "%d", s.hsize[i]);
     ok &= WriteString(h, kNimbro, "hsize", hs);
     ok &= WriteString(h, kNimbro, "help", s.help);
     ok &= WriteString(h, kNimbro, "quicklist", s.quicklist);
@@ -377,13 +381,15 @@ bool CfgWriteSettings(void) {
 
 void CfgFreeSettings(void) {
     Settings& s = g_Settings;
-    char** strings[] = {&s.proxyserver, &s.socksserver, &s.homepage, &s.smtpserver, &s.timezone,
-                        &s.mailaddress, &s.mailfolder, &s.pop3server, &s.pop3userid, &s.pop3passwd,
-                        &s.dialuserid, &s.dialpasswd, &s.dialphoneno, &s.dnsaddress1, &s.dnsaddress2,
-                        &s.gwaddress1, &s.gwaddress2, &s.ipaddress, &s.subnetmask, &s.domainname,
-                        &s.nimbrodir, &s.help, &s.quicklist, &s.diskcachefolder, &s.qrraforcehost,
-                        &s.appCodeName, &s.appName, &s.appVersion, &s.userAgent, &s.Init, &s.OK,
-                        &s.Dial, &s.Connect, &s.Escape, &s.Hangup, &s.signature};
+    char** strings[] = {&s.proxyserver,   &s.socksserver, &s.homepage,    &s.smtpserver,
+                        &s.timezone,      &s.mailaddress, &s.mailfolder,  &s.pop3server,
+                        &s.pop3userid,    &s.pop3passwd,  &s.dialuserid,  &s.dialpasswd,
+                        &s.dialphoneno,   &s.dnsaddress1, &s.dnsaddress2, &s.gwaddress1,
+                        &s.gwaddress2,    &s.ipaddress,   &s.subnetmask,  &s.domainname,
+                        &s.nimbrodir,     &s.help,        &s.quicklist,   &s.diskcachefolder,
+                        &s.qrraforcehost, &s.appCodeName, &s.appName,     &s.appVersion,
+                        &s.userAgent,     &s.Init,        &s.OK,          &s.Dial,
+                        &s.Connect,       &s.Escape,      &s.Hangup,      &s.signature};
     for (char** p : strings) {
         VuFree(*p);
         *p = nullptr;

@@ -51,15 +51,22 @@ std::string StoredProfile() {
            "proxyserver=proxy.test:8080\r\nsocksserver=\r\nhomepage=http://www.nimbro.test/\r\n"
            "smtpserver=mail.test\r\ntimezone=+0900\r\nmailaddress=me@nimbro.test\r\n"
            "serverdelete=on\r\nlocalsave=off\r\nmailfolder=C:\\MAIL\r\nmaxmail=250\r\n"
-           "pop3server=pop.test:110\r\npop3userid=me\r\npop3passwd=" + Scrambled("pop secret") + "\r\n"
-           "dialuserid=dialer\r\ndialpasswd=" + Scrambled("dial\xA4\xA2~1") + "\r\n"
+           "pop3server=pop.test:110\r\npop3userid=me\r\npop3passwd=" +
+           Scrambled("pop secret") +
+           "\r\n"
+           "dialuserid=dialer\r\ndialpasswd=" +
+           Scrambled("dial\xA4\xA2~1") +
+           "\r\n"
            "dialphoneno=0123456\r\ndnsaddress1=10.0.0.1\r\ndnsaddress2=\r\ngwaddress1=\r\n"
            "gwaddress2=\r\nipaddress=\r\nsubnetmask=255.255.255.0\r\ndomainname=nimbro.test\r\n"
-           "nimbrodir=C:\\NIMBRO\r\nkeyboard=on\r\nimageinhibit=off\r\njavascript=on\r\njs_ns30=off\r\n"
+           "nimbrodir=C:\\NIMBRO\r\nkeyboard=on\r\nimageinhibit=off\r\njavascript=on\r\njs_ns30="
+           "off\r\n"
            "javascriptstacksize=512\r\n"
-           "hsize=4,3,6,5,7,7,7,0,0,0,0,0,0,0,0,0\r\nhelp=\r\nquicklist=C:\\QUICK.TXT\r\nmono=off\r\n"
+           "hsize=4,3,6,5,7,7,7,0,0,0,0,0,0,0,0,0\r\nhelp=\r\nquicklist=C:\\QUICK.TXT\r\nmono="
+           "off\r\n"
            "animatedindicator=on\r\nmaxconnection=4\r\nencoding=1\r\ndrawinterval=2\r\n"
-           "historysize=50\r\nmemorycachesize=300\r\ndiskcachesize=0\r\ndiskcachefolder=C:\\CACHE\r\n"
+           "historysize=50\r\nmemorycachesize=300\r\ndiskcachesize=0\r\ndiskcachefolder=C:"
+           "\\CACHE\r\n"
            "anchorunderline=off\r\nquorra=on\r\nuserAgent=Tester/1.0\r\n"
            "[Other]\r\nkept=as it was\r\n"
            "[Print]\r\nPrintURL=on\r\nPrintPage=off\r\n"
@@ -204,7 +211,13 @@ int g_stopAt, g_steps;
 PcHandlerFn g_dos;
 void CountingDos(PcRegs* r) {
     switch (r->ah) {
-        case 0x3C: case 0x3E: case 0x40: case 0x41: case 0x56: case 0x5B: case 0x6C:
+        case 0x3C:
+        case 0x3E:
+        case 0x40:
+        case 0x41:
+        case 0x56:
+        case 0x5B:
+        case 0x6C:
             if (++g_steps == g_stopAt) _exit(9);
     }
     g_dos(r);
@@ -249,7 +262,8 @@ TEST_F(Cfg, KilledAtEachStepOfASaveLeavesOldOrNew) {
         Boot();
         ASSERT_TRUE(CfgReadSettings());
         const std::string home = g_Settings.homepage, sig = g_Settings.signature;
-        EXPECT_TRUE(home == "http://www.nimbro.test/" || home == "http://new.test/") << step << home;
+        EXPECT_TRUE(home == "http://www.nimbro.test/" || home == "http://new.test/")
+            << step << home;
         EXPECT_TRUE(sig == "old signature\r\n" || sig == "new signature\r\n") << step << sig;
         EXPECT_EQ(g_Settings.maxmail, 250) << step;
         EXPECT_STREQ(g_Settings.pop3passwd, "pop secret") << step;

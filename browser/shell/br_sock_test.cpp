@@ -304,7 +304,9 @@ TEST_F(Sock, DottedAddresses) {
     for (const auto& c : cases) {
         uint32_t a = 12345;
         EXPECT_EQ(SockResolveHost(c.text, &a), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(a, c.address) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(a, c.address) << c.text;
+        }
     }
     EXPECT_EQ(Count(PC_RESOLVING), 0);
 }
