@@ -27,7 +27,8 @@ char* Dup(const char* s) {
 int BrMakeResourcePath(const char* base, char path[256]) {
     if (!base) base = "NQRES";
     char country[16] = {0};
-    VuQueryProfileString(VU_USER_PROFILE, "VU_ControlPanel", "Country", "", country, sizeof country);
+    VuQueryProfileString(VU_USER_PROFILE, "VU_ControlPanel", "Country", "", country,
+                         sizeof country);
     if (!country[0]) {
         dos_printf("No country name in MICROVU.INI File\n");
         return 0;

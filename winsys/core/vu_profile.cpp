@@ -309,9 +309,6 @@ bool WriteBack(ProfileHandle* h) {
     if (!SiblingName(h->fileName, kTempName, temp) ||
         !SiblingName(h->fileName, kBackupName, backup))
         return false;
-    // A temporary file left by a writer that was stopped half-way is not
-    // the profile: it gives way to the new one.
-    VuDeleteFile(temp);
     if (WriteNew(temp, h->text, h->length)) return false;
     // A backup left over while no temporary file existed is the old text
     // of a replacement that completed: the profile's file is in place.
