@@ -56,16 +56,17 @@ struct Server {
                 const ssize_t n = recv(c, req, sizeof req - 1, 0);
                 const bool big = n > 8 && !strncmp(req, "GET /big", 8);
                 const size_t body = big ? kBytes : 16;
-                const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body) + "\r\n\r\n";
+                const std::string head =
+                    "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body) + "\r\n\r\n";
                 send(c, head.data(), head.size(), MSG_NOSIGNAL);
                 for (size_t left = body; left;) {
-                    const ssize_t k = send(c, data.data(), std::min(left, data.size()), MSG_NOSIGNAL);
+                    const ssize_t k =
+                        send(c, data.data(), std::min(left, data.size()), MSG_NOSIGNAL);
                     if (k <= 0) break;
                     left -= (size_t)k;
                 }
                 shutdown(c, SHUT_WR);
-                while (recv(c, req, sizeof req, 0) > 0) {
-                }
+                while (recv(c, req, sizeof req, 0) > 0) {}
                 close(c);
             }
         });
@@ -164,8 +165,8 @@ void BM_Download10MB(benchmark::State& state) {
     state.counters["ours_MBps"] = mb / ours;
     state.counters["curl_MBps"] = mb / curl;
     state.counters["time_ratio"] = ours / curl;
-    printf("download 10 MB: ours %.1f MB/s, curl %.1f MB/s, ratio ours/curl %.2f\n", mb / ours, mb / curl,
-           ours / curl);
+    printf("download 10 MB: ours %.1f MB/s, curl %.1f MB/s, ratio ours/curl %.2f\n", mb / ours,
+           mb / curl, ours / curl);
 }
 BENCHMARK(BM_Download10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -188,7 +189,8 @@ void BM_Connections(benchmark::State& state) {
     state.counters["ours_per_s"] = n / ours;
     state.counters["curl_per_s"] = n / curl;
     state.counters["time_ratio"] = ours / curl;
-    printf("connections: ours %.0f/s, curl %.0f/s, ratio ours/curl %.2f\n", n / ours, n / curl, ours / curl);
+    printf("connections: ours %.0f/s, curl %.0f/s, ratio ours/curl %.2f\n", n / ours, n / curl,
+           ours / curl);
 }
 BENCHMARK(BM_Connections)->Unit(benchmark::kMillisecond)->Iterations(3);
 
