@@ -77,7 +77,7 @@ void Flag(uint8_t* flags, uint8_t bit, bool on) {
     *flags = on ? (uint8_t)(*flags | bit) : (uint8_t)(*flags & ~bit);
 }
 
-bool ReadAll(ProfileHandle* h) {
+bool ReadAll(ProfileHandle* h, bool signature) {
     Settings& s = g_Settings;
     s.proxyserver = ReadString(h, kNimbro, "proxyserver", "", 255);
     s.socksserver = ReadString(h, kNimbro, "socksserver", "", 255);
@@ -147,7 +147,7 @@ bool ReadAll(ProfileHandle* h) {
 
     Flag(&g_SettingFlags1, SF1_PRINTURL, ReadOnOff(h, kPrint, "PrintURL", true));
     Flag(&g_SettingFlags1, SF1_PRINTPAGE, ReadOnOff(h, kPrint, "PrintPage", true));
-    s.signature = CfgReadSignature();
+    if (signature) s.signature = CfgReadSignature();
 
     s.CommPort = VuQueryProfileInt(h, kModem, "CommPort", 1);
     s.Bps = VuQueryProfileInt(h, kModem, "Bps", 38400);
@@ -289,7 +289,7 @@ bool CfgReadSettings(void) {
     dos_close(fd);
     ProfileHandle* h = VuOpenProfile(nullptr, lw);
     if (!h) return false;
-    ReadAll(h);
+    ReadAll(h, true);
     VuCloseProfile(h);
     return true;
 }
@@ -297,7 +297,7 @@ bool CfgReadSettings(void) {
 bool CfgReadSettingsFromText(const char* text, size_t length) {
     ProfileHandle* h = VuProfileFromText("", text, (uint32_t)length);
     if (!h) return false;
-    ReadAll(h);
+    ReadAll(h, false);
     h->changed = 0;
     VuCloseProfile(h);
     return true;

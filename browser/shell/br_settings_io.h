@@ -20,5 +20,5 @@ bool CfgIsOn(const char* value);
 // Up to 16 comma-separated numbers into sizes (the rest 0).
 void CfgParseHsize(const char* text, uint8_t sizes[16]);
 // A settings profile from a text in memory: the keys read as
-// CfgReadSettings reads them from a file.
+// CfgReadSettings reads them from a file (the signature file is not read).
 bool CfgReadSettingsFromText(const char* text, size_t length);

@@ -159,8 +159,8 @@ struct Sock : ::testing::Test {
         WriteFile(g_dir + "/danted.conf",
                   "logoutput: " + g_dir + "/danted.log\n" +
                       "internal: 127.0.0.1 port = " + std::to_string(g_ports[DANTE]) +
-                      "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
-                      "user.unprivileged: nobody\n"
+                      "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n" +
+                      std::string(getuid() == 0 ? "user.unprivileged: nobody\n" : "") +
                       "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
                       "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n");
         g_dante = fork();
@@ -304,7 +304,9 @@ TEST_F(Sock, DottedAddresses) {
     for (const auto& c : cases) {
         uint32_t a = 12345;
         EXPECT_EQ(SockResolveHost(c.text, &a), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(a, c.address) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(a, c.address) << c.text;
+        }
     }
     EXPECT_EQ(Count(PC_RESOLVING), 0);
 }

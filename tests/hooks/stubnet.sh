@@ -9,8 +9,11 @@ pre() {
   echo $! >server.pid
   local port= socks i
   socks=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-  printf 'logoutput: %s/danted.log\ninternal: 127.0.0.1 port = %s\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\nuser.unprivileged: nobody\nclient pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\nsocks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n' \
-    "$PWD" "$socks" >danted.conf
+  local user=
+  # As root, dante serves as an unprivileged user.
+  if [ "$(id -u)" = 0 ]; then user='user.unprivileged: nobody'; fi
+  printf 'logoutput: %s/danted.log\ninternal: 127.0.0.1 port = %s\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n%s\nclient pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\nsocks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n' \
+    "$PWD" "$socks" "$user" >danted.conf
   danted -f danted.conf -N 1 -p "$PWD/danted.pid" >/dev/null 2>&1 &
   echo $! >danted.ppid
   for i in $(seq 100); do
