@@ -255,6 +255,66 @@ TEST_F(VgaTest, ScreenCopiesInEveryDirection) {
     EXPECT_TRUE(DispTestMatches(ref, colours));
 }
 
+// Bitmaps put and rectangles copied whole planes at a time, at random
+// places, sizes and overlaps (the screen's edges included), against the
+// reference screen after every step.
+TEST_F(VgaTest, RandomPutsAndCopiesMatchTheReference) {
+    std::mt19937 rng(29);
+    Scatter(0, 0, 640, 480, rng);
+    ASSERT_TRUE(DispTestMatches(ref, colours));
+    const int32_t W = 123, H = 37;
+    const uint32_t stride = ((uint32_t)W + 3) & ~3u;
+    std::vector<uint8_t> src(stride * H);
+    for (auto& v : src) v = (uint8_t)rng();
+    TestBm b(W, H, 8, GfxScanSize(W, H, 8));
+    for (int i = 0; i < 256; i++) b.SetColour(i, kVga[i & 15]);
+    DriverRequest q = {};
+    q.source = b.bm();
+    q.width = W;
+    q.height = H;
+    q.bits = src.data();
+    ASSERT_EQ(DispSetBitmapBits(&q), 0);
+    auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
+    for (int step = 0; step < 60; step++) {
+        DriverRequest r = {};
+        if (step % 2 == 0) {
+            r.source = b.bm();
+            r.source_x = pick(W);
+            r.source_y = pick(H);
+            r.width = 1 + pick(W - r.source_x);
+            r.height = 1 + pick(H - r.source_y);
+            r.target_x = step % 6 == 0 ? 640 - pick(20) - 1 : pick(640);
+            r.target_y = step % 8 == 0 ? 480 - pick(20) - 1 : pick(480);
+            ASSERT_EQ(DispPutBitmap(&r), 0);
+            int32_t w = GfxMin(r.width, 640 - r.target_x), h = GfxMin(r.height, 480 - r.target_y);
+            for (int32_t j = 0; j < h; j++)
+                for (int32_t i = 0; i < w; i++)
+                    ref.At(r.target_x + i, r.target_y + j) =
+                        src[(size_t)(r.source_y + j) * stride + r.source_x + i] & 15;
+        } else {
+            r.source = DRV_NO_BITMAP;
+            r.width = 1 + pick(step % 5 == 1 ? 640 : 200);
+            r.height = 1 + pick(step % 7 == 1 ? 480 : 120);
+            r.source_x = pick(641 - r.width);
+            r.source_y = pick(481 - r.height);
+            // Near the source half the time, so that the two overlap.
+            r.target_x = step % 4 == 1
+                             ? GfxMax(0, GfxMin(640 - r.width, r.source_x + pick(33) - 16))
+                             : pick(641 - r.width);
+            r.target_y = step % 4 == 1 ? GfxMax(0, GfxMin(480 - r.height, r.source_y + pick(9) - 4))
+                                       : pick(481 - r.height);
+            ASSERT_EQ(DispCopyScreenRect(&r), 0);
+            RefScreen old = ref;
+            for (int32_t j = 0; j < r.height; j++)
+                for (int32_t i = 0; i < r.width; i++)
+                    ref.At(r.target_x + i, r.target_y + j) = old.At(r.source_x + i, r.source_y + j);
+        }
+        ASSERT_TRUE(DispTestMatches(ref, colours))
+            << "step " << step << ": " << r.source_x << "," << r.source_y << " -> " << r.target_x
+            << "," << r.target_y << " " << r.width << "x" << r.height;
+    }
+}
+
 TEST_F(VgaTest, ScreenIntoAnEightBitBitmap) {
     std::mt19937 rng(8);
     Scatter(0, 0, 64, 16, rng);

@@ -48,45 +48,59 @@ bool ClipToScreen(int32_t& sx, int32_t& sy, int32_t& tx, int32_t& ty, int32_t& w
     return w > 0 && h > 0;
 }
 
-// One plane's row of aligned bytes in write mode 0: partial bytes through
-// the bit mask over the latches, the whole bytes as one run.
-void PutAlignedRow(uint32_t off, const Span& s, const uint8_t* aligned) {
-    int32_t k0 = 0, k1 = s.bytes - 1;
-    if (s.first != 0xFF) {
-        Gc(8, s.first);
-        Rd(off);
-        Wr(off, aligned[0]);
-        k0 = 1;
+// A plane's part of a screen rectangle, from its top row to its bottom row,
+// goes through the window as one run: one call into the PC a plane instead of
+// one or more a row. The bytes of the run outside the rectangle (the ends of
+// the rows between) and the bits outside the rectangle's partial bytes are
+// written back as they were read; in write mode 0 with the full bit mask a
+// plane's byte is exactly the byte written. Interrupts are off during an
+// entry, so the run buffers have one user at a time.
+uint8_t g_run[480 * 80], g_source_run[480 * 80];
+
+// Reads plane p's bytes [first, first + n) of the window.
+void ReadPlaneRun(int p, uint32_t first, uint32_t n, uint8_t* out) {
+    Gc(5, 0x00);
+    Gc(4, (uint8_t)p);
+    PcMemRead(0xA0000 + first, out, n);
+}
+
+// Rows ty .. ty + h - 1 of plane p from tx, w pixels wide: row(j, out) gives
+// row ty + j as bits starting at bit tx % 8 of out[0], SpanOf(tx, w).bytes
+// bytes.
+template <typename RowFn>
+void WritePlaneRows(int p, int32_t tx, int32_t ty, int32_t w, int32_t h, RowFn row) {
+    const Span s = SpanOf(tx, w);
+    const uint32_t first = Addr(tx, ty + h - 1);
+    const uint32_t n = (uint32_t)(h - 1) * 80 + (uint32_t)s.bytes;
+    const bool covered = s.first == 0xFF && s.last == 0xFF && (h == 1 || s.bytes == 80);
+    if (!covered) ReadPlaneRun(p, first, n, g_run);
+    const int32_t e = s.bytes - 1;
+    for (int32_t j = 0; j < h; j++) {
+        uint8_t* d = g_run + (uint32_t)(h - 1 - j) * 80;
+        const uint8_t head = d[0], tail = d[e];
+        row(j, d);
+        d[0] = (uint8_t)((d[0] & s.first) | (head & ~s.first));
+        d[e] = (uint8_t)((d[e] & s.last) | (tail & ~s.last));
     }
-    if (s.bytes > 1 && s.last != 0xFF) {
-        Gc(8, s.last);
-        Rd(off + (uint32_t)k1);
-        Wr(off + (uint32_t)k1, aligned[k1]);
-        k1--;
-    }
-    if (k0 <= k1) {
-        Gc(8, 0xFF);
-        PcMemWrite(0xA0000 + off + (uint32_t)k0, aligned + k0, (size_t)(k1 - k0 + 1));
-    }
+    Gc(5, 0x00);
+    Gc(1, 0x00);
+    Gc(3, 0x00);
+    Gc(8, 0xFF);
+    MapMask((uint8_t)(1 << p));
+    PcMemWrite(0xA0000 + first, g_run, n);
 }
 
 // Planar bits (plane 3 first, plane_bytes apart, rows of row_bytes from the
-// bottom) onto the screen, plane by plane through the map mask.
+// bottom) onto the screen, plane by plane.
 void PutPlanar(const uint8_t* bits, uint32_t row_bytes, uint32_t plane_bytes, int32_t sx,
                int32_t sy, int32_t tx, int32_t ty, int32_t w, int32_t h) {
-    uint8_t aligned[82];
-    const Span s = SpanOf(tx, w);
-    Gc(1, 0x00);
-    Gc(0, 0x0F);
-    Gc(5, 0x00);
     for (int p = 3; p >= 0; p--) {
-        MapMask((uint8_t)(1 << p));
         const uint8_t* area = bits + (size_t)(3 - p) * plane_bytes;
-        for (int32_t j = 0; j < h; j++) {
-            DispAlignBits(area + (size_t)(sy + j) * row_bytes, sx, tx % 8, w, aligned);
-            PutAlignedRow(Addr(tx, ty + j), s, aligned);
-        }
+        WritePlaneRows(p, tx, ty, w, h, [&](int32_t j, uint8_t* out) {
+            DispAlignBits(area + (size_t)(sy + j) * row_bytes, sx, tx % 8, w, out);
+        });
     }
+    Gc(4, 0x00);
     DispVgaResetRegisters();
 }
 
@@ -240,16 +254,40 @@ void DispAlignBits(const uint8_t* src, int32_t sbit, int32_t dbit, int32_t n, ui
         return;
     }
     // Output bit b of byte k is source bit sbit - dbit + 8 k + b: a byte-wide
-    // window of the source shifted by the difference of the two offsets.
+    // window of the source shifted by the difference of the two offsets,
+    // the same shift for every byte.
     int32_t first = sbit - dbit;  // source bit of output bit 0 (may be < 0)
     int32_t last = sbit + n - 1;  // last source bit used
-    for (int32_t k = 0; k < bytes; k++) {
-        int32_t s = first + 8 * k;
-        int32_t byte = s >= 0 ? s / 8 : -((7 - s) / 8);
-        int32_t shift = s - 8 * byte;  // 0..7
-        uint32_t hi = (byte >= 0 && 8 * byte <= last) ? src[byte] : 0;
-        uint32_t lo = (byte + 1 >= 0 && 8 * (byte + 1) <= last) ? src[byte + 1] : 0;
-        out[k] = (uint8_t)(((hi << 8 | lo) << shift) >> 8);
+    int32_t byte0 = first >= 0 ? first / 8 : -((7 - first) / 8);
+    int32_t shift = first - 8 * byte0;  // 0..7
+    int32_t used = last / 8 + 1;        // source bytes src[0 .. used)
+    uint8_t pad[264];
+    if (used + 6 <= (int32_t)sizeof pad) {
+        // The source bytes used, with a zero byte on either side, so that
+        // the loop needs no test at the ends.
+        pad[0] = 0;
+        memcpy(pad + 1, src, (size_t)used);
+        pad[used + 1] = 0;
+        memset(pad + used + 2, 0, 4);
+        const uint8_t* q = pad + 1 + byte0;
+        int32_t k = 0;
+        // Four bytes a step: a big-endian word shifted, the next byte's high
+        // bits shifted in (shift is 1..7 here).
+        for (; k + 4 <= bytes; k += 4) {
+            uint32_t v;
+            memcpy(&v, q + k, 4);
+            v = __builtin_bswap32(v) << shift | (uint32_t)q[k + 4] >> (8 - shift);
+            v = __builtin_bswap32(v);
+            memcpy(out + k, &v, 4);
+        }
+        for (; k < bytes; k++) out[k] = (uint8_t)(((uint32_t)q[k] << 8 | q[k + 1]) << shift >> 8);
+    } else {
+        for (int32_t k = 0; k < bytes; k++) {
+            int32_t byte = byte0 + k;
+            uint32_t hi = (byte >= 0 && 8 * byte <= last) ? src[byte] : 0;
+            uint32_t lo = (byte + 1 >= 0 && 8 * (byte + 1) <= last) ? src[byte + 1] : 0;
+            out[k] = (uint8_t)(((hi << 8 | lo) << shift) >> 8);
+        }
     }
     // Bits outside the run are 0.
     out[0] &= (uint8_t)(0xFF >> dbit);
@@ -340,95 +378,17 @@ int DispVgaCopyScreenRect(DriverRequest* r) {
     w = GfxMin(w, GfxMin(640 - sx, 640 - tx));
     h = GfxMin(h, GfxMin(480 - sy, 480 - ty));
     if (w <= 0 || h <= 0) return 0;
-    // Rows from the top down when the target is higher, so that no source
-    // row is overwritten before it is read.
-    const bool down = sy < ty;
-    auto row_of = [&](int32_t k) { return down ? h - 1 - k : k; };
-    if (sx % 8 == tx % 8) {
-        const Span s = SpanOf(tx, w);
-        const bool leftward = sx < tx;
-        // Partial bytes: the four planes read one by one, then written
-        // through the bit mask over the target's latches.
-        auto partial = [&](uint32_t so, uint32_t to, uint8_t m) {
-            uint8_t planes[4];
-            Gc(5, 0x00);
-            Gc(1, 0x00);
-            Gc(8, m);
-            for (int p = 3; p >= 0; p--) {
-                Gc(4, (uint8_t)p);
-                planes[p] = Rd(so);
-            }
-            Rd(to);
-            for (int p = 0; p < 4; p++) {
-                MapMask((uint8_t)(1 << p));
-                Wr(to, planes[p]);
-            }
-            MapMask(0x0F);
-        };
-        int32_t k0 = s.first != 0xFF ? 1 : 0;
-        int32_t k1 = (s.bytes > 1 && s.last != 0xFF) ? s.bytes - 2 : s.bytes - 1;
-        if (s.bytes == 1 && s.first != 0xFF) k1 = -1;
-        for (int32_t k = 0; k < h; k++) {
-            int32_t j = row_of(k);
-            uint32_t so = Addr(sx, sy + j), to = Addr(tx, ty + j);
-            // In the order that reads every byte before it is overwritten:
-            // from the right when the copy moves right.
-            if (leftward && s.bytes > 1 && s.last != 0xFF)
-                partial(so + (uint32_t)s.bytes - 1, to + (uint32_t)s.bytes - 1, s.last);
-            if (!leftward && s.first != 0xFF) partial(so, to, s.first);
-            if (k0 <= k1) {
-                // Whole bytes: write mode 1, one latch read and one write of
-                // all four planes a byte, as one string move.
-                Gc(5, 0x01);
-                Gc(8, 0xFF);
-                PcMemMove(0xA0000 + to + (uint32_t)k0, 0xA0000 + so + (uint32_t)k0,
-                          (size_t)(k1 - k0 + 1), leftward);
-            }
-            if (leftward && s.first != 0xFF) partial(so, to, s.first);
-            if (!leftward && s.bytes > 1 && s.last != 0xFF)
-                partial(so + (uint32_t)s.bytes - 1, to + (uint32_t)s.bytes - 1, s.last);
-        }
-    } else {
-        // Different bit alignment: a plane at a time (a plane's writes touch
-        // no other plane), every source row of the plane read before any
-        // target row is written, then written column by column so that each
-        // bit mask is set once a plane.
-        static uint8_t rows[480][82];
-        uint8_t aligned[82];
-        int32_t n = GfxMin((sx % 8 + w + 7) / 8, 80 - sx / 8);
-        const Span s = SpanOf(tx, w);
-        int32_t k0 = s.first != 0xFF ? 1 : 0;
-        int32_t k1 = (s.bytes > 1 && s.last != 0xFF) ? s.bytes - 2 : s.bytes - 1;
-        if (s.bytes == 1 && s.first != 0xFF) k1 = -1;
-        Gc(5, 0x00);
-        for (int p = 3; p >= 0; p--) {
-            Gc(4, (uint8_t)p);
-            for (int32_t j = 0; j < h; j++)
-                PcMemRead(0xA0000 + Addr(sx, sy + j), rows[j], (size_t)n);
-            MapMask((uint8_t)(1 << p));
-            for (int32_t j = 0; j < h; j++) {
-                DispAlignBits(rows[j], sx % 8, tx % 8, w, aligned);
-                memcpy(rows[j], aligned, (size_t)s.bytes);
-            }
-            auto column = [&](int32_t k, uint8_t mask) {
-                Gc(8, mask);
-                for (int32_t j = 0; j < h; j++) {
-                    uint32_t to = Addr(tx, ty + j) + (uint32_t)k;
-                    Rd(to);
-                    Wr(to, rows[j][k]);
-                }
-            };
-            if (s.first != 0xFF) column(0, s.first);
-            if (s.bytes > 1 && s.last != 0xFF) column(s.bytes - 1, s.last);
-            if (k0 <= k1) {
-                Gc(8, 0xFF);
-                for (int32_t j = 0; j < h; j++)
-                    PcMemWrite(0xA0000 + Addr(tx, ty + j) + (uint32_t)k0, rows[j] + k0,
-                               (size_t)(k1 - k0 + 1));
-            }
-        }
-        MapMask(0x0F);
-        (void)row_of;
+    // A plane at a time: all of the plane's source rows are read before any
+    // of its target rows is written, whatever the overlap, and a plane's
+    // writes touch no other plane.
+    const uint32_t first = Addr(sx, sy + h - 1);
+    const int32_t ns = GfxMin((sx % 8 + w + 7) / 8, 80 - sx / 8);
+    const uint32_t n = (uint32_t)(h - 1) * 80 + (uint32_t)ns;
+    for (int p = 3; p >= 0; p--) {
+        ReadPlaneRun(p, first, n, g_source_run);
+        WritePlaneRows(p, tx, ty, w, h, [&](int32_t j, uint8_t* out) {
+            DispAlignBits(g_source_run + (uint32_t)(h - 1 - j) * 80, sx % 8, tx % 8, w, out);
+        });
     }
     Gc(4, 0x00);
     DispVgaResetRegisters();
