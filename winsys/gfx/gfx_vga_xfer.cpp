@@ -90,6 +90,81 @@ void WritePlaneRows(int p, int32_t tx, int32_t ty, int32_t w, int32_t h, RowFn r
     PcMemWrite(0xA0000 + first, g_run, n);
 }
 
+// out[i] = (q[i] << shift | q[i + 1] >> (8 - shift)) & 0xFF for i below n (a
+// multiple of 4; shift 1 to 7; q[n] is read). Each byte of a word shifted
+// up and the next byte's top bits shifted in, the bits that cross into a
+// neighbouring byte masked off, so the byte order of the word does not
+// matter.
+template <typename V>
+inline void ShiftBytesOf(const uint8_t* q, uint32_t n, int32_t shift, uint8_t* out) {
+    const uint32_t hi = 0x01010101u * (uint8_t)(0xFF << shift);
+    const uint32_t lo = 0x01010101u * (uint8_t)(0xFF >> (8 - shift));
+    uint32_t i = 0;
+    if constexpr (sizeof(V) > 4) {
+        V keep_hi, keep_lo;
+        for (unsigned l = 0; l < sizeof(V) / 4; l++) keep_hi[l] = hi, keep_lo[l] = lo;
+        for (; i + sizeof(V) <= n; i += sizeof(V)) {
+            V a, b;
+            memcpy(&a, q + i, sizeof(V));
+            memcpy(&b, q + i + 1, sizeof(V));
+            V v = ((a << shift) & keep_hi) | ((b >> (8 - shift)) & keep_lo);
+            memcpy(out + i, &v, sizeof(V));
+        }
+    }
+    for (; i < n; i += 4) {
+        uint32_t a, b;
+        memcpy(&a, q + i, 4);
+        memcpy(&b, q + i + 1, 4);
+        const uint32_t v = ((a << shift) & hi) | ((b >> (8 - shift)) & lo);
+        memcpy(out + i, &v, 4);
+    }
+}
+typedef uint32_t ShiftVec __attribute__((vector_size(32)));
+void ShiftBytes(const uint8_t* q, uint32_t n, int32_t shift, uint8_t* out) {
+    ShiftBytesOf<uint32_t>(q, n, shift, out);
+}
+// The same 32 bytes a step in AVX2 registers, when the processor has them;
+// the vectors never leave this function.
+__attribute__((target("avx2"))) void ShiftBytesAvx2(const uint8_t* q, uint32_t n, int32_t shift,
+                                                    uint8_t* out) {
+    ShiftBytesOf<ShiftVec>(q, n, shift, out);
+}
+const bool g_shift_avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// out[m] for m below count: the eight bits of src[0 .. n) from bit
+// from + 8 m on (from is -7 to 7; bits before the first byte or past the last
+// read as 0): a whole run realigned at once, four bytes a step.
+uint8_t g_shifted[480 * 80 + 4];
+void ShiftRun(const uint8_t* src, uint32_t n, int32_t from, uint8_t* out, uint32_t count) {
+    if (from == 0) {
+        memcpy(out, src, GfxMin(n, count));
+        if (count > n) memset(out + n, 0, count - n);
+        return;
+    }
+    const int32_t byte0 = from < 0 ? -1 : 0, shift = from - 8 * byte0;
+    auto at = [&](int32_t i) -> uint32_t { return i >= 0 && i < (int32_t)n ? src[i] : 0; };
+    auto edge = [&](uint32_t m) {
+        return (uint8_t)((at((int32_t)m + byte0) << 8 | at((int32_t)m + byte0 + 1)) << shift >> 8);
+    };
+    uint32_t m = 0;
+    for (; m < count && (int32_t)m + byte0 < 0; m++) out[m] = edge(m);
+    // The middle, where every byte read lies inside src.
+    if ((int32_t)m + byte0 >= 0) {
+        int32_t room = (int32_t)n - 1 - byte0 - (int32_t)m;  // bytes with a next byte inside
+        uint32_t k = (uint32_t)GfxMax(0, GfxMin((int32_t)(count - m), room));
+        k &= ~3u;
+        if (k) {
+            (g_shift_avx2 ? ShiftBytesAvx2 : ShiftBytes)(src + (int32_t)m + byte0, k, shift,
+                                                         out + m);
+            m += k;
+        }
+    }
+    for (; m < count; m++) out[m] = edge(m);
+}
+
 // Planar bits (plane 3 first, plane_bytes apart, rows of row_bytes from the
 // bottom) onto the screen, plane by plane.
 void PutPlanar(const uint8_t* bits, uint32_t row_bytes, uint32_t plane_bytes, int32_t sx,
@@ -97,7 +172,13 @@ void PutPlanar(const uint8_t* bits, uint32_t row_bytes, uint32_t plane_bytes, in
     for (int p = 3; p >= 0; p--) {
         const uint8_t* area = bits + (size_t)(3 - p) * plane_bytes;
         WritePlaneRows(p, tx, ty, w, h, [&](int32_t j, uint8_t* out) {
-            DispAlignBits(area + (size_t)(sy + j) * row_bytes, sx, tx % 8, w, out);
+            const uint8_t* row = area + (size_t)(sy + j) * row_bytes;
+            // At the same bit offset the bytes go as they are (the bits
+            // outside the rectangle are masked off when the row is merged).
+            if (sx % 8 == tx % 8)
+                memcpy(out, row + sx / 8, (size_t)(tx % 8 + w + 7) / 8);
+            else
+                DispAlignBits(row, sx, tx % 8, w, out);
         });
     }
     Gc(4, 0x00);
@@ -384,10 +465,16 @@ int DispVgaCopyScreenRect(DriverRequest* r) {
     const uint32_t first = Addr(sx, sy + h - 1);
     const int32_t ns = GfxMin((sx % 8 + w + 7) / 8, 80 - sx / 8);
     const uint32_t n = (uint32_t)(h - 1) * 80 + (uint32_t)ns;
+    // The source and the target rows are both 80 bytes apart, so the whole
+    // source run realigned by the difference of the bit offsets holds every
+    // target row in place.
+    const size_t bytes = (size_t)(tx % 8 + w + 7) / 8;
     for (int p = 3; p >= 0; p--) {
         ReadPlaneRun(p, first, n, g_source_run);
+        ShiftRun(g_source_run, n, sx % 8 - tx % 8, g_shifted,
+                 (uint32_t)(h - 1) * 80 + (uint32_t)bytes);
         WritePlaneRows(p, tx, ty, w, h, [&](int32_t j, uint8_t* out) {
-            DispAlignBits(g_source_run + (uint32_t)(h - 1 - j) * 80, sx % 8, tx % 8, w, out);
+            memcpy(out, g_shifted + (uint32_t)(h - 1 - j) * 80, bytes);
         });
     }
     Gc(4, 0x00);
