@@ -3,6 +3,7 @@
 // shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "disp_fixture.h"
@@ -312,6 +313,34 @@ TEST_F(VgaTest, RandomPutsAndCopiesMatchTheReference) {
         ASSERT_TRUE(DispTestMatches(ref, colours))
             << "step " << step << ": " << r.source_x << "," << r.source_y << " -> " << r.target_x
             << "," << r.target_y << " " << r.width << "x" << r.height;
+        // And read back into an 8-bit bitmap, the rest of which stays as it was.
+        if (step % 3 == 0) {
+            const int32_t bw = 1 + pick(260), bh = 1 + pick(90);
+            const uint32_t bs = ((uint32_t)bw + 3) & ~3u;
+            TestBm g(bw, bh, 8, bs * (uint32_t)bh);
+            memset(g.bits.data(), 0xEE, g.bits.size());
+            DriverRequest q = {};
+            q.source = g.bm();
+            q.source_x = step % 2 ? 640 - pick(40) - 1 : pick(640);
+            q.source_y = pick(480);
+            q.target_x = pick(bw);
+            q.target_y = pick(bh);
+            q.width = 1 + pick(bw);
+            q.height = 1 + pick(bh);
+            ASSERT_EQ(DispGetBitmap(&q), 0);
+            const int32_t w = std::min({q.width, 640 - q.source_x, bw - q.target_x});
+            const int32_t h = std::min({q.height, 480 - q.source_y, bh - q.target_y});
+            for (int32_t j = 0; j < bh; j++)
+                for (int32_t i = 0; i < bw; i++) {
+                    const bool in = i >= q.target_x && i < q.target_x + w && j >= q.target_y &&
+                                    j < q.target_y + h;
+                    const uint8_t want =
+                        in ? ref.At(q.source_x + i - q.target_x, q.source_y + j - q.target_y)
+                           : 0xEE;
+                    ASSERT_EQ(want, g.bits[(size_t)j * bs + i])
+                        << "step " << step << " read " << i << "," << j;
+                }
+        }
     }
 }
 

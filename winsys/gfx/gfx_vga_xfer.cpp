@@ -16,6 +16,16 @@ inline void Wr(uint32_t off, uint8_t v) { PcPoke8(0xA0000 + off, v); }
 // Offset of the byte of screen column x in the row y counts from the bottom.
 inline uint32_t Addr(int32_t x, int32_t y) { return (uint32_t)(479 - y) * 80 + (uint32_t)x / 8; }
 
+// The bits of a byte one to a byte, bit 7 first (in memory order).
+constexpr struct SpreadTable {
+    uint64_t v[256];
+    constexpr SpreadTable() : v() {
+        for (int b = 0; b < 256; b++)
+            for (int k = 0; k < 8; k++) v[b] |= (uint64_t)((b >> (7 - k)) & 1) << (8 * k);
+    }
+    constexpr uint64_t operator[](int b) const { return v[b]; }
+} kSpreadBits;
+
 // The byte span of w pixels from x: bytes, and the masks of the first and
 // last byte (the same byte when bytes is 1).
 struct Span {
@@ -416,23 +426,21 @@ int DispVgaGetBitmap(DriverRequest* r) {
     h = GfxMin(h, GfxMin(480 - sy, bm->info.height - ty));
     if (w <= 0 || h <= 0) return 0;
     const uint32_t stride = ((uint32_t)bm->info.width + 3) & ~3u;
-    uint8_t* line = g_disp_vga.line;
-    int32_t n = GfxMin((w + 14) / 8, 80 - sx / 8);
-    Gc(5, 0x00);
+    int32_t n = GfxMin((sx % 8 + w + 7) / 8, 80 - sx / 8);
+    // Each plane's rows as one run (plane 3 first), then the pixels of a
+    // row from its four plane bytes eight at a time.
+    static uint8_t planes[4][480 * 80];
+    const uint32_t first = Addr(sx, sy + h - 1), run = (uint32_t)(h - 1) * 80 + (uint32_t)n;
+    for (int p = 3; p >= 0; p--) ReadPlaneRun(p, first, run, planes[3 - p]);
+    uint8_t pixels[82 * 8];
     for (int32_t j = 0; j < h; j++) {
-        uint32_t off = Addr(sx, sy + j);
-        for (int p = 3; p >= 0; p--) {
-            Gc(4, (uint8_t)p);
-            PcMemRead(0xA0000 + off, line + (3 - p) * 80, (size_t)n);
+        const uint32_t at = (uint32_t)(h - 1 - j) * 80;
+        for (int32_t k = 0; k < n; k++) {
+            uint64_t v = 0;
+            for (int q = 0; q < 4; q++) v = v << 1 | kSpreadBits[planes[q][at + (uint32_t)k]];
+            memcpy(pixels + 8 * k, &v, 8);
         }
-        uint8_t* out = bm->bits + (size_t)(ty + j) * stride + tx;
-        for (int32_t i = 0; i < w; i++) {
-            int32_t b = sx % 8 + i;
-            uint8_t v = 0;
-            for (int p = 3; p >= 0; p--)
-                v = (uint8_t)(v << 1 | (line[(3 - p) * 80 + b / 8] >> (7 - b % 8) & 1));
-            out[i] = v;
-        }
+        memcpy(bm->bits + (size_t)(ty + j) * stride + tx, pixels + sx % 8, (size_t)w);
     }
     DispVgaResetRegisters();
     Gc(4, 0x00);
