@@ -521,21 +521,29 @@ int DispVgaSetBitmapBits(DriverRequest* r) {
     y0 = GfxMax(y0, 0);
     x1 = GfxMin(x1, W);
     y1 = GfxMin(y1, H);
+    // Each source value's VGA colour with plane p's bit in bit 8 p, so that
+    // eight pixels shifted into place give the four plane bytes at once.
+    uint32_t spread[256];
+    for (uint32_t i = 0; i < entries; i++) {
+        const uint32_t c = g_disp_vga.xlat[i];
+        spread[i] = (c & 1) | (c >> 1 & 1) << 8 | (c >> 2 & 1) << 16 | (c >> 3 & 1) << 24;
+    }
     for (int32_t y = y0; y < y1; y++) {
         const uint8_t* in = r->bits + (size_t)y * src_row;
+        uint8_t* out = bm->bits + (size_t)y * plane_row;
         for (int32_t x = x0; x < x1; x += 8) {
-            uint8_t out[4] = {0, 0, 0, 0};
-            for (int k = 0; k < 8 && x + k < W; k++) {
-                int32_t i = x + k;
-                uint8_t v =
-                    bits == 8 ? in[i] : (uint8_t)((i & 1) ? in[i / 2] & 0x0F : in[i / 2] >> 4);
-                uint8_t c = g_disp_vga.xlat[v];
-                for (int p = 0; p < 4; p++)
-                    if (c >> p & 1) out[p] |= (uint8_t)(0x80 >> k);
+            uint32_t acc = 0;
+            const int32_t m = GfxMin(8, W - x);
+            if (bits == 8) {
+                for (int k = 0; k < m; k++) acc |= spread[in[x + k]] << (7 - k);
+            } else {
+                for (int k = 0; k < m; k++) {
+                    const int32_t i = x + k;
+                    acc |= spread[(i & 1) ? in[i / 2] & 0x0F : in[i / 2] >> 4] << (7 - k);
+                }
             }
             for (int p = 0; p < 4; p++)
-                bm->bits[(size_t)(3 - p) * plane + (size_t)y * plane_row + (uint32_t)x / 8] =
-                    out[p];
+                out[(size_t)(3 - p) * plane + (uint32_t)x / 8] = (uint8_t)(acc >> (8 * p));
         }
     }
     return 0;
