@@ -74,19 +74,29 @@ void ReadPlaneRun(int p, uint32_t first, uint32_t n, uint8_t* out) {
     PcMemRead(0xA0000 + first, out, n);
 }
 
+// The window offset and length of the run of a rectangle's rows.
+inline uint32_t RunFirst(int32_t x, int32_t y, int32_t h) { return Addr(x, y + h - 1); }
+inline uint32_t RunBytes(int32_t x, int32_t w, int32_t h) {
+    return (uint32_t)(h - 1) * 80 + (uint32_t)SpanOf(x, w).bytes;
+}
+
 // Rows ty .. ty + h - 1 of plane p from tx, w pixels wide: row(j, out) gives
 // row ty + j as bits starting at bit tx % 8 of out[0], SpanOf(tx, w).bytes
-// bytes.
+// bytes. run holds the plane's run as read already, or is null.
 template <typename RowFn>
-void WritePlaneRows(int p, int32_t tx, int32_t ty, int32_t w, int32_t h, RowFn row) {
+void WritePlaneRows(int p, int32_t tx, int32_t ty, int32_t w, int32_t h, RowFn row,
+                    uint8_t* run = nullptr) {
     const Span s = SpanOf(tx, w);
-    const uint32_t first = Addr(tx, ty + h - 1);
-    const uint32_t n = (uint32_t)(h - 1) * 80 + (uint32_t)s.bytes;
+    const uint32_t first = RunFirst(tx, ty, h);
+    const uint32_t n = RunBytes(tx, w, h);
     const bool covered = s.first == 0xFF && s.last == 0xFF && (h == 1 || s.bytes == 80);
-    if (!covered) ReadPlaneRun(p, first, n, g_run);
+    if (!run) {
+        run = g_run;
+        if (!covered) ReadPlaneRun(p, first, n, run);
+    }
     const int32_t e = s.bytes - 1;
     for (int32_t j = 0; j < h; j++) {
-        uint8_t* d = g_run + (uint32_t)(h - 1 - j) * 80;
+        uint8_t* d = run + (uint32_t)(h - 1 - j) * 80;
         const uint8_t head = d[0], tail = d[e];
         row(j, d);
         d[0] = (uint8_t)((d[0] & s.first) | (head & ~s.first));
@@ -97,7 +107,7 @@ void WritePlaneRows(int p, int32_t tx, int32_t ty, int32_t w, int32_t h, RowFn r
     Gc(3, 0x00);
     Gc(8, 0xFF);
     MapMask((uint8_t)(1 << p));
-    PcMemWrite(0xA0000 + first, g_run, n);
+    PcMemWrite(0xA0000 + first, run, n);
 }
 
 // out[i] = (q[i] << shift | q[i + 1] >> (8 - shift)) & 0xFF for i below n (a
@@ -477,13 +487,28 @@ int DispVgaCopyScreenRect(DriverRequest* r) {
     // source run realigned by the difference of the bit offsets holds every
     // target row in place.
     const size_t bytes = (size_t)(tx % 8 + w + 7) / 8;
+    // Where the source and the target runs overlap, one read of both.
+    const uint32_t tfirst = RunFirst(tx, ty, h), tn = RunBytes(tx, w, h);
+    const uint32_t both = GfxMin(first, tfirst);
+    const uint32_t both_n = GfxMax(first + n, tfirst + tn) - both;
+    const bool once = both_n <= n + tn;
     for (int p = 3; p >= 0; p--) {
-        ReadPlaneRun(p, first, n, g_source_run);
-        ShiftRun(g_source_run, n, sx % 8 - tx % 8, g_shifted,
-                 (uint32_t)(h - 1) * 80 + (uint32_t)bytes);
-        WritePlaneRows(p, tx, ty, w, h, [&](int32_t j, uint8_t* out) {
-            memcpy(out, g_shifted + (uint32_t)(h - 1 - j) * 80, bytes);
-        });
+        const uint8_t* source = g_source_run;
+        uint8_t* target = nullptr;
+        if (once) {
+            ReadPlaneRun(p, both, both_n, g_source_run);
+            source = g_source_run + (first - both);
+            target = g_source_run + (tfirst - both);
+        } else {
+            ReadPlaneRun(p, first, n, g_source_run);
+        }
+        ShiftRun(source, n, sx % 8 - tx % 8, g_shifted, (uint32_t)(h - 1) * 80 + (uint32_t)bytes);
+        WritePlaneRows(
+            p, tx, ty, w, h,
+            [&](int32_t j, uint8_t* out) {
+                memcpy(out, g_shifted + (uint32_t)(h - 1 - j) * 80, bytes);
+            },
+            target);
     }
     Gc(4, 0x00);
     DispVgaResetRegisters();
