@@ -127,20 +127,30 @@ void WordRow(uint8_t* d, const uint8_t* s, const uint8_t* p, uint32_t n) {
         if constexpr (OpUsesPattern(R) && !PatternRow) pat = Load32(p);                \
         NAME##Vec patv;                                                                \
         for (unsigned i = 0; i < BYTES / 4; i++) patv[i] = pat;                        \
-        /* Words up to a vector boundary of the target, so that no store */            \
-        /* straddles two cache lines. */                                               \
-        for (; n && ((uintptr_t)d & (BYTES - 1)); --n) {                               \
+        /* Words up to a 16-byte boundary of the target, then whole vectors, */        \
+        /* a half vector where AVX2 leaves four words or more, the rest word */        \
+        /* by word. */                                                                 \
+        for (; n && ((uintptr_t)d & 15); --n) {                                        \
             OneWord<R, PatternRow>(d, s, p, pat);                                      \
             d += 4;                                                                    \
             s += 4;                                                                    \
             if constexpr (PatternRow) p += 4;                                          \
         }                                                                              \
-        for (; n >= 2 * BYTES / 4; n -= 2 * BYTES / 4) {                               \
+        for (; n >= BYTES / 4; n -= BYTES / 4) {                                       \
             NAME##One<R, PatternRow>(d, s, p, patv);                                   \
-            NAME##One<R, PatternRow>(d + BYTES, s + BYTES, p + BYTES, patv);           \
-            d += 2 * BYTES;                                                            \
-            s += 2 * BYTES;                                                            \
-            if constexpr (PatternRow) p += 2 * BYTES;                                  \
+            d += BYTES;                                                                \
+            s += BYTES;                                                                \
+            if constexpr (PatternRow) p += BYTES;                                      \
+        }                                                                              \
+        if constexpr (BYTES == 32) {                                                   \
+            if (n >= 4) {                                                              \
+                const Sse2Vec half = {pat, pat, pat, pat};                             \
+                Sse2One<R, PatternRow>(d, s, p, half);                                 \
+                d += 16;                                                               \
+                s += 16;                                                               \
+                if constexpr (PatternRow) p += 16;                                     \
+                n -= 4;                                                                \
+            }                                                                          \
         }                                                                              \
         for (; n; --n) {                                                               \
             OneWord<R, PatternRow>(d, s, p, pat);                                      \
