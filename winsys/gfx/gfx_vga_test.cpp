@@ -256,9 +256,9 @@ TEST_F(VgaTest, ScreenCopiesInEveryDirection) {
     EXPECT_TRUE(DispTestMatches(ref, colours));
 }
 
-// Bitmaps put and rectangles copied whole planes at a time, at random
-// places, sizes and overlaps (the screen's edges included), against the
-// reference screen after every step.
+// Bitmaps (8-bit and 1-bit, opaque and transparent) put and rectangles
+// copied whole planes at a time, at random places, sizes and overlaps (the
+// screen's edges included), against the reference screen after every step.
 TEST_F(VgaTest, RandomPutsAndCopiesMatchTheReference) {
     std::mt19937 rng(29);
     Scatter(0, 0, 640, 480, rng);
@@ -276,6 +276,10 @@ TEST_F(VgaTest, RandomPutsAndCopiesMatchTheReference) {
     q.bits = src.data();
     ASSERT_EQ(DispSetBitmapBits(&q), 0);
     auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
+    const int32_t MW = 301, MH = 50;
+    const uint32_t mstride = ((MW + 31) / 32) * 4;
+    TestBm mono(MW, MH, 1, mstride * MH);
+    for (auto& v : mono.bits) v = (uint8_t)rng();
     for (int step = 0; step < 60; step++) {
         DriverRequest r = {};
         if (step % 2 == 0) {
@@ -292,6 +296,30 @@ TEST_F(VgaTest, RandomPutsAndCopiesMatchTheReference) {
                 for (int32_t i = 0; i < w; i++)
                     ref.At(r.target_x + i, r.target_y + j) =
                         src[(size_t)(r.source_y + j) * stride + r.source_x + i] & 15;
+            // And a 1-bit bitmap, opaque or transparent, somewhere else.
+            DriverRequest m = r;
+            m.source = mono.bm();
+            m.source_x = pick(MW);
+            m.source_y = pick(MH);
+            m.width = 1 + pick(MW - m.source_x);
+            m.height = 1 + pick(MH - m.source_y);
+            m.target_x = pick(640);
+            m.target_y = pick(480);
+            m.fg_colour = (uint32_t)pick(16);
+            m.bg_colour = (uint32_t)pick(16);
+            m.bg_mix = step % 4 == 0 ? 5 : 2;
+            ASSERT_EQ(DispPutBitmap(&m), 0);
+            w = GfxMin(m.width, 640 - m.target_x);
+            h = GfxMin(m.height, 480 - m.target_y);
+            for (int32_t j = 0; j < h; j++)
+                for (int32_t i = 0; i < w; i++) {
+                    const int32_t x = m.source_x + i;
+                    const bool one =
+                        mono.bits[(size_t)(m.source_y + j) * mstride + x / 8] >> (7 - x % 8) & 1;
+                    if (one || m.bg_mix != 5)
+                        ref.At(m.target_x + i, m.target_y + j) =
+                            (uint8_t)(one ? m.fg_colour : m.bg_colour);
+                }
         } else {
             r.source = DRV_NO_BITMAP;
             r.width = 1 + pick(step % 5 == 1 ? 640 : 200);

@@ -41,11 +41,6 @@ Span SpanOf(int32_t x, int32_t w) {
     if (s.bytes == 1) s.first = s.last = (uint8_t)(s.first & s.last);
     return s;
 }
-inline uint8_t MaskAt(const Span& s, int32_t k) {
-    if (k == 0) return s.first;
-    if (k == s.bytes - 1) return s.last;
-    return 0xFF;
-}
 
 // Clips a transfer rectangle to the screen (the right and top edges, as the
 // entries do, and the left and bottom edges, which callers never pass).
@@ -205,73 +200,40 @@ void PutPlanar(const uint8_t* bits, uint32_t row_bytes, uint32_t plane_bytes, in
     DispVgaResetRegisters();
 }
 
-// A 1-bit source in two colours, or transparent where its bits are 0.
+// A 1-bit source in two colours, or transparent where its bits are 0: the
+// source rows realigned once, then each plane's run changed in memory (the
+// plane's bit of the foreground where a bit is 1, of the background or what
+// was there where it is 0).
 void PutMono(const BitmapRec* bm, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t w,
              int32_t h, uint8_t fg, uint8_t bg, bool transparent) {
+    static uint8_t rows[480][82];
     const uint32_t stride = (((uint32_t)bm->info.width + 7) / 8 + 3) & ~3u;
-    const Span s = SpanOf(tx, w);
-    uint8_t aligned[82];
-    auto row = [&](int32_t j) {
-        DispAlignBits(bm->bits + (size_t)(sy + j) * stride, sx, tx % 8, w, aligned);
-    };
-    fg &= 0x0F;
-    bg &= 0x0F;
-    if (transparent) {
-        Gc(5, 0x03);
-        Gc(0, fg);
-        Gc(8, 0xFF);
-        for (int32_t j = 0; j < h; j++) {
-            row(j);
-            uint32_t off = Addr(tx, ty + j);
-            for (int32_t k = 0; k < s.bytes; k++) {
-                Rd(off + (uint32_t)k);
-                Wr(off + (uint32_t)k, (uint8_t)(aligned[k] & MaskAt(s, k)));
-            }
+    const int32_t bytes = SpanOf(tx, w).bytes;
+    for (int32_t j = 0; j < h; j++)
+        DispAlignBits(bm->bits + (size_t)(sy + j) * stride, sx, tx % 8, w, rows[j]);
+    for (int p = 3; p >= 0; p--) {
+        const uint8_t f = (fg >> p & 1) ? 0xFF : 0x00, b = (bg >> p & 1) ? 0xFF : 0x00;
+        uint8_t* run = nullptr;
+        if (transparent) {
+            // The bytes under the 0 bits stay, so the run is read whatever
+            // the rectangle covers.
+            run = g_run;
+            ReadPlaneRun(p, RunFirst(tx, ty, h), RunBytes(tx, w, h), run);
         }
-        DispVgaResetRegisters();
-        return;
+        WritePlaneRows(
+            p, tx, ty, w, h,
+            [&](int32_t j, uint8_t* out) {
+                const uint8_t* a = rows[j];
+                if (transparent)
+                    for (int32_t k = 0; k < bytes; k++)
+                        out[k] = (uint8_t)((out[k] & ~a[k]) | (a[k] & f));
+                else
+                    for (int32_t k = 0; k < bytes; k++)
+                        out[k] = (uint8_t)((a[k] & f) | (~a[k] & b));
+            },
+            run);
     }
-    // Partial-byte columns: the background as a fill does, then the
-    // foreground through write mode 3 over what the latches read.
-    auto column = [&](int32_t k, uint8_t mask) {
-        Gc(5, 0x02);
-        Gc(3, 0x00);
-        Gc(8, mask);
-        for (int32_t j = 0; j < h; j++) {
-            uint32_t off = Addr(tx, ty + j) + (uint32_t)k;
-            Rd(off);
-            Wr(off, bg);
-        }
-        Gc(5, 0x03);
-        Gc(8, 0xFF);
-        Gc(0, fg);
-        for (int32_t j = 0; j < h; j++) {
-            row(j);
-            uint32_t off = Addr(tx, ty + j) + (uint32_t)k;
-            Rd(off);
-            Wr(off, (uint8_t)(aligned[k] & mask));
-        }
-    };
-    int32_t k0 = 0, k1 = s.bytes - 1;
-    if (s.first != 0xFF) column(0, s.first), k0 = 1;
-    if (s.bytes > 1 && s.last != 0xFF) column(s.bytes - 1, s.last), k1 = s.bytes - 2;
-    if (k0 <= k1) {
-        // Whole bytes: the latches hold the background in every plane, so
-        // one write gives the foreground for 1 bits and the background for
-        // 0 bits.
-        Gc(5, 0x03);
-        MapMask(0x0F);
-        Gc(8, 0xFF);
-        Gc(0, bg);
-        Wr(0xFFFE, 0xFF);
-        Rd(0xFFFE);
-        Gc(0, fg);
-        for (int32_t j = 0; j < h; j++) {
-            row(j);
-            uint32_t off = Addr(tx, ty + j);
-            PcMemWrite(0xA0000 + off + (uint32_t)k0, aligned + k0, (size_t)(k1 - k0 + 1));
-        }
-    }
+    Gc(4, 0x00);
     DispVgaResetRegisters();
 }
 
