@@ -7,6 +7,7 @@
 
 #include <map>
 #include <stdio.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,49 @@ void BM_Blit8Fill_Pixman(benchmark::State& st) {
     st.SetBytesProcessed(st.iterations() * (int64_t)w * kH);
 }
 
+// Every raster operation on 8-bit bitmaps beside the library routine for the
+// same bytes (the limit): memcpy where the operation reads a source, memset
+// where it reads only the target and the pattern. Arguments: the operation
+// code and the starting column (0 aligned, 1 with a head and a tail a row).
+constexpr bool RopReadsSource(int rop) { return rop != 0x5A && rop != 0xF0; }
+
+void BM_Blit8Rop_Nimbro(benchmark::State& st) {
+    Blits& b = B();
+    int rop = (int)st.range(0), x = (int)st.range(1), w = x ? kW - 3 : kW;
+    for (auto _ : st) {
+        DriverRequest r =
+            Request(RopReadsSource(rop) ? b.src.bm() : nullptr, b.dst.bm(), x, w, (uint32_t)rop);
+        if (GfxMemBlt(&r) != 0) st.SkipWithError("blit refused");
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(st.iterations() * (int64_t)w * kH);
+}
+void BM_Blit8Rop_Libc(benchmark::State& st) {
+    Blits& b = B();
+    int rop = (int)st.range(0), x = (int)st.range(1), w = x ? kW - 3 : kW;
+    uint8_t* d = b.dst.bm()->bits + x;
+    const uint8_t* s = b.src.bm()->bits + x;
+    for (auto _ : st) {
+        // Row by row, as the blitter goes.
+        for (int y = 0; y < kH; ++y) {
+            if (RopReadsSource(rop))
+                memcpy(d + y * kW, s + y * kW, (size_t)w);
+            else
+                memset(d + y * kW, 0x2A, (size_t)w);
+        }
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(st.iterations() * (int64_t)w * kH);
+}
+
+void RopArgs(benchmark::internal::Benchmark* bm) {
+    bm->ArgNames({"rop", "x"});
+    for (int rop : {0x22, 0x33, 0x5A, 0x66, 0x88, 0x96, 0xCC, 0xE2, 0xEE, 0xF0})
+        for (int x : {0, 1}) bm->Args({rop, x});
+}
+BENCHMARK(BM_Blit8Rop_Nimbro)->Apply(RopArgs);
+BENCHMARK(BM_Blit8Rop_Libc)->Apply(RopArgs);
+
 BENCHMARK(BM_RegionUnion_Nimbro);
 BENCHMARK(BM_RegionUnion_Pixman);
 BENCHMARK(BM_RegionBuild_Nimbro)->Arg(1000)->Arg(3000);
@@ -225,26 +269,35 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred && r.iterations > 0 &&
+                (r.run_type != Run::RT_Aggregate || r.aggregate_name == "mean"))
+                times[r.run_name.str()] = r.GetAdjustedRealTime();
     }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Interleaved, repeated runs unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char reps[] = "--benchmark_repetitions=3";
+    static char only[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {interleave, reps, only});
+    int n = (int)args.size();
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    printf("\nTime of ours / time of pixman (below 1: faster than pixman)\n");
+    printf("\nTime of ours / time of pixman or of the library routine (below 1: faster)\n");
     for (const auto& [name, t] : rep.times) {
         size_t at = name.find("_Nimbro");
         if (at == std::string::npos) continue;
-        std::string ref = name.substr(0, at) + "_Pixman" + name.substr(at + 7);
-        auto it = rep.times.find(ref);
+        auto it = rep.times.find(name.substr(0, at) + "_Pixman" + name.substr(at + 7));
+        if (it == rep.times.end())
+            it = rep.times.find(name.substr(0, at) + "_Libc" + name.substr(at + 7));
         if (it == rep.times.end() || it->second <= 0) continue;
-        printf("  %-36s %8.2f\n", (name.substr(0, at) + name.substr(at + 7)).c_str(),
+        printf("  %-40s %8.2f\n", (name.substr(0, at) + name.substr(at + 7)).c_str(),
                t / it->second);
     }
     benchmark::Shutdown();

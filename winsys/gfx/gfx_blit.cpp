@@ -89,6 +89,81 @@ void WordRow(uint8_t* d, const uint8_t* s, const uint8_t* p, uint32_t n) {
     }
 }
 
+// The same row a vector at a time (16 bytes in SSE2 registers, 32 in AVX2),
+// the widest the processor has. Every function handling the vectors is built
+// for that instruction set and inlined, so no vector crosses a call.
+#define MEMBLT_VECTOR_ROWS(NAME, TARGET, BYTES)                                        \
+    typedef uint32_t NAME##Vec __attribute__((vector_size(BYTES)));                    \
+    template <uint32_t R>                                                              \
+    __attribute__((target(TARGET), always_inline)) inline NAME##Vec NAME##Apply(       \
+        NAME##Vec d, NAME##Vec s, NAME##Vec p) {                                       \
+        switch (R) {                                                                   \
+            case 0x22: return d & ~s;                                                  \
+            case 0x33: return ~s;                                                      \
+            case 0x5A: return d ^ p;                                                   \
+            case 0x66: return d ^ s;                                                   \
+            case 0x88: return d & s;                                                   \
+            case 0x96: return d ^ s ^ p;                                               \
+            case 0xCC: return s;                                                       \
+            case 0xE2: return ((d ^ p) & s) ^ d;                                       \
+            case 0xEE: return d | s;                                                   \
+            default: return p; /* 0xF0 */                                              \
+        }                                                                              \
+    }                                                                                  \
+    template <uint32_t R, bool PatternRow>                                             \
+    __attribute__((target(TARGET), always_inline)) inline void NAME##One(              \
+        uint8_t* d, const uint8_t* s, const uint8_t* p, NAME##Vec pat) {               \
+        NAME##Vec src = {}, dv = {};                                                   \
+        if constexpr (OpUsesPattern(R) && PatternRow) memcpy(&pat, p, BYTES);          \
+        if constexpr (OpUsesSource(R)) memcpy(&src, s, BYTES);                         \
+        if constexpr (R != 0x33 && R != 0xCC && R != 0xF0) memcpy(&dv, d, BYTES);      \
+        NAME##Vec v = NAME##Apply<R>(dv, src, pat);                                    \
+        memcpy(d, &v, BYTES);                                                          \
+    }                                                                                  \
+    template <uint32_t R, bool PatternRow>                                             \
+    __attribute__((target(TARGET))) void WordRow##NAME(uint8_t* d, const uint8_t* s,   \
+                                                       const uint8_t* p, uint32_t n) { \
+        uint32_t pat = 0;                                                              \
+        if constexpr (OpUsesPattern(R) && !PatternRow) pat = Load32(p);                \
+        NAME##Vec patv;                                                                \
+        for (unsigned i = 0; i < BYTES / 4; i++) patv[i] = pat;                        \
+        /* Words up to a 16-byte boundary of the target, then whole vectors, */        \
+        /* a half vector where AVX2 leaves four words or more, the rest word */        \
+        /* by word. */                                                                 \
+        for (; n && ((uintptr_t)d & 15); --n) {                                        \
+            OneWord<R, PatternRow>(d, s, p, pat);                                      \
+            d += 4;                                                                    \
+            s += 4;                                                                    \
+            if constexpr (PatternRow) p += 4;                                          \
+        }                                                                              \
+        for (; n >= BYTES / 4; n -= BYTES / 4) {                                       \
+            NAME##One<R, PatternRow>(d, s, p, patv);                                   \
+            d += BYTES;                                                                \
+            s += BYTES;                                                                \
+            if constexpr (PatternRow) p += BYTES;                                      \
+        }                                                                              \
+        if constexpr (BYTES == 32) {                                                   \
+            if (n >= 4) {                                                              \
+                const Sse2Vec half = {pat, pat, pat, pat};                             \
+                Sse2One<R, PatternRow>(d, s, p, half);                                 \
+                d += 16;                                                               \
+                s += 16;                                                               \
+                if constexpr (PatternRow) p += 16;                                     \
+                n -= 4;                                                                \
+            }                                                                          \
+        }                                                                              \
+        for (; n; --n) {                                                               \
+            OneWord<R, PatternRow>(d, s, p, pat);                                      \
+            d += 4;                                                                    \
+            s += 4;                                                                    \
+            if constexpr (PatternRow) p += 4;                                          \
+        }                                                                              \
+    }
+
+MEMBLT_VECTOR_ROWS(Sse2, "sse2", 16)
+MEMBLT_VECTOR_ROWS(Avx2, "avx2", 32)
+#undef MEMBLT_VECTOR_ROWS
+
 template <uint32_t R, bool PatternRow>
 void ByteRow(uint8_t* d, const uint8_t* s, const uint8_t* p, uint32_t n) {
     uint8_t pat = 0, src = 0;
@@ -106,10 +181,20 @@ struct RasterOpTable {
     RowFn fn[256];
 };
 
+// The widest vectors the processor has: 2 AVX2, 1 SSE2, 0 none.
+int VectorLevel() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("sse2") ? 1 : 0;
+}
+
 template <bool Word, bool PatternRow>
-RasterOpTable MakeTable() {
+RasterOpTable MakeTable(int level) {
     RasterOpTable t{};
-#define MEMBLT_ENTRY(code) t.fn[code] = Word ? WordRow<code, PatternRow> : ByteRow<code, PatternRow>
+#define MEMBLT_ENTRY(code)                                    \
+    t.fn[code] = !Word        ? ByteRow<code, PatternRow>     \
+                 : level == 2 ? WordRowAvx2<code, PatternRow> \
+                 : level == 1 ? WordRowSse2<code, PatternRow> \
+                              : WordRow<code, PatternRow>
     MEMBLT_ENTRY(0x22);
     MEMBLT_ENTRY(0x33);
     MEMBLT_ENTRY(0x5A);
@@ -125,10 +210,11 @@ RasterOpTable MakeTable() {
 }
 
 // 8-bit target word and byte routines, 24-bit target word and byte routines.
-const RasterOpTable g_table8Word = MakeTable<true, false>();
-const RasterOpTable g_table8Byte = MakeTable<false, false>();
-const RasterOpTable g_table24Word = MakeTable<true, true>();
-const RasterOpTable g_table24Byte = MakeTable<false, true>();
+int g_vectorLevel = VectorLevel();
+RasterOpTable g_table8Word = MakeTable<true, false>(g_vectorLevel);
+const RasterOpTable g_table8Byte = MakeTable<false, false>(0);
+RasterOpTable g_table24Word = MakeTable<true, true>(g_vectorLevel);
+const RasterOpTable g_table24Byte = MakeTable<false, true>(0);
 
 bool UsesSource(uint32_t rop) { return OpUsesSource(rop); }
 bool UsesPattern(uint32_t rop) { return OpUsesPattern(rop); }
@@ -352,15 +438,18 @@ int32_t MemBlt(DriverRequest* r) {
     // sets them: the library routines are the widest loops there are.
     const bool rowMove =
         rop == MEMROP_S && (mode == SourceMode::InPlace || mode == SourceMode::SameRowCopy);
-    const bool rowSet = rop == MEMROP_P && t8 && mode == SourceMode::PatternOnly;
+    // A 24-bit target's pattern fill copies the pattern row.
+    const bool rowSet = rop == MEMROP_P && mode == SourceMode::PatternOnly;
     for (int32_t row = 0; row < h; ++row) {
         uint8_t* d = tw.row + txb;
         const uint8_t* s = sw.row ? sw.row + sxb : d;
         if (rowMove || rowSet) {
             if (rowMove)
                 memmove(d, s, wb);
-            else
+            else if (t8)
                 memset(d, patWord[0], wb);
+            else
+                memcpy(d, pat, wb);
             tw.row += tw.step;
             if (sw.row) sw.row += sw.step;
             continue;
@@ -477,3 +566,10 @@ void GfxMemBltFreeBuffers(void) {
 }
 
 int GfxMemBltHasBuffers(void) { return g_rowBuffer != nullptr; }
+
+int GfxMemBltUseVectors(int level) {
+    g_vectorLevel = level < 0 ? 0 : level < VectorLevel() ? level : VectorLevel();
+    g_table8Word = MakeTable<true, false>(g_vectorLevel);
+    g_table24Word = MakeTable<true, true>(g_vectorLevel);
+    return g_vectorLevel;
+}

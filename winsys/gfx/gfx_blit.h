@@ -44,3 +44,7 @@ int GfxMemBltAllocBuffers(void);
 void GfxMemBltFreeBuffers(void);
 // 1 while the buffers are held.
 int GfxMemBltHasBuffers(void);
+// The row loops use vectors up to the given width (0 none, 1 SSE2, 2 AVX2),
+// no wider than the processor has; they start with the widest. Returns the
+// width in use. Tests compare the widths with each other.
+int GfxMemBltUseVectors(int level);

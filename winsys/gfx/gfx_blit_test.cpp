@@ -240,6 +240,38 @@ TEST_F(MemBlt, EveryOperationAndFormatMatchesReference) {
     EXPECT_GT(checked, 500);
 }
 
+// Rows long enough for the vector loops (several vectors, a head before the
+// first vector boundary and a tail after the last), at every vector width
+// the processor has, against the same reference.
+TEST_F(MemBlt, WideRowsAtEveryVectorWidthMatchReference) {
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> pos(-9, 70), size(100, 330), any(0, 3);
+    const int widest = GfxMemBltUseVectors(2);
+    int checked = 0;
+    for (int level = 0; level <= widest; ++level) {
+        ASSERT_EQ(level, GfxMemBltUseVectors(level));
+        for (uint32_t tbits : {8u, 24u})
+            for (uint32_t sbits : {0u, 8u, 24u})
+                for (uint32_t rop : kRops) {
+                    if ((sbits == 0) != (rop == 0x5A || rop == 0xF0)) continue;
+                    for (int trial = 0; trial < 3; ++trial) {
+                        auto tgt = MakeBitmap(301 + any(rng), 5, tbits, &rng);
+                        auto src = sbits ? MakeBitmap(297 + any(rng), 6, sbits, &rng) : nullptr;
+                        DriverRequest r =
+                            Request(src.get(), *tgt, pos(rng), 0, pos(rng), 1, size(rng), 4, rop);
+                        r.pattern_colour = 0xFF000000u | (rng() & 0xFFFFFF);
+                        std::vector<uint8_t> want = Reference(*tgt, src.get(), r);
+                        DriverRequest copy = r;
+                        ASSERT_EQ(0, GfxMemBlt(&copy)) << level << " " << Describe(tbits, sbits, r);
+                        ASSERT_EQ(want, tgt->bits) << level << " " << Describe(tbits, sbits, r);
+                        ++checked;
+                    }
+                }
+    }
+    GfxMemBltUseVectors(2);
+    EXPECT_GT(checked, 50);
+}
+
 // The clipped rectangle reaches exactly to each edge: left, right, bottom and
 // top of the target, and of the source.
 TEST_F(MemBlt, ClipsAtEachEdge) {

@@ -140,31 +140,45 @@ uint32_t Sweep(const int16_t* s1, const int16_t* s2, int16_t* out, uint32_t capW
             // Union: the two interval lists merged by their left ends, each
             // interval joined with every one that starts inside or at its
             // end.
+            // The next left end of each list, past every coordinate once
+            // the list is used up, so that the tests need no bounds.
+            constexpr int32_t kDone = 0x10000;
             uint32_t i = 0, j = 0;
-            while (i < n1 || j < n2) {
-                int16_t l, r;
-                if (j >= n2 || (i < n1 && x1[i] <= x2[j])) {
-                    l = x1[i];
+            int32_t h1 = n1 ? x1[0] : kDone, h2 = n2 ? x2[0] : kDone;
+            if (h2 == kDone || h1 == kDone) {
+                // One list alone: the other one as it is.
+                w = n1 + n2;
+                memcpy(xo, n1 ? x1 : x2, 2 * w);
+                h1 = h2 = kDone;
+            }
+            while (h1 != kDone || h2 != kDone) {
+                int32_t l, r;
+                if (h1 <= h2) {
+                    l = h1;
                     r = x1[i + 1];
                     i += 2;
+                    h1 = i < n1 ? x1[i] : kDone;
                 } else {
-                    l = x2[j];
+                    l = h2;
                     r = x2[j + 1];
                     j += 2;
+                    h2 = j < n2 ? x2[j] : kDone;
                 }
                 for (;;) {
-                    if (i < n1 && x1[i] <= r) {
+                    if (h1 <= r) {
                         if (x1[i + 1] > r) r = x1[i + 1];
                         i += 2;
-                    } else if (j < n2 && x2[j] <= r) {
+                        h1 = i < n1 ? x1[i] : kDone;
+                    } else if (h2 <= r) {
                         if (x2[j + 1] > r) r = x2[j + 1];
                         j += 2;
+                        h2 = j < n2 ? x2[j] : kDone;
                     } else {
                         break;
                     }
                 }
-                xo[w++] = l;
-                xo[w++] = r;
+                xo[w++] = (int16_t)l;
+                xo[w++] = (int16_t)r;
             }
             r1 = r2 = 0;
         }
@@ -224,18 +238,19 @@ uint32_t Sweep(const int16_t* s1, const int16_t* s2, int16_t* out, uint32_t capW
 
 namespace {
 
-// The union of a list of rectangles, swept once from the bottom: the
-// distinct bottom and top edges cut the plane into slabs; in each slab the
-// rectangles that cover it give their x intervals, sorted and joined where
-// they overlap or touch; a slab with the same intervals as the one below
-// extends that band. The result is the region the unions would give.
+// The union of a list of rectangles, swept once from the bottom: the bottom
+// and top edges cut the plane into slabs; in each slab the rectangles that
+// cover it (kept in the order of their left edges) give their x intervals,
+// joined where they overlap or touch; a slab with the same intervals as the
+// one below extends that band. The result is the region the unions would
+// give.
 Region* BuildFromRects(uint32_t count, const Rect* rects) {
     struct Box {
         int16_t l, r, b, t;
     };
     Box* box = (Box*)GfxAlloc(sizeof(Box) * count);
-    int16_t* ys = (int16_t*)GfxAlloc(sizeof(int16_t) * 2 * count);
-    uint32_t* active = (uint32_t*)GfxAlloc(sizeof(uint32_t) * count);
+    Box* active = (Box*)GfxAlloc(sizeof(Box) * count);
+    Box* merged = (Box*)GfxAlloc(sizeof(Box) * count);
     int16_t* xs = (int16_t*)GfxAlloc(sizeof(int16_t) * 2 * count);
     // At most two bands a rectangle (and one more), each with at most two x
     // values a rectangle; the band data is a 16-bit size: never more than
@@ -244,7 +259,7 @@ Region* BuildFromRects(uint32_t count, const Rect* rects) {
     const uint32_t capWords = most < 0xFFFF / 2 ? (uint32_t)most : 0xFFFF / 2;
     int16_t* out = (int16_t*)GfxAlloc(capWords * 2);
     Region* result = nullptr;
-    if (box && ys && active && xs && out) {
+    if (box && active && merged && xs && out) {
         uint32_t n = 0;
         for (uint32_t i = 0; i < count; i++) {
             const Rect& rc = rects[i];
@@ -255,14 +270,33 @@ Region* BuildFromRects(uint32_t count, const Rect* rects) {
             Rect none = {0, 0, 0, 0};
             result = NewRectRegion(none);
         } else {
-            std::sort(box, box + n, [](const Box& a, const Box& b) { return a.b < b.b; });
-            uint32_t ny = 0;
+            // By bottom edge, then left edge: the rectangles joining at one
+            // y come in the order the active list keeps. A radix sort (four
+            // stable passes of a byte each, least significant first, a pass
+            // skipped when every box has the same byte there) is linear in
+            // the count.
+            auto key = [](const Box& x) {
+                return (uint32_t)((uint16_t)x.b ^ 0x8000u) << 16 | ((uint16_t)x.l ^ 0x8000u);
+            };
+            uint32_t hist[4][256] = {};
             for (uint32_t i = 0; i < n; i++) {
-                ys[ny++] = box[i].b;
-                ys[ny++] = box[i].t;
+                const uint32_t k = key(box[i]);
+                for (int d = 0; d < 4; d++) hist[d][k >> (8 * d) & 0xFF]++;
             }
-            std::sort(ys, ys + ny);
-            ny = (uint32_t)(std::unique(ys, ys + ny) - ys);
+            Box* from = box;
+            Box* to = merged;
+            for (int d = 0; d < 4; d++) {
+                uint32_t* h = hist[d];
+                if (h[key(from[0]) >> (8 * d) & 0xFF] == n) continue;
+                for (uint32_t v = 0, at = 0; v < 256; v++) {
+                    const uint32_t c = h[v];
+                    h[v] = at;
+                    at += c;
+                }
+                for (uint32_t i = 0; i < n; i++) to[h[key(from[i]) >> (8 * d) & 0xFF]++] = from[i];
+                std::swap(from, to);
+            }
+            if (from != box) memcpy(box, from, sizeof(Box) * n);
             uint32_t pos = 0, bands = 0, prev = 0, na = 0, next = 0;
             bool fits = true;
             auto emit = [&](int16_t yb, int16_t yt, const int16_t* x, uint32_t w) {
@@ -285,26 +319,40 @@ Region* BuildFromRects(uint32_t count, const Rect* rects) {
                 pos += 4 + w;
                 bands++;
             };
-            emit(kYMin, ys[0], nullptr, 0);
-            for (uint32_t k = 0; k + 1 < ny && fits; k++) {
-                int16_t y = ys[k];
-                // Rectangles that end here leave; those that start here join,
-                // kept in the order of their left edges.
+            int16_t y = box[0].b;
+            emit(kYMin, y, nullptr, 0);
+            while (fits) {
+                // Rectangles that end here leave; the lowest top of those
+                // that stay is where the slab may end.
+                int32_t end = 0x10000;
                 uint32_t keep = 0;
                 for (uint32_t a = 0; a < na; a++)
-                    if (box[active[a]].t > y) active[keep++] = active[a];
-                na = keep;
-                while (next < n && box[next].b == y) {
-                    uint32_t a = na++;
-                    while (a > 0 && box[active[a - 1]].l > box[next].l) {
-                        active[a] = active[a - 1];
-                        a--;
+                    if (active[a].t > y) {
+                        if (active[a].t < end) end = active[a].t;
+                        active[keep++] = active[a];
                     }
-                    active[a] = next++;
+                na = keep;
+                // Those that start here join, merged into the active list by
+                // their left edges.
+                uint32_t first = next;
+                while (next < n && box[next].b == y) {
+                    if (box[next].t < end) end = box[next].t;
+                    next++;
                 }
+                if (next > first) {
+                    uint32_t i = 0, j = first, m = 0;
+                    while (i < na && j < next)
+                        merged[m++] = box[j].l < active[i].l ? box[j++] : active[i++];
+                    while (i < na) merged[m++] = active[i++];
+                    while (j < next) merged[m++] = box[j++];
+                    std::swap(active, merged);
+                    na = m;
+                }
+                if (next < n && box[next].b < end) end = box[next].b;
+                if (na == 0 && next == n) break;
                 uint32_t w = 0;
                 for (uint32_t a = 0; a < na; a++) {
-                    const Box& b = box[active[a]];
+                    const Box& b = active[a];
                     if (w && b.l <= xs[w - 1]) {
                         if (b.r > xs[w - 1]) xs[w - 1] = b.r;
                     } else {
@@ -312,9 +360,10 @@ Region* BuildFromRects(uint32_t count, const Rect* rects) {
                         xs[w++] = b.r;
                     }
                 }
-                emit(y, ys[k + 1], xs, w);
+                emit(y, (int16_t)end, xs, w);
+                y = (int16_t)end;
             }
-            if (fits) emit(ys[ny - 1], kYMax, nullptr, 0);
+            if (fits) emit(y, kYMax, nullptr, 0);
             if (fits) {
                 int16_t* d = (int16_t*)GfxAlloc(pos * 2);
                 if (d) {
@@ -326,8 +375,8 @@ Region* BuildFromRects(uint32_t count, const Rect* rects) {
         }
     }
     GfxFree(box);
-    GfxFree(ys);
     GfxFree(active);
+    GfxFree(merged);
     GfxFree(xs);
     GfxFree(out);
     return result;

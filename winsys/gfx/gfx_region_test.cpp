@@ -461,6 +461,36 @@ TEST(Region, BuiltFromManyRectanglesIsTheirUnion) {
     }
 }
 
+// Edges at the ends of the coordinate range and on both sides of zero (every
+// byte of the sort keys differs somewhere), including the pinned ones.
+TEST(Region, BuiltFromRectanglesAtTheLimits) {
+    std::mt19937 rng(5);
+    const int xs[] = {-32768, -32767, -256, -255, -1, 0, 1, 255, 256, 32766, 32767};
+    const int ys[] = {-32767, -32766, -257, -1, 0, 1, 256, 32765, 32766};
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<Rect> rs;
+        int n = 2 + (int)(rng() % 30);
+        for (int i = 0; i < n; ++i) {
+            int l = xs[rng() % 11], r = xs[rng() % 11], b = ys[rng() % 9], t = ys[rng() % 9];
+            rs.push_back({std::min(l, r), std::min(b, t), std::max(l, r), std::max(b, t)});
+        }
+        Region* mine = GfxNewRegion((uint32_t)rs.size(), rs.data(), 0);
+        ASSERT_NE(mine, nullptr);
+        pixman_region32_t ref;
+        pixman_region32_init(&ref);
+        for (const Rect& r : rs) {
+            pixman_region32_t one;
+            PixmanFromRect(&one, r);
+            pixman_region32_union(&ref, &ref, &one);
+            pixman_region32_fini(&one);
+        }
+        ASSERT_EQ("", CheckBands(mine)) << trial;
+        ASSERT_EQ(Str(PixmanRects(&ref)), Str(Enumerate(mine, 1))) << trial;
+        pixman_region32_fini(&ref);
+        GfxFreeRegion(&mine, 0);
+    }
+}
+
 TEST(Region, ManyRectanglesBeyondTheScratchBlock) {
     // A checkerboard is far larger than the 4096-byte work block.
     std::vector<Rect> rs;

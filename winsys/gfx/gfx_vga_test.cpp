@@ -3,6 +3,7 @@
 // shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "disp_fixture.h"
@@ -254,6 +255,122 @@ TEST_F(VgaTest, ScreenCopiesInEveryDirection) {
     for (int32_t j = 0; j < 8; j++)
         for (int32_t i = 0; i < 637; i++) ref.At(3 + i, 472 + j) = old.At(i, j);
     EXPECT_TRUE(DispTestMatches(ref, colours));
+}
+
+// Bitmaps (8-bit and 1-bit, opaque and transparent) put and rectangles
+// copied whole planes at a time, at random places, sizes and overlaps (the
+// screen's edges included), against the reference screen after every step.
+TEST_F(VgaTest, RandomPutsAndCopiesMatchTheReference) {
+    std::mt19937 rng(29);
+    Scatter(0, 0, 640, 480, rng);
+    ASSERT_TRUE(DispTestMatches(ref, colours));
+    const int32_t W = 123, H = 37;
+    const uint32_t stride = ((uint32_t)W + 3) & ~3u;
+    std::vector<uint8_t> src(stride * H);
+    for (auto& v : src) v = (uint8_t)rng();
+    TestBm b(W, H, 8, GfxScanSize(W, H, 8));
+    for (int i = 0; i < 256; i++) b.SetColour(i, kVga[i & 15]);
+    DriverRequest q = {};
+    q.source = b.bm();
+    q.width = W;
+    q.height = H;
+    q.bits = src.data();
+    ASSERT_EQ(DispSetBitmapBits(&q), 0);
+    auto pick = [&](int32_t n) { return (int32_t)(rng() % (uint32_t)n); };
+    const int32_t MW = 301, MH = 50;
+    const uint32_t mstride = ((MW + 31) / 32) * 4;
+    TestBm mono(MW, MH, 1, mstride * MH);
+    for (auto& v : mono.bits) v = (uint8_t)rng();
+    for (int step = 0; step < 60; step++) {
+        DriverRequest r = {};
+        if (step % 2 == 0) {
+            r.source = b.bm();
+            r.source_x = pick(W);
+            r.source_y = pick(H);
+            r.width = 1 + pick(W - r.source_x);
+            r.height = 1 + pick(H - r.source_y);
+            r.target_x = step % 6 == 0 ? 640 - pick(20) - 1 : pick(640);
+            r.target_y = step % 8 == 0 ? 480 - pick(20) - 1 : pick(480);
+            ASSERT_EQ(DispPutBitmap(&r), 0);
+            int32_t w = GfxMin(r.width, 640 - r.target_x), h = GfxMin(r.height, 480 - r.target_y);
+            for (int32_t j = 0; j < h; j++)
+                for (int32_t i = 0; i < w; i++)
+                    ref.At(r.target_x + i, r.target_y + j) =
+                        src[(size_t)(r.source_y + j) * stride + r.source_x + i] & 15;
+            // And a 1-bit bitmap, opaque or transparent, somewhere else.
+            DriverRequest m = r;
+            m.source = mono.bm();
+            m.source_x = pick(MW);
+            m.source_y = pick(MH);
+            m.width = 1 + pick(MW - m.source_x);
+            m.height = 1 + pick(MH - m.source_y);
+            m.target_x = pick(640);
+            m.target_y = pick(480);
+            m.fg_colour = (uint32_t)pick(16);
+            m.bg_colour = (uint32_t)pick(16);
+            m.bg_mix = step % 4 == 0 ? 5 : 2;
+            ASSERT_EQ(DispPutBitmap(&m), 0);
+            w = GfxMin(m.width, 640 - m.target_x);
+            h = GfxMin(m.height, 480 - m.target_y);
+            for (int32_t j = 0; j < h; j++)
+                for (int32_t i = 0; i < w; i++) {
+                    const int32_t x = m.source_x + i;
+                    const bool one =
+                        mono.bits[(size_t)(m.source_y + j) * mstride + x / 8] >> (7 - x % 8) & 1;
+                    if (one || m.bg_mix != 5)
+                        ref.At(m.target_x + i, m.target_y + j) =
+                            (uint8_t)(one ? m.fg_colour : m.bg_colour);
+                }
+        } else {
+            r.source = DRV_NO_BITMAP;
+            r.width = 1 + pick(step % 5 == 1 ? 640 : 200);
+            r.height = 1 + pick(step % 7 == 1 ? 480 : 120);
+            r.source_x = pick(641 - r.width);
+            r.source_y = pick(481 - r.height);
+            // Near the source half the time, so that the two overlap.
+            r.target_x = step % 4 == 1
+                             ? GfxMax(0, GfxMin(640 - r.width, r.source_x + pick(33) - 16))
+                             : pick(641 - r.width);
+            r.target_y = step % 4 == 1 ? GfxMax(0, GfxMin(480 - r.height, r.source_y + pick(9) - 4))
+                                       : pick(481 - r.height);
+            ASSERT_EQ(DispCopyScreenRect(&r), 0);
+            RefScreen old = ref;
+            for (int32_t j = 0; j < r.height; j++)
+                for (int32_t i = 0; i < r.width; i++)
+                    ref.At(r.target_x + i, r.target_y + j) = old.At(r.source_x + i, r.source_y + j);
+        }
+        ASSERT_TRUE(DispTestMatches(ref, colours))
+            << "step " << step << ": " << r.source_x << "," << r.source_y << " -> " << r.target_x
+            << "," << r.target_y << " " << r.width << "x" << r.height;
+        // And read back into an 8-bit bitmap, the rest of which stays as it was.
+        if (step % 3 == 0) {
+            const int32_t bw = 1 + pick(260), bh = 1 + pick(90);
+            const uint32_t bs = ((uint32_t)bw + 3) & ~3u;
+            TestBm g(bw, bh, 8, bs * (uint32_t)bh);
+            memset(g.bits.data(), 0xEE, g.bits.size());
+            DriverRequest q = {};
+            q.source = g.bm();
+            q.source_x = step % 2 ? 640 - pick(40) - 1 : pick(640);
+            q.source_y = pick(480);
+            q.target_x = pick(bw);
+            q.target_y = pick(bh);
+            q.width = 1 + pick(bw);
+            q.height = 1 + pick(bh);
+            ASSERT_EQ(DispGetBitmap(&q), 0);
+            const int32_t w = std::min({q.width, 640 - q.source_x, bw - q.target_x});
+            const int32_t h = std::min({q.height, 480 - q.source_y, bh - q.target_y});
+            for (int32_t j = 0; j < bh; j++)
+                for (int32_t i = 0; i < bw; i++) {
+                    const bool in = i >= q.target_x && i < q.target_x + w && j >= q.target_y &&
+                                    j < q.target_y + h;
+                    const uint8_t want =
+                        in ? ref.At(q.source_x + i - q.target_x, q.source_y + j - q.target_y)
+                           : 0xEE;
+                    ASSERT_EQ(want, g.bits[(size_t)j * bs + i])
+                        << "step " << step << " read " << i << "," << j;
+                }
+        }
+    }
 }
 
 TEST_F(VgaTest, ScreenIntoAnEightBitBitmap) {

@@ -16,6 +16,16 @@ inline void Wr(uint32_t off, uint8_t v) { PcPoke8(0xA0000 + off, v); }
 // Offset of the byte of screen column x in the row y counts from the bottom.
 inline uint32_t Addr(int32_t x, int32_t y) { return (uint32_t)(479 - y) * 80 + (uint32_t)x / 8; }
 
+// The bits of a byte one to a byte, bit 7 first (in memory order).
+constexpr struct SpreadTable {
+    uint64_t v[256];
+    constexpr SpreadTable() : v() {
+        for (int b = 0; b < 256; b++)
+            for (int k = 0; k < 8; k++) v[b] |= (uint64_t)((b >> (7 - k)) & 1) << (8 * k);
+    }
+    constexpr uint64_t operator[](int b) const { return v[b]; }
+} kSpreadBits;
+
 // The byte span of w pixels from x: bytes, and the masks of the first and
 // last byte (the same byte when bytes is 1).
 struct Span {
@@ -31,11 +41,6 @@ Span SpanOf(int32_t x, int32_t w) {
     if (s.bytes == 1) s.first = s.last = (uint8_t)(s.first & s.last);
     return s;
 }
-inline uint8_t MaskAt(const Span& s, int32_t k) {
-    if (k == 0) return s.first;
-    if (k == s.bytes - 1) return s.last;
-    return 0xFF;
-}
 
 // Clips a transfer rectangle to the screen (the right and top edges, as the
 // entries do, and the left and bottom edges, which callers never pass).
@@ -48,115 +53,187 @@ bool ClipToScreen(int32_t& sx, int32_t& sy, int32_t& tx, int32_t& ty, int32_t& w
     return w > 0 && h > 0;
 }
 
-// One plane's row of aligned bytes in write mode 0: partial bytes through
-// the bit mask over the latches, the whole bytes as one run.
-void PutAlignedRow(uint32_t off, const Span& s, const uint8_t* aligned) {
-    int32_t k0 = 0, k1 = s.bytes - 1;
-    if (s.first != 0xFF) {
-        Gc(8, s.first);
-        Rd(off);
-        Wr(off, aligned[0]);
-        k0 = 1;
+// A plane's part of a screen rectangle, from its top row to its bottom row,
+// goes through the window as one run: one call into the PC a plane instead of
+// one or more a row. The bytes of the run outside the rectangle (the ends of
+// the rows between) and the bits outside the rectangle's partial bytes are
+// written back as they were read; in write mode 0 with the full bit mask a
+// plane's byte is exactly the byte written. Interrupts are off during an
+// entry, so the run buffers have one user at a time.
+uint8_t g_run[480 * 80], g_source_run[480 * 80];
+
+// Reads plane p's bytes [first, first + n) of the window.
+void ReadPlaneRun(int p, uint32_t first, uint32_t n, uint8_t* out) {
+    Gc(5, 0x00);
+    Gc(4, (uint8_t)p);
+    PcMemRead(0xA0000 + first, out, n);
+}
+
+// The window offset and length of the run of a rectangle's rows.
+inline uint32_t RunFirst(int32_t x, int32_t y, int32_t h) { return Addr(x, y + h - 1); }
+inline uint32_t RunBytes(int32_t x, int32_t w, int32_t h) {
+    return (uint32_t)(h - 1) * 80 + (uint32_t)SpanOf(x, w).bytes;
+}
+
+// Rows ty .. ty + h - 1 of plane p from tx, w pixels wide: row(j, out) gives
+// row ty + j as bits starting at bit tx % 8 of out[0], SpanOf(tx, w).bytes
+// bytes. run holds the plane's run as read already, or is null.
+template <typename RowFn>
+void WritePlaneRows(int p, int32_t tx, int32_t ty, int32_t w, int32_t h, RowFn row,
+                    uint8_t* run = nullptr) {
+    const Span s = SpanOf(tx, w);
+    const uint32_t first = RunFirst(tx, ty, h);
+    const uint32_t n = RunBytes(tx, w, h);
+    const bool covered = s.first == 0xFF && s.last == 0xFF && (h == 1 || s.bytes == 80);
+    if (!run) {
+        run = g_run;
+        if (!covered) ReadPlaneRun(p, first, n, run);
     }
-    if (s.bytes > 1 && s.last != 0xFF) {
-        Gc(8, s.last);
-        Rd(off + (uint32_t)k1);
-        Wr(off + (uint32_t)k1, aligned[k1]);
-        k1--;
+    const int32_t e = s.bytes - 1;
+    for (int32_t j = 0; j < h; j++) {
+        uint8_t* d = run + (uint32_t)(h - 1 - j) * 80;
+        const uint8_t head = d[0], tail = d[e];
+        row(j, d);
+        d[0] = (uint8_t)((d[0] & s.first) | (head & ~s.first));
+        d[e] = (uint8_t)((d[e] & s.last) | (tail & ~s.last));
     }
-    if (k0 <= k1) {
-        Gc(8, 0xFF);
-        PcMemWrite(0xA0000 + off + (uint32_t)k0, aligned + k0, (size_t)(k1 - k0 + 1));
+    Gc(5, 0x00);
+    Gc(1, 0x00);
+    Gc(3, 0x00);
+    Gc(8, 0xFF);
+    MapMask((uint8_t)(1 << p));
+    PcMemWrite(0xA0000 + first, run, n);
+}
+
+// out[i] = (q[i] << shift | q[i + 1] >> (8 - shift)) & 0xFF for i below n (a
+// multiple of 4; shift 1 to 7; q[n] is read). Each byte of a word shifted
+// up and the next byte's top bits shifted in, the bits that cross into a
+// neighbouring byte masked off, so the byte order of the word does not
+// matter.
+template <typename V>
+inline void ShiftBytesOf(const uint8_t* q, uint32_t n, int32_t shift, uint8_t* out) {
+    const uint32_t hi = 0x01010101u * (uint8_t)(0xFF << shift);
+    const uint32_t lo = 0x01010101u * (uint8_t)(0xFF >> (8 - shift));
+    uint32_t i = 0;
+    if constexpr (sizeof(V) > 4) {
+        V keep_hi, keep_lo;
+        for (unsigned l = 0; l < sizeof(V) / 4; l++) keep_hi[l] = hi, keep_lo[l] = lo;
+        for (; i + sizeof(V) <= n; i += sizeof(V)) {
+            V a, b;
+            memcpy(&a, q + i, sizeof(V));
+            memcpy(&b, q + i + 1, sizeof(V));
+            V v = ((a << shift) & keep_hi) | ((b >> (8 - shift)) & keep_lo);
+            memcpy(out + i, &v, sizeof(V));
+        }
     }
+    for (; i < n; i += 4) {
+        uint32_t a, b;
+        memcpy(&a, q + i, 4);
+        memcpy(&b, q + i + 1, 4);
+        const uint32_t v = ((a << shift) & hi) | ((b >> (8 - shift)) & lo);
+        memcpy(out + i, &v, 4);
+    }
+}
+typedef uint32_t ShiftVec __attribute__((vector_size(32)));
+void ShiftBytes(const uint8_t* q, uint32_t n, int32_t shift, uint8_t* out) {
+    ShiftBytesOf<uint32_t>(q, n, shift, out);
+}
+// The same 32 bytes a step in AVX2 registers, when the processor has them;
+// the vectors never leave this function.
+__attribute__((target("avx2"))) void ShiftBytesAvx2(const uint8_t* q, uint32_t n, int32_t shift,
+                                                    uint8_t* out) {
+    ShiftBytesOf<ShiftVec>(q, n, shift, out);
+}
+const bool g_shift_avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// out[m] for m below count: the eight bits of src[0 .. n) from bit
+// from + 8 m on (from is -7 to 7; bits before the first byte or past the last
+// read as 0): a whole run realigned at once, four bytes a step.
+uint8_t g_shifted[480 * 80 + 4];
+void ShiftRun(const uint8_t* src, uint32_t n, int32_t from, uint8_t* out, uint32_t count) {
+    if (from == 0) {
+        memcpy(out, src, GfxMin(n, count));
+        if (count > n) memset(out + n, 0, count - n);
+        return;
+    }
+    const int32_t byte0 = from < 0 ? -1 : 0, shift = from - 8 * byte0;
+    auto at = [&](int32_t i) -> uint32_t { return i >= 0 && i < (int32_t)n ? src[i] : 0; };
+    auto edge = [&](uint32_t m) {
+        return (uint8_t)((at((int32_t)m + byte0) << 8 | at((int32_t)m + byte0 + 1)) << shift >> 8);
+    };
+    uint32_t m = 0;
+    for (; m < count && (int32_t)m + byte0 < 0; m++) out[m] = edge(m);
+    // The middle, where every byte read lies inside src.
+    if ((int32_t)m + byte0 >= 0) {
+        int32_t room = (int32_t)n - 1 - byte0 - (int32_t)m;  // bytes with a next byte inside
+        uint32_t k = (uint32_t)GfxMax(0, GfxMin((int32_t)(count - m), room));
+        k &= ~3u;
+        if (k) {
+            (g_shift_avx2 ? ShiftBytesAvx2 : ShiftBytes)(src + (int32_t)m + byte0, k, shift,
+                                                         out + m);
+            m += k;
+        }
+    }
+    for (; m < count; m++) out[m] = edge(m);
 }
 
 // Planar bits (plane 3 first, plane_bytes apart, rows of row_bytes from the
-// bottom) onto the screen, plane by plane through the map mask.
+// bottom) onto the screen, plane by plane.
 void PutPlanar(const uint8_t* bits, uint32_t row_bytes, uint32_t plane_bytes, int32_t sx,
                int32_t sy, int32_t tx, int32_t ty, int32_t w, int32_t h) {
-    uint8_t aligned[82];
-    const Span s = SpanOf(tx, w);
-    Gc(1, 0x00);
-    Gc(0, 0x0F);
-    Gc(5, 0x00);
     for (int p = 3; p >= 0; p--) {
-        MapMask((uint8_t)(1 << p));
         const uint8_t* area = bits + (size_t)(3 - p) * plane_bytes;
-        for (int32_t j = 0; j < h; j++) {
-            DispAlignBits(area + (size_t)(sy + j) * row_bytes, sx, tx % 8, w, aligned);
-            PutAlignedRow(Addr(tx, ty + j), s, aligned);
-        }
+        WritePlaneRows(p, tx, ty, w, h, [&](int32_t j, uint8_t* out) {
+            const uint8_t* row = area + (size_t)(sy + j) * row_bytes;
+            // At the same bit offset the bytes go as they are (the bits
+            // outside the rectangle are masked off when the row is merged).
+            if (sx % 8 == tx % 8)
+                memcpy(out, row + sx / 8, (size_t)(tx % 8 + w + 7) / 8);
+            else
+                DispAlignBits(row, sx, tx % 8, w, out);
+        });
     }
+    Gc(4, 0x00);
     DispVgaResetRegisters();
 }
 
-// A 1-bit source in two colours, or transparent where its bits are 0.
+// A 1-bit source in two colours, or transparent where its bits are 0: the
+// source rows realigned once, then each plane's run changed in memory (the
+// plane's bit of the foreground where a bit is 1, of the background or what
+// was there where it is 0).
 void PutMono(const BitmapRec* bm, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t w,
              int32_t h, uint8_t fg, uint8_t bg, bool transparent) {
+    static uint8_t rows[480][82];
     const uint32_t stride = (((uint32_t)bm->info.width + 7) / 8 + 3) & ~3u;
-    const Span s = SpanOf(tx, w);
-    uint8_t aligned[82];
-    auto row = [&](int32_t j) {
-        DispAlignBits(bm->bits + (size_t)(sy + j) * stride, sx, tx % 8, w, aligned);
-    };
-    fg &= 0x0F;
-    bg &= 0x0F;
-    if (transparent) {
-        Gc(5, 0x03);
-        Gc(0, fg);
-        Gc(8, 0xFF);
-        for (int32_t j = 0; j < h; j++) {
-            row(j);
-            uint32_t off = Addr(tx, ty + j);
-            for (int32_t k = 0; k < s.bytes; k++) {
-                Rd(off + (uint32_t)k);
-                Wr(off + (uint32_t)k, (uint8_t)(aligned[k] & MaskAt(s, k)));
-            }
+    const int32_t bytes = SpanOf(tx, w).bytes;
+    for (int32_t j = 0; j < h; j++)
+        DispAlignBits(bm->bits + (size_t)(sy + j) * stride, sx, tx % 8, w, rows[j]);
+    for (int p = 3; p >= 0; p--) {
+        const uint8_t f = (fg >> p & 1) ? 0xFF : 0x00, b = (bg >> p & 1) ? 0xFF : 0x00;
+        uint8_t* run = nullptr;
+        if (transparent) {
+            // The bytes under the 0 bits stay, so the run is read whatever
+            // the rectangle covers.
+            run = g_run;
+            ReadPlaneRun(p, RunFirst(tx, ty, h), RunBytes(tx, w, h), run);
         }
-        DispVgaResetRegisters();
-        return;
+        WritePlaneRows(
+            p, tx, ty, w, h,
+            [&](int32_t j, uint8_t* out) {
+                const uint8_t* a = rows[j];
+                if (transparent)
+                    for (int32_t k = 0; k < bytes; k++)
+                        out[k] = (uint8_t)((out[k] & ~a[k]) | (a[k] & f));
+                else
+                    for (int32_t k = 0; k < bytes; k++)
+                        out[k] = (uint8_t)((a[k] & f) | (~a[k] & b));
+            },
+            run);
     }
-    // Partial-byte columns: the background as a fill does, then the
-    // foreground through write mode 3 over what the latches read.
-    auto column = [&](int32_t k, uint8_t mask) {
-        Gc(5, 0x02);
-        Gc(3, 0x00);
-        Gc(8, mask);
-        for (int32_t j = 0; j < h; j++) {
-            uint32_t off = Addr(tx, ty + j) + (uint32_t)k;
-            Rd(off);
-            Wr(off, bg);
-        }
-        Gc(5, 0x03);
-        Gc(8, 0xFF);
-        Gc(0, fg);
-        for (int32_t j = 0; j < h; j++) {
-            row(j);
-            uint32_t off = Addr(tx, ty + j) + (uint32_t)k;
-            Rd(off);
-            Wr(off, (uint8_t)(aligned[k] & mask));
-        }
-    };
-    int32_t k0 = 0, k1 = s.bytes - 1;
-    if (s.first != 0xFF) column(0, s.first), k0 = 1;
-    if (s.bytes > 1 && s.last != 0xFF) column(s.bytes - 1, s.last), k1 = s.bytes - 2;
-    if (k0 <= k1) {
-        // Whole bytes: the latches hold the background in every plane, so
-        // one write gives the foreground for 1 bits and the background for
-        // 0 bits.
-        Gc(5, 0x03);
-        MapMask(0x0F);
-        Gc(8, 0xFF);
-        Gc(0, bg);
-        Wr(0xFFFE, 0xFF);
-        Rd(0xFFFE);
-        Gc(0, fg);
-        for (int32_t j = 0; j < h; j++) {
-            row(j);
-            uint32_t off = Addr(tx, ty + j);
-            PcMemWrite(0xA0000 + off + (uint32_t)k0, aligned + k0, (size_t)(k1 - k0 + 1));
-        }
-    }
+    Gc(4, 0x00);
     DispVgaResetRegisters();
 }
 
@@ -240,16 +317,40 @@ void DispAlignBits(const uint8_t* src, int32_t sbit, int32_t dbit, int32_t n, ui
         return;
     }
     // Output bit b of byte k is source bit sbit - dbit + 8 k + b: a byte-wide
-    // window of the source shifted by the difference of the two offsets.
+    // window of the source shifted by the difference of the two offsets,
+    // the same shift for every byte.
     int32_t first = sbit - dbit;  // source bit of output bit 0 (may be < 0)
     int32_t last = sbit + n - 1;  // last source bit used
-    for (int32_t k = 0; k < bytes; k++) {
-        int32_t s = first + 8 * k;
-        int32_t byte = s >= 0 ? s / 8 : -((7 - s) / 8);
-        int32_t shift = s - 8 * byte;  // 0..7
-        uint32_t hi = (byte >= 0 && 8 * byte <= last) ? src[byte] : 0;
-        uint32_t lo = (byte + 1 >= 0 && 8 * (byte + 1) <= last) ? src[byte + 1] : 0;
-        out[k] = (uint8_t)(((hi << 8 | lo) << shift) >> 8);
+    int32_t byte0 = first >= 0 ? first / 8 : -((7 - first) / 8);
+    int32_t shift = first - 8 * byte0;  // 0..7
+    int32_t used = last / 8 + 1;        // source bytes src[0 .. used)
+    uint8_t pad[264];
+    if (used + 6 <= (int32_t)sizeof pad) {
+        // The source bytes used, with a zero byte on either side, so that
+        // the loop needs no test at the ends.
+        pad[0] = 0;
+        memcpy(pad + 1, src, (size_t)used);
+        pad[used + 1] = 0;
+        memset(pad + used + 2, 0, 4);
+        const uint8_t* q = pad + 1 + byte0;
+        int32_t k = 0;
+        // Four bytes a step: a big-endian word shifted, the next byte's high
+        // bits shifted in (shift is 1..7 here).
+        for (; k + 4 <= bytes; k += 4) {
+            uint32_t v;
+            memcpy(&v, q + k, 4);
+            v = __builtin_bswap32(v) << shift | (uint32_t)q[k + 4] >> (8 - shift);
+            v = __builtin_bswap32(v);
+            memcpy(out + k, &v, 4);
+        }
+        for (; k < bytes; k++) out[k] = (uint8_t)(((uint32_t)q[k] << 8 | q[k + 1]) << shift >> 8);
+    } else {
+        for (int32_t k = 0; k < bytes; k++) {
+            int32_t byte = byte0 + k;
+            uint32_t hi = (byte >= 0 && 8 * byte <= last) ? src[byte] : 0;
+            uint32_t lo = (byte + 1 >= 0 && 8 * (byte + 1) <= last) ? src[byte + 1] : 0;
+            out[k] = (uint8_t)(((hi << 8 | lo) << shift) >> 8);
+        }
     }
     // Bits outside the run are 0.
     out[0] &= (uint8_t)(0xFF >> dbit);
@@ -297,23 +398,21 @@ int DispVgaGetBitmap(DriverRequest* r) {
     h = GfxMin(h, GfxMin(480 - sy, bm->info.height - ty));
     if (w <= 0 || h <= 0) return 0;
     const uint32_t stride = ((uint32_t)bm->info.width + 3) & ~3u;
-    uint8_t* line = g_disp_vga.line;
-    int32_t n = GfxMin((w + 14) / 8, 80 - sx / 8);
-    Gc(5, 0x00);
+    int32_t n = GfxMin((sx % 8 + w + 7) / 8, 80 - sx / 8);
+    // Each plane's rows as one run (plane 3 first), then the pixels of a
+    // row from its four plane bytes eight at a time.
+    static uint8_t planes[4][480 * 80];
+    const uint32_t first = Addr(sx, sy + h - 1), run = (uint32_t)(h - 1) * 80 + (uint32_t)n;
+    for (int p = 3; p >= 0; p--) ReadPlaneRun(p, first, run, planes[3 - p]);
+    uint8_t pixels[82 * 8];
     for (int32_t j = 0; j < h; j++) {
-        uint32_t off = Addr(sx, sy + j);
-        for (int p = 3; p >= 0; p--) {
-            Gc(4, (uint8_t)p);
-            PcMemRead(0xA0000 + off, line + (3 - p) * 80, (size_t)n);
+        const uint32_t at = (uint32_t)(h - 1 - j) * 80;
+        for (int32_t k = 0; k < n; k++) {
+            uint64_t v = 0;
+            for (int q = 0; q < 4; q++) v = v << 1 | kSpreadBits[planes[q][at + (uint32_t)k]];
+            memcpy(pixels + 8 * k, &v, 8);
         }
-        uint8_t* out = bm->bits + (size_t)(ty + j) * stride + tx;
-        for (int32_t i = 0; i < w; i++) {
-            int32_t b = sx % 8 + i;
-            uint8_t v = 0;
-            for (int p = 3; p >= 0; p--)
-                v = (uint8_t)(v << 1 | (line[(3 - p) * 80 + b / 8] >> (7 - b % 8) & 1));
-            out[i] = v;
-        }
+        memcpy(bm->bits + (size_t)(ty + j) * stride + tx, pixels + sx % 8, (size_t)w);
     }
     DispVgaResetRegisters();
     Gc(4, 0x00);
@@ -340,95 +439,38 @@ int DispVgaCopyScreenRect(DriverRequest* r) {
     w = GfxMin(w, GfxMin(640 - sx, 640 - tx));
     h = GfxMin(h, GfxMin(480 - sy, 480 - ty));
     if (w <= 0 || h <= 0) return 0;
-    // Rows from the top down when the target is higher, so that no source
-    // row is overwritten before it is read.
-    const bool down = sy < ty;
-    auto row_of = [&](int32_t k) { return down ? h - 1 - k : k; };
-    if (sx % 8 == tx % 8) {
-        const Span s = SpanOf(tx, w);
-        const bool leftward = sx < tx;
-        // Partial bytes: the four planes read one by one, then written
-        // through the bit mask over the target's latches.
-        auto partial = [&](uint32_t so, uint32_t to, uint8_t m) {
-            uint8_t planes[4];
-            Gc(5, 0x00);
-            Gc(1, 0x00);
-            Gc(8, m);
-            for (int p = 3; p >= 0; p--) {
-                Gc(4, (uint8_t)p);
-                planes[p] = Rd(so);
-            }
-            Rd(to);
-            for (int p = 0; p < 4; p++) {
-                MapMask((uint8_t)(1 << p));
-                Wr(to, planes[p]);
-            }
-            MapMask(0x0F);
-        };
-        int32_t k0 = s.first != 0xFF ? 1 : 0;
-        int32_t k1 = (s.bytes > 1 && s.last != 0xFF) ? s.bytes - 2 : s.bytes - 1;
-        if (s.bytes == 1 && s.first != 0xFF) k1 = -1;
-        for (int32_t k = 0; k < h; k++) {
-            int32_t j = row_of(k);
-            uint32_t so = Addr(sx, sy + j), to = Addr(tx, ty + j);
-            // In the order that reads every byte before it is overwritten:
-            // from the right when the copy moves right.
-            if (leftward && s.bytes > 1 && s.last != 0xFF)
-                partial(so + (uint32_t)s.bytes - 1, to + (uint32_t)s.bytes - 1, s.last);
-            if (!leftward && s.first != 0xFF) partial(so, to, s.first);
-            if (k0 <= k1) {
-                // Whole bytes: write mode 1, one latch read and one write of
-                // all four planes a byte, as one string move.
-                Gc(5, 0x01);
-                Gc(8, 0xFF);
-                PcMemMove(0xA0000 + to + (uint32_t)k0, 0xA0000 + so + (uint32_t)k0,
-                          (size_t)(k1 - k0 + 1), leftward);
-            }
-            if (leftward && s.first != 0xFF) partial(so, to, s.first);
-            if (!leftward && s.bytes > 1 && s.last != 0xFF)
-                partial(so + (uint32_t)s.bytes - 1, to + (uint32_t)s.bytes - 1, s.last);
+    // A plane at a time: all of the plane's source rows are read before any
+    // of its target rows is written, whatever the overlap, and a plane's
+    // writes touch no other plane.
+    const uint32_t first = Addr(sx, sy + h - 1);
+    const int32_t ns = GfxMin((sx % 8 + w + 7) / 8, 80 - sx / 8);
+    const uint32_t n = (uint32_t)(h - 1) * 80 + (uint32_t)ns;
+    // The source and the target rows are both 80 bytes apart, so the whole
+    // source run realigned by the difference of the bit offsets holds every
+    // target row in place.
+    const size_t bytes = (size_t)(tx % 8 + w + 7) / 8;
+    // Where the source and the target runs overlap, one read of both.
+    const uint32_t tfirst = RunFirst(tx, ty, h), tn = RunBytes(tx, w, h);
+    const uint32_t both = GfxMin(first, tfirst);
+    const uint32_t both_n = GfxMax(first + n, tfirst + tn) - both;
+    const bool once = both_n <= n + tn;
+    for (int p = 3; p >= 0; p--) {
+        const uint8_t* source = g_source_run;
+        uint8_t* target = nullptr;
+        if (once) {
+            ReadPlaneRun(p, both, both_n, g_source_run);
+            source = g_source_run + (first - both);
+            target = g_source_run + (tfirst - both);
+        } else {
+            ReadPlaneRun(p, first, n, g_source_run);
         }
-    } else {
-        // Different bit alignment: a plane at a time (a plane's writes touch
-        // no other plane), every source row of the plane read before any
-        // target row is written, then written column by column so that each
-        // bit mask is set once a plane.
-        static uint8_t rows[480][82];
-        uint8_t aligned[82];
-        int32_t n = GfxMin((sx % 8 + w + 7) / 8, 80 - sx / 8);
-        const Span s = SpanOf(tx, w);
-        int32_t k0 = s.first != 0xFF ? 1 : 0;
-        int32_t k1 = (s.bytes > 1 && s.last != 0xFF) ? s.bytes - 2 : s.bytes - 1;
-        if (s.bytes == 1 && s.first != 0xFF) k1 = -1;
-        Gc(5, 0x00);
-        for (int p = 3; p >= 0; p--) {
-            Gc(4, (uint8_t)p);
-            for (int32_t j = 0; j < h; j++)
-                PcMemRead(0xA0000 + Addr(sx, sy + j), rows[j], (size_t)n);
-            MapMask((uint8_t)(1 << p));
-            for (int32_t j = 0; j < h; j++) {
-                DispAlignBits(rows[j], sx % 8, tx % 8, w, aligned);
-                memcpy(rows[j], aligned, (size_t)s.bytes);
-            }
-            auto column = [&](int32_t k, uint8_t mask) {
-                Gc(8, mask);
-                for (int32_t j = 0; j < h; j++) {
-                    uint32_t to = Addr(tx, ty + j) + (uint32_t)k;
-                    Rd(to);
-                    Wr(to, rows[j][k]);
-                }
-            };
-            if (s.first != 0xFF) column(0, s.first);
-            if (s.bytes > 1 && s.last != 0xFF) column(s.bytes - 1, s.last);
-            if (k0 <= k1) {
-                Gc(8, 0xFF);
-                for (int32_t j = 0; j < h; j++)
-                    PcMemWrite(0xA0000 + Addr(tx, ty + j) + (uint32_t)k0, rows[j] + k0,
-                               (size_t)(k1 - k0 + 1));
-            }
-        }
-        MapMask(0x0F);
-        (void)row_of;
+        ShiftRun(source, n, sx % 8 - tx % 8, g_shifted, (uint32_t)(h - 1) * 80 + (uint32_t)bytes);
+        WritePlaneRows(
+            p, tx, ty, w, h,
+            [&](int32_t j, uint8_t* out) {
+                memcpy(out, g_shifted + (uint32_t)(h - 1 - j) * 80, bytes);
+            },
+            target);
     }
     Gc(4, 0x00);
     DispVgaResetRegisters();
@@ -466,21 +508,29 @@ int DispVgaSetBitmapBits(DriverRequest* r) {
     y0 = GfxMax(y0, 0);
     x1 = GfxMin(x1, W);
     y1 = GfxMin(y1, H);
+    // Each source value's VGA colour with plane p's bit in bit 8 p, so that
+    // eight pixels shifted into place give the four plane bytes at once.
+    uint32_t spread[256];
+    for (uint32_t i = 0; i < entries; i++) {
+        const uint32_t c = g_disp_vga.xlat[i];
+        spread[i] = (c & 1) | (c >> 1 & 1) << 8 | (c >> 2 & 1) << 16 | (c >> 3 & 1) << 24;
+    }
     for (int32_t y = y0; y < y1; y++) {
         const uint8_t* in = r->bits + (size_t)y * src_row;
+        uint8_t* out = bm->bits + (size_t)y * plane_row;
         for (int32_t x = x0; x < x1; x += 8) {
-            uint8_t out[4] = {0, 0, 0, 0};
-            for (int k = 0; k < 8 && x + k < W; k++) {
-                int32_t i = x + k;
-                uint8_t v =
-                    bits == 8 ? in[i] : (uint8_t)((i & 1) ? in[i / 2] & 0x0F : in[i / 2] >> 4);
-                uint8_t c = g_disp_vga.xlat[v];
-                for (int p = 0; p < 4; p++)
-                    if (c >> p & 1) out[p] |= (uint8_t)(0x80 >> k);
+            uint32_t acc = 0;
+            const int32_t m = GfxMin(8, W - x);
+            if (bits == 8) {
+                for (int k = 0; k < m; k++) acc |= spread[in[x + k]] << (7 - k);
+            } else {
+                for (int k = 0; k < m; k++) {
+                    const int32_t i = x + k;
+                    acc |= spread[(i & 1) ? in[i / 2] & 0x0F : in[i / 2] >> 4] << (7 - k);
+                }
             }
             for (int p = 0; p < 4; p++)
-                bm->bits[(size_t)(3 - p) * plane + (size_t)y * plane_row + (uint32_t)x / 8] =
-                    out[p];
+                out[(size_t)(3 - p) * plane + (uint32_t)x / 8] = (uint8_t)(acc >> (8 * p));
         }
     }
     return 0;
