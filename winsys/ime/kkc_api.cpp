@@ -184,8 +184,8 @@ uint32_t KkcOpenDictionaries(KkcDictionarySet* set) {
 
 uint32_t KkcCloseDictionaries(KkcDictionarySet* set) {
     if (!KkcCheckSet(set)) return KKC_ERR_HANDLE;
+    UwlClose(set);  // first: the learning file may be the same file
     uint32_t e = LrnClose(set);
-    UwlClose(set);
     DictCloseSystem(set);
     return KkcFilterError(e);
 }

@@ -204,6 +204,14 @@ uint32_t UwlLookup(KkcDictionarySet* set, const char* reading, int length, uint3
 uint32_t LrnAdd(KkcDictionarySet* set, const char* reading, int length, const char* text,
                 int textLength);
 // Name stored by KkcLoadProfile, opened by KkcOpenDictionaries.
+// The learning file's replacement (lrn_save.cpp): LrnReplaceFile writes the
+// whole new content beside the file and moves it into place; LrnRecover,
+// before an open, puts back an old file left aside by a replacement that
+// stopped. g_lrnSaveStopAfter >= 0 stops a replacement dead after that many
+// file operations (for the tests of a writer killed at each step).
+uint32_t LrnReplaceFile(const char* name, const uint8_t* data, uint32_t size);
+void LrnRecover(const char* name);
+extern int g_lrnSaveStopAfter;
 uint32_t LrnSetName(KkcDictionarySet* set, const char* name);
 uint32_t UwlSetName(KkcDictionarySet* set, const char* name);
 int LrnHasName(KkcDictionarySet* set);
