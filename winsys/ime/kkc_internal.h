@@ -295,7 +295,9 @@ struct KkcCandidate {
 };
 enum : int { KKC_INPUT_MAX = 240, KKC_CLAUSE_MAX = 62, KKC_PATH_MAX = 6 };
 struct KkcEngine;
-struct KkcContext {
+// The context a caller holds is a record of 1,092 bytes; what the engine
+// keeps in it comes first and the rest is reserved.
+struct KkcContextFields {
     KkcDictionarySet* set;
     uint16_t options;
     uint8_t keep;
@@ -313,6 +315,11 @@ struct KkcContext {
     int browseIndex;
     char browseReading[KKC_CLAUSE_MAX + 2];
 };
+enum : uint32_t { KKC_CONTEXT_SIZE = 1092 };
+struct KkcContext : KkcContextFields {
+    uint8_t reserved[KKC_CONTEXT_SIZE - sizeof(KkcContextFields)];
+};
+static_assert(sizeof(KkcContext) == KKC_CONTEXT_SIZE);
 // Converts text (length bytes) into result clauses appended to context->results.
 uint32_t KkcConvertRun(KkcContext* context, const char* text, int length, int cursor, int final);
 uint32_t KkcClauseCandidates(KkcContext* context, const char* reading, int length, int kind,
