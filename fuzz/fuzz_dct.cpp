@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string csv;
     for (const char* r : rows) csv += Convert("EUC-JP", r) + "\n";
     if (!FuzzWriteFile(dir + "/small.csv", csv.data(), csv.size())) abort();
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(MKDICT) + " -o " + dir + "/SMALL.DCT " + dir + "/small.csv";
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(MKDICT) + " -o " + dir +
+                      "/SMALL.DCT " + dir + "/small.csv";
     if (system(cmd.c_str()) != 0) abort();
     g_good = HostRead(dir + "/SMALL.DCT");
     if (g_good.size() < 8192) abort();
@@ -114,11 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (uint32_t match : {MATCH_EXACT, MATCH_PREFIX, MATCH_BEGINS}) {
                 KkcWord* list = nullptr;
                 uint32_t e = DictLookup(g_set, r.data(), (int)r.size(), match, kind, &list);
-                FUZZ_CHECK(e == 0 || e == KKC_ERR_DATA || e == KKC_ERR_MEMORY);
+                FUZZ_CHECK(e == 0 || e == KKC_ERR_DATA || e == KKC_ERR_MEMORY ||
+                           (e == KKC_ERR_PARAMETER && r.empty()));
                 for (KkcWord* w = list; w; w = w->next) {
                     FUZZ_CHECK(w->textLength <= KKC_TEXT_MAX);
                     FUZZ_CHECK(w->bCount <= KKC_BMAX && w->cCount <= KKC_CMAX);
-                    FUZZ_CHECK(w->readingLength <= r.size());
+                    // Begins-with answers longer readings: keys of at most
+                    // 31 codes of at most four bytes each.
+                    FUZZ_CHECK(w->readingLength <= (match == MATCH_BEGINS ? 124u : r.size()));
                 }
                 KkcFreeWords(list);
             }

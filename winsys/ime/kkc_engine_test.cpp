@@ -308,6 +308,90 @@ TEST_F(Engine, LongerInputKeepsTheClausesItBeginsWith) {
     EXPECT_EQ(run("わたしはがっこうへいきます", 0x101).rfind("私は|学校へ|", 0), 0u);
 }
 
+// Calls that are not final: the clauses the text already decides are fixed
+// and kept, and the final call goes on after them.
+struct Steps : Engine {
+    // A step with options 0: answers the bytes fixed so far.
+    int Step(const std::string& utf8) {
+        ClauseNode* out = nullptr;
+        EXPECT_EQ(KkcConvertString(ctx, MakeInput(Sj(utf8)), set, 0, 0, 0, 0, 0, &out), 0u);
+        EXPECT_EQ(out, nullptr);
+        return ctx->stepBytes;
+    }
+    std::string Final(const std::string& utf8) {
+        ClauseNode* out = nullptr;
+        uint32_t e = KkcConvertString(ctx, MakeInput(Sj(utf8)), set, 0, 0, 0, 1, 0, &out);
+        if (e) return "error " + std::to_string(e);
+        std::string s = Joined(out);
+        KkcFreeClauses(out);
+        return s;
+    }
+};
+
+const char kSentence[] = "きょうはとてもいいてんきなのでがっこうのともだちとこうえんへいきました";
+
+TEST_F(Steps, TypedCharacterByCharacterTheFixedClausesStand) {
+    OpenSystem();
+    std::string whole = Sj(kSentence), typed;
+    int fixedOnce = 0, last = 0;
+    for (size_t i = 0; i < whole.size(); i += 2) {
+        typed = whole.substr(0, i + 2);
+        int fixed = Step(U8(typed));
+        EXPECT_GE(fixed, last) << i;  // a fixed clause is never taken back
+        // Twelve characters at least follow the last fixed clause.
+        if (fixed) EXPECT_LE(fixed, (int)typed.size() - 2 * 12) << i;
+        if (fixed > last) fixedOnce++;
+        last = fixed;
+    }
+    EXPECT_GT(fixedOnce, 0);
+    ASSERT_GT(last, 0);
+    // The fixed clauses begin the final result unchanged.
+    KkcResult* fixedClauses = ctx->results;
+    std::string fixedText;
+    int covered = 0;
+    for (KkcResult* r = fixedClauses; r; r = r->next) {
+        fixedText += U8(std::string(r->text, r->textLength)) + "|";
+        covered += r->readingLength;
+    }
+    EXPECT_EQ(covered, last);
+    std::string result = Final(kSentence);
+    EXPECT_EQ(result.rfind(fixedText, 0), 0u) << result << " / " << fixedText;
+    // And the whole sentence in one call gives the same clauses.
+    EXPECT_EQ(Convert(kSentence), result);
+}
+
+TEST_F(Steps, ShortTextFixesNothing) {
+    OpenSystem();
+    EXPECT_EQ(Step("わたしはがっこうへいく"), 0);
+    EXPECT_EQ(ctx->results, nullptr);
+    EXPECT_EQ(Final("わたしはがっこうへいく"), Convert("わたしはがっこうへいく"));
+}
+
+TEST_F(Steps, AWordLongerThanTheTextKeepsItsStartOpen) {
+    // 31 kana: one user word; the text typed so far is 30 of them.
+    const std::string word = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほま";
+    const std::string typed = word.substr(0, word.size() - 3);
+    OpenSystem();
+    EXPECT_GT(Step(typed), 0);  // without the word, the start is fixed
+    KkcCloseDictionaries(set);
+    HostWrite(HostC("LONG.WLD"), MakeWld({}, {{Sj(word), {{Sj("長語"), {1}}}}}));
+    ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", nullptr, "C:\\LONG.WLD"), 0u);
+    ASSERT_EQ(KkcOpenDictionaries(set), 0u);
+    Final("あ");  // a fresh conversion
+    EXPECT_EQ(Step(typed), 0);
+    EXPECT_EQ(Candidates(word, 2), std::vector<std::string>{"長語"});
+    std::string stepped = Final(word);
+    EXPECT_EQ(stepped, Convert(word));
+}
+
+TEST_F(Steps, ChangedTextStartsAfresh) {
+    OpenSystem();
+    ASSERT_GT(Step(kSentence), 0);
+    const char other[] = "あしたはあめがふるのでうちでほんをよんですごすつもりです";
+    Step(other);
+    EXPECT_EQ(Final(other), Convert(other));
+}
+
 // Two candidates of equal cost for the second clause: the learned words of
 // the second kind collocate (code 7), so the path through the one of the
 // second kind has the larger history and wins, whichever is listed first.

@@ -314,6 +314,15 @@ struct KkcContextFields {
     int browseKind;
     int browseIndex;
     char browseReading[KKC_CLAUSE_MAX + 2];
+    // A conversion given in steps (calls that are not final): the text whose
+    // clauses were fixed so far (they wait in results), and the last fixed
+    // clause when it ends inside a kana run, which the next step goes on
+    // after.
+    char stepText[KKC_INPUT_MAX];
+    uint16_t stepBytes;
+    uint8_t stepHasNode;
+    KkcNode stepNode;
+    KkcWord stepWord;
 };
 enum : uint32_t { KKC_CONTEXT_SIZE = 1092 };
 struct KkcContext : KkcContextFields {
@@ -321,7 +330,10 @@ struct KkcContext : KkcContextFields {
 };
 static_assert(sizeof(KkcContext) == KKC_CONTEXT_SIZE);
 // Converts text (length bytes) into result clauses appended to context->results.
-uint32_t KkcConvertRun(KkcContext* context, const char* text, int length, int cursor, int final);
+// A run that is not final fixes only the clauses the text known so far
+// decides, and answers in *fixed the bytes they cover (2 when none).
+uint32_t KkcConvertRun(KkcContext* context, const char* text, int length, int cursor, int final,
+                       int* fixed);
 uint32_t KkcClauseCandidates(KkcContext* context, const char* reading, int length, int kind,
                              KkcCandidate** out, int* count);
 void KkcFreeResults(KkcResult* r);

@@ -218,6 +218,22 @@ TEST_F(Learn, LearningFileSharedWithTheUserListIsWrittenBack) {
     EXPECT_EQ(Lookup(UwlLookup, "にんぶろ").size(), 1u);
 }
 
+// An MRU block that lies over the header would overwrite the header when
+// written back, and the file would never open again: it is refused.
+TEST_F(Learn, MruBlockOverTheHeaderIsRefused) {
+    std::string wld = MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {});
+    for (uint32_t at : {0u, 8u, 1023u}) {
+        std::string bad = wld;
+        Put32(bad, 32, at);
+        HostWrite(HostC("L.WLD"), bad);
+        EXPECT_EQ(LrnOpen(set, "C:\\L.WLD"), 11u) << at;
+        LrnClose(set);
+        EXPECT_EQ(HostRead(HostC("L.WLD")), bad) << at;
+    }
+    HostWrite(HostC("L.WLD"), wld);
+    EXPECT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
+}
+
 TEST_F(Learn, DamagedFilesGiveNothingOrAFormatError) {
     std::string good =
         MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}}});

@@ -250,7 +250,9 @@ uint32_t LrnOpen(KkcDictionarySet* set, const char* name) {
             r->descriptor = d;
             uint32_t off = U32(r->headerData + d);
             r->mruSize = U16(r->headerData + d + 4);
-            if (r->mruSize < 2)
+            // The block is written back: one lying over the header would
+            // destroy it.
+            if (r->mruSize < 2 || off < r->headerSize)
                 err = KKC_ERR_FORMAT;
             else if (!(err = BlockCreate(r->file, "MRU", r->mruSize, &r->mru)))
                 err = BlockRead(r->file, r->mru, off, r->mruSize, &r->mruData);
