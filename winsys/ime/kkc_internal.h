@@ -39,6 +39,7 @@ struct BufferedFile {
     uint8_t eof, dirty;
     uint16_t error;
 };
+static_assert(sizeof(BufferedFile) == 528);
 uint32_t FileOpenText(BufferedFile** file, const char* name, const char* mode);
 char* FileReadLine(char* buffer, uint32_t size, BufferedFile* file);
 uint32_t FileWriteText(BufferedFile* file, const void* data, uint32_t length);
