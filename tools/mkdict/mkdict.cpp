@@ -396,7 +396,23 @@ Mapped MapWord(const std::vector<std::string>& f, const std::string& hira) {
 
 // The source's costs of inflecting words include their endings: they are
 // brought to the scale of the nouns before the priority is taken.
-int PriorityOf(int cost, const std::string& pos, const std::string& sub) {
+// A text of at most three katakana (UTF-8). Proper nouns written so (サキ,
+// ツギ, ソノ) are seldom what a typed reading means; general nouns written
+// so are mostly loanwords (キー, バグ) and keep their cost.
+bool ShortKatakana(const std::string& s) {
+    int n = 0;
+    for (size_t i = 0; i < s.size(); i += 3, n++) {
+        if (i + 3 > s.size() || (uint8_t)s[i] != 0xE3) return false;
+        unsigned c = ((uint8_t)s[i] & 0x0F) << 12 | ((uint8_t)s[i + 1] & 0x3F) << 6 |
+                     ((uint8_t)s[i + 2] & 0x3F);
+        if (!((c >= 0x30A1 && c <= 0x30F6) || c == 0x30FC)) return false;
+    }
+    return n > 0 && n <= 3;
+}
+
+int PriorityOf(int cost, const std::string& pos, const std::string& sub,
+               const std::string& surface) {
+    if (pos == "名詞" && sub == "固有名詞" && ShortKatakana(surface)) cost += 2000;
     if (pos == "動詞")
         cost -= 3000;
     else if (pos == "形容詞")
@@ -512,7 +528,7 @@ int main(int argc, char** argv) {
             w.letters = m.letters;
             w.types |= m.types;
             w.numberClass = w.numberClass || m.number;
-            w.priority = std::max(w.priority, PriorityOf(cost, fields[4], fields[5]));
+            w.priority = std::max(w.priority, PriorityOf(cost, fields[4], fields[5], fields[0]));
             w.cost = std::min(w.cost, cost);
             if (fields[4] == "名詞" && fields[5] != "固有名詞" && fields[5] != "接尾")
                 w.attrWord |= 0x10;

@@ -184,8 +184,8 @@ uint32_t KkcOpenDictionaries(KkcDictionarySet* set) {
 
 uint32_t KkcCloseDictionaries(KkcDictionarySet* set) {
     if (!KkcCheckSet(set)) return KKC_ERR_HANDLE;
+    UwlClose(set);  // first: the learning file may be the same file
     uint32_t e = LrnClose(set);
-    UwlClose(set);
     DictCloseSystem(set);
     return KkcFilterError(e);
 }
@@ -238,9 +238,19 @@ uint32_t KkcConvertString(KkcContext* ctx, ClauseNode* input, KkcDictionarySet* 
         KkcFreeResults(ctx->previous);
         ctx->previous = nullptr;
     }
-    KkcFreeResults(ctx->results);
-    ctx->results = nullptr;
-    int from = final ? ReuseClauses(ctx, work, length) : 0;
+    int from = 0;
+    if (ctx->stepBytes && length >= ctx->stepBytes &&
+        memcmp(work, ctx->stepText, ctx->stepBytes) == 0) {
+        // Earlier steps of this conversion fixed clauses that the text
+        // still begins with: they stand, and the conversion goes on after.
+        from = ctx->stepBytes;
+    } else {
+        KkcFreeResults(ctx->results);
+        ctx->results = nullptr;
+        ctx->stepBytes = 0;
+        ctx->stepHasNode = 0;
+        from = final ? ReuseClauses(ctx, work, length) : 0;
+    }
     // Run by run: kana are converted, anything else stands as it is.
     uint32_t err = 0;
     for (int i = from; i < length && !err;) {
@@ -253,9 +263,15 @@ uint32_t KkcConvertString(KkcContext* ctx, ClauseNode* input, KkcDictionarySet* 
                                        (i >= 2 && KkcIsLead((uint8_t)work[i - 2]) ? 2 : 1))
                         : 255);
         ctx->after = (uint8_t)(j < length ? KkcCharClass(work + j) : 255);
+        // Only the step's own kana run goes on after its last fixed clause.
+        if (i != from) ctx->stepHasNode = 0;
+        // A run that more text may still lengthen is converted in a step.
+        bool step = !final && j == length;
+        int fixed = 0;
         if (kana) {
             int runCursor = (cursor > i && cursor < j) ? cursor - i : 0;
-            if (KkcConvertRun(ctx, work + i, j - i, runCursor, 1) == 4) err = KKC_ERR_MEMORY;
+            if (KkcConvertRun(ctx, work + i, j - i, runCursor, step ? 0 : 1, &fixed) == 4)
+                err = KKC_ERR_MEMORY;
         } else {
             KkcResult* r = (KkcResult*)PoolAlloc(sizeof(KkcResult));
             if (!r)
@@ -269,11 +285,25 @@ uint32_t KkcConvertString(KkcContext* ctx, ClauseNode* input, KkcDictionarySet* 
                 while (*t) t = &(*t)->next;
                 *t = r;
             }
+            step = false;
+        }
+        if (!final && !err) {
+            // What the next step may take as decided.
+            ctx->stepBytes = (uint16_t)(step && kana ? i + fixed : j);
+            memcpy(ctx->stepText, work, ctx->stepBytes);
         }
         i = j;
     }
     PoolFree(work);
-    if (err) return err;
+    if (err) {
+        ctx->stepBytes = 0;
+        ctx->stepHasNode = 0;
+        return err;
+    }
+    if (final || (options & 4)) {
+        ctx->stepBytes = 0;
+        ctx->stepHasNode = 0;
+    }
     if (!(final || (options & 4)) || !result) return 0;
     // The clauses, with the caller's cells.
     ClauseNode* head = nullptr;

@@ -517,8 +517,81 @@ void KkcFreeResults(KkcResult* r) {
     }
 }
 
-uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor, int final) {
-    if (!final) return 2;
+namespace {
+
+// Words longer than the text known so far begin at s: the lookup there is
+// not settled until more text comes.
+bool PendingAt(Run& r, int s) {
+    KkcDictionarySet* set = r.ctx->set;
+    int bytes = r.length - r.pos[s];
+    if (!set || !KkcCheckSet(set) || bytes <= 0 || bytes >= KKC_CLAUSE_MAX) return false;
+    const char* at = r.text + r.pos[s];
+    KkcWord* found = nullptr;
+    LrnLookup(set, at, bytes, MATCH_BEGINS, 1, &found);
+    UwlLookup(set, at, bytes, MATCH_BEGINS, 1, &found);
+    DictLookup(set, at, bytes, MATCH_BEGINS, 1, &found);
+    bool pending = false;
+    for (KkcWord* w = found; w; w = w->next)
+        if (w->readingLength > bytes && w->readingLength <= KKC_CLAUSE_MAX) pending = true;
+    KkcFreeWords(found);
+    return pending;
+}
+
+// The clause a later step goes on after, kept in the context.
+void KeepStepNode(KkcContext* ctx, const KkcNode* nd) {
+    ctx->stepNode = *nd;
+    ctx->stepNode.next = nullptr;
+    if (nd->word) {
+        ctx->stepWord = *nd->word;
+        ctx->stepWord.next = nullptr;
+        ctx->stepNode.word = &ctx->stepWord;
+    }
+    ctx->stepHasNode = 1;
+}
+
+// A call that is not final: clause candidates are built up to five
+// characters before the end of the text (what follows decides their
+// endings), and the first clause is fixed while the fixing test passes:
+// with L the furthest end of a one-clause path since the last fix, the text
+// goes on 12 characters past L, and from every start up to L the lookup is
+// settled and its longest word ends 6 characters before the text does.
+uint32_t Step(Run& r, int* fixed) {
+    std::vector<char> pending((size_t)r.n + 1, 0);
+    for (int s = 0; s < r.n; s++) pending[(size_t)s] = PendingAt(r, s);
+    int k = r.n, base = 0;
+    while (!r.failed) {
+        int top = k - 5, furthest = base;
+        for (int e = base + 1; e <= top && !r.failed; e++) {
+            if (IsSmallStart(r.text + r.pos[e])) continue;
+            std::vector<KkcNode*> nodes;
+            NodesAt(r, base, e, nodes, false);
+            Extend(r, e, nodes);
+            for (KkcPath* p : r.paths)
+                if (p->end == e && p->count == 1 && e > furthest) furthest = e;
+        }
+        if (r.failed || top <= base) break;
+        bool pass = k >= furthest + 12;
+        for (int u = base; pass && u <= furthest && u < r.n; u++)
+            if (pending[(size_t)u] || u + r.longestAt[(size_t)u] + 6 > k) pass = false;
+        // Only the test fixes: a path of six clauses waits for it.
+        if (!pass) break;
+        KkcPath* c = ChooseFix(r);
+        if (!c) break;
+        KkcNode* first = c->nodes[0];
+        Emit(r, first);
+        KeepStepNode(r.ctx, first);
+        base = first->start + first->length;
+        Reset(r, base, first);
+    }
+    *fixed = r.pos[base];
+    return r.failed ? 4 : base ? 0 : 2;
+}
+
+}  // namespace
+
+uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor, int final,
+                       int* fixed) {
+    if (fixed) *fixed = 0;
     Run r;
     if (!Prepare(r, ctx, text, length)) {
         FreeRun(r);
@@ -539,8 +612,17 @@ uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor
         r.startNodes[i].particle = 255;
     }
     int base = 0;
-    Reset(r, 0, nullptr);
-    KkcNode* lastFixed = nullptr;
+    // Going on after a clause an earlier step fixed.
+    KkcNode* lastFixed = ctx->stepHasNode ? &ctx->stepNode : nullptr;
+    Reset(r, 0, lastFixed);
+    if (!final) {
+        int got = 0;
+        uint32_t answer = Step(r, &got);
+        if (fixed) *fixed = got;
+        FreeRun(r);
+        return answer;
+    }
+    ctx->stepHasNode = 0;
     while (base < r.n && !r.failed) {
         for (int e = base + 1; e <= r.n && !r.failed; e++) {
             // No clause boundary before a small kana and the like, except

@@ -308,6 +308,176 @@ TEST_F(Engine, LongerInputKeepsTheClausesItBeginsWith) {
     EXPECT_EQ(run("わたしはがっこうへいきます", 0x101).rfind("私は|学校へ|", 0), 0u);
 }
 
+// Calls that are not final: the clauses the text already decides are fixed
+// and kept, and the final call goes on after them.
+struct Steps : Engine {
+    // A step with options 0: answers the bytes fixed so far.
+    int Step(const std::string& utf8) {
+        ClauseNode* out = nullptr;
+        EXPECT_EQ(KkcConvertString(ctx, MakeInput(Sj(utf8)), set, 0, 0, 0, 0, 0, &out), 0u);
+        EXPECT_EQ(out, nullptr);
+        return ctx->stepBytes;
+    }
+    std::string Final(const std::string& utf8) {
+        ClauseNode* out = nullptr;
+        uint32_t e = KkcConvertString(ctx, MakeInput(Sj(utf8)), set, 0, 0, 0, 1, 0, &out);
+        if (e) return "error " + std::to_string(e);
+        std::string s = Joined(out);
+        KkcFreeClauses(out);
+        return s;
+    }
+};
+
+const char kSentence[] = "きょうはとてもいいてんきなのでがっこうのともだちとこうえんへいきました";
+
+TEST_F(Steps, TypedCharacterByCharacterTheFixedClausesStand) {
+    OpenSystem();
+    std::string whole = Sj(kSentence), typed;
+    int fixedOnce = 0, last = 0;
+    for (size_t i = 0; i < whole.size(); i += 2) {
+        typed = whole.substr(0, i + 2);
+        int fixed = Step(U8(typed));
+        EXPECT_GE(fixed, last) << i;  // a fixed clause is never taken back
+        // Twelve characters at least follow the last fixed clause.
+        if (fixed) EXPECT_LE(fixed, (int)typed.size() - 2 * 12) << i;
+        if (fixed > last) fixedOnce++;
+        last = fixed;
+    }
+    EXPECT_GT(fixedOnce, 0);
+    ASSERT_GT(last, 0);
+    // The fixed clauses begin the final result unchanged.
+    KkcResult* fixedClauses = ctx->results;
+    std::string fixedText;
+    int covered = 0;
+    for (KkcResult* r = fixedClauses; r; r = r->next) {
+        fixedText += U8(std::string(r->text, r->textLength)) + "|";
+        covered += r->readingLength;
+    }
+    EXPECT_EQ(covered, last);
+    std::string result = Final(kSentence);
+    EXPECT_EQ(result.rfind(fixedText, 0), 0u) << result << " / " << fixedText;
+    // And the whole sentence in one call gives the same clauses.
+    EXPECT_EQ(Convert(kSentence), result);
+}
+
+TEST_F(Steps, ShortTextFixesNothing) {
+    OpenSystem();
+    EXPECT_EQ(Step("わたしはがっこうへいく"), 0);
+    EXPECT_EQ(ctx->results, nullptr);
+    EXPECT_EQ(Final("わたしはがっこうへいく"), Convert("わたしはがっこうへいく"));
+}
+
+TEST_F(Steps, AWordLongerThanTheTextKeepsItsStartOpen) {
+    // 31 kana: one user word; the text typed so far is 30 of them.
+    const std::string word = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほま";
+    const std::string typed = word.substr(0, word.size() - 3);
+    OpenSystem();
+    EXPECT_GT(Step(typed), 0);  // without the word, the start is fixed
+    KkcCloseDictionaries(set);
+    HostWrite(HostC("LONG.WLD"), MakeWld({}, {{Sj(word), {{Sj("長語"), {1}}}}}));
+    ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", nullptr, "C:\\LONG.WLD"), 0u);
+    ASSERT_EQ(KkcOpenDictionaries(set), 0u);
+    Final("あ");  // a fresh conversion
+    EXPECT_EQ(Step(typed), 0);
+    EXPECT_EQ(Candidates(word, 2), std::vector<std::string>{"長語"});
+    std::string stepped = Final(word);
+    EXPECT_EQ(stepped, Convert(word));
+}
+
+TEST_F(Steps, ChangedTextStartsAfresh) {
+    OpenSystem();
+    ASSERT_GT(Step(kSentence), 0);
+    const char other[] = "あしたはあめがふるのでうちでほんをよんですごすつもりです";
+    Step(other);
+    EXPECT_EQ(Final(other), Convert(other));
+}
+
+// Two candidates of equal cost for the second clause: the learned words of
+// the second kind collocate (code 7), so the path through the one of the
+// second kind has the larger history and wins, whichever is listed first.
+TEST_F(Engine, EqualCostsGoToTheLargerHistory) {
+    for (bool secondKindFirst : {false, true}) {
+        std::vector<WldEntry> mru = {{Sj("ぬぽ"), Sj("奴歩"), 1}};
+        WldEntry one{Sj("ぺぬ"), Sj("屁奴"), 0}, two{Sj("ぺぬ"), Sj("辺奴"), 1};
+        if (secondKindFirst)
+            mru.insert(mru.begin(), {two, one});
+        else
+            mru.insert(mru.begin(), {one, two});
+        HostWrite(HostC("TIE.WLD"), MakeWld(mru, {}));
+        ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", "C:\\TIE.WLD", nullptr), 0u);
+        ASSERT_EQ(KkcOpenDictionaries(set), 0u);
+        EXPECT_EQ(Convert("ぬぽぺぬ"), "奴歩|辺奴") << secondKindFirst;
+        // Alone they tie with equal histories too, and the order decides:
+        // the other one stands when the second kind is listed first.
+        EXPECT_EQ(Convert("ぺぬ"), secondKindFirst ? "屁奴" : "辺奴");
+        KkcCloseDictionaries(set);
+    }
+}
+
+// Collocation codes from lists B and C, on the cases of each rule.
+TEST(Grammar, CollocationsOfListsBAndC) {
+    struct Case {
+        const char* what;
+        KkcCItem xc, yc;  // flags 0 = no list C
+        uint16_t xb, yb;  // semantic list B value, 0 = none
+        uint8_t xParticle, yParticle, xStart, xEnd, yStart, xEndings;
+        int adjacent, code;
+    };
+    const Case cases[] = {
+        // Rule 2, x with flag 4 and the modifier test (particle 7, start 1, y start 2).
+        {"C/C modifier", {4, 0, 77}, {1, 3, 77}, 0, 0, 7, 255, 1, 0, 2, 1, 1, 4},
+        {"C/C modifier, values differ", {4, 0, 77}, {1, 3, 78}, 0, 0, 7, 255, 1, 0, 2, 1, 1, 0},
+        {"C/C modifier, not adjacent", {4, 0, 77}, {1, 3, 77}, 0, 0, 7, 255, 1, 0, 2, 1, 0, 0},
+        {"C/C modifier, long endings", {4, 0, 77}, {1, 3, 77}, 0, 0, 7, 255, 1, 0, 2, 5, 1, 0},
+        // Rule 2, y with flag 4 and the case test (case equals the particle).
+        {"C/C case", {1, 0, 9}, {4, 3, 9}, 0, 0, 3, 255, 0, 0, 0, 1, 0, 6},
+        {"C/C case 7 and 8", {1, 0, 9}, {4, 8, 9}, 0, 0, 7, 255, 0, 0, 0, 1, 0, 6},
+        {"C/C case fails", {1, 0, 9}, {4, 5, 9}, 0, 0, 3, 255, 0, 0, 0, 1, 0, 0},
+        {"C/C x flag 2 skipped", {2 | 4, 0, 9}, {1, 3, 9}, 0, 0, 7, 255, 1, 0, 2, 1, 1, 0},
+        // Rule 3: x list C with flag 2, y list B.
+        {"C/B case", {2, 3, 40}, {0, 0, 0}, 0, 40, 3, 255, 0, 0, 0, 1, 0, 5},
+        {"C/B case, no B value", {2, 3, 40}, {0, 0, 0}, 0, 41, 3, 255, 0, 0, 0, 1, 0, 0},
+        {"C/B modifier", {2 | 4, 2, 40}, {0, 0, 0}, 0, 40, 255, 1, 0, 5, 1, 0, 1, 4},
+        // Rule 4: x list B, y list C with flag 2.
+        {"B/C modifier", {0, 0, 0}, {2, 2, 50}, 50, 0, 255, 1, 0, 6, 2, 0, 1, 4},
+        {"B/C modifier, case 0", {0, 0, 0}, {2, 0, 50}, 50, 0, 255, 1, 0, 6, 2, 0, 1, 0},
+        {"B/C case", {0, 0, 0}, {2 | 4, 0, 50}, 50, 0, 9, 255, 0, 0, 0, 0, 1, 5},
+        // Rule 5: both list B, adjacent, particle 6.
+        {"B/B", {0, 0, 0}, {0, 0, 0}, 60, 60, 6, 255, 0, 0, 0, 1, 1, 3},
+        {"B/B not adjacent", {0, 0, 0}, {0, 0, 0}, 60, 60, 6, 255, 0, 0, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        KkcWord xw{}, yw{};
+        xw.source = yw.source = SRC_SYSTEM;
+        // Every word with list B has its type item first: never a tie by itself.
+        xw.b[xw.bCount++] = {3, 0, 0};
+        yw.b[yw.bCount++] = {3, 0, 0};
+        if (c.xb) xw.b[xw.bCount++] = {4, 0, c.xb};
+        if (c.yb) yw.b[yw.bCount++] = {5, 0, c.yb};
+        if (c.xc.flags) xw.c[xw.cCount++] = c.xc;
+        if (c.yc.flags) yw.c[yw.cCount++] = c.yc;
+        KkcNode x{}, y{};
+        x.word = &xw;
+        y.word = &yw;
+        x.particle = c.xParticle;
+        y.particle = c.yParticle;
+        x.startClass = c.xStart;
+        x.endClass = c.xEnd;
+        y.startClass = c.yStart;
+        x.endingChars = c.xEndings;
+        EXPECT_EQ(KkcCollocation(&x, &y, c.adjacent), c.code) << c.what;
+    }
+    // Type items alone tie nothing.
+    KkcWord a{}, b{};
+    a.b[a.bCount++] = {3, 0, 0};
+    b.b[b.bCount++] = {3, 0, 0};
+    KkcNode x{}, y{};
+    x.word = &a;
+    y.word = &b;
+    x.particle = 6;
+    EXPECT_EQ(KkcCollocation(&x, &y, 1), 0);
+}
+
 TEST(Grammar, EdgeCases) {
     KkcWord noun{}, stem{};
     noun.cls = 1;

@@ -479,16 +479,100 @@ int KkcConnectionCost(const KkcNode* x, const KkcNode* y) {
     return v >= 1000 ? Rule(v - 1000, x, y) : v;
 }
 
+namespace {
+
+enum : uint8_t { C_FLAG_2 = 2, C_FLAG_4 = 4 };
+
+// Semantic items of list B: the items with codes 1-3 carry the connection
+// types and the number mark, which say nothing about meaning.
+bool IsSemantic(const KkcBItem& b) { return b.code > 3; }
+
+bool HasSemanticB(const KkcWord* w) {
+    for (int i = 0; i < w->bCount; i++)
+        if (IsSemantic(w->b[i])) return true;
+    return false;
+}
+
+bool HasBValue(const KkcWord* w, uint16_t value) {
+    for (int i = 0; i < w->bCount; i++)
+        if (IsSemantic(w->b[i]) && w->b[i].value == value) return true;
+    return false;
+}
+
+// X modifies Y directly.
+bool ModifierTest(const KkcNode* x, const KkcNode* y, int adjacent, int kase) {
+    if (!adjacent || x->endingChars >= 5) return false;
+    if ((x->particle == 7 || x->particle == 8) && (x->startClass == 1 || x->startClass == 2) &&
+        (y->startClass == 2 || y->startClass == 3))
+        return true;
+    return y->particle != 255 && kase != 0 && (x->endClass == 5 || x->endClass == 6) &&
+           (y->startClass == 1 || y->startClass == 2);
+}
+
+bool Pair(int a, int b, int p, int q) { return (a == p && b == q) || (a == q && b == p); }
+bool In014(int v) { return v == 0 || v == 1 || v == 4; }
+
+// X's particle fills the case c of Y.
+bool CaseTest(const KkcNode* x, const KkcNode* y, int adjacent, int c) {
+    int p = x->particle;
+    if (adjacent && x->endingChars == 0 && c == 0) return true;
+    if (c == p || Pair(c, p, 7, 8)) return true;
+    if ((y->word->attributes & 0x800) && x->endingChars < 2 && In014(c) && In014(p) &&
+        !(!adjacent && c == 0 && p == 0))
+        return true;
+    bool y1to10 = y->type >= 1 && y->type <= 10;
+    if ((c == 7 || c == 8) && p == 4 && y1to10) return true;
+    if (y->voice == 1) {
+        if ((c == 7 || c == 8) && y1to10 && (p == 3 || p == 1)) return true;
+        if (c == 1 && y->type >= 1 && y->type <= 15 && (p == 8 || p == 7)) return true;
+        if (c == 4 && y->startClass == 2 && (p == 8 || p == 7)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int KkcCollocation(const KkcNode* x, const KkcNode* y, int adjacent) {
     if (!x || !y || !x->word || !y->word) return 0;
-    if (x->word->source == SRC_LEARN2 && y->word->source == SRC_LEARN2) return 7;
+    const KkcWord* xw = x->word;
+    const KkcWord* yw = y->word;
+    if (xw->source == SRC_LEARN2 && yw->source == SRC_LEARN2) return 7;
     // Lists B and C: equal values tie the two clauses together.
-    if (adjacent && (x->particle == 6 || x->particle == 16) && x->word->bCount && y->word->bCount) {
-        for (int i = 0; i < x->word->bCount; i++) {
-            if (x->word->b[i].code <= 2) continue;
-            for (int j = 0; j < y->word->bCount; j++)
-                if (y->word->b[j].code > 2 && x->word->b[i].value == y->word->b[j].value) return 3;
+    if (xw->cCount && yw->cCount) {
+        for (int i = 0; i < xw->cCount; i++) {
+            const KkcCItem& cx = xw->c[i];
+            if (cx.flags & C_FLAG_2) continue;
+            for (int j = 0; j < yw->cCount; j++) {
+                const KkcCItem& cy = yw->c[j];
+                if (cy.value != cx.value || (cy.flags & C_FLAG_2)) continue;
+                if ((cx.flags & C_FLAG_4) && !(cy.flags & C_FLAG_4) &&
+                    ModifierTest(x, y, adjacent, cy.kase))
+                    return 4;
+                if (!(cx.flags & C_FLAG_4) && (cy.flags & C_FLAG_4) &&
+                    CaseTest(x, y, adjacent, cy.kase))
+                    return 6;
+            }
         }
+    }
+    if (xw->cCount && HasSemanticB(yw)) {
+        for (int i = 0; i < xw->cCount; i++) {
+            const KkcCItem& cx = xw->c[i];
+            if (!(cx.flags & C_FLAG_2) || !HasBValue(yw, cx.value)) continue;
+            if (!(cx.flags & C_FLAG_4) && CaseTest(x, y, adjacent, cx.kase)) return 5;
+            if ((cx.flags & C_FLAG_4) && ModifierTest(x, y, adjacent, cx.kase)) return 4;
+        }
+    }
+    if (HasSemanticB(xw) && yw->cCount) {
+        for (int j = 0; j < yw->cCount; j++) {
+            const KkcCItem& cy = yw->c[j];
+            if (!(cy.flags & C_FLAG_2) || !HasBValue(xw, cy.value)) continue;
+            if (!(cy.flags & C_FLAG_4) && ModifierTest(x, y, adjacent, cy.kase)) return 4;
+            if ((cy.flags & C_FLAG_4) && CaseTest(x, y, adjacent, cy.kase)) return 5;
+        }
+    }
+    if (adjacent && (x->particle == 6 || x->particle == 16)) {
+        for (int i = 0; i < xw->bCount; i++)
+            if (IsSemantic(xw->b[i]) && HasBValue(yw, xw->b[i].value)) return 3;
     }
     return 0;
 }

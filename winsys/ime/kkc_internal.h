@@ -39,6 +39,7 @@ struct BufferedFile {
     uint8_t eof, dirty;
     uint16_t error;
 };
+static_assert(sizeof(BufferedFile) == 528);
 uint32_t FileOpenText(BufferedFile** file, const char* name, const char* mode);
 char* FileReadLine(char* buffer, uint32_t size, BufferedFile* file);
 uint32_t FileWriteText(BufferedFile* file, const void* data, uint32_t length);
@@ -204,6 +205,14 @@ uint32_t UwlLookup(KkcDictionarySet* set, const char* reading, int length, uint3
 uint32_t LrnAdd(KkcDictionarySet* set, const char* reading, int length, const char* text,
                 int textLength);
 // Name stored by KkcLoadProfile, opened by KkcOpenDictionaries.
+// The learning file's replacement (lrn_save.cpp): LrnReplaceFile writes the
+// whole new content beside the file and moves it into place; LrnRecover,
+// before an open, puts back an old file left aside by a replacement that
+// stopped. g_lrnSaveStopAfter >= 0 stops a replacement dead after that many
+// file operations (for the tests of a writer killed at each step).
+uint32_t LrnReplaceFile(const char* name, const uint8_t* data, uint32_t size);
+void LrnRecover(const char* name);
+extern int g_lrnSaveStopAfter;
 uint32_t LrnSetName(KkcDictionarySet* set, const char* name);
 uint32_t UwlSetName(KkcDictionarySet* set, const char* name);
 int LrnHasName(KkcDictionarySet* set);
@@ -287,7 +296,9 @@ struct KkcCandidate {
 };
 enum : int { KKC_INPUT_MAX = 240, KKC_CLAUSE_MAX = 62, KKC_PATH_MAX = 6 };
 struct KkcEngine;
-struct KkcContext {
+// The context a caller holds is a record of 1,092 bytes; what the engine
+// keeps in it comes first and the rest is reserved.
+struct KkcContextFields {
     KkcDictionarySet* set;
     uint16_t options;
     uint8_t keep;
@@ -304,9 +315,26 @@ struct KkcContext {
     int browseKind;
     int browseIndex;
     char browseReading[KKC_CLAUSE_MAX + 2];
+    // A conversion given in steps (calls that are not final): the text whose
+    // clauses were fixed so far (they wait in results), and the last fixed
+    // clause when it ends inside a kana run, which the next step goes on
+    // after.
+    char stepText[KKC_INPUT_MAX];
+    uint16_t stepBytes;
+    uint8_t stepHasNode;
+    KkcNode stepNode;
+    KkcWord stepWord;
 };
+enum : uint32_t { KKC_CONTEXT_SIZE = 1092 };
+struct KkcContext : KkcContextFields {
+    uint8_t reserved[KKC_CONTEXT_SIZE - sizeof(KkcContextFields)];
+};
+static_assert(sizeof(KkcContext) == KKC_CONTEXT_SIZE);
 // Converts text (length bytes) into result clauses appended to context->results.
-uint32_t KkcConvertRun(KkcContext* context, const char* text, int length, int cursor, int final);
+// A run that is not final fixes only the clauses the text known so far
+// decides, and answers in *fixed the bytes they cover (2 when none).
+uint32_t KkcConvertRun(KkcContext* context, const char* text, int length, int cursor, int final,
+                       int* fixed);
 uint32_t KkcClauseCandidates(KkcContext* context, const char* reading, int length, int kind,
                              KkcCandidate** out, int* count);
 void KkcFreeResults(KkcResult* r);

@@ -143,9 +143,9 @@ TEST_F(Learn, LearningIsWrittenBackAndFoundAgain) {
     EXPECT_EQ(v[0].priority, 6);
 }
 
-// The write-back is one write of the MRU block in place. Stopped before it
-// the old entries open, after it the new ones; a write torn inside the block
-// leaves a mixture that still opens and is read within its bounds.
+// A file whose MRU block is half one content and half another (torn by
+// something other than our write-back) still opens and is read within its
+// bounds.
 TEST_F(Learn, WriteBackCutShortStillOpens) {
     std::string oldFile = MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {});
     std::string newFile =
@@ -163,6 +163,75 @@ TEST_F(Learn, WriteBackCutShortStillOpens) {
     ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
     EXPECT_EQ(Lookup(LrnLookup, "きしゃ").size(), 1u);
     LrnClose(set);
+}
+
+// The write-back replaces the file: a writer stopped dead after each of its
+// file operations leaves the old file or the new one, byte for byte, once
+// the file is opened again, and nothing else beside it.
+TEST_F(Learn, WriteBackKilledAtEveryStepLeavesOldOrNew) {
+    const std::string oldFile = MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {}, 1024, 2048);
+    std::string r = Sj("きしゃ"), t = Sj("汽車");
+    auto run = [&](int stopAfter) {
+        HostWrite(HostC("L.WLD"), oldFile);
+        EXPECT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
+        EXPECT_EQ(KkcLearn(set, r.data(), (uint16_t)r.size(), t.data(), (uint16_t)t.size()), 0u);
+        g_lrnSaveStopAfter = stopAfter;
+        LrnClose(set);
+        bool finished = stopAfter < 0 || g_lrnSaveStopAfter > 0;
+        g_lrnSaveStopAfter = -1;
+        return finished;
+    };
+    ASSERT_TRUE(run(-1));
+    const std::string newFile = HostRead(HostC("L.WLD"));
+    ASSERT_EQ(newFile.size(), oldFile.size());
+    ASSERT_NE(newFile, oldFile);
+    ASSERT_EQ(newFile.substr(0, 1024), oldFile.substr(0, 1024));  // the header is kept
+    int sawOld = 0, sawNew = 0, step = 0;
+    for (;; step++) {
+        ASSERT_LT(step, 100);
+        bool finished = run(step);
+        ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u) << step;
+        std::string now = HostRead(HostC("L.WLD"));
+        ASSERT_TRUE(now == oldFile || now == newFile) << step;
+        (now == oldFile ? sawOld : sawNew)++;
+        EXPECT_EQ(Lookup(LrnLookup, "きしゃ").size(), now == newFile ? 1u : 0u) << step;
+        EXPECT_EQ(Lookup(LrnLookup, "かんじ").size(), 1u) << step;
+        LrnClose(set);
+        for (const char* aside : {"L.WL$", "L.WL~"})
+            EXPECT_EQ(fopen(HostC(aside).c_str(), "rb"), nullptr) << step << aside;
+        if (finished) break;
+    }
+    EXPECT_GT(sawOld, 3);
+    EXPECT_GE(sawNew, 1);
+}
+
+// A learning file that is also the user word list is written back in place.
+TEST_F(Learn, LearningFileSharedWithTheUserListIsWrittenBack) {
+    HostWrite(HostC("L.WLD"), MakeWld({}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}}}));
+    ASSERT_EQ(KkcLoadProfile(set, nullptr, "C:\\L.WLD", "C:\\L.WLD"), 0u);
+    ASSERT_EQ(KkcOpenDictionaries(set), 0u);
+    std::string r = Sj("きしゃ"), t = Sj("汽車");
+    ASSERT_EQ(KkcLearn(set, r.data(), (uint16_t)r.size(), t.data(), (uint16_t)t.size()), 0u);
+    ASSERT_EQ(KkcCloseDictionaries(set), 0u);
+    ASSERT_EQ(KkcOpenDictionaries(set), 0u);
+    EXPECT_EQ(Lookup(LrnLookup, "きしゃ").size(), 1u);
+    EXPECT_EQ(Lookup(UwlLookup, "にんぶろ").size(), 1u);
+}
+
+// An MRU block that lies over the header would overwrite the header when
+// written back, and the file would never open again: it is refused.
+TEST_F(Learn, MruBlockOverTheHeaderIsRefused) {
+    std::string wld = MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {});
+    for (uint32_t at : {0u, 8u, 1023u}) {
+        std::string bad = wld;
+        Put32(bad, 32, at);
+        HostWrite(HostC("L.WLD"), bad);
+        EXPECT_EQ(LrnOpen(set, "C:\\L.WLD"), 11u) << at;
+        LrnClose(set);
+        EXPECT_EQ(HostRead(HostC("L.WLD")), bad) << at;
+    }
+    HostWrite(HostC("L.WLD"), wld);
+    EXPECT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
 }
 
 TEST_F(Learn, DamagedFilesGiveNothingOrAFormatError) {

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "kkc_internal.h"
+#include "vu_dos.h"
 
 struct LrnRecord {
     char name[260];
@@ -170,6 +171,30 @@ void SystemMatch(KkcDictionarySet* set, const char* reading, int rl, const char*
     w->readingLength = (uint16_t)rl;
 }
 
+// The file as read with the MRU block replaced, written as a whole new
+// file that takes the old one's place. Closes the record.
+uint32_t SaveWhole(LrnRecord* r) {
+    char path[260];
+    strcpy(path, r->file->path);
+    uint32_t size = 0;
+    uint32_t err = BlockFileSize(r->file, &size);
+    uint32_t off = r->mru->offset;
+    uint32_t total = size;
+    if (!err && (off > 0x7FFFFFFFu - r->mruSize)) err = KKC_ERR_FORMAT;
+    if (!err && off + r->mruSize > total) total = off + r->mruSize;
+    uint8_t* whole = err ? nullptr : (uint8_t*)calloc(total ? total : 1, 1);
+    if (!err && !whole) err = KKC_ERR_MEMORY;
+    if (!err) err = KkcFilterError(VuSetFilePointer(r->file->handle, 0, 0, nullptr));
+    uint32_t got = 0;
+    if (!err) err = KkcFilterError(VuReadFile(r->file->handle, whole, size, &got));
+    if (!err && got != size) err = KKC_ERR_FORMAT;
+    if (!err) memcpy(whole + off, r->mruData, r->mruSize);
+    CloseLrn(r);
+    if (!err) err = LrnReplaceFile(path, whole, total);
+    free(whole);
+    return err;
+}
+
 }  // namespace
 
 uint32_t LrnSetName(KkcDictionarySet* set, const char* name) {
@@ -210,6 +235,8 @@ uint32_t LrnOpen(KkcDictionarySet* set, const char* name) {
     if (!name || !*name) return LrnSetName(set, "");
     if (uint32_t e = LrnSetName(set, name)) return e;
     LrnRecord* r = set->learning;
+    char full[260];
+    if (FileFullPath(full, name, sizeof full) == 0) LrnRecover(full);
     if (uint32_t e = BlockFileOpen(&r->file, name, 3)) {
         r->file = nullptr;
         return e;
@@ -223,7 +250,9 @@ uint32_t LrnOpen(KkcDictionarySet* set, const char* name) {
             r->descriptor = d;
             uint32_t off = U32(r->headerData + d);
             r->mruSize = U16(r->headerData + d + 4);
-            if (r->mruSize < 2)
+            // The block is written back: one lying over the header would
+            // destroy it.
+            if (r->mruSize < 2 || off < r->headerSize)
                 err = KKC_ERR_FORMAT;
             else if (!(err = BlockCreate(r->file, "MRU", r->mruSize, &r->mru)))
                 err = BlockRead(r->file, r->mru, off, r->mruSize, &r->mruData);
@@ -245,7 +274,14 @@ uint32_t LrnClose(KkcDictionarySet* set) {
     uint32_t err = 0;
     if (r->open && r->headerData[r->descriptor + 6]) {
         r->mru->length = r->mruSize;
-        err = BlockWrite(r->file, r->mru);
+        if (r->file->refs > 1) {
+            // The user word list reads the same file: it cannot be replaced
+            // while open, so the block goes back in place.
+            err = BlockWrite(r->file, r->mru);
+        } else {
+            err = SaveWhole(r);
+            return err;
+        }
     }
     CloseLrn(r);
     return err;
