@@ -415,8 +415,14 @@ TEST_F(Sock, AStalledProxyTimesOut) {
     const std::string before = ReadFile(g_dir + "/accepted-stall");
     EXPECT_EQ(SockConnect("127.0.0.1", 80), -1);
     EXPECT_EQ(Count(PC_CONNECT_ERROR), 1);
-    // Three tries of 51 polls each, every one on a fresh connection.
-    const int tries = atoi(ReadFile(g_dir + "/accepted-stall").c_str()) - atoi(before.c_str());
+    // Three tries of 51 polls each, every one on a fresh connection. The
+    // proxy notes each accept in its own time: give it a moment to write.
+    int tries = 0;
+    for (int wait = 0; wait < 200; ++wait) {
+        tries = atoi(ReadFile(g_dir + "/accepted-stall").c_str()) - atoi(before.c_str());
+        if (tries >= 3) break;
+        usleep(10000);
+    }
     EXPECT_EQ(tries, 3);
     EXPECT_GE(Count(PC_CONNECTING), 3 * 51);
 }
