@@ -99,14 +99,11 @@ TEST_F(PrinterFonts, RequestsMatchThePrintersFonts) {
         int want;
     } cases[] = {
         {0, "Courier", 0, 0, 2},  // no bitmap printer font: the outline one
-        {0, "Courier", 4, 0, 2},
-        {0, "MINCHO Proportional", 4, 0, 2},
-        {0, "Arial", 0, 0, 1},
-        {0, "", 0, 0, 2},    // any printer font
-        {0, "", 0, 3, 1},    // printer fonts have no match numbers
-        {1, "GOTHIC", 4, 0, 1},  // not on an 850 PCL printer
-        {1, "Helvetica", 0, 0, 2},
-        {8, "", 0, 0, 1},  // none at all
+        {0, "Courier", 4, 0, 2},   {0, "MINCHO Proportional", 4, 0, 2},
+        {0, "Arial", 0, 0, 1},     {0, "", 0, 0, 2},  // any printer font
+        {0, "", 0, 3, 1},                             // printer fonts have no match numbers
+        {1, "GOTHIC", 4, 0, 1},                       // not on an 850 PCL printer
+        {1, "Helvetica", 0, 0, 2}, {8, "", 0, 0, 1},  // none at all
         {8, "Courier", 4, 0, 1},
     };
     for (const Case& k : cases) {
