@@ -735,8 +735,13 @@ TEST(FontStartUp, SampleProfileBuildsTheTableFromTheReadyDriveTree) {
         EXPECT_EQ(outline, 7);
         EXPECT_EQ(FontCodePage(), 932);
         EXPECT_EQ(VuQuerySysValue(a, 30), t->fonts[t->default_font].metrics.cell_height + 6);
+        // The table takes the transfer buffer with it on this double-byte
+        // system; the profile is still written after it at shut-down.
+        VuWriteProfileString(VU_USER_PROFILE, "FontStartUp", "Key", "kept");
         EXPECT_EQ(VuTerminate(a), 1);
         EXPECT_EQ(g_font_table, nullptr);
+        const std::vector<uint8_t> after = ReadHost(c + "/NIMBRO/MICROVU.INI");
+        EXPECT_NE(std::string(after.begin(), after.end()).find("Key=kept"), std::string::npos);
     }
 }
 
