@@ -125,6 +125,7 @@ struct Startup : ::testing::Test {
         ASSERT_TRUE(pc.ok);
         c = PcTestDrivePath(2);
         WriteHost(c + "/MVU.RES", Module());
+        g_vu.seams.buildFontTable = [] { return 1; };  // no font files on this drive
         Ini("");
     }
     void TearDown() override {

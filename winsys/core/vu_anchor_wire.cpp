@@ -4,6 +4,7 @@
 // add theirs beside it as they come).
 #include <pc/dosrt.h>
 
+#include "font.h"
 #include "gfx_internal.h"
 #include "ime_window.h"
 #include "vu_core_internal.h"
@@ -37,6 +38,10 @@ int32_t ProfileInt(const char* key, int32_t dflt) {
     return VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", key, dflt);
 }
 
+// The font table and the glyph cache come with the display.
+int BuildFontTable(void) { return FontInitFontTable() && FontInitGlyphCache(); }
+void FreeFontTable(void) { FontFreeFontTable(); }
+
 }  // namespace
 
 void VuWireLayers(void) {
@@ -53,6 +58,8 @@ void VuWireLayers(void) {
 
     // A seam already installed (by a program or a test) is kept.
     if (!g_vu.seams.imeWindowProc) g_vu.seams.imeWindowProc = ImeWindowProc;
+    if (!g_vu.seams.buildFontTable) g_vu.seams.buildFontTable = BuildFontTable;
+    if (!g_vu.seams.freeFontTable) g_vu.seams.freeFontTable = FreeFontTable;
 }
 
 // The graphics engine goes back to its own defaults: nothing it asks for

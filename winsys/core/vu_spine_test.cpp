@@ -107,6 +107,7 @@ struct SpinePc : ::testing::Test {
         c = PcTestDrivePath(2);
         std::string mvu = Resource(8, 1, AccelTable()) + Resource(5, 1, StringBlock("System"));
         WriteHostFile(c + "/MVU.RES", mvu);
+        g_vu.seams.buildFontTable = [] { return 1; };  // no font files on this drive
         WriteHostFile(c + "/MVU850US.RES", Resource(5, 1, StringBlock("Message")));
         WriteHostFile(c + "/MICROVU.INI", "[VU_ControlPanel]\r\ncxScreen=800\r\ncyScreen=600\r\n");
         WriteHostFile(c + "/SPINE.INI", "[Spine]\r\nName=Loop test\r\nRounds=3\r\n");

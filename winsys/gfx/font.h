@@ -218,6 +218,10 @@ FontRec* FontCurrent(PresSpace* ps);
 uint16_t FontCurrentSelFlags(PresSpace* ps);
 int FontMatchPrinterFont(PresSpace* ps, int32_t id, const FontAttrs* attrs);
 void FontMarkPrinterFaces(PresSpace* ps);
+// The printer's usable fonts (face name, outline definition flags) into
+// out, up to *count (set to the number filled); answers how many did not
+// fit. A face name other than "" asks for that face only; flag 4 for none.
+int32_t PrnQueryPrinterFonts(uint32_t flags, const char* face, int32_t* count, FontMetrics* out);
 int VuOutlineMetricsStub(void* request);
 
 // String options.

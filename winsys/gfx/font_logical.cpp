@@ -119,20 +119,6 @@ uint16_t FontCurrentSelFlags(PresSpace* ps) {
     return i < 0 ? 0 : IdAt(ps, i).flags;
 }
 
-int FontMatchPrinterFont(PresSpace*, int32_t, const FontAttrs*) {
-    // The printer's own font list comes with the printer settings; without
-    // it no printer font matches.
-    return 1;
-}
-
-void FontMarkPrinterFaces(PresSpace*) {
-    FontTable* t = g_font_table;
-    if (!t) return;
-    for (uint16_t i = 0; i < t->count; i++)
-        if (t->fonts[i].metrics.def_flags & FONT_DEF_OUTLINE)
-            t->fonts[i].device_flags &= (uint16_t)~FONT_DEV_PRINTER;
-}
-
 int VuOutlineMetricsStub(void*) { return 0; }
 
 int GfxCreateLogicalFont(PresSpace* ps, const char*, int32_t id, const FontAttrs* a) {

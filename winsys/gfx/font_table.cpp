@@ -76,7 +76,8 @@ void ProfileString(const char* key, const char* dflt, char* buf, uint32_t size) 
 // An entry whose values cannot describe a drawable font is left out.
 bool SaneMetrics(const FontMetricsBlock& m) {
     return m.cell_height > 0 && m.cell_height <= 255 && m.first_glyph >= 0 && m.last_glyph >= 0 &&
-           m.default_glyph >= 0 && m.avg_width >= 0 && m.max_ascender >= 0 && m.max_descender >= 0;
+           m.default_glyph >= 0 && m.default_glyph <= m.last_glyph && m.avg_width >= 0 &&
+           m.max_ascender >= 0 && m.max_descender >= 0;
 }
 
 int LoadFiles(const char* dir, FontFile* files) {

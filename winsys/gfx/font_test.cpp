@@ -8,9 +8,11 @@
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -634,6 +636,113 @@ TEST_F(OwnFontDir, DamagedFilesAreSkippedAndCutFontsFailToDraw) {
     GfxSetCharSet(ps, 9);
     Point at = {0, 50};
     EXPECT_EQ(GfxDrawCharStringAt(ps, &at, 1, "a"), 0);
+}
+
+// A directory entry whose default glyph lies past its glyph table would send
+// every unknown code past the table: the font is left out.
+TEST_F(OwnFontDir, ADefaultGlyphPastTheTableDropsTheFont) {
+    std::vector<uint8_t> helv = ReadHost(BuildDir() + "pc/C/NIMBRO/HELV.FON");
+    ASSERT_GT(helv.size(), 1000u);
+    const size_t m = 12 + FONT_DIR_HEADER + 2;  // the first entry's metrics
+    FontMetricsBlock b;
+    memcpy(&b, helv.data() + m, sizeof b);
+    b.default_glyph = (int16_t)(b.last_glyph + 1);
+    memcpy(helv.data() + m, &b, sizeof b);
+    Boot({{"HELV.FON", helv}});
+    ASSERT_EQ(FontInitFontTable(), 1);
+    int helv_fonts = 0;
+    for (uint16_t i = 0; i < g_font_table->count; i++) {
+        const FontRec& f = g_font_table->fonts[i];
+        if (f.scale != 1) continue;
+        helv_fonts++;
+        for (uint32_t c = 0; c < 256; c++) {
+            const int32_t g = FontGlyphIndex(c, &f.metrics, 850);
+            EXPECT_LE(g, f.metrics.first_glyph + f.metrics.last_glyph + (c == 0));
+        }
+    }
+    EXPECT_EQ(helv_fonts, 3);
+}
+
+// ---- start-up ----
+
+// The window system's start-up from the sample profile builds the font table
+// from the fonts of the ready drive tree and frees it at shut-down; with no
+// font file in FontPath the start-up fails.
+TEST(FontStartUp, SampleProfileBuildsTheTableFromTheReadyDriveTree) {
+    const std::string ready = BuildDir() + "pc/C/NIMBRO/";
+    const std::vector<uint8_t> sample = ReadHost(ready + "MICROVU.INI");
+    ASSERT_FALSE(sample.empty());
+    const std::string text(sample.begin(), sample.end());
+    const std::string key = "FontPath=C:\\NIMBRO";
+    ASSERT_NE(text.find(key), std::string::npos);
+    struct Case {
+        const char* font_path;
+        bool fonts;
+    } cases[] = {{"C:\\NIMBRO", true}, {"C:\\EMPTY", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.font_path);
+        PcTestConfig cfg{};
+        cfg.environment = "MVU_INI=C:\\NIMBRO\\MICROVU.INI\0";
+        PcTestMachine pc(&cfg);
+        ASSERT_TRUE(pc.ok);
+        const std::string c = PcTestDrivePath(2);
+        mkdir((c + "/NIMBRO").c_str(), 0755);
+        mkdir((c + "/EMPTY").c_str(), 0755);
+        DIR* d = opendir(ready.c_str());
+        ASSERT_TRUE(d);
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            const std::string ext = n.size() > 4 ? n.substr(n.size() - 4) : "";
+            if (ext != ".FON" && ext != ".ofm" && ext != ".RES") continue;
+            const std::vector<uint8_t> b = ReadHost(ready + n);
+            FILE* f = fopen((c + "/NIMBRO/" + n).c_str(), "wb");
+            fwrite(b.data(), 1, b.size(), f);
+            fclose(f);
+        }
+        closedir(d);
+        std::string ini = text;
+        ini.replace(ini.find(key), key.size(), std::string("FontPath=") + k.font_path);
+        FILE* f = fopen((c + "/NIMBRO/MICROVU.INI").c_str(), "wb");
+        fwrite(ini.data(), 1, ini.size(), f);
+        fclose(f);
+        ASSERT_NE(GaSetUp(false), 0);  // as AUTOEXEC.BAT makes it resident
+        AnchorBlock* a = VuInitialize(0);
+        if (!k.fonts) {
+            EXPECT_EQ(a, nullptr);
+            EXPECT_EQ(g_font_table, nullptr);
+            continue;
+        }
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(g_font_table, nullptr);
+        const FontTable* t = g_font_table;
+        std::vector<std::string> faces;
+        int outline = 0;
+        for (uint16_t i = 0; i < t->count; i++) {
+            const FontRec& r = t->fonts[i];
+            if (r.metrics.def_flags & FONT_DEF_OUTLINE) {
+                outline++;
+                continue;
+            }
+            if (r.scale != 1) continue;
+            const std::string face = r.metrics.face;
+            if (faces.empty() || faces.back() != face) faces.push_back(face);
+        }
+        // Every font file of the tree (in the order the folder lists them),
+        // every outline face, Japanese ones too: Glyph Aid serves their glyphs.
+        std::sort(faces.begin(), faces.end());
+        EXPECT_EQ(faces, (std::vector<std::string>{"Courier", "GOTHIC System", "Helv",
+                                                   "MINCHO System", "Tms Rmn"}));
+        EXPECT_EQ(outline, 7);
+        EXPECT_EQ(FontCodePage(), 932);
+        EXPECT_EQ(VuQuerySysValue(a, 30), t->fonts[t->default_font].metrics.cell_height + 6);
+        // The table takes the transfer buffer with it on this double-byte
+        // system; the profile is still written after it at shut-down.
+        VuWriteProfileString(VU_USER_PROFILE, "FontStartUp", "Key", "kept");
+        EXPECT_EQ(VuTerminate(a), 1);
+        EXPECT_EQ(g_font_table, nullptr);
+        const std::vector<uint8_t> after = ReadHost(c + "/NIMBRO/MICROVU.INI");
+        EXPECT_NE(std::string(after.begin(), after.end()).find("Key=kept"), std::string::npos);
+    }
 }
 
 // ---- readers of damaged bytes ----
