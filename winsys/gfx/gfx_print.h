@@ -245,6 +245,15 @@ struct PrinterOps {
 // Printer font numbers 0-6 and their names; 0 for an unknown face.
 extern const char* const g_printer_font_names[7];
 int32_t PrnPrinterFontIndex(const char* face);
+// Font metrics definition-flag bit of a font the printer itself holds.
+enum : uint16_t { PRN_DEF_DEVICE_FONT = 0x0002 };
+// The printer's usable fonts as metrics records (face name, definition
+// flags 8001h), of one face when face is not empty: fills up to *count
+// records, sets *count to the number written and answers how many did not
+// fit. Flag PQF_NONE answers none.
+enum : uint32_t { PQF_NONE = 4 };
+struct FontMetrics;
+int32_t PrnQueryPrinterFonts(uint32_t flags, const char* face, int32_t* count, FontMetrics* out);
 // The text operations of the languages with printer fonts.
 int32_t PrnLipsSelectFont(PrintJob* job, const PrnFont* f);
 int32_t PrnLipsText(PrintJob* job, const PrnChar* c);

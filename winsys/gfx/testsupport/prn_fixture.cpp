@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "font.h"
 #include "gfx_blit.h"
 #include "gfx_colour.h"
 #include "gfx_draw.h"
@@ -36,6 +37,7 @@ std::string PrnTestProfileText(int type, int dpi, int paper, int port, int band_
     char buf[512];
     snprintf(buf, sizeof buf,
              "[VU_ControlPanel]\r\nCodePage=%d\r\nPrintBmpSize=%d\r\nPrnDataPath=C:\\\r\n"
+             "FontPath=D:\\\r\n"
              "[VU_SPOOLER]\r\nPRINTER=PLEX\r\n"
              "[VU_SPOOLER_PRINTER]\r\nPLEX=LPT1;MVQPLEX.X;PLEX;;;\r\n"
              "[PLEX_PRINTER_DRIVER]\r\nPrinterID=%d\r\nDPI=%d\r\nPaperID=%d\r\nDirection=0\r\n"
@@ -127,6 +129,21 @@ int PrnTestDrawPage(PresSpace* ps, PrnTestImages& im, bool bw) {
     ok &= GfxSetClipRegion(ps, 0, &prev) != 0;
     if (prev) GfxDestroyRegion(ps, prev);
     box(700, 1000, 800, 1010, BOX_OUTLINE);
+    return ok;
+}
+
+int PrnTestDrawText(PresSpace* ps) {
+    int ok = GfxSetColor(ps, CLR_BLACK);
+    // A plain string, and a longer one clipped to a rectangle across a band
+    // edge, both in the default font.
+    static const char kPlain[] = "Text, boxes and a bitmap";
+    Point a = {40, 300};
+    ok &= GfxDrawCharStringAt(ps, &a, (int32_t)strlen(kPlain), kPlain);
+    static const char kClipped[] = "The quick brown fox jumps over the lazy dog 0123456789";
+    Point b = {60, 1200};
+    Rect clip = {60, 1195, 260, 1230};
+    ok &= GfxDrawCharStringPosAt(ps, &b, &clip, CHS_CLIP, (int32_t)strlen(kClipped), kClipped,
+                                 nullptr);
     return ok;
 }
 
