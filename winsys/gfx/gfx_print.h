@@ -287,6 +287,14 @@ void PrnPortPutByte(uint32_t offset, uint8_t b);
 // The print-file dialog's check of a chosen name: 0 refused (a device
 // name, or an existing file the user will not replace), 1 accepted.
 int PrnFileDlgHook(const char* name);
+// A print file is written as name.$PT and replaces name when complete
+// (the old file waits as name.$PB meanwhile). Siblings: 0 when the names do
+// not fit 260 bytes. Recover: puts right what an interrupted print left.
+int PrnPrintFileSiblings(const char* name, char* temp, char* backup);
+void PrnRecoverPrintFile(const char* name);
+// Tests: called at each step of writing a print file (0 before the
+// temporary file opens ... 7 replaced).
+extern void (*g_prn_file_save_step)(int step);
 // The code page read at job start.
 extern int32_t g_prn_code_page;
 // 1 when the last component of a print-file name is a DOS device name.
