@@ -264,7 +264,9 @@ TEST_F(LangTest, EveryPrinterTypePrintsThePageThatWasDrawn) {
         GfxMemBltFreeBuffers();
         // The text is there: ink along the plain string, and the clipped one
         // inked inside its rectangle only.
-        int text_ink = 0, clipped_ink = 0, outside_clip = 0;
+        int text_ink = 0, clipped_ink = 0, outside_clip = 0, courier_ink = 0;
+        for (int32_t y = 240; y < 265; y++)
+            for (int32_t x = 40; x < 200; x++) courier_ink += direct.At(x, y) != 0xFF;
         for (int32_t y = 290; y < 320; y++)
             for (int32_t x = 40; x < 200; x++) text_ink += direct.At(x, y) != 0xFF;
         for (int32_t y = 1190; y < 1235; y++)
@@ -273,6 +275,7 @@ TEST_F(LangTest, EveryPrinterTypePrintsThePageThatWasDrawn) {
                 (inside ? clipped_ink : outside_clip) += direct.At(x, y) != 0xFF;
             }
         EXPECT_GT(text_ink, 100);
+        EXPECT_GT(courier_ink, 50);
         EXPECT_GT(clipped_ink, 100);
         EXPECT_EQ(outside_clip, 0);
         FontTermGlyphCache();

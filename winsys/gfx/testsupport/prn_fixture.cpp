@@ -144,7 +144,26 @@ int PrnTestDrawText(PresSpace* ps) {
     Rect clip = {60, 1195, 260, 1230};
     ok &= GfxDrawCharStringPosAt(ps, &b, &clip, CHS_CLIP, (int32_t)strlen(kClipped), kClipped,
                                  nullptr);
-    return ok;
+    // A string in another font, selected and deleted again on the page.
+    FontTable* t = g_font_table;
+    int found = 0;
+    for (uint16_t i = 0; t && i < t->count && !found; i++) {
+        const FontMetricsBlock& m = t->fonts[i].metrics;
+        if (strcmp(m.face, "Courier") || (m.def_flags & FONT_DEF_OUTLINE)) continue;
+        found = 1;
+        FontAttrs a = {};
+        a.length = sizeof a;
+        strcpy(a.face, "Courier");
+        a.height = m.cell_height;
+        a.avg_width = m.avg_width;
+        ok &= GfxCreateLogicalFont(ps, nullptr, 1, &a) == 2;
+        ok &= GfxSetCharSet(ps, 1);
+        Point c = {40, 250};
+        ok &= GfxDrawCharStringAt(ps, &c, 7, "Courier");
+        ok &= GfxSetCharSet(ps, 0);
+        ok &= GfxDeleteLogicalFont(ps, 1);
+    }
+    return ok && found;
 }
 
 void PrnDirectPage::Make(int32_t w, int32_t h) {
