@@ -14,6 +14,7 @@
 
 #include "gfx_driver.h"
 #include "gfx_internal.h"
+#include "gfx_print.h"
 #include "ime_window.h"
 #include "vu.h"
 #include "vu_core_internal.h"
@@ -435,4 +436,32 @@ TEST_F(Startup, SeamsInstalledFirstAreKept) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(registered, 2);
     EXPECT_EQ(VuTerminate(a), 1);
+}
+
+// Start-up from the sample profile loads its printer list and wires the
+// printer port buffer; shut-down frees the list.
+TEST_F(Startup, SampleProfileLoadsThePrinterListAndShutDownFreesIt) {
+    std::string src(__FILE__);
+    FILE* f = fopen((src.substr(0, src.rfind('/')) + "/../../data/mvu/MICROVU.INI").c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::string ini;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) ini.append(buf, n);
+    fclose(f);
+    // A DOS text file, as the install writes it.
+    std::string dos;
+    for (char ch : ini) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    WriteHost(c + "/MICROVU.INI", dos);
+    mkdir((c + "/NIMBRO").c_str(), 0755);
+    WriteHost(c + "/NIMBRO/MVU.RES", Module());
+    ASSERT_EQ(PrnPrinterCount(), 0u);
+    AnchorBlock* a = VuInitialize(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(PrnPrinterCount(), 1u);
+    EXPECT_NE(PrnFindPrinter("PLEX"), nullptr);
+    EXPECT_EQ(g_vu.seams.allocPortBuffer, PrnAllocPortBuffer);
+    EXPECT_EQ(g_vu.seams.freePortBuffer, PrnFreePortBuffer);
+    EXPECT_EQ(VuTerminate(a), 1);
+    EXPECT_EQ(PrnPrinterCount(), 0u);
+    EXPECT_EQ(PrnFindPrinter("PLEX"), nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include "font.h"
 #include "gfx_internal.h"
+#include "gfx_print.h"
 #include "ime_window.h"
 #include "vu_core_internal.h"
 #include "vu_profile.h"
@@ -55,11 +56,17 @@ void VuWireLayers(void) {
     links.get_env = GetEnv;
     links.profile_int = ProfileInt;
     GfxSetLinks(&links);
+    PrnInstallLinks();
 
     // A seam already installed (by a program or a test) is kept.
     if (!g_vu.seams.imeWindowProc) g_vu.seams.imeWindowProc = ImeWindowProc;
     if (!g_vu.seams.buildFontTable) g_vu.seams.buildFontTable = BuildFontTable;
     if (!g_vu.seams.freeFontTable) g_vu.seams.freeFontTable = FreeFontTable;
+    if (!g_vu.seams.loadPrinters)
+        g_vu.seams.loadPrinters = [](uint32_t f) { PrnLoadPrinterTable(f); };
+    if (!g_vu.seams.freePrinters) g_vu.seams.freePrinters = PrnFreePrinterTable;
+    if (!g_vu.seams.allocPortBuffer) g_vu.seams.allocPortBuffer = PrnAllocPortBuffer;
+    if (!g_vu.seams.freePortBuffer) g_vu.seams.freePortBuffer = PrnFreePortBuffer;
 }
 
 // The graphics engine goes back to its own defaults: nothing it asks for

@@ -1,6 +1,5 @@
-// The printer's own fonts: the fonts the printer-language driver of the
-// chosen printer can use (none while printer fonts are off), as font metrics
-// records, matched against a font request and marked on the outline faces
+// The printer's own fonts (PrnQueryPrinterFonts, with the printer-language
+// drivers) matched against a font request and marked on the outline faces
 // of the font table.
 #include <string.h>
 
@@ -8,36 +7,6 @@
 #include "gfx_internal.h"
 #include "gfx_print.h"
 #include "vu_profile.h"
-
-int32_t PrnQueryPrinterFonts(uint32_t flags, const char* face, int32_t* count, FontMetrics* out) {
-    if (!count) return 0;
-    const int32_t room = out && *count > 0 ? *count : 0;
-    *count = 0;
-    if (flags & 4) return 0;
-    PrintJob job;
-    memset(&job, 0, sizeof job);
-    job.size = sizeof job;
-    PrnLoadSettings(&job.settings);
-    // The code page the driver decides by, as a job would read it.
-    g_prn_code_page = VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 932);
-    const uint32_t usable = (uint32_t)PrnDriver(&job)->caps(&job);
-    int32_t n = 0, missed = 0;
-    for (int32_t i = 0; i < 7; i++) {
-        if (!(usable & (1u << i))) continue;
-        if (face && *face && strcmp(face, g_printer_font_names[i]) != 0) continue;
-        if (n == room) {
-            missed++;
-            continue;
-        }
-        FontMetrics& m = out[n++];
-        memset(&m, 0, sizeof m);
-        strcpy(m.face, g_printer_font_names[i]);
-        strcpy(m.family, g_printer_font_names[i]);
-        m.def_flags = FONT_DEF_OUTLINE_FACE;
-    }
-    *count = n;
-    return missed;
-}
 
 namespace {
 

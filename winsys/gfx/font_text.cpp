@@ -491,6 +491,8 @@ int GfxDrawCharStringPosAt(PresSpace* ps, const Point* p, const Rect* rect, uint
                            int32_t count, const char* s, const int32_t* increments) {
     if (!ps || !p || !s || count < 0) return 0;
     if (GfxIsPrinterDc(ps->dc)) {
+        // The order's character count has 16 bits.
+        if (count > 0xFFFF) return 0;
         OrderJournal* j = GfxPsJournal(ps);
         uint8_t* d = (uint8_t*)GfxAlloc(28 + (size_t)count);
         if (!j || !d) {
@@ -509,6 +511,7 @@ int GfxDrawCharStringPosAt(PresSpace* ps, const Point* p, const Rect* rect, uint
         d[8] = o;
         const Rect r = rect ? *rect : ps->dc->bounds;
         memcpy(d + 10, &r, sizeof r);
+        d[26] = (uint8_t)(count >> 8);
         d[27] = (uint8_t)count;
         memcpy(d + 28, s, (size_t)count);
         const int ok = GfxRecordOrder(j, 65264, 28 + (uint32_t)count, d);

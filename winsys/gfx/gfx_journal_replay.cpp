@@ -6,6 +6,7 @@
 #include "gfx_colour.h"
 #include "gfx_draw.h"
 #include "gfx_internal.h"
+#include "font.h"
 #include "gfx_print.h"
 
 namespace {
@@ -115,6 +116,160 @@ int ReplayColourTable(PrintJob* job, const uint8_t* d, uint32_t len) {
     return rc;
 }
 
+// The current font's metrics; false without a font.
+bool CurrentMetrics(PresSpace* ps, FontMetrics* m) {
+    return GfxQueryFontMetrics(ps, (int32_t)sizeof *m, m) != 0;
+}
+
+bool IsDeviceFont(const FontMetrics& m) { return (m.def_flags & PRN_DEF_DEVICE_FONT) != 0; }
+bool IsOutline(const FontMetrics& m) { return (m.def_flags & FONT_DEF_OUTLINE) != 0; }
+bool IsPrinterFont(const FontMetrics& m) { return IsDeviceFont(m) || IsOutline(m); }
+
+PrnFont PrinterFontOf(const FontMetrics& m) {
+    PrnFont f{};
+    f.index = PrnPrinterFontIndex(m.face);
+    f.height = m.cell_height;
+    f.avg_width = m.avg_width;
+    f.bold = (m.sel_flags & FONT_SEL_BOLD) != 0;
+    f.fixed = (m.type_flags & FONT_TYPE_FIXED) != 0;
+    return f;
+}
+
+// In the text pass, tells the driver about the printer font now current.
+void TellDriverFont(PrintJob* job, bool size_only) {
+    FontMetrics m;
+    if (!job->text_pass || !CurrentMetrics(job->band_ps, &m) || !IsPrinterFont(m)) return;
+    PrnFont f = PrinterFontOf(m);
+    const PrinterOps* drv = PrnDriver(job);
+    if (size_only)
+        drv->char_size(job, &f);
+    else
+        drv->select_font(job, &f);
+}
+
+int ReplayCharBox(PrintJob* job, const JournalOrder* o) {
+    if (o->length < 8) return 0;
+    const uint8_t* d = o->data;
+    int32_t box[2] = {(int32_t)((uint32_t)Get32(d) << 16), (int32_t)((uint32_t)Get32(d + 4) << 16)};
+    if (o->length >= 12) {
+        uint16_t wf, hf;
+        memcpy(&wf, d + 8, 2);
+        memcpy(&hf, d + 10, 2);
+        box[0] |= wf;
+        box[1] |= hf;
+    }
+    if (!GfxSetCharBox(job->band_ps, box)) return 0;
+    TellDriverFont(job, true);
+    return 1;
+}
+
+int ReplayCharSet(PrintJob* job, const JournalOrder* o) {
+    if (o->length < 1) return 0;
+    if (!GfxSetCharSet(job->band_ps, o->data[0])) return 0;
+    TellDriverFont(job, false);
+    return 1;
+}
+
+int ReplayCreateFont(PrintJob* job, const uint8_t* d, uint32_t len) {
+    if (len < 70) return 0;
+    FontAttrs a;
+    memcpy(&a, d + 14, sizeof a);
+    return GfxCreateLogicalFont(job->band_ps, nullptr, Get32(d + 10), &a) ? 1 : 0;
+}
+
+int ReplayDeleteFont(PrintJob* job, const uint8_t* d, uint32_t len) {
+    if (len < 6) return 0;
+    FontMetrics m;
+    bool device = CurrentMetrics(job->band_ps, &m) && IsDeviceFont(m);
+    // Each pass deletes the fonts it drew with.
+    if (device != (job->text_pass != 0)) return 1;
+    return GfxDeleteLogicalFont(job->band_ps, Get32(d + 2));
+}
+
+bool LeadByte932(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// The text pass: every character of a printer-font string that lies on the
+// page goes to the driver as text.
+int SendPrinterText(PrintJob* job, const PrnStringOrder& s, const Point* pos) {
+    PresSpace* ps = job->band_ps;
+    const PrinterOps* drv = PrnDriver(job);
+    const bool cp932 = g_prn_code_page == 932;
+    uint32_t i = 0;
+    while (i < s.count) {
+        uint8_t b = s.chars[i];
+        uint32_t n = 1;
+        if (cp932) {
+            if (b > 0xFC || b == 0x7F || b == 0x80) break;
+            if (LeadByte932(b)) n = 2;
+        }
+        if (i + n > s.count) break;
+        Point box[5];
+        if (!GfxQueryTextBox(ps, (int32_t)n, (const char*)s.chars + i, 5, box)) return 0;
+        int32_t left = box[0].x < box[1].x ? box[0].x : box[1].x;
+        int32_t right = box[2].x > box[3].x ? box[2].x : box[3].x;
+        int32_t bottom = box[1].y < box[3].y ? box[1].y : box[3].y;
+        int32_t top = box[0].y > box[2].y ? box[0].y : box[2].y;
+        int32_t x = pos[i].x, y = pos[i].y;
+        if (0 <= x + left && x + right <= job->page_width && 0 <= y + bottom &&
+            y + top <= job->page_height) {
+            PrnChar c{};
+            c.x = x + left;
+            c.y = y + bottom;
+            c.width = right - left;
+            c.height = top - bottom;
+            c.bytes = s.chars + i;
+            c.count = (int32_t)n;
+            c.advance = pos[i + n].x - x;
+            c.clip = (s.flags & 0x40) != 0;
+            drv->text(job, &c);
+        }
+        i += n;
+    }
+    return 1;
+}
+
+// Options of order 65264 from its flag byte.
+uint32_t StringOptions(uint8_t flags) {
+    uint32_t o = 0;
+    if (flags & 0x80) o |= CHS_OPAQUE;
+    if (flags & 0x10) o |= CHS_LEAVEPOS;
+    if (flags & 0x40) o |= CHS_CLIP;
+    if (flags & 0x08) o |= CHS_UNDERSCORE;
+    if (flags & 0x04) o |= CHS_STRIKEOUT;
+    return o;
+}
+
+int ReplayString(PrintJob* job, const JournalOrder* o) {
+    PrnStringOrder s;
+    if (!PrnParseStringOrder(o, &s)) return 0;
+    PresSpace* ps = job->band_ps;
+    FontMetrics m;
+    if (!CurrentMetrics(ps, &m)) return 1;  // no font: nothing to draw
+    const bool n = !IsDeviceFont(m), p = IsOutline(m);
+    const bool fonts_on = job->settings.printer_fonts != 0;
+    const char* chars = (const char*)s.chars;
+    const bool pos_at = o->code == 65264;
+    if (!job->text_pass) {
+        if (!n || (p && fonts_on)) return 1;
+        Point at = {s.x, s.y - job->band_offset};
+        if (!pos_at) return GfxDrawCharStringAt(ps, &at, (int32_t)s.count, chars);
+        Rect clip = s.clip;
+        clip.bottom -= job->band_offset;
+        clip.top -= job->band_offset;
+        return GfxDrawCharStringPosAt(ps, &at, &clip, StringOptions(s.flags), (int32_t)s.count,
+                                      chars, nullptr);
+    }
+    if (!(n && p && fonts_on)) return 1;
+    Point* pos = (Point*)GfxAlloc(sizeof(Point) * (s.count + 1));
+    if (!pos) return 0;
+    Point at = {s.x, s.y};
+    int rc = GfxQueryCharStringPosAt(ps, &at, 0, (int32_t)s.count, chars, nullptr, pos)
+                 ? SendPrinterText(job, s, pos)
+                 : 0;
+    GfxFree(pos);
+    return rc;
+}
+
 // 1 done, 0 the handler failed.
 int ReplayOrder(PrintJob* job, OrderJournal* j, const JournalOrder* o, bool* handled) {
     PresSpace* ps = job->band_ps;
@@ -141,11 +296,17 @@ int ReplayOrder(PrintJob* job, OrderJournal* j, const JournalOrder* o, bool* han
             Point p = {(int16_t)w[1], (int16_t)w[3] - job->band_offset};
             return GfxDrawBox(ps, control, &p, (int16_t)w[5], (int16_t)w[7]);
         }
+        case 51: return ReplayCharBox(job, o);
+        case 56: return ReplayCharSet(job, o);
         case 214: return text ? 1 : ReplayBlit(job, j, o);
+        case 241:
+        case 65264: return ReplayString(job, o);
         case 65237: {
             if (o->length < 2) return 0;
             switch (d[1]) {
                 case 1: return ReplayColourTable(job, d, o->length);
+                case 2: return ReplayCreateFont(job, d, o->length);
+                case 3: return ReplayDeleteFont(job, d, o->length);
                 case 16:
                 case 17: return ReplayClip(job, d, o->length);
                 default: return 1;

@@ -245,6 +245,15 @@ struct PrinterOps {
 // Printer font numbers 0-6 and their names; 0 for an unknown face.
 extern const char* const g_printer_font_names[7];
 int32_t PrnPrinterFontIndex(const char* face);
+// Font metrics definition-flag bit of a font the printer itself holds.
+enum : uint16_t { PRN_DEF_DEVICE_FONT = 0x0002 };
+// The printer's usable fonts as metrics records (face name, definition
+// flags 8001h), of one face when face is not empty: fills up to *count
+// records, sets *count to the number written and answers how many did not
+// fit. Flag PQF_NONE answers none.
+enum : uint32_t { PQF_NONE = 4 };
+struct FontMetrics;
+int32_t PrnQueryPrinterFonts(uint32_t flags, const char* face, int32_t* count, FontMetrics* out);
 // The text operations of the languages with printer fonts.
 int32_t PrnLipsSelectFont(PrintJob* job, const PrnFont* f);
 int32_t PrnLipsText(PrintJob* job, const PrnChar* c);
@@ -278,6 +287,14 @@ void PrnPortPutByte(uint32_t offset, uint8_t b);
 // The print-file dialog's check of a chosen name: 0 refused (a device
 // name, or an existing file the user will not replace), 1 accepted.
 int PrnFileDlgHook(const char* name);
+// A print file is written as name.$PT and replaces name when complete
+// (the old file waits as name.$PB meanwhile). Siblings: 0 when the names do
+// not fit 260 bytes. Recover: puts right what an interrupted print left.
+int PrnPrintFileSiblings(const char* name, char* temp, char* backup);
+void PrnRecoverPrintFile(const char* name);
+// Tests: called at each step of writing a print file (0 before the
+// temporary file opens ... 7 replaced).
+extern void (*g_prn_file_save_step)(int step);
 // The code page read at job start.
 extern int32_t g_prn_code_page;
 // 1 when the last component of a print-file name is a DOS device name.

@@ -114,8 +114,8 @@ PrintJob* PrnStartJob(DeviceContext* dc, uint32_t budget, const char*, SpoolerPr
     if (PrnDriver(job)->begin_job(job) != 0) {
         // A begin that failed after the output opened leaves neither the
         // output nor an empty print file behind.
+        job->flags |= PJF_OUTPUT_FAILED;
         if (PrnOutputIsOpen()) PrnCloseOutput(job);
-        if (job->output_file[0]) VuDeleteFile(job->output_file);
         GfxMemBltFreeBuffers();
         FreeJob(job);
         return nullptr;
@@ -176,8 +176,9 @@ int32_t PrnPrintPage(PrintJob* job, OrderJournal* j) {
 int32_t PrnEndJob(PrintJob* job) {
     if (!job) return 1;
     PrnDriver(job)->end_job(job);
-    if ((job->flags & (PJF_CANCELLED | PJF_OUTPUT_FAILED)) && job->output_file[0])
-        VuDeleteFile(job->output_file);
+    // A cancelled or failed print's file is dropped as the output closes,
+    // leaving an old print file of that name as it was.
+    if (PrnOutputIsOpen()) PrnCloseOutput(job);
     GfxMemBltFreeBuffers();
     FreeJob(job);
     return 1;

@@ -7,7 +7,9 @@
 
 #include "gfx_bitmap.h"
 #include "gfx_internal.h"
+#include "font.h"
 #include "gfx_print.h"
+#include "vu_profile.h"
 
 namespace {
 
@@ -391,6 +393,35 @@ int32_t PrnPrinterFontIndex(const char* face) {
     for (int32_t i = 0; face && i < 7; i++)
         if (strcmp(face, g_printer_font_names[i]) == 0) return i;
     return 0;
+}
+
+int32_t PrnQueryPrinterFonts(uint32_t flags, const char* face, int32_t* count, FontMetrics* out) {
+    int32_t room = count && *count > 0 ? *count : 0;
+    if (count) *count = 0;
+    if (flags & PQF_NONE) return 0;
+    PrintJob job{};
+    PrnLoadSettings(&job.settings);
+    // The fonts depend on the code page, as a job would read it.
+    const int32_t saved = g_prn_code_page;
+    g_prn_code_page = VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 932);
+    int32_t mask = PrnDriver(&job)->caps(&job);
+    g_prn_code_page = saved;
+    int32_t written = 0, missed = 0;
+    for (int32_t i = 0; i < 7; i++) {
+        if (!(mask & (1 << i))) continue;
+        if (face && face[0] && strcmp(face, g_printer_font_names[i]) != 0) continue;
+        if (written < room && out) {
+            FontMetrics& m = out[written++];
+            memset(&m, 0, sizeof m);
+            snprintf(m.face, sizeof m.face, "%s", g_printer_font_names[i]);
+            snprintf(m.family, sizeof m.family, "%s", g_printer_font_names[i]);
+            m.def_flags = FONT_DEF_OUTLINE_FACE;
+        } else {
+            missed++;
+        }
+    }
+    if (count) *count = written;
+    return missed;
 }
 
 // LIPS: three groups (double-byte, half-width, single-byte graphic sets),

@@ -2,14 +2,17 @@
 // writers; every printer type printing a page to a print file that decodes
 // to the page drawn directly; the control sequences byte for byte.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <pc/pctest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "font.h"
 #include "gfx_bitmap.h"
 #include "gfx_blit.h"
 #include "gfx_dc.h"
@@ -174,11 +177,22 @@ int SaveTo(const char*, const char*, char* buf, uint32_t size) {
 // The user replaces an existing print file.
 int32_t AnswerOk(uint32_t, const char*, uint32_t) { return 1; }
 
+// The font files the build made (drive D: of the test PC).
+std::string FontDir() {
+    char exe[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string p(exe, n > 0 ? (size_t)n : 0);
+    return p.substr(0, p.rfind('/')) + "/../../pc/C/NIMBRO";
+}
+
 struct LangTest : ::testing::Test {
+    PcTestConfig cfg{};
     PcTestMachine* pc = nullptr;
     void SetUp() override {
         TestDisplayInstall(64, 48, 8);
-        pc = new PcTestMachine();
+        static std::string fonts = FontDir();
+        cfg.drives[3] = fonts.c_str();
+        pc = new PcTestMachine(&cfg);
         ASSERT_TRUE(pc->ok);
         g_prn_ui.file_dialog = SaveTo;
         g_prn_ui.message_box = AnswerOk;
@@ -202,12 +216,16 @@ struct TypeCase {
     PrnLanguage lang;
 };
 
-// Prints the page (boxes, a clip region and a 1-bit image) through the
-// printer device context; answers the file.
+// Prints the page (boxes, a clip region and a 1-bit image, with text when
+// asked) through the printer device context; answers the file.
 std::vector<uint8_t> PrintPage(int type, int dpi, int paper, PrnTestImages& im, int32_t* w,
-                               int32_t* h) {
+                               int32_t* h, bool text = false) {
     PrnTestProfile(PrnTestProfileText(type, dpi, paper, 0, 64));
     PrnLoadPrinterTable(3);
+    if (text) {
+        EXPECT_EQ(FontInitFontTable(), 1);
+        FontInitGlyphCache();
+    }
     const void* open[1] = {"PLEX"};
     DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
     PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
@@ -215,6 +233,7 @@ std::vector<uint8_t> PrintPage(int type, int dpi, int paper, PrnTestImages& im, 
     *h = dc->bounds.top;
     EXPECT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(PrnTestDrawPage(ps, im, true), 1);
+    if (text) EXPECT_EQ(PrnTestDrawText(ps), 1);
     EXPECT_EQ(GfxDeviceEscape(dc, ESC_END_DOC, 0, nullptr, nullptr, nullptr), 1);
     GfxDestroyPresSpace(ps);
     GfxCloseDeviceContext(dc);
@@ -234,14 +253,33 @@ TEST_F(LangTest, EveryPrinterTypePrintsThePageThatWasDrawn) {
     for (const TypeCase& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type));
         int32_t w, h;
-        std::vector<uint8_t> out = PrintPage(c.type, c.dpi, 0, im, &w, &h);
+        std::vector<uint8_t> out = PrintPage(c.type, c.dpi, 0, im, &w, &h, true);
         ASSERT_GT(out.size(), 100u);
         // The same page drawn directly, as the printer places it.
         PrnDirectPage direct;
         direct.Make(w, h);
         ASSERT_EQ(GfxMemBltAllocBuffers(), 1);
         PrnTestDrawPage(direct.ps, im, true);
+        EXPECT_EQ(PrnTestDrawText(direct.ps), 1);
         GfxMemBltFreeBuffers();
+        // The text is there: ink along the plain string, and the clipped one
+        // inked inside its rectangle only.
+        int text_ink = 0, clipped_ink = 0, outside_clip = 0, courier_ink = 0;
+        for (int32_t y = 240; y < 265; y++)
+            for (int32_t x = 40; x < 200; x++) courier_ink += direct.At(x, y) != 0xFF;
+        for (int32_t y = 290; y < 320; y++)
+            for (int32_t x = 40; x < 200; x++) text_ink += direct.At(x, y) != 0xFF;
+        for (int32_t y = 1190; y < 1235; y++)
+            for (int32_t x = 0; x < 300; x++) {
+                bool inside = x >= 60 && x < 260 && y >= 1195 && y < 1230;
+                (inside ? clipped_ink : outside_clip) += direct.At(x, y) != 0xFF;
+            }
+        EXPECT_GT(text_ink, 100);
+        EXPECT_GT(courier_ink, 50);
+        EXPECT_GT(clipped_ink, 100);
+        EXPECT_EQ(outside_clip, 0);
+        FontTermGlyphCache();
+        FontFreeFontTable();
         const int32_t* caps = g_printer_caps[c.type];
         bool dot = c.type >= 7;
         int32_t ox = dot ? 0 : caps[5], oy = dot ? 0 : caps[6] + (c.type == 4 ? 12 : 0);
@@ -258,6 +296,66 @@ TEST_F(LangTest, EveryPrinterTypePrintsThePageThatWasDrawn) {
         EXPECT_EQ(PrnPictureDiff(want, got, 0, 0), 0u);
     }
     im.Free();
+}
+
+// A string of 300 characters recorded on a printer keeps its count, and
+// prints: the replay draws all of it.
+TEST_F(LangTest, LongStringIsRecordedWithItsWholeCount) {
+    PrnTestProfile(PrnTestProfileText(9, 180, 0, 0, 64));
+    PrnLoadPrinterTable(3);
+    ASSERT_EQ(FontInitFontTable(), 1);
+    FontInitGlyphCache();
+    const void* open[1] = {"PLEX"};
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
+    PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
+    ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
+    std::string text(300, 'W');
+    text[299] = 'Z';
+    Point at = {0, 100};
+    Rect clip = {0, 0, 2000, 200};
+    ASSERT_EQ(GfxDrawCharStringPosAt(ps, &at, &clip, 0, 300, text.data(), nullptr), 1);
+    PrnStringOrder s;
+    ASSERT_EQ(PrnParseStringOrder(dc->journal->tail, &s), 1);
+    EXPECT_EQ(s.count, 300u);
+    EXPECT_EQ(s.chars[299], 'Z');
+    EXPECT_EQ(GfxDeviceEscape(dc, ESC_ABORT_DOC, 0, nullptr, nullptr, nullptr), 1);
+    GfxDestroyPresSpace(ps);
+    GfxCloseDeviceContext(dc);
+    FontTermGlyphCache();
+    FontFreeFontTable();
+}
+
+// The printer's fonts as metrics records: those of the type, none with
+// printer fonts off or flag 4, a count that is too small.
+TEST_F(LangTest, PrinterFontQuery) {
+    struct Case {
+        int type, code_page, fonts_on;
+        uint32_t flags;
+        const char* face;
+        int32_t room, written, missed;
+    } cases[] = {
+        {0, 932, 1, 0, "", 10, 7, 0},        {1, 850, 1, 0, "", 10, 3, 0},
+        {3, 932, 1, 0, "", 10, 7, 0},        {4, 932, 1, 0, "", 10, 2, 0},
+        {1, 850, 1, 0, "", 2, 2, 1},         {1, 850, 0, 0, "", 10, 0, 0},
+        {0, 932, 1, PQF_NONE, "", 10, 0, 0}, {0, 932, 1, 0, "MINCHO", 10, 1, 0},
+        {9, 932, 1, 0, "", 10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type));
+        std::string p = PrnTestProfileText(c.type, 300, 0, 0, 64, c.code_page);
+        p.replace(p.find("OutlineFont=0"), 13, c.fonts_on ? "OutlineFont=1" : "OutlineFont=0");
+        PrnTestProfile(p);
+        FontMetrics m[10];
+        int32_t count = c.room;
+        EXPECT_EQ(PrnQueryPrinterFonts(c.flags, c.face, &count, m), c.missed);
+        EXPECT_EQ(count, c.written);
+        for (int32_t i = 0; i < count; i++) EXPECT_EQ(m[i].def_flags, 0x8001);
+        if (c.type == 4 && count == 2) {
+            EXPECT_STREQ(m[0].face, "GOTHIC");
+            EXPECT_STREQ(m[1].face, "MINCHO");
+        }
+        if (c.face[0] && count) EXPECT_STREQ(m[0].face, c.face);
+    }
 }
 
 // Control sequences as the printers define them.

@@ -25,6 +25,9 @@ uint32_t g_port_fill;
 
 uint8_t* g_file_buffer;
 uint32_t g_file_fill;
+// The print file is written under a temporary name beside the chosen one
+// and takes the chosen name only when complete.
+char g_temp_name[260];
 uint32_t g_file = 0;
 bool g_file_open;
 bool g_output_open;
@@ -69,6 +72,40 @@ int32_t FlushPort(PrintJob* job) {
     return 0;
 }
 
+void Step(int step) {
+    if (g_prn_file_save_step) g_prn_file_save_step(step);
+}
+
+bool FileThere(const char* name) {
+    uint32_t f = 0, action = 0;
+    if (VuOpenFile(name, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0) != 0) return false;
+    VuCloseFile(f);
+    return true;
+}
+
+// Gives the finished temporary file the print file's name. The old file is
+// moved aside first and put back when the rename fails, so the old or the
+// new print file is on disk at every moment (PrnRecoverPrintFile puts it
+// back under its name after an interruption).
+bool CommitPrintFile(const char* name, const char* temp) {
+    char temp_check[260], backup[260];
+    if (!PrnPrintFileSiblings(name, temp_check, backup)) return false;
+    VuDeleteFile(backup);
+    Step(4);
+    uint32_t err = VuMoveFile(name, backup);
+    bool had_old = err == 0;
+    if (err && err != VUERR_FILE_NOT_FOUND) return false;
+    Step(5);
+    if (VuMoveFile(temp, name)) {
+        if (had_old) VuMoveFile(backup, name);
+        return false;
+    }
+    Step(6);
+    if (had_old) VuDeleteFile(backup);
+    Step(7);
+    return true;
+}
+
 int32_t OpenFile(PrintJob* job) {
     char initial[96];
     char path[80];
@@ -89,13 +126,23 @@ int32_t OpenFile(PrintJob* job) {
             ShowText(5702, 0);
             continue;
         }
-        if (!PrnFileDlgHook(chosen)) continue;
-        uint32_t action;
-        if (VuOpenFile(chosen, &g_file, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE, 0) !=
-            0) {
+        char backup[260];
+        if (!PrnPrintFileSiblings(chosen, g_temp_name, backup)) {
             ShowText(5702, 0);
             continue;
         }
+        // An earlier print to this file that was cut off is put right first,
+        // so the replace question sees the file as it stands.
+        PrnRecoverPrintFile(chosen);
+        if (!PrnFileDlgHook(chosen)) continue;
+        uint32_t action;
+        Step(0);
+        if (VuOpenFile(g_temp_name, &g_file, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE,
+                       0) != 0) {
+            ShowText(5702, 0);
+            continue;
+        }
+        Step(1);
         strcpy(job->output_file, chosen);
         g_file_open = true;
         g_file_fill = 0;
@@ -232,6 +279,7 @@ int32_t PrnOpenOutput(PrintJob* job) {
     }
     g_output_open = true;
     if (g_prn_ui.open_progress && !g_prn_ui.open_progress(job)) {
+        Fail(job);  // an unopened output leaves no print file behind
         PrnCloseOutput(job);
         return -1;
     }
@@ -288,7 +336,49 @@ int PrnWriteFile(PrintJob* job, const void* bytes, uint32_t count) {
         Fail(job);
         return 0;
     }
+    Step(2);
     return 1;
+}
+
+void (*g_prn_file_save_step)(int step);
+
+int PrnPrintFileSiblings(const char* name, char* temp, char* backup) {
+    size_t n = strlen(name);
+    const char* last = name;
+    for (const char* p = name; *p; p++)
+        if (*p == '\\' || *p == '/' || *p == ':') last = p + 1;
+    const char* dot = strrchr(last, '.');
+    size_t base = dot ? (size_t)(dot - name) : n;
+    if (base + 5 > 260) return 0;
+    memcpy(temp, name, base);
+    memcpy(temp + base, ".$PT", 5);
+    memcpy(backup, name, base);
+    memcpy(backup + base, ".$PB", 5);
+    return 1;
+}
+
+// By the commit's order the temporary file is complete once the old file
+// has been moved aside. With the name missing: both there, the temporary
+// file is the new print file; the moved-aside copy alone is the old one; a
+// temporary file alone may be cut short and is dropped. With the name in
+// place whatever lies beside it is stale.
+void PrnRecoverPrintFile(const char* name) {
+    char temp[260], backup[260];
+    if (!PrnPrintFileSiblings(name, temp, backup)) return;
+    bool temp_there = FileThere(temp), backup_there = FileThere(backup);
+    if (!temp_there && !backup_there) return;
+    if (!FileThere(name)) {
+        if (backup_there && temp_there) {
+            if (VuMoveFile(temp, name) == 0) VuDeleteFile(backup);
+        } else if (backup_there) {
+            VuMoveFile(backup, name);
+        } else {
+            VuDeleteFile(temp);
+        }
+        return;
+    }
+    if (temp_there) VuDeleteFile(temp);
+    if (backup_there) VuDeleteFile(backup);
 }
 
 int32_t PrnCloseOutput(PrintJob* job) {
@@ -298,8 +388,18 @@ int32_t PrnCloseOutput(PrintJob* job) {
         if (g_file_open) {
             if (!(job->flags & PJF_OUTPUT_FAILED) && g_file_buffer && g_file_fill)
                 PrnWriteFile(job, g_file_buffer, g_file_fill);
-            VuCloseFile(g_file);
+            bool closed = VuCloseFile(g_file) == 0;
             g_file_open = false;
+            Step(3);
+            // A cancelled or failed print leaves the old print file as it
+            // was; a finished one replaces it.
+            if (job->flags & (PJF_OUTPUT_FAILED | PJF_CANCELLED)) {
+                VuDeleteFile(g_temp_name);
+            } else if (!closed || !CommitPrintFile(job->output_file, g_temp_name)) {
+                VuDeleteFile(g_temp_name);
+                ShowText(5704, 0);
+                Fail(job);
+            }
         }
         GfxFree(g_file_buffer);
         g_file_buffer = nullptr;

@@ -7,6 +7,8 @@
 #include <pc/pctest.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -226,6 +228,84 @@ TEST_F(SinkTest, PrintFileIsWrittenWhole) {
     EXPECT_EQ(ReadHost(Host("BIG.PRN")), data);
 }
 
+int g_kill_at = -1;
+void KillAt(int step) {
+    if (step == g_kill_at) _exit(0);
+}
+
+// A writer killed at every step of writing a print file: afterwards the old
+// or the new print file opens (once the next print to it has put right what
+// was left), never nothing and never a part.
+TEST_F(SinkTest, PrintFileSurvivesAWriterKilledAtEveryStep) {
+    const std::vector<uint8_t> old_data(100, 'o'), new_data = Pattern(70000);
+    for (bool had_old : {false, true})
+        for (int step = 0; step <= 7; step++) {
+            SCOPED_TRACE(std::string(had_old ? "old file, " : "no file, ") + "step " +
+                         std::to_string(step));
+            for (const char* n : {"OUT.PRN", "OUT.$PT", "OUT.$PB"}) remove(Host(n).c_str());
+            if (had_old) {
+                FILE* f = fopen(Host("OUT.PRN").c_str(), "wb");
+                fwrite(old_data.data(), 1, old_data.size(), f);
+                fclose(f);
+            }
+            fflush(nullptr);
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                g_kill_at = step;
+                g_prn_file_save_step = KillAt;
+                PrintJob job = {};
+                g_user.names = {"C:\\OUT.PRN"};
+                g_user.answers = {1};  // replace the old file
+                if (PrnOpenOutput(&job)) _exit(2);
+                if (PrnWriteOutput(&job, new_data.data(), (uint32_t)new_data.size())) _exit(3);
+                PrnCloseOutput(&job);
+                _exit(1);  // ran through
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer was not stopped";
+            PrnRecoverPrintFile("C:\\OUT.PRN");
+            bool is_new = step >= (had_old ? 5 : 6);
+            if (is_new)
+                EXPECT_EQ(ReadHost(Host("OUT.PRN")), new_data);
+            else if (had_old)
+                EXPECT_EQ(ReadHost(Host("OUT.PRN")), old_data);
+            else
+                EXPECT_FALSE(HostExists(Host("OUT.PRN")));
+            EXPECT_FALSE(HostExists(Host("OUT.$PT")));
+            EXPECT_FALSE(HostExists(Host("OUT.$PB")));
+        }
+    // Unhindered, the print replaces the old file and leaves nothing beside.
+    PrintJob job = {};
+    g_user.names = {"C:\\OUT.PRN"};
+    g_user.answers = {1};
+    ASSERT_EQ(PrnOpenOutput(&job), 0);
+    ASSERT_EQ(PrnWriteOutput(&job, new_data.data(), 10), 0);
+    PrnCloseOutput(&job);
+    EXPECT_EQ(ReadHost(Host("OUT.PRN")),
+              std::vector<uint8_t>(new_data.begin(), new_data.begin() + 10));
+    EXPECT_FALSE(HostExists(Host("OUT.$PT")));
+    EXPECT_FALSE(HostExists(Host("OUT.$PB")));
+}
+
+// A cancelled print leaves the old print file of that name as it was.
+TEST_F(SinkTest, CancelledPrintKeepsTheOldFile) {
+    FILE* f = fopen(Host("KEEP.PRN").c_str(), "wb");
+    fputs("old", f);
+    fclose(f);
+    PrintJob job = {};
+    g_user.names = {"C:\\KEEP.PRN"};
+    g_user.answers = {1};
+    ASSERT_EQ(PrnOpenOutput(&job), 0);
+    ASSERT_EQ(PrnWriteOutput(&job, "new", 3), 0);
+    job.flags |= PJF_CANCELLED;
+    PrnCloseOutput(&job);
+    EXPECT_EQ(ReadHost(Host("KEEP.PRN")), std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_FALSE(HostExists(Host("KEEP.$PT")));
+}
+
 TEST_F(SinkTest, DeviceNamesExistingFilesAndLongNamesGoBackToTheDialog) {
     PrintJob job = {};
     uint32_t f, action;
@@ -431,13 +511,16 @@ TEST_F(SinkTest, CancelledPageDeletesThePrintFile) {
     PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
     g_user.names = {"C:\\GONE.PRN"};
     ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
-    EXPECT_TRUE(HostExists(Host("GONE.PRN")));
+    // Written beside its name until complete.
+    EXPECT_TRUE(HostExists(Host("GONE.$PT")));
+    EXPECT_FALSE(HostExists(Host("GONE.PRN")));
     Point a = {10, 10}, b = {100, 100};
     GfxMoveTo(ps, &a);
     GfxDrawBox(ps, BOX_FILL, &b, 0, 0);
     g_prn_ui.pump = CancelNow;
     EXPECT_EQ(GfxDeviceEscape(dc, ESC_END_DOC, 0, nullptr, nullptr, nullptr), 0);
     EXPECT_FALSE(HostExists(Host("GONE.PRN")));
+    EXPECT_FALSE(HostExists(Host("GONE.$PT")));
     std::vector<uint8_t> none;
     GfxDestroyPresSpace(ps);
     GfxCloseDeviceContext(dc);

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "font.h"
 #include "gfx_blit.h"
 #include "gfx_colour.h"
 #include "gfx_draw.h"
@@ -36,6 +37,7 @@ std::string PrnTestProfileText(int type, int dpi, int paper, int port, int band_
     char buf[512];
     snprintf(buf, sizeof buf,
              "[VU_ControlPanel]\r\nCodePage=%d\r\nPrintBmpSize=%d\r\nPrnDataPath=C:\\\r\n"
+             "FontPath=D:\\\r\n"
              "[VU_SPOOLER]\r\nPRINTER=PLEX\r\n"
              "[VU_SPOOLER_PRINTER]\r\nPLEX=LPT1;MVQPLEX.X;PLEX;;;\r\n"
              "[PLEX_PRINTER_DRIVER]\r\nPrinterID=%d\r\nDPI=%d\r\nPaperID=%d\r\nDirection=0\r\n"
@@ -128,6 +130,40 @@ int PrnTestDrawPage(PresSpace* ps, PrnTestImages& im, bool bw) {
     if (prev) GfxDestroyRegion(ps, prev);
     box(700, 1000, 800, 1010, BOX_OUTLINE);
     return ok;
+}
+
+int PrnTestDrawText(PresSpace* ps) {
+    int ok = GfxSetColor(ps, CLR_BLACK);
+    // A plain string, and a longer one clipped to a rectangle across a band
+    // edge, both in the default font.
+    static const char kPlain[] = "Text, boxes and a bitmap";
+    Point a = {40, 300};
+    ok &= GfxDrawCharStringAt(ps, &a, (int32_t)strlen(kPlain), kPlain);
+    static const char kClipped[] = "The quick brown fox jumps over the lazy dog 0123456789";
+    Point b = {60, 1200};
+    Rect clip = {60, 1195, 260, 1230};
+    ok &= GfxDrawCharStringPosAt(ps, &b, &clip, CHS_CLIP, (int32_t)strlen(kClipped), kClipped,
+                                 nullptr);
+    // A string in another font, selected and deleted again on the page.
+    FontTable* t = g_font_table;
+    int found = 0;
+    for (uint16_t i = 0; t && i < t->count && !found; i++) {
+        const FontMetricsBlock& m = t->fonts[i].metrics;
+        if (strcmp(m.face, "Courier") || (m.def_flags & FONT_DEF_OUTLINE)) continue;
+        found = 1;
+        FontAttrs a = {};
+        a.length = sizeof a;
+        strcpy(a.face, "Courier");
+        a.height = m.cell_height;
+        a.avg_width = m.avg_width;
+        ok &= GfxCreateLogicalFont(ps, nullptr, 1, &a) == 2;
+        ok &= GfxSetCharSet(ps, 1);
+        Point c = {40, 250};
+        ok &= GfxDrawCharStringAt(ps, &c, 7, "Courier");
+        ok &= GfxSetCharSet(ps, 0);
+        ok &= GfxDeleteLogicalFont(ps, 1);
+    }
+    return ok && found;
 }
 
 void PrnDirectPage::Make(int32_t w, int32_t h) {

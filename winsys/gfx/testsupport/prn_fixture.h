@@ -38,6 +38,11 @@ struct PrnTestImages {
 // exactly). 1 when every call answered 1.
 int PrnTestDrawPage(PresSpace* ps, PrnTestImages& im, bool black_and_white);
 
+// Draws two strings in the default font (the font table must be loaded):
+// one at (40, 300), one clipped to (60, 1195)-(260, 1230); and one in a
+// Courier logical font at (40, 250). 1 when every call answered 1.
+int PrnTestDrawText(PresSpace* ps);
+
 // A page-sized 8-bit memory bitmap behind a printer-compatible memory
 // presentation space, drawn directly (no journal), filled white first.
 struct PrnDirectPage {
