@@ -127,9 +127,14 @@ int Execute(const char* cmd) {
     PcModemState* m = M();
     for (const char* p = cmd; *p;) {
         const char c = (char)toupper((unsigned char)*p++);
+        // Long digit runs stay large (and so out of range) instead of
+        // wrapping round to a small or negative number.
         auto num = [&]() {
             int v = 0;
-            while (isdigit((unsigned char)*p)) v = v * 10 + (*p++ - '0');
+            while (isdigit((unsigned char)*p)) {
+                if (v < 100000) v = v * 10 + (*p - '0');
+                ++p;
+            }
             return v;
         };
         switch (c) {
