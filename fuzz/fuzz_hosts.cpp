@@ -50,7 +50,8 @@ std::vector<uint32_t> Expected(const std::string& file, const std::string& name)
         size_t p = 0;
         while (p < line.size()) {
             const size_t q = line.find_first_of(" \t\r", p);
-            const std::string w = line.substr(p, q == std::string::npos ? std::string::npos : q - p);
+            const std::string w =
+                line.substr(p, q == std::string::npos ? std::string::npos : q - p);
             if (!w.empty()) words.push_back(w);
             if (q == std::string::npos) break;
             p = q + 1;
@@ -63,7 +64,8 @@ std::vector<uint32_t> Expected(const std::string& file, const std::string& name)
                 break;
             }
     }
-    if (out.empty() && strcasecmp(name.c_str(), "resolver.test") == 0) out.push_back(htonl(0xC0000201));
+    if (out.empty() && strcasecmp(name.c_str(), "resolver.test") == 0)
+        out.push_back(htonl(0xC0000201));
     return out;
 }
 

@@ -79,8 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!r.es) r.es = g_seg;
                 const uint16_t fn = r.ax;
                 Guarded([&] { PcFarCallReal(g_eseg, g_eoff, &r); });
-                if (fn == 7) FUZZ_CHECK(r.cx <= 1);
-                else FUZZ_CHECK(r.ax == 0 || r.ax == 1 || r.ax == 0xFFFF);
+                if (fn == 7)
+                    FUZZ_CHECK(r.cx <= 1);
+                else
+                    FUZZ_CHECK(r.ax == 0 || r.ax == 1 || r.ax == 0xFFFF);
                 break;
             }
             case 'T':  // time passes: 50 ms a byte's value, ticking

@@ -72,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An S-register written in command mode reads back (when the line ends
     // at CR and the backspace is none of the probe's characters).
     PcModemState* m = &NetDrv()->modem;
-    if (!m->port || m->s[3] != 13 || m->s[5] == 13 || m->s[5] == 10 || strchr("ATS9=123?E0", m->s[5])) return 0;
+    if (!m->port || m->s[3] != 13 || m->s[5] == 13 || m->s[5] == 10 ||
+        strchr("ATS9=123?E0", m->s[5]))
+        return 0;
     const uint16_t base = Base();
     PcOutPort8((uint16_t)(base + 3), 0x03);
     PcOutPort8((uint16_t)(base + 4), 0x03);
