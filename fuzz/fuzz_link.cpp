@@ -2,8 +2,8 @@
 // [modem], [phonebook]), hostile control-block contents, far entry calls
 // with hostile registers, bytes to the modem and time passing (the driver's
 // tick walks PPP). The driver writes nothing outside its control block,
-// never reads past it (the bytes after it are poisoned while it runs), and
-// answers AX 0, 1 or FFFFh.
+// never reads past it on its own (the bytes after it are poisoned while it
+// runs), and answers AX 0, 1 or FFFFh.
 #include <sanitizer/asan_interface.h>
 #include <string.h>
 
@@ -76,9 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 r.bx = FuzzWord(arg, 2);
                 r.cx = FuzzWord(arg, 4);
                 r.es = FuzzWord(arg, 6);
-                if (!r.es) r.es = g_seg;
                 const uint16_t fn = r.ax;
-                Guarded([&] { PcFarCallReal(g_eseg, g_eoff, &r); });
+                // A record or text the program points at may lie anywhere,
+                // so the bytes after the block are poisoned only while it
+                // points at its own block.
+                if (!r.es) {
+                    r.es = g_seg;
+                    Guarded([&] { PcFarCallReal(g_eseg, g_eoff, &r); });
+                } else {
+                    PcFarCallReal(g_eseg, g_eoff, &r);
+                }
                 if (fn == 7)
                     FUZZ_CHECK(r.cx <= 1);
                 else

@@ -50,4 +50,16 @@ TEST_F(Modem, RegisterNumbersAndValuesTooLongForAWordAreErrors) {
     EXPECT_EQ(Type("ATS9=123S9?\r"), "\r\n123\r\n\r\nOK\r\n");
 }
 
+TEST_F(Modem, AnswersKeepANulLineFeedCharacter) {
+    Type("ATE0\r");
+    // With S4 0 the answers once ended at the first NUL.
+    EXPECT_EQ(Type("ATS4=0\r"), std::string("\r\0OK\r\0", 6));
+    EXPECT_EQ(Type("ATS9?\r"), std::string("\r\0"
+                                           "000\r\0"
+                                           "\r\0OK\r\0",
+                                           13));
+    Type("ATE1\r");
+    EXPECT_EQ(Type(std::string(1, '\0')), std::string(1, '\0'));  // echoed
+}
+
 }  // namespace
