@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         memset(PcConvPtr(g_lcb) + sizeof g_head, 0, kLcbSize - sizeof g_head);
     }
     PcOutPort8(0x3FC, 0x03);
-    const FuzzNetSnapshot start;
+    const FuzzNetSnapshot start(0);
     const uint32_t area = PcSegOff(g_seg, 0);
     while (f.More()) {
         const std::string op = f.Next();

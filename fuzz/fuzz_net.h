@@ -47,17 +47,23 @@ inline uint16_t FuzzNetAlloc(uint16_t paras) {
     return r.ax;
 }
 
-// Conventional RAM (below A0000h) as a call found it.
+// Conventional RAM (below A0000h) as a call found it, in one of two fixed
+// slots (0 for the input, 1 for one call), so that no run allocates it.
 struct FuzzNetSnapshot {
-    std::vector<uint8_t> ram;
-    FuzzNetSnapshot() : ram(PcConvPtr(0), PcConvPtr(0) + 0xA0000) {}
+    static constexpr uint32_t kSize = 0xA0000;
+    uint8_t* ram;
+    explicit FuzzNetSnapshot(int slot) {
+        static uint8_t pool[2][kSize];
+        ram = pool[slot];
+        memcpy(ram, PcConvPtr(0), kSize);
+    }
     // Every byte from 500h up that changed lies in one of the ranges
     // [first, end).
     bool OnlyChanged(std::initializer_list<std::pair<uint32_t, uint32_t>> ranges) const {
         const uint8_t* now = PcConvPtr(0);
         constexpr uint32_t kChunk = 0x1000;
         for (uint32_t c = 0; c < 0xA0000; c += kChunk) {
-            if (Same(now + c, ram.data() + c, kChunk)) continue;
+            if (Same(now + c, ram + c, kChunk)) continue;
             for (uint32_t a = c < 0x500 ? 0x500 : c; a < c + kChunk; ++a) {
                 if (now[a] == ram[a]) continue;
                 bool ok = false;
@@ -84,7 +90,7 @@ struct FuzzNetSnapshot {
         return diff == 0;
     }
     // Puts back what a hostile pointer overwrote.
-    void Restore() const { memcpy(PcConvPtr(0), ram.data(), ram.size()); }
+    void Restore() const { memcpy(PcConvPtr(0), ram, kSize); }
 };
 
 inline uint16_t FuzzWord(const std::string& s, size_t i) {

@@ -22,7 +22,7 @@ Answer Call(uint16_t es, uint16_t bx, const uint8_t* ncb) {
     const uint32_t at = PcSegOff(es, bx);
     const bool in_ram = at >= 0x500 && at + 64 <= 0xA0000;
     if (in_ram) PcMemWrite(at, ncb, 64);
-    const FuzzNetSnapshot before;
+    const FuzzNetSnapshot before(1);
     PcRegs r{};
     r.ax = 0x100;
     r.es = es;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFields f(data, size);
     FuzzNetProfile(f.Next());
     NetNetbiosBoot();
-    const FuzzNetSnapshot start;
+    const FuzzNetSnapshot start(0);
     while (f.More()) {
         // ES and BX (0 0: the target's block), then the control block.
         const std::string op = f.Next();

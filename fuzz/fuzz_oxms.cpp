@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFields f(data, size);
     const uint32_t area = PcSegOff(g_seg, 0);
-    const FuzzNetSnapshot start;
+    const FuzzNetSnapshot start(0);
     while (f.More()) {
         const std::string op = f.Next();
         if (op.empty()) continue;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             PcMemWrite(area, arg.data(), std::min<size_t>(arg.size(), 0x700));
         } else if (op[0] == 'I') {  // IOCTL read of CX bytes into the block at DX
             const uint16_t cx = FuzzWord(arg, 0) % 0x400, dx = FuzzWord(arg, 2) % 0x400;
-            const FuzzNetSnapshot before;
+            const FuzzNetSnapshot before(1);
             PcRegs r{};
             r.ax = 0x4402;
             r.bx = (uint16_t)g_handle;
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 w = Lin(PcPeek32(blk + 4));
                 wn = 2;
             }
-            const FuzzNetSnapshot before;
+            const FuzzNetSnapshot before(1);
             PcRegs r{};
             r.ss = g_seg;
             r.sp = 0x800;
