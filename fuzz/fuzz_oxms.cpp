@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 w = Lin(PcPeek32(blk + 4));
                 wn = 2;
             }
+            w &= 0xFFFFF;  // addresses past the first megabyte wrap round
             const FuzzNetSnapshot before(1);
             PcRegs r{};
             r.ss = g_seg;
