@@ -73,14 +73,19 @@ uint32_t Get32(uint32_t off) {
     return (uint32_t)(P(off)[0] | P(off)[1] << 8 | P(off)[2] << 16 | (uint32_t)P(off)[3] << 24);
 }
 
+// Whether the text at off of the control block (after its length field of
+// hdr bytes) is want. A length that runs past the block matches nothing.
 // Compares without stopping at the first difference, so that the time taken
 // tells nothing about the secret.
-bool SameSecret(const uint8_t* given, uint32_t len, const char* want) {
-    const uint32_t wl = want ? (uint32_t)strlen(want) : 0;
+bool SameSecret(uint32_t off, uint32_t hdr, const char* want) {
+    const uint32_t len = hdr == 1 ? Get8(off) : Get16(off);
+    if (!want || off + hdr + len > LCB_SIZE) return false;
+    const uint8_t* given = P(off + hdr);
+    const uint32_t wl = (uint32_t)strlen(want);
     uint32_t diff = len ^ wl;
-    for (uint32_t i = 0; i < len && i < 255; ++i)
+    for (uint32_t i = 0; i < len; ++i)
         diff |= (uint32_t)(given[i] ^ (i < wl ? (uint8_t)want[i] : 0));
-    return diff == 0 && want;
+    return diff == 0;
 }
 
 bool Authenticated(bool* chap) {
@@ -91,11 +96,11 @@ bool Authenticated(bool* chap) {
     if (*chap) {
         const uint32_t n = ext ? LCB_CHAP_NAME_X : LCB_CHAP_NAME;
         const uint32_t s = ext ? LCB_CHAP_SECRET_X : LCB_CHAP_SECRET;
-        return SameSecret(P(n + 2), Get16(n), user) & SameSecret(P(s + 2), Get16(s), secret);
+        return SameSecret(n, 2, user) & SameSecret(s, 2, secret);
     }
     const uint32_t u = ext ? LCB_PAP_USER_X : LCB_PAP_USER;
     const uint32_t s = ext ? LCB_PAP_PASS_X : LCB_PAP_PASS;
-    return SameSecret(P(u + 1), Get8(u), user) & SameSecret(P(s + 1), Get8(s), secret);
+    return SameSecret(u, 1, user) & SameSecret(s, 1, secret);
 }
 
 void LinkDown() {

@@ -339,6 +339,27 @@ TEST_F(Link, WrongSecretsEndPppWithTheOutcome) {
     EXPECT_EQ(StartPpp(), (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(Link, ASecretRunningPastTheControlBlockIsRefused) {
+    // The extended layout's CHAP secret (at A83h) with a length that runs
+    // past the block's end (B00h): the bytes after the block were compared.
+    delete pc;
+    const std::string secret(200, 'x');
+    Boot((std::string(kProfile) + "[ppp]\nSecret=" + secret + "\nCapabilities=0x1031\n").c_str());
+    Dial("5551234");
+    ASSERT_TRUE(WaitFor("CONNECT", 6000));
+    Wait(100);
+    PcPoke8(lcb + 0x1E2, 0xFF);
+    PcPoke16(lcb + 0xA1B, 5);
+    PcMemWrite(lcb + 0xA1D, "alice", 5);
+    PcPoke16(lcb + 0xA83, (uint16_t)secret.size());
+    std::vector<uint8_t> after(0x100);
+    PcMemRead(lcb + 0xB00, after.data(), after.size());
+    PcMemWrite(lcb + 0xA85, secret.data(), secret.size());
+    EXPECT_EQ(StartPpp(), (std::vector<int>{1, 2, 4, 0}));
+    EXPECT_EQ(B(OUTCOME), 2);
+    PcMemWrite(lcb + 0xB00, after.data(), after.size());  // the memory after the block
+}
+
 TEST_F(Link, CarrierDropEndsTheLink) {
     Dial("5557777");
     ASSERT_TRUE(WaitFor("CONNECT 33600", 6000)) << text;

@@ -11,8 +11,6 @@
 #include <string.h>
 #include <strings.h>
 
-#include <string>
-
 #include "net_local.h"
 
 namespace {
@@ -35,20 +33,24 @@ PcModemState* M() { return &NetDrv()->modem; }
 int Port() { return M()->port - 1; }
 uint64_t Now() { return PcClockPeek(); }
 
-void Out(const char* s) { NetSerialPut(Port(), s, (uint32_t)strlen(s)); }
+// Bytes counted, not a C string: S3 and S4 may be any byte, NUL included.
+void Out(const char* s, int n) {
+    if (n > 0) NetSerialPut(Port(), s, (uint32_t)n);
+}
 
 void Result(uint32_t code) {
     PcModemState* m = M();
     if (m->quiet) return;
     char buf[64];
     const char cr = (char)m->s[3], lf = (char)m->s[4];
+    int n;
     if (!m->verbose)
-        snprintf(buf, sizeof buf, "%u%c", code, cr);
+        n = snprintf(buf, sizeof buf, "%u%c", code, cr);
     else if (code == R_CONNECT && m->rate)
-        snprintf(buf, sizeof buf, "%c%cCONNECT %u%c%c", cr, lf, m->rate, cr, lf);
+        n = snprintf(buf, sizeof buf, "%c%cCONNECT %u%c%c", cr, lf, m->rate, cr, lf);
     else
-        snprintf(buf, sizeof buf, "%c%c%s%c%c", cr, lf, kTexts[code], cr, lf);
-    Out(buf);
+        n = snprintf(buf, sizeof buf, "%c%c%s%c%c", cr, lf, kTexts[code], cr, lf);
+    Out(buf, n);
     if (PcTraceOn()) PcTrace("modem: %s\n", kTexts[code]);
 }
 
@@ -188,9 +190,8 @@ int Execute(const char* cmd) {
                 } else if (*p == '?') {
                     ++p;
                     char buf[16];
-                    snprintf(buf, sizeof buf, "%c%c%03u%c%c", m->s[3], m->s[4], m->s[reg], m->s[3],
-                             m->s[4]);
-                    Out(buf);
+                    Out(buf, snprintf(buf, sizeof buf, "%c%c%03u%c%c", m->s[3], m->s[4], m->s[reg],
+                                      m->s[3], m->s[4]));
                 } else {
                     return R_ERROR;
                 }
@@ -206,7 +207,7 @@ void CommandByte(uint8_t b) {
     PcModemState* m = M();
     if (m->echo) {
         const char e = (char)b;
-        Out(std::string(1, e).c_str());
+        Out(&e, 1);
     }
     if (b == m->s[3]) {
         m->line[m->line_len] = 0;

@@ -154,6 +154,21 @@ TEST_F(NetBios, AbsentWithoutTheTcpipDriver) {
     EXPECT_EQ(got[5], 0);
 }
 
+TEST_F(NetBios, ABlockNotWhollyInRamIsRefused) {
+    // In the ROM area; the last one runs past the end of the first megabyte.
+    const struct {
+        uint16_t es, bx;
+    } kCases[] = {{0xF000, 0x0000}, {0xF000, 0xFFF0}, {0x9000, 0xFFF0}};
+    for (const auto& c : kCases) {
+        PcRegs r{};
+        r.ax = 0x100;
+        r.es = c.es;
+        r.bx = c.bx;
+        PcInt86Real(0x5C, &r);
+        EXPECT_EQ(r.al, 0x01) << std::hex << c.es << ":" << c.bx;
+    }
+}
+
 // ---- the input-assist device ----
 
 struct InputAssist : Machine {

@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -182,8 +183,10 @@ void LookUpHostsFile(const char* name, std::vector<uint32_t>* out) {
         return;
     }
     const std::string want = Lower(name);
-    char line[512];
-    while (fgets(line, sizeof line, f) && out->size() < kMaxAddrs) {
+    // Whole lines however long: a piece of a long line is no line of its own.
+    char* line = nullptr;
+    size_t cap = 0;
+    while (getline(&line, &cap, f) >= 0 && out->size() < kMaxAddrs) {
         if (char* hash = strchr(line, '#')) *hash = 0;
         char* save = nullptr;
         char* addr = strtok_r(line, " \t\r\n", &save);
@@ -196,6 +199,7 @@ void LookUpHostsFile(const char* name, std::vector<uint32_t>* out) {
                 break;
             }
     }
+    free(line);
     fclose(f);
 }
 

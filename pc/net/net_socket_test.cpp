@@ -182,6 +182,19 @@ TEST_F(Net, HostEntryInConventionalMemoryInTheSixteenBitLayout) {
     EXPECT_EQ(PcSockGetHostByName(std::string(300, 'a').c_str()), 0u);
 }
 
+TEST_F(Net, ANameOnALongHostsLineHasThatLinesAddress) {
+    // The tail of a line past 511 bytes once read as a line of its own.
+    WriteFile(server->dir + "/hosts",
+              "1.1.1.1 " + std::string(503, 'a') + "10.0.0.9 long\n10.0.0.8 after\n");
+    const uint32_t far = PcSockGetHostByName("long");
+    ASSERT_NE(far, 0u);
+    auto lin = [](uint32_t fp) { return PcSegOff((uint16_t)(fp >> 16), (uint16_t)fp); };
+    const uint32_t list = lin(PcPeek32(PcSegOff((uint16_t)(far >> 16), (uint16_t)far) + 12));
+    EXPECT_EQ(PcPeek32(lin(PcPeek32(list))), PcSockInetAddr("1.1.1.1"));
+    EXPECT_EQ(PcPeek32(list + 4), 0u);
+    EXPECT_NE(PcSockGetHostByName("after"), 0u);
+}
+
 TEST_F(Net, InetAddr) {
     struct {
         const char* text;
