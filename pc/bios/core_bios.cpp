@@ -103,10 +103,12 @@ int PushKey(uint16_t word) {
 }
 
 // A key is wanted, none is in the buffer, and nothing will type one: the
-// front end is told (once) and this program waits for the power-off.
+// front end is told (once) and this program waits for the power-off. A key
+// still on its way through the keyboard controller will come.
 bool NoKeyCanCome() {
     PcCoreShared& c = PcM()->core;
     if (!__atomic_load_n(&c.keys_ended, __ATOMIC_ACQUIRE) || PcMySlot() < 0) return false;
+    if (PcKeyPending() || PcKeyScanPending()) return false;
     uint32_t none = 0;
     if (__atomic_compare_exchange_n(&c.key_starved, &none, (uint32_t)PcMySlot() + 1, false,
                                     __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
@@ -128,6 +130,9 @@ void Int16(PcRegs* r, int real) {
             while (!NextKey(ext, true, &w)) {
                 const uint32_t seen = PcDoorbellSeen();
                 PcDeliver();
+                // The delivery may have stored a key: it is read before
+                // waiting (a paced wait would not end for it).
+                if (PcKeyPending()) continue;
                 if (NoKeyCanCome()) continue;  // the front end powers the PC off
                 PcWaitStep(seen, 5);
             }

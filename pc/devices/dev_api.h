@@ -91,6 +91,8 @@ const char* PcProgramTitle(void);
 // Pushes a BIOS key word (scan code high, character low) into the BIOS
 // buffer; 0 when the buffer is full.
 int PcKeyPush(uint16_t word);
+// 1 when the BIOS buffer has room for one more key word.
+int PcKeyRoom(void);
 // The word of Ctrl+Break (no BIOS key word: PcKeyPush does what the
 // keyboard BIOS does for it, PcKeyBreak).
 constexpr uint16_t PC_KEY_BREAK = 0xFFFF;

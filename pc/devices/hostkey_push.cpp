@@ -71,3 +71,17 @@ int PcKeyPending(void) {
     const uint8_t* bda = PcM()->conv + 0x400;
     return Rd16(bda + 0x1A) != Rd16(bda + 0x1C);
 }
+
+int PcKeyRoom(void) {
+    if (!PcM()) return 0;
+    const uint8_t* bda = PcM()->conv + 0x400;
+    uint16_t start = Rd16(bda + 0x80), end = Rd16(bda + 0x82);
+    if (start < 0x1E || end <= start || end > 0x100) {
+        start = 0x1E;
+        end = 0x3E;
+    }
+    const uint16_t head = Rd16(bda + 0x1A), tail = Rd16(bda + 0x1C);
+    uint16_t next = (uint16_t)(tail + 2);
+    if (next >= end) next = start;
+    return next != head && tail >= start && tail < end;
+}

@@ -40,6 +40,7 @@ uint64_t RealMicros() {
 constexpr uint64_t kIdleLimitUs = 120u * 1000000u;  // wait-idle gives up after two PC minutes
 constexpr uint64_t kMouseLimitUs = 200u * 1000u;    // a pointer event not taken by then is left
 constexpr uint64_t kKeyLimitUs = 500u * 1000u;      // modifiers are let go by then at the latest
+constexpr uint64_t kScanLimitUs = 5u * 1000000u;    // a key no program takes by then is left queued
 
 // The steps of the script from the current one on, as far as they go now.
 ScriptState RunSteps(ScriptRunner* r, uint64_t real);
@@ -56,6 +57,8 @@ struct ScriptRunner {
     bool stall_told = false;
     uint64_t t0 = 0;           // PC time the current step started
     uint64_t t0_real = 0;      // real time the current step started
+    bool key_sent = false;     // key: queued at the keyboard controller
+    bool key_told = false;     // key: the warning that no program takes it was given
     uint64_t last_change = 0;  // wait-idle: PC time the picture last changed
     uint64_t last_render = 0;  // wait-idle: real time of the last look
     uint64_t hash = 0;
@@ -216,9 +219,11 @@ ScriptState ScriptStep(ScriptRunner* r) {
     }
     r->stalled_since = 0;
     const size_t ip = r->ip;
-    const bool started = r->started;
+    const bool started = r->started, sent = r->key_sent;
     const ScriptState st = RunSteps(r, real);
-    if (r->paced && (r->ip != ip || r->started != started || PcClockGranted())) PcClockRelease();
+    if (r->paced &&
+        (r->ip != ip || r->started != started || r->key_sent != sent || PcClockGranted()))
+        PcClockRelease();
     return st;
 }
 
@@ -235,6 +240,7 @@ ScriptState RunSteps(ScriptRunner* r, uint64_t real) {
             r->last_change = now;
             r->last_render = 0;
             r->hash = 0;
+            r->key_sent = false;
             if (r->paced && op.k == OpKind::WaitMs) {
                 PcClockGrant((uint64_t)op.a * 1000u);
                 return ScriptState::Running;
@@ -285,7 +291,37 @@ ScriptState RunSteps(ScriptRunner* r, uint64_t real) {
                 }
                 break;
             }
-            case OpKind::Key: done = PcKeyPush(op.key) != 0; break;
+            case OpKind::Key:
+                // Ctrl+Break interrupts at once, as the keyboard BIOS does it.
+                if (op.key == PC_KEY_BREAK) {
+                    done = PcKeyPush(op.key) != 0;
+                    break;
+                }
+                // Through the keyboard controller, one key at a time and only
+                // with room in the buffer (where there is none the BIOS drops
+                // the key, as on the hardware). The key is typed once the
+                // running program has taken it through int 09h. Once no
+                // program has taken one in time, keys are only queued.
+                if (!r->key_sent) {
+                    done = false;
+                    if ((!PcKeyScanPending() || r->key_told) && PcKeyRoom()) {
+                        r->key_sent = PcKeyPushScan(op.key) != 0;
+                        r->t0_real = real;
+                    }
+                    if (!r->key_sent || !r->key_told) break;
+                }
+                done = !PcKeyScanPending() || r->key_told;
+                if (!done && real - r->t0_real >= kScanLimitUs) {
+                    if (!r->key_told) {
+                        r->key_told = true;
+                        fprintf(stderr,
+                                "%s:%d: no program takes the keys; the script goes on (they stay "
+                                "queued)\n",
+                                r->name.c_str(), op.line);
+                    }
+                    done = true;
+                }
+                break;
             case OpKind::Shift: {
                 // Only the modifier keys change: the lock and insert states
                 // (40:17h bits 4-7) and the other held keys of 40:18h stay.
@@ -297,7 +333,7 @@ ScriptState RunSteps(ScriptRunner* r, uint64_t real) {
             }
             // These limits are real time: a paced clock would not move.
             case OpKind::WaitKeys:
-                done = !PcKeyPending() || real - r->t0_real >= kKeyLimitUs;
+                done = (!PcKeyPending() && !PcKeyScanPending()) || real - r->t0_real >= kKeyLimitUs;
                 break;
             case OpKind::Mouse: {
                 int w, h;
