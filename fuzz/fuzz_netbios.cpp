@@ -28,10 +28,12 @@ Answer Call(uint16_t es, uint16_t bx, const uint8_t* ncb) {
     r.es = es;
     r.bx = bx;
     PcInt86Real(0x5C, &r);
+    // The buffer as the block gave it before the call: a buffer over the
+    // block itself rewrites these fields.
     uint32_t buf = 0, len = 0;
     if (in_ram) {
-        len = PcPeek16(at + 8);
-        buf = PcSegOff(PcPeek16(at + 6), PcPeek16(at + 4));
+        len = (uint32_t)(ncb[8] | ncb[9] << 8);
+        buf = PcSegOff((uint16_t)(ncb[6] | ncb[7] << 8), (uint16_t)(ncb[4] | ncb[5] << 8));
     }
     const bool ok = before.OnlyChanged({{at + 1, at + 2}, {at + 49, at + 50}, {buf, buf + len}});
     if (at + 64 > 0xA0000) FUZZ_CHECK(r.al == 0x01);  // not wholly in RAM: bad length
