@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile.h"
 #include "internal.h"
 #include "machine.h"
 
@@ -30,27 +31,8 @@ std::vector<uint8_t>* g_glyphs;
 bool g_tried;
 
 bool TryLoad(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    auto* v = new std::vector<uint8_t>(kSize);
-    const bool ok = fread(v->data(), 1, kSize, f) == kSize && memcmp(v->data(), "NPCKANJ1", 8) == 0;
-    fclose(f);
-    if (!ok) {
-        delete v;
-        return false;
-    }
-    g_glyphs = v;
-    return true;
-}
-
-std::string ExeDir() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    buf[n] = 0;
-    char* slash = strrchr(buf, '/');
-    if (slash) *slash = 0;
-    return buf;
+    g_glyphs = PcReadDataFile(path, kSize, "NPCKANJ1");
+    return g_glyphs != nullptr;
 }
 
 const std::vector<uint8_t>* Glyphs() {
@@ -61,7 +43,7 @@ const std::vector<uint8_t>* Glyphs() {
 #ifdef PC_KANJI_FONT_DEFAULT
     if (TryLoad(PC_KANJI_FONT_DEFAULT)) return g_glyphs;
 #endif
-    if (!TryLoad(ExeDir() + "/KANJIFNT.BIN") && PcTraceOn())
+    if (!TryLoad(PcExeDir() + "/KANJIFNT.BIN") && PcTraceOn())
         PcTrace("kanji font: KANJIFNT.BIN not found; glyph requests fail\n");
     return g_glyphs;
 }

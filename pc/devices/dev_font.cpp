@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile.h"
 #include "dev_api.h"
 #include "internal.h"
 
@@ -29,28 +30,11 @@ const uint8_t kBox[16] = {0,    0,    0x7E, 0x42, 0x42, 0x42, 0x42, 0x42,
 const uint8_t kBlank[16] = {0};
 
 bool TryLoad(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    auto* v = new std::vector<uint8_t>(kSize);
-    const bool ok = fread(v->data(), 1, kSize, f) == kSize && memcmp(v->data(), "NPCFONT1", 8) == 0;
-    fclose(f);
-    if (!ok) {
-        delete v;
-        return false;
-    }
+    std::vector<uint8_t>* v = PcReadDataFile(path, kSize, "NPCFONT1");
+    if (!v) return false;
     delete g_font;
     g_font = v;
     return true;
-}
-
-std::string ExeDir() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    buf[n] = 0;
-    char* slash = strrchr(buf, '/');
-    if (slash) *slash = 0;
-    return buf;
 }
 
 void EnsureLoaded() {
@@ -70,7 +54,7 @@ int PcFontLoad(const char* path) {
 #ifdef PC_FONT_DEFAULT
     if (TryLoad(PC_FONT_DEFAULT)) return 1;
 #endif
-    return TryLoad(ExeDir() + "/PCFONT.BIN");
+    return TryLoad(PcExeDir() + "/PCFONT.BIN");
 }
 
 int PcSjisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
