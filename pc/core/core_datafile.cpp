@@ -9,8 +9,8 @@ std::vector<uint8_t>* PcReadDataFile(const std::string& path, size_t size, const
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return nullptr;
     auto* v = new std::vector<uint8_t>(size);
-    const bool ok = size >= 8 && fread(v->data(), 1, size, f) == size &&
-                    memcmp(v->data(), magic, 8) == 0;
+    const bool ok =
+        size >= 8 && fread(v->data(), 1, size, f) == size && memcmp(v->data(), magic, 8) == 0;
     fclose(f);
     if (ok) return v;
     delete v;
