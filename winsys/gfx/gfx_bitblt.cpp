@@ -14,6 +14,19 @@ alignas(4) uint8_t g_gfx_strip_storage[GFX_STRIP_STORAGE];
 
 namespace {
 
+// Clips [a0, a1) to [0, limit), moving the paired interval [b0, b1) by as
+// much, so that the two stay the same length.
+void ClipPaired(int32_t& a0, int32_t& a1, int32_t& b0, int32_t& b1, int32_t limit) {
+    if (a0 < 0) {
+        b0 -= a0;
+        a0 = 0;
+    }
+    if (a1 > limit) {
+        b1 -= a1 - limit;
+        a1 = limit;
+    }
+}
+
 bool IsScreenDc(const DeviceContext* dc) { return dc && dc->type == DC_SCREEN; }
 
 // A memory-format bitmap drawn on the screen gets device-form bits for the
@@ -551,38 +564,10 @@ int GfxBitBlt(PresSpace* T, PresSpace* S, int32_t n, const Point* pts, uint32_t 
         r.sy1 = r.sy0 + r.ty1 - r.ty0;
     }
     if (!stretch) {
-        if (r.sx0 < 0) {
-            r.tx0 -= r.sx0;
-            r.sx0 = 0;
-        }
-        if (r.sx1 > sw) {
-            r.tx1 -= r.sx1 - sw;
-            r.sx1 = sw;
-        }
-        if (r.sy0 < 0) {
-            r.ty0 -= r.sy0;
-            r.sy0 = 0;
-        }
-        if (r.sy1 > sh) {
-            r.ty1 -= r.sy1 - sh;
-            r.sy1 = sh;
-        }
-        if (r.tx0 < 0) {
-            r.sx0 -= r.tx0;
-            r.tx0 = 0;
-        }
-        if (r.tx1 > tw) {
-            r.sx1 -= r.tx1 - tw;
-            r.tx1 = tw;
-        }
-        if (r.ty0 < 0) {
-            r.sy0 -= r.ty0;
-            r.ty0 = 0;
-        }
-        if (r.ty1 > th) {
-            r.sy1 -= r.ty1 - th;
-            r.ty1 = th;
-        }
+        ClipPaired(r.sx0, r.sx1, r.tx0, r.tx1, sw);
+        ClipPaired(r.sy0, r.sy1, r.ty0, r.ty1, sh);
+        ClipPaired(r.tx0, r.tx1, r.sx0, r.sx1, tw);
+        ClipPaired(r.ty0, r.ty1, r.sy0, r.sy1, th);
         if (r.sx0 >= r.sx1 || r.sy0 >= r.sy1 || r.tx0 >= r.tx1 || r.ty0 >= r.ty1) return 1;
     } else if (r.tx0 == r.tx1 || r.ty0 == r.ty1) {
         return 1;
