@@ -4,6 +4,7 @@
 // add theirs beside it as they come).
 #include <pc/dosrt.h>
 
+#include "ctl_internal.h"
 #include "font.h"
 #include "gfx_internal.h"
 #include "gfx_print.h"
@@ -59,6 +60,7 @@ void VuWireLayers(void) {
     PrnInstallLinks();
 
     // A seam already installed (by a program or a test) is kept.
+    if (!g_vu.seams.registerControlClasses) g_vu.seams.registerControlClasses = CtlRegisterClasses;
     if (!g_vu.seams.imeWindowProc) g_vu.seams.imeWindowProc = ImeWindowProc;
     if (!g_vu.seams.buildFontTable) g_vu.seams.buildFontTable = BuildFontTable;
     if (!g_vu.seams.freeFontTable) g_vu.seams.freeFontTable = FreeFontTable;
