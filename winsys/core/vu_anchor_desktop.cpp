@@ -84,9 +84,7 @@ int32_t VuDesktopProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case VM_PAINT:
             if (w) paintDesktop(w);
             return 0;
-        case VM_MOUSEMOVE:
-            if (g_vu.seams.setSystemPointer) g_vu.seams.setSystemPointer(1);
-            return 0;
+        case VM_MOUSEMOVE: VuSetSystemPointer(1); return 0;
         case VM_TRANSLATEKEY:
         case VM_POSITIONCHANGED:
         case VM_MOUSE1DOWN:

@@ -67,7 +67,7 @@ int VuSetUpDisplay(void) {
     g_vu.sysValues[21] = g_vu.displayOpen ? cfg.screen_height : cy;
     g_vu.colourDepth = bits < 24 ? bits : 24;
 
-    int32_t buttons = g_vu.seams.initMouse ? g_vu.seams.initMouse(cx, cy) : 0;
+    int32_t buttons = VuMouseSetUp(cx, cy);
     g_vu.mouseButtons = buttons;
     choosePointers();
     g_vu.sysValues[48] = buttons != 0;
@@ -87,7 +87,7 @@ void VuShutDownDisplay(void) {
     if (!s_displaySetUp) return;
     if (g_vu.fontTableBuilt && g_vu.seams.freeFontTable) g_vu.seams.freeFontTable();
     g_vu.fontTableBuilt = 0;
-    if (g_vu.mouseButtons && g_vu.seams.mouseOff) g_vu.seams.mouseOff();
+    if (g_vu.mouseButtons) VuMouseShutDown();
     g_vu.mouseButtons = 0;
     if (g_vu.displayOpen) DispCloseDriver();  // text mode again
     g_vu.displayOpen = 0;

@@ -8,20 +8,8 @@ void VuInstallSeams(const VuCoreSeams* p) {
 #define VU_TAKE(m) \
     if (p->m) s.m = p->m
     VU_TAKE(timeOfDay);
-    VU_TAKE(copyPresParams);
-    VU_TAKE(freePresParams);
-    VU_TAKE(destroyCursorOf);
-    VU_TAKE(blinkCursorOf);
-    VU_TAKE(moveFocusFrom);
-    VU_TAKE(setActiveWindow);
-    VU_TAKE(chainQuery);
-    VU_TAKE(setSystemPointer);
-    VU_TAKE(pollInput);
-    VU_TAKE(inputHooks);
     VU_TAKE(registerControlClasses);
     VU_TAKE(imeWindowProc);
-    VU_TAKE(initMouse);
-    VU_TAKE(mouseOff);
     VU_TAKE(buildFontTable);
     VU_TAKE(freeFontTable);
     VU_TAKE(systemFontMetrics);

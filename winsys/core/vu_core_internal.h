@@ -8,6 +8,13 @@
 #include "vu_window.h"
 #include "vu_paint.h"
 #include "vu_pos.h"
+#include "vu_focus.h"
+#include "vu_mouse.h"
+#include "vu_keyboard.h"
+#include "vu_words.h"
+#include "vu_cursor.h"
+#include "vu_services.h"
+#include "vu_clipboard.h"
 
 enum {
     VU_HANDLE_BLOCK = 32768,
@@ -18,38 +25,18 @@ enum {
     VU_SYSQUEUE_SIZE = 64,
 };
 
-// Calls from the core into layers built above it (focus, the text cursor,
-// pointer and input, hooks, presentation parameters, the control classes and
-// the input method) and the clock. A layer fills in what it provides with
-// VuInstallSeams; members left null keep what was there, and a null member
-// means "nothing to do" (focus falls back to the desktop).
+// Calls from the core into layers built above it (the control classes, the
+// input method, fonts and printers) and the clock. A layer fills in what it
+// provides with VuInstallSeams; members left null keep what was there, and a
+// null member means "nothing to do".
 struct VuCoreSeams {
     // The time of day in ms since midnight (the DOS clock).
     uint32_t (*timeOfDay)(void);
-    // Presentation parameters: copy at creation, free at destruction.
-    void* (*copyPresParams)(const void* src);
-    void (*freePresParams)(void* block);
-    // Text cursor.
-    void (*destroyCursorOf)(WindowRec* w);
-    void (*blinkCursorOf)(WindowRec* w);
-    // Focus and activation.
-    void (*moveFocusFrom)(WindowRec* w);
-    int (*setActiveWindow)(VuHandle desktop, VuHandle window);
-    uint32_t (*chainQuery)(VuHandle window, uint32_t code, uint32_t other);
-    // Pointer and input.
-    void (*setSystemPointer)(uint32_t id);
-    void (*pollInput)(void);
-    // Input hooks: nonzero swallows the message.
-    int (*inputHooks)(AnchorBlock* anchor, MessageRec* msg, uint32_t remove);
     // What start-up takes from other layers, and gives back at shut-down.
     // The control classes (registered before the input method's).
     int (*registerControlClasses)(void);
     // The input method's window procedure (class #80).
     VuWindowProc imeWindowProc;
-    // Mouse: initialise for the screen size (answers the buttons, 0 for no
-    // usable mouse) and switch off.
-    int (*initMouse)(int32_t cx, int32_t cy);
-    void (*mouseOff)(void);
     // Font table and glyph cache: build (nonzero on success) and free; the
     // system font's metrics (average width, line height, external leading).
     int (*buildFontTable)(void);
@@ -63,7 +50,7 @@ struct VuCoreSeams {
     void (*afterStartup)(void);
     void (*beforeShutdown)(void);
 };
-static_assert(sizeof(VuCoreSeams) == 24 * sizeof(void*), "VuInstallSeams takes every member");
+static_assert(sizeof(VuCoreSeams) == 12 * sizeof(void*), "VuInstallSeams takes every member");
 
 // Values the standard controls read, measured once at start-up.
 struct ControlMetrics {
@@ -218,6 +205,32 @@ int VuQueueSearch(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t firs
 void VuQueueRemoveWindow(QueueRec* q, WindowRec* w);
 int VuRangeMatches(uint32_t m, uint32_t first, uint32_t last);
 int VuFilterMatches(VuHandle window, WindowRec* filter);
+
+// Input: the keyboard and mouse polls fill the system input queue; the
+// input hooks see every message the loop takes (nonzero swallows it).
+void VuKeyboardPoll(QueueRec* sys);
+void VuMousePoll(QueueRec* sys);
+int VuCallInputHooks(AnchorBlock* anchor, MessageRec* msg, uint32_t remove);
+// The mouse with the display: set up for the screen size (answers the
+// buttons, 0 for no usable mouse) and shut down.
+int32_t VuMouseSetUp(int32_t cx, int32_t cy);
+void VuMouseShutDown(void);
+// Makes system pointer id (1 the arrow) the current pointer.
+void VuSetSystemPointer(uint32_t id);
+
+// Focus: the hand-off when the focus window or one of its ancestors w goes
+// away; the default chain query of VM_CHAINQUERY.
+void VuMoveFocusFrom(WindowRec* w);
+uint32_t VuDefChainQuery(VuHandle window, uint32_t code, uint32_t other);
+
+// Text cursor: destroyed with its window; one blink step (timer 0xFFFF).
+void VuDestroyCursorOf(WindowRec* w);
+void VuBlinkCursor(WindowRec* w);
+
+// Presentation parameters: a window's own copy of a block at creation, freed
+// with the window.
+void* VuCopyPresParams(const void* block);
+void VuFreePresParams(void* block);
 
 // Timers and the millisecond clock.
 void VuClockRead(void);

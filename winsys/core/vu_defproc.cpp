@@ -75,25 +75,20 @@ int32_t VuDefWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
         case VM_TRANSLATEKEY: return toParent(w, msg, p1, p2);
         case VM_PAINT: VuValidateRec(w); return 0;
         case VM_TIMER:
-            if ((p1 & 0xFFFF) == 0xFFFF && g_vu.cursorOwner == w && g_vu.seams.blinkCursorOf)
-                g_vu.seams.blinkCursorOf(w);
+            if ((p1 & 0xFFFF) == 0xFFFF && g_vu.cursorOwner == w) VuBlinkCursor(w);
             return 0;
         case VM_CLOSE: VuQueuePut(w->queue, w->handle, VM_QUIT, 0, 0); return 0;
         case 52: return 1;
         case VM_QUERYCONTROLPOINTER: return (int32_t)p2;
         case VM_FOCUSNOTIFY: return focusNotify(w, p1, p2);
-        case VM_CHAINQUERY:
-            return g_vu.seams.chainQuery ? (int32_t)g_vu.seams.chainQuery(window, p1 & 0xFFFF, p2)
-                                         : 0;
+        case VM_CHAINQUERY: return (int32_t)VuDefChainQuery(window, p1 & 0xFFFF, p2);
         case VM_POSITIONCHANGED: return positionChanged(w, p1);
-        case VM_MOUSEMOVE:
-            if (g_vu.seams.setSystemPointer) g_vu.seams.setSystemPointer(1);
-            return 0;
+        case VM_MOUSEMOVE: VuSetSystemPointer(1); return 0;
         case VM_MOUSE1DOWN:
         case VM_MOUSE2DOWN:
         case VM_MOUSE3DOWN: {
             VuHandle h = w->handle;
-            if (g_vu.seams.setActiveWindow) g_vu.seams.setActiveWindow(VU_HWND_DESKTOP, window);
+            VuSetActiveWindow(VU_HWND_DESKTOP, window);
             if (VuWindowOf(h) != w) return 0;
             return mouseToOwner(w, msg, p1, p2);
         }

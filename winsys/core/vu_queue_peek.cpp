@@ -66,7 +66,8 @@ static int takeInput(QueueRec* q, MessageRec* out, WindowRec* filter, uint32_t f
                      uint32_t remove) {
     QueueRec* sys = g_vu.sysQueue;
     if (!sys || q == sys) return 0;
-    if (g_vu.seams.pollInput) g_vu.seams.pollInput();
+    VuKeyboardPoll(sys);
+    VuMousePoll(sys);
     if (!VuQueueSearch(sys, out, filter, first, last, remove)) return 0;
     q->time = sys->time;
     q->x = sys->x;
@@ -104,7 +105,7 @@ int VuPeekMessage(AnchorBlock* anchor, MessageRec* out, VuHandle filterWindow, u
     }
     if (first == 0 && last == 0) last = 0xFFFFFFFFu;
     if (!findMessage(q, out, filter, first, last, remove)) return 0;
-    if (g_vu.seams.inputHooks && g_vu.seams.inputHooks(anchor, out, remove)) return 0;
+    if (VuCallInputHooks(anchor, out, remove)) return 0;
     return 1;
 }
 

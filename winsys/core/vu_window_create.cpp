@@ -59,8 +59,7 @@ static void fill(WindowRec* w, ClassRec* c, WindowRec* parent, uint32_t style, i
     w->parent = parent;
     w->owner = VuWindowOf(owner);
     VuRecomputeScreenRects(w);
-    if (presParams && g_vu.seams.copyPresParams)
-        w->presParams = g_vu.seams.copyPresParams(presParams);
+    if (presParams) w->presParams = VuCopyPresParams(presParams);
 }
 
 VuHandle VuCreateWindow(VuHandle parent, uint32_t cls, const char* text, uint32_t style, int32_t x,

@@ -50,12 +50,12 @@ static void forgetReferences(WindowRec* w) {
 static void freeTree(WindowRec* w) {
     while (w->topChild) freeTree(w->topChild);
     w->style &= ~VU_STYLE_VISIBLE;
-    if (g_vu.cursorOwner == w && g_vu.seams.destroyCursorOf) g_vu.seams.destroyCursorOf(w);
+    if (g_vu.cursorOwner == w) VuDestroyCursorOf(w);
     if (g_vu.cursorOwner == w) g_vu.cursorOwner = 0;
     VuQueueRemoveWindow(w->queue, w);
     if (g_vu.sysQueue != w->queue) VuQueueRemoveWindow(g_vu.sysQueue, w);
     VuHandleRelease(w->handle);
-    if (w->presParams && g_vu.seams.freePresParams) g_vu.seams.freePresParams(w->presParams);
+    if (w->presParams) VuFreePresParams(w->presParams);
     w->presParams = 0;
     if (w->parent)
         VuUnlinkChild(w);
@@ -91,10 +91,7 @@ int VuDestroyWindow(VuHandle window) {
     if (w->style & VU_STYLE_VISIBLE) VuShowRec(w, 0);
     if (VuWindowOf(h) != w) return 1;
     if (g_vu.focusWindow && VuIsInside(g_vu.focusWindow, w)) {
-        if (g_vu.seams.moveFocusFrom)
-            g_vu.seams.moveFocusFrom(w);
-        else
-            g_vu.focusWindow = g_vu.desktop;  // without the focus layer
+        VuMoveFocusFrom(w);
     }
     if (VuWindowOf(h) != w || (w->state & VU_STATE_DESTROYING)) return 1;
     markDestroying(w);

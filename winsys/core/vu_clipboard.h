@@ -1,0 +1,3 @@
+// The clipboard.
+#pragma once
+#include "vu_types.h"

@@ -1,0 +1,3 @@
+// The text cursor.
+#pragma once
+#include "vu_types.h"

@@ -1,0 +1,5 @@
+// Focus, activation and enabling.
+#pragma once
+#include "vu_types.h"
+
+int VuSetActiveWindow(VuHandle desktop, VuHandle window);

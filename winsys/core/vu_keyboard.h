@@ -1,0 +1,3 @@
+// Keyboard input, hooks, accelerators and the alarm.
+#pragma once
+#include "vu_types.h"

@@ -1,0 +1,3 @@
+// The mouse pointer, mouse input, hit testing and the capture.
+#pragma once
+#include "vu_types.h"

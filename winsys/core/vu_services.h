@@ -1,0 +1,3 @@
+// Services for frames, dialogs and controls.
+#pragma once
+#include "vu_types.h"

@@ -1,0 +1,3 @@
+// Window words, window text and presentation parameters.
+#pragma once
+#include "vu_types.h"
