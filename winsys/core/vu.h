@@ -13,6 +13,7 @@
 #include "vu_cursor.h"
 #include "vu_services.h"
 #include "vu_clipboard.h"
+#include "vu_frame.h"
 #include "vu_dos.h"
 #include "vu_profile.h"
 #include "vu_resource.h"

@@ -15,6 +15,7 @@
 #include "vu_cursor.h"
 #include "vu_services.h"
 #include "vu_clipboard.h"
+#include "vu_frame.h"
 
 enum {
     VU_HANDLE_BLOCK = 32768,
@@ -217,6 +218,9 @@ int32_t VuMouseSetUp(int32_t cx, int32_t cy);
 void VuMouseShutDown(void);
 // Makes system pointer id (1 the arrow) the current pointer.
 void VuSetSystemPointer(uint32_t id);
+// Makes the mouse layer report the pointer position again (after the window
+// under it may have changed its mind: enabled, disabled, capture released).
+void VuMouseRefresh(void);
 
 // Focus: the hand-off when the focus window or one of its ancestors w goes
 // away; the default chain query of VM_CHAINQUERY.

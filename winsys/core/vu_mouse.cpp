@@ -4,3 +4,4 @@
 int32_t VuMouseSetUp(int32_t, int32_t) { return 0; }
 void VuMouseShutDown(void) {}
 void VuMousePoll(QueueRec*) {}
+void VuMouseRefresh(void) {}
