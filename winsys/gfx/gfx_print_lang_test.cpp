@@ -15,7 +15,9 @@
 #include "font.h"
 #include "gfx_bitmap.h"
 #include "gfx_blit.h"
+#include "gfx_colour.h"
 #include "gfx_dc.h"
+#include "gfx_draw.h"
 #include "gfx_internal.h"
 #include "gfx_print.h"
 #include "prn_decode.h"
@@ -296,6 +298,79 @@ TEST_F(LangTest, EveryPrinterTypePrintsThePageThatWasDrawn) {
         EXPECT_EQ(PrnPictureDiff(want, got, 0, 0), 0u);
     }
     im.Free();
+}
+
+// With the printer's fonts on, a string in an outline face the printer has
+// reaches the printer as text in the text pass: the font selection, then
+// each character at its place; the bands carry no ink for it.
+TEST_F(LangTest, PrinterFontStringsGoToThePrinterAsText) {
+    std::string prof = PrnTestProfileText(1, 150, 0, 0, 64);
+    prof.replace(prof.find("OutlineFont=0"), 13, "OutlineFont=1");
+    PrnTestProfile(prof);
+    PrnLoadPrinterTable(3);
+    ASSERT_EQ(FontInitFontTable(), 1);
+    FontInitGlyphCache();
+    const void* open[1] = {"PLEX"};
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
+    ASSERT_TRUE(dc);
+    PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
+    ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
+    FontAttrs a = {};
+    a.length = sizeof a;
+    strcpy(a.face, "Courier");
+    a.font_use = 4;                                          // outline
+    EXPECT_EQ(GfxCreateLogicalFont(ps, nullptr, 1, &a), 2);  // the printer has it
+    ASSERT_EQ(GfxSetCharSet(ps, 1), 1);
+    Point at = {150, 600};
+    ASSERT_EQ(GfxDrawCharStringAt(ps, &at, 5, "HELLO"), 1);
+    // A box beside it goes into the raster as usual.
+    ASSERT_EQ(GfxSetColor(ps, CLR_BLACK), 1);
+    Point corner = {20, 20};
+    ASSERT_EQ(GfxMoveTo(ps, &corner), 1);
+    corner = {40, 30};
+    ASSERT_EQ(GfxDrawBox(ps, BOX_FILL, &corner, 0, 0), 1);
+    ASSERT_EQ(GfxSetCharSet(ps, 0), 1);
+    ASSERT_EQ(GfxDeviceEscape(dc, ESC_END_DOC, 0, nullptr, nullptr, nullptr), 1);
+    GfxDestroyPresSpace(ps);
+    GfxCloseDeviceContext(dc);
+    FontTermGlyphCache();
+    FontFreeFontTable();
+
+    std::vector<uint8_t> out = Output();
+    std::string o(out.begin(), out.end());
+    // Courier is selected (its typeface number in both sets) before the text.
+    size_t font = o.find("\x1b(s0p5h0s0b4099T");
+    ASSERT_NE(font, std::string::npos) << "no Courier selection";
+    // Each character follows a cursor move "ESC*p<x>x<y>Y", left to right on
+    // one line, in order.
+    size_t from = font;
+    int prev_x = -1, line_y = -1, first_x = -1;
+    for (char ch : std::string("HELLO")) {
+        size_t p = o.find("\x1b*p", from);
+        ASSERT_NE(p, std::string::npos) << ch;
+        int x = 0, y = 0, used = 0;
+        ASSERT_EQ(sscanf(o.c_str() + p + 3, "%dx%dY%n", &x, &y, &used), 2) << ch;
+        ASSERT_GT(used, 0);
+        EXPECT_EQ(o[p + 3 + used], ch);
+        EXPECT_GT(x, prev_x) << ch;
+        if (line_y >= 0) {
+            EXPECT_EQ(y, line_y) << ch;
+        }
+        if (first_x < 0) first_x = x;
+        prev_x = x;
+        line_y = y;
+        from = p + 3 + used + 1;
+    }
+    // The string starts where it was drawn, in PCL's 300-dpi units from the
+    // paper's edge (the printable area's offset added).
+    EXPECT_EQ(first_x, 2 * (150 + g_printer_caps[1][5]));
+    EXPECT_GT(prev_x - first_x, 2 * 4 * 8);
+    // The raster holds the box alone: the printer draws the text itself.
+    PrnPicture got;
+    got.Make(1400, 1800);
+    std::string err;
+    ASSERT_TRUE(PrnDecode(PrnLanguage::Pcl, out, &got, &err)) << err;
+    EXPECT_EQ(got.Count(), 21u * 11u);  // both corners inside
 }
 
 // A string of 300 characters recorded on a printer keeps its count, and
