@@ -63,24 +63,14 @@ struct Source {
 };
 
 struct Pc {
-    std::string profile;
     PcTestMachine* pc;
     Pc() {
-        char tmpl[] = "/tmp/pcbench-XXXXXX";
-        const int fd = mkstemp(tmpl);
-        const char text[] = "[drivers]\nLoad=DARAR.URI\n";
-        if (write(fd, text, sizeof text - 1) < 0) perror("profile");
-        close(fd);
-        profile = tmpl;
         PcTestConfig c{};
-        c.profile = profile.c_str();
+        c.profile_text = "[drivers]\nLoad=DARAR.URI\n";
         c.real_clock = 1;
         pc = new PcTestMachine(&c);
     }
-    ~Pc() {
-        delete pc;
-        unlink(profile.c_str());
-    }
+    ~Pc() { delete pc; }
 };
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {

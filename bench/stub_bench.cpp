@@ -79,17 +79,10 @@ struct Server {
 };
 
 struct Pc {
-    std::string profile;
     PcTestMachine* pc;
     Pc() {
-        char tmpl[] = "/tmp/stubbench-XXXXXX";
-        const int fd = mkstemp(tmpl);
-        const char text[] = "[drivers]\nLoad=DARAR.URI\n";
-        if (write(fd, text, sizeof text - 1) < 0) perror("profile");
-        close(fd);
-        profile = tmpl;
         PcTestConfig c{};
-        c.profile = profile.c_str();
+        c.profile_text = "[drivers]\nLoad=DARAR.URI\n";
         c.real_clock = 1;
         pc = new PcTestMachine(&c);
         PcRegs r{};
@@ -105,7 +98,6 @@ struct Pc {
     ~Pc() {
         StubUnhookVectors();
         delete pc;
-        unlink(profile.c_str());
     }
 };
 

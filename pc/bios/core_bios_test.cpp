@@ -181,14 +181,8 @@ TEST_F(Bios, DriversAddMultiplexFunctions) {
 }
 
 TEST(BiosProfile, ProfileSetsCodePageCdromAndVersion) {
-    char path[] = "/tmp/pcprofile-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    const std::string text = "; the PC's profile\n[DOS]\nCodePage = 437\ncdrom=E\nVersion=5.0\n";
-    ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-    close(fd);
     PcTestConfig cfg{};
-    cfg.profile = path;
+    cfg.profile_text = "; the PC's profile\n[DOS]\nCodePage = 437\ncdrom=E\nVersion=5.0\n";
     {
         PcTestMachine pc(&cfg);
         ASSERT_TRUE(pc.ok);
@@ -204,7 +198,6 @@ TEST(BiosProfile, ProfileSetsCodePageCdromAndVersion) {
         EXPECT_EQ(r.al, 5);
         EXPECT_EQ(r.ah, 0);
     }
-    unlink(path);
     // Without a profile: the default DOS version.
     PcTestMachine pc;
     PcRegs r = Regs(0x3000);

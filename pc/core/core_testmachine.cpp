@@ -15,8 +15,36 @@
 #include "pc/pctest.h"
 
 namespace {
-std::string g_temp;  // the temporary drive C, removed at shutdown
+std::string g_temp;     // the temporary drive C, removed at shutdown
+std::string g_profile;  // the temporary profile, likewise
 bool g_booted;
+
+std::string TempBase() {
+    const char* tmp = getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+// Writes the profile text to a fresh temporary file; empty on failure.
+std::string WriteTempProfile(const char* text) {
+    std::string tmpl = TempBase() + "/pcprofile-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    const int fd = mkstemp(buf.data());
+    if (fd < 0) return "";
+    const size_t n = strlen(text);
+    const bool ok = write(fd, text, n) == (ssize_t)n;
+    close(fd);
+    if (!ok) {
+        unlink(buf.data());
+        return "";
+    }
+    return buf.data();
+}
+
+void RemoveTempProfile() {
+    if (!g_profile.empty()) unlink(g_profile.c_str());
+    g_profile.clear();
+}
 
 void RemoveTree(const std::string& dir) {
     if (DIR* d = opendir(dir.c_str())) {
@@ -44,18 +72,26 @@ int PcTestBoot(const PcTestConfig* cfg) {
     mc.clock_step_us = cfg->clock_step_us ? cfg->clock_step_us : 1000;
     mc.headless = 1;
     mc.profile_path = cfg->profile;
+    if (!cfg->profile && cfg->profile_text) {
+        g_profile = WriteTempProfile(cfg->profile_text);
+        if (g_profile.empty()) return 0;
+        mc.profile_path = g_profile.c_str();
+    }
     mc.trace = getenv("NIMBRO_PC_TRACE") != nullptr;
-    if (!PcMachineCreate(&mc)) return 0;
+    if (!PcMachineCreate(&mc)) {
+        RemoveTempProfile();
+        return 0;
+    }
     g_temp.clear();
     for (int d = 0; d < 26; ++d) {
         const char* dir = cfg->drives[d];
         if (d == 2 && !dir) {
-            const char* tmp = getenv("TMPDIR");
-            std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/pcdrive-XXXXXX";
+            std::string tmpl = TempBase() + "/pcdrive-XXXXXX";
             std::vector<char> buf(tmpl.begin(), tmpl.end());
             buf.push_back(0);
             if (!mkdtemp(buf.data())) {
                 PcMachineDetach();
+                RemoveTempProfile();
                 return 0;
             }
             g_temp = buf.data();
@@ -66,6 +102,7 @@ int PcTestBoot(const PcTestConfig* cfg) {
             if (!g_temp.empty()) RemoveTree(g_temp);
             g_temp.clear();
             PcMachineDetach();
+            RemoveTempProfile();
             return 0;
         }
     }
@@ -75,6 +112,7 @@ int PcTestBoot(const PcTestConfig* cfg) {
         PcMachineDetach();
         if (!g_temp.empty()) RemoveTree(g_temp);
         g_temp.clear();
+        RemoveTempProfile();
         return 0;
     }
     g_booted = true;
@@ -90,6 +128,7 @@ void PcTestShutdown(void) {
     PcMachineDetach();
     if (!g_temp.empty()) RemoveTree(g_temp);
     g_temp.clear();
+    RemoveTempProfile();
 }
 
 const char* PcTestDrivePath(int drive) { return PcM() ? PcDosDrivePath(drive) : nullptr; }

@@ -36,7 +36,6 @@ enum : uint32_t {
 };
 
 struct Link : ::testing::Test {
-    std::string profile;
     PcTestMachine* pc = nullptr;
     uint32_t lcb = 0;
     uint16_t eseg = 0, eoff = 0;
@@ -44,14 +43,8 @@ struct Link : ::testing::Test {
     std::string text;  // modem text collected
 
     void Boot(const char* prof) {
-        char tmpl[] = "/tmp/pclink-XXXXXX";
-        const int fd = mkstemp(tmpl);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, prof, strlen(prof)), (ssize_t)strlen(prof));
-        close(fd);
-        profile = tmpl;
         PcTestConfig c{};
-        c.profile = profile.c_str();
+        c.profile_text = prof;
         pc = new PcTestMachine(&c);
         ASSERT_TRUE(pc->ok);
         PcRegs r{};
@@ -61,10 +54,7 @@ struct Link : ::testing::Test {
         buf = r.ax;
     }
     void SetUp() override { Boot(kProfile); }
-    void TearDown() override {
-        delete pc;
-        unlink(profile.c_str());
-    }
+    void TearDown() override { delete pc; }
     // The dialer's search: AH C0h-FFh, AL 0.
     bool Find() {
         for (int ah = 0xC0; ah <= 0xFF; ++ah) {

@@ -11,26 +11,15 @@
 namespace {
 
 struct Modem : ::testing::Test {
-    std::string profile;
     PcTestMachine* pc = nullptr;
     void SetUp() override {
-        char tmpl[] = "/tmp/pcmodem-XXXXXX";
-        const int fd = mkstemp(tmpl);
-        ASSERT_GE(fd, 0);
-        const char text[] = "[modem]\nPort=1\n";
-        ASSERT_EQ(write(fd, text, strlen(text)), (ssize_t)strlen(text));
-        close(fd);
-        profile = tmpl;
         PcTestConfig c{};
-        c.profile = profile.c_str();
+        c.profile_text = "[modem]\nPort=1\n";
         pc = new PcTestMachine(&c);
         ASSERT_TRUE(pc->ok);
         PcOutPort8(0x3FC, 0x03);  // DTR, RTS
     }
-    void TearDown() override {
-        delete pc;
-        unlink(profile.c_str());
-    }
+    void TearDown() override { delete pc; }
     // Types a command line; the modem's answer.
     std::string Type(const std::string& line) {
         for (char c : line) PcOutPort8(0x3F8, (uint8_t)c);

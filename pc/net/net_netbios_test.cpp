@@ -13,18 +13,11 @@
 namespace {
 
 struct Machine : ::testing::Test {
-    std::string profile;
     PcTestMachine* pc = nullptr;
     uint16_t seg = 0;  // conventional memory of the test
     void Boot(const char* text) {
-        char tmpl[] = "/tmp/pcnb-XXXXXX";
-        const int fd = mkstemp(tmpl);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, text, strlen(text)), (ssize_t)strlen(text));
-        close(fd);
-        profile = tmpl;
         PcTestConfig c{};
-        c.profile = profile.c_str();
+        c.profile_text = text;
         pc = new PcTestMachine(&c);
         ASSERT_TRUE(pc->ok);
         PcRegs r{};
@@ -33,10 +26,7 @@ struct Machine : ::testing::Test {
         PcInt86(0x21, &r);
         seg = r.ax;
     }
-    void TearDown() override {
-        delete pc;
-        unlink(profile.c_str());
-    }
+    void TearDown() override { delete pc; }
 };
 
 struct NetBios : Machine {

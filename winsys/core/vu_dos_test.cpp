@@ -226,14 +226,8 @@ TEST(DosDrives, OneDisketteDriveHasNoB) {
 // The PC starts at a known moment (its profile's [dos] Start) on the virtual
 // clock, so the date and time read back exactly; a date set is read back.
 TEST(DosClock, DateAndTimeOfAKnownMoment) {
-    char profile[] = "/tmp/vudateXXXXXX";
-    int fd = mkstemp(profile);
-    ASSERT_GE(fd, 0);
-    const char text[] = "[dos]\nStart=2026-03-14 09:26:53\n";
-    ASSERT_EQ(write(fd, text, sizeof text - 1), (ssize_t)(sizeof text - 1));
-    close(fd);
     PcTestConfig cfg{};
-    cfg.profile = profile;
+    cfg.profile_text = "[dos]\nStart=2026-03-14 09:26:53\n";
     {
         PcTestMachine m(&cfg);
         ASSERT_TRUE(m.ok);
@@ -264,7 +258,6 @@ TEST(DosClock, DateAndTimeOfAKnownMoment) {
         EXPECT_EQ(t.minutes, 59);
         EXPECT_EQ(t.seconds, 30);
     }
-    unlink(profile);
 }
 
 TEST_F(DosServices, SleepLastsThroughManyWraps) {

@@ -25,20 +25,13 @@ struct SvgaSetup {
 
 struct SvgaTest : ::testing::TestWithParam<SvgaSetup> {
     std::unique_ptr<PcTestMachine> pc;
-    std::string profile;
     RefScreen ref;
     void SetUp() override {
         const SvgaSetup& s = GetParam();
-        char path[] = "/tmp/svga-profile-XXXXXX";
-        int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        profile = path;
         std::string text = "[Display]\nWindowGranularity=" + std::to_string(s.gran) +
                            "\nFlatPanel=" + (s.flat ? "yes" : "no") + "\n";
-        ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-        close(fd);
         PcTestConfig c = {};
-        c.profile = profile.c_str();
+        c.profile_text = text.c_str();
         pc = std::make_unique<PcTestMachine>(&c);
         ASSERT_TRUE(pc->ok);
         g_disp_video_cache_bytes = s.shadow ? 3072u * 1024u : 767u * 1024u;
@@ -57,7 +50,6 @@ struct SvgaTest : ::testing::TestWithParam<SvgaSetup> {
         memset(&g_driver_table, 0, sizeof g_driver_table);
         g_disp_video_cache_bytes = 3072u * 1024u;
         pc.reset();
-        unlink(profile.c_str());
     }
     int32_t W() const { return ref.w; }
     int32_t H() const { return ref.h; }

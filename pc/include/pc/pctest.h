@@ -13,6 +13,9 @@ struct PcTestConfig {
     uint32_t clock_step_us;   // virtual clock step per clock read, default 1000
     const char* environment;  // "NAME=value\0NAME=value\0\0", or null
     const char* profile;      // host path of the PC's own profile, or null
+    // The profile's text, when there is no path: written to a temporary file
+    // that goes with the machine.
+    const char* profile_text;
 };
 
 // Makes the machine and attaches the calling process to it as its program.
