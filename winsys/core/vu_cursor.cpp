@@ -1,6 +1,158 @@
 // The text cursor: one for the program, drawn with exclusive or and blinking
-// through a timer of its window.
+// through a timer of its window. Drawing and erasing are the same operation,
+// so the image is only ever drawn while its state says it is off the screen
+// and erased while it says it is on: the picture never gets out of step.
+#include "gfx_colour.h"
+#include "gfx_draw.h"
+#include "gfx_region.h"
 #include "vu_core_internal.h"
+#include "vu_paint.h"
 
-void VuDestroyCursorOf(WindowRec*) {}
-void VuBlinkCursor(WindowRec*) {}
+namespace {
+
+struct Cursor {
+    int32_t x, y, cx, cy;
+    uint32_t flags;
+    Rect clip;  // window coordinates; empty for the whole window
+    int onScreen;
+    int phaseOn;
+};
+Cursor s_cursor;
+
+// The hide count is system value 45: the image is on the screen only while
+// it is 0.
+int32_t& hideCount() { return g_vu.sysValues[45]; }
+
+int inside(const Rect& r, const Rect& c) {
+    return r.left >= c.left && r.bottom >= c.bottom && r.right <= c.right && r.top <= c.top;
+}
+
+// Draws or erases the image in the owner's visible region.
+void toggleImage() {
+    WindowRec* w = g_vu.cursorOwner;
+    if (!w) return;
+    PresSpace* ps = VuGetPresSpace(w->handle);
+    if (!ps) return;
+    const Cursor& c = s_cursor;
+    Rect r = {c.x, c.y, c.x + c.cx, c.y + c.cy};
+    int32_t wx = c.cx, wy = c.cy;
+    if (c.flags & VU_CURSOR_FRAME) {
+        wx = g_vu.sysValues[26];
+        wy = g_vu.sysValues[27];
+    }
+    Rect clip = c.clip;
+    if (VuRectIsEmpty(&clip)) VuRectSet(&clip, 0, 0, w->cx, w->cy);
+    if (!inside(r, clip)) {
+        VuRectOffset(&clip, w->screen.left, w->screen.bottom);
+        clip.right++;
+        clip.top++;
+        Region* cr = GfxNewRegion(1, &clip, 0);
+        if (!cr) {
+            VuReleasePresSpace(ps);
+            return;  // drawn unclipped it could land where no erase would reach
+        }
+        if (ps->clip) {
+            GfxCombineRegion(ps->clip, ps->clip, cr, CRGN_AND);
+            GfxFreeRegion(&cr, 0);
+        } else {
+            ps->clip = cr;
+        }
+    }
+    GfxDrawBorder(ps, &r, wx, wy, CLR_WHITE, CLR_BLACK, BDR_XOR);
+    VuReleasePresSpace(ps);
+    s_cursor.onScreen = !s_cursor.onScreen;
+}
+
+void hide() {
+    if (s_cursor.onScreen) toggleImage();
+    hideCount()++;
+}
+
+}  // namespace
+
+int VuCreateCursor(VuHandle window, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags,
+                   const Rect* clip) {
+    WindowRec* w = VuWindowOf(window);
+    if (!w) return 0;
+    Cursor& c = s_cursor;
+    if (flags & VU_CURSOR_MOVE) {
+        if (g_vu.cursorOwner != w) return 0;
+        if (x == c.x && y == c.y) {
+            if (clip) c.clip = *clip;
+            return 1;
+        }
+        if (c.onScreen) toggleImage();
+    } else {
+        if (!cx) cx = g_vu.sysValues[26];
+        if (!cy) cy = g_vu.sysValues[27];
+        if (g_vu.cursorOwner == w && flags == c.flags && x == c.x && y == c.y && cx == c.cx &&
+            cy == c.cy && (!clip || VuRectEqual(clip, &c.clip)))
+            return 1;
+        if (g_vu.cursorOwner) VuDestroyCursor(g_vu.cursorOwner->handle);
+        g_vu.cursorOwner = w;
+        c.cx = cx;
+        c.cy = cy;
+        c.flags = flags;
+        c.onScreen = 0;
+        hideCount() = 1;
+    }
+    if (clip)
+        c.clip = *clip;
+    else
+        VuRectSetEmpty(&c.clip);
+    c.x = x;
+    c.y = y;
+    if (!(flags & VU_CURSOR_MOVE)) {
+        if (flags & VU_CURSOR_BLINK)
+            VuStartTimer(g_vu.anchor, w->handle, VU_CURSOR_TIMER, (uint32_t)g_vu.sysValues[9]);
+        c.phaseOn = 1;
+    }
+    if (hideCount() == 0) toggleImage();
+    return 1;
+}
+
+int VuShowCursor(VuHandle window, int show) {
+    WindowRec* w = VuWindowOf(window);
+    if (!w || g_vu.cursorOwner != w) return 0;
+    if (!show) {
+        hide();
+        return 1;
+    }
+    if (hideCount() <= 0) return 0;
+    if (--hideCount() == 0 && s_cursor.phaseOn && !s_cursor.onScreen) toggleImage();
+    return 1;
+}
+
+int VuDestroyCursor(VuHandle window) {
+    WindowRec* w = VuWindowOf(window);
+    if (!w || g_vu.cursorOwner != w) return 0;
+    hide();
+    VuStopTimer(g_vu.anchor, w->handle, VU_CURSOR_TIMER);
+    g_vu.cursorOwner = 0;
+    return 1;
+}
+
+int VuQueryCursorInfo(AnchorBlock*, CursorInfo* out) {
+    WindowRec* w = g_vu.cursorOwner;
+    if (!w || !out) return 0;
+    const Cursor& c = s_cursor;
+    *out = CursorInfo{w->handle, c.x, c.y, c.cx, c.cy, c.flags, c.clip};
+    return 1;
+}
+
+void VuDestroyCursorOf(WindowRec* w) {
+    if (w && g_vu.cursorOwner == w) VuDestroyCursor(w->handle);
+}
+
+void VuBlinkCursor(WindowRec* w) {
+    if (!w || g_vu.cursorOwner != w) return;
+    s_cursor.phaseOn = !s_cursor.phaseOn;
+    if (hideCount() == 0) toggleImage();
+}
+
+void VuOffsetCursor(int32_t dx, int32_t dy, int withClip) {
+    if (!g_vu.cursorOwner) return;
+    s_cursor.x += dx;
+    s_cursor.y += dy;
+    if (withClip && !VuRectIsEmpty(&s_cursor.clip)) VuRectOffset(&s_cursor.clip, dx, dy);
+}
