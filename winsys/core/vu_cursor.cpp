@@ -10,12 +10,23 @@
 
 namespace {
 
+// The image as it was drawn, so that it is erased exactly: the clip may
+// change while it is on the screen (a move to the same place), and the
+// window's size with it.
+struct Image {
+    Rect rect;    // window coordinates
+    Rect clip;    // window coordinates, enlarged by one at the right and top
+    int clipped;  // the rectangle does not lie wholly inside the clip
+    int32_t wx, wy;
+};
+
 struct Cursor {
     int32_t x, y, cx, cy;
     uint32_t flags;
     Rect clip;  // window coordinates; empty for the whole window
     int onScreen;
     int phaseOn;
+    Image image;
 };
 Cursor s_cursor;
 
@@ -27,25 +38,34 @@ int inside(const Rect& r, const Rect& c) {
     return r.left >= c.left && r.bottom >= c.bottom && r.right <= c.right && r.top <= c.top;
 }
 
-// Draws or erases the image in the owner's visible region.
+Image imageOf(const Cursor& c, WindowRec* w) {
+    Image m;
+    VuRectSet(&m.rect, c.x, c.y, c.x + c.cx, c.y + c.cy);
+    m.wx = c.cx;
+    m.wy = c.cy;
+    if (c.flags & VU_CURSOR_FRAME) {
+        m.wx = g_vu.sysValues[26];
+        m.wy = g_vu.sysValues[27];
+    }
+    m.clip = c.clip;
+    if (VuRectIsEmpty(&m.clip)) VuRectSet(&m.clip, 0, 0, w->cx, w->cy);
+    m.clipped = !inside(m.rect, m.clip);
+    m.clip.right++;
+    m.clip.top++;
+    return m;
+}
+
+// Draws the image in the owner's visible region, or erases it.
 void toggleImage() {
     WindowRec* w = g_vu.cursorOwner;
     if (!w) return;
+    if (!s_cursor.onScreen) s_cursor.image = imageOf(s_cursor, w);
+    const Image& m = s_cursor.image;
     PresSpace* ps = VuGetPresSpace(w->handle);
     if (!ps) return;
-    const Cursor& c = s_cursor;
-    Rect r = {c.x, c.y, c.x + c.cx, c.y + c.cy};
-    int32_t wx = c.cx, wy = c.cy;
-    if (c.flags & VU_CURSOR_FRAME) {
-        wx = g_vu.sysValues[26];
-        wy = g_vu.sysValues[27];
-    }
-    Rect clip = c.clip;
-    if (VuRectIsEmpty(&clip)) VuRectSet(&clip, 0, 0, w->cx, w->cy);
-    if (!inside(r, clip)) {
+    if (m.clipped) {
+        Rect clip = m.clip;
         VuRectOffset(&clip, w->screen.left, w->screen.bottom);
-        clip.right++;
-        clip.top++;
         Region* cr = GfxNewRegion(1, &clip, 0);
         if (!cr) {
             VuReleasePresSpace(ps);
@@ -58,7 +78,7 @@ void toggleImage() {
             ps->clip = cr;
         }
     }
-    GfxDrawBorder(ps, &r, wx, wy, CLR_WHITE, CLR_BLACK, BDR_XOR);
+    GfxDrawBorder(ps, &m.rect, m.wx, m.wy, CLR_WHITE, CLR_BLACK, BDR_XOR);
     VuReleasePresSpace(ps);
     s_cursor.onScreen = !s_cursor.onScreen;
 }
@@ -152,7 +172,13 @@ void VuBlinkCursor(WindowRec* w) {
 
 void VuOffsetCursor(int32_t dx, int32_t dy, int withClip) {
     if (!g_vu.cursorOwner) return;
-    s_cursor.x += dx;
-    s_cursor.y += dy;
-    if (withClip && !VuRectIsEmpty(&s_cursor.clip)) VuRectOffset(&s_cursor.clip, dx, dy);
+    Cursor& c = s_cursor;
+    c.x += dx;
+    c.y += dy;
+    if (withClip && !VuRectIsEmpty(&c.clip)) VuRectOffset(&c.clip, dx, dy);
+    if (c.onScreen) {
+        // The pixels it is on moved the same way.
+        VuRectOffset(&c.image.rect, dx, dy);
+        VuRectOffset(&c.image.clip, dx, dy);
+    }
 }
