@@ -1,5 +1,6 @@
 // Window words: fields of the window record at negative indexes, the class's
 // window-data bytes at the others.
+#include <stddef.h>
 #include <string.h>
 
 #include "vu_core_internal.h"
@@ -29,14 +30,15 @@ int32_t dataOffset(WindowRec* w, int32_t index, uint32_t width) {
     return at;
 }
 
-// The 32-bit field of w at a negative index; null when refused.
-uint32_t* recordField(WindowRec* w, int32_t index) {
+// The 32-bit field of w at a negative index (the record is packed: read
+// and written bytewise); null when refused.
+uint8_t* recordField(WindowRec* w, int32_t index) {
     static_assert(sizeof(void*) == 4, "window words hold pointers in 32 bits");
     switch (index) {
-        case VU_QWP_DATA: return (uint32_t*)&w->data;
-        case VU_QWL_QUEUE: return (uint32_t*)&w->queue;
-        case VU_QWP_PROC: return (uint32_t*)&w->proc;
-        case VU_QWL_STYLE: return &w->style;
+        case VU_QWP_DATA: return (uint8_t*)w + offsetof(WindowRec, data);
+        case VU_QWL_QUEUE: return (uint8_t*)w + offsetof(WindowRec, queue);
+        case VU_QWP_PROC: return (uint8_t*)w + offsetof(WindowRec, proc);
+        case VU_QWL_STYLE: return (uint8_t*)w + offsetof(WindowRec, style);
         default: return nullptr;
     }
 }
@@ -49,9 +51,9 @@ int setWord(VuHandle window, int32_t index, uint32_t value, uint32_t width) {
         return 1;
     }
     if (index < 0) {
-        uint32_t* field = width == 4 ? recordField(w, index) : nullptr;
+        uint8_t* field = width == 4 ? recordField(w, index) : nullptr;
         if (!field) return 0;
-        *field = value;
+        memcpy(field, &value, 4);
         return 1;
     }
     int32_t at = dataOffset(w, index, width);
@@ -65,8 +67,10 @@ uint32_t queryWord(VuHandle window, int32_t index, uint32_t width) {
     if (!w) return 0;
     if (index == VU_QWS_ID) return w->id;
     if (index < 0) {
-        uint32_t* field = width == 4 ? recordField(w, index) : nullptr;
-        return field ? *field : 0;
+        uint8_t* field = width == 4 ? recordField(w, index) : nullptr;
+        uint32_t value = 0;
+        if (field) memcpy(&value, field, 4);
+        return value;
     }
     int32_t at = dataOffset(w, index, width);
     if (at < 0) return 0;

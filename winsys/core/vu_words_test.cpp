@@ -475,7 +475,7 @@ TEST(PresParams, CreationCopiesTheBlock) {
     Block empty;
     VuHandle e = VuCreateWindow(1, VuClassName("Rec"), "", 0, 0, 0, 5, 5, 0, VU_HWND_TOP, 0, 0,
                                 empty.data());
-    EXPECT_EQ(VuLookupHandle(e)->presParams, nullptr);
+    EXPECT_EQ(V(VuLookupHandle(e)->presParams), nullptr);
 }
 
 TEST(PresParams, BlocksWhoseCountDisagreesWithTheirEntriesAreRefused) {
@@ -502,7 +502,7 @@ TEST(PresParams, BlocksWhoseCountDisagreesWithTheirEntriesAreRefused) {
         VuHandle w = VuCreateWindow(1, VuClassName("Rec"), "", 0, 0, 0, 5, 5, 0, VU_HWND_TOP, 0, 0,
                                     c.block.data());
         ASSERT_NE(w, 0u);  // the window is made, without the block
-        EXPECT_EQ(VuLookupHandle(w)->presParams, nullptr);
+        EXPECT_EQ(V(VuLookupHandle(w)->presParams), nullptr);
         VuSetPresParam(w, 7, 1, "k");
         TraceLog().clear();
         EXPECT_EQ(VuSetPresParamBlock(VuLookupHandle(w), c.block.data()), 0);
@@ -533,7 +533,7 @@ TEST(PresParams, SettingAWholeBlockReplacesItAndTellsWithIdZero) {
     EXPECT_EQ(Entries(w), (E{{4, "bb"}}));
     EXPECT_EQ(Notified(0), (std::vector<VuHandle>{w, owned}));
     EXPECT_EQ(VuSetPresParamBlock(VuLookupHandle(w), nullptr), 1);
-    EXPECT_EQ(VuLookupHandle(w)->presParams, nullptr);
+    EXPECT_EQ(V(VuLookupHandle(w)->presParams), nullptr);
 }
 
 TEST(PresParams, TheFontParameterGivesPaintingItsFont) {
