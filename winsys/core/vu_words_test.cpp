@@ -520,6 +520,19 @@ TEST(PresParams, BlocksWhoseCountDisagreesWithTheirEntriesAreRefused) {
     EXPECT_EQ(VuCheckPresParams(Block().data(), 4), 4u);
 }
 
+TEST(PresParams, SettingAnIdGivenTwiceInABlockReplacesBoth) {
+    BareSpine s;
+    Block b;
+    b.Add(4, "ab").Add(5, "x").Add(4, "cd");
+    VuHandle w =
+        VuCreateWindow(1, VuClassName("Rec"), "", 0, 0, 0, 5, 5, 0, VU_HWND_TOP, 0, 0, b.data());
+    EXPECT_EQ(Query(w, 4), "ab");  // the first one counts
+    EXPECT_EQ(VuSetPresParam(w, 4, 3, "new"), 1);
+    EXPECT_EQ(Query(w, 4), "new");
+    using E = std::vector<std::pair<uint32_t, std::string>>;
+    EXPECT_EQ(Entries(w), (E{{5, "x"}, {4, "new"}}));
+}
+
 TEST(PresParams, SettingAWholeBlockReplacesItAndTellsWithIdZero) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 10, 10);
