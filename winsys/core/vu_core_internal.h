@@ -230,11 +230,20 @@ uint32_t VuDefChainQuery(VuHandle window, uint32_t code, uint32_t other);
 // Text cursor: destroyed with its window; one blink step (timer 0xFFFF).
 void VuDestroyCursorOf(WindowRec* w);
 void VuBlinkCursor(WindowRec* w);
+// Moves the cursor's position (and its clip rectangle when withClip) by
+// (dx, dy) in its window's coordinates, without drawing.
+void VuOffsetCursor(int32_t dx, int32_t dy, int withClip);
 
 // Presentation parameters: a window's own copy of a block at creation, freed
 // with the window.
 void* VuCopyPresParams(const void* block);
 void VuFreePresParams(void* block);
+// Blocks from outside: the block's size (its head and entries) when its
+// entries fill its byte count exactly within `available` bytes, else 0.
+uint32_t VuCheckPresParams(const void* block, uint32_t available);
+// Replaces w's block by a copy of block (null removes it) and tells the
+// windows concerned with id 0; 0 when the block is refused or memory runs out.
+int VuSetPresParamBlock(WindowRec* w, const void* block);
 
 // Timers and the millisecond clock.
 void VuClockRead(void);

@@ -1,17 +1,21 @@
 // Presentation spaces for windows: painting between VuBeginPaint and
 // VuEndPaint, cached ones from VuGetPresSpace, the window's own device
 // context.
+#include <string.h>
+
+#include "font.h"
 #include "gfx_dc.h"
 #include "gfx_internal.h"
 #include "vu_core_internal.h"
 #include "vu_paint.h"
 
 // What VuBeginPaint remembers of a presentation space until VuEndPaint:
-// whether it made it and whether it hid the pointer.
+// whether it made it and whether it hid the pointer and the text cursor.
 struct PaintRecord {
     PresSpace* ps;
     int made;
     int pointerHidden;
+    int cursorHidden;
     PaintRecord* next;
 };
 static PaintRecord* s_paints;
@@ -50,6 +54,42 @@ void VuDestroyPresSpacesOf(WindowRec* w) {
 
 static Region* newRegion(void) { return GfxNewRegion(0, nullptr, 0); }
 
+// The font of presentation parameter 15 ("size.face", found through the
+// window and its owners) becomes local font 0 of a window's new
+// presentation space, with the character box of that point size.
+static void applyFontParam(WindowRec* w, PresSpace* ps) {
+    char text[64];
+    int32_t n = VuQueryPresParam(w->handle, VU_PP_FONTNAMESIZE, VU_PP_FONTNAMESIZE, nullptr,
+                                 sizeof text - 1, text, 0);
+    if (n <= 0) return;
+    text[n] = 0;
+    int32_t size = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if (size < 10000) size = size * 10 + (*p - '0');
+    while ((*p >= '0' && *p <= '9') || *p == '.') p++;
+    if (!*p) return;
+    int k = FontFindFace(p, size);
+    if (k < 0 || !ps->font_ids) return;
+    uint16_t count;
+    memcpy(&count, ps->font_ids, 2);
+    for (uint16_t i = 0; i < count; i++) {
+        uint8_t* e = ps->font_ids + 2 + 6 * i;  // {local id, flags, font index}
+        uint16_t id;
+        memcpy(&id, e, 2);
+        if (id != 0) continue;
+        uint16_t index = (uint16_t)k;
+        memcpy(e + 4, &index, 2);
+        int32_t res[2] = {0, 0};
+        GfxQueryDeviceCaps(ps->dc, CAPS_FONT_HRES, 1, &res[0]);
+        GfxQueryDeviceCaps(ps->dc, CAPS_FONT_VRES, 1, &res[1]);
+        ps->chars.cell_width = (int32_t)((int64_t)size * 65536 * res[0] / 72);
+        ps->chars.cell_height = (int32_t)((int64_t)size * 65536 * res[1] / 72);
+        FontMatchBitmapSize(ps, 0);
+        return;
+    }
+}
+
 static void toWindow(WindowRec* w, Rect* r) {
     if (VuRectIsEmpty(r))
         VuRectSetEmpty(r);
@@ -83,6 +123,7 @@ PresSpace* VuBeginPaint(VuHandle window, PresSpace* given, Rect* out) {
     if (!given && rec) {
         made = (DeviceContext*)VuCreateWindowDc(w);
         ps = made ? GfxCreatePresSpace(g_vu.anchor, made) : nullptr;
+        if (ps) applyFontParam(w, ps);
     }
     if (!ps || !rec) {
         // The window is valid without painting, so the loop does not spin.
@@ -110,6 +151,7 @@ PresSpace* VuBeginPaint(VuHandle window, PresSpace* given, Rect* out) {
     rec->ps = ps;
     rec->made = made != nullptr;
     rec->pointerHidden = VuRectIsEmpty(&box) ? 0 : g_gfx_links.exclude_pointer(&box);
+    rec->cursorHidden = g_vu.cursorOwner == w && VuShowCursor(w->handle, 0);
     rec->next = s_paints;
     s_paints = rec;
     return ps;
@@ -118,8 +160,9 @@ PresSpace* VuBeginPaint(VuHandle window, PresSpace* given, Rect* out) {
 int VuEndPaint(PresSpace* ps) {
     if (!ps || !GfxValidatePresSpace(ps)) return 0;
     PaintRecord* rec = takeRecord(ps);
-    if (rec && rec->pointerHidden) g_gfx_links.restore_pointer();
     WindowRec* w = ps->owner;
+    if (rec && rec->cursorHidden && w && g_vu.cursorOwner == w) VuShowCursor(w->handle, 1);
+    if (rec && rec->pointerHidden) g_gfx_links.restore_pointer();
     if (rec && rec->made) {
         DeviceContext* dc = ps->dc;
         GfxDestroyPresSpace(ps);
@@ -146,6 +189,7 @@ PresSpace* VuGetPresSpace(VuHandle window) {
     if (!w || !w->windowDc) return nullptr;
     PresSpace* ps = GfxCreatePresSpace(g_vu.anchor, (DeviceContext*)w->windowDc);
     if (!ps) return nullptr;
+    applyFontParam(w, ps);
     ps->owner = w;
     ps->visible = newRegion();
     if (!ps->visible) {

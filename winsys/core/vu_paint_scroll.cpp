@@ -20,6 +20,10 @@ int32_t VuScrollWindow(VuHandle window, int32_t dx, int32_t dy, const Rect* scro
         if (updateRect) VuRectSetEmpty(updateRect);
         return 1;
     }
+    // The cursor's pixels move with the others; erased first, it is drawn
+    // again where they went.
+    int cursorHidden = g_vu.cursorOwner == w && VuShowCursor(w->handle, 0);
+    if (cursorHidden) VuOffsetCursor(dx, dy, 0);
     Rect whole = {0, 0, w->cx, w->cy};
     Rect src, dst, c = clip ? *clip : whole;
     VuRectIntersect(&src, scroll ? scroll : &whole, &c);
@@ -79,5 +83,6 @@ int32_t VuScrollWindow(VuHandle window, int32_t dx, int32_t dy, const Rect* scro
     VuHandle h = w->handle;
     if (flags & 1) sendMoveToDescendants(w);
     if ((hit & VU_INVALID_SYNCPAINT) && VuWindowOf(h) == w) VuSyncPaintPass(w);
+    if (cursorHidden && VuWindowOf(h) == w && g_vu.cursorOwner == w) VuShowCursor(h, 1);
     return (int32_t)complexity;
 }

@@ -182,6 +182,8 @@ void apply(Work& k, WindowRec* parent, int parentShowing, const int32_t origin[2
         VuRectSet(&w->screen, origin[0] + r.x, origin[1] + r.y, origin[0] + r.x + r.cx,
                   origin[1] + r.y + r.cy);
         if (w->windowDc) VuUpdateDcBounds(w);
+        // The cursor stays on the pixels that are kept.
+        if (g_vu.cursorOwner == w) VuOffsetCursor(k.dx + k.ox - r.x, k.dy + k.oy - r.y, 1);
         // The update region stays on the pixels that are kept; the
         // descendants go where their origin went.
         if ((k.dx || k.dy) && w->updateRegion) {
