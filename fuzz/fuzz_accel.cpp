@@ -65,6 +65,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_window = g_spine->Make(1, 0, 0, 10, 10);
     g_active = g_spine->Make(1, 20, 0, 10, 10);
     g_vu.activeWindow = VuLookupHandle(g_active);
+    // Taken down before the leak check at exit: class names sit unaligned
+    // in their packed records, where the check does not see them.
+    atexit([] { delete g_spine; });
     return 0;
 }
 
