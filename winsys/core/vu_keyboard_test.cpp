@@ -456,6 +456,14 @@ TEST(KeyboardPoll, FocusWindowTranslatesKeys) {
     Advance(402);  // its release is no lone key and stays a key message
     EXPECT_EQ(k.Take(), std::vector<Trace>{key(0x144, 0x10, 0, 0x1071)});
 
+    // Read twice in one poll, the second counts as a repeat of a key
+    // message, and a command made of the first is left as it is.
+    k.Push(0x1071);
+    k.Push(0x1071);
+    EXPECT_EQ(k.Take(), std::vector<Trace>{(Trace{w, VM_COMMAND, 100, 3})});
+    Advance(402);
+    EXPECT_EQ(k.Take(), std::vector<Trace>{key(0x144, 0x10, 0, 0x1071)});
+
     // Alt+F4 read with alt: a system command; alt was not pressed alone.
     k.Shift(8);
     k.Push(0x6B00);
