@@ -77,6 +77,38 @@ struct WindowList {
 };
 #pragma pack(pop)
 
+// What the keyboard poll keeps between polls.
+struct VuKeyboardState {
+    int32_t started;       // the profile's timing has been read
+    uint32_t delay, rate;  // typematic delay and rate in ms (the profile's values + 1)
+    int32_t mapFrom860;    // keys come in code page 860 for a program on 850
+    uint32_t lastFlags;    // the last key
+    uint32_t lastChar;
+    uint32_t lastScan;
+    uint32_t lastVirtualKey;
+    uint32_t lastTime;      // message time of the last key
+    uint32_t typematic;     // 0 no key held, else ms after which it counts as released
+    uint32_t lastShift;     // VU_KC_SHIFT, VU_KC_CTRL, VU_KC_ALT as last seen
+    uint32_t lastModifier;  // the virtual key of the modifier pressed last, 0 after a key
+};
+
+#pragma pack(push, 1)
+struct HookRec {
+    VuHookProc proc;
+    uint32_t module;   // the caller's identifying value
+    QueueRec* queue;   // current when the hook was set
+    QueueRec* filter;  // 0: every queue
+    HookRec* prev;
+    HookRec* next;
+};
+#pragma pack(pop)
+static_assert(sizeof(HookRec) == 24, "HookRec is six 32-bit fields");
+
+struct HookChain {
+    HookRec* head;  // set last, called first
+    HookRec* tail;
+};
+
 struct VuCoreState {
     int32_t initCount;
     AnchorBlock* anchor;
@@ -135,6 +167,9 @@ struct VuCoreState {
     ControlMetrics metrics;
 
     VuCoreSeams seams;
+
+    VuKeyboardState keyboard;
+    HookChain hooks[VU_HOOK_TYPES];
 };
 
 extern VuCoreState g_vu;
@@ -212,6 +247,16 @@ int VuFilterMatches(VuHandle window, WindowRec* filter);
 void VuKeyboardPoll(QueueRec* sys);
 void VuMousePoll(QueueRec* sys);
 int VuCallInputHooks(AnchorBlock* anchor, MessageRec* msg, uint32_t remove);
+// Frees every hook (shut-down).
+void VuFreeAllHooks(void);
+// The keyboard's tables: the virtual key of a BIOS key word (0 for none),
+// the character of a scan code with shift up (0 for none), and a character
+// typed in code page 860 as code page 850 has it (FFh when 850 lacks it).
+uint32_t VuVirtualKeyOf(uint16_t keyWord);
+uint8_t VuUnshiftedChar(uint8_t scan);
+uint8_t VuCp860To850(uint8_t ch);
+// The keyboard driver's code page (interrupt 2Fh AD80h), 437 without one.
+uint32_t VuKeyboardCodePage(void);
 // The mouse with the display: set up for the screen size (answers the
 // buttons, 0 for no usable mouse) and shut down.
 int32_t VuMouseSetUp(int32_t cx, int32_t cy);
