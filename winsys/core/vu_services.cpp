@@ -91,7 +91,8 @@ int VuIsWindowOfClass(VuHandle window, uint32_t classNumber) {
 }
 
 uint32_t VuQueryWindowClassStyle(VuHandle window) {
-    char name[256];
+    // Not on the stack: a class is named by a pointer below 0xFFFF0000.
+    static char name[256];
     ClassInfo info;
     if (!VuQueryClassName(window, sizeof name, name)) return 0;
     if (!VuQueryClassInfo(g_vu.anchor, VuClassName(name), &info)) return 0;
