@@ -186,8 +186,10 @@ TEST_F(Startup, SystemValuesColoursAndMetrics) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(VuQuerySysValue(a, 1), 500);
     EXPECT_EQ(VuQuerySysValue(a, 30), 22);
-    EXPECT_EQ(VuQuerySysValue(a, 44), 1);  // no mouse here: the pointer stays hidden
-    EXPECT_EQ(VuQuerySysValue(a, 48), 0);
+    // The test PC has a two-button mouse driver: the pointer shows.
+    EXPECT_EQ(VuQuerySysValue(a, 43), 2);
+    EXPECT_EQ(VuQuerySysValue(a, 44), 0);
+    EXPECT_EQ(VuQuerySysValue(a, 48), 1);
     EXPECT_EQ(VuQuerySysValue(a, 99), 0);
     EXPECT_EQ(VuSetSysValue(a, 99, 7), 0);
     EXPECT_EQ(g_vu.sysValues[99], 0);
