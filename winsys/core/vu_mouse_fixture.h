@@ -87,14 +87,17 @@ inline PointerArt TestArt(int32_t hx, int32_t hy) {
 
 // The reference picture: the background with the pointer's opaque pixels
 // wherever they fall on the screen, its hot spot on (x, y).
+// The pointer's colours are VGA colours, mapped to the 256-colour palette
+// unless vga is set.
 inline std::vector<uint8_t> WithPointer(const std::vector<uint8_t>& background, const PointerArt& a,
-                                        int32_t x, int32_t y) {
+                                        int32_t x, int32_t y, bool vga = false) {
     std::vector<uint8_t> s = background;
     for (int32_t j = 0; j < a.h; j++)
         for (int32_t i = 0; i < a.w; i++) {
             int32_t sx = x - a.hx + i, sy = y - a.hy + j;
             if (sx < 0 || sy < 0 || sx >= 640 || sy >= 480 || a.clear(i, j)) continue;
-            s[(size_t)(479 - sy) * 640 + sx] = g_disp_pointer_colours[a.colour(i, j) & 15];
+            uint8_t c = a.colour(i, j) & 15;
+            s[(size_t)(479 - sy) * 640 + sx] = vga ? c : g_disp_pointer_colours[c];
         }
     return s;
 }
