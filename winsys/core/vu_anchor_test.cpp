@@ -18,6 +18,7 @@
 #include "ime_window.h"
 #include "vu.h"
 #include "vu_core_internal.h"
+#include "vu_mouse_internal.h"
 
 namespace {
 
@@ -165,6 +166,9 @@ TEST_F(Startup, EachDisplaySettingOpensItsDriverAndShutDownGivesTextMode) {
         EXPECT_EQ(VuQuerySysValue(a, 20), k.cx);
         EXPECT_EQ(VuQuerySysValue(a, 21), k.cy);
         EXPECT_EQ(V(g_vu.desktop->cx), k.cx);
+        // The mouse covers the screen the driver shows.
+        EXPECT_EQ(V(g_mouse.rec.screenWidth), k.cx);
+        EXPECT_EQ(V(g_mouse.rec.screenHeight), k.cy);
         if (k.mode) {
             EXPECT_EQ(VideoMode(), k.mode);
         }
