@@ -230,6 +230,19 @@ TEST_F(Input, MovesBetweenPollsLeaveOneMoveWithTheLatestPosition) {
     EXPECT_EQ(at.x, 164);
 }
 
+// An event still waiting in the PC reaches the handler only when the
+// hand-over lets interrupts on again, after the bits were taken: it stays
+// for the next poll, never lost and never taken twice.
+TEST_F(Input, AnEventDuringTheHandOverWaitsForTheNextPoll) {
+    HostMouse(150, 200, 0);
+    Take();
+    PcTestMouse(150, 479 - 200, 640, 480, 1);  // no delivery point yet
+    std::vector<std::string> got;
+    for (int i = 0; i < 3; i++)
+        for (auto& s : Take()) got.push_back(s);
+    EXPECT_EQ(got, std::vector<std::string>{"A 113 50,100"});
+}
+
 // A full system input queue stops the translation; what did not fit is
 // dropped, and later input comes through again.
 TEST_F(Input, AFullInputQueueDropsTheRest) {
