@@ -51,7 +51,8 @@ struct Input : MouseFixture {
                            60, 20, 20, 0, VU_HWND_TOP, 0, 0, 0);
         BareSpine::Validate(g_vu.desktop);
         names = {{A, "A"}, {B, "B"}, {C, "C"}, {D, "D"}, {E, "E"}, {F, "F"}, {0, "none"}};
-        names[g_vu.desktop->handle] = "desktop";
+        const VuHandle desktop = g_vu.desktop->handle;  // a copy: the record is packed
+        names[desktop] = "desktop";
     }
     std::string Name(VuHandle h) { return names.count(h) ? names[h] : "?"; }
     // The mouse messages the loop takes now, as "window number x,y".
