@@ -276,7 +276,8 @@ int32_t Create(WindowRec* w, const ButtonCtlData* cd, const CreateParams* cp) {
             } else {
                 PresSpace* ps = GfxCreatePresSpace(g_vu.anchor, (DeviceContext*)g_vu.memoryDc);
                 if (ps) {
-                    loaded = GfxLoadBitmap(ps, 0, id, 0, 0);
+                    // The window system's module, as for the pointers.
+                    loaded = GfxLoadBitmap(ps, (ResourceModule*)g_vu.systemModule, id, 0, 0);
                     GfxDestroyPresSpace(ps);
                 }
             }

@@ -51,7 +51,9 @@ int32_t Create(WindowRec* w, const CreateParams* cp) {
         } else if (id) {
             PresSpace* ps = GfxCreatePresSpace(g_vu.anchor, (DeviceContext*)g_vu.memoryDc);
             if (ps) {
-                d->handle = GfxLoadBitmap(ps, 0, id, 0, 0);
+                // The window system's module: no module at all would load
+                // nothing.
+                d->handle = GfxLoadBitmap(ps, (ResourceModule*)g_vu.systemModule, id, 0, 0);
                 GfxDestroyPresSpace(ps);
             }
         }
