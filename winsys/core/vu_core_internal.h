@@ -243,6 +243,8 @@ void VuMoveFocusFrom(WindowRec* w);
 uint32_t VuDefChainQuery(VuHandle window, uint32_t code, uint32_t other);
 // The focus change (0 = the desktop), answering as VuSetFocusFlags.
 int VuChangeFocus(WindowRec* w, uint32_t flags);
+// Sends VM_FOCUSNOTIFY on up the chain (to w); an owner ring ends it.
+int32_t VuPassFocusNotify(WindowRec* w, uint32_t p1, uint32_t p2);
 // Asks w a chain query: the raw answer, or the answer as a window (0 for
 // none, the desktop and the object window).
 uint32_t VuAskChain(WindowRec* w, uint32_t code, VuHandle other);

@@ -32,6 +32,20 @@ int VuChangeFocus(WindowRec* w, uint32_t flags) {
     return 1;
 }
 
+// Owners may form a ring (VuSetOwner does not stop one), and the
+// notification climbs through owners: past this depth it stops. Real chains
+// are a few windows long.
+enum { kMaxNotifyDepth = 1024 };
+static int s_notifyDepth;
+
+int32_t VuPassFocusNotify(WindowRec* w, uint32_t p1, uint32_t p2) {
+    if (!w || s_notifyDepth >= kMaxNotifyDepth) return 0;
+    s_notifyDepth++;
+    int32_t r = VuSendToRec(w, VM_FOCUSNOTIFY, p1, p2);
+    s_notifyDepth--;
+    return r;
+}
+
 int VuSetFocusFlags(VuHandle, VuHandle window, uint32_t flags) {
     WindowRec* w = 0;
     if (window) {
@@ -198,6 +212,6 @@ int32_t VuFrameFocusChange(VuHandle frame, VuHandle other, VuHandle* saved, Fram
     }
     if (gone()) return 0;
     WindowRec* up = VuAskChainWindow(F, VU_CHAIN_NEXTUP, 0);
-    if (up) VuSendToRec(up, VM_FOCUSNOTIFY, other, ((b | f) & 0xFFFF) << 16 | gaining);
+    if (up) VuPassFocusNotify(up, other, ((b | f) & 0xFFFF) << 16 | (gaining & 0xFFFF));
     return 0;
 }

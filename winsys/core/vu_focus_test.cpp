@@ -308,6 +308,27 @@ TEST(Focus, NewWindowDestroyedByTheOldOne) {
     EXPECT_EQ(g_vu.focusChanging, 0);
 }
 
+// Windows that own each other: the notification climbing through owners
+// stops instead of going round for ever.
+TEST(Focus, OwnerRingsEndTheClimb) {
+    FocusSpine s;
+    VuHandle a = s.Child(1);
+    VuHandle b = s.Child(1);
+    VuSetOwner(a, b);
+    VuSetOwner(b, a);
+    EXPECT_EQ(VuSetFocus(1, a), 1);
+    EXPECT_EQ(VuQueryFocus(1), a);
+    EXPECT_LE(FocusTrace().size(), 1100u);
+
+    VuHandle f1 = s.Frame();
+    VuHandle c1 = s.Child(f1);
+    VuHandle f2 = s.Frame(1, f1);
+    s.Child(f2);
+    VuSetOwner(f1, f2);
+    EXPECT_EQ(VuSetFocus(1, c1), 1);
+    EXPECT_EQ(VuQueryFocus(1), c1);
+}
+
 TEST(Focus, SystemModalWindowKeepsTheFocus) {
     FocusSpine s;
     VuHandle f = s.Frame();
