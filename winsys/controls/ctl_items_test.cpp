@@ -221,7 +221,9 @@ TEST(ItemArray, PoolTakesRoundedBlocksWhileRoomIsLeft) {
     // 16 bytes each while more than 18 are left: six fit, the rest are heap.
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(CtlItemIsPooled(a, a->slots[i]) != 0, i < 6) << i;
-        if (i < 6) EXPECT_EQ(a->slots[i], a->poolStart + 16 * i);
+        if (i < 6) {
+            EXPECT_EQ(a->slots[i], a->poolStart + 16 * i);
+        }
     }
     EXPECT_EQ(a->poolCursor - a->poolStart, 96);
     CtlItemDelete(a, 2);  // a pool item: the pool keeps its room

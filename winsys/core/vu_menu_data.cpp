@@ -200,7 +200,7 @@ void VuMenuDropEntry(WindowRec* w, MenuData* md, int32_t i, int keep) {
     }
     if (sub && VuWindowOf(sub) && VuWindowOf(sub) != w) {
         if (keep)
-            VuSetOwner(sub, 0);
+            VuWindowOf(sub)->owner = 0;  // it survives on its own
         else
             VuDestroyWindow(sub);
     }

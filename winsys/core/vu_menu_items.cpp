@@ -114,6 +114,14 @@ int32_t queryText(MenuData* md, int32_t i, uint32_t size, char* buffer) {
     return (int32_t)keep;
 }
 
+// A copy of an entry: its header only (text items have no handle field).
+MenuItemEntry copyEntry(const MenuItemEntry* e) {
+    MenuItemEntry n;
+    memset(&n, 0, sizeof n);
+    memcpy(&n, e, VuMenuEntrySize(e->style));
+    return n;
+}
+
 bool menuVisible(WindowRec* w) { return (w->style & VU_STYLE_VISIBLE) != 0; }
 
 void deleteOwned(MenuItemEntry* e) {
@@ -208,7 +216,7 @@ int32_t itemHere(WindowRec* w, MenuData* md, uint32_t msg, int32_t i, uint32_t p
             out->attribute = e->attribute;
             out->id = e->id;
             out->submenu = e->submenu;
-            out->handle = e->handle;
+            out->handle = VuMenuEntryHasHandle(e->style) ? e->handle : 0;
             e->flags &= (uint8_t)~MIF_OWNS_BITMAP;  // the caller has it now
             return 1;
         }
@@ -218,7 +226,7 @@ int32_t itemHere(WindowRec* w, MenuData* md, uint32_t msg, int32_t i, uint32_t p
             char text[128];
             strncpy(text, VuMenuEntryText(md, i), sizeof text - 1);
             text[sizeof text - 1] = 0;
-            MenuItemEntry n = *e;
+            MenuItemEntry n = copyEntry(e);
             n.style = in->style;
             n.attribute = in->attribute;
             n.id = in->id;
@@ -245,7 +253,7 @@ int32_t itemHere(WindowRec* w, MenuData* md, uint32_t msg, int32_t i, uint32_t p
             return 1;
         case VM_MENUSETITEMTEXT: {
             if (!(e->style & MIS_TEXT)) return 0;
-            MenuItemEntry n = *e;
+            MenuItemEntry n = copyEntry(e);
             char display[128];
             VuMenuStripText(&n, (const char*)(uintptr_t)p2, display);
             if (!rewriteEntry(md, i, &n, display)) return 0;
