@@ -21,9 +21,7 @@ enum : uint32_t {
 
 static const int32_t kMenuColours[7] = {-18, -21, -45, -44, -19, -46, -21};
 
-int VuIsMenuWindow(WindowRec* w) {
-    return w && w->cls && w->cls->name == VuClassId(MENU_CLASS);
-}
+int VuIsMenuWindow(WindowRec* w) { return w && w->cls && w->cls->name == VuClassId(MENU_CLASS); }
 
 MenuData* VuMenuDataOf(WindowRec* w) { return VuIsMenuWindow(w) ? (MenuData*)w->data : 0; }
 
@@ -143,7 +141,8 @@ int VuMenuCheckTemplate(const uint8_t* data, uint32_t size) {
 // ---- items ----
 
 static void deleteOwnedBitmap(MenuItemEntry* e) {
-    if ((e->flags & MIF_OWNS_BITMAP) && e->handle) GfxDeleteBitmap((BitmapRec*)(uintptr_t)e->handle);
+    if ((e->flags & MIF_OWNS_BITMAP) && e->handle)
+        GfxDeleteBitmap((BitmapRec*)(uintptr_t)e->handle);
     e->flags &= (uint8_t)~MIF_OWNS_BITMAP;
 }
 

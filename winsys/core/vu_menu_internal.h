@@ -18,7 +18,7 @@ struct MenuItemEntry {
     uint16_t attribute;
     uint16_t id;
     VuHandle submenu;
-    int16_t x, y, cx, cy;  // inside the menu, y upward
+    int16_t x, y, cx, cy;              // inside the menu, y upward
     int16_t mnemonicX, mnemonicWidth;  // -1: not measured
     int16_t textWidth;                 // -1: not measured
     int16_t highlightWidth, rowHeight;
@@ -40,9 +40,8 @@ struct MenuData {
     VuHandle savedFocus;
     uint32_t tracking;
     int32_t colours[7];  // MC_
-    int32_t avgWidth, maxBaselineExt, maxDescender, externalLeading, underscoreSize,
-        underscorePos;
-    uint32_t style;  // the window style, refreshed on every message
+    int32_t avgWidth, maxBaselineExt, maxDescender, externalLeading, underscoreSize, underscorePos;
+    uint32_t style;          // the window style, refreshed on every message
     ResourceModule* module;  // the module "#" bitmaps come from while building
 };
 #pragma pack(pop)
@@ -69,8 +68,15 @@ enum : uint32_t {
 };
 
 // Indexes of MenuData::colours.
-enum { MC_TEXT, MC_BACK, MC_HILITE_TEXT, MC_HILITE_BACK, MC_LINES, MC_DISABLED_TEXT,
-       MC_DISABLED_BACK };
+enum {
+    MC_TEXT,
+    MC_BACK,
+    MC_HILITE_TEXT,
+    MC_HILITE_BACK,
+    MC_LINES,
+    MC_DISABLED_TEXT,
+    MC_DISABLED_BACK
+};
 
 static inline int VuMenuEntryHasHandle(uint16_t style) {
     return (style & (MIS_BITMAP | MIS_OWNERDRAW)) != 0;

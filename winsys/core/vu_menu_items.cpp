@@ -58,60 +58,40 @@ bool alwaysSearches(uint32_t msg) {
 }
 
 // The text of entry i with its marker back: "~" before the mnemonic, or
-// the escape pair 1Eh c 1Fh d in place of it. Its length.
+// the escape pair 1Eh c 1Fh d in place of it. A cut (at room bytes) keeps
+// only whole units: a character, or the marker with its character. Answers
+// the length of what fits; the whole text when room is -1.
 uint32_t markedText(MenuData* md, int32_t i, char* out, uint32_t room) {
     MenuItemEntry* e = VuMenuEntry(md, i);
     const char* t = VuMenuEntryText(md, i);
     uint32_t n = (uint32_t)strlen(t), o = 0;
-    auto put = [&](char c) {
-        if (o < room) out[o] = c;
-        o++;
-    };
     for (uint32_t k = 0; k < n;) {
         uint32_t size = (VuIsLeadByte((uint8_t)t[k]) && k + 1 < n) ? 2 : 1;
-        if ((int32_t)k == e->mnemonicPos) {
-            if (e->escape[0] && e->escape[1]) {
-                put('\x1E');
-                put((char)e->escape[0]);
-                put('\x1F');
-                put((char)e->escape[1]);
-                k += size;
-                continue;
-            }
-            put('~');
+        char unit[6];
+        uint32_t u = 0;
+        if ((int32_t)k == e->mnemonicPos && e->escape[0] && e->escape[1]) {
+            unit[u++] = '\x1E';
+            unit[u++] = (char)e->escape[0];
+            unit[u++] = '\x1F';
+            unit[u++] = (char)e->escape[1];
+        } else {
+            if ((int32_t)k == e->mnemonicPos) unit[u++] = '~';
+            for (uint32_t j = 0; j < size; j++) unit[u++] = t[k + j];
         }
-        for (uint32_t j = 0; j < size; j++) put(t[k + j]);
+        if (o + u > room) break;
+        if (out) memcpy(out + o, unit, u);
+        o += u;
         k += size;
     }
     return o;
 }
 
-// The marked text cut to fit size bytes with its zero: never half a
-// double-byte character, nor a marker without its character.
+// The marked text in a buffer of size bytes, cut and zero-terminated.
 int32_t queryText(MenuData* md, int32_t i, uint32_t size, char* buffer) {
     if (!buffer || !size) return 0;
-    char full[4 * 128 + 8];
-    uint32_t n = markedText(md, i, full, sizeof full);
-    if (n > sizeof full) n = sizeof full;
-    uint32_t keep = 0;
-    for (uint32_t k = 0; k < n;) {
-        uint8_t b = (uint8_t)full[k];
-        uint32_t unit = 1;
-        if (b == '~')
-            unit = 2;
-        else if (b == 0x1E)
-            unit = 4;
-        if (unit == 2 && k + 2 < n && VuIsLeadByte((uint8_t)full[k + 1]))
-            unit = 3;
-        else if (unit == 1 && VuIsLeadByte(b) && k + 1 < n)
-            unit = 2;
-        if (k + unit > size - 1) break;
-        k += unit;
-        keep = k;
-    }
-    memcpy(buffer, full, keep);
-    buffer[keep] = 0;
-    return (int32_t)keep;
+    uint32_t n = markedText(md, i, buffer, size - 1);
+    buffer[n] = 0;
+    return (int32_t)n;
 }
 
 // A copy of an entry: its header only (text items have no handle field).
@@ -125,7 +105,8 @@ MenuItemEntry copyEntry(const MenuItemEntry* e) {
 bool menuVisible(WindowRec* w) { return (w->style & VU_STYLE_VISIBLE) != 0; }
 
 void deleteOwned(MenuItemEntry* e) {
-    if ((e->flags & MIF_OWNS_BITMAP) && e->handle) GfxDeleteBitmap((BitmapRec*)(uintptr_t)e->handle);
+    if ((e->flags & MIF_OWNS_BITMAP) && e->handle)
+        GfxDeleteBitmap((BitmapRec*)(uintptr_t)e->handle);
     e->flags &= (uint8_t)~MIF_OWNS_BITMAP;
 }
 
@@ -243,7 +224,7 @@ int32_t itemHere(WindowRec* w, MenuData* md, uint32_t msg, int32_t i, uint32_t p
             if (!(e->style & MIS_TEXT)) return 0;
             return queryText(md, i, p1 >> 16, (char*)(uintptr_t)p2);
         case VM_MENUQUERYITEMTEXTLENGTH:
-            return (e->style & MIS_TEXT) ? (int32_t)markedText(md, i, nullptr, 0) : 0;
+            return (e->style & MIS_TEXT) ? (int32_t)markedText(md, i, nullptr, 0xFFFFFFFFu) : 0;
         case VM_MENUSETITEMHANDLE:
             if (!(e->style & (MIS_BITMAP | MIS_OWNERDRAW))) return 0;
             if (e->handle != p2) deleteOwned(e);
@@ -309,10 +290,10 @@ int32_t missing(MenuData* md, uint32_t msg) {
 }  // namespace
 
 int VuMenuIsItemMessage(uint32_t msg) {
-    return (msg >= VM_MENUINSERTITEM && msg <= VM_MENUQUERYITEMCOUNT) ||
-           msg == VM_MENUREMOVEITEM ||
+    return (msg >= VM_MENUINSERTITEM && msg <= VM_MENUQUERYITEMCOUNT) || msg == VM_MENUREMOVEITEM ||
            (msg >= VM_MENUQUERYITEMTEXT && msg <= VM_MENUSETITEMATTR) ||
-           msg == VM_MENUQUERYITEMRECT || (msg >= VM_MENUDELETEITEMAT && msg <= VM_MENUSETITEMHANDLEAT) ||
+           msg == VM_MENUQUERYITEMRECT ||
+           (msg >= VM_MENUDELETEITEMAT && msg <= VM_MENUSETITEMHANDLEAT) ||
            msg == VM_MENUSETCHECKBITMAPAT || msg == VM_MENUSETCHECKBITMAP;
 }
 

@@ -135,8 +135,8 @@ void layBar(PresSpace* ps, MenuData* md, const Sizes& s, int32_t W, int32_t* out
         if ((e->style & MIS_BUTTONSEPARATOR) && lastButton < 0) lastButton = i;
         int32_t w, h;
         itemSize(ps, md, i, s, &w, &h);
-        bool breaks = (e->style & (MIS_BREAK | MIS_BREAKSEPARATOR)) ||
-                      (!unbounded && x + w > right);
+        bool breaks =
+            (e->style & (MIS_BREAK | MIS_BREAKSEPARATOR)) || (!unbounded && x + w > right);
         if (breaks && i > rowStart) {
             endRow(i);
             rowStart = i;

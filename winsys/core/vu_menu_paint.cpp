@@ -98,7 +98,8 @@ void VuMenuDrawItem(WindowRec* w, PresSpace* ps, int32_t i, int fullRepaint) {
 
     // Background.
     if (bar) {
-        if (hilite || !fullRepaint || bg != c[MC_BACK]) fill(ps, hl.left, hl.bottom, hl.right, hl.top, bg);
+        if (hilite || !fullRepaint || bg != c[MC_BACK])
+            fill(ps, hl.left, hl.bottom, hl.right, hl.top, bg);
     } else {
         if (!fullRepaint || bg != c[MC_BACK]) fill(ps, hl.left, hl.bottom, hl.right, hl.top, bg);
         if (e->style & MIS_BREAKSEPARATOR) fill(ps, x - X, Y, x, w->cy - Y, c[MC_LINES]);
@@ -108,8 +109,8 @@ void VuMenuDrawItem(WindowRec* w, PresSpace* ps, int32_t i, int fullRepaint) {
         fill(ps, x + 3 * X, y + 3 * Y, x + cx - 2 * X, y + 4 * Y, c[MC_LINES]);
     } else if (e->style & MIS_BITMAP) {
         int32_t d = hilite ? 1 : 0;
-        bool sysButton = titleButton && e->id == 0x8002 && w->owner &&
-                         VuSendToRec(w->owner, 72, 0, 0) != 0;
+        bool sysButton =
+            titleButton && e->id == 0x8002 && w->owner && VuSendToRec(w->owner, 72, 0, 0) != 0;
         if (sysButton) {
             Rect r = {x, y, x + cx, y + cy};
             GfxDrawBorder(ps, &r, 1, 1, 0, bg, hilite ? 0x8908 : 0x8508);
@@ -167,9 +168,8 @@ void VuMenuDrawItem(WindowRec* w, PresSpace* ps, int32_t i, int fullRepaint) {
                 drawBitmapAt(ps, arrow, ax, ay, fg, bg);
             }
         }
-        BitmapRec* mark = (e->attribute & MIA_CHECKED)
-                              ? (e->markBitmap ? e->markBitmap : check)
-                              : e->noMarkBitmap;
+        BitmapRec* mark = (e->attribute & MIA_CHECKED) ? (e->markBitmap ? e->markBitmap : check)
+                                                       : e->noMarkBitmap;
         if (mark) drawBitmapAt(ps, mark, x + insetL, y + (cy - mark->info.height) / 2, fg, bg);
     }
 

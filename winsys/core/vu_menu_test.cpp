@@ -94,8 +94,7 @@ Node T(const char* text, uint16_t id, uint16_t style = 1, uint16_t attr = 0,
 
 // File, Edit (with a cascade two levels down), Help.
 std::vector<Node> Sample() {
-    return {T("~File", 1, 1, 0,
-              {T("~Open\tCtrl+O", 101), T("", 0, 4), T("E~xit", 102, 1, 0x4000)}),
+    return {T("~File", 1, 1, 0, {T("~Open\tCtrl+O", 101), T("", 0, 4), T("E~xit", 102, 1, 0x4000)}),
             T("~Edit", 2, 1, 0,
               {T("~Copy", 201, 1, 0x2000),
                T("~More", 202, 1, 0, {T("Deep", 301, 1, 0, {T("Deeper", 401)})})}),
@@ -138,7 +137,7 @@ TEST(MenuTemplates, BothVersionsAnswerTheItemMessages) {
             {VM_MENUITEMIDFROMPOS, 2, 0, 3},
             {VM_MENUITEMIDFROMPOS, 3, 0, -1},
             {VM_MENUITEMPOSFROMID, 2, 0, 1},
-            {VM_MENUITEMPOSFROMID, 101, 0, -1},     // only here without the high word
+            {VM_MENUITEMPOSFROMID, 101, 0, -1},  // only here without the high word
             {VM_MENUITEMPOSFROMID, 101 | 0x10000, 0, 0},
             {VM_MENUITEMPOSFROMID, 102 | 0x10000, 0, 2},
             {VM_MENUQUERYITEMATTR, 102 | 0x10000, 0xFFFF, 0x4000},
@@ -307,16 +306,34 @@ TEST(MenuItems, TextQueriesAreCutAtWholeCharactersAndMarkers) {
     MenuItem it = {-1, 1, 0, 5, 0, 0};
     Send(m, VM_MENUINSERTITEM, P(&it), P("E~xit"));
     it.id = 6;
-    Send(m, VM_MENUINSERTITEM, P(&it), P("\x1E" "A\x1F" "Bpple"));
+    Send(m, VM_MENUINSERTITEM, P(&it),
+         P("\x1E"
+           "A\x1F"
+           "Bpple"));
     struct Row {
         uint32_t id, size;
         const char* want;
     };
     const Row rows[] = {
-        {5, 1, ""},       {5, 2, "E"},       {5, 3, "E"},  // "~x" does not fit: the marker goes too
-        {5, 4, "E~x"},    {5, 6, "E~xit"},   {5, 99, "E~xit"},
-        {6, 4, ""},       {6, 5, "\x1E" "A\x1F" "B"}, {6, 8, "\x1E" "A\x1F" "Bppl"},
-        {6, 99, "\x1E" "A\x1F" "Bpple"},
+        {5, 1, ""},
+        {5, 2, "E"},
+        {5, 3, "E"},  // "~x" does not fit: the marker goes too
+        {5, 4, "E~x"},
+        {5, 6, "E~xit"},
+        {5, 99, "E~xit"},
+        {6, 4, ""},
+        {6, 5,
+         "\x1E"
+         "A\x1F"
+         "B"},
+        {6, 8,
+         "\x1E"
+         "A\x1F"
+         "Bppl"},
+        {6, 99,
+         "\x1E"
+         "A\x1F"
+         "Bpple"},
     };
     for (const Row& r : rows) EXPECT_EQ(TextOf(m, r.id, r.size), r.want) << r.id << " " << r.size;
     char buf[4] = {'x', 'x', 'x', 'x'};
@@ -326,7 +343,11 @@ TEST(MenuItems, TextQueriesAreCutAtWholeCharactersAndMarkers) {
     MenuData* md = VuMenuDataOf(VuWindowOf(m));
     EXPECT_STREQ(VuMenuEntryText(md, 1), "Apple");
     // System value 66: the first escape character is shown at the mnemonic.
-    EXPECT_EQ(Send(m, VM_MENUSETITEMTEXT, 6, P("\x1E" "Q\x1F" "Rzz")), 1);
+    EXPECT_EQ(Send(m, VM_MENUSETITEMTEXT, 6,
+                   P("\x1E"
+                     "Q\x1F"
+                     "Rzz")),
+              1);
     EXPECT_STREQ(VuMenuEntryText(md, 1), "Qzz");
     Send(m, VM_SYSVALUECHANGE, 60, 70);
     EXPECT_STREQ(VuMenuEntryText(md, 1), "Qzz");
@@ -342,8 +363,11 @@ TEST(MenuItems, ChangingItemsAndAttributes) {
         uint16_t want;
     };
     // Item 201 starts checked (2000h).
-    const Row rows[] = {{0x4000, 0x4000, 0x6000}, {0x2000, 0, 0x4000}, {0xFFFF, 0x8020, 0x8020},
-                        {0x0020, 0xFFFF, 0x8020}, {0, 0xFFFF, 0x8020}};
+    const Row rows[] = {{0x4000, 0x4000, 0x6000},
+                        {0x2000, 0, 0x4000},
+                        {0xFFFF, 0x8020, 0x8020},
+                        {0x0020, 0xFFFF, 0x8020},
+                        {0, 0xFFFF, 0x8020}};
     for (const Row& r : rows) {
         EXPECT_EQ(Send(m, VM_MENUSETITEMATTR, 201 | 0x10000, r.mask | r.values << 16), 1);
         EXPECT_EQ(Send(m, VM_MENUQUERYITEMATTR, 201 | 0x10000, 0xFFFF), r.want);
@@ -422,7 +446,8 @@ struct PcMenus : MenuSpine {
         VuWireLayers();
         std::string src =
             "BITMAP 20 \"images/check.png\" MONO\n"
-            "MENU 10 { ITEM \"~File\" 1 { ITEM \"~Open\" 101 SEPARATOR ITEM \"E~xit\" 102 ATTR 0x4000 }\n"
+            "MENU 10 { ITEM \"~File\" 1 { ITEM \"~Open\" 101 SEPARATOR ITEM \"E~xit\" 102 ATTR "
+            "0x4000 }\n"
             "  BITMAPITEM 20 2  BITMAPITEM 21 3  ITEM \"~Help\" 4 STYLE 0x200 }\n"
             "MENU 11 VERSION 1 { ITEM \"One\" 1 ITEM \"Two\" 2 { ITEM \"Three\" 3 } }\n";
         std::vector<uint8_t> res;
