@@ -274,6 +274,28 @@ TEST(MenuLayout, ABreakStartsASecondColumnThatReachesTheBottom) {
     }
 }
 
+TEST(MenuPainting, ABreakWithSeparatorDrawsAVerticalLine) {
+    FontMenus s;
+    ASSERT_NE(s.font, nullptr);
+    for (uint16_t brk : {0x400, 0x800}) {
+        VuHandle m =
+            s.Menu(0, {{Item(1), "One"}, {Item(2), "Two"}, {Item(3, 1 | brk), "Three"}}, 20, 20);
+        PositionRec r = {};
+        r.flags = VU_POS_SIZE;
+        VuSendToRec(VuWindowOf(m), VM_ADJUSTPOSITION, (uint32_t)(uintptr_t)&r, 0);
+        VuSetWindowPos(m, 0, 20, 20, r.cx, r.cy, VU_POS_SIZE | VU_POS_SHOW | VU_POS_NOADJUST);
+        s.Drain();
+        Box b = BoxOf(m, 2);
+        // The column just left of the second one, from one border up to one down.
+        for (int32_t y = 1; y < r.cy - 1; y++)
+            EXPECT_EQ(g_test_display.At(20 + b.x - 1, 20 + y),
+                      brk == 0x800 ? Shown(-19) : Shown(-21))
+                << brk << " " << y;
+        VuDestroyWindow(m);
+        s.Drain();
+    }
+}
+
 TEST(MenuPainting, PullDownPixels) {
     FontMenus s;
     ASSERT_NE(s.font, nullptr);

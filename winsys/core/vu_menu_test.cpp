@@ -417,6 +417,31 @@ TEST(MenuItems, DeleteDestroysAndRemoveKeepsTheSubmenu) {
     EXPECT_EQ(VuWindowOf(file.submenu), nullptr);
 }
 
+// After a change a shown pull-down is resized with its top edge kept; a
+// frame's menu bar asks its owner to re-form the frame.
+TEST(MenuItems, ChangesResizeAShownMenu) {
+    MenuSpine s;
+    VuHandle pd = VuCreateWindow(1, VuClassId(4), 0, VU_STYLE_VISIBLE, 50, 300, 10, 10, 0,
+                                 VU_HWND_TOP, 7, 0, 0);
+    MenuItem it = {-1, 1, 0, 1, 0, 0};
+    Send(pd, VM_MENUINSERTITEM, P(&it), P("Alpha"));
+    WindowRec* w = VuWindowOf(pd);
+    int32_t top = w->y + w->cy, h1 = w->cy;
+    EXPECT_GT(w->cx, 10);
+    Send(pd, VM_MENUINSERTITEM, P(&it), P("Beta"));
+    EXPECT_GT(w->cy, h1);
+    EXPECT_EQ(w->y + w->cy, top);
+    VuHandle owner = s.Make(1, 0, 0, 300, 200);
+    VuHandle bar = VuCreateWindow(owner, VuClassId(4), 0, VU_STYLE_VISIBLE | 9, 0, 0, 300, 20,
+                                  owner, VU_HWND_TOP, 0x8005, 0, 0);
+    TraceLog().clear();
+    Send(bar, VM_MENUINSERTITEM, P(&it), P("File"));
+    bool asked = false;
+    for (const Trace& t : TraceLog())
+        asked |= t.window == owner && t.msg == VM_REFORMATFRAME && t.p1 == 4;
+    EXPECT_TRUE(asked);
+}
+
 TEST(MenuItems, PositionFromIdTwoLevelsDownNamesTheSubmenu) {
     MenuSpine s;
     std::vector<uint8_t> t = Template(Sample(), 0);
@@ -455,7 +480,31 @@ struct PcMenus : MenuSpine {
         EXPECT_TRUE(RcCompile(std::vector<uint8_t>(src.begin(), src.end()), "menus.rc",
                               NIMBRO_SOURCE_DIR "/data/mvu/", &res, &error))
             << error;
-        // A third template: the first, its total size claiming more than it has.
+        // Two damaged menus: 13 is cut before its last text's zero (its total
+        // size still names the whole), 14 counts more items than it holds.
+        std::vector<uint8_t> t = Template({T("~File", 1, 1, 0, {T("Open", 101)}), T("x", 2)}, 0);
+        auto add = [&](uint16_t id, std::vector<uint8_t> data) {
+            const uint8_t head[12] = {0xFF,
+                                      3,
+                                      0,
+                                      0xFF,
+                                      (uint8_t)id,
+                                      (uint8_t)(id >> 8),
+                                      0,
+                                      0,
+                                      (uint8_t)data.size(),
+                                      (uint8_t)(data.size() >> 8),
+                                      0,
+                                      0};
+            res.insert(res.end(), head, head + 12);
+            res.insert(res.end(), data.begin(), data.end());
+        };
+        std::vector<uint8_t> big(t.begin(), t.end() - 1);
+        add(13, big);
+        std::vector<uint8_t> many = t;
+        many[8] = 3;
+        add(14, many);
+        add(15, t);
         std::string path = std::string(PcTestDrivePath(2)) + "/MENUS.RES";
         FILE* f = fopen(path.c_str(), "wb");
         fwrite(res.data(), 1, res.size(), f);
@@ -508,5 +557,19 @@ TEST(MenuLoading, LoadsABarWithBitmapsFromTheModule) {
     ASSERT_NE(v1, 0u);
     EXPECT_EQ(TextOf(v1, 3), "Three");
     EXPECT_EQ(VuLoadMenu(owner, s.module, 12), 0u);  // no such menu
+    int before = MenuSpine::ObjectChildren();
+    EXPECT_EQ(VuLoadMenu(owner, s.module, 13), 0u);
+    EXPECT_EQ(VuLoadMenu(owner, s.module, 14), 0u);
+    EXPECT_EQ(MenuSpine::ObjectChildren(), before);
+    VuHandle plain = VuLoadMenu(owner, s.module, 15);
+    ASSERT_NE(plain, 0u);
+    EXPECT_EQ(TextOf(plain, 101 | 0x10000), "Open");
+    // A bitmap the menu loaded and still owns goes when its handle is replaced.
+    VuHandle again = VuLoadMenu(owner, s.module, 10);
+    MenuItemEntry* owned = VuMenuEntry(VuMenuDataOf(VuWindowOf(again)), 1);
+    ASSERT_EQ(owned->flags & MIF_OWNS_BITMAP, MIF_OWNS_BITMAP);
+    EXPECT_EQ(Send(again, VM_MENUSETITEMHANDLE, 2, 0), 1);
+    EXPECT_EQ(owned->handle, 0u);
+    EXPECT_EQ(owned->flags & MIF_OWNS_BITMAP, 0);
     EXPECT_EQ(VuLoadMenu(99999, s.module, 10), 0u);
 }
