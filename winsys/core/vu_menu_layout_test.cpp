@@ -345,53 +345,55 @@ TEST(MenuPainting, PullDownPixels) {
     EXPECT_EQ(at(gone.x + gone.cx - 3, gone.y + gone.cy / 2), Shown(-44));
 }
 
+// The text of a pull-down item and of a bar item, pixel for pixel, against
+// the same text drawn alone at the place the rules give, with the mnemonic
+// bar under the "O".
 TEST(MenuPainting, TextMatchesTheFontGlyphsAtTheBaseline) {
     FontMenus s;
     ASSERT_NE(s.font, nullptr);
-    VuHandle m = s.Menu(0, {{Item(1), "~Open"}}, 20, 20);
-    PositionRec r = {};
-    r.flags = VU_POS_SIZE;
-    VuSendToRec(VuWindowOf(m), VM_ADJUSTPOSITION, (uint32_t)(uintptr_t)&r, 0);
-    VuSetWindowPos(m, 0, 20, 20, r.cx, r.cy, VU_POS_SIZE | VU_POS_SHOW | VU_POS_NOADJUST);
-    s.Drain();
-    std::vector<uint8_t> menu = g_test_display.fb;
-    // The reference: the same text drawn alone at the place the rules give
-    // (the check area and the inset in from the left, the descender above
-    // the bottom inset), and the mnemonic bar under the "O".
-    Box b = BoxOf(m, 0);
-    g_test_display.Clear(0);
-    PresSpace* ps = TestScreenPs({0, 0, kW, kH}, {{0, 0, kW, kH}});
-    ps->colour_mode = CT_MODE_RGB;  // RGB colours reach the test display as their low byte
-    ps->chars.colour = 0xFFFFFF;
-    ps->chars.back_mix = 5;
-    int32_t x0 = 20 + b.x + 2 + kCheckW, base = 20 + b.y + 1 + s.D;
-    Point p = {x0, base};
-    GfxDrawCharStringAt(ps, &p, 4, "Open");
-    TestScreenPsFree(ps);
-    std::vector<uint8_t> glyphs = g_test_display.fb;
-    int32_t ux0 = x0, ux1 = x0 + s.font->widths['O'];
-    int32_t uTop = base - s.font->metrics.underscore_pos - 1;
-    int32_t uBottom = uTop - s.font->metrics.underscore_size;
-    int lit = 0;
-    for (int32_t y = 20 + b.y; y < 20 + b.y + b.cy; y++)
-        for (int32_t x = 20 + b.x + 1; x < 20 + b.x + b.cx; x++) {
-            size_t k = (size_t)(kH - 1 - y) * kW + (size_t)x;
-            bool underline = x >= ux0 && x < ux1 && y >= uBottom && y < uTop;
-            bool want = underline || glyphs[k] != 0;
-            EXPECT_EQ(menu[k] == Shown(-18), want) << x << "," << y;
-            lit += want;
-        }
-    EXPECT_GT(lit, 20);
-    if (HasFailure())
-        for (int32_t y = 20 + b.y + b.cy - 1; y >= 20 + b.y; y--) {
-            std::string a, g;
-            for (int32_t x = 20 + b.x; x < 20 + b.x + b.cx; x++) {
+    for (uint32_t style : {0u, 1u}) {
+        SCOPED_TRACE(style);
+        g_test_display.Clear(0);
+        VuHandle m = s.Menu(style, {{Item(1), "~Open"}}, 20, 20);
+        PositionRec r = {};
+        r.flags = VU_POS_SIZE;
+        r.cx = style ? 150 : 0;
+        r.cy = 30;
+        VuSendToRec(VuWindowOf(m), VM_ADJUSTPOSITION, (uint32_t)(uintptr_t)&r, 0);
+        VuSetWindowPos(m, 0, 20, 20, r.cx, r.cy, VU_POS_SIZE | VU_POS_SHOW | VU_POS_NOADJUST);
+        s.Drain();
+        std::vector<uint8_t> menu = g_test_display.fb;
+        Box b = BoxOf(m, 0);
+        // Pull-downs: after the inset and the check area, the descender above
+        // the bottom inset. Bars: after two borders and an average width,
+        // centred in the row.
+        int32_t x0 = style ? 20 + b.x + 2 + s.A : 20 + b.x + 2 + kCheckW;
+        int32_t base = style ? 20 + b.y + (b.cy - s.E + 1) / 2 + 1 + s.D : 20 + b.y + 1 + s.D;
+        g_test_display.Clear(0);
+        PresSpace* ps = TestScreenPs({0, 0, kW, kH}, {{0, 0, kW, kH}});
+        ps->colour_mode = CT_MODE_RGB;  // RGB colours reach the test display as their low byte
+        ps->chars.colour = 0xFFFFFF;
+        ps->chars.back_mix = 5;
+        Point p = {x0, base};
+        GfxDrawCharStringAt(ps, &p, 4, "Open");
+        TestScreenPsFree(ps);
+        std::vector<uint8_t> glyphs = g_test_display.fb;
+        int32_t ux0 = x0, ux1 = x0 + s.font->widths['O'];
+        int32_t uTop = base - s.font->metrics.underscore_pos - 1;
+        int32_t uBottom = uTop - s.font->metrics.underscore_size;
+        int lit = 0;
+        for (int32_t y = 20 + b.y + 1; y < 20 + b.y + b.cy; y++)
+            for (int32_t x = 20 + b.x + 1; x < 20 + b.x + b.cx; x++) {
                 size_t k = (size_t)(kH - 1 - y) * kW + (size_t)x;
-                a += menu[k] == Shown(-18) ? '#' : '.';
-                g += glyphs[k] ? '#' : '.';
+                bool underline = x >= ux0 && x < ux1 && y >= uBottom && y < uTop;
+                bool want = underline || glyphs[k] != 0;
+                EXPECT_EQ(menu[k] == Shown(-18), want) << x << "," << y;
+                lit += want;
             }
-            printf("%s   %s\n", a.c_str(), g.c_str());
-        }
+        EXPECT_GT(lit, 20);
+        VuDestroyWindow(m);
+        s.Drain();
+    }
 }
 
 TEST(MenuPainting, BarItemsAndTheirHighlight) {
