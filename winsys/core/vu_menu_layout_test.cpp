@@ -23,6 +23,12 @@
 
 namespace {
 
+// Packed fields are copied before a check takes them by reference.
+template <class T>
+T V(T v) {
+    return v;
+}
+
 int32_t MenuProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     int32_t answer;
     if (VuMenuDispatch(w, msg, p1, p2, &answer)) return answer;
@@ -174,8 +180,8 @@ TEST(MenuLayout, BarWrapsIntoASecondRowAndAsksForMoreHeight) {
     r.cy = 1000;
     VuSendToRec(VuWindowOf(m), VM_ADJUSTPOSITION, (uint32_t)(uintptr_t)&r, 0);
     int32_t H = 1 + 2 * h;
-    EXPECT_EQ(r.cx, W);
-    EXPECT_EQ(r.cy, H);  // taller than one row: the frame makes room
+    EXPECT_EQ(V(r.cx), W);
+    EXPECT_EQ(V(r.cy), H);  // taller than one row: the frame makes room
     EXPECT_EQ(BoxOf(m, 0), (Box{0, H - h, w[0], h, w[0], h}));
     EXPECT_EQ(BoxOf(m, 1), (Box{w[0], H - h, w[1], h, W - w[0], h}));
     EXPECT_EQ(BoxOf(m, 2), (Box{0, H - 2 * h, w[2], h, w[2], h}));
@@ -184,15 +190,15 @@ TEST(MenuLayout, BarWrapsIntoASecondRowAndAsksForMoreHeight) {
     r.cx = W;
     r.cy = h;
     VuSendToRec(VuWindowOf(m), VM_ADJUSTPOSITION, (uint32_t)(uintptr_t)&r, 0);
-    EXPECT_EQ(r.cy, H);
-    EXPECT_EQ(BoxOf(m, 0).y, 0);
-    EXPECT_EQ(BoxOf(m, 2).y, -h);
+    EXPECT_EQ(V(r.cy), H);
+    EXPECT_EQ(V(BoxOf(m, 0).y), 0);
+    EXPECT_EQ(V(BoxOf(m, 2).y), -h);
     // Wide enough: one row.
     r.cx = 1000;
     r.cy = 1000;
     VuSendToRec(VuWindowOf(m), VM_ADJUSTPOSITION, (uint32_t)(uintptr_t)&r, 0);
-    EXPECT_EQ(r.cy, 1 + h);
-    EXPECT_EQ(BoxOf(m, 3).x, w[0] + w[1] + w[2]);
+    EXPECT_EQ(V(r.cy), 1 + h);
+    EXPECT_EQ(V(BoxOf(m, 3).x), w[0] + w[1] + w[2]);
 }
 
 TEST(MenuLayout, BarPutsTheHelpButtonFlushRight) {
@@ -206,9 +212,9 @@ TEST(MenuLayout, BarPutsTheHelpButtonFlushRight) {
     VuSendToRec(VuWindowOf(m), VM_ADJUSTPOSITION, (uint32_t)(uintptr_t)&r, 0);
     int32_t w1 = s.Width("Help") + 2 * s.A + 2 + 4;  // 200h: two borders more
     Box help = BoxOf(m, 1), file = BoxOf(m, 0);
-    EXPECT_EQ(help.x, 300 - w1);
-    EXPECT_EQ(help.cx, w1);
-    EXPECT_EQ(file.hw, help.x - file.x);
+    EXPECT_EQ(V(help.x), 300 - w1);
+    EXPECT_EQ(V(help.cx), w1);
+    EXPECT_EQ(V(file.hw), V(help.x - file.x));
 }
 
 TEST(MenuLayout, PullDownAlignsAcceleratorsAfterTheWidestLeftPart) {
@@ -236,12 +242,12 @@ TEST(MenuLayout, PullDownAlignsAcceleratorsAfterTheWidestLeftPart) {
     lw += A;                           // right parts wider than the arrow
     int32_t hts[4] = {th, 7, th, th};  // a separator: five borders plus the spacing
     int32_t H = 1 + th * 3 + 7 + 1;
-    EXPECT_EQ(r.cx, 1 + lw + rw + 1);
-    EXPECT_EQ(r.cy, H);
+    EXPECT_EQ(V(r.cx), 1 + lw + rw + 1);
+    EXPECT_EQ(V(r.cy), H);
     int32_t yt = 1;
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(BoxOf(m, i), (Box{1, H - yt - hts[i], lw + rw, hts[i], lw + rw, hts[i]})) << i;
-        EXPECT_EQ(VuMenuEntry(VuMenuDataOf(VuWindowOf(m)), i)->leftWidth, lw) << i;
+        EXPECT_EQ(V(VuMenuEntry(VuMenuDataOf(VuWindowOf(m)), i)->leftWidth), lw) << i;
         yt += hts[i];
     }
     // The item under a point: widened by a border to the right and the top.
@@ -266,10 +272,10 @@ TEST(MenuLayout, ABreakStartsASecondColumnThatReachesTheBottom) {
         int32_t c1 = std::max(s.Width("One"), s.Width("Two")) + 2 * A + 1 + kCheckW + kArrowW;
         int32_t c2 = s.Width("Three") + 2 * A + 1 + kCheckW + kArrowW;
         int32_t H = 1 + 2 * th + 1;
-        EXPECT_EQ(r.cx, 1 + c1 + 1 + c2 + 1);
-        EXPECT_EQ(r.cy, H);
+        EXPECT_EQ(V(r.cx), 1 + c1 + 1 + c2 + 1);
+        EXPECT_EQ(V(r.cy), H);
         EXPECT_EQ(BoxOf(m, 2), (Box{1 + c1 + 1, H - 1 - th, c2, th, c2, H - 2}));
-        EXPECT_EQ(BoxOf(m, 1).rh, th);
+        EXPECT_EQ(V(BoxOf(m, 1).rh), th);
         VuDestroyWindow(m);
     }
 }

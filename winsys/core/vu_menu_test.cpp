@@ -19,6 +19,12 @@
 
 namespace {
 
+// Packed fields are copied before a check takes them by reference.
+template <class T>
+T V(T v) {
+    return v;
+}
+
 int32_t MenuProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     int32_t answer;
     if (VuMenuDispatch(w, msg, p1, p2, &answer)) return answer;
@@ -151,31 +157,31 @@ TEST(MenuTemplates, BothVersionsAnswerTheItemMessages) {
             {VM_MENUQUERYITEMTEXTLENGTHAT, 7, 0, 0},
         };
         for (const Row& r : rows)
-            EXPECT_EQ(Send(m, r.msg, r.p1, r.p2), r.answer) << r.msg << " " << r.p1;
+            EXPECT_EQ(Send(m, r.msg, r.p1, r.p2), V(r.answer)) << r.msg << " " << r.p1;
         EXPECT_EQ(TextOf(m, 1), "~File");
         EXPECT_EQ(TextOf(m, 101), "~Open\tCtrl+O");
         MenuItem it = {};
         ASSERT_EQ(Send(m, VM_MENUQUERYITEM, 1, P(&it)), 1);
-        EXPECT_EQ(it.position, 0);
-        EXPECT_EQ(it.style, 0x11);
+        EXPECT_EQ(V(it.position), 0);
+        EXPECT_EQ(V(it.style), 0x11);
         EXPECT_NE(VuWindowOf(it.submenu), nullptr);
         // The submenu is hidden under the object window, owned by the bar.
         WindowRec* sub = VuWindowOf(it.submenu);
-        EXPECT_EQ(sub->parent, g_vu.objectWindow);
-        EXPECT_EQ(sub->owner, VuWindowOf(m));
+        EXPECT_EQ(V(sub->parent), V(g_vu.objectWindow));
+        EXPECT_EQ(V(sub->owner), VuWindowOf(m));
         EXPECT_EQ(sub->style & ~0x02000000u, 0x14000000u);  // the class adds 2000000h
-        EXPECT_EQ(sub->id, 1);
+        EXPECT_EQ(V(sub->id), 1);
         ASSERT_EQ(Send(m, VM_MENUQUERYITEM, 102 | 0x10000, P(&it)), 1);
-        EXPECT_EQ(it.position, 2);
-        EXPECT_EQ(it.attribute, 0x4000);
+        EXPECT_EQ(V(it.position), 2);
+        EXPECT_EQ(V(it.attribute), 0x4000);
         ASSERT_EQ(Send(it.submenu ? it.submenu : m, VM_MENUQUERYITEMCOUNT), 3);
         ASSERT_EQ(Send(m, VM_MENUQUERYITEMAT, 1, P(&it)), 1);
         MenuItem sep = {};
         ASSERT_EQ(Send(VuWindowFromId(VU_HWND_OBJECT, 1), VM_MENUQUERYITEMAT, 1, P(&sep)), 1);
-        EXPECT_EQ(sep.style, 4);  // a separator is no text
+        EXPECT_EQ(V(sep.style), 4);  // a separator is no text
         // The help item kept 200h and its text bit.
         ASSERT_EQ(Send(m, VM_MENUQUERYITEM, 3, P(&it)), 1);
-        EXPECT_EQ(it.style, 0x201);
+        EXPECT_EQ(V(it.style), 0x201);
         // Six menus in all: the bar, File, Edit, More, Deep.
         EXPECT_EQ(MenuSpine::ObjectChildren(), 4);
         VuDestroyWindow(m);
@@ -193,7 +199,7 @@ TEST(MenuTemplates, ItemStylesAreNormalised) {
     for (int i = 0; i < 3; i++) {
         MenuItem it = {};
         ASSERT_EQ(Send(m, VM_MENUQUERYITEMAT, (uint32_t)i, P(&it)), 1);
-        EXPECT_EQ(it.style, want[i]) << i;
+        EXPECT_EQ(V(it.style), want[i]) << i;
     }
     EXPECT_EQ(TextOf(m, 1), "plain");
     EXPECT_EQ(Send(m, VM_MENUQUERYITEMTEXTLENGTH, 2), 0);
@@ -250,7 +256,7 @@ TEST(MenuTemplates, DamagedTemplatesAreRefusedAndLeaveNothing) {
         EXPECT_FALSE(VuMenuCheckTemplate(d.bytes.data(), (uint32_t)d.bytes.size()));
         EXPECT_EQ(Create(d.bytes), 0u);
         EXPECT_EQ(MenuSpine::ObjectChildren(), 0);
-        EXPECT_EQ(g_vu.desktop->topChild, nullptr);
+        EXPECT_EQ(V(g_vu.desktop->topChild), nullptr);
     }
 }
 
@@ -284,7 +290,7 @@ TEST(MenuItems, InsertPositionsAndMnemonicText) {
     EXPECT_EQ(Send(m, VM_MENUQUERYITEMTEXTLENGTH, 11), 5);
     MenuData* md = VuMenuDataOf(VuWindowOf(m));
     EXPECT_STREQ(VuMenuEntryText(md, 1), "Exit");
-    EXPECT_EQ(VuMenuEntry(md, 1)->mnemonicPos, 1);
+    EXPECT_EQ(V(VuMenuEntry(md, 1)->mnemonicPos), 1);
     it.position = 0;
     it.id = 12;
     EXPECT_EQ(Send(m, VM_MENUINSERTITEM, P(&it), P("First")), 0);
@@ -297,7 +303,7 @@ TEST(MenuItems, InsertPositionsAndMnemonicText) {
     Send(m, VM_MENUINSERTITEM, P(&it), P("h"));
     MenuItem q = {};
     Send(m, VM_MENUQUERYITEM, 13, P(&q));
-    EXPECT_EQ(q.handle, 0u);
+    EXPECT_EQ(V(q.handle), 0u);
 }
 
 TEST(MenuItems, TextQueriesAreCutAtWholeCharactersAndMarkers) {
@@ -335,7 +341,8 @@ TEST(MenuItems, TextQueriesAreCutAtWholeCharactersAndMarkers) {
          "A\x1F"
          "Bpple"},
     };
-    for (const Row& r : rows) EXPECT_EQ(TextOf(m, r.id, r.size), r.want) << r.id << " " << r.size;
+    for (const Row& r : rows)
+        EXPECT_EQ(TextOf(m, r.id, r.size), V(r.want)) << r.id << " " << r.size;
     char buf[4] = {'x', 'x', 'x', 'x'};
     EXPECT_EQ(Send(m, VM_MENUQUERYITEMTEXT, 5, P(buf)), 0);  // size 0: untouched
     EXPECT_EQ(buf[0], 'x');
@@ -351,7 +358,7 @@ TEST(MenuItems, TextQueriesAreCutAtWholeCharactersAndMarkers) {
     EXPECT_STREQ(VuMenuEntryText(md, 1), "Qzz");
     Send(m, VM_SYSVALUECHANGE, 60, 70);
     EXPECT_STREQ(VuMenuEntryText(md, 1), "Qzz");
-    EXPECT_EQ(VuMenuEntry(md, 1)->textWidth, -1);
+    EXPECT_EQ(V(VuMenuEntry(md, 1)->textWidth), -1);
 }
 
 TEST(MenuItems, ChangingItemsAndAttributes) {
@@ -370,7 +377,7 @@ TEST(MenuItems, ChangingItemsAndAttributes) {
                         {0, 0xFFFF, 0x8020}};
     for (const Row& r : rows) {
         EXPECT_EQ(Send(m, VM_MENUSETITEMATTR, 201 | 0x10000, r.mask | r.values << 16), 1);
-        EXPECT_EQ(Send(m, VM_MENUQUERYITEMATTR, 201 | 0x10000, 0xFFFF), r.want);
+        EXPECT_EQ(Send(m, VM_MENUQUERYITEMATTR, 201 | 0x10000, 0xFFFF), V(r.want));
     }
     EXPECT_EQ(Send(m, VM_MENUSETITEMATTR, 201, 0xFFFF), 0);  // not here without the high word
     // Setting an item keeps its text and mnemonic.
@@ -396,7 +403,7 @@ TEST(MenuItems, DeleteDestroysAndRemoveKeepsTheSubmenu) {
     Send(m, VM_MENUQUERYITEM, 2, P(&edit));
     EXPECT_EQ(Send(m, VM_MENUREMOVEITEM, 1), 2);
     ASSERT_NE(VuWindowOf(file.submenu), nullptr);
-    EXPECT_EQ(VuWindowOf(file.submenu)->owner, nullptr);
+    EXPECT_EQ(V(VuWindowOf(file.submenu)->owner), nullptr);
     EXPECT_EQ(Send(m, VM_MENUDELETEITEM, 2), 1);
     EXPECT_EQ(VuWindowOf(edit.submenu), nullptr);
     EXPECT_EQ(Send(m, VM_MENUDELETEITEM, 999), 1);  // missing: the count
@@ -409,10 +416,10 @@ TEST(MenuItems, DeleteDestroysAndRemoveKeepsTheSubmenu) {
     // The removed submenu may be inserted into another menu: it is adopted.
     MenuItem it = {-1, 1, 0, 50, file.submenu, 0};
     EXPECT_EQ(Send(m, VM_MENUINSERTITEM, P(&it), P("Again")), 1);
-    EXPECT_EQ(VuWindowOf(file.submenu)->owner, VuWindowOf(m));
+    EXPECT_EQ(V(VuWindowOf(file.submenu)->owner), VuWindowOf(m));
     MenuItem q = {};
     Send(m, VM_MENUQUERYITEM, 50, P(&q));
-    EXPECT_EQ(q.style, 0x11);
+    EXPECT_EQ(V(q.style), 0x11);
     VuDestroyWindow(m);
     EXPECT_EQ(VuWindowOf(file.submenu), nullptr);
 }
@@ -427,9 +434,9 @@ TEST(MenuItems, ChangesResizeAShownMenu) {
     Send(pd, VM_MENUINSERTITEM, P(&it), P("Alpha"));
     WindowRec* w = VuWindowOf(pd);
     int32_t top = w->y + w->cy, h1 = w->cy;
-    EXPECT_GT(w->cx, 10);
+    EXPECT_GT(V(w->cx), 10);
     Send(pd, VM_MENUINSERTITEM, P(&it), P("Beta"));
-    EXPECT_GT(w->cy, h1);
+    EXPECT_GT(V(w->cy), h1);
     EXPECT_EQ(w->y + w->cy, top);
     VuHandle owner = s.Make(1, 0, 0, 300, 200);
     VuHandle bar = VuCreateWindow(owner, VuClassId(4), 0, VU_STYLE_VISIBLE | 9, 0, 0, 300, 20,
@@ -452,8 +459,8 @@ TEST(MenuItems, PositionFromIdTwoLevelsDownNamesTheSubmenu) {
     // "Deeper" lives in the submenu of "Deep", which lives in "More"'s.
     EXPECT_EQ(Send(holder, VM_MENUITEMIDFROMPOS, 0), 401);
     WindowRec* deep = VuWindowOf(holder);
-    EXPECT_EQ(deep->id, 301);
-    EXPECT_EQ(deep->owner->id, 202);
+    EXPECT_EQ(V(deep->id), 301);
+    EXPECT_EQ(V(deep->owner->id), 202);
     Rect r;
     EXPECT_EQ((VuHandle)Send(m, VM_MENUQUERYITEMRECT, 401 | 0x10000, P(&r)), holder);
     EXPECT_EQ(Send(m, VM_MENUQUERYITEMRECT, 401, P(&r)), 0);
@@ -530,27 +537,27 @@ TEST(MenuLoading, LoadsABarWithBitmapsFromTheModule) {
     VuHandle m = VuLoadMenu(owner, s.module, 10);
     ASSERT_NE(m, 0u);
     WindowRec* w = VuWindowOf(m);
-    EXPECT_EQ(w->parent, VuWindowOf(owner));
-    EXPECT_EQ(w->owner, VuWindowOf(owner));
-    EXPECT_EQ(w->id, 0x8005);
+    EXPECT_EQ(V(w->parent), VuWindowOf(owner));
+    EXPECT_EQ(V(w->owner), VuWindowOf(owner));
+    EXPECT_EQ(V(w->id), 0x8005);
     EXPECT_EQ(w->style & ~0x02000000u, 9u);
     EXPECT_EQ(Send(m, VM_MENUQUERYITEMCOUNT), 4);
     EXPECT_EQ(TextOf(m, 102), "E~xit");
     MenuData* md = VuMenuDataOf(w);
     MenuItemEntry* bm = VuMenuEntry(md, 1);
-    ASSERT_NE(bm->handle, 0u);
+    ASSERT_NE(V(bm->handle), 0u);
     EXPECT_EQ(((BitmapRec*)(uintptr_t)bm->handle)->info.width, 10);  // check.png
     EXPECT_EQ(bm->flags & MIF_OWNS_BITMAP, MIF_OWNS_BITMAP);
     // A "#" bitmap missing from the module leaves the item without one.
-    EXPECT_EQ(VuMenuEntry(md, 2)->handle, 0u);
+    EXPECT_EQ(V(VuMenuEntry(md, 2)->handle), 0u);
     // Querying the item hands the bitmap over: deleting it leaves it alone.
     MenuItem it = {};
     ASSERT_EQ(Send(m, VM_MENUQUERYITEM, 2, P(&it)), 1);
-    EXPECT_EQ(it.handle, bm->handle);
+    EXPECT_EQ(V(it.handle), V(bm->handle));
     EXPECT_EQ(bm->flags & MIF_OWNS_BITMAP, 0);
     EXPECT_EQ(Send(m, VM_MENUDELETEITEM, 2), 3);
     BitmapRec* kept = (BitmapRec*)(uintptr_t)it.handle;
-    EXPECT_EQ(kept->info.width, 10);
+    EXPECT_EQ(V(kept->info.width), 10);
     EXPECT_EQ(GfxDeleteBitmap(kept), 1);
 
     VuHandle v1 = VuLoadMenu(owner, s.module, 11);
@@ -569,7 +576,7 @@ TEST(MenuLoading, LoadsABarWithBitmapsFromTheModule) {
     MenuItemEntry* owned = VuMenuEntry(VuMenuDataOf(VuWindowOf(again)), 1);
     ASSERT_EQ(owned->flags & MIF_OWNS_BITMAP, MIF_OWNS_BITMAP);
     EXPECT_EQ(Send(again, VM_MENUSETITEMHANDLE, 2, 0), 1);
-    EXPECT_EQ(owned->handle, 0u);
+    EXPECT_EQ(V(owned->handle), 0u);
     EXPECT_EQ(owned->flags & MIF_OWNS_BITMAP, 0);
     EXPECT_EQ(VuLoadMenu(99999, s.module, 10), 0u);
 }
