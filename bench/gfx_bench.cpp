@@ -7,6 +7,7 @@
 
 #include <map>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -340,6 +341,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     // Interleaved, repeated runs unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
+    // --vectors=N: the blitter's row loops no wider than N (0 none, 1 SSE2,
+    // 2 AVX2), to measure what a processor without the wider ones gets.
+    for (auto it = args.begin() + 1; it != args.end(); ++it)
+        if (strncmp(*it, "--vectors=", 10) == 0) {
+            printf("Row loops: vector level %d\n", GfxMemBltUseVectors(atoi(*it + 10)));
+            args.erase(it);
+            break;
+        }
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     static char reps[] = "--benchmark_repetitions=3";
     static char only[] = "--benchmark_report_aggregates_only=true";

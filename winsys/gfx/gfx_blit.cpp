@@ -106,10 +106,20 @@ MEMBLT_INLINE uint32_t Body(uint8_t* d, const uint8_t* s, const uint8_t* pat, ui
         p1 = PatternAt<Period, V>(pat, i + B);
         p2 = PatternAt<Period, V>(pat, i + 2 * B);
     }
-    for (; i + 3 * B <= n; i += 3 * B) {
-        Store(d + i, Combine<R, V>(d + i, s + i, p0));
-        Store(d + i + B, Combine<R, V>(d + i + B, s + i + B, p1));
-        Store(d + i + 2 * B, Combine<R, V>(d + i + 2 * B, s + i + 2 * B, p2));
+    if (i + 3 * B <= n) {
+        // Pointers stepped rather than an index, which spares an address
+        // computation a vector where registers are few.
+        uint32_t turns = (n - i) / (3 * B);
+        uint8_t* dp = d + i;
+        const uint8_t* sp = s + i;
+        i += turns * 3 * B;
+        do {
+            Store(dp, Combine<R, V>(dp, sp, p0));
+            Store(dp + B, Combine<R, V>(dp + B, sp + B, p1));
+            Store(dp + 2 * B, Combine<R, V>(dp + 2 * B, sp + 2 * B, p2));
+            dp += 3 * B;
+            sp += 3 * B;
+        } while (--turns);
     }
     if (i + B <= n) {
         Store(d + i, Combine<R, V>(d + i, s + i, p0));
