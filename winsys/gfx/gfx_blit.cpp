@@ -378,11 +378,24 @@ int32_t MemBlt(DriverRequest* r) {
     if (mode == SourceMode::InPlace && src == tgt && sx < tx &&
         (sw.step != tw.step || sw.row == tw.row))
         mode = SourceMode::SameRowCopy;
+    // Rows walking against each other within one bitmap also meet across
+    // rows: the source row of step k is the target row of step c - k. Each
+    // such pair of steps runs together, the later step's source row kept in
+    // the row buffer before the earlier step writes it. -1: no pairs.
+    int32_t cross = -1;
+    if (readsSource && src == tgt && sw.step != tw.step) {
+        int32_t c = (int32_t)((sw.row - tw.row) / tw.step);
+        if (c >= 1 && c <= 2 * h - 3) cross = c;
+    }
 
     // Work buffers this transfer needs, and the real extent of what it puts
     // in them: converted rows start past the row buffer's beginning.
     const uint32_t spb = (sbits == 24) ? 3 : 1;  // source bytes a pixel (1-bit: per bit)
     uint32_t rowStart = 0, rowEnd = 0;
+    if (cross >= 0) {
+        rowStart = ((uint32_t)sx * spb) & 3;
+        rowEnd = rowStart + wb;
+    }
     switch (mode) {
         case SourceMode::SameRowCopy:
             rowStart = ((uint32_t)sx * spb) & 3;
@@ -460,7 +473,8 @@ int32_t MemBlt(DriverRequest* r) {
         rop == MEMROP_S && (mode == SourceMode::InPlace || mode == SourceMode::SameRowCopy);
     const bool rowSet = t8 && rop == MEMROP_P && mode == SourceMode::PatternOnly;
     // A source read in place, or none: one call walks every row.
-    if (!rowMove && !rowSet && (mode == SourceMode::InPlace || mode == SourceMode::PatternOnly)) {
+    if (!rowMove && !rowSet && cross < 0 &&
+        (mode == SourceMode::InPlace || mode == SourceMode::PatternOnly)) {
         uint8_t* d = tw.row + txb;
         if (sw.row)
             rowFn(d, tw.step, sw.row + sxb, sw.step, pat, wb, (uint32_t)h);
@@ -468,16 +482,24 @@ int32_t MemBlt(DriverRequest* r) {
             rowFn(d, tw.step, d, tw.step, pat, wb, (uint32_t)h);
         return 0;
     }
-    for (int32_t row = 0; row < h; ++row) {
+    for (int32_t row = 0; row < h; ++row, tw.row += tw.step, sw.row += sw.step) {
         uint8_t* d = tw.row + txb;
         const uint8_t* s = sw.row ? sw.row + sxb : d;
+        uint8_t* partner = nullptr;
+        if (cross >= 0) {
+            int32_t k = cross - row;
+            if (k >= 0 && k < row) continue;  // done with its pair
+            if (k > row && k < h) {
+                memcpy(rowBuf, tw.row + sxb, wb);
+                partner = tw.row + (k - row) * tw.step + txb;
+            }
+        }
         if (rowMove || rowSet) {
             if (rowMove)
                 memmove(d, s, wb);
             else
                 memset(d, pattern8[0], wb);
-            tw.row += tw.step;
-            if (sw.row) sw.row += sw.step;
+            if (partner) memmove(partner, rowBuf, wb);
             continue;
         }
         switch (mode) {
@@ -531,8 +553,7 @@ int32_t MemBlt(DriverRequest* r) {
             default: break;
         }
         if (mode != SourceMode::Transparent) rowFn(d, 0, s, 0, pat, wb, 1);
-        tw.row += tw.step;
-        if (sw.row) sw.row += sw.step;
+        if (partner) rowFn(partner, 0, rowBuf, 0, pat, wb, 1);
     }
     return 0;
 }

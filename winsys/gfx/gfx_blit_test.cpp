@@ -303,11 +303,8 @@ TEST_F(MemBlt, EveryCodeAtEveryWidthAndOffsetMatchesReference) {
                         if (k == 1) sy = ty;
                     }
                     if ((rop == 0x5A || rop == 0xF0) && any(rng) == 0) src = nullptr;
-                    // Mirrored transfers within one bitmap stay one row high:
-                    // where several mirrored rows cross, the engine reads rows
-                    // it has already written (not yet through a copy).
                     int32_t h = 1 + any(rng) % 2;
-                    bool mirror = any(rng) == 0 && (src != tgt.get() || h == 1);
+                    bool mirror = any(rng) == 0;
                     DriverRequest r =
                         Request(src, *tgt, sx, sy, tx, ty, w, h, rop | (mirror ? 0x100 : 0));
                     r.pattern_colour = any(rng) < 2 ? (uint32_t)(rng() & 0xFF)
@@ -416,6 +413,35 @@ TEST_F(MemBlt, MirroredCopyWithinOneBitmap) {
                 ASSERT_EQ(0, GfxMemBlt(&q));
                 ASSERT_EQ(ref, m->bits) << bits << " move " << dx << " rop " << rop;
             }
+}
+
+// Mirrored rows within one bitmap that cross each other: a rectangle turned
+// upside down in place, and moved by a row or a pixel as it turns.
+TEST_F(MemBlt, MirroredRowsCrossingWithinOneBitmap) {
+    auto b = MakeBitmap(4, 6, 8, nullptr);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x) *PixelAt(*b, x, y) = (uint8_t)(y * 16 + x);
+    DriverRequest r = Request(b.get(), *b, 0, 1, 0, 1, 4, 4, 0xCC | 0x100);
+    ASSERT_EQ(0, GfxMemBlt(&r));
+    const int rows[6] = {0, 4, 3, 2, 1, 5};
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(rows[y] * 16 + x, *PixelAt(*b, x, y)) << x << "," << y;
+    std::mt19937 rng(31);
+    for (uint32_t bits : {8u, 24u})
+        for (int32_t dy : {-2, -1, 0, 1, 3})
+            for (int32_t dx : {-1, 0, 2})
+                for (uint32_t rop : {0xCCu, 0x66u, 0x96u})
+                    for (int32_t h : {2, 5, 8}) {
+                        auto m = MakeBitmap(41, 12, bits, &rng);
+                        DriverRequest q =
+                            Request(m.get(), *m, 6, 2, 6 + dx, 2 + dy, 33, h, rop | 0x100);
+                        q.pattern_colour = 0xFF5A3C1E;
+                        std::vector<uint8_t> want = Reference(*m, m.get(), q);
+                        ASSERT_EQ(0, GfxMemBlt(&q));
+                        ASSERT_EQ(want, m->bits)
+                            << bits << " move " << dx << "," << dy << " h " << h << " rop " << rop;
+                    }
 }
 
 TEST_F(MemBlt, PatternWhiteXor) {
