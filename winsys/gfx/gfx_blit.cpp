@@ -420,8 +420,9 @@ int32_t MemBlt(DriverRequest* r) {
     if (mode == SourceMode::Expand && !g_expansion) return -1;
     if (mode == SourceMode::Cube && !ColorCube) return -1;
     // A 24-bit target's pattern colour repeats every three bytes; it is laid
-    // out in the pattern row, whose start the row routines read in step with
-    // the target's bytes. An 8-bit target's pattern index needs no buffer.
+    // out at the start of the pattern row, where the row routines take a
+    // vector of it at each of the three phases. An 8-bit target's pattern
+    // index needs no buffer.
     const bool patternRow = !t8 && UsesPattern(rop) && mode != SourceMode::Transparent;
     if (patternRow && !g_patternRow) return -1;
 
