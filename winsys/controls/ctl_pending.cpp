@@ -1,6 +1,5 @@
-// Minimal bodies of the focus and dialog-manager calls the controls make,
-// for builds without those layers. Weak: the layers' definitions replace
-// them.
+// A minimal body of the dialog manager's item navigation, for builds
+// without that layer. Weak: the layer's definition replaces it.
 #include "ctl_internal.h"
 #include "ctl_pending.h"
 
@@ -28,27 +27,6 @@ WindowRec* GroupFirst(WindowRec* dialog, WindowRec* top) {
 }
 
 }  // namespace
-
-__attribute__((weak)) int VuSetFocus(VuHandle, VuHandle window) {
-    WindowRec* w = window ? VuWindowOf(window) : g_vu.desktop;
-    if (!w) return 0;
-    WindowRec* old = g_vu.focusWindow;
-    if (old == w) return 1;
-    g_vu.focusWindow = w;
-    VuHandle oldHandle = old ? old->handle : 0;
-    if (old) VuSendToRec(old, VM_SETFOCUS, w->handle, 0);
-    if (g_vu.focusWindow == w) VuSendToRec(w, VM_SETFOCUS, oldHandle, 1);
-    return 1;
-}
-
-__attribute__((weak)) VuHandle VuQueryFocus(VuHandle) {
-    return g_vu.focusWindow ? g_vu.focusWindow->handle : 0;
-}
-
-__attribute__((weak)) int VuIsWindowEnabled(VuHandle window) {
-    WindowRec* w = VuWindowOf(window);
-    return w && !(w->style & VU_STYLE_DISABLED);
-}
 
 // Only the group walks over every item (codes 4 and 6 with 8000h).
 __attribute__((weak)) VuHandle VuEnumDialogItem(VuHandle dialog, VuHandle item, uint32_t code) {

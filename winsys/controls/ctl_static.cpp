@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "ctl.h"
-#include "ctl_pending.h"
 #include "ctl_static.h"
 #include "font.h"
 #include "gfx_bitmap.h"
@@ -143,9 +142,15 @@ int32_t CtlStaticProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             if (kind == SS_GROUPBOX || (kind >= SS_FGNDRECT && kind <= SS_BKGNDFRAME)) return -1;
             return VuDefWindowProc(window, msg, p1, p2);
         case VM_SETFOCUS:
-            if (p2 & 0xFFFF) {
+            if ((p2 & 0xFFFF) && VuQueryFocus(VU_HWND_DESKTOP) == window) {
                 WindowRec* to = NextFocusTarget(w);
-                if (to) VuSetFocus(VU_HWND_DESKTOP, to->handle);
+                // Told in the middle of a focus change, the static cannot
+                // move the focus yet (the change refuses another): it asks
+                // again once the change is over. The repeat, marked by the
+                // static itself as the other window, is not repeated.
+                if (to && !VuSetFocus(VU_HWND_DESKTOP, to->handle) && p1 != window &&
+                    VuQueryFocus(VU_HWND_DESKTOP) == window)
+                    VuPostMessage(window, VM_SETFOCUS, window, 1);
             }
             return 0;
         case VM_PAINT: PaintNow(w); return 0;

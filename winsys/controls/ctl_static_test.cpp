@@ -220,6 +220,10 @@ TEST_F(Static, FocusPassesToTheNextShownEnabledTabStop) {
         for (int i = 0; i < 3; i++)
             sib[i] = Make(3, "B", k.styles[i], 50 + 40 * i, 0, 40, 20, (uint32_t)(11 + i));
         VuSetFocus(VU_HWND_DESKTOP, s);
+        // Told while the focus change runs, the static moves the focus when
+        // it is over.
+        EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), s) << k.what;
+        Drain(VM_SETFOCUS, VM_SETFOCUS);
         EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), sib[k.expected]) << k.what;
         VuSetFocus(VU_HWND_DESKTOP, owner);
         VuDestroyWindow(s);
@@ -235,19 +239,33 @@ TEST_F(Static, FocusOnTheLastStaticWrapsToTheFirstSuitableSibling) {
     (void)hidden;
     // A tab-stop static is still a static: never a focus target.
     VuSetFocus(VU_HWND_DESKTOP, label2);
+    Drain(VM_SETFOCUS, VM_SETFOCUS);
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), button);
     VuSetFocus(VU_HWND_DESKTOP, label1);
+    Drain(VM_SETFOCUS, VM_SETFOCUS);
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), button);
+    // Told outside a focus change, it moves the focus at once.
+    VuSetFocus(VU_HWND_DESKTOP, owner);
+    g_vu.focusWindow = Rec(label2);
+    VuSendMessage(label2, VM_SETFOCUS, owner, 1);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), button);
+    // A repeat that finds the focus gone elsewhere does nothing.
+    VuSetFocus(VU_HWND_DESKTOP, label2);
+    VuSetFocus(VU_HWND_DESKTOP, owner);
+    Drain(VM_SETFOCUS, VM_SETFOCUS);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), owner);
 }
 
 TEST_F(Static, FocusWithNoSiblingGoesToTheOwnersOwner) {
-    VuHandle top = Make(3, "Top", kVis | kTabStop, 0, 100, 40, 20, 9, nullptr, VU_HWND_DESKTOP);
+    VuHandle top = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(3), "Top", kVis | kTabStop, 0, 100, 40,
+                                  20, 0, VU_HWND_TOP, 9, 0, 0);
     VuHandle box = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("Owner"), "", kVis, 100, 100, 100,
                                   60, top, VU_HWND_TOP, 8, 0, 0);
     VuHandle s = VuCreateWindow(box, VuClassId(5), "Alone", kVis | SS_TEXT, 0, 0, 40, 20, box,
                                 VU_HWND_TOP, 1, 0, 0);
     ASSERT_NE(s, 0u);
     VuSetFocus(VU_HWND_DESKTOP, s);
+    Drain(VM_SETFOCUS, VM_SETFOCUS);
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), top);
     VuDestroyWindow(box);
     VuDestroyWindow(top);
@@ -502,6 +520,7 @@ FrameData g_fakeFrame;
 int32_t FakeFrameProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_CREATE) VuWindowOf(w)->data = &g_fakeFrame;
     if (msg == VM_DESTROY) VuWindowOf(w)->data = nullptr;
+    if (msg == VM_CREATE || msg == VM_DESTROY) return 0;
     return OwnerProc(w, msg, p1, p2);
 }
 

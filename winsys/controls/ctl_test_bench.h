@@ -45,9 +45,25 @@ inline std::string CtlBuildDir() {
 // Device index of system colour c (-10 to -50) on the bench.
 constexpr uint8_t SysIndex(int32_t c) { return (uint8_t)(100 + (-c - 10)); }
 
-// The owner: records every message it gets, answers as the default.
+// The owner: a frame-class window that records what it is told, keeps its
+// focus child as frames do, and answers the rest as the default.
 inline int32_t OwnerProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
-    if (msg == VM_CONTROLNOTIFY || msg == VM_COMMAND || msg == VM_HELP || msg == VM_SYSCOMMAND)
+    WindowRec* rec = VuWindowOf(w);
+    if (msg == VM_CREATE && (rec->cls->style & VU_CLASS_FRAME)) {
+        FrameData* fd = (FrameData*)VuAlloc(sizeof(FrameData));
+        memset(fd, 0, sizeof *fd);
+        rec->data = fd;
+    }
+    if (msg == VM_DESTROY && (rec->cls->style & VU_CLASS_FRAME)) {
+        VuFree(rec->data);
+        rec->data = nullptr;
+    }
+    if (msg == VM_FOCUSNOTIFY && (rec->cls->style & VU_CLASS_FRAME) && rec->data) {
+        FrameData* fd = (FrameData*)rec->data;
+        return VuFrameFocusChange(w, p1, &fd->focusChild, fd, p2 >> 16, p2 & 0xFFFF);
+    }
+    if (msg == VM_CONTROLNOTIFY || msg == VM_COMMAND || msg == VM_HELP || msg == VM_SYSCOMMAND ||
+        msg == VM_CHAR)
         TraceLog().push_back({w, msg, p1, p2});
     if (msg == VM_PAINT) {
         PresSpace* ps = VuBeginPaint(w, 0, 0);
@@ -167,7 +183,10 @@ struct CtlBench : ::testing::Test {
         ASSERT_NE(dialogModule, nullptr);
         VuLoadSystemPointers();
         ASSERT_EQ(CtlRegisterClasses(), 1);
-        VuRegisterClass(g_vu.anchor, VuClassName("Owner"), OwnerProc, 0, 8);
+        g_vu.sysValues[6] = 1;  // the alarm sounds
+        for (int i = 13; i <= 18; i++) g_vu.sysValues[i] = 440;
+        VuRegisterClass(g_vu.anchor, VuClassName("Owner"), OwnerProc, VU_CLASS_FRAME, 8);
+        VuRegisterClass(g_vu.anchor, VuClassName("Plain"), OwnerProc, 0, 8);
         VuSetWindowPos(VU_HWND_DESKTOP, 0, 0, 0, kW, kH, VU_POS_SIZE);
         owner = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("Owner"), "",
                                VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, 0, 0, kW, kH, 0,
@@ -199,9 +218,7 @@ struct CtlBench : ::testing::Test {
         pc.reset();
     }
 
-    // System bitmap 48: 4 x 3 cells of 12 x 10 dots; each cell a 1-bit
-    // image whose set dots draw in the foreground: a frame, and a dot in the
-    // middle for the checked columns (1, 3).
+    // System bitmap 48: 4 x 3 cells of 12 x 10 dots, one bit a dot.
     static constexpr int32_t kCellW = 12, kCellH = 10;
     void MakeCheckSheet() {
         sheet = TestBitmap(4 * kCellW, 3 * kCellH, 1);
@@ -214,11 +231,11 @@ struct CtlBench : ::testing::Test {
         g_vu.metrics.cellCx = kCellW;
         g_vu.metrics.cellCy = kCellH;
     }
-    // Dot (x, y) of the sheet, y from its bottom row.
+    // Dot (x, y) of the sheet, y from its bottom row: a scatter that makes
+    // every cell different.
     static bool SheetDot(int32_t x, int32_t y) {
-        int32_t cx = x % kCellW, cy = y % kCellH, column = x / kCellW;
-        if (cx == 0 || cy == 0 || cx == kCellW - 1 || cy == kCellH - 1) return true;
-        return (column & 1) && cx >= 4 && cx < 8 && cy >= 3 && cy < 7;
+        uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u;
+        return (h >> 7) % 5 < 2;
     }
 
     VuHandle Make(uint32_t cls, const char* text, uint32_t style, int32_t x, int32_t y, int32_t cx,
@@ -228,10 +245,10 @@ struct CtlBench : ::testing::Test {
         Drain();
         return h;
     }
-    int Drain() {
+    int Drain(uint32_t first = VM_PAINT, uint32_t last = VM_PAINT) {
         MessageRec m;
         int n = 0;
-        while (n < 1000 && VuPeekMessage(g_vu.anchor, &m, 0, VM_PAINT, VM_PAINT, 1)) {
+        while (n < 1000 && VuPeekMessage(g_vu.anchor, &m, 0, first, last, 1)) {
             VuDispatchMessage(g_vu.anchor, &m);
             n++;
         }
