@@ -60,6 +60,11 @@ int32_t WrapRow(MleInstance* inst, MleRow* row, MleLine* line, int32_t x, int32_
         if (e <= row->start) {
             e = row->start + CharLen(inst, line->text, row->start, line->length);
             w = CtlMleTextWidth(inst, line->text + row->start, e - row->start);
+            // The line end goes with the last character, never on a row alone.
+            if (e >= line->length - 1) {
+                *width = w;
+                return line->length;
+            }
         }
         b = CtlMleBreakPos(inst, line->text, row->start, line->length, e,
                            inst->formatFlags & MLE_FMT_HORZCHECK);

@@ -32,8 +32,8 @@ struct Lines : ::testing::Test {
     void SetUp() override {
         Overflows().clear();
         VuRegisterClass(&spine.anchor, VuClassName("Owner"), OwnerProc, 0, 0);
-        VuHandle owner = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("Owner"), "", 0, 0, 0, 10,
-                                        10, 0, VU_HWND_TOP, 1, 0, 0);
+        VuHandle owner = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("Owner"), "", 0, 0, 0, 10, 10,
+                                        0, VU_HWND_TOP, 1, 0, 0);
         control = spine.Make(owner, 0, 0, 10, 10, 0, 7, VU_HWND_TOP, owner);
     }
     void TearDown() override { Drop(); }
@@ -158,7 +158,8 @@ TEST_F(Lines, CharacterRules) {
     } ranges[] = {{949, 0x8F, 0xFE}, {950, 0x81, 0xFE}, {1381, 0x8C, 0xFE}};
     for (const auto& r : ranges) {
         CtlMleLeadRanges(r.cp, lead);
-        for (int b = 0; b < 256; b++) EXPECT_EQ(lead[b], b >= r.lo && b <= r.hi) << r.cp << " " << b;
+        for (int b = 0; b < 256; b++)
+            EXPECT_EQ(lead[b], b >= r.lo && b <= r.hi) << r.cp << " " << b;
     }
     CtlMleLeadRanges(932, lead);
     for (int b = 0; b < 256; b++)
@@ -235,8 +236,7 @@ TEST_F(Lines, InsertBytesGrowsWithSlackAndStopsAtTheCap) {
     EXPECT_EQ(CtlMleInsertBytes(inst, 0, 6, "Z", 1), 0) << "past the line end";
     // Grow to 32700 bytes: the capacity is exactly the cap, not 32700 + 80.
     std::string big(32700 - 6, 'q');
-    ASSERT_EQ(CtlMleInsertBytes(inst, 0, 0, big.data(), (int32_t)big.size()),
-              (int32_t)big.size());
+    ASSERT_EQ(CtlMleInsertBytes(inst, 0, 0, big.data(), (int32_t)big.size()), (int32_t)big.size());
     EXPECT_EQ(inst->firstLine->length, 32700);
     EXPECT_EQ(inst->firstLine->capacity, 32767);
     // Up to 32766 bytes (its CR counted) a line takes more; beyond, nothing.
@@ -294,8 +294,8 @@ TEST_F(Lines, DeletingAcrossLinesJoinsAndRenumbers) {
     const int32_t emptied = CtlMleDeleteRange(inst, 2, 3, 5, 2);
     EXPECT_EQ(emptied, 3);
     CtlMleRemoveEmptiedLines(inst, 2, 5);
-    EXPECT_EQ(Dump(), (std::vector<std::string>{"line0\r", "line1\r", "linne5\r", "line6\r",
-                                                "line7\r"}));
+    EXPECT_EQ(Dump(),
+              (std::vector<std::string>{"line0\r", "line1\r", "linne5\r", "line6\r", "line7\r"}));
     EXPECT_EQ(inst->lineCount, 5);
     int32_t n = 0, total = 0;
     for (MleLine* l = inst->firstLine;; l = l->next, n++) {
@@ -322,8 +322,8 @@ struct Model {
 };
 
 std::string RandomRun(std::mt19937& rng, int32_t maxChars) {
-    static const char* chars[] = {"a", "b", " ", "\t", "z", "\x82\xA0", "\x88\x9F", "\x81\x81",
-                                  "\x81\x5C", "\xE0\x40"};
+    static const char* chars[] = {"a",        "b",        " ",        "\t",       "z",
+                                  "\x82\xA0", "\x88\x9F", "\x81\x81", "\x81\x5C", "\xE0\x40"};
     std::string s;
     const int32_t n = (int32_t)(rng() % (uint32_t)maxChars);
     for (int32_t i = 0; i < n; i++) s += chars[rng() % 10];
@@ -354,8 +354,7 @@ TEST_F(Lines, RandomEditsMatchAPlainModel) {
             if (op < 4) {
                 std::string run = RandomRun(rng, rng() % 8 == 0 ? 3000 : 20);
                 const int32_t len = (int32_t)m.lines[(size_t)a].size() + 1;
-                const int32_t got =
-                    CtlMleInsertBytes(inst, a, o, run.data(), (int32_t)run.size());
+                const int32_t got = CtlMleInsertBytes(inst, a, o, run.data(), (int32_t)run.size());
                 if (run.empty() || len + (int32_t)run.size() + 1 > 32767) {
                     ASSERT_EQ(got, 0) << seed << " " << step;
                 } else {
@@ -365,8 +364,7 @@ TEST_F(Lines, RandomEditsMatchAPlainModel) {
             } else if (op < 6) {
                 std::string run = RandomRun(rng, 30);
                 std::string withEnd = run + (rng() % 3 == 0 ? "\n" : rng() % 2 ? "\r" : "");
-                ASSERT_EQ(CtlMleInsertLine(inst, a, withEnd.data(), (int32_t)withEnd.size(), 0),
-                          1);
+                ASSERT_EQ(CtlMleInsertLine(inst, a, withEnd.data(), (int32_t)withEnd.size(), 0), 1);
                 m.lines.insert(m.lines.begin() + a + 1, run);
             } else {
                 const int32_t c = a + (int32_t)(rng() % std::min<size_t>(4, m.lines.size() - a));
@@ -374,8 +372,7 @@ TEST_F(Lines, RandomEditsMatchAPlainModel) {
                 int32_t e = bc[rng() % bc.size()];
                 int32_t b = o;
                 if (c == a && e < b) std::swap(b, e);
-                const int32_t joined =
-                    b + (int32_t)(m.lines[(size_t)c].size() + 1) - e;
+                const int32_t joined = b + (int32_t)(m.lines[(size_t)c].size() + 1) - e;
                 const int32_t got = CtlMleDeleteRange(inst, a, b, c, e);
                 if (joined > 32766) {
                     ASSERT_EQ(got, 0);

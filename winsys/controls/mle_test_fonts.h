@@ -1,0 +1,125 @@
+// Test support for the multi-line edit's layout: a test PC whose drive D holds
+// the font files the build made, Glyph Aid resident, the font table read from them, a screen
+// presentation space on the test display, and a control instance measuring
+// through it (code page 932 lead bytes, the system's word-break procedure).
+#pragma once
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <pc/pctest.h>
+
+#include "font.h"
+#include "glyphaid.h"
+#include "mle_internal.h"
+#include "test_display.h"
+#include "vu_anchor.h"
+#include "vu_codepage.h"
+#include "vu_profile.h"
+
+struct MleFontBench {
+    PcTestConfig cfg{};
+    PcTestMachine* pc = nullptr;
+    PresSpace* ps = nullptr;
+    MleInstance* inst = nullptr;
+    std::string fonts;
+    bool ok = false;
+
+    static std::string BuildDir() {
+        char exe[PATH_MAX] = {};
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        std::string p(exe, n > 0 ? (size_t)n : 0);
+        p = p.substr(0, p.rfind('/'));
+        // Tests sit two levels below the build directory, benchmarks one.
+        for (const char* up : {"/../../", "/../"}) {
+            std::string b = p + up;
+            if (access((b + "pc/C/NIMBRO").c_str(), F_OK) == 0) return b;
+        }
+        return p + "/../../";
+    }
+
+    // Kinsoku: "。" may not begin a line, "「" may not end one.
+    int Up() {
+        fonts = BuildDir() + "pc/C/NIMBRO";
+        cfg.drives[3] = fonts.c_str();
+        pc = new PcTestMachine(&cfg);
+        if (!pc->ok) return 0;
+        std::string ini = std::string(PcTestDrivePath(2)) + "/MICROVU.INI";
+        FILE* f = fopen(ini.c_str(), "wb");
+        if (!f) return 0;
+        fprintf(f, "[VU_ControlPanel]\r\nFontPath=D:\\\r\nCodePage=932\r\n");
+        fclose(f);
+        if (VuOpenUserProfile() != 1) return 0;
+        VuSetDbcsTables("\x81\x9F\xE0\xFC", "\x81\x75", "\x81\x42");
+        if (!VuAllocTransferBuffer()) return 0;
+        if (!GaSetUp(false)) return 0;  // double-byte glyphs for the Japanese fonts
+        TestDisplayInstall(320, 120, 8);
+        if (FontInitFontTable() != 1) return 0;
+        FontInitGlyphCache();
+        ps = TestScreenPs({0, 0, 320, 120}, {{0, 0, 320, 120}});
+        ok = true;
+        return 1;
+    }
+
+    void Down() {
+        DropInstance();
+        if (ps) TestScreenPsFree(ps);
+        ps = nullptr;
+        FontTermGlyphCache();
+        FontFreeFontTable();
+        GfxResetLinks();
+        TestDisplayRemove();
+        VuSetDbcsTables(nullptr, nullptr, nullptr);
+        VuCloseUserProfile();
+        delete pc;
+        pc = nullptr;
+    }
+
+    // Binds local id 1 to the bitmap font face/cell and selects it.
+    int Use(const char* face, int32_t cell) {
+        FontTable* t = g_font_table;
+        for (uint16_t i = 0; i < t->count; i++) {
+            const FontMetricsBlock& m = t->fonts[i].metrics;
+            if (strcmp(m.face, face) == 0 && m.cell_height == cell &&
+                !(m.def_flags & FONT_DEF_OUTLINE)) {
+                FontAttrs a = {};
+                a.length = sizeof a;
+                strcpy(a.face, face);
+                a.height = cell;
+                a.avg_width = m.avg_width;
+                GfxDeleteLogicalFont(ps, 1);
+                return GfxCreateLogicalFont(ps, nullptr, 1, &a) == 2 && GfxSetCharSet(ps, 1) == 1;
+            }
+        }
+        return 0;
+    }
+
+    void DropInstance() {
+        if (inst) CtlMleStoreDestroy(inst->store.segHead, 0);
+        inst = nullptr;
+    }
+
+    // A fresh instance over text, measuring with the current font, with the
+    // text rectangle {left, 0, right, top}; word wrap as asked. Not laid out.
+    MleInstance* Make(const std::string& text, int32_t left, int32_t right, bool wrap,
+                      int32_t top = 100) {
+        DropInstance();
+        inst = CtlMleCreateInstance(0);
+        if (!inst) return nullptr;
+        CtlMleLeadRanges(932, inst->leadTable);
+        inst->wordBreak = VuWordBreakProc;
+        inst->ps = ps;
+        inst->textRect = {left, 0, right, top};
+        inst->clientRect = {0, 0, right + left, top};
+        CreateParams cp = {};
+        cp.text = (uint32_t)(uintptr_t)text.c_str();
+        if (!CtlMleInitText(inst, nullptr, &cp) || !CtlMleFontMetrics(inst) ||
+            !CtlMleInitRows(inst))
+            return nullptr;
+        if (wrap) inst->formatFlags |= MLE_FMT_WORDWRAP;
+        return inst;
+    }
+};
