@@ -200,7 +200,9 @@ TEST_F(Layout, WrappingMatchesAGreedyWrapperAtManyWidths) {
                 for (const std::string& r : GreedyWrap(b.ps, inst->leadTable, l, t))
                     want.push_back(r);
             EXPECT_EQ(Rows(), want) << "seed " << seed << " right " << right;
-            if (right == 40) EXPECT_GT(inst->rowCount, 20) << "narrow rows wrap often";
+            if (right == 40) {
+                EXPECT_GT(inst->rowCount, 20) << "narrow rows wrap often";
+            }
         }
     }
 }
