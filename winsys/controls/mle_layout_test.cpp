@@ -172,9 +172,19 @@ std::vector<std::string> GreedyWrap(PresSpace* ps, const uint8_t* lead, const st
 
 TEST_F(Layout, WrappingMatchesAGreedyWrapperAtManyWidths) {
     ASSERT_TRUE(b.Use("Helv", 16));
-    static const char* words[] = {"a", "the", "window", "system's", "MLE", "wrap,", "x",
-                                  "antidisestablishment", "\x82\xA0\x82\xA2", "\x82\xA4",
-                                  "(ok)", "\x81\x42", "i"};
+    static const char* words[] = {"a",
+                                  "the",
+                                  "window",
+                                  "system's",
+                                  "MLE",
+                                  "wrap,",
+                                  "x",
+                                  "antidisestablishment",
+                                  "\x82\xA0\x82\xA2",
+                                  "\x82\xA4",
+                                  "(ok)",
+                                  "\x81\x42",
+                                  "i"};
     for (uint32_t seed = 1; seed <= 12; seed++) {
         std::mt19937 rng(seed);
         std::vector<std::string> lines;

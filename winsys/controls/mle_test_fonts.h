@@ -13,6 +13,7 @@
 #include <pc/pctest.h>
 
 #include "font.h"
+#include "gfx_internal.h"
 #include "glyphaid.h"
 #include "mle_internal.h"
 #include "test_display.h"
