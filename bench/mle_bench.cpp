@@ -115,7 +115,7 @@ BENCHMARK(BM_Layout1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!g_fonts.Up() || !g_fonts.Use("Helv", 16)) {
+    if (!g_fonts.Up(NIMBRO_FONT_DIR) || !g_fonts.Use("Helv", 16)) {
         fprintf(stderr, "no test machine or fonts\n");
         return 1;
     }

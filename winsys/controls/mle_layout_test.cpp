@@ -16,7 +16,7 @@ namespace {
 struct Layout : ::testing::Test {
     MleFontBench b;
     MleInstance* inst = nullptr;
-    void SetUp() override { ASSERT_EQ(b.Up(), 1); }
+    void SetUp() override { ASSERT_EQ(b.Up(NIMBRO_FONT_DIR), 1); }
     void TearDown() override { b.Down(); }
 
     int32_t Width(const std::string& s) {

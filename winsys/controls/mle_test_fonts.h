@@ -3,13 +3,11 @@
 // presentation space on the test display, and a control instance measuring
 // through it (code page 932 lead bytes, the system's word-break procedure).
 #pragma once
-#include <limits.h>
-#include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 
+#include <pc/dosrt.h>
 #include <pc/pctest.h>
 
 #include "font.h"
@@ -29,30 +27,17 @@ struct MleFontBench {
     std::string fonts;
     bool ok = false;
 
-    static std::string BuildDir() {
-        char exe[PATH_MAX] = {};
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string p(exe, n > 0 ? (size_t)n : 0);
-        p = p.substr(0, p.rfind('/'));
-        // Tests sit two levels below the build directory, benchmarks one.
-        for (const char* up : {"/../../", "/../"}) {
-            std::string b = p + up;
-            if (access((b + "pc/C/NIMBRO").c_str(), F_OK) == 0) return b;
-        }
-        return p + "/../../";
-    }
-
     // Kinsoku: "。" may not begin a line, "「" may not end one.
-    int Up() {
-        fonts = BuildDir() + "pc/C/NIMBRO";
+    // fontDir: the host directory of the font files, drive D of the PC.
+    int Up(const char* fontDir) {
+        fonts = fontDir;
         cfg.drives[3] = fonts.c_str();
         pc = new PcTestMachine(&cfg);
         if (!pc->ok) return 0;
-        std::string ini = std::string(PcTestDrivePath(2)) + "/MICROVU.INI";
-        FILE* f = fopen(ini.c_str(), "wb");
+        DOS_FILE* f = dos_fopen("C:\\MICROVU.INI", "wb");
         if (!f) return 0;
-        fprintf(f, "[VU_ControlPanel]\r\nFontPath=D:\\\r\nCodePage=932\r\n");
-        fclose(f);
+        dos_fputs("[VU_ControlPanel]\r\nFontPath=D:\\\r\nCodePage=932\r\n", f);
+        dos_fclose(f);
         if (VuOpenUserProfile() != 1) return 0;
         VuSetDbcsTables("\x81\x9F\xE0\xFC", "\x81\x75", "\x81\x42");
         if (!VuAllocTransferBuffer()) return 0;
