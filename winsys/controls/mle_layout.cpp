@@ -372,7 +372,8 @@ void CtlMleFixRows(MleInstance* inst, MleRow* r, int32_t a, int32_t n) {
     MleRow* row = r;
     for (;;) {
         MleRow* next = IsLast(row) ? nullptr : row->next;
-        if (row->state == MLE_ROW_DEAD) {
+        // The text keeps one row, even when every row was marked dead.
+        if (row->state == MLE_ROW_DEAD && !(IsFirst(row) && IsLast(row))) {
             MleRow* before = IsFirst(row) ? nullptr : row->prev;
             if (before)
                 before->next = next ? next : before;
@@ -382,7 +383,6 @@ void CtlMleFixRows(MleInstance* inst, MleRow* r, int32_t a, int32_t n) {
             if (inst->lastRow == row) inst->lastRow = before;
             ForgetRow(inst, row, before ? before : next);
             CtlMleFreeRowRec(inst, row);
-            if (!before && !next) break;  // never reached: a line keeps a row
         } else {
             row->state = MLE_ROW_SAME;
             row->number = IsFirst(row) ? 0 : row->prev->number + 1;
