@@ -326,7 +326,19 @@ MleRow* CtlMleNextLineRow(MleRow* row);
 MleRow* CtlMleLastRowOfLine(MleRow* row);
 MleRow* CtlMleBottomRow(MleInstance* inst);
 void CtlMleCollapseAt(MleInstance* inst, int32_t delta, int walk);
-// Whether the layout checks are on (word wrap on).
+
+// ---- view: scrolling, scroll bars, hit tests ----
+void CtlMleSetRect(Rect* r, int32_t left, int32_t bottom, int32_t top, int32_t right);
+int CtlMlePtInRect(const Rect* r, int32_t x, int32_t y);
+int CtlMleMarginAt(MleInstance* inst, int32_t x, int32_t y);
+void CtlMleUpdateHScrollBar(MleInstance* inst);
+void CtlMleUpdateVScrollBar(MleInstance* inst);
+int CtlMleVScroll(MleInstance* inst, int32_t pos, uint16_t command);
+int CtlMleHScroll(MleInstance* inst, int32_t pos, uint16_t command);
+int32_t CtlMleFirstChar(MleInstance* inst);
+int CtlMleSetFirstChar(MleInstance* inst, int32_t offset);
+
+// Whether word wrap is on.
 static inline int CtlMleWordWrap(const MleInstance* inst) {
     return (inst->formatFlags & MLE_FMT_WORDWRAP) != 0;
 }

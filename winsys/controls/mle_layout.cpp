@@ -296,6 +296,7 @@ int CtlMleLayoutAll(MleInstance* inst) {
     }
     CtlMleBottomRow(inst);
     inst->formatFlags &= ~MLE_FMT_LAYOUTPENDING;
+    CtlMleUpdateVScrollBar(inst);
     return 1;
 }
 
@@ -401,8 +402,11 @@ void CtlMleFixRows(MleInstance* inst, MleRow* r, int32_t a, int32_t n) {
         else if (s->start == 0 && !IsFirst(s))
             s->line = s->prev->line + 1;
     }
-    if (inst->lastRow) inst->rowCount = inst->lastRow->number + 1;
     CtlMleBottomRow(inst);
+    if (inst->lastRow && inst->rowCount != inst->lastRow->number + 1) {
+        inst->rowCount = inst->lastRow->number + 1;
+        CtlMleUpdateVScrollBar(inst);
+    }
 }
 
 void CtlMleKillLineRows(MleInstance* inst, int32_t line) {
