@@ -189,7 +189,7 @@ struct MleInstance {
     uint32_t formatFlags;
     Rect textRect;
     Rect leftMargin, bottomMargin, rightMargin, topMargin, clientRect, cornerBox;
-    void* clipRegion;
+    uint32_t clipRegion;  // region handle of the presentation space
     int16_t idleLineCount;
     int16_t idleRowCount;
     int32_t lineCount;
@@ -337,6 +337,20 @@ int CtlMleVScroll(MleInstance* inst, int32_t pos, uint16_t command);
 int CtlMleHScroll(MleInstance* inst, int32_t pos, uint16_t command);
 int32_t CtlMleFirstChar(MleInstance* inst);
 int CtlMleSetFirstChar(MleInstance* inst, int32_t offset);
+
+// ---- painting ----
+void CtlMleSetClip(MleInstance* inst, const Rect* rect);
+const char* CtlMleSkipHidden(MleInstance* inst, const char* text, int32_t* count, int32_t* x);
+void CtlMleDrawRun(MleInstance* inst, Point* pt, int32_t count, const char* text);
+void CtlMleDrawRow(MleInstance* inst, const Point* at, MleRow* row, const char* text);
+int CtlMleDrawFrom(MleInstance* inst, MleRow* row, const char* text, int32_t offset);
+void CtlMleInvertRange(MleInstance* inst, const MlePosition* a, const MlePosition* b);
+void CtlMleShowSel(MleInstance* inst);
+void CtlMleHideSel(MleInstance* inst);
+void CtlMleDrawBorder(MleInstance* inst);
+void CtlMleDrawFrame(MleInstance* inst);
+void CtlMleFinishPaint(MleInstance* inst, int full);
+void CtlMlePaint(MleInstance* inst, const Rect* update, int full);
 
 // Whether word wrap is on.
 static inline int CtlMleWordWrap(const MleInstance* inst) {
