@@ -337,6 +337,8 @@ int CtlMleVScroll(MleInstance* inst, int32_t pos, uint16_t command);
 int CtlMleHScroll(MleInstance* inst, int32_t pos, uint16_t command);
 int32_t CtlMleFirstChar(MleInstance* inst);
 int CtlMleSetFirstChar(MleInstance* inst, int32_t offset);
+// Scrolls a position into view: mode 0 by steps, 1 exactly, 2 centred.
+int CtlMleScrollTo(MleInstance* inst, const MlePosition* pos, int mode);
 
 // ---- painting ----
 void CtlMleSetClip(MleInstance* inst, const Rect* rect);

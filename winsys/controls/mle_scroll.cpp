@@ -196,3 +196,65 @@ int CtlMleSetFirstChar(MleInstance* inst, int32_t offset) {
     if (changed) VuInvalidateWindow(inst->window);
     return 1;
 }
+
+int CtlMleScrollTo(MleInstance* inst, const MlePosition* pos, int mode) {
+    Point p;
+    CtlMlePositionPoint(inst, pos, &p);
+    const int32_t r = inst->textRect.right, lh = inst->lineHeight;
+    const int32_t perPage = lh > 0 ? TextHeight(inst) / lh : 1;
+    const bool tall = (inst->formatFlags & MLE_FMT_VERTCHECK) && CtlMleHeightExcess(inst) > 0;
+    const bool wide = (inst->formatFlags & MLE_FMT_HORZCHECK) && !CtlMleWordWrap(inst) &&
+                      CtlMleWidestExcess(inst) > 0;
+    MleRow* top = inst->topRow;
+    int32_t offset = inst->hscroll;
+    bool stepped = false;
+    if (p.y >= inst->textRect.top) {
+        if (tall) return 0;
+        if (mode == 2) {
+            top = StepRows(pos->row, -(perPage / 2));
+        } else if (mode == 1) {
+            top = pos->row;
+        } else {
+            stepped |= CtlMleVScroll(inst, 0, SB_LINEUP) != 0;
+            top = inst->topRow;
+        }
+    } else if (p.y < inst->textRect.bottom + inst->descender) {
+        if (tall) return 0;
+        if (mode == 2) {
+            top = StepRows(pos->row, -(perPage / 2));
+        } else if (mode == 1) {
+            top = StepRows(pos->row, -(perPage > 1 ? perPage - 1 : 0));
+        } else if (p.y - inst->descender + lh <= inst->textRect.bottom) {
+            stepped |= CtlMleVScroll(inst, 0, SB_LINEDOWN) != 0;
+            top = inst->topRow;
+        }
+    }
+    if (p.x >= inst->textRect.right) {
+        if (wide) return stepped;
+        if (mode != 0 || p.x - inst->textRect.right >= r / 3) {
+            offset = p.x + inst->hscroll - r / 2;
+            if (offset > inst->widestRow) offset = inst->widestRow;
+        } else {
+            stepped |= CtlMleHScroll(inst, 0, SB_LINEDOWN) != 0;
+            offset = inst->hscroll;
+        }
+    } else if (p.x < inst->textRect.left) {
+        if (mode != 0 || inst->textRect.left - p.x >= r / 3) {
+            offset = inst->hscroll + p.x - r / 2;
+            if (offset < 0) offset = 0;
+        } else {
+            stepped |= CtlMleHScroll(inst, 0, SB_LINEUP) != 0;
+            offset = inst->hscroll;
+        }
+    }
+    if (mode == 0 && top == inst->topRow && offset == inst->hscroll) return stepped;
+    if (top == inst->topRow && offset == inst->hscroll && !(inst->state & MLE_ST_FULLREPAINT))
+        return stepped;
+    if (top != inst->topRow) inst->state |= MLE_ST_VSCROLLNOTIFY;
+    if (offset != inst->hscroll) inst->state |= MLE_ST_HSCROLLNOTIFY;
+    inst->topRow = top;
+    inst->hscroll = offset;
+    CtlMleBottomRow(inst);
+    if (!(inst->state & MLE_ST_DRAWINGOFF)) VuInvalidateRect(inst->window, &inst->textRect, 0);
+    return 1;
+}

@@ -197,3 +197,53 @@ TEST_F(Scroll, MarginsAreTriedLeftBottomRightTop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Scroll, APositionIsScrolledIntoViewByStepsExactlyOrCentred) {
+    Make(40);  // rows 0-4 in view
+    MlePosition p = {CtlMleRowByNumber(inst, 20), 0};
+    // Exactly: the row ends at the bottom.
+    EXPECT_EQ(CtlMleScrollTo(inst, &p, 1), 1);
+    EXPECT_EQ(inst->topRow->number, 16);
+    EXPECT_TRUE(inst->state & MLE_ST_VSCROLLNOTIFY);
+    // Centred: half a window above the row.
+    p.row = CtlMleRowByNumber(inst, 30);
+    EXPECT_EQ(CtlMleScrollTo(inst, &p, 2), 1);
+    EXPECT_EQ(inst->topRow->number, 28);
+    // A position in view: nothing moves.
+    p.row = CtlMleRowByNumber(inst, 29);
+    EXPECT_EQ(CtlMleScrollTo(inst, &p, 1), 0);
+    EXPECT_EQ(inst->topRow->number, 28);
+    // Above, exactly: the row becomes the top row; by steps: one row up.
+    p.row = CtlMleRowByNumber(inst, 10);
+    EXPECT_EQ(CtlMleScrollTo(inst, &p, 1), 1);
+    EXPECT_EQ(inst->topRow->number, 10);
+    p.row = CtlMleRowByNumber(inst, 8);
+    inst->lastCommand = 0;
+    EXPECT_EQ(CtlMleScrollTo(inst, &p, 0), 1);
+    EXPECT_EQ(inst->topRow->number, 9);
+    // With the vertical check on and the text taller than the format height,
+    // nothing scrolls.
+    inst->formatFlags |= MLE_FMT_VERTCHECK;
+    inst->formatHeight = 50;
+    EXPECT_EQ(CtlMleScrollTo(inst, &p, 1), 0);
+    EXPECT_EQ(inst->topRow->number, 9);
+}
+
+TEST_F(Scroll, APositionRightOfTheViewMovesItByHalfAWindow) {
+    Make(2);
+    inst->widestRow = 1000;
+    // Without a font every character is 0 wide: place the view instead.
+    MlePosition p = {inst->firstRow, 0};
+    inst->hscroll = 300;
+    EXPECT_EQ(CtlMleScrollTo(inst, &p, 1), 1);
+    EXPECT_EQ(inst->hscroll, 0) << "left of the view: back to the start";
+    EXPECT_TRUE(inst->state & MLE_ST_HSCROLLNOTIFY);
+    inst->hscroll = 20;
+    inst->lastCommand = 0;
+    EXPECT_EQ(CtlMleScrollTo(inst, &p, 0), 1);
+    EXPECT_EQ(inst->hscroll, 0) << "a small step left in mode 0";
+}
+
+}  // namespace
