@@ -307,8 +307,10 @@ int CtlMleRewrapLine(MleInstance* inst, MleRow* p, MleLine* line, int32_t d) {
     const bool fresh = d == MLE_ROW_NEW;
     const int32_t cursorRow = inst->cursor.row ? inst->cursor.row->number : 0;
     int changed = 0;
+    int32_t carried = -1;  // the old end of a row whose start was just moved
     for (MleRow* row = p;;) {
-        const int32_t oldEnd = RowEnd(row);
+        const int32_t oldEnd = carried >= 0 ? carried : RowEnd(row);
+        carried = -1;
         const bool added = row->state == MLE_ROW_NEW;
         int32_t width = 0;
         const int32_t b = WrapRow(inst, row, line, x, &width);
@@ -339,6 +341,7 @@ int CtlMleRewrapLine(MleInstance* inst, MleRow* p, MleLine* line, int32_t d) {
                 changed = 1;
             }
             row = row->next;
+            if (row->state != MLE_ROW_NEW) carried = RowEnd(row);
             row->start = (int16_t)b;
             continue;
         }

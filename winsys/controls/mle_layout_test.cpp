@@ -288,6 +288,9 @@ TEST_F(Layout, RewrappingStopsAtTheFirstRowWhoseEndDidNotMove) {
     ASSERT_EQ(CtlMleDeleteRange(inst, 0, 0, 0, 4), 0);
     EXPECT_EQ(CtlMleRewrapLine(inst, inst->firstRow, line, -4), 1);
     EXPECT_EQ(inst->lastRow->state, MLE_ROW_DEAD);
+    // Each row's end moved by 3 bytes against where the edit left it (its
+    // old end less the 4 deleted bytes), the moved starts counted.
+    for (MleRow* r = inst->firstRow; r != inst->lastRow; r = r->next) EXPECT_EQ(r->state, -3);
     CtlMleFixRows(inst, inst->firstRow, 0, 0);
     ExpectPartition();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"aa bb ", "cc dd ", "ee ff\r"}));
