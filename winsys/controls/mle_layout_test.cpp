@@ -13,6 +13,12 @@
 
 namespace {
 
+// A copy: gtest binds references, and the records are packed.
+template <class T>
+T V(T v) {
+    return v;
+}
+
 struct Layout : ::testing::Test {
     MleFontBench b;
     MleInstance* inst = nullptr;
@@ -36,21 +42,21 @@ struct Layout : ::testing::Test {
     void ExpectPartition() {
         int32_t n = 0, line = 0, at = 0;
         for (MleRow* r = inst->firstRow;; r = r->next, n++) {
-            ASSERT_EQ(r->number, n);
+            ASSERT_EQ(V(r->number), n);
             if (r->line != line) {
-                ASSERT_EQ(r->line, line + 1);
-                ASSERT_EQ(at, CtlMleFindLine(inst, line)->length);
+                ASSERT_EQ(V(r->line), line + 1);
+                ASSERT_EQ(at, V(CtlMleFindLine(inst, line)->length));
                 line = r->line, at = 0;
             }
-            ASSERT_EQ(r->start, at);
-            ASSERT_GE(r->length, 1);
+            ASSERT_EQ(V(r->start), at);
+            ASSERT_GE(V(r->length), 1);
             at += r->length;
             if (r->next == r) break;
         }
-        EXPECT_EQ(line, inst->lineCount - 1);
-        EXPECT_EQ(at, inst->lastLine->length);
-        EXPECT_EQ(inst->rowCount, n + 1);
-        EXPECT_EQ(inst->lastRow->number, n);
+        EXPECT_EQ(line, V(inst->lineCount - 1));
+        EXPECT_EQ(at, V(inst->lastLine->length));
+        EXPECT_EQ(V(inst->rowCount), n + 1);
+        EXPECT_EQ(V(inst->lastRow->number), n);
     }
 };
 
@@ -86,7 +92,7 @@ TEST_F(Layout, WrapPositionsOnATableOfTextsAndWidths) {
             ASSERT_TRUE(inst);
             inst->tabWidth = (uint16_t)cw;  // a tab stop would widen the narrow rows
             ASSERT_EQ(CtlMleLayoutAll(inst), 1) << c.text;
-            EXPECT_EQ(Rows(), c.rows) << c.text << " cols " << c.cols << " left " << left;
+            EXPECT_EQ(Rows(), V(c.rows)) << c.text << " cols " << c.cols << " left " << left;
             ExpectPartition();
         }
     }
@@ -118,7 +124,7 @@ TEST_F(Layout, DoubleByteTextWrapsByCharacterWithKinsoku) {
         ASSERT_TRUE(inst);
         inst->tabWidth = 1;
         ASSERT_EQ(CtlMleLayoutAll(inst), 1);
-        EXPECT_EQ(Rows(), c.rows) << c.cols;
+        EXPECT_EQ(Rows(), V(c.rows)) << c.cols;
         ExpectPartition();
     }
 }
@@ -129,14 +135,14 @@ TEST_F(Layout, WordWrapOffMakesOneRowPerLine) {
     ASSERT_TRUE(inst);
     ASSERT_EQ(CtlMleLayoutAll(inst), 1);
     ExpectPartition();
-    ASSERT_EQ(inst->rowCount, inst->lineCount);
+    ASSERT_EQ(V(inst->rowCount), V(inst->lineCount));
     for (MleRow* r = inst->firstRow;; r = r->next) {
-        EXPECT_EQ(r->number, r->line);
+        EXPECT_EQ(V(r->number), V(r->line));
         if (r->next == r) break;
     }
     // The widest row is estimated from the longest line's bytes.
     const int32_t longest = (int32_t)strlen("second, a longer line than the window") + 1;
-    EXPECT_EQ(inst->widestRow, longest * inst->widestChar);
+    EXPECT_EQ(V(inst->widestRow), V(longest * inst->widestChar));
 }
 
 // A plain greedy wrapper: the longest prefix whose width stays below the
@@ -211,7 +217,7 @@ TEST_F(Layout, WrappingMatchesAGreedyWrapperAtManyWidths) {
                     want.push_back(r);
             EXPECT_EQ(Rows(), want) << "seed " << seed << " right " << right;
             if (right == 40) {
-                EXPECT_GT(inst->rowCount, 20) << "narrow rows wrap often";
+                EXPECT_GT(V(inst->rowCount), 20) << "narrow rows wrap often";
             }
         }
     }
@@ -221,8 +227,8 @@ TEST_F(Layout, NarrowWindowWrapsAtTheTabWidth) {
     ASSERT_TRUE(b.Use("Courier", 13));
     inst = b.Make("aaaa bbbb cccc dddd eeee ffff gggg", 0, 10, true);
     ASSERT_TRUE(inst);
-    ASSERT_LT(inst->textRect.right - 2, (int32_t)inst->tabWidth);
-    EXPECT_EQ(CtlMleWrapWidth(inst), inst->tabWidth) << "no earlier usable width";
+    ASSERT_LT(V(inst->textRect.right - 2), V((int32_t)inst->tabWidth));
+    EXPECT_EQ(CtlMleWrapWidth(inst), V(inst->tabWidth)) << "no earlier usable width";
     ASSERT_EQ(CtlMleLayoutAll(inst), 1);
     ExpectPartition();
     // Once a wider width was usable, a narrow window wraps at its own width.
@@ -267,9 +273,9 @@ TEST_F(Layout, RewrappingStopsAtTheFirstRowWhoseEndDidNotMove) {
     MleLine* line = inst->firstLine;
     ASSERT_EQ(CtlMleInsertBytes(inst, 0, 0, "x", 1), 1);
     inst->cursor = {inst->firstRow, 0};
-    EXPECT_EQ(CtlMleRewrapLine(inst, inst->firstRow, line, 1), 1);
-    EXPECT_EQ(inst->firstRow->state, 0);
-    EXPECT_EQ(inst->firstRow->next->state, 0);
+    EXPECT_EQ(V(CtlMleRewrapLine(inst, inst->firstRow, line, 1)), 1);
+    EXPECT_EQ(V(inst->firstRow->state), 0);
+    EXPECT_EQ(V(inst->firstRow->next->state), 0);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"xaa bb ", "cc dd ", "ee ff\r"}));
     ExpectPartition();
     // Three more: row 0 cannot take "bb " any more; the rest re-wraps, a new
@@ -277,7 +283,7 @@ TEST_F(Layout, RewrappingStopsAtTheFirstRowWhoseEndDidNotMove) {
     ASSERT_EQ(CtlMleInsertBytes(inst, 0, 0, "yyy", 3), 3);
     const int added = CtlMleRewrapLine(inst, inst->firstRow, line, 3);
     EXPECT_EQ(added, 1);
-    EXPECT_NE(inst->firstRow->state, 0) << "the row's end moved";
+    EXPECT_NE(V(inst->firstRow->state), 0) << "the row's end moved";
     CtlMleFixRows(inst, inst->firstRow, 0, 0);
     const std::vector<std::string> rewrapped = Rows();
     ExpectPartition();
@@ -286,11 +292,11 @@ TEST_F(Layout, RewrappingStopsAtTheFirstRowWhoseEndDidNotMove) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"yyyxaa ", "bb cc ", "dd ee ", "ff\r"}));
     // Deleting it again kills the row that is no longer needed.
     ASSERT_EQ(CtlMleDeleteRange(inst, 0, 0, 0, 4), 0);
-    EXPECT_EQ(CtlMleRewrapLine(inst, inst->firstRow, line, -4), 1);
-    EXPECT_EQ(inst->lastRow->state, MLE_ROW_DEAD);
+    EXPECT_EQ(V(CtlMleRewrapLine(inst, inst->firstRow, line, -4)), 1);
+    EXPECT_EQ(V(inst->lastRow->state), MLE_ROW_DEAD);
     // Each row's end moved by 3 bytes against where the edit left it (its
     // old end less the 4 deleted bytes), the moved starts counted.
-    for (MleRow* r = inst->firstRow; r != inst->lastRow; r = r->next) EXPECT_EQ(r->state, -3);
+    for (MleRow* r = inst->firstRow; r != inst->lastRow; r = r->next) EXPECT_EQ(V(r->state), -3);
     CtlMleFixRows(inst, inst->firstRow, 0, 0);
     ExpectPartition();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"aa bb ", "cc dd ", "ee ff\r"}));
@@ -302,7 +308,7 @@ TEST_F(Layout, PointsAndPositionsConvertBothWays) {
     inst = b.Make(text, 4, 90, true, 400);
     ASSERT_TRUE(inst);
     ASSERT_EQ(CtlMleLayoutAll(inst), 1);
-    ASSERT_GE(inst->rowCount, 4);
+    ASSERT_GE(V(inst->rowCount), 4);
     const int32_t lh = inst->lineHeight;
     int32_t k = 0, absolute = 0;
     for (MleRow* r = inst->firstRow;; r = r->next, k++) {
@@ -313,18 +319,18 @@ TEST_F(Layout, PointsAndPositionsConvertBothWays) {
             MlePosition pos = {r, (int16_t)o};
             Point p;
             CtlMlePositionPoint(inst, &pos, &p);
-            EXPECT_EQ(p.y, inst->textRect.top - (k + 1) * lh + inst->descender);
+            EXPECT_EQ(V(p.y), V(inst->textRect.top - (k + 1) * lh + inst->descender));
             // Without tabs before it the x is the font's own width of the prefix.
             const std::string prefix(l->text + r->start, (size_t)(o - r->start));
             if (prefix.find('\t') == std::string::npos) {
-                EXPECT_EQ(p.x, inst->textRect.left + Width(prefix)) << o;
+                EXPECT_EQ(V(p.x), V(inst->textRect.left + Width(prefix))) << o;
             }
             MlePosition back;
             CtlMlePointToPosition(inst, p.x, p.y, &back);
-            EXPECT_EQ(back.row, r) << "row " << k << " offset " << o;
-            EXPECT_EQ(back.offset, o) << "row " << k;
+            EXPECT_EQ(V(back.row), r) << "row " << k << " offset " << o;
+            EXPECT_EQ(V(back.offset), o) << "row " << k;
             // Absolute offsets.
-            EXPECT_EQ(CtlMleOffsetOfPosition(inst, r, o), absolute + (o - r->start));
+            EXPECT_EQ(CtlMleOffsetOfPosition(inst, r, o), V(absolute + (o - r->start)));
             if (o == end) break;
             o = CtlMleNextChar(inst->leadTable, l->text, o);
         }
@@ -337,24 +343,24 @@ TEST_F(Layout, PointsAndPositionsConvertBothWays) {
     const int32_t y0 = inst->textRect.top - lh / 2;
     MlePosition p;
     CtlMlePointToPosition(inst, x0 + wW / 2 - 1, y0, &p);
-    EXPECT_EQ(p.offset, 0);
+    EXPECT_EQ(V(p.offset), 0);
     CtlMlePointToPosition(inst, x0 + wW / 2 + 1, y0, &p);
-    EXPECT_EQ(p.offset, 1);
-    EXPECT_EQ(p.row, r0);
+    EXPECT_EQ(V(p.offset), 1);
+    EXPECT_EQ(V(p.row), r0);
     // Past a row's end: the row's end; on a line's last row, before its CR.
     CtlMlePointToPosition(inst, 500, y0, &p);
-    EXPECT_EQ(p.row, r0);
-    EXPECT_EQ(p.offset, r0->start + r0->length);
+    EXPECT_EQ(V(p.row), r0);
+    EXPECT_EQ(V(p.offset), V(r0->start + r0->length));
     // Below the last row: the last row, and the flag says so.
     CtlMlePointToPosition(inst, 500, -300, &p);
-    EXPECT_EQ(p.row, inst->lastRow);
-    EXPECT_EQ(p.offset, inst->lastLine->length - 1);
+    EXPECT_EQ(V(p.row), V(inst->lastRow));
+    EXPECT_EQ(V(p.offset), V(inst->lastLine->length - 1));
     EXPECT_TRUE(inst->state & MLE_ST_BELOWLAST);
     CtlMlePointToPosition(inst, 0, y0, &p);
     EXPECT_FALSE(inst->state & MLE_ST_BELOWLAST);
     // Above the first row: the first row.
     CtlMlePointToPosition(inst, x0, 500, &p);
-    EXPECT_EQ(p.row, inst->firstRow);
+    EXPECT_EQ(V(p.row), V(inst->firstRow));
 }
 
 TEST_F(Layout, OffsetsInsideADoubleByteCharacterMapToItsFirstByte) {
@@ -369,8 +375,8 @@ TEST_F(Layout, OffsetsInsideADoubleByteCharacterMapToItsFirstByte) {
     for (const auto& c : cases) {
         int16_t o;
         MleRow* r = CtlMlePositionOfOffset(inst, c.offset, &o);
-        EXPECT_EQ(r->line, c.line) << c.offset;
-        EXPECT_EQ(o, c.lineOffset) << c.offset;
+        EXPECT_EQ(V(r->line), V(c.line)) << c.offset;
+        EXPECT_EQ(o, V(c.lineOffset)) << c.offset;
     }
 }
 
@@ -389,18 +395,18 @@ TEST_F(Layout, LayoutKeepsTheCursorAnchorAndTopByOffset) {
     inst->textRect.right = RightFor(0, 6, cw);
     ASSERT_EQ(CtlMleLayoutAll(inst), 1);
     ExpectPartition();
-    EXPECT_EQ(CtlMleOffsetOfPosition(inst, inst->cursor.row, inst->cursor.offset), 13);
-    EXPECT_EQ(CtlMleOffsetOfPosition(inst, inst->anchor.row, inst->anchor.offset), 4);
+    EXPECT_EQ(V(CtlMleOffsetOfPosition(inst, inst->cursor.row, inst->cursor.offset)), 13);
+    EXPECT_EQ(V(CtlMleOffsetOfPosition(inst, inst->anchor.row, inst->anchor.offset)), 4);
     // The top row is the one that holds the old top row's first byte.
-    EXPECT_EQ(CtlMleOffsetOfPosition(inst, inst->topRow, inst->topRow->start), 6);
+    EXPECT_EQ(V(CtlMleOffsetOfPosition(inst, inst->topRow, inst->topRow->start)), 6);
     // Fewer rows than before: the leftovers went back to the cache.
     const int16_t idle = inst->idleRowCount;
     inst->textRect.right = 300;
     ASSERT_EQ(CtlMleLayoutAll(inst), 1);
-    EXPECT_EQ(inst->rowCount, 1);
-    EXPECT_GT(inst->idleRowCount, idle);
-    EXPECT_EQ(inst->cursor.row, inst->firstRow);
-    EXPECT_EQ(inst->topRow, inst->firstRow);
+    EXPECT_EQ(V(inst->rowCount), 1);
+    EXPECT_GT(V(inst->idleRowCount), idle);
+    EXPECT_EQ(V(inst->cursor.row), V(inst->firstRow));
+    EXPECT_EQ(V(inst->topRow), V(inst->firstRow));
 }
 
 TEST_F(Layout, TabsMoveToTheNextStop) {
@@ -408,16 +414,16 @@ TEST_F(Layout, TabsMoveToTheNextStop) {
     inst = b.Make("", 0, 300, false);
     ASSERT_TRUE(inst);
     const int32_t tab = inst->tabWidth, cw = Width("m");
-    EXPECT_EQ(tab, 8 * inst->widestChar);
+    EXPECT_EQ(tab, V(8 * inst->widestChar));
     EXPECT_EQ(CtlMleTextWidth(inst, "\t", 1), tab);
     EXPECT_EQ(CtlMleTextWidth(inst, "ab\t", 3), tab);
     EXPECT_EQ(CtlMleTextWidth(inst, "ab\tc", 4), tab + cw);
     EXPECT_EQ(CtlMleTextWidth(inst, "\t\t", 2), 2 * tab);
     std::string eight(8, 'm');
-    EXPECT_EQ(CtlMleTextWidth(inst, (eight + "\t").data(), 9), tab * (8 * cw / tab + 1));
+    EXPECT_EQ(V(CtlMleTextWidth(inst, (eight + "\t").data(), 9)), tab * (8 * cw / tab + 1));
     // Runs longer than one text query are measured in pieces.
     std::string longRun(1500, 'm');
-    EXPECT_EQ(CtlMleRunWidth(inst, longRun.data(), 1500), 1500 * cw);
+    EXPECT_EQ(V(CtlMleRunWidth(inst, longRun.data(), 1500)), 1500 * cw);
 }
 
 TEST_F(Layout, RowLookupsAndBottomRow) {
@@ -429,35 +435,35 @@ TEST_F(Layout, RowLookupsAndBottomRow) {
     inst->textRect.top = 3 * inst->lineHeight + 1;
     ASSERT_EQ(CtlMleLayoutAll(inst), 1);
     // Rows: "aa ", "bb ", "cc\r", "d\r", "ee ", "ff ", "gg ", "hh\r".
-    ASSERT_EQ(inst->rowCount, 8);
-    EXPECT_EQ(CtlMleLineFirstRow(inst, 2)->number, 4);
-    EXPECT_EQ(CtlMleLineFirstRow(inst, 9)->number, 4);
-    EXPECT_EQ(CtlMleRowOfLineOffset(inst, 2, 3)->number, 4) << "a row boundary: the earlier row";
-    EXPECT_EQ(CtlMleRowOfLineOffset(inst, 2, 4)->number, 5);
-    EXPECT_EQ(CtlMleRowByNumber(inst, 6)->number, 6);
-    EXPECT_EQ(CtlMleRowByNumber(inst, -1), inst->firstRow);
-    EXPECT_EQ(CtlMleRowByNumber(inst, 40), inst->lastRow);
-    EXPECT_EQ(CtlMleNextLineRow(inst->firstRow)->number, 3);
-    EXPECT_EQ(CtlMleLastRowOfLine(inst->firstRow)->number, 2);
+    ASSERT_EQ(V(inst->rowCount), 8);
+    EXPECT_EQ(V(CtlMleLineFirstRow(inst, 2)->number), 4);
+    EXPECT_EQ(V(CtlMleLineFirstRow(inst, 9)->number), 4);
+    EXPECT_EQ(V(CtlMleRowOfLineOffset(inst, 2, 3)->number), 4) << "a row boundary: the earlier row";
+    EXPECT_EQ(V(CtlMleRowOfLineOffset(inst, 2, 4)->number), 5);
+    EXPECT_EQ(V(CtlMleRowByNumber(inst, 6)->number), 6);
+    EXPECT_EQ(CtlMleRowByNumber(inst, -1), V(inst->firstRow));
+    EXPECT_EQ(CtlMleRowByNumber(inst, 40), V(inst->lastRow));
+    EXPECT_EQ(V(CtlMleNextLineRow(inst->firstRow)->number), 3);
+    EXPECT_EQ(V(CtlMleLastRowOfLine(inst->firstRow)->number), 2);
     // Three whole rows fit; the fourth is cut off and is the bottom row.
-    EXPECT_EQ(CtlMleBottomRow(inst)->number, 3);
+    EXPECT_EQ(V(CtlMleBottomRow(inst)->number), 3);
     inst->topRow = CtlMleRowByNumber(inst, 6);
-    EXPECT_EQ(CtlMleBottomRow(inst), inst->lastRow);
+    EXPECT_EQ(CtlMleBottomRow(inst), V(inst->lastRow));
     // Positions compare by row, then offset.
     MlePosition a = {CtlMleRowByNumber(inst, 1), 4}, c = {CtlMleRowByNumber(inst, 1), 3};
     EXPECT_EQ(CtlMleComparePos(&a, &c), 1);
     EXPECT_EQ(CtlMleComparePos(&c, &a), 0);
     CtlMleOrderPos(&a, &c);
-    EXPECT_EQ(a.offset, 3);
+    EXPECT_EQ(V(a.offset), 3);
     EXPECT_FALSE(CtlMleSamePos(&a, &c));
     // Collapsing moves the cursor within its line.
     inst->cursor = {inst->firstRow, 1};
     CtlMleCollapseAt(inst, 4, 1);
-    EXPECT_EQ(inst->cursor.row->number, 1);
-    EXPECT_EQ(inst->cursor.offset, 5);
+    EXPECT_EQ(V(inst->cursor.row->number), 1);
+    EXPECT_EQ(V(inst->cursor.offset), 5);
     EXPECT_TRUE(CtlMleSamePos(&inst->cursor, &inst->anchor));
     CtlMleCollapseAt(inst, -2, 0);
-    EXPECT_EQ(inst->cursor.row->number, 0) << "offset 3 is the end of row 0";
+    EXPECT_EQ(V(inst->cursor.row->number), 0) << "offset 3 is the end of row 0";
 }
 
 TEST_F(Layout, ExcessMeasures) {
@@ -472,7 +478,7 @@ TEST_F(Layout, ExcessMeasures) {
     inst->formatWidth = 20 * cw;
     EXPECT_EQ(CtlMleWidestExcess(inst), 0);
     inst->formatHeight = inst->lineHeight;
-    EXPECT_EQ(CtlMleHeightExcess(inst), inst->lineHeight);
+    EXPECT_EQ(CtlMleHeightExcess(inst), V(inst->lineHeight));
 }
 
 }  // namespace

@@ -13,6 +13,12 @@
 
 namespace {
 
+// A copy: gtest binds references, and the records are packed.
+template <class T>
+T V(T v) {
+    return v;
+}
+
 std::vector<MleOverflowInfo>& Overflows() {
     static std::vector<MleOverflowInfo> v;
     return v;
@@ -39,7 +45,7 @@ struct Lines : ::testing::Test {
     void TearDown() override { Drop(); }
     void Drop() {
         if (inst) {
-            EXPECT_EQ(CtlMleStoreDestroy(inst->store.segHead, 0), 1);
+            EXPECT_EQ(V(CtlMleStoreDestroy(inst->store.segHead, 0)), 1);
         }
         inst = nullptr;
     }
@@ -89,25 +95,25 @@ TEST_F(Lines, InitialTextSplitsAtEveryKindOfLineEnd) {
     };
     for (const auto& c : cases) {
         Make(c.text);
-        EXPECT_EQ(Dump(), c.lines) << c.text;
-        EXPECT_EQ(inst->textLength - 1, c.reported) << c.text;
-        EXPECT_EQ(inst->lineCount, (int32_t)c.lines.size());
-        EXPECT_EQ(inst->lastLine->number, inst->lineCount - 1);
-        EXPECT_EQ(inst->cachedLine, inst->firstLine);
+        EXPECT_EQ(Dump(), V(c.lines)) << c.text;
+        EXPECT_EQ(V(inst->textLength - 1), V(c.reported)) << c.text;
+        EXPECT_EQ(V(inst->lineCount), V((int32_t)c.lines.size()));
+        EXPECT_EQ(V(inst->lastLine->number), V(inst->lineCount - 1));
+        EXPECT_EQ(V(inst->cachedLine), V(inst->firstLine));
     }
     // The LF of a CR LF stays owned by its line.
     Make("abc\r\ndef");
-    EXPECT_EQ(inst->firstLine->capacity, 5);
-    EXPECT_EQ(inst->firstLine->length, 4);
+    EXPECT_EQ(V(inst->firstLine->capacity), 5);
+    EXPECT_EQ(V(inst->firstLine->length), 4);
 }
 
 TEST_F(Lines, InitialTextOverTheLimitStartsEmpty) {
     Make("abcdef", 4);
     EXPECT_EQ(Dump(), std::vector<std::string>{"\r"});
-    ASSERT_EQ(Overflows().size(), 1u);
-    EXPECT_EQ(Overflows()[0].errors, 0x20u);
-    EXPECT_EQ(Overflows()[0].bytes, 7 - 4);  // the terminating zero counted
-    EXPECT_EQ(inst->textLimit, 4);
+    ASSERT_EQ(V(Overflows().size()), 1u);
+    EXPECT_EQ(V(Overflows()[0].errors), 0x20u);
+    EXPECT_EQ(V(Overflows()[0].bytes), 7 - 4);  // the terminating zero counted
+    EXPECT_EQ(V(inst->textLimit), 4);
     Overflows().clear();
     Make("abc", 4);
     EXPECT_TRUE(Overflows().empty());
@@ -119,18 +125,18 @@ TEST_F(Lines, InitialTextTooLongForSixteenBitsIsRefusedWhole) {
     // fit a line's signed length.
     Make(std::string(70000, 'a'));
     EXPECT_EQ(Dump(), std::vector<std::string>{"\r"});
-    ASSERT_EQ(Overflows().size(), 1u);
-    EXPECT_EQ(Overflows()[0].errors, 0x08u);
+    ASSERT_EQ(V(Overflows().size()), 1u);
+    EXPECT_EQ(V(Overflows()[0].errors), 0x08u);
     Overflows().clear();
     Make(std::string(40000, 'a') + "\r\nb");
     EXPECT_EQ(Dump(), std::vector<std::string>{"\r"});
-    ASSERT_EQ(Overflows().size(), 1u);
+    ASSERT_EQ(V(Overflows().size()), 1u);
     // Lines up to the cap are taken.
     Overflows().clear();
     Make(std::string(32765, 'a') + "\r\n" + std::string(20000, 'b'));
     EXPECT_TRUE(Overflows().empty());
-    ASSERT_EQ(inst->lineCount, 2);
-    EXPECT_EQ(inst->firstLine->length, 32766);
+    ASSERT_EQ(V(inst->lineCount), 2);
+    EXPECT_EQ(V(inst->firstLine->length), 32766);
 }
 
 TEST_F(Lines, CharacterRules) {
@@ -159,7 +165,7 @@ TEST_F(Lines, CharacterRules) {
     for (const auto& r : ranges) {
         CtlMleLeadRanges(r.cp, lead);
         for (int b = 0; b < 256; b++)
-            EXPECT_EQ(lead[b], b >= r.lo && b <= r.hi) << r.cp << " " << b;
+            EXPECT_EQ(lead[b], V(b >= r.lo && b <= r.hi)) << r.cp << " " << b;
     }
     CtlMleLeadRanges(932, lead);
     for (int b = 0; b < 256; b++)
@@ -180,12 +186,9 @@ TEST_F(Lines, ScanLineLfKeepsCrAsText) {
 TEST_F(Lines, FindingTheFirstLastAndCachedLineNeverWalks) {
     Make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
     MleLine* l5 = Line(5);
-    ASSERT_EQ(l5->number, 5);
-    EXPECT_EQ(inst->cachedLine, l5);
-    // Break the links of the lines in between: a walk would go astray.
-    std::vector<std::pair<MleLine*, MleLine*>> saved;
-    for (MleLine* l = inst->firstLine->next; l != inst->lastLine; l = l->next)
-        saved.push_back({l, l->next});
+    ASSERT_EQ(V(l5->number), 5);
+    EXPECT_EQ(V(inst->cachedLine), l5);
+    // Break the links from the two ends: a walk from them would go astray.
     MleLine* first = inst->firstLine;
     MleLine* last = inst->lastLine;
     MleLine* l1 = first->next;
@@ -201,8 +204,8 @@ TEST_F(Lines, FindingTheFirstLastAndCachedLineNeverWalks) {
     first->next = l1;
     last->prev = l8;
     // Every number is found, walking from the nearest known line.
-    for (int32_t n = 0; n < 10; n++) EXPECT_EQ(Line(n)->number, n);
-    for (int32_t n = 9; n >= 0; n -= 3) EXPECT_EQ(Line(n)->number, n);
+    for (int32_t n = 0; n < 10; n++) EXPECT_EQ(V(Line(n)->number), n);
+    for (int32_t n = 9; n >= 0; n -= 3) EXPECT_EQ(V(Line(n)->number), n);
 }
 
 TEST_F(Lines, InsertLineAppendsItsOwnLineEnd) {
@@ -214,38 +217,39 @@ TEST_F(Lines, InsertLineAppendsItsOwnLineEnd) {
     char t3[] = "r\r";
     ASSERT_EQ(CtlMleInsertLine(inst, 0, t3, 2, 0), 1);
     EXPECT_EQ(Dump(), (std::vector<std::string>{"a\r", "r\r", "xy\r", "b\r", "pq\r"}));
-    EXPECT_EQ(inst->lineCount, 5);
-    EXPECT_EQ(inst->lastLine->number, 4);
-    EXPECT_EQ(inst->textLength, 2 + 2 + 3 + 2 + 3);
+    EXPECT_EQ(V(inst->lineCount), 5);
+    EXPECT_EQ(V(inst->lastLine->number), 4);
+    EXPECT_EQ(V(inst->textLength), 2 + 2 + 3 + 2 + 3);
     // Taking the buffer over: the line's text is the caller's block.
     char* own = (char*)CtlMleStoreAlloc(4, &inst->store, 0);
     memcpy(own, "zzz", 3);
     ASSERT_EQ(CtlMleInsertLine(inst, 4, own, 3, 1), 1);
-    EXPECT_EQ(inst->lastLine->text, own);
-    EXPECT_EQ(inst->lastLine->length, 4);
-    EXPECT_EQ(inst->lastLine->capacity, 4);
+    EXPECT_EQ(V(inst->lastLine->text), own);
+    EXPECT_EQ(V(inst->lastLine->length), 4);
+    EXPECT_EQ(V(inst->lastLine->capacity), 4);
 }
 
 TEST_F(Lines, InsertBytesGrowsWithSlackAndStopsAtTheCap) {
     Make("abc");
     ASSERT_EQ(CtlMleInsertBytes(inst, 0, 1, "XY", 2), 2);
     EXPECT_EQ(Dump(), std::vector<std::string>{"aXYbc\r"});
-    EXPECT_EQ(inst->firstLine->capacity, 6 + 1 + 80);
-    EXPECT_EQ(inst->textLength, 6);
+    EXPECT_EQ(V(inst->firstLine->capacity), 6 + 1 + 80);
+    EXPECT_EQ(V(inst->textLength), 6);
     EXPECT_EQ(CtlMleInsertBytes(inst, 0, 1, "Z", 0), 0);
     EXPECT_EQ(CtlMleInsertBytes(inst, 0, 6, "Z", 1), 0) << "past the line end";
     // Grow to 32700 bytes: the capacity is exactly the cap, not 32700 + 80.
     std::string big(32700 - 6, 'q');
-    ASSERT_EQ(CtlMleInsertBytes(inst, 0, 0, big.data(), (int32_t)big.size()), (int32_t)big.size());
-    EXPECT_EQ(inst->firstLine->length, 32700);
-    EXPECT_EQ(inst->firstLine->capacity, 32767);
+    ASSERT_EQ(V(CtlMleInsertBytes(inst, 0, 0, big.data(), (int32_t)big.size())),
+              V((int32_t)big.size()));
+    EXPECT_EQ(V(inst->firstLine->length), 32700);
+    EXPECT_EQ(V(inst->firstLine->capacity), 32767);
     // Up to 32766 bytes (its CR counted) a line takes more; beyond, nothing.
     std::string more(66, 'r');
-    ASSERT_EQ(CtlMleInsertBytes(inst, 0, 0, more.data(), 66), 66);
-    EXPECT_EQ(inst->firstLine->length, 32766);
+    ASSERT_EQ(V(CtlMleInsertBytes(inst, 0, 0, more.data(), 66)), 66);
+    EXPECT_EQ(V(inst->firstLine->length), 32766);
     EXPECT_EQ(CtlMleInsertBytes(inst, 0, 0, "s", 1), 0);
-    EXPECT_EQ(inst->firstLine->length, 32766);
-    EXPECT_EQ(inst->textLength, 32766);
+    EXPECT_EQ(V(inst->firstLine->length), 32766);
+    EXPECT_EQ(V(inst->textLength), 32766);
 }
 
 TEST_F(Lines, LongInsertsAreRefusedBeforeAnyBufferIsSized) {
@@ -255,17 +259,17 @@ TEST_F(Lines, LongInsertsAreRefusedBeforeAnyBufferIsSized) {
     // buffer and would write 64 KB past it.
     for (int32_t n : {65541, 70000, 32763, 1 << 20}) {
         std::string paste((size_t)n, 'p');
-        EXPECT_EQ(CtlMleInsertBytes(inst, 0, 1, paste.data(), n), 0) << n;
+        EXPECT_EQ(V(CtlMleInsertBytes(inst, 0, 1, paste.data(), n)), 0) << n;
         EXPECT_EQ(Dump(), before);
-        EXPECT_EQ(inst->firstLine->capacity, 4);
-        EXPECT_EQ(inst->textLength, 4);
+        EXPECT_EQ(V(inst->firstLine->capacity), 4);
+        EXPECT_EQ(V(inst->textLength), 4);
     }
     std::string fits(32762, 'p');
-    EXPECT_EQ(CtlMleInsertBytes(inst, 0, 1, fits.data(), 32762), 32762);
+    EXPECT_EQ(V(CtlMleInsertBytes(inst, 0, 1, fits.data(), 32762)), 32762);
     // A new line of more than 32766 bytes is refused too.
     std::string line(40000, 'L');
-    EXPECT_EQ(CtlMleInsertLine(inst, 0, line.data(), 40000, 0), 0);
-    EXPECT_EQ(inst->lineCount, 1);
+    EXPECT_EQ(V(CtlMleInsertLine(inst, 0, line.data(), 40000, 0)), 0);
+    EXPECT_EQ(V(inst->lineCount), 1);
 }
 
 TEST_F(Lines, JoiningTwoLongLinesKeepsTheCap) {
@@ -275,17 +279,17 @@ TEST_F(Lines, JoiningTwoLongLinesKeepsTheCap) {
     // Deleting the line end between them would make a 40001-byte line.
     EXPECT_EQ(CtlMleDeleteRange(inst, 0, 20000, 1, 0), 0);
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(inst->textLength, length);
+    EXPECT_EQ(V(inst->textLength), length);
     // Nor across a middle line: the middle line is not emptied either.
     Make(std::string(20000, 'a') + "\nm\n" + std::string(20000, 'b'));
     const std::vector<std::string> three = Dump();
     EXPECT_EQ(CtlMleDeleteRange(inst, 0, 20000, 2, 0), 0);
     EXPECT_EQ(Dump(), three);
-    EXPECT_EQ(inst->textLength, 20001 + 2 + 20001);
+    EXPECT_EQ(V(inst->textLength), 20001 + 2 + 20001);
     Make(std::string(20000, 'a') + "\n" + std::string(20000, 'b'));
     EXPECT_EQ(CtlMleDeleteRange(inst, 0, 12000, 1, 0), 1);
-    EXPECT_EQ(inst->firstLine->length, 12000 + 20001);
-    EXPECT_LE(inst->firstLine->capacity, 32767);
+    EXPECT_EQ(V(inst->firstLine->length), 12000 + 20001);
+    EXPECT_LE(V(inst->firstLine->capacity), 32767);
 }
 
 TEST_F(Lines, DeletingAcrossLinesJoinsAndRenumbers) {
@@ -296,21 +300,21 @@ TEST_F(Lines, DeletingAcrossLinesJoinsAndRenumbers) {
     CtlMleRemoveEmptiedLines(inst, 2, 5);
     EXPECT_EQ(Dump(),
               (std::vector<std::string>{"line0\r", "line1\r", "linne5\r", "line6\r", "line7\r"}));
-    EXPECT_EQ(inst->lineCount, 5);
+    EXPECT_EQ(V(inst->lineCount), 5);
     int32_t n = 0, total = 0;
     for (MleLine* l = inst->firstLine;; l = l->next, n++) {
-        EXPECT_EQ(l->number, n);
+        EXPECT_EQ(V(l->number), n);
         total += l->length;
         if (l->next == l) break;
     }
-    EXPECT_EQ(total, inst->textLength);
-    EXPECT_EQ(inst->lastLine->number, 4);
+    EXPECT_EQ(total, V(inst->textLength));
+    EXPECT_EQ(V(inst->lastLine->number), 4);
     // To the end of the text: the start line becomes the last.
     ASSERT_EQ(CtlMleDeleteRange(inst, 3, 2, 4, 5), 1);
     CtlMleRemoveEmptiedLines(inst, 3, 4);
     EXPECT_EQ(Dump(), (std::vector<std::string>{"line0\r", "line1\r", "linne5\r", "li\r"}));
-    EXPECT_EQ(inst->lastLine->number, 3);
-    EXPECT_EQ(inst->lineCount, 4);
+    EXPECT_EQ(V(inst->lastLine->number), 3);
+    EXPECT_EQ(V(inst->lineCount), 4);
     // Within one line.
     ASSERT_EQ(CtlMleDeleteRange(inst, 0, 1, 0, 3), 0);
     EXPECT_EQ(Dump()[0], "le0\r");
@@ -358,13 +362,14 @@ TEST_F(Lines, RandomEditsMatchAPlainModel) {
                 if (run.empty() || len + (int32_t)run.size() + 1 > 32767) {
                     ASSERT_EQ(got, 0) << seed << " " << step;
                 } else {
-                    ASSERT_EQ(got, (int32_t)run.size()) << seed << " " << step;
+                    ASSERT_EQ(got, V((int32_t)run.size())) << seed << " " << step;
                     m.lines[(size_t)a].insert((size_t)o, run);
                 }
             } else if (op < 6) {
                 std::string run = RandomRun(rng, 30);
                 std::string withEnd = run + (rng() % 3 == 0 ? "\n" : rng() % 2 ? "\r" : "");
-                ASSERT_EQ(CtlMleInsertLine(inst, a, withEnd.data(), (int32_t)withEnd.size(), 0), 1);
+                ASSERT_EQ(V(CtlMleInsertLine(inst, a, withEnd.data(), (int32_t)withEnd.size(), 0)),
+                          1);
                 m.lines.insert(m.lines.begin() + a + 1, run);
             } else {
                 const int32_t c = a + (int32_t)(rng() % std::min<size_t>(4, m.lines.size() - a));
@@ -385,26 +390,26 @@ TEST_F(Lines, RandomEditsMatchAPlainModel) {
                 }
             }
             // The list against the model.
-            ASSERT_EQ(inst->lineCount, (int32_t)m.lines.size()) << seed << " " << step;
+            ASSERT_EQ(V(inst->lineCount), V((int32_t)m.lines.size())) << seed << " " << step;
             int32_t n = 0, total = 0;
             MleLine* prev = inst->firstLine;
-            ASSERT_EQ(prev->prev, prev);
+            ASSERT_EQ(V(prev->prev), prev);
             for (MleLine* l = inst->firstLine;; l = l->next, n++) {
-                ASSERT_EQ(l->number, n);
-                ASSERT_EQ(std::string(l->text, (size_t)l->length), m.lines[(size_t)n] + "\r")
+                ASSERT_EQ(V(l->number), n);
+                ASSERT_EQ(V(std::string(l->text, (size_t)l->length)), V(m.lines[(size_t)n] + "\r"))
                     << seed << " " << step << " line " << n;
-                ASSERT_GE(l->capacity, l->length);
-                ASSERT_LE(l->length, 32766);
+                ASSERT_GE(V(l->capacity), V(l->length));
+                ASSERT_LE(V(l->length), 32766);
                 if (n) {
-                    ASSERT_EQ(l->prev, prev);
+                    ASSERT_EQ(V(l->prev), prev);
                 }
                 prev = l;
                 total += l->length;
                 if (l->next == l) break;
             }
-            ASSERT_EQ(inst->lastLine, prev);
-            ASSERT_EQ(inst->textLength, total);
-            ASSERT_EQ(CtlMleFindLine(inst, inst->cachedLine->number), inst->cachedLine);
+            ASSERT_EQ(V(inst->lastLine), prev);
+            ASSERT_EQ(V(inst->textLength), total);
+            ASSERT_EQ(V(CtlMleFindLine(inst, inst->cachedLine->number)), V(inst->cachedLine));
         }
     }
 }

@@ -12,6 +12,12 @@
 
 namespace {
 
+// A copy: gtest binds references, and the records are packed.
+template <class T>
+T V(T v) {
+    return v;
+}
+
 struct Paint : ::testing::Test {
     MleFontBench b;
     MleInstance* inst = nullptr;
@@ -64,7 +70,7 @@ TEST_F(Paint, RowsAreDrawnAsTheFontDrawsTheirText) {
         "The quick brown fox jumps over the lazy dog.\nSecond line\n\nFourth, with "
         "\x93\xFA\x96\x7B\x8C\xEA text",
         true);
-    ASSERT_GE(inst->rowCount, 5);
+    ASSERT_GE(V(inst->rowCount), 5);
     g_test_display.Clear(0x55);
     CtlMlePaint(inst, &inst->textRect, 0);
     std::vector<uint8_t> painted = Pixels();
@@ -90,12 +96,12 @@ TEST_F(Paint, RowsScrolledFarRightSkipTheirHiddenStart) {
     // The skipped text starts at the first character that reaches the view.
     int32_t count = (int32_t)line.size(), x = inst->textRect.left - 900;
     const char* from = CtlMleSkipHidden(inst, line.c_str(), &count, &x);
-    EXPECT_GT(from, line.c_str());
-    EXPECT_EQ(count, (int32_t)(line.size() - (size_t)(from - line.c_str())));
-    EXPECT_LE(x, inst->textRect.left);
+    EXPECT_GT(from, V(line.c_str()));
+    EXPECT_EQ(count, V((int32_t)(line.size() - (size_t)(from - line.c_str()))));
+    EXPECT_LE(x, V(inst->textRect.left));
     const int32_t skipped = (int32_t)(from - line.c_str());
-    EXPECT_EQ(x, inst->textRect.left - 900 + FontTextWidth(b.ps, skipped, line.c_str()));
-    EXPECT_GT(x + FontTextWidth(b.ps, 1, from), inst->textRect.left);
+    EXPECT_EQ(x, V(inst->textRect.left - 900 + FontTextWidth(b.ps, skipped, line.c_str())));
+    EXPECT_GT(V(x + FontTextWidth(b.ps, 1, from)), V(inst->textRect.left));
 }
 
 TEST_F(Paint, SelectionOverThreeRowsInvertsThreeRectanglesAndBack) {
@@ -156,7 +162,7 @@ TEST_F(Paint, DrawingFromAnOffsetRedrawsTheRestOfTheRow) {
     Rect dirt = {x4, inst->textRect.top - inst->lineHeight, inst->textRect.right,
                  inst->textRect.top};
     GfxFillRect(b.ps, &dirt, 0x77);
-    EXPECT_EQ(CtlMleDrawFrom(inst, r0, inst->firstLine->text, 4), 1);
+    EXPECT_EQ(V(CtlMleDrawFrom(inst, r0, inst->firstLine->text, 4)), 1);
     EXPECT_EQ(Pixels(), plain);
 }
 

@@ -12,6 +12,12 @@
 
 namespace {
 
+// A copy: gtest binds references, and the records are packed.
+template <class T>
+T V(T v) {
+    return v;
+}
+
 struct Scroll : ::testing::Test {
     BareSpine spine;
     VuHandle owner = 0, control = 0, vbar = 0, hbar = 0;
@@ -25,7 +31,7 @@ struct Scroll : ::testing::Test {
     }
     void TearDown() override {
         if (inst) {
-            EXPECT_EQ(CtlMleStoreDestroy(inst->store.segHead, 0), 1);
+            EXPECT_EQ(V(CtlMleStoreDestroy(inst->store.segHead, 0)), 1);
         }
     }
     // n lines "line k" with a 10-pixel line height and 7-pixel characters;
@@ -70,39 +76,39 @@ struct Scroll : ::testing::Test {
 TEST_F(Scroll, LineDownMovesOneRowThenTwoWhileHeld) {
     Make(20);
     EXPECT_EQ(CtlMleVScroll(inst, 0, 2), 1);
-    EXPECT_EQ(inst->topRow->number, 1);
+    EXPECT_EQ(V(inst->topRow->number), 1);
     EXPECT_EQ(CtlMleVScroll(inst, 0, 2), 1);
-    EXPECT_EQ(inst->topRow->number, 3);
+    EXPECT_EQ(V(inst->topRow->number), 3);
     EXPECT_EQ(CtlMleVScroll(inst, 0, 2), 1);
-    EXPECT_EQ(inst->topRow->number, 5);
+    EXPECT_EQ(V(inst->topRow->number), 5);
     // Released (end of scroll), then pressed again: one row.
     EXPECT_EQ(CtlMleVScroll(inst, 0, 7), 0);
     EXPECT_EQ(CtlMleVScroll(inst, 0, 2), 1);
-    EXPECT_EQ(inst->topRow->number, 6);
+    EXPECT_EQ(V(inst->topRow->number), 6);
     EXPECT_EQ(CtlMleVScroll(inst, 0, 1), 1);
-    EXPECT_EQ(inst->topRow->number, 5);
+    EXPECT_EQ(V(inst->topRow->number), 5);
     EXPECT_EQ(CtlMleVScroll(inst, 0, 1), 1);
-    EXPECT_EQ(inst->topRow->number, 3);
+    EXPECT_EQ(V(inst->topRow->number), 3);
     EXPECT_TRUE(inst->state & MLE_ST_VSCROLLNOTIFY);
-    EXPECT_EQ(inst->repaintAll, 1);
+    EXPECT_EQ(V(inst->repaintAll), 1);
 }
 
 TEST_F(Scroll, PagesAndTheSlider) {
     Make(20);  // five rows in view; the bottom row is the first beyond them
-    EXPECT_EQ(inst->bottomRow->number, 5);
+    EXPECT_EQ(V(inst->bottomRow->number), 5);
     EXPECT_EQ(CtlMleVScroll(inst, 0, 4), 1);
-    EXPECT_EQ(inst->topRow->number, 5) << "the bottom row becomes the top row";
+    EXPECT_EQ(V(inst->topRow->number), 5) << "the bottom row becomes the top row";
     EXPECT_EQ(CtlMleVScroll(inst, 0, 3), 1);
-    EXPECT_EQ(inst->topRow->number, 0);
+    EXPECT_EQ(V(inst->topRow->number), 0);
     EXPECT_EQ(CtlMleVScroll(inst, 0, 3), 0) << "nothing above the first row";
     EXPECT_EQ(CtlMleVScroll(inst, 0, 1), 0);
     EXPECT_EQ(CtlMleVScroll(inst, 500, 6), 1);
-    EXPECT_EQ(inst->topRow->number, 10);
+    EXPECT_EQ(V(inst->topRow->number), 10);
     EXPECT_EQ(CtlMleVScroll(inst, 1000, 6), 1);
-    EXPECT_EQ(inst->topRow, inst->lastRow);
+    EXPECT_EQ(V(inst->topRow), V(inst->lastRow));
     EXPECT_EQ(CtlMleVScroll(inst, 0, 2), 0) << "nothing below the last row";
     EXPECT_EQ(CtlMleVScroll(inst, 0, 5), 0);
-    EXPECT_EQ(inst->lastCommand, 5);
+    EXPECT_EQ(V(inst->lastCommand), 5);
 }
 
 TEST_F(Scroll, HorizontalStepsAreAThirdOfTheRightEdgeAndPagesTheWidth) {
@@ -110,16 +116,16 @@ TEST_F(Scroll, HorizontalStepsAreAThirdOfTheRightEdgeAndPagesTheWidth) {
     inst->widestRow = 200;
     EXPECT_EQ(CtlMleHScroll(inst, 0, 1), 0) << "already at the left";
     EXPECT_EQ(CtlMleHScroll(inst, 0, 2), 1);
-    EXPECT_EQ(inst->hscroll, 92 / 3);
+    EXPECT_EQ(V(inst->hscroll), 92 / 3);
     EXPECT_EQ(CtlMleHScroll(inst, 0, 4), 1);
-    EXPECT_EQ(inst->hscroll, 92 / 3 + 90);
+    EXPECT_EQ(V(inst->hscroll), 92 / 3 + 90);
     EXPECT_EQ(CtlMleHScroll(inst, 0, 4), 1);
-    EXPECT_EQ(inst->hscroll, 200) << "never past the widest row";
+    EXPECT_EQ(V(inst->hscroll), 200) << "never past the widest row";
     EXPECT_EQ(CtlMleHScroll(inst, 0, 2), 0);
     EXPECT_EQ(CtlMleHScroll(inst, 0, 3), 1);
-    EXPECT_EQ(inst->hscroll, 110);
+    EXPECT_EQ(V(inst->hscroll), 110);
     EXPECT_EQ(CtlMleHScroll(inst, 250, 6), 1);
-    EXPECT_EQ(inst->hscroll, 50);
+    EXPECT_EQ(V(inst->hscroll), 50);
     EXPECT_TRUE(inst->state & MLE_ST_HSCROLLNOTIFY);
     CtlMleUpdateHScrollBar(inst);
     EXPECT_EQ(Notes(MLEN_SHIFT), std::vector<uint32_t>{50});
@@ -151,7 +157,7 @@ TEST_F(Scroll, ThumbsOfAnEmptyTextAndOfACutOffLastRow) {
     // Three rows in a 25-pixel text rectangle: all are shown, the last in
     // part, so two count as visible.
     Make(3, 25);
-    EXPECT_EQ(inst->bottomRow->number, 2);
+    EXPECT_EQ(V(inst->bottomRow->number), 2);
     CtlMleUpdateVScrollBar(inst);
     EXPECT_EQ(Last(vbar, 0x1A6), 666 | 1000 << 16);
     EXPECT_EQ(Last(vbar, 0x1A1), 0);
@@ -162,7 +168,7 @@ TEST_F(Scroll, ThumbsOfAnEmptyTextAndOfACutOffLastRow) {
     CtlMleBottomRow(inst);
     CtlMleUpdateVScrollBar(inst);
     EXPECT_EQ(Last(vbar, 0x1A1), 1);
-    EXPECT_EQ(inst->bottomRow->number, 6);
+    EXPECT_EQ(V(inst->bottomRow->number), 6);
     EXPECT_EQ(Last(vbar, 0x1A6), 6 * 1000 / 2000 | 1000 << 16);
 }
 
@@ -176,7 +182,7 @@ TEST_F(Scroll, NotificationsWithoutScrollBars) {
     TraceLog().clear();
     const int32_t offset = CtlMleOffsetOfPosition(inst, CtlMleRowByNumber(inst, 4), 0);
     EXPECT_EQ(CtlMleSetFirstChar(inst, offset), 1);
-    EXPECT_EQ(inst->topRow->number, 4);
+    EXPECT_EQ(V(inst->topRow->number), 4);
     EXPECT_EQ(Notes(MLEN_TOPROW), std::vector<uint32_t>{0});
     EXPECT_EQ(CtlMleFirstChar(inst), offset);
 }
@@ -205,30 +211,30 @@ TEST_F(Scroll, APositionIsScrolledIntoViewByStepsExactlyOrCentred) {
     MlePosition p = {CtlMleRowByNumber(inst, 20), 0};
     // Exactly: the row ends at the bottom.
     EXPECT_EQ(CtlMleScrollTo(inst, &p, 1), 1);
-    EXPECT_EQ(inst->topRow->number, 16);
+    EXPECT_EQ(V(inst->topRow->number), 16);
     EXPECT_TRUE(inst->state & MLE_ST_VSCROLLNOTIFY);
     // Centred: half a window above the row.
     p.row = CtlMleRowByNumber(inst, 30);
     EXPECT_EQ(CtlMleScrollTo(inst, &p, 2), 1);
-    EXPECT_EQ(inst->topRow->number, 28);
+    EXPECT_EQ(V(inst->topRow->number), 28);
     // A position in view: nothing moves.
     p.row = CtlMleRowByNumber(inst, 29);
     EXPECT_EQ(CtlMleScrollTo(inst, &p, 1), 0);
-    EXPECT_EQ(inst->topRow->number, 28);
+    EXPECT_EQ(V(inst->topRow->number), 28);
     // Above, exactly: the row becomes the top row; by steps: one row up.
     p.row = CtlMleRowByNumber(inst, 10);
     EXPECT_EQ(CtlMleScrollTo(inst, &p, 1), 1);
-    EXPECT_EQ(inst->topRow->number, 10);
+    EXPECT_EQ(V(inst->topRow->number), 10);
     p.row = CtlMleRowByNumber(inst, 8);
     inst->lastCommand = 0;
     EXPECT_EQ(CtlMleScrollTo(inst, &p, 0), 1);
-    EXPECT_EQ(inst->topRow->number, 9);
+    EXPECT_EQ(V(inst->topRow->number), 9);
     // With the vertical check on and the text taller than the format height,
     // nothing scrolls.
     inst->formatFlags |= MLE_FMT_VERTCHECK;
     inst->formatHeight = 50;
     EXPECT_EQ(CtlMleScrollTo(inst, &p, 1), 0);
-    EXPECT_EQ(inst->topRow->number, 9);
+    EXPECT_EQ(V(inst->topRow->number), 9);
 }
 
 TEST_F(Scroll, APositionRightOfTheViewMovesItByHalfAWindow) {
@@ -238,12 +244,12 @@ TEST_F(Scroll, APositionRightOfTheViewMovesItByHalfAWindow) {
     MlePosition p = {inst->firstRow, 0};
     inst->hscroll = 300;
     EXPECT_EQ(CtlMleScrollTo(inst, &p, 1), 1);
-    EXPECT_EQ(inst->hscroll, 0) << "left of the view: back to the start";
+    EXPECT_EQ(V(inst->hscroll), 0) << "left of the view: back to the start";
     EXPECT_TRUE(inst->state & MLE_ST_HSCROLLNOTIFY);
     inst->hscroll = 20;
     inst->lastCommand = 0;
     EXPECT_EQ(CtlMleScrollTo(inst, &p, 0), 1);
-    EXPECT_EQ(inst->hscroll, 0) << "a small step left in mode 0";
+    EXPECT_EQ(V(inst->hscroll), 0) << "a small step left in mode 0";
 }
 
 }  // namespace

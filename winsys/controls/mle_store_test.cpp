@@ -16,6 +16,12 @@
 
 namespace {
 
+// A copy: gtest binds references, and the records are packed.
+template <class T>
+T V(T v) {
+    return v;
+}
+
 uintptr_t Addr(const void* p) { return (uintptr_t)p; }
 uint32_t Low16(const void* p) { return (uint32_t)(Addr(p) & 0xFFFF); }
 
@@ -43,19 +49,20 @@ void ExpectSound(const MleStore& s) {
     std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
     MleChunkDesc* prev = nullptr;
     for (MleChunkDesc* d = s.freeHead; d; d = d->next) {
-        EXPECT_EQ(d->prev, prev);
+        EXPECT_EQ(V(d->prev), prev);
         prev = d;
         if (!d->size) {
-            EXPECT_EQ(d->address, nullptr);
+            EXPECT_EQ(V(d->address), nullptr);
             continue;
         }
-        EXPECT_LE(Low16(d->address) + d->size, 0x10000u);
+        EXPECT_LE(V(Low16(d->address) + d->size), 0x10000u);
         ranges.push_back({Addr(d->address), Addr(d->address) + d->size});
         // A descriptor is never inside the chunk it describes.
         EXPECT_TRUE(Addr(d) + 14 <= Addr(d->address) || Addr(d) >= Addr(d->address) + d->size);
     }
     std::sort(ranges.begin(), ranges.end());
-    for (size_t i = 1; i < ranges.size(); i++) EXPECT_LE(ranges[i - 1].second, ranges[i].first);
+    for (size_t i = 1; i < ranges.size(); i++)
+        EXPECT_LE(V(ranges[i - 1].second), V(ranges[i].first));
 }
 
 struct Store : ::testing::Test {
@@ -66,7 +73,7 @@ struct Store : ::testing::Test {
     }
     void TearDown() override {
         if (inst) {
-            EXPECT_EQ(CtlMleStoreDestroy(inst->store.segHead, 0), 1);
+            EXPECT_EQ(V(CtlMleStoreDestroy(inst->store.segHead, 0)), 1);
         }
     }
     MleStore* S() { return &inst->store; }
@@ -75,14 +82,14 @@ struct Store : ::testing::Test {
 };
 
 TEST_F(Store, NewControlHasItsInstanceBlockAsOneChunk) {
-    ASSERT_EQ(Chunks(*S()).size(), 1u);
+    ASSERT_EQ(V(Chunks(*S()).size()), 1u);
     MleChunkDesc* c = S()->freeHead;
-    EXPECT_EQ(c, &inst->firstChunk);
-    EXPECT_EQ(c->address, (uint8_t*)(&inst->firstChunk + 1));
-    EXPECT_EQ(Addr(c->address) + c->size, Addr(inst) + 16384);
+    EXPECT_EQ(c, V(&inst->firstChunk));
+    EXPECT_EQ(V(c->address), V((uint8_t*)(&inst->firstChunk + 1)));
+    EXPECT_EQ(V(Addr(c->address) + c->size), Addr(inst) + 16384);
     EXPECT_EQ(Addr(inst) % 16384, 0u);
     EXPECT_EQ(Segments(*S()), 1);
-    EXPECT_EQ(S()->segHead->kind, 0x4000);
+    EXPECT_EQ(V(S()->segHead->kind), 0x4000);
     // A request larger than the chunk adds a 64 KB segment; the instance
     // chunk stays as it was.
     const uint16_t before = c->size;
@@ -90,10 +97,10 @@ TEST_F(Store, NewControlHasItsInstanceBlockAsOneChunk) {
     ASSERT_TRUE(p);
     EXPECT_EQ(Segments(*S()), 2);
     EXPECT_EQ(Addr(p) % 65536, 0u) << "the segment starts a 64 KB window";
-    EXPECT_EQ(S()->segHead->kind, 0xFFFF);
+    EXPECT_EQ(V(S()->segHead->kind), 0xFFFF);
     // Its descriptor came from the instance chunk (14 bytes), the rest of
     // the segment (65535 bytes, the last byte never used) is free.
-    EXPECT_EQ(c->size, before - 28);  // segment and chunk descriptors
+    EXPECT_EQ(V(c->size), before - 28);  // segment and chunk descriptors
     EXPECT_EQ(FreeBytes(*S()), (uint32_t)(before - 28) + 65535 - (before + 1u));
     ExpectSound(*S());
 }
@@ -106,21 +113,21 @@ TEST_F(Store, ExactRequestConsumesTheChunkAndItsDescriptorReturns) {
     ASSERT_EQ(b, a + 100);
     ASSERT_EQ(Free(b, 50), 1);
     // b merged with the rest (it touches it): no new descriptor.
-    EXPECT_EQ(Chunks(*S()).size(), 1u);
+    EXPECT_EQ(V(Chunks(*S()).size()), 1u);
     uint8_t* b2 = (uint8_t*)Alloc(50);
     EXPECT_EQ(b2, b);
     // Free a: it does not touch the free chunk (b2 is between): a new
     // descriptor carved from the free chunk's end.
     ASSERT_EQ(Free(a, 100), 1);
     std::vector<MleChunkDesc*> v = Chunks(*S());
-    ASSERT_EQ(v.size(), 2u);
+    ASSERT_EQ(V(v.size()), 2u);
     MleChunkDesc* ad = v[0]->address == a ? v[0] : v[1];
-    ASSERT_EQ(ad->address, a);
+    ASSERT_EQ(V(ad->address), a);
     // A request of exactly 100 bytes takes a's chunk whole; its descriptor's
     // 14 bytes sit at the end of the big chunk and merge back into it.
     const uint32_t freeBefore = FreeBytes(*S());
     EXPECT_EQ(Alloc(100), a);
-    EXPECT_EQ(Chunks(*S()).size(), 1u);
+    EXPECT_EQ(V(Chunks(*S()).size()), 1u);
     EXPECT_EQ(FreeBytes(*S()), freeBefore - 100 + 14);
     ExpectSound(*S());
 }
@@ -146,11 +153,11 @@ TEST_F(Store, ADescriptorWithNoNeighbourBecomesEmpty) {
         if (!d->size) sawEmpty = true;
     // The y descriptor sits between x's and the rest, so x's could not merge.
     EXPECT_TRUE(sawEmpty);
-    EXPECT_EQ(S()->freeHead->size, 0) << "empty descriptors gather at the front";
+    EXPECT_EQ(V(S()->freeHead->size), 0) << "empty descriptors gather at the front";
     // The empty descriptor is reused by the next free that needs one.
     const size_t n = Chunks(*S()).size();
     ASSERT_EQ(Free(g, 30), 1);
-    EXPECT_EQ(Chunks(*S()).size(), n) << "g merged with y's chunk";
+    EXPECT_EQ(V(Chunks(*S()).size()), n) << "g merged with y's chunk";
     ExpectSound(*S());
 }
 
@@ -161,16 +168,16 @@ TEST_F(Store, MiddleSliceFreedAloneThenBothSidesMergeIntoOne) {
     ASSERT_EQ(keep, p + 60000);
     const size_t base = Chunks(*S()).size();
     ASSERT_EQ(Free(p + 20000, 20000), 1);
-    EXPECT_EQ(Chunks(*S()).size(), base + 1);
+    EXPECT_EQ(V(Chunks(*S()).size()), base + 1);
     ASSERT_EQ(Free(p, 20000), 1);  // grows the middle chunk downwards
-    EXPECT_EQ(Chunks(*S()).size(), base + 1);
+    EXPECT_EQ(V(Chunks(*S()).size()), base + 1);
     ASSERT_EQ(Free(p + 40000, 20000), 1);  // and upwards
     std::vector<MleChunkDesc*> v = Chunks(*S());
-    ASSERT_EQ(v.size(), base + 1);
+    ASSERT_EQ(V(v.size()), base + 1);
     bool found = false;
     for (MleChunkDesc* d : v)
         if (d->address == p) {
-            EXPECT_EQ(d->size, 60000);
+            EXPECT_EQ(V(d->size), 60000);
             found = true;
         }
     EXPECT_TRUE(found);
@@ -180,7 +187,7 @@ TEST_F(Store, MiddleSliceFreedAloneThenBothSidesMergeIntoOne) {
     found = false;
     for (MleChunkDesc* d : Chunks(*S()))
         if (d->address == p) {
-            EXPECT_EQ(d->size, 65535);
+            EXPECT_EQ(V(d->size), 65535);
             found = true;
         }
     EXPECT_TRUE(found);
@@ -198,25 +205,25 @@ TEST(StoreWindows, ChunksTouchingAcrossA64KBoundaryNeverMerge) {
     descs[1] = {0, nullptr, nullptr, &descs[0]};
     // A block ending exactly at the boundary, below the chunk.
     ASSERT_EQ(CtlMleStoreFree(w - 200, 200, &s, 0), 1);
-    EXPECT_EQ(descs[0].address, w);
-    EXPECT_EQ(descs[0].size, 100);
-    EXPECT_EQ(descs[1].address, w - 200) << "the block took the empty descriptor";
-    EXPECT_EQ(descs[1].size, 200);
+    EXPECT_EQ(V(descs[0].address), w);
+    EXPECT_EQ(V(descs[0].size), 100);
+    EXPECT_EQ(V(descs[1].address), w - 200) << "the block took the empty descriptor";
+    EXPECT_EQ(V(descs[1].size), 200);
     // And upwards: a chunk ending at the boundary does not grow across it.
     MleChunkDesc e[2] = {};
     MleStore t = {&e[0], nullptr};
     e[0] = {200, w - 200, &e[1], nullptr};
     e[1] = {0, nullptr, nullptr, &e[0]};
     ASSERT_EQ(CtlMleStoreFree(w, 50, &t, 0), 1);
-    EXPECT_EQ(e[0].size, 200);
-    EXPECT_EQ(e[1].address, w);
+    EXPECT_EQ(V(e[0].size), 200);
+    EXPECT_EQ(V(e[1].address), w);
     // Inside one window the same blocks do merge.
     MleChunkDesc f[1] = {};
     MleStore u = {&f[0], nullptr};
     f[0] = {200, w + 1000, nullptr, nullptr};
     ASSERT_EQ(CtlMleStoreFree(w + 800, 200, &u, 0), 1);
-    EXPECT_EQ(f[0].address, w + 800);
-    EXPECT_EQ(f[0].size, 400);
+    EXPECT_EQ(V(f[0].address), w + 800);
+    EXPECT_EQ(V(f[0].size), 400);
 }
 
 TEST_F(Store, ShrinkKeepsTheAddressGrowMoves) {
@@ -247,21 +254,21 @@ TEST_F(Store, RecordCachesHoldUpTo5000) {
         lines.push_back(l);
     }
     for (int i = 0; i < 5000; i++) CtlMleFreeLineRec(inst, lines[i]);
-    EXPECT_EQ(inst->idleLineCount, 5000);
+    EXPECT_EQ(V(inst->idleLineCount), 5000);
     const uint32_t freeBefore = FreeBytes(*S());
     CtlMleFreeLineRec(inst, lines[5000]);
-    EXPECT_EQ(inst->idleLineCount, 5000);
+    EXPECT_EQ(V(inst->idleLineCount), 5000);
     EXPECT_EQ(FreeBytes(*S()), freeBefore + 20) << "the 5001st went back to the store";
     // Popping clears the link and takes the most recent record.
     MleLine* l = CtlMleAllocLineRec(inst);
     EXPECT_EQ(l, lines[4999]);
-    EXPECT_EQ(l->next, nullptr);
-    EXPECT_EQ(inst->idleLineCount, 4999);
+    EXPECT_EQ(V(l->next), nullptr);
+    EXPECT_EQ(V(inst->idleLineCount), 4999);
     // Rows alike, 22 bytes.
     MleRow* r = CtlMleAllocRowRec(inst);
     uint8_t* before = (uint8_t*)r;
     CtlMleFreeRowRec(inst, r);
-    EXPECT_EQ(inst->idleRowCount, 1);
+    EXPECT_EQ(V(inst->idleRowCount), 1);
     EXPECT_EQ((uint8_t*)CtlMleAllocRowRec(inst), before);
     ExpectSound(*S());
 }
@@ -273,12 +280,12 @@ TEST(StoreDestroy, FreesEverySegmentOnceTheInstanceBlockLast) {
     ASSERT_TRUE(inst);
     for (int i = 0; i < 40; i++) ps[i] = CtlMleStoreAlloc(30000, &inst->store, 0);
     for (int i = 0; i < 40; i += 2) CtlMleStoreFree(ps[i], 30000, &inst->store, 0);
-    EXPECT_GE(Segments(inst->store), 20);
+    EXPECT_GE(V(Segments(inst->store)), 20);
     MleSegmentDesc* last = inst->store.segHead;
     while (last->next) last = last->next;
-    EXPECT_EQ(last->kind, 0x4000) << "the instance block is freed last";
-    EXPECT_EQ(last, &inst->firstSegment);
-    ASSERT_EQ(CtlMleStoreDestroy(inst->store.segHead, 0), 1);
+    EXPECT_EQ(V(last->kind), 0x4000) << "the instance block is freed last";
+    EXPECT_EQ(last, V(&inst->firstSegment));
+    ASSERT_EQ(V(CtlMleStoreDestroy(inst->store.segHead, 0)), 1);
     struct mallinfo2 m1 = mallinfo2();
     EXPECT_EQ(m1.uordblks + m1.hblkhd, m0.uordblks + m0.hblkhd);
 }
@@ -288,20 +295,20 @@ TEST(StoreSelf, ASelfDescribingSegmentWhenNoDescriptorCanBeFound) {
     // and only a new self-describing segment can give one.
     std::vector<uint8_t> buf(64);
     MleStore s = {nullptr, nullptr};
-    ASSERT_EQ(CtlMleStoreFree(buf.data() + 20, 10, &s, 0), 1);
+    ASSERT_EQ(V(CtlMleStoreFree(buf.data() + 20, 10, &s, 0)), 1);
     ASSERT_EQ(Segments(s), 1);
-    EXPECT_EQ(s.segHead->kind, 0xFFFF);
+    EXPECT_EQ(V(s.segHead->kind), 0xFFFF);
     uint8_t* block = (uint8_t*)s.segHead - 14;
     EXPECT_EQ(Addr(block) % 65536, 0u) << "the segment starts a 64 KB window";
     const MleChunkDesc* self = (const MleChunkDesc*)block;
     // Its chunk starts at byte 29; the new descriptor is its first 14 bytes.
-    EXPECT_EQ(self->address, block + 29 + 14);
-    EXPECT_EQ(self->size, 65507 - 14);
+    EXPECT_EQ(V(self->address), block + 29 + 14);
+    EXPECT_EQ(V(self->size), 65507 - 14);
     std::vector<MleChunkDesc*> v = Chunks(s);
-    ASSERT_EQ(v.size(), 2u);
+    ASSERT_EQ(V(v.size()), 2u);
     EXPECT_TRUE(v[0]->address == buf.data() + 20 || v[1]->address == buf.data() + 20);
     ExpectSound(s);
-    EXPECT_EQ(CtlMleStoreDestroy(s.segHead, 0), 1);
+    EXPECT_EQ(V(CtlMleStoreDestroy(s.segHead, 0)), 1);
 }
 
 // Random allocations and frees (whole blocks and slices of them) against a
@@ -323,11 +330,11 @@ TEST(StoreRandom, AllocationsNeverOverlapAndFreedBytesComeBack) {
                 memset(p, fill, n);
                 auto it = live.upper_bound(Addr(p));
                 if (it != live.end()) {
-                    ASSERT_LE(Addr(p) + n, it->first) << seed;
+                    ASSERT_LE(Addr(p) + n, V(it->first)) << seed;
                 }
                 if (it != live.begin()) {
                     --it;
-                    ASSERT_LE(it->first + it->second.first, Addr(p)) << seed;
+                    ASSERT_LE(V(it->first + it->second.first), Addr(p)) << seed;
                 }
                 live[Addr(p)] = {n, fill};
             } else {
@@ -338,11 +345,11 @@ TEST(StoreRandom, AllocationsNeverOverlapAndFreedBytesComeBack) {
                 for (uint32_t i = 0; i < n; i++) ASSERT_EQ(((uint8_t*)p)[i], fill) << seed;
                 live.erase(it);
                 if (r < 8 || n < 3) {
-                    ASSERT_EQ(CtlMleStoreFree((void*)p, n, &inst->store, 0), 1);
+                    ASSERT_EQ(V(CtlMleStoreFree((void*)p, n, &inst->store, 0)), 1);
                 } else {
                     // Free a middle slice; the two ends stay live.
                     const uint32_t a = 1 + rng() % (n - 2), b = a + 1 + rng() % (n - a - 1);
-                    ASSERT_EQ(CtlMleStoreFree((void*)(p + a), b - a, &inst->store, 0), 1);
+                    ASSERT_EQ(V(CtlMleStoreFree((void*)(p + a), b - a, &inst->store, 0)), 1);
                     live[p] = {a, fill};
                     if (b < n) live[p + b] = {n - b, fill};
                 }
@@ -353,14 +360,14 @@ TEST(StoreRandom, AllocationsNeverOverlapAndFreedBytesComeBack) {
             if (!d->size) continue;
             auto it = live.upper_bound(Addr(d->address));
             if (it != live.end()) {
-                ASSERT_LE(Addr(d->address) + d->size, it->first);
+                ASSERT_LE(V(Addr(d->address) + d->size), V(it->first));
             }
             if (it != live.begin()) {
                 --it;
-                ASSERT_LE(it->first + it->second.first, Addr(d->address));
+                ASSERT_LE(V(it->first + it->second.first), V(Addr(d->address)));
             }
         }
-        ASSERT_EQ(CtlMleStoreDestroy(inst->store.segHead, 0), 1);
+        ASSERT_EQ(V(CtlMleStoreDestroy(inst->store.segHead, 0)), 1);
     }
 }
 
