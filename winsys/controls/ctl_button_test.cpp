@@ -100,7 +100,9 @@ TEST_F(Button, CreationAndItsRefusals) {
         VuHandle h = Make(3, k.text, kVis | k.style, 10, 10, 60, 40, 1, k.data);
         EXPECT_EQ(h != 0, k.made) << k.what;
         if (!h) continue;
-        if (k.style & 0x4000) EXPECT_EQ(Rec(h)->style & 0x4000, 0u) << k.what;
+        if (k.style & 0x4000) {
+            EXPECT_EQ(Rec(h)->style & 0x4000, 0u) << k.what;
+        }
         if (k.data == &six) {
             EXPECT_EQ(Check(h), 2);
             EXPECT_EQ(Hilite(h), 1);
@@ -218,7 +220,9 @@ TEST_F(Button, MousePressMoveAndRelease) {
         for (const Step& s : k.steps) {
             Send(h, s.msg, Pt(s.x, s.y));
             EXPECT_EQ(Hilite(h), s.hilite) << k.what << " after " << s.msg;
-            if (s.msg == VM_MOUSE1DOWN) EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), h);
+            if (s.msg == VM_MOUSE1DOWN) {
+                EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), h);
+            }
         }
         EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u) << k.what;
         std::vector<Trace> want;
@@ -303,8 +307,9 @@ TEST_F(Button, SpaceBar) {
     VuSetFocus(VU_HWND_DESKTOP, h);
     // Held down, the key repeats; the click comes once, at the release.
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(
-            Send(h, VM_CHAR, Space(false) | (i ? VU_KC_PREVDOWN : 0), VU_VK_SPACE << 16 | ' '), 1);
+        EXPECT_EQ(Send(h, VM_CHAR, Space(false) | (i ? (uint32_t)VU_KC_PREVDOWN : 0u),
+                       VU_VK_SPACE << 16 | ' '),
+                  1);
         EXPECT_EQ(Hilite(h), 1);
         EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), h);
     }
@@ -621,7 +626,6 @@ TEST_F(Button, OwnerDrawnButtonsAskTheirOwnerToPaint) {
 TEST_F(Button, PushButtonRaisedAndPressed) {
     VuHandle h = Make(3, "OK", kVis, 20, 20, 60, 24, 1);
     Rect r = ScreenOf(h);
-    Shot("push_raised");
     int32_t my = r.bottom + 12;
     // Outer ring of the parent's background, the border ring, the bevel lit
     // from the top left, the face.
@@ -639,7 +643,6 @@ TEST_F(Button, PushButtonRaisedAndPressed) {
     EXPECT_LE(ink.right, r.left + (60 - w) / 2 + w + 1);
     int raisedInk = Count(r, kText);
     Send(h, VM_BUTTONSETHILITE, 1);
-    Shot("push_pressed");
     EXPECT_EQ(At(r.left + 2, my), kDark);
     EXPECT_EQ(At(r.right - 3, my), kLight);
     EXPECT_EQ(At(r.left, my), kParentBack);  // the state paint leaves the rings
@@ -659,7 +662,6 @@ TEST_F(Button, PushButtonRaisedAndPressed) {
 TEST_F(Button, DefaultPushButtonPicture) {
     VuHandle h = Make(3, "OK", kVis | BS_DEFAULT, 20, 20, 60, 24, 1);
     Rect r = ScreenOf(h);
-    Shot("push_default");
     int32_t my = r.bottom + 12;
     EXPECT_EQ(At(r.left, my), kDefaultRing);
     EXPECT_EQ(At(r.left + 30, r.top - 1), kDefaultRing);
@@ -706,7 +708,6 @@ TEST_F(Button, WideCaptionAlignment) {
         EXPECT_EQ(wrong, 0) << k.what;
         // Nothing of the caption outside the face.
         EXPECT_EQ(Count(r, kText), Count(b, kText)) << k.what;
-        if (k.align == 1) Shot("push_wide_left");
         VuDestroyWindow(h);
         Drain();
     }
@@ -749,7 +750,6 @@ TEST_F(Button, CheckImagesByKindAndState) {
                 if (!wrong) best = row * 4 + column;
             }
         EXPECT_EQ(best, k.row * 4 + k.column) << k.kind << " " << k.check << " " << k.hilite;
-        if (k.kind == BS_AUTOCHECKBOX) Shot("check_hilite");
         // The caption follows half an average width after the cell.
         Rect ink = Bounds({r.left + kCellW, r.bottom, r.right, r.top}, kText);
         EXPECT_GE(ink.left, r.left + kCellW + fm.avg_width / 2);
@@ -762,7 +762,6 @@ TEST_F(Button, CheckImagesByKindAndState) {
 TEST_F(Button, DisabledCaptionIsGrey) {
     VuHandle push = Make(3, "OK", kVis | VU_STYLE_DISABLED, 20, 20, 60, 24, 1);
     VuHandle box = Make(3, "Box", kVis | BS_CHECKBOX | VU_STYLE_DISABLED, 100, 20, 80, 24, 2);
-    Shot("disabled");
     for (VuHandle h : {push, box}) {
         Rect r = ScreenOf(h);
         Rect inner = {r.left + kCellW + 2, r.bottom + 5, r.right - 5, r.top - 5};
@@ -779,7 +778,6 @@ TEST_F(Button, ImageButtonsDrawTheirImageCentred) {
     VuHandle h = Make(3, "#31", kVis | BS_BITMAP, 20, 20, 40, 30, 1);
     ASSERT_NE(h, 0u);
     Rect r = ScreenOf(h);
-    Shot("image_button");
     // The 8 x 6 bitmap at ((40 - 8) / 2, (30 - 6) / 2), in colours 7 and 0.
     int32_t x0 = r.left + 16, y0 = r.bottom + 12;
     uint8_t on = 0, off = 0;

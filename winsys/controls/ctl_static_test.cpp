@@ -352,7 +352,6 @@ TEST_F(Static, MnemonicUnderlinesItsCharacter) {
     EXPECT_LE(extra, 2 * hWidth);
     // Without the flag the tilde is drawn: the text is wider.
     EXPECT_GT(c.right - c.left, b.right - b.left);
-    Shot("static_mnemonic");
 }
 
 TEST_F(Static, DisabledTextIsGrey) {
@@ -388,7 +387,6 @@ TEST_F(Static, RectanglesAndFrames) {
             Rect inside = {r.left + 1, r.bottom + 1, r.right - 1, r.top - 1};
             EXPECT_EQ(Count(inside, ownerColour), 38 * 28) << k.kind;
         }
-        Shot("static_rect");
         VuDestroyWindow(h);
         Drain();
     }
@@ -418,7 +416,6 @@ TEST_F(Static, GroupBoxFrameAndCaption) {
     EXPECT_GE(ink.bottom, caption.bottom);
     // The inside is not painted.
     EXPECT_EQ(At(r.left + 100, r.bottom + 20), ownerColour);
-    Shot("static_group");
     // A shorter caption first wipes the old one: the line comes back.
     WindowParams wp = {};
     wp.flags = 1;
@@ -474,7 +471,6 @@ TEST_F(Static, IconsAndBitmapsTakeTheirSizeAndAreCentred) {
         VuSetWindowPos(h, 0, w->x, w->y, 60, 50, VU_POS_SIZE | VU_POS_NOADJUST);
     }
     Drain();
-    Shot("static_images");
     PointerArt art = TestArt(20, 3);
     for (VuHandle h : {icon, sys}) {
         // The pointer's lower-left corner at ((60 - 40) / 2, (50 - 40) / 2):

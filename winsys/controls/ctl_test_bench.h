@@ -5,14 +5,13 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <limits.h>
-#include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <pc/dosrt.h>
 #include <pc/pc.h>
 #include <pc/pctest.h>
 
@@ -33,13 +32,6 @@
 template <class T>
 T V(T v) {
     return v;
-}
-
-inline std::string CtlBuildDir() {
-    char exe[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string p(exe, n > 0 ? (size_t)n : 0);
-    return p.substr(0, p.rfind('/')) + "/../../";  // .../winsys/controls
 }
 
 // Device index of system colour c (-10 to -50) on the bench.
@@ -122,13 +114,12 @@ inline std::string Bmp1(int32_t w, int32_t h) {
 // (hot spot x 20) for icons; bitmaps 30 (20 x 12) and 31 (8 x 6).
 // The dialog module holds only pointer 21.
 inline ResourceModule* WriteModule(const char* name, const std::string& bytes) {
-    std::string path = std::string(PcTestDrivePath(2)) + "/" + name;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return nullptr;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-    ResourceModule* m = nullptr;
     std::string dos = std::string("C:\\") + name;
+    DOS_FILE* f = dos_fopen(dos.c_str(), "wb");
+    if (!f) return nullptr;
+    dos_fwrite(bytes.data(), 1, bytes.size(), f);
+    dos_fclose(f);
+    ResourceModule* m = nullptr;
     return VuLoadResourceModule(nullptr, 0, dos.c_str(), &m) == 0 ? m : nullptr;
 }
 
@@ -145,15 +136,14 @@ struct CtlBench : ::testing::Test {
     ResourceModule* dialogModule = nullptr;
 
     void SetUp() override {
-        fonts = CtlBuildDir() + "pc/C/NIMBRO";
+        fonts = NIMBRO_FONT_DIR;
         cfg.drives[3] = fonts.c_str();
         pc = std::make_unique<PcTestMachine>(&cfg);
         ASSERT_TRUE(pc->ok);
-        std::string ini = std::string(PcTestDrivePath(2)) + "/MICROVU.INI";
-        FILE* f = fopen(ini.c_str(), "wb");
+        DOS_FILE* f = dos_fopen("C:\\MICROVU.INI", "wb");
         ASSERT_NE(f, nullptr);
-        fprintf(f, "[VU_ControlPanel]\r\nFontPath=D:\\\r\nCodePage=850\r\n");
-        fclose(f);
+        dos_fputs("[VU_ControlPanel]\r\nFontPath=D:\\\r\nCodePage=850\r\n", f);
+        dos_fclose(f);
         ASSERT_EQ(VuOpenUserProfile(), 1);
         spine = std::make_unique<BareSpine>();
         VuWireLayers();
@@ -266,25 +256,6 @@ struct CtlBench : ::testing::Test {
         std::vector<Trace> t = TraceLog();
         TraceLog().clear();
         return t;
-    }
-    // With CTL_SHOTS set, the screen as a PPM file in that directory (for a
-    // person to look at).
-    static void Shot(const char* name) {
-        const char* dir = getenv("CTL_SHOTS");
-        if (!dir) return;
-        std::string path = std::string(dir) + "/" + name + ".ppm";
-        FILE* f = fopen(path.c_str(), "wb");
-        if (!f) return;
-        fprintf(f, "P6 %d %d 255\n", (int)kW, (int)kH);
-        for (uint8_t v : g_test_display.fb) {
-            uint32_t rgb = TestDisplayPaletteRgb(v);
-            if (v >= 100 && v < 141)
-                rgb = (v * 37u & 255) << 16 | (v * 91u & 255) << 8 | (v * 53u & 255);
-            fputc((int)(rgb >> 16) & 255, f);
-            fputc((int)(rgb >> 8) & 255, f);
-            fputc((int)rgb & 255, f);
-        }
-        fclose(f);
     }
     static uint8_t At(int32_t x, int32_t y) { return g_test_display.At(x, y); }
     // Pixels of colour c inside the screen rectangle r.
