@@ -622,6 +622,103 @@ TEST_F(Button, OwnerDrawnButtonsAskTheirOwnerToPaint) {
     VuDestroyWindow(drawer);
 }
 
+// What the frame does on Enter: VM_BUTTONCLICK to the default button,
+// whichever button has the focus.
+TEST_F(Button, ClickMessageWorksWhicheverButtonHasTheFocus) {
+    VuHandle other = Make(3, "Other", kVis | kTabStop, 10, 10, 60, 24, 1);
+    VuHandle def = Make(3, "OK", kVis | kTabStop | BS_DEFAULT, 80, 10, 60, 24, 2);
+    VuSetFocus(VU_HWND_DESKTOP, other);
+    EXPECT_EQ(Send(def, VM_BUTTONCLICK), 0);
+    EXPECT_EQ(Commands(), std::vector<Trace>{Command(VM_COMMAND, 2, true)});
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), def);
+    // A disabled default button takes no click.
+    Rec(def)->style |= VU_STYLE_DISABLED;
+    Send(def, VM_BUTTONCLICK);
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(Button, ClickActivatesTheFrameInsteadOfFocusingWithStyle800) {
+    VuHandle plain = Make(3, "Plain", kVis, 10, 10, 60, 24, 1);
+    VuHandle keep = Make(3, "Keep", kVis | BS_NOPOINTERFOCUS, 80, 10, 60, 24, 2);
+    VuSetFocus(VU_HWND_DESKTOP, owner);
+    Send(keep, VM_BUTTONCLICK);
+    EXPECT_EQ(Commands(), std::vector<Trace>{Command(VM_COMMAND, 2, true)});
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), owner);
+    Send(plain, VM_BUTTONCLICK);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), plain);
+}
+
+TEST_F(Button, FocusCursorFollowsSizeFontAndTextChanges) {
+    VuHandle h = Make(3, "Go", kVis, 20, 20, 60, 24, 1);
+    VuSetFocus(VU_HWND_DESKTOP, h);
+    auto cursorX = [] {
+        CursorInfo ci = {};
+        VuQueryCursorInfo(nullptr, &ci);
+        return ci.x;
+    };
+    auto cursorCx = [] {
+        CursorInfo ci = {};
+        VuQueryCursorInfo(nullptr, &ci);
+        return ci.cx;
+    };
+    int32_t w = Width(h, "Go");
+    EXPECT_EQ(cursorX(), (60 - w) / 2 - 1);
+    // Wider: the caption is placed again.
+    VuSetWindowPos(h, 0, 0, 0, 100, 24, VU_POS_SIZE);
+    Drain();
+    EXPECT_EQ(cursorX(), (100 - w) / 2 - 1);
+    // A new text is measured again.
+    WindowParams wp = {};
+    wp.flags = 1;
+    wp.text = (uint32_t)(uintptr_t) "Go on";
+    EXPECT_EQ(Send(h, VM_SETPARAMS, (uint32_t)(uintptr_t)&wp), 1);
+    int32_t w2 = Width(h, "Go on");
+    EXPECT_EQ(cursorCx(), w2 + 2);
+    EXPECT_EQ(cursorX(), (100 - w2) / 2 - 1);
+    // A presentation-parameter change measures again and keeps the cursor.
+    EXPECT_EQ(Send(h, VM_PRESPARAMCHANGED, 1), 0);
+    EXPECT_EQ(cursorCx(), w2 + 2);
+    EXPECT_EQ(g_vu.sysValues[45], 0);
+}
+
+TEST_F(Button, EscapedMnemonicCharacterComesBackOnASystemValueChange) {
+    // 1Eh marks the mnemonic and names its character.
+    VuHandle h = Make(3,
+                      "\x1E"
+                      "Alt",
+                      kVis, 20, 20, 60, 24, 1);
+    EXPECT_EQ(Send(h, VM_MNEMONICTEST, 'a'), 1);
+    EXPECT_EQ(Send(h, VM_SYSVALUECHANGE, 60, 70), 0);
+    EXPECT_EQ(Send(h, VM_SYSVALUECHANGE, 67, 70), 0);
+    EXPECT_EQ(Send(h, VM_MNEMONICTEST, 'A'), 1);
+}
+
+TEST_F(Button, OwnerDrawnPressStates) {
+    VuRegisterClass(g_vu.anchor, VuClassName("Drawer2"), DrawingOwnerProc, 0, 0);
+    VuHandle drawer = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("Drawer2"), "", kVis, 0, 0, 10,
+                                     10, 0, VU_HWND_BOTTOM, 0, 0, 0);
+    VuHandle h = VuCreateWindow(owner, VuClassId(3), "Own", kVis | BS_USERBUTTON, 20, 20, 60, 24,
+                                drawer, VU_HWND_TOP, 4, 0, 0);
+    Drain();
+    Drawn().clear();
+    Send(h, VM_MOUSE1DOWN, Pt(3, 3));
+    Send(h, VM_MOUSE1UP, Pt(3, 3));
+    ASSERT_EQ(Drawn().size(), 2u);
+    EXPECT_EQ(V(Drawn()[0].state), (uint32_t)BUTTON_DRAW_HILITE);
+    EXPECT_EQ(V(Drawn()[1].state), 0u);
+    // The owner-drawn button notifies and posts.
+    std::vector<Trace> told;
+    for (Trace t : Told())
+        if (t.msg == VM_CONTROLNOTIFY && (t.p1 >> 16) != BUTTONN_PAINT) told.push_back(t);
+    EXPECT_EQ(told, (std::vector<Trace>{{drawer, VM_CONTROLNOTIFY, BUTTONN_CLICKED << 16 | 4, h}}));
+    MessageRec m;
+    ASSERT_TRUE(VuPeekMessage(g_vu.anchor, &m, drawer, VM_COMMAND, VM_COMMAND, 1));
+    EXPECT_EQ(V(m.p1), 4u);
+    EXPECT_EQ(V(m.p2), 0x10001u);
+    VuDestroyWindow(h);
+    VuDestroyWindow(drawer);
+}
+
 // Pictures. A push button of 60 x 24 at (20, 20).
 TEST_F(Button, PushButtonRaisedAndPressed) {
     VuHandle h = Make(3, "OK", kVis, 20, 20, 60, 24, 1);
