@@ -26,6 +26,18 @@ constexpr int kMaxWalk = 4096;
 
 ButtonData* DataOf(WindowRec* w) { return (ButtonData*)w->data; }
 
+// An image the button loaded itself is its own to free; one handed in with
+// control data stays the caller's.
+void FreeOwnImage(ButtonData* d) {
+    if (!(d->state & BTN_OWNSIMAGE) || !d->image) return;
+    if (d->style & BS_BITMAP)
+        GfxDeleteBitmap((BitmapRec*)d->image);
+    else
+        VuDestroyPointer((BitmapRec*)d->image);
+    d->image = 0;
+    d->state &= ~BTN_OWNSIMAGE;
+}
+
 uint32_t DialogCode(uint32_t style) {
     switch (ButtonKind(style)) {
         case 0:
@@ -227,6 +239,7 @@ void SetParams(WindowRec* w, ButtonData* d, const WindowParams* wp) {
         d->state = (d->state & ~(BTN_CHECKMASK | BTN_HILITE)) | (cd->check & BTN_CHECKMASK) |
                    (cd->hilite ? (uint32_t)BTN_HILITE : 0u);
         if (cd->length == 10 && wp->ctlDataLength >= 10) {
+            FreeOwnImage(d);
             d->image = (void*)(uintptr_t)cd->image;
             ImageSize(d);
         }
@@ -282,6 +295,7 @@ int32_t Create(WindowRec* w, const ButtonCtlData* cd, const CreateParams* cp) {
                 }
             }
             d->image = loaded;
+            if (loaded) d->state |= BTN_OWNSIMAGE;
         } else if (cd && cd->length == 10) {
             d->image = (void*)(uintptr_t)cd->image;
         }
@@ -290,8 +304,7 @@ int32_t Create(WindowRec* w, const ButtonCtlData* cd, const CreateParams* cp) {
     }
     if (ok && !SetText(w, d, text)) ok = false;
     if (!ok) {
-        if (loaded && (w->style & BS_BITMAP)) GfxDeleteBitmap((BitmapRec*)loaded);
-        if (loaded && !(w->style & BS_BITMAP)) VuDestroyPointer((BitmapRec*)loaded);
+        FreeOwnImage(d);
         VuFree(d);
         w->data = 0;
         return 1;
@@ -341,6 +354,7 @@ int32_t CtlButtonProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
     }
     switch (msg) {
         case VM_DESTROY:
+            FreeOwnImage(d);
             VuReplaceControlText(window, 0);
             VuFree(d);
             w->data = 0;

@@ -25,10 +25,11 @@ static_assert(sizeof(ButtonData) == 84, "ButtonData is twenty-one 32-bit fields"
 enum : uint32_t {
     BTN_CHECKMASK = 0x3,
     BTN_HILITE = 0x4,
-    BTN_STALE = 0x10,    // font values and colours to be read again
-    BTN_CAPTURE = 0x20,  // the button holds the mouse capture
-    BTN_MOUSE = 0x40,    // the press was made with the mouse
-    BTN_DOUBLE = 0x80,   // the press was a double click
+    BTN_OWNSIMAGE = 0x8,  // the image was loaded by the button from a resource id
+    BTN_STALE = 0x10,     // font values and colours to be read again
+    BTN_CAPTURE = 0x20,   // the button holds the mouse capture
+    BTN_MOUSE = 0x40,     // the press was made with the mouse
+    BTN_DOUBLE = 0x80,    // the press was a double click
     BTN_ALIGNLEFT = 0x100,
     BTN_ALIGNRIGHT = 0x200,
     BTN_DRAWNMASK = 0xFF00,

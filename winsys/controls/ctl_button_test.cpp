@@ -112,6 +112,43 @@ TEST_F(Button, CreationAndItsRefusals) {
     GfxDeleteBitmap(given);
 }
 
+TEST_F(Button, ImagesItLoadsItFreesAndGivenOnesItLeaves) {
+    // The first paint fills the font layer's caches.
+    VuDestroyWindow(Make(3, "Warm", kVis, 10, 10, 60, 40));
+    uint32_t live = GfxLiveBlocks();
+    for (const char* text : {"#30", "#20"}) {
+        VuHandle h = Make(3, text, kVis | (text[1] == '3' ? BS_BITMAP : BS_ICON), 10, 10, 60, 40);
+        ASSERT_NE(h, 0u);
+        EXPECT_GT(GfxLiveBlocks(), live);
+        VuDestroyWindow(h);
+        EXPECT_EQ(GfxLiveBlocks(), live) << text;
+    }
+    PresSpace* ps = GfxCreatePresSpace(g_vu.anchor, (DeviceContext*)g_vu.memoryDc);
+    BitmapRec* given = GfxLoadBitmap(ps, systemModule, 31, 0, 0);
+    BitmapRec* later = GfxLoadBitmap(ps, systemModule, 31, 0, 0);
+    GfxDestroyPresSpace(ps);
+    ButtonCtlData ten = {10, 0, 0, (uint32_t)(uintptr_t)given};
+    VuHandle h = Make(3, "Save", kVis | BS_BITMAP, 10, 10, 60, 40, 1, &ten);
+    ASSERT_NE(h, 0u);
+    // Replacing a loaded image frees it; the given ones stay alive.
+    VuHandle own = Make(3, "#30", kVis | BS_BITMAP, 80, 10, 60, 40, 2);
+    uint32_t before = GfxLiveBlocks();
+    ButtonCtlData swap = {10, 0, 0, (uint32_t)(uintptr_t)later};
+    WindowParams wp = {};
+    wp.flags = 2;
+    wp.ctlDataLength = 10;
+    wp.ctlData = (uint32_t)(uintptr_t)&swap;
+    EXPECT_EQ(Send(own, VM_SETPARAMS, (uint32_t)(uintptr_t)&wp), 1);
+    EXPECT_LT(GfxLiveBlocks(), before);
+    VuDestroyWindow(own);
+    VuDestroyWindow(h);
+    EXPECT_EQ(V(given->info.width), 8);
+    EXPECT_EQ(V(later->info.width), 8);
+    EXPECT_EQ(GfxDeleteBitmap(given), 1);
+    EXPECT_EQ(GfxDeleteBitmap(later), 1);
+    EXPECT_EQ(GfxLiveBlocks(), live);
+}
+
 TEST_F(Button, ImageCaptionIsTheTextAfterTheTab) {
     char buffer[32];
     struct Case {
