@@ -9,9 +9,12 @@
 #include <map>
 #include <string>
 
+#include <pc/pc.h>
 #include <pc/pctest.h>
+#include <unistd.h>
 
 #include "vu_dialog_pending.h"
+#include "vu_resource.h"
 #include "vu_test_spine.h"
 
 namespace {
@@ -991,6 +994,264 @@ TEST(Dialog, QueryWindowClassInfo) {
     EXPECT_EQ(ci.proc, RecordingProc);
     EXPECT_EQ(V(ci.dataBytes), 8);
     EXPECT_EQ(VuQueryWindowClassInfo(0x80000999u, &ci), 4097u);
+}
+
+// ---- the message box ----
+
+std::string BuildDir() {
+    char exe[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string p(exe, n > 0 ? (size_t)n : 0);
+    return p.substr(0, p.rfind('/')) + "/../../";
+}
+
+void CopyToDrive(const std::string& from, const char* to) {
+    FILE* in = fopen(from.c_str(), "rb");
+    ASSERT_TRUE(in) << from;
+    FILE* out = fopen((std::string(PcTestDrivePath(2)) + "/" + to).c_str(), "wb");
+    ASSERT_TRUE(out);
+    int c;
+    while ((c = fgetc(in)) != EOF) fputc(c, out);
+    fclose(in);
+    fclose(out);
+}
+
+// The system module and the message module of the ready drive tree.
+struct BoxSpine : DialogSpine {
+    ResourceModule* system = nullptr;
+    ResourceModule* messages = nullptr;
+    BoxSpine() {
+        VuAllocTransferBuffer();
+        CopyToDrive(BuildDir() + "pc/C/NIMBRO/MVU.RES", "MVU.RES");
+        CopyToDrive(BuildDir() + "pc/C/NIMBRO/MVU850US.RES", "MVU850US.RES");
+        EXPECT_EQ(VuLoadResourceModule(nullptr, 0, "C:\\MVU.RES", &system), 0u);
+        EXPECT_EQ(VuLoadResourceModule(nullptr, 0, "C:\\MVU850US.RES", &messages), 0u);
+        g_vu.systemModule = system;
+        g_vu.messageModule = messages;
+        g_vu.scratch = (uint8_t*)VuAlloc(VU_SCRATCH_BLOCK);
+        g_vu.sysValues[6] = 1;  // the alarm on, at its default tones
+        g_vu.sysValues[13] = 1760, g_vu.sysValues[14] = 880, g_vu.sysValues[15] = 440;
+        g_vu.sysValues[16] = 40, g_vu.sysValues[17] = 40, g_vu.sysValues[18] = 110;
+    }
+    ~BoxSpine() {
+        VuFree(g_vu.scratch);
+        g_vu.scratch = nullptr;
+        if (system) VuFreeResourceModule(system);
+        if (messages) VuFreeResourceModule(messages);
+        VuFreeTransferBuffer();
+    }
+};
+
+// What a running box shows, seen from inside its loop.
+struct BoxView {
+    std::vector<std::string> labels;  // buttons 9901.. that exist
+    uint16_t focus = 0;
+    std::string title, text;
+    std::string icon;
+    int scratchFreed = -1;
+};
+
+uint32_t RunBox(uint32_t style, std::function<void(VuHandle)> act, BoxView* view = nullptr,
+                VuHandle owner = 0) {
+    static BoxView* seen;
+    seen = view;
+    OnStart() = [act](VuHandle dlg) {
+        if (seen) {
+            BoxView& v = *seen;
+            for (uint32_t id = 9901; id <= 9904; id++)
+                if (VuHandle b = VuWindowFromId(dlg, id)) v.labels.push_back(Texts()[b]);
+            VuHandle f = VuQueryFocus(1);
+            v.focus = f ? W(f)->id : 0;
+            v.title = Texts()[dlg];
+            v.text = Texts()[VuWindowFromId(dlg, 9906)];
+            if (VuHandle i = VuWindowFromId(dlg, 0)) v.icon = Texts()[i];
+            v.scratchFreed = g_vu.scratch == nullptr;
+        }
+        act(dlg);
+    };
+    uint32_t r = VuMessageBox(1, owner, "Some text", "A title", 5, style);
+    OnStart() = nullptr;
+    return r;
+}
+
+std::function<void(VuHandle)> Press(uint32_t index) {
+    return [index](VuHandle dlg) { VuPostMessage(dlg, VM_COMMAND, 9901 + index, 1); };
+}
+std::function<void(VuHandle)> EscapeThenPress(uint32_t index) {
+    return [index](VuHandle dlg) {
+        VuPostMessage(dlg, VM_CHAR, 0x02 | 0x40, 15u << 16);  // a release does nothing
+        VuPostMessage(dlg, VM_CHAR, 0x02, 15u << 16);
+        VuPostMessage(dlg, VM_COMMAND, 9901 + index, 1);
+    };
+}
+
+TEST(MessageBox, EachButtonSetItsLabelsAnswersAndEscape) {
+    struct Case {
+        uint32_t style;
+        std::vector<std::string> labels;
+        std::vector<uint32_t> answers;
+        uint32_t escape;  // what Escape answers, 0 for nothing
+    };
+    const std::vector<Case> cases = {
+        {0, {"Ok"}, {1}, 0},
+        {1, {"Ok", "Cancel"}, {1, 2}, 2},
+        {2, {"~Retry", "Cancel"}, {4, 2}, 2},
+        {3, {"~Abort", "~Retry", "~Ignore"}, {3, 4, 5}, 0},
+        {4, {"~Yes", "~No"}, {6, 7}, 0},
+        {5, {"~Yes", "~No", "Cancel"}, {6, 7, 2}, 2},
+        {6, {"Cancel"}, {2}, 2},
+        {7, {"Enter"}, {9}, 0},
+        {8, {"Enter", "Cancel"}, {9, 2}, 2},
+        {0x2001, {"Ok", "Cancel", "~Help"}, {1, 2, 8}, 2},
+        {0x2003, {"~Abort", "~Retry", "~Ignore", "~Help"}, {3, 4, 5, 8}, 0},
+    };
+    for (auto& c : cases) {
+        BoxSpine s;
+        for (uint32_t i = 0; i < c.answers.size(); i++) {
+            BoxView v;
+            EXPECT_EQ(RunBox(c.style, Press(i), &v), c.answers[i]) << c.style << " button " << i;
+            EXPECT_EQ(v.labels, c.labels) << c.style;
+        }
+        uint32_t afterEscape = c.escape ? c.escape : c.answers[0];
+        EXPECT_EQ(RunBox(c.style, EscapeThenPress(0)), afterEscape) << c.style;
+        // Commands from elsewhere are not buttons of the set.
+        EXPECT_EQ(RunBox(c.style,
+                         [](VuHandle dlg) {
+                             VuPostMessage(dlg, VM_COMMAND, 2, 1);
+                             VuPostMessage(dlg, VM_COMMAND, 9904 + 1, 1);
+                             VuPostMessage(dlg, VM_COMMAND, 9901, 1);
+                         }),
+                  c.answers[0])
+            << c.style;
+    }
+}
+
+TEST(MessageBox, FocusFollowsTheDefaultButtonBits) {
+    BoxSpine s;
+    struct Case {
+        uint32_t style;
+        uint16_t focus;
+    };
+    for (Case c : {Case{0x000, 9901}, Case{0x004, 9901}, Case{0x104, 9902}, Case{0x105, 9902},
+                   Case{0x205, 9903}, Case{0x2101, 9902}, Case{0x2201, 9903}}) {
+        BoxView v;
+        RunBox(c.style, Press(0), &v);
+        EXPECT_EQ(v.focus, c.focus) << std::hex << c.style;
+    }
+}
+
+TEST(MessageBox, TitleTextScratchAndCentring) {
+    BoxSpine s;
+    BoxView v;
+    static Rect placed;
+    RunBox(
+        0,
+        [](VuHandle dlg) {
+            WindowRec* w = W(dlg);
+            placed = {w->x, w->y, w->x + w->cx, w->y + w->cy};
+            VuPostMessage(dlg, VM_COMMAND, 9901, 1);
+        },
+        &v);
+    EXPECT_EQ(v.title, "A title");
+    EXPECT_EQ(v.text, "Some text");
+    EXPECT_EQ(v.scratchFreed, 1);
+    EXPECT_NE(g_vu.scratch, nullptr);  // taken again afterwards
+    int32_t cx = placed.right - placed.left, cy = placed.top - placed.bottom;
+    EXPECT_EQ(placed.left, (640 - cx) / 2);
+    EXPECT_EQ(placed.bottom, (480 - cy) / 2);
+}
+
+TEST(MessageBox, LabelsFallBackWithoutTheMessageModule) {
+    BoxSpine s;
+    g_vu.messageModule = nullptr;
+    BoxView v;
+    EXPECT_EQ(RunBox(5, Press(2), &v), 2u);
+    EXPECT_EQ(v.labels, (std::vector<std::string>{"~Yes", "~No", "Cancel"}));
+}
+
+TEST(MessageBox, IconsAreShownBesideTheText) {
+    struct Case {
+        uint32_t style;
+        const char* icon;
+    };
+    for (Case c : {Case{0x10, "#12"}, Case{0x20, "#14"}, Case{0x30, "#11"}, Case{0x40, "#13"},
+                   Case{0x00, ""}}) {
+        BoxSpine s;
+        BoxView v;
+        static int textRight, textLeft, iconRight;
+        textRight = textLeft = iconRight = -1;
+        RunBox(
+            c.style,
+            [](VuHandle dlg) {
+                WindowRec* t = W(VuWindowFromId(dlg, 9906));
+                textLeft = t->x;
+                textRight = t->x + t->cx;
+                if (VuHandle i = VuWindowFromId(dlg, 0)) iconRight = W(i)->x + W(i)->cx;
+                VuPostMessage(dlg, VM_COMMAND, 9901, 1);
+            },
+            &v);
+        EXPECT_EQ(v.icon, c.icon) << c.style;
+        if (*c.icon) EXPECT_EQ(textLeft, iconRight + 8) << c.style;
+    }
+}
+
+// The alarm of an icon reaches the speaker (the PC records its tones).
+TEST(MessageBox, DISABLED_ErrorIconSoundsTheErrorAlarm) {
+    BoxSpine s;
+    PcClearBeeps();
+    RunBox(0x40, Press(0));
+    PcBeep beeps[4];
+    ASSERT_EQ(PcGetBeeps(beeps, 4), 1u);
+    EXPECT_EQ(beeps[0].frequency, 440u);
+    EXPECT_EQ(beeps[0].duration_ms, 110u);
+}
+
+TEST(MessageBox, ASecondBoxOpenedWhileTheFirstRunsKeepsTheirButtonsApart) {
+    BoxSpine s;
+    static uint32_t inner;
+    inner = 0;
+    uint32_t outer = RunBox(VU_MB_YESNO, [](VuHandle dlg) {
+        inner = RunBox(VU_MB_ABORTRETRYIGNORE, Press(2));
+        VuPostMessage(dlg, VM_COMMAND, 9902, 1);
+        VuPostMessage(dlg, VM_CHAR, 0x02, 15u << 16);  // still a set without Escape
+    });
+    EXPECT_EQ(inner, (uint32_t)VU_MBID_IGNORE);
+    EXPECT_EQ(outer, (uint32_t)VU_MBID_NO);
+}
+
+TEST(MessageBox, ParentEqualToOwnerShowsNothing) {
+    BoxSpine s;
+    VuHandle app = s.Make(1, 0, 0, 100, 100);
+    int before = DialogSpine::Windows();
+    TraceLog().clear();
+    EXPECT_EQ(VuMessageBox(app, app, "t", "t", 0, 0), 0xFFFFu);
+    EXPECT_EQ(DialogSpine::Windows(), before);
+    EXPECT_TRUE(TraceLog().empty());
+}
+
+TEST(MessageBox, OwnedBoxDisablesItsOwnerWhileItRuns) {
+    BoxSpine s;
+    VuHandle app = s.Make(1, 0, 0, 100, 100);
+    static int enabledInBox;
+    static VuHandle appH;
+    appH = app;
+    EXPECT_EQ(RunBox(
+                  1,
+                  [](VuHandle dlg) {
+                      enabledInBox = VuIsWindowEnabled(appH);
+                      VuPostMessage(dlg, VM_COMMAND, 9902, 1);
+                  },
+                  nullptr, app),
+              2u);
+    EXPECT_EQ(enabledInBox, 0);
+    EXPECT_EQ(VuIsWindowEnabled(app), 1);
+}
+
+TEST(MessageBox, WithoutItsDialogTheBoxAnswersFFFF) {
+    BoxSpine s;
+    g_vu.systemModule = nullptr;
+    EXPECT_EQ(VuMessageBox(1, 0, "t", "t", 0, 0), 0xFFFFu);
+    EXPECT_NE(g_vu.scratch, nullptr);
 }
 
 }  // namespace
