@@ -242,6 +242,7 @@ static void tearDown(void) {
     VuFreeAllClasses();
     freeBlock(&g_vu.enumBlock);
     VuFreeScratchRegions();
+    VuFreeAllHooks();
     if (g_vu.systemModule) VuFreeResourceModule((ResourceModule*)g_vu.systemModule);
     if (g_vu.messageModule) VuFreeResourceModule((ResourceModule*)g_vu.messageModule);
     // A profile that cannot be written is dropped all the same: the next

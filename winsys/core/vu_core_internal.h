@@ -16,6 +16,7 @@
 #include "vu_services.h"
 #include "vu_clipboard.h"
 #include "vu_frame.h"
+#include "vu_menu_internal.h"
 
 enum {
     VU_HANDLE_BLOCK = 32768,
@@ -77,6 +78,38 @@ struct WindowList {
 };
 #pragma pack(pop)
 
+// What the keyboard poll keeps between polls.
+struct VuKeyboardState {
+    int32_t started;       // the profile's timing has been read
+    uint32_t delay, rate;  // typematic delay and rate in ms (the profile's values + 1)
+    int32_t mapFrom860;    // keys come in code page 860 for a program on 850
+    uint32_t lastFlags;    // the last key
+    uint32_t lastChar;
+    uint32_t lastScan;
+    uint32_t lastVirtualKey;
+    uint32_t lastTime;      // message time of the last key
+    uint32_t typematic;     // 0 no key held, else ms after which it counts as released
+    uint32_t lastShift;     // VU_KC_SHIFT, VU_KC_CTRL, VU_KC_ALT as last seen
+    uint32_t lastModifier;  // the virtual key of the modifier pressed last, 0 after a key
+};
+
+#pragma pack(push, 1)
+struct HookRec {
+    VuHookProc proc;
+    uint32_t module;   // the caller's identifying value
+    QueueRec* queue;   // current when the hook was set
+    QueueRec* filter;  // 0: every queue
+    HookRec* prev;
+    HookRec* next;
+};
+#pragma pack(pop)
+static_assert(sizeof(HookRec) == 24, "HookRec is six 32-bit fields");
+
+struct HookChain {
+    HookRec* head;  // set last, called first
+    HookRec* tail;
+};
+
 struct VuCoreState {
     int32_t initCount;
     AnchorBlock* anchor;
@@ -101,6 +134,7 @@ struct VuCoreState {
     WindowRec* activeWindow;
     WindowRec* captureWindow;
     WindowRec* sysModalWindow;
+    int focusChanging;  // a focus change is sending its notifications
     WindowRec* cursorOwner;
     int32_t pointerX, pointerY;  // current screen position of the pointer
 
@@ -135,6 +169,9 @@ struct VuCoreState {
     ControlMetrics metrics;
 
     VuCoreSeams seams;
+
+    VuKeyboardState keyboard;
+    HookChain hooks[VU_HOOK_TYPES];
 };
 
 extern VuCoreState g_vu;
@@ -183,9 +220,23 @@ void VuUnlinkChild(WindowRec* w);
 void VuUpdateShowing(WindowRec* w);  // recompute the showing bit of a subtree
 void VuRecomputeScreenRects(WindowRec* w);
 int VuDestroyRec(WindowRec* w);
+static inline int VuIsFrameRec(WindowRec* w) { return (w->cls->style & VU_CLASS_FRAME) != 0; }
+// The FrameData of a frame window; 0 for other windows and a frame past its
+// VM_DESTROY.
+static inline FrameData* VuFrameDataOf(WindowRec* w) {
+    return VuIsFrameRec(w) ? (FrameData*)w->data : 0;
+}
+// The window at w's own level through which w is owned (0 when none).
+WindowRec* VuOwnerSiblingOf(WindowRec* w);
 // Activation order among siblings (next, with the stop flag; previous).
 WindowRec* VuActivationNext(WindowRec* w, int stop);
 WindowRec* VuActivationPrev(WindowRec* w);
+// The next activatable frame after x in activation order. The walk ends when
+// it comes back to x or to the first window it found: then it answers none,
+// or with skipMinimised (which passes over minimised frames) that window.
+WindowRec* VuNextActivatable(WindowRec* x, int skipMinimised, int forward, int stop);
+// VuQueryWindow codes 6 and 7: from w's top-level ancestor.
+WindowRec* VuNextFrame(WindowRec* w, int forward);
 int VuShowRec(WindowRec* w, int show);
 int VuSetWindowPosInternal(VuHandle window, VuHandle insertBehind, int32_t x, int32_t y, int32_t cx,
                            int32_t cy, uint32_t flags);
@@ -212,6 +263,16 @@ int VuFilterMatches(VuHandle window, WindowRec* filter);
 void VuKeyboardPoll(QueueRec* sys);
 void VuMousePoll(QueueRec* sys);
 int VuCallInputHooks(AnchorBlock* anchor, MessageRec* msg, uint32_t remove);
+// Frees every hook (shut-down).
+void VuFreeAllHooks(void);
+// The keyboard's tables: the virtual key of a BIOS key word (0 for none),
+// the character of a scan code with shift up (0 for none), and a character
+// typed in code page 860 as code page 850 has it (FFh when 850 lacks it).
+uint32_t VuVirtualKeyOf(uint16_t keyWord);
+uint8_t VuUnshiftedChar(uint8_t scan);
+uint8_t VuCp860To850(uint8_t ch);
+// The keyboard driver's code page (interrupt 2Fh AD80h), 437 without one.
+uint32_t VuKeyboardCodePage(void);
 // The mouse with the display: set up for the screen size (answers the
 // buttons, 0 for no usable mouse) and shut down.
 int32_t VuMouseSetUp(int32_t cx, int32_t cy);
@@ -221,11 +282,23 @@ void VuSetSystemPointer(uint32_t id);
 // Makes the mouse layer report the pointer position again (after the window
 // under it may have changed its mind: enabled, disabled, capture released).
 void VuMouseRefresh(void);
+// The system pointers 1 to 39 from the system module (at display set-up),
+// and their deletion after the display has closed.
+void VuLoadSystemPointers(void);
+void VuFreeSystemPointers(void);
 
 // Focus: the hand-off when the focus window or one of its ancestors w goes
 // away; the default chain query of VM_CHAINQUERY.
 void VuMoveFocusFrom(WindowRec* w);
 uint32_t VuDefChainQuery(VuHandle window, uint32_t code, uint32_t other);
+// The focus change (0 = the desktop), answering as VuSetFocusFlags.
+int VuChangeFocus(WindowRec* w, uint32_t flags);
+// Sends VM_FOCUSNOTIFY on up the chain (to w); an owner ring ends it.
+int32_t VuPassFocusNotify(WindowRec* w, uint32_t p1, uint32_t p2);
+// Asks w a chain query: the raw answer, or the answer as a window (0 for
+// none, the desktop and the object window).
+uint32_t VuAskChain(WindowRec* w, uint32_t code, VuHandle other);
+WindowRec* VuAskChainWindow(WindowRec* w, uint32_t code, VuHandle other);
 
 // Text cursor: destroyed with its window; one blink step (timer 0xFFFF).
 void VuDestroyCursorOf(WindowRec* w);

@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "vu_core_internal.h"
-#include "vu_dialog_pending.h"
 #include "vu_resource.h"
 #include "vu_services.h"
 

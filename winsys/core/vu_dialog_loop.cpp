@@ -1,7 +1,6 @@
 // The modal dialog loop, dismissing a dialog, and ending other modes (menus)
 // before a loop starts.
 #include "vu_core_internal.h"
-#include "vu_dialog_pending.h"
 #include "vu_dos.h"
 
 static FrameData* frameDataOf(WindowRec* w) {

@@ -1,7 +1,6 @@
 // Keyboard navigation among dialog items: tab stops and groups, mnemonics,
 // focusing an item, and the default push button that follows the focus.
 #include "vu_core_internal.h"
-#include "vu_dialog_pending.h"
 
 static uint32_t codeOf(WindowRec* w) { return (uint32_t)VuSendToRec(w, VM_QUERYDIALOGCODE, 0, 0); }
 

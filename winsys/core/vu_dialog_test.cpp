@@ -13,7 +13,7 @@
 #include <pc/pctest.h>
 #include <unistd.h>
 
-#include "vu_dialog_pending.h"
+#include "vu_mouse_internal.h"
 #include "vu_resource.h"
 #include "vu_test_spine.h"
 
@@ -457,7 +457,7 @@ TEST(Dialog, PlacedFromTheOwnersCornerAndHeldInsideTheScreen) {
 
 TEST(Dialog, PlacedAtThePointerWithStyle400) {
     DialogSpine s;
-    g_vu.pointerX = 100, g_vu.pointerY = 120;
+    g_mouse.rec.x = 100, g_mouse.rec.y = 120;
     TItem d = Dialog({}, VU_DLGSTYLE_ATPOINTER);
     d.x = 0, d.y = 0;
     Bytes t = Build(d);
@@ -504,7 +504,8 @@ TEST(Dialog, InitialFocusRules) {
 TEST(Dialog, InitDialogAnsweringNonzeroKeepsTheFocusWhereItIs) {
     DialogSpine s;
     Bytes t = Build(Dialog({Entry(1), Entry(2)}));
-    VuSetFocus(1, 0);
+    VuHandle app = s.Make(1, 0, 0, 10, 10);
+    VuSetFocus(1, app);
     VuHandle dlg = VuCreateDialogFromTemplate(
         1, 0,
         [](VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) -> int32_t {
@@ -513,7 +514,7 @@ TEST(Dialog, InitDialogAnsweringNonzeroKeepsTheFocusWhereItIs) {
         },
         t.data(), nullptr, nullptr);
     ASSERT_NE(dlg, 0u);
-    EXPECT_EQ(VuQueryFocus(1), 0u);
+    EXPECT_EQ(VuQueryFocus(1), app);
     VuDestroyWindow(dlg);
 }
 
@@ -1196,7 +1197,7 @@ TEST(MessageBox, IconsAreShownBesideTheText) {
 }
 
 // The alarm of an icon reaches the speaker (the PC records its tones).
-TEST(MessageBox, DISABLED_ErrorIconSoundsTheErrorAlarm) {
+TEST(MessageBox, ErrorIconSoundsTheErrorAlarm) {
     BoxSpine s;
     PcClearBeeps();
     RunBox(0x40, Press(0));

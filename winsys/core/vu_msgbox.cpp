@@ -6,7 +6,6 @@
 
 #include "font.h"
 #include "vu_core_internal.h"
-#include "vu_dialog_pending.h"
 #include "vu_resource.h"
 
 namespace {

@@ -17,9 +17,3 @@ uint32_t VuStartTimer(AnchorBlock* anchor, VuHandle window, uint32_t id, uint32_
 int VuStopTimer(AnchorBlock* anchor, VuHandle window, uint32_t id);
 
 int32_t VuDefWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
-
-// Accelerator tables, as far as queues need them: loading, attaching, freeing.
-void* VuLoadAccelTable(AnchorBlock* anchor, void* module, uint32_t id);
-int VuDestroyAccelTable(void* table);
-int VuSetAccelTable(AnchorBlock* anchor, void* table, VuHandle window);
-void* VuQueryAccelTable(AnchorBlock* anchor, VuHandle window);
