@@ -15,6 +15,10 @@
 
 #include "vu_mouse_internal.h"
 #include "vu_resource.h"
+#include "font.h"
+#include "gfx_internal.h"
+#include "test_display.h"
+#include "vu_profile.h"
 #include "vu_test_spine.h"
 
 namespace {
@@ -1253,6 +1257,80 @@ TEST(MessageBox, WithoutItsDialogTheBoxAnswersFFFF) {
     g_vu.systemModule = nullptr;
     EXPECT_EQ(VuMessageBox(1, 0, "t", "t", 0, 0), 0xFFFFu);
     EXPECT_NE(g_vu.scratch, nullptr);
+}
+
+// With the font of the ready drive tree: a text longer than the text item
+// grows the item and the box by the missing lines, and the box stays centred.
+struct FontBoxSpine : BoxSpine {
+    bool ok = false;
+    FontBoxSpine() {
+        // The fonts come from the build's drive tree, read as drive D.
+        static std::string fonts = BuildDir() + "pc/C/NIMBRO";
+        std::string ini = std::string(PcTestDrivePath(2)) + "/MICROVU.INI";
+        FILE* f = fopen(ini.c_str(), "wb");
+        fprintf(f, "[VU_ControlPanel]\r\nFontPath=C:\\\r\nCodePage=850\r\n");
+        fclose(f);
+        for (const char* font : {"HELV.FON", "COURIER.FON"}) CopyToDrive(fonts + "/" + font, font);
+        if (VuOpenUserProfile() != 1) return;
+        TestDisplayInstall(640, 480, 8);
+        if (FontInitFontTable() != 1) return;
+        FontInitGlyphCache();
+        ok = true;
+    }
+    ~FontBoxSpine() {
+        FontTermGlyphCache();
+        FontFreeFontTable();
+        GfxResetLinks();
+        TestDisplayRemove();
+        VuCloseUserProfile();
+    }
+};
+
+TEST(MessageBox, ALongTextGrowsTheBoxByItsExtraLinesAndKeepsItCentred) {
+    FontBoxSpine s;
+    ASSERT_TRUE(s.ok);
+    struct Seen {
+        int32_t lineHeight = 0, wordWidth = 0, itemCx = 0, itemCy = 0, boxCx = 0, boxCy = 0;
+        int32_t textTop = 0, boxX = 0, boxY = 0;
+    };
+    static Seen plain, grown;
+    static std::string text;
+    // Words that fit one to a line: wider than half the text item.
+    auto measure = [](VuHandle dlg, Seen& v) {
+        VuHandle item = VuWindowFromId(dlg, 9906);
+        WindowRec* t = W(item);
+        WindowRec* d = W(dlg);
+        PresSpace* ps = VuGetPresSpace(item);
+        FontMetrics fm;
+        GfxQueryFontMetrics(ps, sizeof fm, &fm);
+        v.lineHeight = fm.max_ascender + fm.max_descender;
+        v.wordWidth = FontTextWidth(ps, 1, "W");
+        VuReleasePresSpace(ps);
+        v.itemCx = t->cx, v.itemCy = t->cy, v.textTop = t->y + t->cy;
+        v.boxCx = d->cx, v.boxCy = d->cy, v.boxX = d->x, v.boxY = d->y;
+        VuPostMessage(dlg, VM_COMMAND, 9901, 1);
+    };
+    OnStart() = [&](VuHandle dlg) { measure(dlg, plain); };
+    VuMessageBox(1, 0, "Short", "T", 0, 0);
+    ASSERT_GT(plain.lineHeight, 0);
+    ASSERT_GT(plain.wordWidth, 0);
+    int32_t letters = plain.itemCx / 2 / plain.wordWidth + 1;  // more than half a line
+    ASSERT_LT(letters * plain.wordWidth, plain.itemCx);
+    std::string word(letters, 'W');
+    const int lines = (int)(plain.itemCy / plain.lineHeight) + 3;
+    text.clear();
+    for (int i = 0; i < lines; i++) text += (i ? " " : "") + word;
+    OnStart() = [&](VuHandle dlg) { measure(dlg, grown); };
+    VuMessageBox(1, 0, text.c_str(), "T", 0, 0);
+    OnStart() = nullptr;
+    int32_t extra = lines * plain.lineHeight - plain.itemCy;
+    EXPECT_EQ(grown.itemCy, plain.itemCy + extra);
+    EXPECT_EQ(grown.boxCy, plain.boxCy + extra);
+    EXPECT_EQ(grown.textTop, plain.textTop + extra);  // grown upward
+    EXPECT_EQ(grown.boxX, (640 - grown.boxCx) / 2);
+    EXPECT_EQ(grown.boxY, (480 - grown.boxCy) / 2);
+    // A short text keeps the item as the template made it.
+    EXPECT_EQ(plain.itemCy, 30 * 16 / 8);
 }
 
 }  // namespace
