@@ -246,8 +246,22 @@ int32_t StaticProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     return a != -1 ? a : VuDefWindowProc(w, msg, p1, p2);
 }
 
+// What the last entry field saw at its creation.
+struct EntrySeen {
+    void* module;
+    uint16_t ctlLength;
+};
+EntrySeen& EntryCreated() {
+    static EntrySeen e;
+    return e;
+}
+
 int32_t EntryProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_QUERYDIALOGCODE) return 0x01;
+    if (msg == VM_CREATE) {
+        EntryCreated().module = VuQueryDialogModule(((CreateParams*)(uintptr_t)p2)->parent);
+        if (p1) EntryCreated().ctlLength = *(uint16_t*)(uintptr_t)p1;
+    }
     int32_t a = TextMessages(w, msg, p1, p2);
     return a != -1 ? a : VuDefWindowProc(w, msg, p1, p2);
 }
@@ -1331,6 +1345,37 @@ TEST(MessageBox, ALongTextGrowsTheBoxByItsExtraLinesAndKeepsItCentred) {
     EXPECT_EQ(grown.boxY, (480 - grown.boxCy) / 2);
     // A short text keeps the item as the template made it.
     EXPECT_EQ(plain.itemCy, 30 * 16 / 8);
+}
+
+// A template the resource compiler made (an independent writer of the
+// layout), loaded from its module.
+TEST(MessageBox, DialogFromACompiledModule) {
+    BoxSpine s;
+    CopyToDrive(BuildDir() + "data/test/rctest.RES", "RCTEST.RES");
+    ResourceModule* m = nullptr;
+    ASSERT_EQ(VuLoadResourceModule(nullptr, 0, "C:\\RCTEST.RES", &m), 0u);
+    VuRegisterClass(&s.anchor, VuClassName("MyClass"), EntryProc, 0, 8);
+    EntryCreated() = {};
+    VuHandle dlg = VuLoadDialog(1, 0, nullptr, m, 40, nullptr);
+    ASSERT_NE(dlg, 0u);
+    EXPECT_EQ(EntryCreated().module, m);     // items are made while the module is known
+    EXPECT_EQ(EntryCreated().ctlLength, 8);  // the entry's control data
+    EXPECT_EQ(FD(dlg)->dialogModule, nullptr);
+    EXPECT_EQ(Texts()[dlg], "Title");
+    EXPECT_EQ(LastFrameFlags(), 0x40000101u);
+    std::vector<uint16_t> ids;
+    for (VuHandle h : ChildrenOf(dlg)) ids.push_back(W(h)->id);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{11, 12, 13, 15}));
+    VuHandle in = VuWindowFromId(VuWindowFromId(dlg, 13), 14);
+    ASSERT_NE(in, 0u);
+    EXPECT_EQ(Texts()[in], "In");
+    WindowRec* last = W(VuWindowFromId(dlg, 15));
+    EXPECT_EQ(V(last->x), -5 * 8 / 4 + BORDER);  // negative units truncate toward zero
+    EXPECT_EQ(V(last->y), -6 * 16 / 8 + BORDER);
+    EXPECT_EQ(VuQueryFocus(1), VuWindowFromId(dlg, 12));
+    VuDestroyWindow(dlg);
+    EXPECT_EQ(VuLoadDialog(1, 0, nullptr, m, 41, nullptr), 0u);  // no such dialog
+    VuFreeResourceModule(m);
 }
 
 }  // namespace
