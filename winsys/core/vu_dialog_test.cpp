@@ -980,13 +980,16 @@ TEST(Dialog, ADialogDestroyedInItsLoopEndsItAndFreesTheOwner) {
     EXPECT_EQ(VuIsWindowEnabled(app), 1);
 }
 
-TEST(Dialog, CancelModesAsksTheFocusWindow) {
+TEST(Dialog, CancelModesAsksTheActiveAndTheFocusWindowOnce) {
     DialogSpine s;
     static uint32_t answer, seenFlags, seenQueue;
+    static std::vector<VuHandle> asked;
+    asked.clear();
     VuRegisterClass(
         &s.anchor, VuClassName("Mode"),
         [](VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) -> int32_t {
             if (m == 90) {
+                asked.push_back(w);
                 seenFlags = p1;
                 seenQueue = p2;
                 return (int32_t)answer;
@@ -996,13 +999,31 @@ TEST(Dialog, CancelModesAsksTheFocusWindow) {
         0, 0);
     VuHandle menu = VuCreateWindow(1, VuClassName("Mode"), "", VU_STYLE_VISIBLE, 0, 0, 5, 5, 0,
                                    VU_HWND_TOP, 0, 0, 0);
-    VuSetFocus(1, menu);
+    OnFrameMessage() = [](VuHandle w, uint32_t m) {
+        if (m == 90) asked.push_back(w);
+    };
+    Bytes t = Build(Dialog({}, VU_STYLE_VISIBLE));
+    VuHandle frame = VuCreateDialogFromTemplate(1, 0, nullptr, t.data(), nullptr, nullptr);
+    FD(frame)->flags |= FRAME_ACTIVE;
+    ASSERT_EQ(VuQueryActiveWindow(1), frame);
+    // Active and focus the same: asked once.
+    g_vu.focusWindow = W(frame);
+    asked.clear();
+    EXPECT_EQ(VuCancelModes(&s.anchor, 0x8001), 1);
+    EXPECT_EQ(asked, (std::vector<VuHandle>{frame}));
+    // Different: both, the active window first; either one objecting refuses.
+    g_vu.focusWindow = W(menu);
+    asked.clear();
     answer = 0;
     EXPECT_EQ(VuCancelModes(&s.anchor, 0x8001), 1);
+    EXPECT_EQ(asked, (std::vector<VuHandle>{frame, menu}));
     EXPECT_EQ(seenFlags, 0x8001u);
     EXPECT_EQ(seenQueue, (uint32_t)(uintptr_t)g_vu.currentQueue);
     answer = 1;
+    asked.clear();
     EXPECT_EQ(VuCancelModes(&s.anchor, 0x8001), 0);
+    OnFrameMessage() = nullptr;
+    VuDestroyWindow(frame);
 }
 
 TEST(Dialog, QueryWindowClassInfo) {
