@@ -1144,6 +1144,7 @@ TEST(MessageBox, EachButtonSetItsLabelsAnswersAndEscape) {
         {8, {"Enter", "Cancel"}, {9, 2}, 2},
         {0x2001, {"Ok", "Cancel", "~Help"}, {1, 2, 8}, 2},
         {0x2003, {"~Abort", "~Retry", "~Ignore", "~Help"}, {3, 4, 5, 8}, 0},
+        {0x0F, {"Ok"}, {1}, 0},  // the sets past 8 are not defined: the Ok box
     };
     for (auto& c : cases) {
         BoxSpine s;
@@ -1173,7 +1174,8 @@ TEST(MessageBox, FocusFollowsTheDefaultButtonBits) {
         uint16_t focus;
     };
     for (Case c : {Case{0x000, 9901}, Case{0x004, 9901}, Case{0x104, 9902}, Case{0x105, 9902},
-                   Case{0x205, 9903}, Case{0x2101, 9902}, Case{0x2201, 9903}}) {
+                   Case{0x205, 9903}, Case{0x2101, 9902}, Case{0x2201, 9903}, Case{0x200, 9901},
+                   Case{0x301, 9901}}) {  // past the last button: the first
         BoxView v;
         RunBox(c.style, Press(0), &v);
         EXPECT_EQ(v.focus, c.focus) << std::hex << c.style;

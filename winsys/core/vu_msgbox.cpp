@@ -97,7 +97,7 @@ int32_t initDialog(VuHandle dialog, MessageBoxState* box) {
     VuSetWindowWord32(dialog, BOX_WORD, (uint32_t)(uintptr_t)box);
     uint32_t style = box->params.style;
     uint32_t set = style & 0xF;
-    if (set > 8) set = 0;
+    if (set > 8) set = 0;  // sets 9 to 15 are not defined: the Ok box
     box->count = 0;
     for (uint8_t k : kSets[set])
         if (k) box->kinds[box->count++] = k;
