@@ -260,7 +260,7 @@ int32_t EntryProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_QUERYDIALOGCODE) return 0x01;
     if (msg == VM_CREATE) {
         EntryCreated().module = VuQueryDialogModule(((CreateParams*)(uintptr_t)p2)->parent);
-        if (p1) EntryCreated().ctlLength = *(uint16_t*)(uintptr_t)p1;
+        if (p1) memcpy(&EntryCreated().ctlLength, (const void*)(uintptr_t)p1, 2);
     }
     int32_t a = TextMessages(w, msg, p1, p2);
     return a != -1 ? a : VuDefWindowProc(w, msg, p1, p2);
@@ -300,7 +300,7 @@ FrameData* FD(VuHandle h) { return (FrameData*)W(h)->data; }
 
 std::vector<VuHandle> ChildrenOf(VuHandle h) {
     std::vector<VuHandle> out;
-    for (WindowRec* c = W(h)->topChild; c; c = c->nextSibling) out.push_back(c->handle);
+    for (WindowRec* c = W(h)->topChild; c; c = c->nextSibling) out.push_back(V(c->handle));
     return out;
 }
 
@@ -377,12 +377,12 @@ TEST(Dialog, CreatedHiddenWithItemsPlacedInTemplateOrder) {
     EXPECT_EQ(V(W(kids[0])->y), 5 * 16 / 8 + BORDER);
     EXPECT_EQ(V(W(kids[0])->cx), 13 * 8 / 4);
     EXPECT_EQ(V(W(kids[0])->cy), 11 * 16 / 8);
-    EXPECT_EQ(W(kids[0])->owner, w);
+    EXPECT_EQ(V(W(kids[0])->owner), w);
     VuHandle in = VuWindowFromId(kids[2], 31);
     ASSERT_NE(in, 0u);
     EXPECT_EQ(V(W(in)->x), 5 * 8 / 4);
     EXPECT_EQ(V(W(in)->y), 7 * 16 / 8);
-    EXPECT_EQ(W(in)->owner, w);
+    EXPECT_EQ(V(W(in)->owner), w);
     EXPECT_EQ(Texts()[in], "In");
     // VM_INITDIALOG: the first tab stop and the create parameters.
     std::vector<Trace> init;
@@ -391,7 +391,7 @@ TEST(Dialog, CreatedHiddenWithItemsPlacedInTemplateOrder) {
     ASSERT_EQ(init.size(), 1u);
     EXPECT_EQ(init[0].p1, kids[0]);
     EXPECT_EQ(init[0].p2, (uint32_t)(uintptr_t)&params);
-    EXPECT_EQ(FD(dlg)->dialogModule, nullptr);  // kept only while items are made
+    EXPECT_EQ(V(FD(dlg)->dialogModule), nullptr);  // kept only while items are made
     VuDestroyWindow(dlg);
 }
 
@@ -408,7 +408,7 @@ TEST(Dialog, DialogRoundsToTheNearestPixelItemsTruncateAndVisibleStyleShows) {
     VuHandle dlg = VuCreateDialogFromTemplate(parent, 0, nullptr, t.data(), nullptr, nullptr);
     ASSERT_NE(dlg, 0u);
     EXPECT_TRUE(W(dlg)->style & VU_STYLE_VISIBLE);
-    EXPECT_EQ(W(dlg)->parent, W(parent));
+    EXPECT_EQ(V(W(dlg)->parent), W(parent));
     EXPECT_EQ(V(W(dlg)->x), 23 - BORDER);
     EXPECT_EQ(V(W(dlg)->y), 23 - BORDER);
     EXPECT_EQ(V(W(dlg)->cx), 32 + 2 * BORDER);
@@ -450,7 +450,7 @@ TEST(Dialog, PlacedFromTheOwnersCornerAndHeldInsideTheScreen) {
     // becomes the owner's ancestor that is a child of the parent.
     EXPECT_EQ(V(W(dlg)->x), 310 - BORDER);
     EXPECT_EQ(V(W(dlg)->y), 210 - BORDER);
-    EXPECT_EQ(W(dlg)->owner, W(app));
+    EXPECT_EQ(V(W(dlg)->owner), W(app));
     VuDestroyWindow(dlg);
 
     // Partly off the right and top edges: moved back inside, keeping one
@@ -458,8 +458,8 @@ TEST(Dialog, PlacedFromTheOwnersCornerAndHeldInsideTheScreen) {
     VuHandle far = s.Make(1, 600, 460, 10, 10);
     dlg = VuCreateDialogFromTemplate(1, far, nullptr, t.data(), nullptr, nullptr);
     ASSERT_NE(dlg, 0u);
-    EXPECT_EQ(W(dlg)->x + W(dlg)->cx, 640 - 8);
-    EXPECT_EQ(W(dlg)->y + W(dlg)->cy, 480 - 8);
+    EXPECT_EQ(V(W(dlg)->x) + V(W(dlg)->cx), 640 - 8);
+    EXPECT_EQ(V(W(dlg)->y) + V(W(dlg)->cy), 480 - 8);
     VuDestroyWindow(dlg);
 
     // Bigger than the screen: the left and top edges win.
@@ -469,7 +469,7 @@ TEST(Dialog, PlacedFromTheOwnersCornerAndHeldInsideTheScreen) {
     dlg = VuCreateDialogFromTemplate(1, far, nullptr, tb.data(), nullptr, nullptr);
     ASSERT_NE(dlg, 0u);
     EXPECT_EQ(V(W(dlg)->x), 8);
-    EXPECT_EQ(W(dlg)->y + W(dlg)->cy, 480 - 8);
+    EXPECT_EQ(V(W(dlg)->y) + V(W(dlg)->cy), 480 - 8);
     VuDestroyWindow(dlg);
 }
 
@@ -541,7 +541,7 @@ TEST(Dialog, DefaultButtonRecordedAtCreation) {
     Bytes t = Build(Dialog({Entry(1), Button(2, "A"), Button(3, "B", VU_STYLE_TABSTOP | 0x400)}));
     VuHandle dlg = VuCreateDialogFromTemplate(1, 0, nullptr, t.data(), nullptr, nullptr);
     ASSERT_NE(dlg, 0u);
-    EXPECT_EQ(FD(dlg)->defaultButton, VuWindowFromId(dlg, 3));
+    EXPECT_EQ(V(FD(dlg)->defaultButton), VuWindowFromId(dlg, 3));
     EXPECT_EQ(VuFindDefaultButton(dlg), VuWindowFromId(dlg, 3));
     VuDestroyWindow(dlg);
 }
@@ -632,7 +632,7 @@ struct Nav {
     explicit Nav(std::vector<TItem> kids) {
         Bytes t = Build(Dialog(kids));
         dlg = VuCreateDialogFromTemplate(1, 0, nullptr, t.data(), nullptr, nullptr);
-        for (VuHandle h : ChildrenOf(dlg)) item[W(h)->id] = h;
+        for (VuHandle h : ChildrenOf(dlg)) item[V(W(h)->id)] = h;
     }
     ~Nav() { VuDestroyWindow(dlg); }
     uint16_t Enum(uint16_t from, uint32_t code) {
@@ -671,9 +671,8 @@ TEST(Dialog, TabAndGroupNavigationTable) {
     };
     for (auto& c : cases)
         EXPECT_EQ(n.Enum(c.from, c.code), c.want) << "from " << c.from << " code " << c.code;
-    // An item inside an item navigates from its top item.
-    EXPECT_EQ(VuEnumDialogItem(n.dlg, 0, 2),
-              W(n.item[2])->handle);  // not inside: the first child's
+    // An item not in the dialog navigates from the first child.
+    EXPECT_EQ(VuEnumDialogItem(n.dlg, 0, 2), n.item[2]);
 }
 
 TEST(Dialog, NavigationOfADialogWithoutChildren) {
@@ -756,7 +755,7 @@ TEST(Dialog, FocusingARadioButtonClicksIt) {
 
 TEST(Dialog, DefaultPushButtonFollowsTheFocus) {
     Nav n({Entry(1), Button(2, "Ok", VU_STYLE_TABSTOP | 0x400), Button(3, "Other"), Entry(4)});
-    ASSERT_EQ(FD(n.dlg)->defaultButton, n.item[2]);
+    ASSERT_EQ(V(FD(n.dlg)->defaultButton), n.item[2]);
     auto isDefault = [&](uint16_t id) { return (W(n.item[id])->style & 0x400) != 0; };
     auto focusTo = [&](uint16_t id, uint16_t prev) {
         g_vu.focusWindow = W(n.item[id]);
@@ -835,7 +834,7 @@ TEST(Dialog, RepostProcPostsItsCopies) {
     Bytes t = Build(Dialog({}));
     VuHandle dlg = VuCreateDialogFromTemplate(1, 0, nullptr, t.data(), nullptr, nullptr);
     ASSERT_NE(dlg, 0u);
-    EXPECT_EQ(W(dlg)->proc, VuRepostDlgProc);
+    EXPECT_EQ(V(W(dlg)->proc), VuRepostDlgProc);
     MessageRec m;
     for (int i = 0; i < 20 && VuPeekMessage(&s.anchor, &m, 0, 0, 0, 1); i++)
         VuDispatchMessage(&s.anchor, &m);
@@ -1383,11 +1382,11 @@ TEST(MessageBox, DialogFromACompiledModule) {
     ASSERT_NE(dlg, 0u);
     EXPECT_EQ(EntryCreated().module, m);     // items are made while the module is known
     EXPECT_EQ(EntryCreated().ctlLength, 8);  // the entry's control data
-    EXPECT_EQ(FD(dlg)->dialogModule, nullptr);
+    EXPECT_EQ(V(FD(dlg)->dialogModule), nullptr);
     EXPECT_EQ(Texts()[dlg], "Title");
     EXPECT_EQ(LastFrameFlags(), 0x40000101u);
     std::vector<uint16_t> ids;
-    for (VuHandle h : ChildrenOf(dlg)) ids.push_back(W(h)->id);
+    for (VuHandle h : ChildrenOf(dlg)) ids.push_back(V(W(h)->id));
     EXPECT_EQ(ids, (std::vector<uint16_t>{11, 12, 13, 15}));
     VuHandle in = VuWindowFromId(VuWindowFromId(dlg, 13), 14);
     ASSERT_NE(in, 0u);
