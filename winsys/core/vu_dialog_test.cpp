@@ -132,6 +132,12 @@ std::function<void(VuHandle, uint32_t)>& OnFrameMessage() {
     return f;
 }
 
+// The stand-in frame hands focus changes to the focus layer as the frame does.
+bool& FrameFocus() {
+    static bool on;
+    return on;
+}
+
 enum : uint32_t { MSG_START = 0x9100 };
 enum { BORDER = 4, TITLE = 20 };  // the stand-in frame's border and title row
 
@@ -198,6 +204,13 @@ int32_t FrameProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
             return 1;
         }
         case VM_COMMAND: VuDismissDialog(w, p1 & 0xFFFF); return 0;
+        case VM_FOCUSNOTIFY:
+            if (FrameFocus())
+                return VuFrameFocusChange(w, p1, &fd->focusChild, fd, p2 >> 16, p2 & 0xFFFF);
+            return VuDefWindowProc(w, msg, p1, p2);
+        case VM_CHAINQUERY:
+            if (FrameFocus()) return (int32_t)VuQueryChainWindow(w, p1 & 0xFFFF, p2);
+            return VuDefWindowProc(w, msg, p1, p2);
         case MSG_START: {
             auto f = Scripts()[w];
             Scripts().erase(w);
@@ -281,8 +294,10 @@ struct DialogSpine : BareSpine {
         OnStart() = nullptr;
         OnFrameMessage() = nullptr;
         Scripts().clear();
+        FrameFocus() = false;
     }
     ~DialogSpine() {
+        FrameFocus() = false;
         Scripts().clear();
         OnStart() = nullptr;
         OnFrameMessage() = nullptr;
@@ -783,6 +798,26 @@ TEST(Dialog, DefaultPushButtonFollowsTheFocus) {
     // The same window as before: nothing.
     focusTo(3, 3);
     EXPECT_TRUE(Sent().empty());
+}
+
+// The whole path: the focus layer's frame handling tells the dialog manager.
+TEST(Dialog, FocusMovesTakeTheDefaultMarkThroughTheFocusLayer) {
+    DialogSpine s;
+    FrameFocus() = true;
+    Bytes t = Build(
+        Dialog({Entry(1), Button(2, "Ok", VU_STYLE_TABSTOP | 0x400), Button(3, "B"), Entry(4)},
+               VU_STYLE_VISIBLE));
+    VuHandle dlg = VuCreateDialogFromTemplate(1, 0, nullptr, t.data(), nullptr, nullptr);
+    ASSERT_NE(dlg, 0u);
+    auto isDefault = [&](uint16_t id) { return (W(VuWindowFromId(dlg, id))->style & 0x400) != 0; };
+    ASSERT_EQ(VuQueryFocus(1), VuWindowFromId(dlg, 1));
+    EXPECT_EQ(VuSetFocus(1, VuWindowFromId(dlg, 3)), 1);
+    EXPECT_TRUE(isDefault(3));
+    EXPECT_FALSE(isDefault(2));
+    EXPECT_EQ(VuSetFocus(1, VuWindowFromId(dlg, 4)), 1);
+    EXPECT_TRUE(isDefault(2));
+    EXPECT_FALSE(isDefault(3));
+    VuDestroyWindow(dlg);
 }
 
 // ---- dismissing and the modal loop ----
