@@ -1,6 +1,7 @@
 // The standard controls: window procedures of the system classes and the
 // messages they answer.
 #pragma once
+#include "vu_dialog.h"
 #include "vu_types.h"
 
 // Static control (class #5).
@@ -24,15 +25,14 @@ enum : uint32_t {
 };
 int32_t CtlStaticProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
 
-// Button control (class #3).
+// Button control (class #3). VM_BUTTONCLICK (0x120) and VM_BUTTONSETDEFAULT
+// (0x126) are the dialog manager's.
 enum : uint32_t {
-    VM_BUTTONCLICK = 0x120,
     VM_BUTTONQUERYCHECKINDEX = 0x121,
     VM_BUTTONQUERYHILITE = 0x122,
     VM_BUTTONSETHILITE = 0x123,
     VM_BUTTONQUERYCHECK = 0x124,
     VM_BUTTONSETCHECK = 0x125,
-    VM_BUTTONSETDEFAULT = 0x126,
     VM_BUTTONSETTEXTALIGN = 0x127,
 };
 // Kinds (low four bits of the window style) and style bits.

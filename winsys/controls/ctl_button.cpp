@@ -5,7 +5,6 @@
 
 #include "ctl.h"
 #include "ctl_button.h"
-#include "ctl_pending.h"
 #include "gfx_bitmap.h"
 #include "gfx_dc.h"
 #include "vu_codepage.h"

@@ -17,7 +17,6 @@
 
 #include "ctl.h"
 #include "ctl_internal.h"
-#include "ctl_pending.h"
 #include "font.h"
 #include "gfx_bitmap.h"
 #include "gfx_draw.h"
