@@ -494,6 +494,38 @@ TEST_F(RadioGroup, CheckIndexCountsEveryItemOfTheGroup) {
     EXPECT_EQ(Send(box, VM_BUTTONQUERYCHECKINDEX), -1);
 }
 
+// The dialog manager drives the buttons by their dialog codes and messages.
+TEST_F(RadioGroup, DialogManagerFocusingARadioButtonClicksIt) {
+    Send(r4, VM_BUTTONSETCHECK, 1);
+    EXPECT_EQ(VuFocusDialogItem(r1), 0u);  // the click's answer
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), r1);
+    EXPECT_EQ(Checks(), (std::vector<int32_t>{1, 0, 0, 0, 1}));
+    // Style 2000h: focused only.
+    VuHandle quiet = Make(3, "Quiet", kVis | BS_AUTORADIOBUTTON | BS_NOCURSORSELECT | kGroup, 120,
+                          150, 60, 16, 20);
+    EXPECT_EQ(VuFocusDialogItem(quiet), 6u);
+    EXPECT_EQ(Check(quiet), 0);
+    // The arrow keys' walk skips the disabled, hidden and static items.
+    EXPECT_EQ(VuEnumDialogItem(owner, r1, VU_EDI_NEXTGROUPITEM), box);
+}
+
+TEST_F(Button, DialogManagerFindsTheDefaultAndMnemonics) {
+    VuHandle label = Make(5, "~Name", kVis | SS_TEXT | 0x2000, 10, 60, 60, 16, 1);
+    VuHandle entry = Make(3, "Field", kVis | kTabStop, 80, 60, 60, 24, 2);
+    VuHandle ok = Make(3, "~OK", kVis | kTabStop | BS_DEFAULT, 10, 10, 60, 24, 3);
+    VuHandle cancel = Make(3, "~Cancel", kVis | kTabStop, 80, 10, 60, 24, 4);
+    (void)label;
+    EXPECT_EQ(VuFindDefaultButton(owner), ok);
+    // A static's mnemonic takes the focus to the tab stop after it.
+    VuSelectMnemonicItem(owner, cancel, 'n');
+    Drain(VM_SETFOCUS, VM_SETFOCUS);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), entry);
+    EXPECT_TRUE(Commands().empty());
+    // A button's own mnemonic, unique, clicks it.
+    VuSelectMnemonicItem(owner, entry, 'c');
+    EXPECT_EQ(Commands(), std::vector<Trace>{Command(VM_COMMAND, 4, true)});
+}
+
 TEST_F(RadioGroup, PlainRadioButtonsLeaveTheirSiblings) {
     VuHandle a = Make(3, "A", kVis | BS_RADIOBUTTON | kGroup, 120, 150, 60, 16, 11);
     VuHandle b = Make(3, "B", kVis | BS_RADIOBUTTON, 120, 130, 60, 16, 12);
