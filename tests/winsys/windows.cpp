@@ -56,6 +56,8 @@ int dos_main(int, char**) {
         dos_printf("FAILED: VuInitialize\n");
         return 1;
     }
+    // The pictures hold the windows alone: the mouse pointer stays off.
+    VuShowPointer(VU_HWND_DESKTOP, 0);
     dos_printf("screen %dx%d mode %02Xh\n", (int)VuQuerySysValue(g_anchor, 20),
                (int)VuQuerySysValue(g_anchor, 21), (unsigned)VideoMode());
     QueueRec* q = VuCreateQueue(g_anchor, 20);

@@ -67,9 +67,12 @@ int VuSetUpDisplay(void) {
     g_vu.sysValues[21] = g_vu.displayOpen ? cfg.screen_height : cy;
     g_vu.colourDepth = bits < 24 ? bits : 24;
 
-    int32_t buttons = VuMouseSetUp(cx, cy);
+    // The mouse covers the screen the driver shows, not the size asked for.
+    int32_t buttons = VuMouseSetUp(g_vu.sysValues[20], g_vu.sysValues[21]);
     g_vu.mouseButtons = buttons;
     choosePointers();
+    VuLoadSystemPointers();
+    VuSetSystemPointer(1);
     g_vu.sysValues[48] = buttons != 0;
     g_vu.sysValues[44] = 1;
     g_vu.sysValues[43] = buttons;
@@ -79,7 +82,7 @@ int VuSetUpDisplay(void) {
         VuShutDownDisplay();
         return 0;
     }
-    if (buttons) g_vu.sysValues[44] = 0;  // the pointer shows
+    if (buttons) VuShowPointer(VU_HWND_DESKTOP, 1);  // the hide count drops to 0
     return VuCreateScratchRegions();
 }
 
@@ -92,6 +95,7 @@ void VuShutDownDisplay(void) {
     if (g_vu.displayOpen) DispCloseDriver();  // text mode again
     g_vu.displayOpen = 0;
     if (g_vu.seams.freePortBuffer) g_vu.seams.freePortBuffer();
+    VuFreeSystemPointers();
     s_displaySetUp = 0;
 }
 

@@ -18,6 +18,7 @@
 #include "ime_window.h"
 #include "vu.h"
 #include "vu_core_internal.h"
+#include "vu_mouse_internal.h"
 
 namespace {
 
@@ -165,6 +166,9 @@ TEST_F(Startup, EachDisplaySettingOpensItsDriverAndShutDownGivesTextMode) {
         EXPECT_EQ(VuQuerySysValue(a, 20), k.cx);
         EXPECT_EQ(VuQuerySysValue(a, 21), k.cy);
         EXPECT_EQ(V(g_vu.desktop->cx), k.cx);
+        // The mouse covers the screen the driver shows.
+        EXPECT_EQ(V(g_mouse.rec.screenWidth), k.cx);
+        EXPECT_EQ(V(g_mouse.rec.screenHeight), k.cy);
         if (k.mode) {
             EXPECT_EQ(VideoMode(), k.mode);
         }
@@ -186,8 +190,10 @@ TEST_F(Startup, SystemValuesColoursAndMetrics) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(VuQuerySysValue(a, 1), 500);
     EXPECT_EQ(VuQuerySysValue(a, 30), 22);
-    EXPECT_EQ(VuQuerySysValue(a, 44), 1);  // no mouse here: the pointer stays hidden
-    EXPECT_EQ(VuQuerySysValue(a, 48), 0);
+    // The test PC has a two-button mouse driver: the pointer shows.
+    EXPECT_EQ(VuQuerySysValue(a, 43), 2);
+    EXPECT_EQ(VuQuerySysValue(a, 44), 0);
+    EXPECT_EQ(VuQuerySysValue(a, 48), 1);
     EXPECT_EQ(VuQuerySysValue(a, 99), 0);
     EXPECT_EQ(VuSetSysValue(a, 99, 7), 0);
     EXPECT_EQ(g_vu.sysValues[99], 0);

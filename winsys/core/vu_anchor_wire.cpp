@@ -56,6 +56,8 @@ void VuWireLayers(void) {
     links.is_window = IsWindow;
     links.get_env = GetEnv;
     links.profile_int = ProfileInt;
+    links.exclude_pointer = VuExcludePointer;
+    links.restore_pointer = [] { VuRestorePointer(); };
     GfxSetLinks(&links);
     PrnInstallLinks();
 

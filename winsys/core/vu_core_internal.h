@@ -266,6 +266,10 @@ void VuSetSystemPointer(uint32_t id);
 // Makes the mouse layer report the pointer position again (after the window
 // under it may have changed its mind: enabled, disabled, capture released).
 void VuMouseRefresh(void);
+// The system pointers 1 to 39 from the system module (at display set-up),
+// and their deletion after the display has closed.
+void VuLoadSystemPointers(void);
+void VuFreeSystemPointers(void);
 
 // Focus: the hand-off when the focus window or one of its ancestors w goes
 // away; the default chain query of VM_CHAINQUERY.

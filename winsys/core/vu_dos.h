@@ -83,6 +83,16 @@ uint32_t VuCloseFile(uint32_t file);
 // Deleting and renaming (DOS functions 41h and 56h), for the profile layer.
 uint32_t VuDeleteFile(const char* name);
 uint32_t VuMoveFile(const char* from, const char* to);
+// Replaces the whole content of name by data so that, at every moment, the
+// old or the new content is under name, or is put back there by
+// VuRecoverReplacedFile: the new content is written to temp first, the old
+// file moved aside to backup, then temp takes the name. temp and backup are
+// names beside it. step, when given, is called before each step (0 to 6), so
+// that tests can stop the writer there. 0, or an error number.
+uint32_t VuReplaceFile(const char* name, const char* temp, const char* backup, const void* data,
+                       uint32_t size, void (*step)(int));
+// Puts right what an interrupted VuReplaceFile left; run before reading name.
+void VuRecoverReplacedFile(const char* name, const char* temp, const char* backup);
 
 // Directory search. The search handle is a pointer to the search record.
 uint32_t VuFindFirst(const char* pattern, uint32_t* search, uint32_t attributeMask, FindRec* rec,

@@ -44,3 +44,14 @@ uint32_t VuStripMnemonic(char* dest, const char* text, int32_t length, uint32_t*
             (escape0 >= 0 && escape1 >= 0) ? (uint32_t)escape0 | (uint32_t)escape1 << 8 : 0;
     return mnemonic << 16 | (uint32_t)out;
 }
+
+int VuMatchMnemonic(const char* text, uint32_t ch) {
+    if (!text) return 0;
+    const uint8_t* p = (const uint8_t*)text;
+    while (*p == ' ') p++;
+    while (*p && *p != '~' && *p != 0x1E) p += (VuIsLeadByte(*p) && p[1]) ? 2 : 1;
+    if (!*p || !p[1]) return 0;
+    p++;
+    uint32_t marked = (VuIsLeadByte(p[0]) && p[1]) ? (uint32_t)p[0] << 8 | p[1] : p[0];
+    return VuUpperChar(0, 0, 0, marked) == VuUpperChar(0, 0, 0, ch);
+}

@@ -32,6 +32,9 @@ enum : uint32_t {
     VM_SYSVALUECHANGE = 45,
     VM_PRESPARAMCHANGED = 47,
     VM_CONTROLNOTIFY = 48,
+    VM_VSCROLL = 49,  // scroll bars, to their owner
+    VM_HSCROLL = 50,
+    VM_MENUSHOWING = 51,  // a pull-down about to show; 53 when it closes
     VM_QUERYCONTROLPOINTER = 56,
     VM_QUERYDIALOGCODE = 58,
     VM_INITDIALOG = 59,
@@ -50,6 +53,8 @@ enum : uint32_t {
     VM_POSITIONCHANGED = 85,
     VM_FRAMEPOSITIONING = 86,
     VM_FRAMECONTROLCOUNT = 89,
+    VM_FRAMEQUERYHELPWINDOW = 91,  // the frame's user value
+    VM_FRAMESETHELPWINDOW = 92,
     VM_MOUSEMOVE = 112,
     VM_MOUSE1DOWN = 113,
     VM_MOUSE1UP = 114,

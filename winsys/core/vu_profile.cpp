@@ -279,27 +279,6 @@ void SaveStep(int step) {
     if (g_vuProfileSaveStep) g_vuProfileSaveStep(step);
 }
 
-// Writes the text to name (which must not exist). 0 or an error number; a
-// partly written file is removed.
-uint32_t WriteNew(const char* name, const char* text, uint32_t length) {
-    uint32_t f = 0, action = 0;
-    uint32_t err = VuOpenFile(name, &f, &action, 0, 0, VU_CREATE_NEW, VU_MODE_WRITE, 0);
-    if (err) return err;
-    SaveStep(1);
-    uint32_t wrote = 0;
-    uint32_t half = length / 2;
-    if (half) err = VuWriteFile(f, text, half, &wrote);
-    SaveStep(2);  // half the text is out
-    uint32_t rest = 0;
-    if (!err && length > half) err = VuWriteFile(f, text + half, length - half, &rest);
-    wrote += rest;
-    if (!err && wrote != length) err = VUERR_INVALID_DATA;
-    uint32_t cerr = VuCloseFile(f);
-    if (!err) err = cerr;
-    if (err) VuDeleteFile(name);
-    return err;
-}
-
 // The name of a file beside the profile's file.
 bool SiblingName(const char* fileName, const char* leaf, char* out) {
     size_t n = strlen(fileName);
@@ -313,72 +292,21 @@ bool SiblingName(const char* fileName, const char* leaf, char* out) {
     return true;
 }
 
-// Replaces the profile's file by the text. The new text is written to a
-// temporary file first; the old file is moved aside before the temporary
-// file takes its name and is put back when that fails, so the old or the new
-// text is on disk at every moment (RecoverSave puts it back under its name).
+// Replaces the profile's file by the text, so that the old or the new text
+// is on disk at every moment (RecoverSave puts it back under its name).
 bool WriteBack(ProfileHandle* h) {
     char temp[260], backup[260];
     if (!SiblingName(h->fileName, kTempName, temp) ||
         !SiblingName(h->fileName, kBackupName, backup))
         return false;
-    SaveStep(0);
-    if (WriteNew(temp, h->text, h->length)) return false;
-    SaveStep(3);
-    // A backup left over while no temporary file existed is the old text
-    // of a replacement that completed: the profile's file is in place.
-    VuDeleteFile(backup);
-    SaveStep(4);
-    uint32_t err = VuMoveFile(h->fileName, backup);
-    bool hadOld = err == 0;
-    if (err && err != VUERR_FILE_NOT_FOUND) {
-        VuDeleteFile(temp);
-        return false;
-    }
-    SaveStep(5);
-    if (VuMoveFile(temp, h->fileName)) {
-        if (hadOld) VuMoveFile(backup, h->fileName);
-        VuDeleteFile(temp);
-        return false;
-    }
-    SaveStep(6);
-    if (hadOld) VuDeleteFile(backup);
-    return true;
+    return VuReplaceFile(h->fileName, temp, backup, h->text, h->length, SaveStep) == 0;
 }
 
-bool FileMissing(const char* name) {
-    uint32_t f = 0, action = 0;
-    uint32_t err = VuOpenFile(name, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0);
-    if (!err) VuCloseFile(f);
-    return err == VUERR_FILE_NOT_FOUND;
-}
-
-// Puts right what an interrupted save left beside the profile. By the
-// save's order the temporary file is complete once the old file has been
-// moved aside, so with the name missing: temporary and moved-aside copy
-// both there, the temporary file is the new text; the moved-aside copy
-// alone is the old text; a temporary file alone may be cut short, and the
-// old state was no file at all. With the name in place whatever lies
-// beside it is stale (a save that had not yet moved the old file, or one
-// that had finished but for removing the old text).
 void RecoverSave(const char* fileName) {
     char temp[260], backup[260];
     if (!SiblingName(fileName, kTempName, temp) || !SiblingName(fileName, kBackupName, backup))
         return;
-    bool tempThere = !FileMissing(temp), backupThere = !FileMissing(backup);
-    if (!tempThere && !backupThere) return;
-    if (FileMissing(fileName)) {
-        if (backupThere && tempThere) {
-            if (VuMoveFile(temp, fileName) == 0) VuDeleteFile(backup);
-        } else if (backupThere) {
-            VuMoveFile(backup, fileName);
-        } else {
-            VuDeleteFile(temp);
-        }
-        return;
-    }
-    if (tempThere) VuDeleteFile(temp);
-    if (backupThere) VuDeleteFile(backup);
+    VuRecoverReplacedFile(fileName, temp, backup);
 }
 
 uint32_t CopyDefault(const char* def, char* buf, uint32_t size) {
