@@ -13,7 +13,7 @@ namespace {
 
 #pragma pack(push, 1)
 struct TitleBarData {
-    char* text;  // first, where VuReplaceControlText keeps it
+    char* text;         // first, where VuReplaceControlText keeps it
     int32_t textWidth;  // -1: measure again
     uint32_t flags;     // bit 0: highlighted
     int32_t charHeight;
