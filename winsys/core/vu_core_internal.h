@@ -16,6 +16,7 @@
 #include "vu_services.h"
 #include "vu_clipboard.h"
 #include "vu_frame.h"
+#include "vu_menu_internal.h"
 
 enum {
     VU_HANDLE_BLOCK = 32768,
@@ -133,6 +134,7 @@ struct VuCoreState {
     WindowRec* activeWindow;
     WindowRec* captureWindow;
     WindowRec* sysModalWindow;
+    int focusChanging;  // a focus change is sending its notifications
     WindowRec* cursorOwner;
     int32_t pointerX, pointerY;  // current screen position of the pointer
 
@@ -218,9 +220,23 @@ void VuUnlinkChild(WindowRec* w);
 void VuUpdateShowing(WindowRec* w);  // recompute the showing bit of a subtree
 void VuRecomputeScreenRects(WindowRec* w);
 int VuDestroyRec(WindowRec* w);
+static inline int VuIsFrameRec(WindowRec* w) { return (w->cls->style & VU_CLASS_FRAME) != 0; }
+// The FrameData of a frame window; 0 for other windows and a frame past its
+// VM_DESTROY.
+static inline FrameData* VuFrameDataOf(WindowRec* w) {
+    return VuIsFrameRec(w) ? (FrameData*)w->data : 0;
+}
+// The window at w's own level through which w is owned (0 when none).
+WindowRec* VuOwnerSiblingOf(WindowRec* w);
 // Activation order among siblings (next, with the stop flag; previous).
 WindowRec* VuActivationNext(WindowRec* w, int stop);
 WindowRec* VuActivationPrev(WindowRec* w);
+// The next activatable frame after x in activation order. The walk ends when
+// it comes back to x or to the first window it found: then it answers none,
+// or with skipMinimised (which passes over minimised frames) that window.
+WindowRec* VuNextActivatable(WindowRec* x, int skipMinimised, int forward, int stop);
+// VuQueryWindow codes 6 and 7: from w's top-level ancestor.
+WindowRec* VuNextFrame(WindowRec* w, int forward);
 int VuShowRec(WindowRec* w, int show);
 int VuSetWindowPosInternal(VuHandle window, VuHandle insertBehind, int32_t x, int32_t y, int32_t cx,
                            int32_t cy, uint32_t flags);
@@ -275,6 +291,14 @@ void VuFreeSystemPointers(void);
 // away; the default chain query of VM_CHAINQUERY.
 void VuMoveFocusFrom(WindowRec* w);
 uint32_t VuDefChainQuery(VuHandle window, uint32_t code, uint32_t other);
+// The focus change (0 = the desktop), answering as VuSetFocusFlags.
+int VuChangeFocus(WindowRec* w, uint32_t flags);
+// Sends VM_FOCUSNOTIFY on up the chain (to w); an owner ring ends it.
+int32_t VuPassFocusNotify(WindowRec* w, uint32_t p1, uint32_t p2);
+// Asks w a chain query: the raw answer, or the answer as a window (0 for
+// none, the desktop and the object window).
+uint32_t VuAskChain(WindowRec* w, uint32_t code, VuHandle other);
+WindowRec* VuAskChainWindow(WindowRec* w, uint32_t code, VuHandle other);
 
 // Text cursor: destroyed with its window; one blink step (timer 0xFFFF).
 void VuDestroyCursorOf(WindowRec* w);

@@ -30,7 +30,7 @@ static int32_t mouseToOwner(WindowRec* w, uint32_t msg, uint32_t p1, uint32_t p2
 static int32_t focusNotify(WindowRec* w, uint32_t p1, uint32_t p2) {
     WindowRec* to = (w->owner && w->owner != w) ? w->owner : w->parent;
     if (!to || to == g_vu.desktop) return 0;
-    return VuSendToRec(to, VM_FOCUSNOTIFY, p1, p2);
+    return VuPassFocusNotify(to, p1, p2);
 }
 
 static int32_t positionChanged(WindowRec* w, uint32_t p1) {

@@ -80,84 +80,12 @@ static WindowRec* prevSibling(WindowRec* w) {
     return prev;
 }
 
-static WindowRec* ownerSibling(WindowRec* w) {
+WindowRec* VuOwnerSiblingOf(WindowRec* w) {
     WindowRec* o = w->owner;
     if (!o || o == w) return 0;
     for (; o; o = o->parent)
         if (o->parent == w->parent) return o;
     return 0;
-}
-
-static int isFrame(WindowRec* w) { return (w->cls->style & VU_CLASS_FRAME) != 0; }
-
-// First child of p after `after` (from the top when 0) whose owner sibling is o.
-static WindowRec* firstOwnedBy(WindowRec* p, WindowRec* after, WindowRec* o) {
-    for (WindowRec* c = after ? after->nextSibling : p->topChild; c; c = c->nextSibling)
-        if (ownerSibling(c) == o) return c;
-    return 0;
-}
-
-// Activation order among the children of one parent: a depth-first walk of
-// the ownership forest in z-order, wrapping around. With stop set, the walk
-// ends at the root of w's ownership tree instead of moving on.
-WindowRec* VuActivationNext(WindowRec* w, int stop) {
-    WindowRec* p = w->parent;
-    if (!p) return 0;
-    WindowRec* prev = 0;
-    WindowRec* cur = w;
-    for (int guard = 0; guard < VU_HANDLE_SLOTS; guard++) {
-        WindowRec* c = firstOwnedBy(p, prev, cur);
-        if (c) return c;
-        if (!cur) return firstOwnedBy(p, 0, 0);
-        WindowRec* up = ownerSibling(cur);
-        if (!up && stop) return cur;
-        prev = cur;
-        cur = up;
-    }
-    return 0;
-}
-
-WindowRec* VuActivationPrev(WindowRec* w) {
-    if (!w->parent) return 0;
-    WindowRec* x = firstOwnedBy(w->parent, 0, 0);
-    for (int guard = 0; x && guard < VU_HANDLE_SLOTS; guard++) {
-        WindowRec* n = VuActivationNext(x, 0);
-        if (n == w) return x;
-        x = n;
-    }
-    return 0;
-}
-
-static int activatable(WindowRec* w) {
-    return (w->style & VU_STYLE_VISIBLE) && !(w->style & VU_STYLE_DISABLED) && isFrame(w);
-}
-
-// The next (or previous) activatable window after x in activation order;
-// none when the walk comes back to x or to the first window it found.
-static WindowRec* nextActivatable(WindowRec* x, int forward) {
-    WindowRec* first = 0;
-    WindowRec* w = x;
-    for (int guard = 0; guard < VU_HANDLE_SLOTS; guard++) {
-        w = forward ? VuActivationNext(w, 0) : VuActivationPrev(w);
-        if (!w || w == x || w == first) return 0;
-        if (!first) first = w;
-        if (activatable(w)) return w;
-    }
-    return 0;
-}
-
-// The ancestor whose parent is the desktop; under the object window, the
-// desktop's top child.
-static WindowRec* topLevel(WindowRec* w) {
-    WindowRec* d = g_vu.desktop;
-    for (WindowRec* a = w; a; a = a->parent)
-        if (a->parent == d) return a;
-    return d ? d->topChild : 0;
-}
-
-static WindowRec* nextFrame(WindowRec* w, int forward) {
-    WindowRec* t = topLevel(w);
-    return t ? nextActivatable(t, forward) : 0;
 }
 
 VuHandle VuQueryWindow(VuHandle window, uint32_t code) {
@@ -175,17 +103,17 @@ VuHandle VuQueryWindow(VuHandle window, uint32_t code) {
         case VU_QW_OWNER: return handleOf(w->owner);
         case VU_QW_PARENT: return handleOf(w->parent);
         case VU_QW_NEXTFRAME:
-        case 16: return handleOf(nextFrame(w, 1));
+        case 16: return handleOf(VuNextFrame(w, 1));
         case VU_QW_PREVFRAME:
-        case 17: return handleOf(nextFrame(w, 0));
-        case VU_QW_OWNERSIBLING: return handleOf(ownerSibling(w));
+        case 17: return handleOf(VuNextFrame(w, 0));
+        case VU_QW_OWNERSIBLING: return handleOf(VuOwnerSiblingOf(w));
     }
     return 0;
 }
 
 VuHandle VuQueryOwnerSibling(VuHandle window) {
     WindowRec* w = VuWindowOf(window);
-    return w ? handleOf(ownerSibling(w)) : 0;
+    return w ? handleOf(VuOwnerSiblingOf(w)) : 0;
 }
 
 VuHandle VuFindOwnedWindow(VuHandle after, VuHandle owner, VuHandle parent) {
@@ -199,7 +127,7 @@ VuHandle VuFindOwnedWindow(VuHandle after, VuHandle owner, VuHandle parent) {
         c = a->nextSibling;
     }
     for (; c; c = c->nextSibling)
-        if (ownerSibling(c) == o) return c->handle;
+        if (VuOwnerSiblingOf(c) == o) return c->handle;
     return 0;
 }
 
