@@ -1,34 +1,6 @@
-// Minimal bodies for the calls of ctl_standin.h whose own layer is not yet
-// built: enough for a frame to work alone (focus kept without notices, no
-// menus, dialog navigation over the frame's direct children).
+// Minimal bodies for the dialog manager's calls of ctl_standin.h: navigation
+// over the tab stops among a frame's direct children, without groups.
 #include "ctl_frame.h"
-
-int VuSetFocus(VuHandle, VuHandle window) {
-    WindowRec* w = window ? VuWindowOf(window) : g_vu.desktop;
-    if (!w) return 0;
-    g_vu.focusWindow = w;
-    return 1;
-}
-
-VuHandle VuQueryChainWindow(VuHandle window, uint32_t code, VuHandle other) {
-    return VuDefChainQuery(window, code, other);
-}
-
-int32_t VuFrameFocusChange(VuHandle, VuHandle, VuHandle*, FrameData*, uint32_t, uint32_t) {
-    return 0;
-}
-
-VuHandle VuQueryActiveWindow(VuHandle parent) {
-    WindowRec* p = VuWindowOf(parent);
-    for (WindowRec* c = p ? p->topChild : nullptr; c; c = c->nextSibling)
-        if (FrameData* fd = CtlFrameDataOf(c); fd && (fd->flags & FRAME_ACTIVE)) return c->handle;
-    return 0;
-}
-
-int VuActivateNextWindow(VuHandle, int) { return 0; }
-int VuSwitchToNextWindow(VuHandle, int) { return 0; }
-
-VuHandle VuLoadMenu(VuHandle, ResourceModule*, uint32_t) { return 0; }
 
 namespace {
 

@@ -32,7 +32,8 @@ TitleBarData* DataOf(WindowRec* w) { return w ? (TitleBarData*)w->data : nullptr
 
 int32_t SysValue(int32_t i) { return VuQuerySysValue(g_vu.anchor, i); }
 
-// Line breaks become single spaces; none leads, none doubles a space.
+// Line breaks become single spaces; none leads, none trails, none doubles a
+// space.
 void CleanTitle(const char* in, char* out) {
     size_t n = 0;
     for (const char* p = in; *p; p++) {
@@ -41,7 +42,8 @@ void CleanTitle(const char* in, char* out) {
             continue;
         }
         const char next = p[1];
-        if (n == 0 || out[n - 1] == ' ' || next == ' ' || next == '\r' || next == '\n') continue;
+        if (n == 0 || out[n - 1] == ' ' || !next || next == ' ' || next == '\r' || next == '\n')
+            continue;
         out[n++] = ' ';
     }
     out[n] = 0;
