@@ -60,6 +60,8 @@ int32_t CtlFrameChar(WindowRec* w, uint32_t p1, uint32_t p2);
 // Geometry (ctl_frame_layout.cpp).
 int32_t CtlFrameQueryBorder(WindowRec* w, Point* out);
 int32_t CtlFrameLayout(WindowRec* w, PositionRec* recs, Rect* client);
+// Where the layout puts frame control id (frame coordinates).
+Rect CtlFrameControlRect(WindowRec* w, uint32_t id);
 int32_t CtlFrameRectConvert(WindowRec* w, Rect* r, int toClient, int align);
 int32_t CtlFrameReformat(WindowRec* w, uint32_t flags, int reformat);
 

@@ -146,6 +146,13 @@ int32_t CtlFrameLayout(WindowRec* w, PositionRec* recs, Rect* client) {
     return n;
 }
 
+Rect CtlFrameControlRect(WindowRec* w, uint32_t id) {
+    Coords k;
+    Compute(w, {0, 0, w->cx, w->cy}, true, &k);
+    const uint8_t* p = kPlaces[id - FID_OTHERMENU];
+    return {k.c[p[0]], k.c[p[1]], k.c[p[2]], k.c[p[3]]};
+}
+
 int32_t CtlFrameRectConvert(WindowRec* w, Rect* r, int toClient, int align) {
     if (!r) return 0;
     Coords k;

@@ -84,9 +84,10 @@ int32_t CtlFramePaint(WindowRec* w, FrameData* fd) {
                        in.bottom + v.hscrollHeight - 2 * v.thinY};
         GfxFillRect(ps, &corner, c.background);
     }
-    WindowRec* check = CtlFrameChild(w, FID_SYSMENU);
-    if (!CtlFrameChild(w, FID_TITLEBAR) && check) {
-        const Rect cr = FrameRectOf(check);
+    // The row of a 0x8004 control without title bar: the layout never moves
+    // the control while it has no width, so the row is taken from the layout.
+    if (!CtlFrameChild(w, FID_TITLEBAR) && CtlFrameChild(w, FID_SYSMENU)) {
+        const Rect cr = CtlFrameControlRect(w, FID_SYSMENU);
         Rect band = {in.left, cr.bottom, in.right, cr.top};
         GfxFillRect(ps, &band, c.background);
     }

@@ -812,3 +812,113 @@ TEST(FramePaint, ScrollBarCornerAndNoErase) {
     EXPECT_EQ(d.At(10 + 100, 10 + 80), 0);
     EXPECT_EQ(d.At(10 + 10, 10 + 10), 0);  // under the horizontal bar
 }
+
+// ---- focus, help, menus and the mouse ----
+
+TEST(FrameFocus, TheFocusComingInActivatesAndHighlights) {
+    FrameSpine s;
+    VuHandle a = s.Frame(VU_STYLE_VISIBLE | FS_SIZING, FRM_TITLE, 10, 10, 100, 80);
+    VuHandle b = s.Frame(VU_STYLE_VISIBLE | FS_SIZING, FRM_TITLE, 150, 10, 100, 80);
+    VuHandle ca = s.Child(a, FID_CLIENT), cb = s.Child(b, FID_CLIENT);
+    VuHandle ta = VuWindowFromId(a, FID_TITLEBAR), tb = VuWindowFromId(b, FID_TITLEBAR);
+    TraceLog().clear();
+    EXPECT_EQ(VuSetFocus(VU_HWND_DESKTOP, ca), 1);
+    EXPECT_TRUE(s.Data(a)->flags & FRAME_ACTIVE);
+    EXPECT_EQ(s.Data(a)->focusChild, ca);
+    EXPECT_EQ(VuSendMessage(ta, VM_TITLEBARQUERYHILITE, 0, 0), 1);
+    EXPECT_EQ(Sent(VM_ACTIVATE, ca).size(), 1u);  // passed on to the client
+    EXPECT_EQ(V(VuQueryActiveWindow(VU_HWND_DESKTOP)), a);
+    EXPECT_EQ(VuSetFocus(VU_HWND_DESKTOP, cb), 1);
+    EXPECT_FALSE(s.Data(a)->flags & FRAME_ACTIVE);
+    EXPECT_TRUE(s.Data(b)->flags & FRAME_ACTIVE);
+    EXPECT_EQ(VuSendMessage(ta, VM_TITLEBARQUERYHILITE, 0, 0), 0);
+    EXPECT_EQ(VuSendMessage(tb, VM_TITLEBARQUERYHILITE, 0, 0), 1);
+    // Help goes to the active frame as message 1080.
+    TraceLog().clear();
+    EXPECT_EQ(VuSendMessage(a, VM_HELP, 0, 0), 1);
+    EXPECT_EQ(Sent(FM_HELPREQUEST, cb).size(), 1u);  // b passes it to its client
+    // Destroyed with the focus inside, the frame hands it to its parent.
+    VuDestroyWindow(b);
+    EXPECT_NE(g_vu.focusWindow, nullptr);
+    EXPECT_FALSE(g_vu.focusWindow && VuIsInside(g_vu.focusWindow, s.Rec(a)) == 0 &&
+                 g_vu.focusWindow != g_vu.desktop && !VuWindowOf(g_vu.focusWindow->handle));
+}
+
+TEST(FrameMenus, NoticesOfItsOwnMenusReachTheClient) {
+    FrameSpine s;
+    VuHandle f = s.Frame(VU_STYLE_VISIBLE, 0);
+    VuHandle client = s.Child(f, FID_CLIENT);
+    VuHandle menu = s.Child(f, FID_MENU);
+    // A submenu lives in the object window, owned by the menu.
+    VuHandle sub = VuCreateWindow(VU_HWND_OBJECT, VuClassName("Item"), "", 0, 0, 0, 5, 5, menu,
+                                  VU_HWND_TOP, 0, nullptr, nullptr);
+    VuHandle stranger = VuCreateWindow(VU_HWND_OBJECT, VuClassName("Item"), "", 0, 0, 0, 5, 5, 0,
+                                       VU_HWND_TOP, 0, nullptr, nullptr);
+    TraceLog().clear();
+    for (uint32_t msg : {51u, 53u}) EXPECT_EQ(VuSendMessage(f, msg, 7, sub), 0);
+    EXPECT_EQ(Sent(51, client).size() + Sent(53, client).size(), 2u);
+    EXPECT_EQ(VuSendMessage(f, 51, 7, stranger), 1);
+    EXPECT_EQ(Sent(51, client).size(), 1u);
+    // 52 with a high word asks the menu first; a refusal beeps, then the
+    // notice still goes on.
+    Ans().allow = 0;
+    TraceLog().clear();
+    VuSendMessage(f, FM_MENUCHOSEN, 0x10007, menu);
+    auto asked = Sent(FM_ITEMENABLED, menu);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].p1, 7u);
+    EXPECT_EQ(asked[0].p2, 0x10000u);
+    EXPECT_EQ(Sent(FM_MENUCHOSEN, client).size(), 1u);
+    // Mnemonics go to the menu; 54, 55 and 94 to the client.
+    VuSendMessage(f, FM_MENUMNEMONIC, 0, 0);
+    EXPECT_EQ(Sent(FM_MENUMNEMONIC, menu).size(), 1u);
+    for (uint32_t msg : {54u, 55u, 94u}) VuSendMessage(f, msg, 1, 2);
+    EXPECT_EQ(Sent(54, client).size() + Sent(55, client).size() + Sent(94, client).size(), 3u);
+    // A frame-create menu needs its template.
+    EXPECT_EQ(s.Frame(0, FRM_MENU), 0u);
+}
+
+TEST(FrameMouse, PressesActivateAndClicksOnStaticItemsFocusTheNext) {
+    FrameSpine s;
+    VuHandle f = s.Frame(VU_STYLE_VISIBLE | FS_DIALOGBORDER, FRM_DIALOGFRAME, 10, 10, 200, 150);
+    VuHandle label = s.Child(f, 1, VU_STYLE_VISIBLE, 10, 10, 40, 10);
+    VuHandle field = s.Child(f, 2, VU_STYLE_VISIBLE | 0x20000, 60, 10, 40, 10);
+    Ans().dialogCode[label] = 0x200 | 8;
+    EXPECT_EQ(VuSendMessage(f, VM_HITTEST, 0, 0), 0);
+    EXPECT_EQ(VuSendMessage(f, VM_MOUSE1DOWN, 15 << 16 | 20, 0), 0);
+    EXPECT_TRUE(s.Data(f)->flags & FRAME_ACTIVE);
+    EXPECT_EQ(g_vu.focusWindow, s.Rec(field));
+    // A press that says it was handled below (p2 above 0) does nothing more.
+    VuSetFocus(VU_HWND_DESKTOP, f);
+    EXPECT_EQ(VuSendMessage(f, VM_MOUSE1DOWN, 15 << 16 | 20, 1), 1);
+    EXPECT_EQ(g_vu.focusWindow, s.Rec(f));
+    EXPECT_EQ(VuSendMessage(f, VM_MOUSE1DOUBLE, 15 << 16 | 20, 0), 0);
+    EXPECT_EQ(g_vu.focusWindow, s.Rec(field));
+    // Elsewhere nothing moves the focus.
+    VuSetFocus(VU_HWND_DESKTOP, f);
+    VuSendMessage(f, VM_MOUSE2DOWN, 100 << 16 | 150, 0);
+    EXPECT_EQ(g_vu.focusWindow, s.Rec(f));
+    VuWindowOf(f)->style |= VU_STYLE_DISABLED;
+    EXPECT_EQ(VuSendMessage(f, VM_HITTEST, 0, 0), -3);
+}
+
+TEST(FramePaint, WithoutTitleTheCheckControlsRowIsFilled) {
+    FrameSpine s;
+    VuHandle f = s.Frame(VU_STYLE_VISIBLE | FS_THINBORDER, 0, 20, 20, 100, 60);
+    VuHandle client = s.Child(f, FID_CLIENT, VU_STYLE_VISIBLE, 0, 0, 0, 0);
+    s.Child(f, FID_SYSMENU, VU_STYLE_VISIBLE, 0, 0, 0, 0);
+    VuSetWindowPos(f, 0, 0, 0, 100, 61, VU_POS_SIZE);
+    VuSetWindowPos(f, 0, 0, 0, 100, 60, VU_POS_SIZE);
+    EXPECT_EQ(Str(RectOf(client)), "1,1,99,37");
+    g_test_display.Clear(0);
+    VuInvalidateRect(1, nullptr, 1);
+    s.Drain();
+    // The 0x8004 slot has no width; its row {1, 37, 99, 59} is the frame's
+    // background; the client (which asked for no erasing) keeps what was there.
+    const TestDisplay& d = g_test_display;
+    EXPECT_EQ(d.At(20 + 50, 20 + 50), Sys(-20));
+    EXPECT_EQ(d.At(20 + 1, 20 + 37), Sys(-20));
+    EXPECT_EQ(d.At(20 + 98, 20 + 58), Sys(-20));
+    EXPECT_EQ(d.At(20 + 50, 20 + 36), 0);
+    EXPECT_EQ(d.At(20, 20 + 50), Sys(-19));  // the thin border
+}
