@@ -922,3 +922,52 @@ TEST(FramePaint, WithoutTitleTheCheckControlsRowIsFilled) {
     EXPECT_EQ(d.At(20 + 50, 20 + 36), 0);
     EXPECT_EQ(d.At(20, 20 + 50), Sys(-19));  // the thin border
 }
+
+TEST(FrameKeys, ADisabledTargetTakesOnlyHelp) {
+    DialogSpine s;
+    auto table = AccelTable({{VU_AF_CHAR, 'q', 5}, {VU_AF_CHAR | VU_AF_HELP, 'h', 6}});
+    VuSendMessage(s.f, VM_SETACCELERATORS, (uint32_t)(uintptr_t)table.data(), 0);
+    s.Rec(s.f)->style |= VU_STYLE_DISABLED;
+    MessageRec m = {s.a, VM_CHAR, VU_KC_CHAR, 'q', 0, 0, 0, 0};
+    EXPECT_EQ(VuSendMessage(s.f, VM_TRANSLATEKEY, (uint32_t)(uintptr_t)&m, 0), 0);
+    EXPECT_EQ(m.msg, V(VM_CHAR));
+    m = {s.a, VM_CHAR, VU_KC_CHAR, 'h', 0, 0, 0, 0};
+    EXPECT_EQ(VuSendMessage(s.f, VM_TRANSLATEKEY, (uint32_t)(uintptr_t)&m, 0), 1);
+    EXPECT_EQ(m.msg, V(VM_HELP));
+    EXPECT_EQ(m.p1, 6u);
+}
+
+TEST(FrameLayout, ReformatLeavesAFrameThatFitsItsClientAloneButShowsTheMenu) {
+    FrameSpine s;
+    VuHandle f = s.Frame(VU_STYLE_VISIBLE, 0, 10, 10, 200, 150);
+    // The client where the layout puts it below a 20-pixel menu, the menu
+    // not yet placed: the frame around the client is the frame itself.
+    VuHandle client = s.Child(f, FID_CLIENT, VU_STYLE_VISIBLE, 0, 0, 200, 130);
+    VuHandle menu = s.Child(f, FID_MENU, 0, 0, 0, 0, 0);
+    Ans().menuHeight = 20;
+    EXPECT_EQ(VuSendMessage(f, VM_REFORMATFRAME, 0x10, 0), 1);
+    EXPECT_EQ(Str(RectOf(client)), "0,0,200,130");
+    EXPECT_TRUE(s.Rec(menu)->style & VU_STYLE_VISIBLE);
+    EXPECT_EQ(Str(RectOf(menu)), "0,0,0,0");
+    // Without bit 4 the layout is applied.
+    VuShowWindow(menu, 0);
+    EXPECT_EQ(VuSendMessage(f, VM_REFORMATFRAME, 0, 0), 1);
+    EXPECT_TRUE(s.Rec(menu)->style & VU_STYLE_VISIBLE);
+    EXPECT_EQ(Str(RectOf(menu)), "0,130,200,150");
+    EXPECT_EQ(Str(RectOf(client)), "0,0,200,130");
+}
+
+TEST(FrameLayout, AFrameAnsweringFewerControlsStillHasRoomForTheLayout) {
+    FrameSpine s;
+    s.ScrollBars();
+    static VuWindowProc frameProc;
+    VuHandle f = s.Frame(VU_STYLE_VISIBLE | FS_SIZING, FRM_TITLE | FRM_VSCROLL | FRM_HSCROLL);
+    s.Child(f, FID_CLIENT, VU_STYLE_VISIBLE, 0, 0, 0, 0);
+    frameProc = VuSubclassWindow(f, [](VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+        return msg == VM_FRAMECONTROLCOUNT ? 1 : frameProc(w, msg, p1, p2);
+    });
+    VuSetWindowPos(f, 0, 0, 0, 200, 151, VU_POS_SIZE);
+    EXPECT_EQ(s.Data(f)->frameControlCount, 1);
+    for (uint32_t id : {FID_TITLEBAR, FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT})
+        EXPECT_TRUE(s.Rec(VuWindowFromId(f, id))->style & VU_STYLE_VISIBLE) << std::hex << id;
+}
