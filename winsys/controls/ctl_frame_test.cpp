@@ -3,14 +3,18 @@
 // frame controls, rectangle conversion and the grid, positioning, border
 // sizes, flashing on the virtual clock and the painted border.
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "ctl.h"
 #include "ctl_frame.h"
 #include "gfx_draw.h"
 #include "ctl_test_spine.h"
+#include "vu_resource.h"
+#include <pc/pctest.h>
 
 namespace {}  // namespace
 
@@ -970,4 +974,43 @@ TEST(FrameLayout, AFrameAnsweringFewerControlsStillHasRoomForTheLayout) {
     EXPECT_EQ(s.Data(f)->frameControlCount, 1);
     for (uint32_t id : {FID_TITLEBAR, FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT})
         EXPECT_TRUE(s.Rec(VuWindowFromId(f, id))->style & VU_STYLE_VISIBLE) << std::hex << id;
+}
+
+// ---- an accelerator table from a resource module, on a test PC ----
+
+TEST(FrameCreatePc, AcceleratorTableLoadedAtCreationAndDestroyedWithTheFrame) {
+    FrameSpine s;
+    PcTestMachine pc;
+    ASSERT_TRUE(pc.ok);
+    ASSERT_NE(VuAllocTransferBuffer(), 0u);
+    // One resource of type 8, id 5: {count 1, code page 850, 'q' -> 100}.
+    const uint8_t res[] = {0xFF, 8, 0, 0xFF, 5, 0, 0, 0,   10, 0,   0,
+                           0,    1, 0, 0x52, 3, 1, 0, 'q', 0,  100, 0};
+    std::string path = std::string(PcTestDrivePath(2)) + "/FRAME.RES";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(res, 1, sizeof res, f);
+    fclose(f);
+    ResourceModule* mod = nullptr;
+    ASSERT_EQ(VuLoadResourceModule(nullptr, 0, "C:\\FRAME", &mod), 0u);
+    FrameCreateData cd = {12, FRM_ACCELERATORS, mod, 5};
+    VuHandle frame = VuCreateWindow(1, VuClassId(1), "", VU_STYLE_VISIBLE, 0, 0, 50, 50, 0,
+                                    VU_HWND_TOP, 0, &cd, nullptr);
+    ASSERT_NE(frame, 0u);
+    EXPECT_EQ(s.Rec(frame)->style & FS_ACCELERATORS, FS_ACCELERATORS);
+    void* table = VuQueryAccelTable(&s.anchor, frame);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(((AccelTableBlock*)table)->self, table);
+    g_vu.focusWindow = s.Rec(frame);
+    MessageRec m = {frame, VM_CHAR, VU_KC_CHAR, 'q', 0, 0, 0, 0};
+    EXPECT_EQ(VuSendMessage(frame, VM_TRANSLATEKEY, (uint32_t)(uintptr_t)&m, 0), 1);
+    EXPECT_EQ(m.msg, V(VM_COMMAND));
+    EXPECT_EQ(m.p1, 100u);
+    // A missing table fails the creation.
+    cd = {12, FRM_ACCELERATORS, mod, 6};
+    EXPECT_EQ(VuCreateWindow(1, VuClassId(1), "", 0, 0, 0, 5, 5, 0, VU_HWND_TOP, 0, &cd, nullptr),
+              0u);
+    EXPECT_EQ(VuDestroyWindow(frame), 1);
+    VuFreeResourceModule(mod);
+    VuFreeTransferBuffer();
 }
