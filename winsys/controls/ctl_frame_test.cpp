@@ -573,7 +573,7 @@ TEST(FrameRects, GridAlignment) {
         {8, -5, 44, -8, 48}, {1, 11, 37, 11, 37}, {3, 4, 37, 3, 36},
     };
     for (const Case& c : cases) {
-        g_vu.metrics.sysValues[10] = g_vu.metrics.sysValues[11] = c.grid;
+        s.Grid(c.grid);
         Rect r = {c.left, c.top - 40, c.left + 50, c.top};
         CtlFrameAlignRect(f, &r);
         EXPECT_EQ(Str(r), Str({c.wantLeft, c.wantTop - 40, c.wantLeft + 50, c.wantTop}))
@@ -603,7 +603,7 @@ TEST(FramePos, FullScreenOnTheFirstShowOnly) {
 
 TEST(FramePos, TheGridMovesTheFrameSoTheClientIsAligned) {
     FrameSpine s;
-    g_vu.metrics.sysValues[10] = g_vu.metrics.sysValues[11] = 8;
+    s.Grid(8);
     VuHandle f = s.Frame(FS_SIZING, 0, 0, 0, 100, 100);
     // The client's left edge is 4 in from the frame's: x 12 puts it on 16.
     VuSetWindowPos(f, 0, 12, 10, 0, 0, VU_POS_MOVE);

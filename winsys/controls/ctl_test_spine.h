@@ -80,6 +80,11 @@ struct FrameSpine : BareSpine {
                                         48, 49, 50, 28, 29, 20, 21, 33, 34};
         for (int i = 0; i < 18; i++) g_vu.metrics.sysValues[i] = g_vu.sysValues[kCopied[i]];
     }
+    // The alignment grid, as system values 49 and 50 and their copies.
+    void Grid(int32_t n) {
+        g_vu.sysValues[49] = g_vu.sysValues[50] = n;
+        Remeasure();
+    }
     // A stand-in scroll bar class #8.
     void ScrollBars() { VuRegisterClass(&anchor, VuClassId(8), ItemProc, 0, 8); }
     VuHandle Frame(uint32_t style, uint32_t flags, int32_t x = 10, int32_t y = 10, int32_t cx = 200,
