@@ -30,6 +30,7 @@ void Compute(WindowRec* w, const Rect& r, bool toClient, Coords* k) {
     c[1] = r.bottom;
     c[2] = r.right;
     c[3] = r.top;
+    VuCollectChildrenById(w->handle, k->kids, FID_OTHERMENU, FID_MINMAX);
     if (w->style & VU_STYLE_MINIMIZED) {
         // A minimised frame shows no frame controls and converts rectangles
         // to themselves: the client is the whole rectangle, the rest empty.
@@ -40,7 +41,6 @@ void Compute(WindowRec* w, const Rect& r, bool toClient, Coords* k) {
         return;
     }
     const FrameValues v = CtlFrameValues();
-    VuCollectChildrenById(w->handle, k->kids, FID_OTHERMENU, FID_MINMAX);
     const bool vscroll = k->Kid(FID_VERTSCROLL), hscroll = k->Kid(FID_HORZSCROLL);
     const bool title = k->Kid(FID_TITLEBAR);
     Point border = {0, 0};

@@ -1014,3 +1014,19 @@ TEST(FrameCreatePc, AcceleratorTableLoadedAtCreationAndDestroyedWithTheFrame) {
     VuFreeResourceModule(mod);
     VuFreeTransferBuffer();
 }
+
+TEST(FrameLayout, AMinimisedFrameHidesItsControlsAndConvertsRectanglesToThemselves) {
+    FrameSpine s;
+    VuHandle f = s.Frame(VU_STYLE_VISIBLE | FS_SIZING, FRM_TITLE, 10, 10, 200, 150);
+    s.Child(f, FID_CLIENT, VU_STYLE_VISIBLE, 0, 0, 0, 0);
+    s.Rec(f)->style |= VU_STYLE_MINIMIZED;
+    PositionRec recs[11] = {};
+    ASSERT_EQ(VuSendMessage(f, VM_LAYOUTFRAME, (uint32_t)(uintptr_t)recs, 0), 2);
+    EXPECT_EQ(recs[0].flags, 0x51u);
+    EXPECT_EQ(recs[1].flags, 0x51u);
+    for (int toClient : {0, 1}) {
+        Rect r = {3, 4, 50, 60};
+        EXPECT_EQ(VuSendMessage(f, VM_FRAMERECTCONVERT, (uint32_t)(uintptr_t)&r, toClient), 1);
+        EXPECT_EQ(Str(r), "3,4,50,60") << toClient;
+    }
+}
