@@ -96,15 +96,15 @@ TEST(TitleBar, LineBreaksShowAsOneSpace) {
     for (const Case& c : cases) {
         VuHandle a = s.Title(c.title, 10, y, 140), b = s.Title(c.plain, 160, y, 140);
         s.Drain();
-        EXPECT_EQ(Fields(a)->textWidth, Fields(b)->textWidth) << c.plain << " " << y;
-        EXPECT_GT(Fields(b)->textWidth, 0) << c.plain;
-        EXPECT_EQ(s.Pixels(10, y, 140, 22), s.Pixels(160, y, 140, 22)) << c.plain;
+        EXPECT_EQ(V(Fields(a)->textWidth), V(Fields(b)->textWidth)) << c.plain << " " << y;
+        EXPECT_GT(V(Fields(b)->textWidth), 0) << c.plain;
+        EXPECT_EQ(V(s.Pixels(10, y, 140, 22)), V(s.Pixels(160, y, 140, 22))) << c.plain;
         y += 25;
     }
     // And the text really is drawn: an empty title leaves the bar plain.
     VuHandle e = s.Title("", 10, y, 140);
     s.Drain();
-    EXPECT_NE(s.Pixels(10, y, 140, 22), s.Pixels(10, 10, 140, 22));
+    EXPECT_NE(V(s.Pixels(10, y, 140, 22)), V(s.Pixels(10, 10, 140, 22)));
     (void)e;
 }
 
@@ -120,11 +120,11 @@ TEST(TitleBar, ANewTitleIsMeasuredAgain) {
     // The title bar paints at once (its class paints synchronously), so the
     // new width is there when the call returns.
     EXPECT_EQ(VuSetWindowText(f, "A much longer title"), 1);
-    EXPECT_GT(Fields(title)->textWidth, before);
+    EXPECT_GT(V(Fields(title)->textWidth), before);
     // Anything but the text is refused, and measures again all the same.
     WindowParams wp = {VU_WPM_TEXT | VU_WPM_CTLDATA, 1, (uint32_t)(uintptr_t) "x", 0, 0, 0, 0};
     EXPECT_EQ(VuSendMessage(f, VM_SETPARAMS, (uint32_t)(uintptr_t)&wp, 0), 0);
-    EXPECT_EQ(Fields(title)->textWidth, -1);  // refused, so not painted
+    EXPECT_EQ(V(Fields(title)->textWidth), -1);  // refused, so not painted
     char text[40];
     EXPECT_EQ(VuQueryWindowText(f, sizeof text, text), 19);
 }
@@ -141,8 +141,8 @@ TEST(TitleBar, TheMarginIsAQuarterOfTheWidthAtMostOneCharacter) {
         VuInvalidateRect(t, nullptr, 0);
         s.Drain();
         // Inactive: the bar's background, then the text box from the margin.
-        EXPECT_EQ(g_test_display.At(10 + c.margin - 1, y + 10), Sys(-22)) << c.cx;
-        EXPECT_EQ(g_test_display.At(10 + c.margin, y + 10), Sys(-31)) << c.cx;
+        EXPECT_EQ(V(g_test_display.At(10 + c.margin - 1, y + 10)), Sys(-22)) << c.cx;
+        EXPECT_EQ(V(g_test_display.At(10 + c.margin, y + 10)), Sys(-31)) << c.cx;
         y += 25;
     }
 }
@@ -152,27 +152,27 @@ TEST(TitleBar, HighlightRepaintsOnlyOnAChange) {
     VuHandle t = s.Title("T", 10, 10, 100);
     s.Drain();
     // Without a font the text box is 2 x 4 thin lines wide at the left edge.
-    EXPECT_EQ(g_test_display.At(12, 20), Sys(-31));
-    EXPECT_EQ(g_test_display.At(60, 20), Sys(-22));
+    EXPECT_EQ(V(g_test_display.At(12, 20)), Sys(-31));
+    EXPECT_EQ(V(g_test_display.At(60, 20)), Sys(-22));
     const size_t calls = g_test_display.calls.size();
     EXPECT_EQ(VuSendMessage(t, VM_TITLEBARSETHILITE, 0, 0), 1);
-    EXPECT_EQ(g_test_display.calls.size(), calls);
+    EXPECT_EQ(V(g_test_display.calls.size()), calls);
     EXPECT_EQ(VuSendMessage(t, VM_TITLEBARSETHILITE, 0x10000, 0), 1);  // the low word counts
-    EXPECT_EQ(g_test_display.calls.size(), calls);
+    EXPECT_EQ(V(g_test_display.calls.size()), calls);
     EXPECT_EQ(VuSendMessage(t, VM_TITLEBARSETHILITE, 1, 0), 1);
-    EXPECT_GT(g_test_display.calls.size(), calls);
+    EXPECT_GT(V(g_test_display.calls.size()), calls);
     EXPECT_EQ(VuSendMessage(t, VM_TITLEBARQUERYHILITE, 0, 0), 1);
-    EXPECT_EQ(g_test_display.At(12, 20), Sys(-30));  // active text background
-    EXPECT_EQ(g_test_display.At(60, 20), Sys(-23));  // active background
-    EXPECT_EQ(g_test_display.At(60, 10), Sys(-23));  // no line
+    EXPECT_EQ(V(g_test_display.At(12, 20)), Sys(-30));  // active text background
+    EXPECT_EQ(V(g_test_display.At(60, 20)), Sys(-23));  // active background
+    EXPECT_EQ(V(g_test_display.At(60, 10)), Sys(-23));  // no line
     const size_t lit = g_test_display.calls.size();
     EXPECT_EQ(VuSendMessage(t, VM_TITLEBARSETHILITE, 1, 0), 1);
-    EXPECT_EQ(g_test_display.calls.size(), lit);
+    EXPECT_EQ(V(g_test_display.calls.size()), lit);
     // Hidden, the state changes without painting.
     VuShowWindow(t, 0);
     const size_t hidden = g_test_display.calls.size();
     EXPECT_EQ(VuSendMessage(t, VM_TITLEBARSETHILITE, 0, 0), 1);
-    EXPECT_EQ(g_test_display.calls.size(), hidden);
+    EXPECT_EQ(V(g_test_display.calls.size()), hidden);
     EXPECT_EQ(VuSendMessage(t, VM_TITLEBARQUERYHILITE, 0, 0), 0);
 }
 
@@ -183,17 +183,17 @@ TEST(TitleBar, DoubleClickMaximisesOrRestoresTheOwner) {
         VuWindowOf(s.owner)->style = (VuWindowOf(s.owner)->style & ~0x800000u) | maximised;
         EXPECT_EQ(VuSendMessage(t, VM_MOUSE1DOUBLE, 5 << 16 | 7, 0), 0);
         MessageRec m;
-        ASSERT_EQ(VuPeekMessage(&s.anchor, &m, 0, VM_SYSCOMMAND, VM_SYSCOMMAND, 1), 1);
-        EXPECT_EQ(m.window, s.owner);
-        EXPECT_EQ(m.p1, maximised ? 0x8008u : 0x8003u);
-        EXPECT_EQ(m.p2, 0x10000u);
+        ASSERT_EQ(V(VuPeekMessage(&s.anchor, &m, 0, VM_SYSCOMMAND, VM_SYSCOMMAND, 1)), 1);
+        EXPECT_EQ(V(m.window), V(s.owner));
+        EXPECT_EQ(V(m.p1), maximised ? 0x8008u : 0x8003u);
+        EXPECT_EQ(V(m.p2), 0x10000u);
     }
     // Without an owner nothing is posted.
     VuHandle lone =
         VuCreateWindow(1, VuClassId(9), "x", 0, 0, 0, 50, 22, 0, VU_HWND_TOP, 0, nullptr, nullptr);
     EXPECT_EQ(VuSendMessage(lone, VM_MOUSE1DOUBLE, 0, 0), 0);
     MessageRec m;
-    EXPECT_EQ(VuPeekMessage(&s.anchor, &m, 0, VM_SYSCOMMAND, VM_SYSCOMMAND, 1), 0);
+    EXPECT_EQ(V(VuPeekMessage(&s.anchor, &m, 0, VM_SYSCOMMAND, VM_SYSCOMMAND, 1)), 0);
 }
 
 TEST(TitleBar, PressesAskTheOwnerToTrackUnlessDisabled) {
@@ -203,22 +203,22 @@ TEST(TitleBar, PressesAskTheOwnerToTrackUnlessDisabled) {
     VuSendMessage(t, VM_MOUSE1DOWN, 5 << 16 | 7, 0x12340);
     VuSendMessage(t, VM_MOUSE2DOWN, 5 << 16 | 7, 0);
     auto track = Sent(69, s.owner);
-    ASSERT_EQ(track.size(), 2u);
-    EXPECT_EQ(track[0].p1, 0x234Fu);
-    EXPECT_EQ(track[1].p1, 0x000Fu);
-    EXPECT_EQ(Sent(VM_MOUSE1DOWN, s.owner).size(), 0u);
+    ASSERT_EQ(V(track.size()), 2u);
+    EXPECT_EQ(V(track[0].p1), 0x234Fu);
+    EXPECT_EQ(V(track[1].p1), 0x000Fu);
+    EXPECT_EQ(V(Sent(VM_MOUSE1DOWN, s.owner).size()), 0u);
     // Disabled: the default procedure passes the press to the owner.
     VuWindowOf(t)->style |= VU_STYLE_DISABLED;
     TraceLog().clear();
     VuSendMessage(t, VM_MOUSE1DOWN, 5 << 16 | 7, 0);
-    EXPECT_EQ(Sent(69).size(), 0u);
-    EXPECT_EQ(Sent(VM_MOUSE1DOWN, s.owner).size(), 1u);
+    EXPECT_EQ(V(Sent(69).size()), 0u);
+    EXPECT_EQ(V(Sent(VM_MOUSE1DOWN, s.owner).size()), 1u);
 }
 
 TEST(TitleBar, RefusedStylesAndSmallAnswers) {
     TitleSpine s;
-    EXPECT_EQ(VuCreateWindow(s.owner, VuClassId(9), "x", 1, 0, 0, 5, 5, s.owner, VU_HWND_TOP, 0,
-                             nullptr, nullptr),
+    EXPECT_EQ(V(VuCreateWindow(s.owner, VuClassId(9), "x", 1, 0, 0, 5, 5, s.owner, VU_HWND_TOP, 0,
+                               nullptr, nullptr)),
               0u);
     VuHandle t = s.Title(nullptr, 0, 0, 50);
     ASSERT_NE(t, 0u);
@@ -228,6 +228,6 @@ TEST(TitleBar, RefusedStylesAndSmallAnswers) {
     EXPECT_EQ(VuQueryWindowText(t, sizeof text, text), 0);
     EXPECT_STREQ(text, "");
     EXPECT_EQ(VuSendMessage(t, VM_DESTROY, 0, 0), 0);
-    EXPECT_EQ(VuWindowOf(t)->data, nullptr);
+    EXPECT_EQ(V(VuWindowOf(t)->data), nullptr);
     EXPECT_EQ(VuSendMessage(t, VM_TITLEBARQUERYHILITE, 0, 0), 0);  // no data: 0 to all
 }
