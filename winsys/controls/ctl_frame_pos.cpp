@@ -3,8 +3,6 @@
 // valid, the windows it owns following it, and border changes.
 #include <string.h>
 
-#include <vector>
-
 #include "ctl.h"
 #include "ctl_frame.h"
 
@@ -20,18 +18,21 @@ int32_t GridShift(int32_t edge, int32_t grid) {
 // own: the owner's already holds the windows it owns.
 bool g_familyPass = false;
 
-void Family(WindowRec* w, std::vector<WindowRec*>& out) {
-    for (WindowRec* x : out)
-        if (x == w) return;
-    if (!w->parent) {
-        out.push_back(w);
-        return;
-    }
+// The family into out (room for every sibling): owned windows first, each
+// after the windows it owns in turn, w last. path holds the owners on the
+// way down, so that an owner ring is followed once round.
+void Family(WindowRec* w, WindowRec** out, int* n, WindowRec** path, int depth, int room) {
+    for (int i = 0; i < *n; i++)
+        if (out[i] == w) return;
+    for (int i = 0; i < depth; i++)
+        if (path[i] == w) return;
+    if (depth >= room) return;
+    path[depth] = w;
     const VuHandle parent = w->parent->handle;
     for (VuHandle h = VuFindOwnedWindow(0, w->handle, parent); h;
          h = VuFindOwnedWindow(h, w->handle, parent))
-        if (WindowRec* c = VuWindowOf(h); c && c != w) Family(c, out);
-    out.push_back(w);
+        if (WindowRec* c = VuWindowOf(h); c && c != w) Family(c, out, n, path, depth + 1, room);
+    if (*n < room) out[(*n)++] = w;
 }
 
 }  // namespace
@@ -173,28 +174,15 @@ int32_t CtlFrameOwnerMoved(WindowRec* w, FrameData* fd, PositionRec* mine, Posit
     return 1;
 }
 
-// The frame's family (the windows it owns among its siblings, each after
-// the windows it owns in turn, the frame last) takes part in the frame's
-// pass: z-order with the frame, and hiding, showing and moving as message
-// 82 decides for each. The family is placed in a pass of its own before the
-// frame's, and the frame's record then goes behind its family.
-int32_t CtlFramePositioning(WindowRec* w, FrameData* fd, PositionRec* rec) {
-    if (!rec || (rec->flags & VU_POS_FRAMEINACTIVE)) return 0;
-    if (rec->flags & VU_POS_FRAMEACTIVE) {
-        if (fd->flags & FRAME_RESTORE_FOCUS) return 0;
-        rec->flags |= VU_POS_ZORDER;
-        rec->insertBehind = VU_HWND_TOP;
-    }
-    if (g_familyPass) return 0;
-    std::vector<WindowRec*> family;
-    Family(w, family);
-    if (family.size() < 2) return 0;
-    std::vector<PositionRec> recs(family.size());
-    for (size_t i = 0; i < family.size(); i++) {
+// Places the family's records (recs and apply have room for n) and puts the
+// frame's own record behind its family.
+void MoveFamily(WindowRec* w, PositionRec* rec, WindowRec** family, int n, PositionRec* recs,
+                PositionRec* apply) {
+    for (int i = 0; i < n; i++) {
         VuQueryWindowPos(family[i]->handle, &recs[i]);
         recs[i].flags = 0;  // message 82 says what each owned window does
     }
-    PositionRec& own = recs.back();
+    PositionRec& own = recs[n - 1];
     own.flags = rec->flags | VU_POS_NOADJUST;
     own.insertBehind = rec->insertBehind;
     if (rec->flags & VU_POS_SIZE) {
@@ -207,34 +195,64 @@ int32_t CtlFramePositioning(WindowRec* w, FrameData* fd, PositionRec* rec) {
     }
     if (rec->flags & VU_POS_ZORDER) {
         VuHandle behind = rec->insertBehind;
-        for (PositionRec& r : recs) {
+        for (int i = 0; i < n; i++) {
+            PositionRec& r = recs[i];
             r.insertBehind = behind;
             r.flags |= VU_POS_ZORDER;
             behind = r.window;
         }
     }
     const VuHandle self = w->handle;
-    for (size_t i = 0; i + 1 < recs.size(); i++)
+    for (int i = 0; i + 1 < n; i++)
         if (VuIsRelatedWindow(recs[i].window, self))
             VuSendMessage(recs[i].window, FM_OWNERPOSITION, (uint32_t)(uintptr_t)&recs[i],
                           (uint32_t)(uintptr_t)&own);
-    if (VuWindowOf(self) != w) return 0;
+    if (VuWindowOf(self) != w) return;
     // Only live windows of the frame's level go into the family's pass.
-    std::vector<PositionRec> apply;
-    for (size_t i = 0; i + 1 < recs.size(); i++) {
+    uint32_t count = 0;
+    for (int i = 0; i + 1 < n; i++) {
         WindowRec* x = VuWindowOf(recs[i].window);
         if (x && x->parent == w->parent && recs[i].flags) {
             recs[i].flags |= VU_POS_NOADJUST;
-            apply.push_back(recs[i]);
+            apply[count++] = recs[i];
         }
     }
-    if (!apply.empty()) {
+    if (count) {
         g_familyPass = true;
-        VuSetMultWindowPos(g_vu.anchor, apply.data(), (uint32_t)apply.size());
+        VuSetMultWindowPos(g_vu.anchor, apply, count);
         g_familyPass = false;
     }
     if ((rec->flags & VU_POS_ZORDER) && VuWindowOf(own.insertBehind))
         rec->insertBehind = own.insertBehind;
+}
+
+// The frame's family (the windows it owns among its siblings, each after
+// the windows it owns in turn, the frame last) takes part in the frame's
+// pass: z-order with the frame, and hiding, showing and moving as message
+// 82 decides for each. The family is placed in a pass of its own before the
+// frame's, and the frame's record then goes behind its family.
+int32_t CtlFramePositioning(WindowRec* w, FrameData* fd, PositionRec* rec) {
+    if (!rec || (rec->flags & VU_POS_FRAMEINACTIVE)) return 0;
+    if (rec->flags & VU_POS_FRAMEACTIVE) {
+        if (fd->flags & FRAME_RESTORE_FOCUS) return 0;
+        rec->flags |= VU_POS_ZORDER;
+        rec->insertBehind = VU_HWND_TOP;
+    }
+    if (g_familyPass || !w->parent) return 0;
+    int room = 0;
+    for (WindowRec* c = w->parent->topChild; c; c = c->nextSibling) room++;
+    WindowRec** family = (WindowRec**)VuAlloc((uint32_t)room * 2 * sizeof(WindowRec*));
+    PositionRec* recs = (PositionRec*)VuAlloc((uint32_t)room * 2 * sizeof(PositionRec));
+    if (!family || !recs) {
+        VuFree(family);
+        VuFree(recs);
+        return 0;
+    }
+    int n = 0;
+    Family(w, family, &n, family + room, 0, room);
+    if (n >= 2 && family[n - 1] == w) MoveFamily(w, rec, family, n, recs, recs + room);
+    VuFree(family);
+    VuFree(recs);
     return 0;
 }
 

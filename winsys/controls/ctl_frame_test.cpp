@@ -683,6 +683,12 @@ TEST(FramePos, OwnedFramesFollowHideAndComeBackWithTheirOwner) {
     s.Data(owner)->ownerCompareY = s.Rec(owner)->y;
     VuSetWindowPos(owner, 0, 30, 5, 0, 0, VU_POS_MOVE);
     EXPECT_EQ(Str(RectOf(follows)), "60,55,110,85");
+    // Owners in a ring: each moves with the other once, and the pass ends.
+    VuHandle ring = s.Frame(VU_STYLE_VISIBLE, 0, 200, 100, 20, 20, follows);
+    VuSetOwner(follows, ring);
+    EXPECT_EQ(VuSetWindowPos(ring, VU_HWND_TOP, 210, 100, 0, 0, VU_POS_MOVE | VU_POS_ZORDER), 1);
+    EXPECT_EQ(Str(RectOf(ring)), "210,100,230,120");
+    EXPECT_EQ(Str(RectOf(follows)), "70,55,120,85");
 }
 
 TEST(FramePos, AnOwnerBroughtToTheTopBringsItsFamilyAboveIt) {
