@@ -12,5 +12,3 @@ int32_t CtlTitleBarProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
 
 // Frame window (class #1).
 int32_t CtlFrameProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
-// Snaps a frame's rectangle to the alignment grid (system values 49, 50).
-void CtlFrameAlignRect(VuHandle window, Rect* rect);

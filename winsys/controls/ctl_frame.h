@@ -2,7 +2,6 @@
 // at start-up, and the pieces of its procedure that live in separate files.
 #pragma once
 #include "ctl_internal.h"
-#include "ctl_standin.h"
 
 // Frame-style bits (the low bits of a frame's window style).
 constexpr uint32_t FS_ACCELERATORS = 0x2;

@@ -87,26 +87,7 @@ void Compute(WindowRec* w, const Rect& r, bool toClient, Coords* k) {
 
 Rect ClientOf(const Coords& k) { return {k.c[4], k.c[5], k.c[6], k.c[7]}; }
 
-int32_t Grid(int32_t edge, int32_t grid) {
-    if (grid <= 1) return 0;
-    const int32_t h = grid / 2, m = (edge + h) % grid;
-    return m >= 0 ? m - h : m + h;
-}
-
-bool Snaps(WindowRec* w) { return !(w->style & (FS_NOGRID | VU_STYLE_MINIMIZED)); }
-
 }  // namespace
-
-void CtlFrameAlignRect(VuHandle window, Rect* rect) {
-    WindowRec* w = VuWindowOf(window);
-    if (!w || !rect || !Snaps(w)) return;
-    const FrameValues v = CtlFrameValues();
-    const int32_t dx = Grid(rect->left, v.gridX), dy = Grid(rect->top, v.gridY);
-    rect->left -= dx;
-    rect->right -= dx;
-    rect->top -= dy;
-    rect->bottom -= dy;
-}
 
 int32_t CtlFrameQueryBorder(WindowRec* w, Point* out) {
     if (!out) return 1;
