@@ -94,3 +94,6 @@ enum : uint32_t {
     VM_TITLEBARQUERYHILITE = 0x1E4,
 };
 int32_t CtlTitleBarProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
+
+// Frame window (class #1).
+int32_t CtlFrameProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
