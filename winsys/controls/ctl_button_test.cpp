@@ -706,6 +706,31 @@ TEST_F(Button, ClickMessageWorksWhicheverButtonHasTheFocus) {
     EXPECT_TRUE(Commands().empty());
 }
 
+TEST_F(Button, EnterInADialogClicksTheDefaultButtonWhateverHasTheFocus) {
+    VuHandle dlg = DialogFrame(100, 40, 200, 120);
+    ASSERT_NE(dlg, 0u);
+    // A focused push button takes the default mark (the dialog manager's
+    // rule); a focused check box leaves it.
+    VuHandle other =
+        Make(3, "Other", kVis | kTabStop | BS_CHECKBOX, 10, 10, 60, 24, 1, nullptr, dlg);
+    VuHandle def = Make(3, "OK", kVis | kTabStop | BS_DEFAULT, 80, 10, 60, 24, 2, nullptr, dlg);
+    VuSetFocus(VU_HWND_DESKTOP, other);
+    ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), other);
+    // The key goes from the focus window to its owner, the frame.
+    VuSendMessage(other, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_NEWLINE << 16);
+    MessageRec m;
+    ASSERT_TRUE(VuPeekMessage(g_vu.anchor, &m, dlg, VM_COMMAND, VM_COMMAND, 1));
+    EXPECT_EQ(V(m.p1), 2u);
+    EXPECT_EQ(V(m.p2), 0x10001u);
+    EXPECT_EQ(Check(other), 0);
+    // Focusing a push button moves the mark to it.
+    VuHandle third = Make(3, "Third", kVis | kTabStop, 150, 10, 40, 24, 3, nullptr, dlg);
+    VuSetFocus(VU_HWND_DESKTOP, third);
+    EXPECT_EQ(Send(third, VM_QUERYDIALOGCODE), 0x12);
+    EXPECT_EQ(Send(def, VM_QUERYDIALOGCODE), 0x22);
+    VuDestroyWindow(dlg);
+}
+
 TEST_F(Button, ClickActivatesTheFrameInsteadOfFocusingWithStyle800) {
     VuHandle plain = Make(3, "Plain", kVis, 10, 10, 60, 24, 1);
     VuHandle keep = Make(3, "Keep", kVis | BS_NOPOINTERFOCUS, 80, 10, 60, 24, 2);

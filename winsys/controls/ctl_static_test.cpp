@@ -271,6 +271,35 @@ TEST_F(Static, FocusWithNoSiblingGoesToTheOwnersOwner) {
     VuDestroyWindow(top);
 }
 
+// In a dialog frame: a click on a static focuses the tab stop after it, and
+// a focus given to the static moves on; the static never keeps it.
+TEST_F(Static, InADialogFrameTheStaticNeverHoldsTheFocus) {
+    VuHandle dlg = DialogFrame(100, 40, 200, 120);
+    ASSERT_NE(dlg, 0u);
+    VuHandle label = Make(5, "~Name", kVis | SS_TEXT | 0x2000, 10, 80, 60, 16, 1, nullptr, dlg);
+    VuHandle entry = Make(3, "Field", kVis | kTabStop, 80, 80, 60, 24, 2, nullptr, dlg);
+    VuHandle ok = Make(3, "OK", kVis | kTabStop | BS_DEFAULT, 10, 10, 60, 24, 3, nullptr, dlg);
+    ASSERT_TRUE(label && entry && ok);
+    VuSetFocus(VU_HWND_DESKTOP, ok);
+    Drain(VM_SETFOCUS, VM_SETFOCUS);
+    ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), ok);
+    // The click reaches the frame: the static lets it through (class style 8).
+    WindowRec* l = Rec(label);
+    uint32_t at = (uint32_t)(l->y + 5) << 16 | (uint32_t)(l->x + 5);
+    VuSendMessage(dlg, VM_MOUSE1DOWN, at, 0);
+    Drain(VM_SETFOCUS, VM_SETFOCUS);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), entry);
+    // Given the focus, it hands it on after the focus change.
+    VuSetFocus(VU_HWND_DESKTOP, label);
+    Drain(VM_SETFOCUS, VM_SETFOCUS);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), entry);
+    // In a dialog the text's background is the dialog's.
+    Rect r = ScreenOf(label);
+    EXPECT_GT(Count(r, SysIndex(-34)), 0);
+    EXPECT_EQ(Count(r, kBack), 0);
+    VuDestroyWindow(dlg);
+}
+
 TEST_F(Static, EmptyTextPaintsOnlyItsBackground) {
     VuHandle h = Make(5, "", kVis | SS_TEXT, 20, 20, 50, 20);
     Rect r = ScreenOf(h);

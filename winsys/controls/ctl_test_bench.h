@@ -230,9 +230,15 @@ struct CtlBench : ::testing::Test {
     VuHandle Make(uint32_t cls, const char* text, uint32_t style, int32_t x, int32_t y, int32_t cx,
                   int32_t cy, uint32_t id = 1, void* ctlData = nullptr, VuHandle parent = 0) {
         VuHandle h = VuCreateWindow(parent ? parent : owner, VuClassId(cls), text, style, x, y, cx,
-                                    cy, owner, VU_HWND_BOTTOM, id, ctlData, 0);
+                                    cy, parent ? parent : owner, VU_HWND_BOTTOM, id, ctlData, 0);
         Drain();
         return h;
+    }
+    // A dialog frame of class #1 (no title, no border controls).
+    static VuHandle DialogFrame(int32_t x, int32_t y, int32_t cx, int32_t cy) {
+        FrameCreateData cd = {12, FRM_DIALOGFRAME, nullptr, 0};
+        return VuCreateWindow(VU_HWND_DESKTOP, VuClassId(1), "", VU_STYLE_VISIBLE, x, y, cx, cy, 0,
+                              VU_HWND_TOP, 0, &cd, nullptr);
     }
     int Drain(uint32_t first = VM_PAINT, uint32_t last = VM_PAINT) {
         MessageRec m;
