@@ -21,6 +21,9 @@
 #include "prn_fixture.h"
 #include "test_display.h"
 #include "vu_dialog.h"
+#include "vu_dos.h"
+#include "vu_focus.h"
+#include "vu_words.h"
 #include "vu_frame.h"
 #include "vu_keyboard.h"
 #include "vu_profile.h"
@@ -499,6 +502,181 @@ TEST(SelectPrinter, EscapeDismissesWithMinusOne) {
     EXPECT_EQ(PrnSelectPrinterDialog(0), -1);
     EXPECT_STREQ(PrnPrinterPortText(), "LPT1");
     EXPECT_EQ(ProfileValue("VU_SPOOLER_PRINTER", "PLEX"), "LPT1;MVQPLEX.X;PLEX;;;");
+}
+
+// ---- the sink's message boxes ----
+
+struct BoxSeen {
+    std::string title, text;
+    std::vector<std::string> buttons;  // the visible ones, left to right
+};
+
+// Runs the next message box: records it and presses button k (0-based).
+void PressInNextBox(BoxSeen* seen, int k) {
+    Script() = [seen, k](VuHandle dlg) {
+        seen->title = Items()[dlg].text;
+        seen->text = ItemOf(dlg, 9906).text;
+        for (uint32_t id = 9901; id <= 9904; id++) {
+            VuHandle b = Child(dlg, id);
+            if (b && (VuWindowOf(b)->style & VU_STYLE_VISIBLE)) seen->buttons.push_back(Items()[b].text);
+        }
+        VuSendMessage(dlg, VM_COMMAND, 9901 + (uint32_t)k, 0);
+    };
+}
+
+struct BoxSpine : Spine {
+    BoxSpine() {
+        PrnTestProfile(Profile(1, 150, 0, 1, 850, "US"));
+        char err[64];
+        ResourceModule* m = nullptr;
+        if (VuLoadResourceModule(err, sizeof err, "MVU", &m) == 0) g_vu.systemModule = m;
+        m = nullptr;
+        if (VuLoadResourceModule(err, sizeof err, "MVU850US", &m) == 0) g_vu.messageModule = m;
+        PrnResetUi();
+    }
+    ~BoxSpine() {
+        if (g_vu.messageModule) VuFreeResourceModule((ResourceModule*)g_vu.messageModule);
+        g_vu.messageModule = nullptr;
+        PrnResetUi();
+    }
+};
+
+// The printer error: text 5700 with the status in two hex digits, title
+// 5701, Retry and Cancel; the answer is the button's kind.
+TEST(SinkBoxes, PrinterErrorShowsTheStatusWithRetryAndCancel) {
+    BoxSpine s;
+    ASSERT_TRUE(g_vu.systemModule && g_vu.messageModule);
+    BoxSeen seen;
+    PressInNextBox(&seen, 0);
+    EXPECT_EQ(PrnPrinterErrorBox(0x30), 4);
+    EXPECT_EQ(seen.text, "The printer is not ready (30)");
+    EXPECT_EQ(seen.title, "Printer");
+    EXPECT_EQ(seen.buttons, (std::vector<std::string>{"~Retry", "Cancel"}));
+    BoxSeen second;
+    PressInNextBox(&second, 1);
+    EXPECT_EQ(PrnPrinterErrorBox(0x108), 2);
+    EXPECT_EQ(second.text, "The printer is not ready (08)");
+}
+
+// Device names are refused with 5715/5716 whatever their case; an existing
+// file is replaced only after 5713/5714 is answered with OK.
+TEST(SinkBoxes, DeviceNamesAndTheReplaceQuestion) {
+    BoxSpine s;
+    for (const char* name : {"C:\\lpt1", "C:\\DIR\\LPT1", "C:\\Com3"}) {
+        BoxSeen seen;
+        PressInNextBox(&seen, 0);
+        EXPECT_EQ(PrnFileDlgHook(name), 0) << name;
+        EXPECT_EQ(seen.text, "This name belongs to a device. Choose another name.") << name;
+        EXPECT_EQ(seen.title, "Print to File") << name;
+        EXPECT_EQ(seen.buttons, std::vector<std::string>{"Ok"}) << name;
+    }
+    uint32_t f = 0, action = 0;
+    ASSERT_EQ(VuOpenFile("C:\\OLD.PRN", &f, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE, 0),
+              0u);
+    VuCloseFile(f);
+    for (int k : {0, 1}) {
+        BoxSeen seen;
+        PressInNextBox(&seen, k);
+        EXPECT_EQ(PrnFileDlgHook("C:\\OLD.PRN"), k == 0 ? 1 : 0);
+        EXPECT_EQ(seen.text, "The file already exists. Replace it?");
+        EXPECT_EQ(seen.buttons, (std::vector<std::string>{"Ok", "Cancel"}));
+    }
+    bool shown = false;
+    Script() = [&](VuHandle dlg) {
+        shown = true;
+        VuSendMessage(dlg, VM_COMMAND, 9902, 0);
+    };
+    EXPECT_EQ(PrnFileDlgHook("C:\\NEW.PRN"), 1);
+    EXPECT_FALSE(shown);
+}
+
+// The other texts the sink shows, each under its title.
+TEST(SinkBoxes, FileErrorsUnderTheirTitles) {
+    BoxSpine s;
+    struct Case {
+        uint32_t id;
+        const char* text;
+        const char* title;
+    } cases[] = {
+        {5702, "The print file cannot be opened.", "Set File Name"},
+        {5704, "The print file cannot be written. The disk may be full.", "Print to File"},
+    };
+    for (const Case& c : cases) {
+        char text[128];
+        PrnLoadMessageText(c.id, sizeof text, text);
+        BoxSeen seen;
+        PressInNextBox(&seen, 0);
+        EXPECT_EQ(g_prn_ui.message_box(c.id, text, 0), 1);
+        EXPECT_EQ(seen.text, c.text);
+        EXPECT_EQ(seen.title, c.title);
+    }
+}
+
+// ---- the progress window ----
+
+TEST(ProgressWindow, OpenedToldAndClosedWithTheOutput) {
+    BoxSpine s;
+    PrintJob job = {};
+    VuHandle before = s.Make(VU_HWND_DESKTOP, 0, 0, 100, 100);
+    VuSetFocus(VU_HWND_DESKTOP, before);
+    ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), before);
+    ASSERT_EQ(g_prn_ui.open_progress(&job), 1);
+    VuHandle client = job.progress_window;
+    ASSERT_TRUE(client);
+    VuHandle frame = VuQueryWindow(client, VU_QW_PARENT);
+    EXPECT_EQ(VuWindowOf(frame)->id, 1201u);
+    EXPECT_EQ(VuWindowOf(client)->id, 1200u);
+    EXPECT_EQ(Items()[frame].text, "Printing");
+    EXPECT_EQ(VuWindowOf(frame)->cx, 360);
+    EXPECT_EQ(VuWindowOf(frame)->cy, 200);
+    VuHandle button = Child(client, 1210);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(Items()[button].text, "Cancel");
+    EXPECT_EQ(VuWindowOf(button)->cx, 120);
+    EXPECT_EQ(VuWindowOf(button)->cy, 30);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), client);
+    EXPECT_EQ(VuQueryWindowWord32(client, 8), 1u);
+    EXPECT_EQ(VuQueryWindowWord32(client, 12), 0u);
+
+    g_prn_ui.progress(&job, 3, 40);
+    EXPECT_EQ(VuQueryWindowWord32(client, 8), 3u);
+    EXPECT_EQ(VuQueryWindowWord32(client, 12), 40u);
+    g_prn_ui.progress(&job, -1, 70);
+    EXPECT_EQ(VuQueryWindowWord32(client, 8), 3u);
+    EXPECT_EQ(VuQueryWindowWord32(client, 12), 70u);
+    job.flags |= PJF_OUTPUT_FAILED;  // a failed output is no longer shown
+    g_prn_ui.progress(&job, 4, 90);
+    EXPECT_EQ(VuQueryWindowWord32(client, 12), 70u);
+    job.flags = 0;
+
+    // The button and Escape cancel the job; other keys do not.
+    VuSendMessage(client, VM_CHAR, VU_KC_CHAR, 'a');
+    EXPECT_EQ(job.flags & PJF_CANCELLED, 0u);
+    VuSendMessage(client, VM_CHAR, VU_KC_VIRTUALKEY | VU_KC_KEYUP, (uint32_t)VU_VK_ESC << 16);
+    EXPECT_EQ(job.flags & PJF_CANCELLED, 0u);
+    VuSendMessage(client, VM_CHAR, VU_KC_VIRTUALKEY, (uint32_t)VU_VK_ESC << 16);
+    EXPECT_EQ(job.flags & PJF_CANCELLED, PJF_CANCELLED);
+    job.flags = 0;
+    VuSendMessage(client, VM_COMMAND, 1210, 0);
+    EXPECT_EQ(job.flags & PJF_CANCELLED, PJF_CANCELLED);
+
+    // The printer error box disables the window while it is up.
+    bool disabled = false;
+    Script() = [&](VuHandle dlg) {
+        disabled = (VuWindowOf(frame)->style & VU_STYLE_DISABLED) &&
+                   (VuWindowOf(client)->style & VU_STYLE_DISABLED);
+        VuSendMessage(dlg, VM_COMMAND, 9902, 0);
+    };
+    EXPECT_EQ(PrnPrinterErrorBox(1), 2);
+    EXPECT_TRUE(disabled);
+    EXPECT_FALSE(VuWindowOf(client)->style & VU_STYLE_DISABLED);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), client);
+
+    g_prn_ui.close_progress(&job);
+    EXPECT_EQ(job.progress_window, 0u);
+    EXPECT_FALSE(VuIsWindow(g_vu.anchor, client));
+    EXPECT_FALSE(VuIsWindow(g_vu.anchor, frame));
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), before);
 }
 
 }  // namespace
