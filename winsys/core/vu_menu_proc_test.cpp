@@ -187,7 +187,7 @@ struct MenuPc : MouseFixture {
     // The pointer to a screen point with the buttons given (1 = button 1),
     // far in time from the last press so that no double click arises.
     void Mouse(Point p, unsigned buttons) {
-        FakeTimeOfDay() += 600;
+        Later(600);
         HostMouse(p.x, p.y, buttons);
         Pump();
     }
@@ -318,10 +318,7 @@ TEST_F(MenuPc, CascadeOpensAtOnceOrAfterTheDelay) {
         VuHandle edit = SubmenuOf(bar, 2), more = SubmenuOf(bar, 202);
         Mouse(At(bar, 2), 1);
         ASSERT_TRUE(Shown(edit));
-        Point p = At(edit, 202);
-        FakeTimeOfDay() += 600;
-        HostMouse(p.x, p.y, 1);
-        Pump();
+        Mouse(At(edit, 202), 1);
         EXPECT_EQ(Selected(edit), 202);
         EXPECT_EQ(Shown(more), delay == 0);
         if (delay) {
@@ -488,7 +485,8 @@ TEST_F(MenuPc, AltAloneAndAltMnemonicsFromBiosKeys) {
     EXPECT_TRUE(Shown(edit));
     EXPECT_EQ(Focus(), edit);
     Bios(0x2E63);  // c: Copy
-    EXPECT_EQ(Commands(), (std::vector<Got>{{VM_COMMAND, 201, 2}}));
+    // The accelerator's own command (source 3), then the menu's (keyboard).
+    EXPECT_EQ(Commands(), (std::vector<Got>{{VM_SYSCOMMAND, 0x8006, 3}, {VM_COMMAND, 201, 2}}));
     EXPECT_EQ(Focus(), client);
     Shift(0x08);  // Alt+T: a bar item without a pull-down is chosen at once
     Bios(0x1400);
