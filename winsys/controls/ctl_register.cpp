@@ -1,26 +1,5 @@
 // The controls' system window classes, registered at start-up before the
-// input method's class, in the order of the system's class table.
+// input method's class.
 #include "ctl_internal.h"
-#include "vu_menu.h"
 
-namespace {
-
-struct SystemClass {
-    uint16_t number;
-    VuWindowProc proc;
-    uint32_t style;
-    uint16_t dataBytes;
-};
-
-constexpr SystemClass kClasses[] = {
-    {4, VuMenuProc, 0x02000014, 8},
-};
-
-}  // namespace
-
-int CtlRegisterClasses(void) {
-    for (const SystemClass& c : kClasses)
-        if (!VuRegisterClass(g_vu.anchor, VuClassId(c.number), c.proc, c.style, c.dataBytes))
-            return 0;
-    return 1;
-}
+int CtlRegisterClasses(void) { return 1; }

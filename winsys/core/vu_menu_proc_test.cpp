@@ -95,8 +95,7 @@ int32_t StandInFrameProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     VuHandle menu = VuWindowFromId(w, FID_MENU);
     switch (msg) {
         case VM_SYSCOMMAND:
-            if ((p1 == 0x8006 || p1 == 0x8007) && menu)
-                VuSendMessage(menu, VM_MENUACTIVATE, 0, 0);
+            if ((p1 == 0x8006 || p1 == 0x8007) && menu) VuSendMessage(menu, VM_MENUACTIVATE, 0, 0);
             return 0;
         case VM_COMMAND:
         case VM_HELP:
@@ -167,8 +166,7 @@ struct MenuPc : MouseFixture {
     void TearDown() override {
         VuSetAccelTable(&spine->anchor, nullptr, 0);
         while (g_vu.desktop->topChild) VuDestroyWindow(g_vu.desktop->topChild->handle);
-        while (g_vu.objectWindow->topChild)
-            VuDestroyWindow(g_vu.objectWindow->topChild->handle);
+        while (g_vu.objectWindow->topChild) VuDestroyWindow(g_vu.objectWindow->topChild->handle);
         if (g_vuUserProfile) VuCloseProfile(g_vuUserProfile);
         g_vuUserProfile = nullptr;
         MouseFixture::TearDown();
@@ -198,7 +196,8 @@ struct MenuPc : MouseFixture {
     // The screen centre of the item with the id in menu m.
     Point At(VuHandle m, uint32_t id) {
         Rect r{};
-        VuHandle holder = (VuHandle)VuSendMessage(m, VM_MENUQUERYITEMRECT, id, (uint32_t)(uintptr_t)&r);
+        VuHandle holder =
+            (VuHandle)VuSendMessage(m, VM_MENUQUERYITEMRECT, id, (uint32_t)(uintptr_t)&r);
         EXPECT_NE(holder, 0u) << "item " << id;
         WindowRec* w = VuWindowOf(holder);
         if (!w) return {0, 0};
@@ -223,7 +222,8 @@ struct MenuPc : MouseFixture {
         return c;
     }
     void Key(uint32_t vk, uint32_t ch = 0, uint32_t flags = 0) {
-        uint32_t f = flags | (vk ? VU_KC_VIRTUALKEY : 0) | (ch && !(flags & VU_KC_ALT) ? 1 : 0);
+        uint32_t f =
+            flags | (vk ? (uint32_t)VU_KC_VIRTUALKEY : 0u) | (ch && !(flags & VU_KC_ALT) ? 1u : 0u);
         VuSendMessage(Focus(), VM_CHAR, f | 1 << 16, vk << 16 | ch);
         Pump();
     }
@@ -525,7 +525,8 @@ struct Popup : MenuPc {
     void SetUp() override {
         MenuPc::SetUp();
         if (HasFatalFailure()) return;
-        std::vector<Node> items = {T("~One", 11), T("~Two", 12), T("T~hree", 13, 1, MIA_DISABLED)};
+        std::vector<Node> items = {T("~One", 11), T("~Two", 12), T("T~hree", 13, 1, MIA_DISABLED),
+                                   T("Fo~ur", 14, 0x201)};
         std::vector<uint8_t> b;
         Level(b, items);
         menu = VuCreateWindow(VU_HWND_OBJECT, VuClassId(4), 0, 0, 0, 0, 0, 0, 0, VU_HWND_BOTTOM, 9,
@@ -541,10 +542,10 @@ struct Popup : MenuPc {
 };
 
 TEST_F(Popup, ShownAtThePointWithTheKeyboard) {
-    EXPECT_EQ(VuPopupMenu(client, client, menu, 30, 40, 0,
-                          VU_PU_KEYBOARD | VU_PU_MOUSEBUTTON1 | VU_PU_HCONSTRAIN |
-                              VU_PU_VCONSTRAIN),
-              1);
+    EXPECT_EQ(
+        VuPopupMenu(client, client, menu, 30, 40, 0,
+                    VU_PU_KEYBOARD | VU_PU_MOUSEBUTTON1 | VU_PU_HCONSTRAIN | VU_PU_VCONSTRAIN),
+        1);
     WindowRec* m = VuWindowOf(menu);
     ASSERT_TRUE(Shown(menu));
     EXPECT_EQ(V(m->screen.left), 80);  // the point is its bottom-left corner
@@ -552,6 +553,14 @@ TEST_F(Popup, ShownAtThePointWithTheKeyboard) {
     EXPECT_EQ(m->style & 0x1F, (uint32_t)(MS_ROOT | MS_POPUP));
     EXPECT_EQ(Selected(menu), 11);
     EXPECT_EQ(Focus(), menu);
+    // Stepping wraps round and passes over the button-style item.
+    Key(VU_VK_UP);
+    EXPECT_EQ(Selected(menu), 13);
+    Key(VU_VK_DOWN);
+    EXPECT_EQ(Selected(menu), 11);
+    Key(VU_VK_END);
+    EXPECT_EQ(Selected(menu), 13);
+    Key(VU_VK_HOME);
     Key(VU_VK_DOWN);
     Key(VU_VK_ENTER);
     EXPECT_EQ(ClientCommands(), (std::vector<Got>{{VM_COMMAND, 12, 2}}));

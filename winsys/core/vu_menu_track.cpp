@@ -23,7 +23,7 @@ void startTimer(WindowRec* w, MenuData* md, uint32_t ms, bool close) {
     md->state = close ? md->state | MD_CLOSE_TIMER : md->state & ~MD_CLOSE_TIMER;
 }
 
-int32_t select(WindowRec* w, int32_t i, uint32_t flags) {
+int32_t selectIndex(WindowRec* w, int32_t i, uint32_t flags) {
     return VuSendToRec(w, VM_MENUSELECTINDEX, flags << 16 | (uint16_t)i, 0);
 }
 
@@ -67,7 +67,7 @@ void moveRule(WindowRec* w, int32_t sx, int32_t sy, bool afterTimer) {
         } else if (sub) {
             passTracking(w, md, sub, sx, sy);
         } else if (md->selected >= 0) {
-            select(w, -1, MSF_SELECTOPEN);
+            selectIndex(w, -1, MSF_SELECTOPEN);
         }
         return;
     }
@@ -79,14 +79,14 @@ void moveRule(WindowRec* w, int32_t sx, int32_t sy, bool afterTimer) {
             VuMenuStopTimer(w, md);
             md->state |= MD_BACK_ON_ITEM;
         } else if (afterTimer) {
-            select(w, i, sysButton ? MSF_OPEN : MSF_SELECTOPEN);
+            selectIndex(w, i, sysButton ? MSF_OPEN : MSF_SELECTOPEN);
         }
         return;
     }
     if ((md->state & MD_TIMER) && (md->state & MD_CLOSE_TIMER)) return;
     if (i < 0) {
         VuMenuStopTimer(w, md);
-        if (sel >= 0) select(w, -1, MSF_SELECTOPEN);
+        if (sel >= 0) selectIndex(w, -1, MSF_SELECTOPEN);
         return;
     }
     MenuItemEntry* e = VuMenuEntry(md, i);
@@ -97,16 +97,16 @@ void moveRule(WindowRec* w, int32_t sx, int32_t sy, bool afterTimer) {
         return;
     }
     if (g_vu.sysValues[64] && !VuMenuIsBar(md) && (e->style & MIS_SUBMENU) && !sub) {
-        select(w, i, MSF_SELECT);
+        selectIndex(w, i, MSF_SELECT);
         if (alive(h, w)) startTimer(w, md, (uint32_t)g_vu.sysValues[64], false);
         return;
     }
     if (sysButton) {
-        select(w, i, MSF_SELECT);
+        selectIndex(w, i, MSF_SELECT);
         if (alive(h, w)) startTimer(w, md, (uint32_t)g_vu.sysValues[1] / 4, false);
         return;
     }
-    select(w, i, MSF_SELECTOPEN);
+    selectIndex(w, i, MSF_SELECTOPEN);
 }
 
 // The release rule at point (x, y) of the menu.
@@ -133,13 +133,13 @@ void releaseRule(WindowRec* w, int32_t x, int32_t y) {
         return;
     }
     if (byPress) {
-        select(w, i, MSF_SELECTCLOSE);
+        selectIndex(w, i, MSF_SELECTCLOSE);
         if (alive(h, w) && VuMenuIsPopupRoot(md)) VuSendToRec(w, VM_MENUDISMISS, 0, 0);
     } else if (VuMenuIsFrameSysMenuButton(w)) {
         VuSendToRec(w, VM_MENUEND, 0, 0);
         if (alive(h, w)) startTimer(w, md, (uint32_t)g_vu.sysValues[1] / 4, false);
     } else {
-        select(w, i, MSF_SELECTOPENFIRST);
+        selectIndex(w, i, MSF_SELECTOPENFIRST);
     }
 }
 
@@ -159,7 +159,7 @@ void press(WindowRec* w, MenuData* md, int32_t x, int32_t y) {
     if (i >= 0 && i == md->selected && VuMenuOpenSubmenu(md)) {
         md->state |= MD_OPENED_BY_PRESS | MD_BACK_ON_ITEM;
     } else if (VuMenuSelectable(VuMenuEntry(md, i))) {
-        select(w, i, MSF_SELECTOPEN);
+        selectIndex(w, i, MSF_SELECTOPEN);
     }
 }
 
