@@ -518,6 +518,50 @@ TEST_F(MenuPc, MessageNinetyEndsMenuMode) {
     EXPECT_FALSE(HookSet());
 }
 
+TEST_F(MenuPc, LosingTheFocusOutsideTheChainEndsMenuMode) {
+    VuHandle other = spine->Make(1, 500, 10, 100, 50);
+    VuHandle file = SubmenuOf(bar, 1);
+    Click(At(bar, 1));
+    ASSERT_EQ(Focus(), file);
+    EXPECT_EQ(VuSetFocus(1, other), 1);
+    EXPECT_EQ(Focus(), other);
+    EXPECT_FALSE(Shown(file));
+    EXPECT_EQ(Selected(bar), -1);
+    EXPECT_FALSE(HookSet());
+    EXPECT_EQ(VuSendMessage(bar, VM_MENUQUERYSAVEDFOCUS, 0, 0), 0);
+}
+
+TEST_F(MenuPc, QueriesThroughTheChain) {
+    VuHandle edit = SubmenuOf(bar, 2), more = SubmenuOf(bar, 202);
+    struct Row {
+        uint32_t msg, p1, p2;
+        int32_t answer;
+    } rows[] = {
+        {VM_MENUISITEMENABLED, 102 | 0x10000, 0, 1},
+        {VM_MENUISITEMENABLED, 103 | 0x10000, 0, 0},  // disabled
+        {VM_MENUISITEMENABLED, 999 | 0x10000, 7, 7},  // not found: p2
+        {VM_MENUISITEMENABLED, 102, 5, 5},            // not searched without the high word
+        {VM_QUERYDIALOGCODE, 0, 0, 0x108},
+        {VM_MENUISSUBMENUENABLED, edit, 0, 1},
+        {VM_MENUISSUBMENUENABLED, more, 0, 0},  // not an item of the bar
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.p1);
+        EXPECT_EQ(VuSendMessage(bar, r.msg, r.p1, r.p2), r.answer);
+    }
+    // A disabled pull-down item disables everything below it.
+    VuSendMessage(bar, VM_MENUSETITEMATTR, 202 | 0x10000, MIA_DISABLED << 16 | MIA_DISABLED);
+    EXPECT_EQ(VuSendMessage(bar, VM_MENUISITEMENABLED, 301 | 0x10000, 0), 0);
+    EXPECT_EQ(VuSendMessage(edit, VM_MENUISSUBMENUENABLED, more, 0), 0);
+    // The deepest selection along the open chain.
+    VuSendMessage(bar, VM_MENUSELECTITEM, 202 | 0x10000, 0);
+    EXPECT_TRUE(Shown(more));
+    EXPECT_EQ(VuSendMessage(bar, VM_MENUQUERYSELITEM, 0, 0), 2);
+    EXPECT_EQ(VuSendMessage(bar, VM_MENUQUERYSELITEM, 0x10000, 0), 301);
+    // The system-menu key is only for the frame's system-menu button.
+    EXPECT_EQ(VuSendMessage(bar, 1060, 0, 0), 0);
+}
+
 // ---- pop-up menus ----
 
 struct Popup : MenuPc {
@@ -604,6 +648,26 @@ TEST_F(Popup, TrackingAPressDragAndRelease) {
     Click(At(menu, 12));
     EXPECT_EQ(ClientCommands(), (std::vector<Got>{{VM_COMMAND, 12, 0x10002}}));
     EXPECT_FALSE(Shown(menu));
+}
+
+TEST_F(Popup, LeftAndRightMoveBetweenColumns) {
+    std::vector<Node> items = {T("A", 21), T("B", 22), T("C", 23, 0x401), T("D", 24)};
+    std::vector<uint8_t> b;
+    Level(b, items);
+    VuHandle cols = VuCreateWindow(VU_HWND_OBJECT, VuClassId(4), 0, 0, 0, 0, 0, 0, 0,
+                                   VU_HWND_BOTTOM, 9, b.data(), 0);
+    ASSERT_EQ(VuPopupMenu(1, client, cols, 100, 100, 0, VU_PU_KEYBOARD), 1);
+    EXPECT_EQ(Selected(cols), 21);
+    Key(VU_VK_RIGHT);
+    EXPECT_EQ(Selected(cols), 23) << "the item of the next column nearest in height";
+    Key(VU_VK_DOWN);
+    Key(VU_VK_LEFT);
+    EXPECT_EQ(Selected(cols), 22);
+    EXPECT_EQ(VuSendMessage(cols, VM_MENUKEY, VU_KC_VIRTUALKEY | 1 << 16, VU_VK_LEFT << 16), 0)
+        << "no column further left at a root";
+    Key(VU_VK_ESC);
+    EXPECT_FALSE(Shown(cols));
+    EXPECT_EQ(Focus(), client);
 }
 
 TEST_F(Popup, RefusedForTheRootsAndABadOwner) {
