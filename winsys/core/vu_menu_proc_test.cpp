@@ -101,6 +101,10 @@ int32_t StandInFrameProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
         case VM_HELP:
         case 63: return 0;
         case VM_MENUSELECT: return (p1 >> 16) ? g_selectAnswer : 1;
+        case VM_OTHERMENU: {  // the pair of the system-menu button and the bar
+            WindowRec* m = VuWindowOf(p1);
+            return m ? (int32_t)VuWindowFromId(w, 0x10007 - m->id) : 0;
+        }
         case VM_TRANSLATEKEY: {
             if (menu && VuSendMessage(menu, VM_MENUTRANSLATEMNEMONIC, p1, 0)) return 1;
             void* table = VuQueryAccelTable(g_vu.anchor, 0);
@@ -560,6 +564,36 @@ TEST_F(MenuPc, QueriesThroughTheChain) {
     EXPECT_EQ(VuSendMessage(bar, VM_MENUQUERYSELITEM, 0x10000, 0), 301);
     // The system-menu key is only for the frame's system-menu button.
     EXPECT_EQ(VuSendMessage(bar, 1060, 0, 0), 0);
+}
+
+TEST_F(MenuPc, TheSystemMenuKeyAndSteppingIntoTheOtherMenu) {
+    std::vector<Node> items = {T("~Sys", 10, 1, 0, {T("~Close", 0x8004, 0x41)})};
+    std::vector<uint8_t> b;
+    Level(b, items);
+    VuHandle sys = VuCreateWindow(frame, VuClassId(4), 0, MS_ACTIONBAR | MS_TITLEBUTTON, 0, 0, 0, 0,
+                                  frame, VU_HWND_BOTTOM, MENU_SYSMENU_ID, b.data(), 0);
+    ASSERT_NE(sys, 0u);
+    VuSetWindowPos(sys, 0, 0, 250, 60, 20, VU_POS_SIZE | VU_POS_MOVE | VU_POS_SHOW);
+    VuHandle sysSub = SubmenuOf(sys, 10);
+    EXPECT_EQ(VuSendMessage(sys, 1060, 0, 0), 1);
+    EXPECT_TRUE(Shown(sysSub));
+    EXPECT_EQ(Selected(sysSub), 0x8004);
+    Key(VU_VK_ENTER);
+    EXPECT_EQ(Commands(), (std::vector<Got>{{VM_SYSCOMMAND, 0x8004, 2}}));
+    EXPECT_EQ(Focus(), client);
+    g_vu.sysValues[79] = 113;
+    EXPECT_EQ(VuSendMessage(sys, 1060, 0, 0), 0);
+    // Left from the bar's first item goes on into the system-menu button;
+    // Escape there gives the focus back to the window that had it.
+    VuSendMessage(bar, VM_MENUACTIVATE, 0, 0);
+    Key(VU_VK_LEFT);
+    EXPECT_EQ(Selected(bar), -1);
+    EXPECT_EQ(Selected(sys), 10);
+    EXPECT_EQ(Focus(), sys);
+    EXPECT_TRUE(HookSet());
+    Key(VU_VK_ESC);
+    EXPECT_EQ(Focus(), client);
+    EXPECT_FALSE(HookSet());
 }
 
 // ---- pop-up menus ----
