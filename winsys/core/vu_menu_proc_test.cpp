@@ -301,6 +301,13 @@ TEST_F(MenuPc, ReleaseOutsideEveryMenuCancels) {
     EXPECT_FALSE(Shown(file));
     EXPECT_EQ(Focus(), client);
     EXPECT_FALSE(HookSet());
+    // A click on the bar beside its items.
+    Point beside = At(bar, 1);
+    beside.x = 430;
+    Click(beside);
+    EXPECT_EQ(Selected(bar), -1);
+    EXPECT_EQ(Focus(), client);
+    EXPECT_FALSE(HookSet());
 }
 
 TEST_F(MenuPc, DisabledItemsAndSeparatorsAreNeverChosen) {

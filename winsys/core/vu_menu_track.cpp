@@ -121,11 +121,12 @@ void releaseRule(WindowRec* w, int32_t x, int32_t y) {
     md->state &= ~MD_OPENED_BY_PRESS;
     MenuItemEntry* e = VuMenuEntry(md, i);
     if (!e) {
-        // Let go away from every menu of the chain: nothing is chosen and
-        // the menu mode ends.
+        // Let go away from every menu of the chain, or on a frame's menu bar
+        // with nothing selected: nothing is chosen and the menu mode ends.
         Point pt = {x + w->screen.left, y + w->screen.bottom};
         WindowRec* under = VuWindowOf(VuWindowFromPoint(VU_HWND_DESKTOP, &pt, 1));
-        if (!VuMenuInChain(w, under)) VuSendToRec(w, VM_MENUEND, 0, 0);
+        bool idleBar = (w->style & (MS_ROOT | MS_POPUP)) == MS_ROOT && md->selected < 0;
+        if (!VuMenuInChain(w, under) || idleBar) VuSendToRec(w, VM_MENUEND, 0, 0);
         return;
     }
     if (!(e->style & MIS_SUBMENU)) {
