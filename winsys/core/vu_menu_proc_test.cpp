@@ -711,6 +711,26 @@ TEST_F(Popup, LeftAndRightMoveBetweenColumns) {
     EXPECT_EQ(Focus(), client);
 }
 
+TEST_F(Popup, HelpAndSystemCommandItemsPostTheirMessages) {
+    std::vector<Node> items = {T("~Help", 31, 0x81), T("~Close", 0x8004, 0x41)};
+    std::vector<uint8_t> b;
+    Level(b, items);
+    VuHandle m = VuCreateWindow(VU_HWND_OBJECT, VuClassId(4), 0, 0, 0, 0, 0, 0, 0, VU_HWND_BOTTOM,
+                                9, b.data(), 0);
+    VuHandle owner = spine->Make(1, 500, 10, 100, 50);
+    TraceLog().clear();
+    // Help goes to the window that had the focus, commands to the owner.
+    ASSERT_EQ(VuPopupMenu(1, owner, m, 100, 100, 0, VU_PU_KEYBOARD), 1);
+    Key(VU_VK_ENTER);
+    ASSERT_EQ(VuPopupMenu(1, owner, m, 100, 100, 0x8004, VU_PU_KEYBOARD | VU_PU_SELECTITEM), 1);
+    Key(VU_VK_ENTER);
+    std::vector<Trace> posted;
+    for (const Trace& t : TraceLog())
+        if (t.msg == VM_HELP || t.msg == VM_SYSCOMMAND) posted.push_back(t);
+    EXPECT_EQ(posted,
+              (std::vector<Trace>{{client, VM_HELP, 31, 2}, {owner, VM_SYSCOMMAND, 0x8004, 2}}));
+}
+
 TEST_F(Popup, RefusedForTheRootsAndABadOwner) {
     EXPECT_EQ(VuPopupMenu(1, client, 1, 10, 10, 0, 0), 0);
     EXPECT_EQ(VuPopupMenu(1, client, 2, 10, 10, 0, 0), 0);
