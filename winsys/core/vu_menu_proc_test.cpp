@@ -11,6 +11,8 @@
 #include "vu_mouse_fixture.h"
 #include "vu_profile.h"
 
+int CtlRegisterClasses(void);
+
 namespace {
 
 template <class T>
@@ -601,6 +603,50 @@ TEST_F(MenuPc, TheSystemMenuKeyAndSteppingIntoTheOtherMenu) {
     Key(VU_VK_ESC);
     EXPECT_EQ(Focus(), client);
     EXPECT_FALSE(HookSet());
+}
+
+// The frame window's own procedure in place of the stand-in: Alt alone
+// (the queue's accelerator), Alt and a mnemonic, and a click reach the
+// menu through it, and its client gets the commands.
+TEST_F(MenuPc, WithTheFrameWindow) {
+    ASSERT_EQ(CtlRegisterClasses(), 1);
+    VuHandle f = VuCreateWindow(1, VuClassId(1), "", VU_STYLE_VISIBLE, 60, 40, 300, 150, 0,
+                                VU_HWND_TOP, 2, 0, 0);
+    ASSERT_NE(f, 0u);
+    VuHandle c = spine->Make(f, 0, 0, 300, 120, VU_STYLE_VISIBLE, FID_CLIENT);
+    std::vector<uint8_t> t = SampleTemplate();
+    VuHandle m =
+        VuCreateWindow(f, VuClassId(4), 0, 9, 0, 0, 0, 0, f, VU_HWND_BOTTOM, FID_MENU, t.data(), 0);
+    ASSERT_NE(m, 0u);
+    VuSetWindowPos(m, 0, 0, 120, 300, 30, VU_POS_SIZE | VU_POS_MOVE | VU_POS_SHOW);
+    VuSetFocus(1, c);
+    Pump();
+    TraceLog().clear();
+    auto clientCommands = [&] {
+        std::vector<Got> got;
+        for (const Trace& tr : TraceLog())
+            if (tr.window == c && tr.msg == VM_COMMAND) got.push_back({tr.msg, tr.p1, tr.p2});
+        return got;
+    };
+    VuHandle file = SubmenuOf(m, 1), edit = SubmenuOf(m, 2);
+    Shift(0x08);
+    Shift(0x00);
+    EXPECT_EQ(Selected(m), 1);
+    EXPECT_EQ(Focus(), m);
+    Bios(0x5000);
+    EXPECT_TRUE(Shown(file));
+    Bios(0x1F73);  // s: Save
+    EXPECT_EQ(clientCommands(), (std::vector<Got>{{VM_COMMAND, 102, 2}}));
+    EXPECT_EQ(Focus(), c);
+    Shift(0x08);
+    Bios(0x1200);  // Alt+E
+    Shift(0x00);
+    EXPECT_TRUE(Shown(edit));
+    Click(At(edit, 204));
+    EXPECT_EQ(clientCommands().back(), (Got{VM_COMMAND, 204, 0x10002}));
+    EXPECT_EQ(Focus(), c);
+    EXPECT_FALSE(HookSet());
+    VuDestroyWindow(f);
 }
 
 // ---- pop-up menus ----
