@@ -844,8 +844,9 @@ TEST_F(ScrollBarTest, APressedArrowAndAPressedPageShowWhileHeld) {
     const int32_t low = Data(bar)->thumbLow;
     Mouse(kX + 10, kY + 30, 1);
     const Rect press = Data(bar)->pressRect;
-    EXPECT_EQ(press.top, low + 1);
-    EXPECT_EQ(press.bottom, 11 + 1);
+    // From the track's low end (inside the thin border) to the thumb.
+    EXPECT_EQ(press.top, low);
+    EXPECT_EQ(press.bottom, 12);
     for (int32_t y = press.bottom; y < press.top; y += 3)
         EXPECT_EQ(g_test_display.At(kX + 10, kY + y), (uint8_t)~c.track) << y;
     // Off the page the look goes back; on it again it comes back.
