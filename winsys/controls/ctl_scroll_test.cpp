@@ -108,8 +108,8 @@ struct ScrollBarTest : ::testing::Test {
         m.bitmapSize[1][1] = kArrowW;
         // Arrow images 35 to 46: mono bitmaps, all ones.
         for (int id = 35; id <= 46; id++) {
-            const bool vertical = id == 35 || id == 36 || id == 39 || id == 40 || id == 43 ||
-                                  id == 44;
+            const bool vertical =
+                id == 35 || id == 36 || id == 39 || id == 40 || id == 43 || id == 44;
             const int32_t w = vertical ? kArrowW : kArrowH, h = vertical ? kArrowH : kArrowW;
             BitmapRec* bm = TestBitmap(w, h, 1);
             memset(bm->bits, 0xFF, GfxRowBytes(w, 1) * h);
@@ -168,8 +168,8 @@ struct ScrollBarTest : ::testing::Test {
         for (int n = 0; n < 2000 && VuPeekMessage(&spine->anchor, &m, 0, 0, 0, 1); n++) {
             if (m.msg == VM_VSCROLL || m.msg == VM_HSCROLL) {
                 EXPECT_EQ(m.window, owner);
-                cmds.push_back({m.msg, m.p1, m.p2 >> 16, (int16_t)(m.p2 & 0xFFFF),
-                                FakeTimeOfDay() - mark});
+                cmds.push_back(
+                    {m.msg, m.p1, m.p2 >> 16, (int16_t)(m.p2 & 0xFFFF), FakeTimeOfDay() - mark});
                 continue;
             }
             VuDispatchMessage(&spine->anchor, &m);
@@ -405,8 +405,8 @@ TEST_F(ScrollBarTest, ThumbSizeDisablesTheBarWhenAllIsVisible) {
     struct Case {
         int32_t visible, total;
         bool enabled;
-    } cases[] = {{10, 100, true}, {100, 100, false}, {30, 100, true},
-                 {120, 100, false}, {0, 0, false}, {1, 2, true}};
+    } cases[] = {{10, 100, true},   {100, 100, false}, {30, 100, true},
+                 {120, 100, false}, {0, 0, false},     {1, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.visible << "/" << c.total);
         EXPECT_EQ(Send(bar, VM_SCROLLSETTHUMBSIZE, (uint32_t)c.visible | (uint32_t)c.total << 16),
@@ -710,7 +710,11 @@ struct Picture {
 
 Picture Colours(VuHandle bar) {
     PresSpace* ps = VuGetPresSpace(bar);
-    Picture p = {Sys(-25), Sys(-42), Sys(-19), Sys(-40), (uint8_t)GfxResolveColor(ps, -2, 0),
+    Picture p = {Sys(-25),
+                 Sys(-42),
+                 Sys(-19),
+                 Sys(-40),
+                 (uint8_t)GfxResolveColor(ps, -2, 0),
                  (uint8_t)GfxResolveColor(ps, 8, 0)};
     VuReleasePresSpace(ps);
     return p;
@@ -874,6 +878,119 @@ TEST_F(ScrollBarTest, AnOutlineDragLeavesTheThumbUntilTheOwnerSetsTheValue) {
     EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 0);
     Send(bar, VM_SCROLLSETPOS, 50);
     ExpectVerticalThumb(bar, 50, Colours(bar));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScrollBarTest, AFocusedBarShowsTheTextCursorOnItsThumb) {
+    struct Case {
+        const char* name;
+        uint32_t style;
+        int32_t cx, cy;
+        CursorInfo at0, at100;  // window, x, y, cx, cy
+    } cases[] = {
+        {"vertical", SCROLL_VERTICAL, 20, 200, {0, 2, 167 + 3, 15, 17}, {0, 2, 11 + 3, 15, 17}},
+        {"horizontal", 0, 200, 20, {0, 11 + 2, 3, 17, 15}, {0, 167 + 2, 3, 17, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VuHandle bar = Bar(c.style | 0x20000, c.cx, c.cy);
+        VuHandle other = spine->Make(owner, 500, 10, 10, 10);
+        VuSetFocus(1, bar);
+        Pump();
+        CursorInfo ci = {};
+        ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
+        EXPECT_EQ(ci.window, bar);
+        EXPECT_EQ(std::vector<int32_t>({ci.x, ci.y, ci.cx, ci.cy}),
+                  std::vector<int32_t>({c.at0.x, c.at0.y, c.at0.cx, c.at0.cy}));
+        EXPECT_EQ(g_scrollClass.cursorShown, 1);
+        // It follows the thumb.
+        Send(bar, VM_SCROLLSETPOS, 100);
+        ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
+        EXPECT_EQ(std::vector<int32_t>({ci.x, ci.y}), std::vector<int32_t>({c.at100.x, c.at100.y}));
+        // Too short for a thumb: hidden; long again: shown.
+        const bool vertical = c.style != 0;
+        VuSetWindowPos(bar, 0, kX, kY, vertical ? 20 : 44, vertical ? 44 : 20, VU_POS_SIZE);
+        Pump();
+        EXPECT_EQ(g_scrollClass.cursorShown, 0);
+        VuSetWindowPos(bar, 0, kX, kY, c.cx, c.cy, VU_POS_SIZE);
+        Pump();
+        EXPECT_EQ(g_scrollClass.cursorShown, 1);
+        // Losing the focus takes the cursor away.
+        VuSetFocus(1, other);
+        Pump();
+        EXPECT_EQ(VuQueryCursorInfo(nullptr, &ci), 0);
+        EXPECT_EQ(g_scrollClass.cursorShown, 0);
+        VuDestroyWindow(bar);
+        VuDestroyWindow(other);
+        Pump();
+    }
+}
+
+TEST_F(ScrollBarTest, ABorrowedFocusTellsNobody) {
+    VuHandle keeper = spine->Make(owner, 500, 10, 10, 10);
+    VuSetFocus(1, keeper);
+    Pump();
+    VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200);
+    TraceLog().clear();
+    auto focusMessages = [] {
+        std::vector<Trace> out;
+        for (const Trace& t : TraceLog())
+            if (t.msg == VM_SETFOCUS || t.msg == VM_SELECTION || t.msg == VM_ACTIVATE)
+                out.push_back(t);
+        TraceLog().clear();
+        return out;
+    };
+    Mouse(kX + 10, kY + 5, 1);
+    EXPECT_EQ(VuQueryFocus(1), bar);
+    EXPECT_TRUE(focusMessages().empty()) << "the keeper is not told it lost the focus";
+    Mouse(kX + 10, kY + 5, 0);
+    EXPECT_EQ(VuQueryFocus(1), keeper);
+    // Given back with the focus messages but no activation or selection.
+    EXPECT_EQ(focusMessages(), (std::vector<Trace>{{keeper, VM_SETFOCUS, bar, 1}}));
+    EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_LINEDOWN), V(SCROLL_ENDPRESS)}));
+}
+
+TEST_F(ScrollBarTest, DisablingDuringAPressEndsIt) {
+    VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200);
+    Mouse(kX + 10, kY + 5, 1);
+    EXPECT_TRUE(TimerRunning(bar));
+    VuEnableWindow(bar, 0);
+    Pump();
+    EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_LINEDOWN), V(SCROLL_ENDPRESS)}));
+    EXPECT_FALSE(TimerRunning(bar));
+    EXPECT_EQ(VuQueryCapture(1), 0u);
+    Tick(400);
+    Mouse(kX + 10, kY + 5, 0);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ScrollBarTest, TheOwnerCannotMoveTheThumbDuringALiveDrag) {
+    VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200);
+    ScrollBarData* d = Data(bar);
+    Mouse(kX + 10, kY + 178, 1);
+    Mouse(kX + 10, kY + 100, 1);
+    const int32_t dragged = d->thumbLow;
+    EXPECT_EQ(Send(bar, VM_SCROLLSETPOS, 10), 1);
+    EXPECT_EQ(d->thumbLow, dragged);
+    Mouse(kX + 10, kY + 100, 0);
+    EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_THUMBMOVING, 0), V(SCROLL_THUMBMOVING, 50),
+                                            V(SCROLL_THUMBRELEASED, 50)}));
+    EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 50);
+    ExpectVerticalThumb(bar, 50, Colours(bar));
+}
+
+TEST_F(ScrollBarTest, ABarWithoutOwnerPostsNothing) {
+    VuHandle bar = VuCreateWindow(owner, VuClassId(8), "", VU_STYLE_VISIBLE | SCROLL_VERTICAL, kX,
+                                  kY, 20, 200, 0, VU_HWND_TOP, 7, nullptr, nullptr);
+    Pump();
+    Mouse(kX + 10, kY + 5, 1);
+    Mouse(kX + 10, kY + 5, 0);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(VuQueryCapture(1), 0u);
+    VuDestroyWindow(bar);
 }
 
 }  // namespace
