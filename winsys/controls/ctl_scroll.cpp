@@ -47,6 +47,12 @@ int32_t Create(WindowRec* w, const ScrollBarCtlData* ctl) {
 }
 
 void Destroy(WindowRec* w, ScrollBarData* d) {
+    // A bar destroyed during its press never sees the release (the capture
+    // goes with it): other bars must not wait for it.
+    if (g_scrollClass.pressedBar == w->handle) {
+        g_scrollClass.pendingRelease = 0;
+        g_scrollClass.pressedBar = 0;
+    }
     d->geometryValid = 0;
     VuFree(d);
     w->data = nullptr;
@@ -267,6 +273,7 @@ int32_t CtlScrollBarProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2
         case VM_MOUSE3DOUBLE:
             if (g_scrollClass.pendingRelease) return 0;
             g_scrollClass.pendingRelease = ReleaseOf(msg);
+            g_scrollClass.pressedBar = w->handle;
             ScrollPress(w, d, PointOf(p1));
             return 0;
         case VM_MOUSE1UP:
@@ -274,6 +281,7 @@ int32_t CtlScrollBarProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2
         case VM_MOUSE3UP:
             if (msg == g_scrollClass.pendingRelease) {
                 g_scrollClass.pendingRelease = 0;
+                g_scrollClass.pressedBar = 0;
                 if (Tracks(w, d)) d->tracker(w, d, VM_MOUSE1UP, PointOf(p1));
             }
             if (VuWindowOf(window)) VuSetControlPointer(window, 1);

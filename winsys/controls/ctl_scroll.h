@@ -42,6 +42,7 @@ static_assert(sizeof(ScrollBarData) == 188 + sizeof(void*), "ScrollBarData field
 struct ScrollBarClassState {
     uint32_t pendingRelease;  // the button release that ends the current press
     int32_t cursorShown;      // a focused bar shows the text cursor
+    VuHandle pressedBar;      // the bar that set the pending release
 };
 extern ScrollBarClassState g_scrollClass;
 

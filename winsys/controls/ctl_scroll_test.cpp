@@ -994,3 +994,34 @@ TEST_F(ScrollBarTest, ABarWithoutOwnerPostsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScrollBarTest, ABarDestroyedDuringItsPressLeavesOtherBarsWorking) {
+    VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200);
+    Mouse(kX + 10, kY + 5, 1);
+    VuDestroyWindow(bar);
+    Mouse(kX + 10, kY + 5, 0);
+    Take();
+    VuHandle next = Bar(SCROLL_VERTICAL, 20, 200);
+    Mouse(kX + 10, kY + 5, 1);
+    EXPECT_EQ(VuQueryCapture(1), next);
+    Mouse(kX + 10, kY + 5, 0);
+    EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_LINEDOWN), V(SCROLL_ENDPRESS)}));
+}
+
+TEST_F(ScrollBarTest, WithoutATimerThePressPostsOnce) {
+    VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200);
+    // Every timer taken.
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 1; VuStartTimer(&spine->anchor, owner, id, 100000); id++) ids.push_back(id);
+    ASSERT_FALSE(ids.empty());
+    Mouse(kX + 10, kY + 5, 1);
+    EXPECT_FALSE(TimerRunning(bar));
+    Tick(500);
+    Mouse(kX + 10, kY + 5, 0);
+    EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_LINEDOWN), V(SCROLL_ENDPRESS)}));
+    for (uint32_t id : ids) VuStopTimer(&spine->anchor, owner, id);
+}
+
+}  // namespace
