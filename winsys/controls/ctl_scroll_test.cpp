@@ -1025,3 +1025,60 @@ TEST_F(ScrollBarTest, WithoutATimerThePressPostsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The owner pages while the page stays pressed: the inverted area follows
+// the thumb both ways, and the release leaves the picture a repaint gives.
+TEST_F(ScrollBarTest, APressedPageFollowsTheThumbAsTheOwnerMovesIt) {
+    struct Case {
+        const char* name;
+        uint32_t style;
+        int32_t start;
+        int32_t along;  // the press, along the bar
+        std::vector<int32_t> values;
+    } cases[] = {
+        {"vertical, below the thumb", SCROLL_VERTICAL, 0, 30, {20, 10, 40}},
+        {"vertical, above the thumb", SCROLL_VERTICAL, 100, 170, {80, 95, 60}},
+        {"horizontal, right of the thumb", 0, 0, 170, {20, 10, 40}},
+        {"horizontal, left of the thumb", 0, 100, 30, {80, 95, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool vertical = c.style != 0;
+        VuHandle bar = vertical ? Bar(c.style, 20, 200) : Bar(c.style, 200, 20);
+        Send(bar, VM_SCROLLSETPOS, (uint32_t)c.start);
+        const int32_t x = vertical ? kX + 10 : kX + c.along;
+        const int32_t y = vertical ? kY + c.along : kY + 10;
+        const uint8_t track = Colours(bar).track;
+        Mouse(x, y, 1);
+        EXPECT_EQ(g_test_display.At(x, y), (uint8_t)~track);
+        for (int32_t v : c.values) {
+            Send(bar, VM_SCROLLSETPOS, (uint32_t)v);
+            const ScrollBarData* d = Data(bar);
+            const Rect& p = d->pressRect;
+            // The pressed area reaches the thumb on the pointer's side.
+            const int32_t toward = vertical ? (c.along < d->thumbLow ? p.top : p.bottom)
+                                            : (c.along < d->thumbLow ? p.right : p.left);
+            EXPECT_EQ(toward, c.along < d->thumbLow ? d->thumbLow : d->thumbHigh) << v;
+            // Between the press and the thumb everything is inverted.
+            const int32_t from = c.along < d->thumbLow ? c.along : d->thumbHigh + 1;
+            const int32_t to = c.along < d->thumbLow ? d->thumbLow - 1 : c.along;
+            for (int32_t a = from; a < to; a++)
+                EXPECT_EQ(vertical ? g_test_display.At(kX + 10, kY + a)
+                                   : g_test_display.At(kX + a, kY + 10),
+                          (uint8_t)~track)
+                    << "value " << v << " at " << a;
+        }
+        Mouse(x, y, 0);
+        const std::vector<uint8_t> released = g_test_display.fb;
+        VuInvalidateRect(bar, nullptr, 0);
+        Pump();
+        EXPECT_EQ(g_test_display.fb, released);
+        VuDestroyWindow(bar);
+        Pump();
+        Take();
+    }
+}
+
+}  // namespace
