@@ -71,6 +71,12 @@ int32_t TestFrameProc(VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) {
     return VuDefWindowProc(w, m, p1, p2);
 }
 
+// Packed fields are compared through a copy.
+template <class T>
+T Copy(T v) {
+    return v;
+}
+
 // The screen place of a test bar.
 enum { kX = 100, kY = 100 };
 
@@ -268,23 +274,23 @@ TEST_F(ScrollBarTest, CreationTakesControlDataAndRefusesForeignStyleBits) {
     // No clamping at creation: the value stays outside the range.
     EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 70);
     EXPECT_EQ((uint32_t)Send(bar, VM_SCROLLQUERYRANGE), Range(10, 50));
-    EXPECT_EQ(Data(bar)->position, 10 + 50 - 70);
+    EXPECT_EQ(Copy(Data(bar)->position), 10 + 50 - 70);
     EXPECT_TRUE(VuWindowOf(bar)->style & SCROLL_LIVETHUMB);
     ScrollBarCtlData out = {};
     WindowParams wp = {VU_WPM_CTLDATA, 0, 0, 0, 0, sizeof out, (uint32_t)(uintptr_t)&out};
     EXPECT_EQ(Send(bar, VM_QUERYPARAMS, (uint32_t)(uintptr_t)&wp), 1);
-    EXPECT_EQ(out.length, 14);
-    EXPECT_EQ(out.first, 10);
-    EXPECT_EQ(out.last, 50);
-    EXPECT_EQ(out.position, 70);
-    EXPECT_EQ(out.visible, 5);
-    EXPECT_EQ(out.total, 20);
+    EXPECT_EQ(Copy(out.length), 14);
+    EXPECT_EQ(Copy(out.first), 10);
+    EXPECT_EQ(Copy(out.last), 50);
+    EXPECT_EQ(Copy(out.position), 70);
+    EXPECT_EQ(Copy(out.visible), 5);
+    EXPECT_EQ(Copy(out.total), 20);
 
     // A short control data carries no thumb size.
     ScrollBarCtlData shortData = {10, 0, 0, 10, 3, 5, 20};
     VuHandle other = Bar(0, 200, 20, &shortData, 300, 100);
-    EXPECT_EQ(Data(other)->visible, 0);
-    EXPECT_EQ(Data(other)->total, 0);
+    EXPECT_EQ(Copy(Data(other)->visible), 0);
+    EXPECT_EQ(Copy(Data(other)->total), 0);
     EXPECT_EQ(Send(other, VM_SCROLLQUERYPOS), 3);
 
     for (uint32_t style : {0x8u, 0x10u, 0x1000u, 0x8000u})
@@ -306,13 +312,13 @@ TEST_F(ScrollBarTest, SetParamsNeedsControlDataAndClampsTheRange) {
     EXPECT_EQ(Send(bar, VM_SETPARAMS, (uint32_t)(uintptr_t)&wp), 1);
     EXPECT_EQ((uint32_t)Send(bar, VM_SCROLLQUERYRANGE), Range(0, 0));
     EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 0);
-    EXPECT_EQ(Data(bar)->visible, 2);
-    EXPECT_EQ(Data(bar)->total, 8);
+    EXPECT_EQ(Copy(Data(bar)->visible), 2);
+    EXPECT_EQ(Copy(Data(bar)->total), 8);
     ctl = {12, 0, 5, 60, 30, 2, 8};
     EXPECT_EQ(Send(bar, VM_SETPARAMS, (uint32_t)(uintptr_t)&wp), 1);
     EXPECT_EQ((uint32_t)Send(bar, VM_SCROLLQUERYRANGE), Range(5, 60));
     EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 30);
-    EXPECT_EQ(Data(bar)->total, 0);
+    EXPECT_EQ(Copy(Data(bar)->total), 0);
 }
 
 TEST_F(ScrollBarTest, AnEmptyRangePutsTheThumbAtTheStart) {
@@ -321,7 +327,7 @@ TEST_F(ScrollBarTest, AnEmptyRangePutsTheThumbAtTheStart) {
         VuHandle bar = style ? Bar(style, 20, 200) : Bar(style, 200, 20);
         EXPECT_EQ(Send(bar, VM_SCROLLSETSCROLLBAR, 9, Range(9, 9)), 1);
         ScrollBarData* d = Data(bar);
-        EXPECT_EQ(d->thumbLow, d->origin);
+        EXPECT_EQ(Copy(d->thumbLow), Copy(d->origin));
         EXPECT_EQ(Send(bar, VM_SCROLLSETPOS, 50), 1);
         EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 9);
         // A drag over an empty range reports its one value.
@@ -433,7 +439,7 @@ TEST_F(ScrollBarTest, TheThumbGrowsWithTheVisibleShare) {
     for (const Case& c : cases) {
         VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200);
         Send(bar, VM_SCROLLSETTHUMBSIZE, (uint32_t)c.visible | (uint32_t)c.total << 16);
-        EXPECT_EQ(Data(bar)->thumbLength, c.length) << c.visible << "/" << c.total;
+        EXPECT_EQ(Copy(Data(bar)->thumbLength), c.length) << c.visible << "/" << c.total;
         VuDestroyWindow(bar);
     }
 }
@@ -573,14 +579,14 @@ TEST_F(ScrollBarTest, ALiveThumbDragReportsValuesAndKeepsTheFinalOne) {
     VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200);
     ScrollBarData* d = Data(bar);
     // travel 156 for 0..100; value 0 puts the thumb's low edge at 167.
-    ASSERT_EQ(d->travel, 156);
-    ASSERT_EQ(d->thumbLow, 167);
+    ASSERT_EQ(Copy(d->travel), 156);
+    ASSERT_EQ(Copy(d->thumbLow), 167);
     Mouse(kX + 10, kY + 178, 1);
     EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_THUMBMOVING, 0)}));
     // 78 pixels down: half the travel.
     Mouse(kX + 10, kY + 100, 1);
     EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_THUMBMOVING, 50)}));
-    EXPECT_EQ(d->thumbLow, 167 - 78);
+    EXPECT_EQ(Copy(d->thumbLow), 167 - 78);
     Mouse(kX + 10, kY + 101, 1);
     EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_THUMBMOVING, 49)}));
     Mouse(kX + 10, kY + 101, 1);  // no move, no command
@@ -588,7 +594,7 @@ TEST_F(ScrollBarTest, ALiveThumbDragReportsValuesAndKeepsTheFinalOne) {
     // Beyond the bottom the thumb stops at the travel's end.
     Mouse(kX + 10, kY + 2, 1);
     EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_THUMBMOVING, 100)}));
-    EXPECT_EQ(d->thumbLow, d->origin);
+    EXPECT_EQ(Copy(d->thumbLow), Copy(d->origin));
     Mouse(kX + 10, kY + 60, 1);
     const int32_t at = 60 + 167 - 178;  // pointer + drag offset
     const int32_t want = 100 - ScrollRoundDiv((int64_t)100 * (at - d->origin), 156);
@@ -598,7 +604,7 @@ TEST_F(ScrollBarTest, ALiveThumbDragReportsValuesAndKeepsTheFinalOne) {
     // The bar shows the final value without being told.
     EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), want);
     // The thumb goes to the final value's place.
-    EXPECT_EQ(d->thumbLow, d->origin + ScrollRoundDiv((int64_t)(100 - want) * 156, 100));
+    EXPECT_EQ(Copy(d->thumbLow), d->origin + ScrollRoundDiv((int64_t)(100 - want) * 156, 100));
     EXPECT_EQ(VuQueryCapture(1), 0u);
 }
 
@@ -617,7 +623,7 @@ TEST_F(ScrollBarTest, LosingTheFocusDuringADragPutsTheThumbBack) {
     VuSetFocus(1, other);
     Pump();
     EXPECT_EQ(Take(), (std::vector<Command>{H(SCROLL_THUMBRELEASED, 20)}));
-    EXPECT_EQ(d->thumbLow, start);
+    EXPECT_EQ(Copy(d->thumbLow), start);
     EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 20);
     EXPECT_EQ(VuQueryCapture(1), 0u);
     // The release afterwards posts nothing more.
@@ -649,10 +655,10 @@ TEST_F(ScrollBarTest, ABarWithoutTabStopBorrowsTheFocusForThePress) {
     VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200);
     Mouse(kX + 10, kY + 5, 1);
     EXPECT_EQ(VuQueryFocus(1), bar);
-    EXPECT_EQ(Data(bar)->borrowedFocus, keeper);
+    EXPECT_EQ(Copy(Data(bar)->borrowedFocus), keeper);
     Mouse(kX + 10, kY + 5, 0);
     EXPECT_EQ(VuQueryFocus(1), keeper);
-    EXPECT_EQ(Data(bar)->borrowedFocus, 0u);
+    EXPECT_EQ(Copy(Data(bar)->borrowedFocus), 0u);
     // A tab-stop bar keeps it.
     VuHandle stop = Bar(SCROLL_VERTICAL | 0x20000, 20, 200, nullptr, 200, 100);
     Mouse(200 + 10, kY + 5, 1);
@@ -786,9 +792,10 @@ TEST_F(ScrollBarTest, PicturesOfAHorizontalBar) {
 // The arrow images a paint draws, by system bitmap id, in drawing order.
 std::vector<int> ImagesDrawn(ScrollBarTest& t) {
     std::vector<int> ids;
-    for (const TestDisplayCall& call : g_test_display.calls)
-        if (call.slot == 4 && t.imageIds.count(call.req.source))
-            ids.push_back(t.imageIds[call.req.source]);
+    for (const TestDisplayCall& call : g_test_display.calls) {
+        BitmapRec* source = call.req.source;
+        if (call.slot == 4 && t.imageIds.count(source)) ids.push_back(t.imageIds[source]);
+    }
     return ids;
 }
 
@@ -849,8 +856,8 @@ TEST_F(ScrollBarTest, APressedArrowAndAPressedPageShowWhileHeld) {
     Mouse(kX + 10, kY + 30, 1);
     const Rect press = Data(bar)->pressRect;
     // From the track's low end (inside the thin border) to the thumb.
-    EXPECT_EQ(press.top, low);
-    EXPECT_EQ(press.bottom, 12);
+    EXPECT_EQ(Copy(press.top), low);
+    EXPECT_EQ(Copy(press.bottom), 12);
     for (int32_t y = press.bottom; y < press.top; y += 3)
         EXPECT_EQ(g_test_display.At(kX + 10, kY + y), (uint8_t)~c.track) << y;
     // Off the page the look goes back; on it again it comes back.
@@ -902,7 +909,7 @@ TEST_F(ScrollBarTest, AFocusedBarShowsTheTextCursorOnItsThumb) {
         Pump();
         CursorInfo ci = {};
         ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
-        EXPECT_EQ(ci.window, bar);
+        EXPECT_EQ(Copy(ci.window), bar);
         EXPECT_EQ(std::vector<int32_t>({ci.x, ci.y, ci.cx, ci.cy}),
                   std::vector<int32_t>({c.at0.x, c.at0.y, c.at0.cx, c.at0.cy}));
         EXPECT_EQ(g_scrollClass.cursorShown, 1);
@@ -974,7 +981,7 @@ TEST_F(ScrollBarTest, TheOwnerCannotMoveTheThumbDuringALiveDrag) {
     Mouse(kX + 10, kY + 100, 1);
     const int32_t dragged = d->thumbLow;
     EXPECT_EQ(Send(bar, VM_SCROLLSETPOS, 10), 1);
-    EXPECT_EQ(d->thumbLow, dragged);
+    EXPECT_EQ(Copy(d->thumbLow), dragged);
     Mouse(kX + 10, kY + 100, 0);
     EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_THUMBMOVING, 0), V(SCROLL_THUMBMOVING, 50),
                                             V(SCROLL_THUMBRELEASED, 50)}));
@@ -1060,7 +1067,7 @@ TEST_F(ScrollBarTest, APressedPageFollowsTheThumbAsTheOwnerMovesIt) {
             // The pressed area reaches the thumb on the pointer's side.
             const int32_t toward = vertical ? (c.along < d->thumbLow ? p.top : p.bottom)
                                             : (c.along < d->thumbLow ? p.right : p.left);
-            EXPECT_EQ(toward, c.along < d->thumbLow ? d->thumbLow : d->thumbHigh) << v;
+            EXPECT_EQ(toward, Copy(c.along < d->thumbLow ? d->thumbLow : d->thumbHigh)) << v;
             // Between the press and the thumb everything is inverted.
             const int32_t from = c.along < d->thumbLow ? c.along : d->thumbHigh + 1;
             const int32_t to = c.along < d->thumbLow ? d->thumbLow - 1 : c.along;
