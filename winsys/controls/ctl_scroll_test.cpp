@@ -268,6 +268,11 @@ TEST_F(ScrollBarTest, MessagesAnswerAndKeepTheValueInItsRange) {
 }
 
 TEST_F(ScrollBarTest, CreationTakesControlDataAndRefusesForeignStyleBits) {
+    ClassInfo info = {};
+    ASSERT_EQ(VuQueryClassInfo(&spine->anchor, VuClassId(8), &info), 1);
+    EXPECT_EQ(Copy(info.style), 0x0A00001Cu);
+    EXPECT_EQ(Copy(info.dataBytes), 8);
+    EXPECT_EQ(Copy(info.proc), CtlScrollBarProc);
     ScrollBarCtlData ctl = {14, 0, 10, 50, 70, 5, 20};
     VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200, &ctl);
     ASSERT_NE(bar, 0u);
@@ -1086,6 +1091,39 @@ TEST_F(ScrollBarTest, APressedPageFollowsTheThumbAsTheOwnerMovesIt) {
         Pump();
         Take();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The focus moves on during a press on a bar that borrowed it: the window
+// it was borrowed from hears of the loss, and the press ends.
+TEST_F(ScrollBarTest, LosingABorrowedFocusTellsTheWindowItCameFrom) {
+    VuHandle keeper = spine->Make(owner, 500, 10, 10, 10);
+    VuHandle third = spine->Make(owner, 520, 10, 10, 10);
+    VuSetFocus(1, keeper);
+    Pump();
+    VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200);
+    Mouse(kX + 10, kY + 5, 1);
+    ASSERT_EQ(VuQueryFocus(1), bar);
+    TraceLog().clear();
+    VuSetFocus(1, third);
+    Pump();
+    EXPECT_EQ(VuQueryFocus(1), third);
+    bool told = false;
+    for (const Trace& t : TraceLog())
+        if (t.window == keeper && t.msg == VM_FOCUSNOTIFY) {
+            told = true;
+            EXPECT_EQ(t.p1, keeper);
+            EXPECT_EQ(t.p2 & 0xFFFF, 0u);
+        }
+    EXPECT_TRUE(told);
+    EXPECT_EQ(VuQueryCapture(1), 0u);
+    EXPECT_EQ(Copy(Data(bar)->borrowedFocus), 0u);
+    Mouse(kX + 10, kY + 5, 0);
+    EXPECT_EQ(Take(), (std::vector<Command>{V(SCROLL_LINEDOWN), V(SCROLL_ENDPRESS)}));
+    EXPECT_EQ(VuQueryFocus(1), third);
 }
 
 }  // namespace
