@@ -1127,3 +1127,34 @@ TEST_F(ScrollBarTest, LosingABorrowedFocusTellsTheWindowItCameFrom) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bars too small for anything still paint, take presses and values.
+TEST_F(ScrollBarTest, TinyBarsPaintAndTakePresses) {
+    const int32_t sizes[][2] = {{0, 0}, {1, 1}, {3, 3}, {20, 2}, {2, 20}, {20, 23}, {23, 20}};
+    for (uint32_t style : {0u, (uint32_t)SCROLL_VERTICAL})
+        for (auto& s : sizes) {
+            SCOPED_TRACE(testing::Message() << style << " " << s[0] << "x" << s[1]);
+            VuHandle bar = Bar(style, s[0], s[1]);
+            ASSERT_NE(bar, 0u);
+            VuInvalidateRect(bar, nullptr, 0);
+            Send(bar, VM_SCROLLSETTHUMBSIZE, 1 | 2u << 16);
+            Send(bar, VM_SCROLLSETPOS, 60);
+            Mouse(kX, kY, 1);
+            Tick(400);
+            Mouse(kX, kY, 0);
+            EXPECT_EQ(VuQueryCapture(1), 0u);
+            EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 60);
+            VuDestroyWindow(bar);
+            Pump();
+            Take();
+        }
+    // Nothing was drawn outside the bars' places.
+    for (int32_t y = 0; y < 480; y += 4)
+        for (int32_t x = 0; x < 640; x += 4)
+            if (x < kX || x >= kX + 23 || y < kY || y >= kY + 23)
+                ASSERT_EQ(g_test_display.At(x, y), 0) << x << "," << y;
+}
+
+}  // namespace
