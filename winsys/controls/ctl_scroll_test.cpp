@@ -624,7 +624,9 @@ TEST_F(ScrollBarTest, LosingTheFocusDuringADragPutsTheThumbBack) {
     Mouse(kX + start + 65, kY + 10, 1);
     std::vector<Command> got = Take();
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_GT(got[1].value, 20);
+    // 60 pixels right of the start: first + 100 x (42 + 60 - 11) / 156, rounded.
+    EXPECT_EQ(start, 42);
+    EXPECT_EQ(got[1], H(SCROLL_THUMBMOVING, 58));
     VuSetFocus(1, other);
     Pump();
     EXPECT_EQ(Take(), (std::vector<Command>{H(SCROLL_THUMBRELEASED, 20)}));
