@@ -674,8 +674,8 @@ TEST_F(ScrollBarTest, ABarWithoutTabStopBorrowsTheFocusForThePress) {
 }
 
 TEST_F(ScrollBarTest, ATooShortBarPagesOnEitherSideOfItsSeparator) {
-    // 60 long: the arrows take 2 x 11 and leave a 36 track, too short for
-    // a thumb of 22 with its borders... made longer by a thumb size.
+    // 44 long: the arrows take 2 x 11 of the 42 inside the border and leave
+    // a track of 20, too short for a thumb of 22.
     struct Case {
         const char* name;
         uint32_t style;
