@@ -111,7 +111,8 @@ void InitSetup(VuHandle dlg, SetupState* st) {
     for (const PrinterModel& m : g_printer_models) {
         if (m.type == 6) continue;
         if (cp != 932 && (Caps(m.type)[7] & PCAP_JAPANESE)) continue;
-        int32_t at = Send(dlg, kModels, VM_LISTINSERTITEM, (uint32_t)-1, (uint32_t)(uintptr_t)m.name);
+        int32_t at =
+            Send(dlg, kModels, VM_LISTINSERTITEM, (uint32_t)-1, (uint32_t)(uintptr_t)m.name);
         if (!selected && m.type == s->printer_type && at >= 0) {
             Send(dlg, kModels, VM_LISTSELECTITEM, (uint32_t)at, 1);
             selected = true;
@@ -133,9 +134,9 @@ void InitSetup(VuHandle dlg, SetupState* st) {
     }
     if (!FontsOffered(caps, cp)) Enable(dlg, kFontsOn, false);
     if (cp != 932) {
-        static const uint32_t kItems[12] = {131,  kPortrait,  kLandscape, 141,
-                                            171,  kFontsOn,   kFontsOff,  122,
-                                            kHighRes, kToFile, 1,          2};
+        static const uint32_t kItems[12] = {131,      kPortrait, kLandscape, 141,
+                                            171,      kFontsOn,  kFontsOff,  122,
+                                            kHighRes, kToFile,   1,          2};
         char text[32];
         PrnLoadMessageText(kTitleText, sizeof text, text);
         VuSetWindowText(dlg, text);
@@ -202,26 +203,22 @@ void PrnLoadMessageText(uint32_t id, uint32_t size, char* buf) {
 int32_t PrnSetupDlgProc(VuHandle dlg, uint32_t msg, uint32_t p1, uint32_t p2) {
     SetupState* st = g_setup;
     switch (msg) {
-    case VM_INITDIALOG:
-        if (!st) return 0;
-        InitSetup(dlg, st);
-        return 0;
-    case VM_CONTROLNOTIFY:
-        if ((p1 & 0xFFFF) == kModels && (p1 >> 16) == 1 && st) ModelChanged(dlg, st);
-        return 0;
-    case VM_COMMAND:
-        switch (p1 & 0xFFFF) {
-        case 1:
-            if (st) SetupOk(dlg, st);
+        case VM_INITDIALOG:
+            if (!st) return 0;
+            InitSetup(dlg, st);
             return 0;
-        case 2:
-            VuDismissDialog(dlg, 2);
+        case VM_CONTROLNOTIFY:
+            if ((p1 & 0xFFFF) == kModels && (p1 >> 16) == 1 && st) ModelChanged(dlg, st);
             return 0;
-        case kSelectPrinter:
-            PrnSelectPrinterDialog(dlg);
+        case VM_COMMAND:
+            switch (p1 & 0xFFFF) {
+                case 1:
+                    if (st) SetupOk(dlg, st);
+                    return 0;
+                case 2: VuDismissDialog(dlg, 2); return 0;
+                case kSelectPrinter: PrnSelectPrinterDialog(dlg); return 0;
+            }
             return 0;
-        }
-        return 0;
     }
     return VuDefDlgProc(dlg, msg, p1, p2);
 }
@@ -245,39 +242,39 @@ int32_t PrnSetupDialog(uint32_t owner, PrinterSettings* s) {
 
 int32_t PrnSelectPrinterDlgProc(VuHandle dlg, uint32_t msg, uint32_t p1, uint32_t p2) {
     switch (msg) {
-    case VM_INITDIALOG: {
-        CentreOnScreen(dlg);
-        const char* name = PrnPrinterName();
-        const char* port = PrnPrinterPortText();
-        if (!name) return 0;
-        // The digit after "LPT" names the port; an empty port text is none.
-        int32_t digit = -1;
-        if (port && port[0] && strlen(port) > 3) digit = port[3] - '0';
-        for (uint32_t k = 0; k < 2; k++) {
-            int32_t at = Send(dlg, kSelectTemplate + k, VM_LISTINSERTITEM, (uint32_t)-1,
-                              (uint32_t)(uintptr_t)name);
-            if (at >= 0 && digit == (int32_t)k)
-                Send(dlg, kSelectTemplate + k, VM_LISTSELECTITEM, (uint32_t)at, 1);
-        }
-        return 0;
-    }
-    case VM_COMMAND:
-        if ((p1 & 0xFFFF) == 1) {
-            char text[80] = "";
-            VuQueryDialogItemText(dlg, kSelectTemplate + 1, sizeof text, text);
+        case VM_INITDIALOG: {
+            CentreOnScreen(dlg);
             const char* name = PrnPrinterName();
-            PrnSetPrinterPortText(name && strcmp(text, name) == 0 ? "LPT1" : "");
-            PrnWritePrinterTable();
-            VuDismissDialog(dlg, 1);
+            const char* port = PrnPrinterPortText();
+            if (!name) return 0;
+            // The digit after "LPT" names the port; an empty port text is none.
+            int32_t digit = -1;
+            if (port && port[0] && strlen(port) > 3) digit = port[3] - '0';
+            for (uint32_t k = 0; k < 2; k++) {
+                int32_t at = Send(dlg, kSelectTemplate + k, VM_LISTINSERTITEM, (uint32_t)-1,
+                                  (uint32_t)(uintptr_t)name);
+                if (at >= 0 && digit == (int32_t)k)
+                    Send(dlg, kSelectTemplate + k, VM_LISTSELECTITEM, (uint32_t)at, 1);
+            }
             return 0;
         }
-        break;
-    case VM_CHAR:
-        if ((p1 & VU_KC_VIRTUALKEY) && !(p1 & VU_KC_KEYUP) && (p2 >> 16) == VU_VK_ESC) {
-            VuDismissDialog(dlg, (uint32_t)-1);
-            return 1;
-        }
-        break;
+        case VM_COMMAND:
+            if ((p1 & 0xFFFF) == 1) {
+                char text[80] = "";
+                VuQueryDialogItemText(dlg, kSelectTemplate + 1, sizeof text, text);
+                const char* name = PrnPrinterName();
+                PrnSetPrinterPortText(name && strcmp(text, name) == 0 ? "LPT1" : "");
+                PrnWritePrinterTable();
+                VuDismissDialog(dlg, 1);
+                return 0;
+            }
+            break;
+        case VM_CHAR:
+            if ((p1 & VU_KC_VIRTUALKEY) && !(p1 & VU_KC_KEYUP) && (p2 >> 16) == VU_VK_ESC) {
+                VuDismissDialog(dlg, (uint32_t)-1);
+                return 1;
+            }
+            break;
     }
     return VuDefDlgProc(dlg, msg, p1, p2);
 }

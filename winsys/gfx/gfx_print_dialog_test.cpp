@@ -166,7 +166,8 @@ std::string ModuleDir() {
 }
 
 std::string Profile(int type, int dpi, int paper, int port, int code_page, const char* country,
-                    int direction = 0, int fonts = 0, const char* spooler = "LPT1;MVQPLEX.X;PLEX;;;") {
+                    int direction = 0, int fonts = 0,
+                    const char* spooler = "LPT1;MVQPLEX.X;PLEX;;;") {
     char buf[768];
     snprintf(buf, sizeof buf,
              "[VU_ControlPanel]\r\nCodePage=%d\r\nCountry=%s\r\nResourcePath=D:\\\r\n"
@@ -313,8 +314,8 @@ TEST(SetupDialogInit, DotMatrixModelDisablesHighResolutionAndFonts) {
         EXPECT_EQ(ItemOf(dlg, 172).check, 1u);
         // Select "HP PCL5 (LaserJet 4P/4L/5L)" (type 2) and notify.
         const std::vector<std::string>& l = ItemOf(dlg, 142).list;
-        int32_t at = (int32_t)(std::find(l.begin(), l.end(), "HP PCL5 (LaserJet 4P/4L/5L)") -
-                               l.begin());
+        int32_t at =
+            (int32_t)(std::find(l.begin(), l.end(), "HP PCL5 (LaserJet 4P/4L/5L)") - l.begin());
         Items()[Child(dlg, 142)].selected = at;
         VuSendMessage(dlg, VM_CONTROLNOTIFY, 142 | (1u << 16), 0);
         EXPECT_FALSE(Disabled(dlg, 889));
@@ -350,7 +351,7 @@ TEST(SetupDialogOk, WritesTheSpoolerEntryAndTheSettings) {
         ASSERT_LT(at, (int32_t)l.size());
         Items()[Child(dlg, 142)].selected = at;
         VuSendMessage(dlg, VM_CONTROLNOTIFY, 142 | (1u << 16), 0);
-        Items()[Child(dlg, 123)].selected = 2;           // Letter
+        Items()[Child(dlg, 123)].selected = 2;                 // Letter
         VuSendItemMessage(dlg, 133, VM_BUTTONSETCHECK, 1, 0);  // landscape
         VuSendItemMessage(dlg, 889, VM_BUTTONSETCHECK, 1, 0);  // 300 dpi
         VuSendItemMessage(dlg, 888, VM_BUTTONSETCHECK, 1, 0);  // to a file
@@ -440,8 +441,8 @@ TEST(MessageTexts, FromTheModuleOfTheCodePage) {
     char buf[80];
     PrnLoadMessageText(5712, sizeof buf, buf);
     EXPECT_STREQ(buf, "Page %d");
-    for (uint32_t id : {5700u, 5701u, 5702u, 5704u, 5705u, 5710u, 5711u, 5713u, 5714u, 5715u,
-                        5716u, 5800u, 5812u}) {
+    for (uint32_t id : {5700u, 5701u, 5702u, 5704u, 5705u, 5710u, 5711u, 5713u, 5714u, 5715u, 5716u,
+                        5800u, 5812u}) {
         PrnLoadMessageText(id, sizeof buf, buf);
         EXPECT_GT(strlen(buf), 0u) << id;
     }
@@ -518,7 +519,8 @@ void PressInNextBox(BoxSeen* seen, int k) {
         seen->text = ItemOf(dlg, 9906).text;
         for (uint32_t id = 9901; id <= 9904; id++) {
             VuHandle b = Child(dlg, id);
-            if (b && (VuWindowOf(b)->style & VU_STYLE_VISIBLE)) seen->buttons.push_back(Items()[b].text);
+            if (b && (VuWindowOf(b)->style & VU_STYLE_VISIBLE))
+                seen->buttons.push_back(Items()[b].text);
         }
         VuSendMessage(dlg, VM_COMMAND, 9901 + (uint32_t)k, 0);
     };

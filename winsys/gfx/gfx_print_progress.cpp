@@ -79,42 +79,41 @@ void PrnDrawProgress(VuHandle w, PresSpace* ps) {
 
 int32_t PrnProgressWndProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     switch (msg) {
-    case VM_CREATE:
-        return Create(w, (PrintJob*)(uintptr_t)p1);
-    case VM_DESTROY: {
-        VuHandle prev = VuQueryWindowWord32(w, kWordFocus);
-        if (prev && VuIsWindow(g_vu.anchor, prev)) VuSetFocus(VU_HWND_DESKTOP, prev);
-        return 0;
-    }
-    case VM_PAINT: {
-        Rect upd;
-        PresSpace* ps = VuBeginPaint(w, nullptr, &upd);
-        if (ps) {
-            Rect r;
-            VuQueryWindowRect(w, &r);
-            GfxDrawBorder(ps, &r, 1, 1, 0, 15, BDR_FILL);
-            PrnDrawProgress(w, ps);
-            VuEndPaint(ps);
+        case VM_CREATE: return Create(w, (PrintJob*)(uintptr_t)p1);
+        case VM_DESTROY: {
+            VuHandle prev = VuQueryWindowWord32(w, kWordFocus);
+            if (prev && VuIsWindow(g_vu.anchor, prev)) VuSetFocus(VU_HWND_DESKTOP, prev);
+            return 0;
         }
-        return 0;
-    }
-    case VM_COMMAND:
-        if ((p1 & 0xFFFF) == kCancelId) Cancel(w);
-        return 0;
-    case VM_CHAR:
-        if ((p1 & VU_KC_VIRTUALKEY) && !(p1 & VU_KC_KEYUP) && (p2 >> 16) == VU_VK_ESC) Cancel(w);
-        return 0;
-    case VM_PRINTPROGRESS: {
-        PrintJob* job = JobOf(w);
-        if (job && (job->flags & PJF_OUTPUT_FAILED)) return 0;
-        if ((int32_t)p1 != -1) VuSetWindowWord32(w, kWordPage, p1);
-        VuSetWindowWord32(w, kWordPercent, p2);
-        VuInvalidateRect(w, nullptr, 0);
-        return 0;
-    }
-    case 0x413:
-    case 0x416:
-        return 0;
+        case VM_PAINT: {
+            Rect upd;
+            PresSpace* ps = VuBeginPaint(w, nullptr, &upd);
+            if (ps) {
+                Rect r;
+                VuQueryWindowRect(w, &r);
+                GfxDrawBorder(ps, &r, 1, 1, 0, 15, BDR_FILL);
+                PrnDrawProgress(w, ps);
+                VuEndPaint(ps);
+            }
+            return 0;
+        }
+        case VM_COMMAND:
+            if ((p1 & 0xFFFF) == kCancelId) Cancel(w);
+            return 0;
+        case VM_CHAR:
+            if ((p1 & VU_KC_VIRTUALKEY) && !(p1 & VU_KC_KEYUP) && (p2 >> 16) == VU_VK_ESC)
+                Cancel(w);
+            return 0;
+        case VM_PRINTPROGRESS: {
+            PrintJob* job = JobOf(w);
+            if (job && (job->flags & PJF_OUTPUT_FAILED)) return 0;
+            if ((int32_t)p1 != -1) VuSetWindowWord32(w, kWordPage, p1);
+            VuSetWindowWord32(w, kWordPercent, p2);
+            VuInvalidateRect(w, nullptr, 0);
+            return 0;
+        }
+        case 0x413:
+        case 0x416: return 0;
     }
     if (msg >= 113 && msg <= 118) return 0;
     return VuDefWindowProc(w, msg, p1, p2);
@@ -122,8 +121,7 @@ int32_t PrnProgressWndProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
 
 uint32_t PrnCreateProgressWindow(PrintJob* job) {
     if (!g_registered) {
-        if (!VuRegisterClass(g_vu.anchor, VuClassName(kClass), PrnProgressWndProc, 4, 16))
-            return 0;
+        if (!VuRegisterClass(g_vu.anchor, VuClassName(kClass), PrnProgressWndProc, 4, 16)) return 0;
         g_registered = true;
     }
     Rect screen;
@@ -132,12 +130,11 @@ uint32_t PrnCreateProgressWindow(PrintJob* job) {
     PrnLoadMessageText(5710, sizeof title, title);
     int32_t x = (screen.right - screen.left - (int32_t)kWidth) / 2;
     int32_t y = (screen.top - screen.bottom - (int32_t)kHeight) / 2;
-    VuHandle frame = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(1), title, kFrameStyle, x, y,
-                                    kWidth, kHeight, 0, VU_HWND_TOP, kFrameId, nullptr, nullptr);
+    VuHandle frame = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(1), title, kFrameStyle, x, y, kWidth,
+                                    kHeight, 0, VU_HWND_TOP, kFrameId, nullptr, nullptr);
     if (!frame) return 0;
-    VuHandle client =
-        VuCreateWindow(frame, VuClassName(kClass), "", VU_STYLE_VISIBLE, 0, 0, kWidth, kHeight,
-                       frame, VU_HWND_TOP, kClientId, job, nullptr);
+    VuHandle client = VuCreateWindow(frame, VuClassName(kClass), "", VU_STYLE_VISIBLE, 0, 0, kWidth,
+                                     kHeight, frame, VU_HWND_TOP, kClientId, job, nullptr);
     if (!client) {
         VuDestroyWindow(frame);
         return 0;

@@ -155,11 +155,11 @@ const char* PrnFileDialogTitle(void) {
                      : "Set File Name";
 }
 
-PrnUiLinks g_prn_ui = {DefFileDialog,         PrnShowMessageBox, PrnOpenProgressWindow,
+PrnUiLinks g_prn_ui = {DefFileDialog,          PrnShowMessageBox, PrnOpenProgressWindow,
                        PrnCloseProgressWindow, PrnProgressTell,   PrnPumpJobMessages};
 
 void PrnResetUi(void) {
-    g_prn_ui = {DefFileDialog,         PrnShowMessageBox, PrnOpenProgressWindow,
+    g_prn_ui = {DefFileDialog,          PrnShowMessageBox, PrnOpenProgressWindow,
                 PrnCloseProgressWindow, PrnProgressTell,   PrnPumpJobMessages};
 }
 
