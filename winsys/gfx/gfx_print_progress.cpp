@@ -8,6 +8,7 @@
 #include "gfx_print.h"
 #include "vu_core_internal.h"
 #include "vu_focus.h"
+#include "vu_frame.h"
 #include "vu_keyboard.h"
 #include "vu_msgs.h"
 #include "vu_paint.h"
@@ -130,11 +131,18 @@ uint32_t PrnCreateProgressWindow(PrintJob* job) {
     PrnLoadMessageText(5710, sizeof title, title);
     int32_t x = (screen.right - screen.left - (int32_t)kWidth) / 2;
     int32_t y = (screen.top - screen.bottom - (int32_t)kHeight) / 2;
+    // A title bar and a dialog border, so that the title is seen.
+    FrameCreateData fcd = {12, FRM_TITLE | FRM_DIALOGBORDER, nullptr, 0};
     VuHandle frame = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(1), title, kFrameStyle, x, y, kWidth,
-                                    kHeight, 0, VU_HWND_TOP, kFrameId, nullptr, nullptr);
+                                    kHeight, 0, VU_HWND_TOP, kFrameId, &fcd, nullptr);
     if (!frame) return 0;
-    VuHandle client = VuCreateWindow(frame, VuClassName(kClass), "", VU_STYLE_VISIBLE, 0, 0, kWidth,
-                                     kHeight, frame, VU_HWND_TOP, kClientId, job, nullptr);
+    // The client fills the frame inside its border and title bar.
+    Rect inside = {0, 0, (int32_t)kWidth, (int32_t)kHeight};
+    VuSendMessage(frame, VM_FRAMERECTCONVERT, (uint32_t)(uintptr_t)&inside, 1);
+    VuHandle client =
+        VuCreateWindow(frame, VuClassName(kClass), "", VU_STYLE_VISIBLE, inside.left, inside.bottom,
+                       inside.right - inside.left, inside.top - inside.bottom, frame, VU_HWND_TOP,
+                       kClientId, job, nullptr);
     if (!client) {
         VuDestroyWindow(frame);
         return 0;
