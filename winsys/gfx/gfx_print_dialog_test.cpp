@@ -238,9 +238,12 @@ TEST_P(SetupDialog, ModelListFollowsTheCodePage) {
     PrnLoadSettings(&ps);
     std::vector<std::string> models;
     int32_t selected = -2;
+    std::string title, portrait;
     Script() = [&](VuHandle dlg) {
         models = ItemOf(dlg, 142).list;
         selected = ItemOf(dlg, 142).selected;
+        title = Items()[dlg].text;
+        portrait = ItemOf(dlg, 132).text;
         VuSendMessage(dlg, VM_COMMAND, 2, 0);
     };
     EXPECT_EQ(PrnSetupDialog(0, &ps), 2);
@@ -263,6 +266,15 @@ TEST_P(SetupDialog, ModelListFollowsTheCodePage) {
     }
     ASSERT_GE(selected, 0);
     EXPECT_STREQ(models[selected].c_str(), "HP PCL5 (LaserJet III/IIID)");
+    // On 932 the template's own (Shift-JIS) texts stay; elsewhere the texts
+    // 5800-5812 replace them.
+    if (c.code_page == 932) {
+        EXPECT_EQ(title, "\x83\x76\x83\x8a\x83\x93\x83\x5e\x82\xcc\x90\xdd\x92\xe8");
+        EXPECT_EQ(portrait, "\x8f\x63");
+    } else {
+        EXPECT_EQ(title, "Printer Set-up");
+        EXPECT_EQ(portrait, "Portrait");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, SetupDialog,
