@@ -105,4 +105,26 @@ TEST_F(PrintBoxes, ProgressWindowWithTheRealFrameAndButton) {
     EXPECT_FALSE(VuIsWindow(g_vu.anchor, frame));
 }
 
+// The job's pump dispatches what waits, but drops mouse-button messages for
+// windows outside the progress window.
+TEST_F(PrintBoxes, PumpDropsClicksOutsideTheProgressWindow) {
+    PrintJob job = {};
+    ASSERT_EQ(g_prn_ui.open_progress(&job), 1);
+    Drain();
+    TraceLog().clear();
+    VuPostMessage(owner, 113, 0, 0);         // button 1 down elsewhere: dropped
+    VuPostMessage(owner, 121, 0, 0);         // the last button message: dropped
+    VuPostMessage(owner, VM_COMMAND, 5, 0);  // anything else: dispatched
+    bool poked = false;
+    Poke() = [&] { poked = true; };
+    VuPostMessage(poker, MSG_POKE, 0, 0);
+    g_prn_ui.pump(&job);
+    EXPECT_TRUE(poked);
+    std::vector<uint32_t> got;
+    for (const Trace& t : TraceLog())
+        if (t.window == owner) got.push_back(t.msg);
+    EXPECT_EQ(got, std::vector<uint32_t>{VM_COMMAND});
+    g_prn_ui.close_progress(&job);
+}
+
 }  // namespace

@@ -29,8 +29,6 @@ enum : uint32_t {
     kFrameStyle = 0x82000000,
 };
 enum : int32_t { kWordJob = 0, kWordFocus = 4, kWordPage = 8, kWordPercent = 12 };
-bool g_registered;
-
 PrintJob* JobOf(VuHandle w) { return (PrintJob*)VuQueryWindowPointer(w, kWordJob); }
 
 void Cancel(VuHandle w) {
@@ -121,10 +119,12 @@ int32_t PrnProgressWndProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
 }
 
 uint32_t PrnCreateProgressWindow(PrintJob* job) {
-    if (!g_registered) {
-        if (!VuRegisterClass(g_vu.anchor, VuClassName(kClass), PrnProgressWndProc, 4, 16)) return 0;
-        g_registered = true;
-    }
+    // Registered once; again when the window system was ended and started
+    // anew meanwhile (its end frees every class).
+    ClassInfo info;
+    if (!VuQueryClassInfo(g_vu.anchor, VuClassName(kClass), &info) &&
+        !VuRegisterClass(g_vu.anchor, VuClassName(kClass), PrnProgressWndProc, 4, 16))
+        return 0;
     Rect screen;
     if (!VuQueryWindowRect(VU_HWND_DESKTOP, &screen)) return 0;
     char title[64];
