@@ -60,6 +60,7 @@ MlePosition AtX(MleInstance* inst, MleRow* r, int32_t x) {
 
 int CtlMleTypeChar(MleInstance* inst, uint16_t flags, uint16_t ch, int32_t repeat) {
     if ((inst->state & MLE_ST_OVERTYPE) || CtlMleLimitsActive(inst)) repeat = 1;
+    if (ch != 13 && CtlMleSamePos(&inst->cursor, &inst->anchor)) CtlMleOvertypeSel(inst);
     if (flags & KC_INVALIDCOMP) {
         if (ch != 8) Alarm();
         return 1;

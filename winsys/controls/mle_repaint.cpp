@@ -63,11 +63,13 @@ void MovePixels(MleInstance* inst, int32_t top, int32_t dy) {
     }
 }
 
-// Draws every row of the edited layout from r on whose box meets the strip
-// [from, to) of the view.
-void DrawStrip(MleInstance* inst, MleRow* r, int32_t bottom, int32_t from, int32_t to) {
+// Draws every row from r on whose box meets the strip [from, to) of the
+// view. With skipNew, new rows further down are not on the screen yet (their
+// own step moves the pixels for them), so they take no room.
+void DrawStrip(MleInstance* inst, MleRow* r, int32_t bottom, int32_t from, int32_t to,
+               bool skipNew) {
     for (;;) {
-        if (r->state != MLE_ROW_DEAD) {
+        if (r->state != MLE_ROW_DEAD && !(skipNew && r->state == MLE_ROW_NEW)) {
             if (bottom < to && bottom + inst->lineHeight > from) DrawAt(inst, r, bottom, r->start);
             bottom -= inst->lineHeight;
         }
@@ -109,7 +111,7 @@ MleRow* CtlMleShiftRows(MleInstance* inst, MleRow* p, MleLine* line, int32_t dy)
         GfxFillRect(inst->ps, &gap, inst->backColour);
     }
     while (r->state == MLE_ROW_DEAD && !IsLast(r)) r = r->next;
-    if (r->state != MLE_ROW_DEAD) DrawStrip(inst, r, bottom, from, to);
+    if (r->state != MLE_ROW_DEAD) DrawStrip(inst, r, bottom, from, to, true);
     CtlMleBottomRow(inst);
     return r;
 }
@@ -128,7 +130,7 @@ MleRow* CtlMleRedrawDeadTail(MleInstance* inst, MleRow* r) {
 void CtlMleRedrawDown(MleInstance* inst, MleRow* r) {
     int32_t bottom;
     if (Drawing(inst) && RowBottom(inst, r, &bottom))
-        DrawStrip(inst, r, bottom, inst->textRect.bottom, inst->textRect.top);
+        DrawStrip(inst, r, bottom, inst->textRect.bottom, inst->textRect.top, false);
 }
 
 MleRow* CtlMleRepaintFrom(MleInstance* inst, MleRow* p, MleLine* line, int follow,
@@ -162,7 +164,11 @@ MleRow* CtlMleRepaintFrom(MleInstance* inst, MleRow* p, MleLine* line, int follo
                 if (from < r->start) from = r->start;
             }
             DrawAt(inst, r, bottom, from);
-            if (r->state == MLE_ROW_SAME || IsLast(r)) return r;
+            if (IsLast(r)) return r;
+            // An unchanged row ends the repaint, unless rows were added or
+            // removed right after it.
+            const int16_t next = r->next->state;
+            if (r->state == MLE_ROW_SAME && next != MLE_ROW_NEW && next != MLE_ROW_DEAD) return r;
             r = r->next;
         }
         first = false;
