@@ -475,7 +475,7 @@ TEST_F(Mle, MouseDragSelectsAndScrollsOnTimerOneUntilReleased) {
     const int32_t first = Send(VM_MLEROWOFOFFSET, (uint32_t)Send(VM_MLEQUERYFIRSTCHAR));
     std::vector<int32_t> tops;
     for (int tick = 0; tick < 4; tick++) {
-        FakeTimeOfDay() += 60;
+        FakeTimeOfDay() += 120;
         MessageRec m;
         while (VuPeekMessage(&spine.anchor, &m, 0, 0, 0, 1)) VuDispatchMessage(&spine.anchor, &m);
         tops.push_back(Send(VM_MLEROWOFOFFSET, (uint32_t)Send(VM_MLEQUERYFIRSTCHAR)));

@@ -104,7 +104,10 @@ MleRow* CtlMleShiftRows(MleInstance* inst, MleRow* p, MleLine* line, int32_t dy)
     int32_t from = b, to;
     if (top - dy > b) {
         MovePixels(inst, top - dy, dy);
-        to = b + dy;
+        // What the moved pixels did not cover comes from the rows below.
+        to = b + dy < top ? b + dy : top;
+        const Rect gap = {inst->textRect.left, b, inst->textRect.right, to};
+        GfxFillRect(inst->ps, &gap, inst->backColour);
     } else {
         to = top;
         const Rect gap = {inst->textRect.left, b, inst->textRect.right, top};
@@ -168,7 +171,13 @@ MleRow* CtlMleRepaintFrom(MleInstance* inst, MleRow* p, MleLine* line, int follo
             // An unchanged row ends the repaint, unless rows were added or
             // removed right after it.
             const int16_t next = r->next->state;
-            if (r->state == MLE_ROW_SAME && next != MLE_ROW_NEW && next != MLE_ROW_DEAD) return r;
+            if (r->state == MLE_ROW_SAME && next != MLE_ROW_NEW && next != MLE_ROW_DEAD) {
+                if (!follow) return r;
+                // Past the edited line: unchanged rows keep their pixels up
+                // to the lines that were removed.
+                while (!IsLast(r) && r->next->state == MLE_ROW_SAME) r = r->next;
+                if (IsLast(r)) return r;
+            }
             r = r->next;
         }
         first = false;
