@@ -196,8 +196,8 @@ int CtlMleOverflowCheck(MleInstance* inst, int kind, int interactive) {
         excess = inst->textLength - inst->textLimit - 1;
     }
     if (!interactive) {
-        static const uint32_t kBits[6] = {0, MLE_OVF_RESIZE, MLE_OVF_FONT, MLE_OVF_WORDWRAP,
-                                          MLE_OVF_TEXT, MLE_OVF_TABWIDTH};
+        static const uint32_t kBits[6] = {
+            0, MLE_OVF_RESIZE, MLE_OVF_FONT, MLE_OVF_WORDWRAP, MLE_OVF_TEXT, MLE_OVF_TABWIDTH};
         if (code == MLEN_LIMITEXCESS)
             SendOverflow(inst, MLE_OVF_TEXTLIMIT, excess, 0, 0);
         else

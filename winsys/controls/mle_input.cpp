@@ -235,8 +235,7 @@ int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, ui
                         ((flags & KC_CHAR) && !(flags & KC_SHIFT) && ch != 8 && ch != 0);
     int result = 1;
     if (isChar) {
-        if (ReadOnly(inst) ||
-            (!enter && !(flags & (KC_CHAR | KC_COMPOSITE | KC_INVALIDCOMP)))) {
+        if (ReadOnly(inst) || (!enter && !(flags & (KC_CHAR | KC_COMPOSITE | KC_INVALIDCOMP)))) {
             CtlMleShowCursor(inst);
             return 0;
         }
@@ -274,8 +273,10 @@ int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, ui
         const bool alt = (flags & KC_ALT) != 0;
         switch (vk) {
             case VU_VK_BACKSPACE:
-                if (ReadOnly(inst)) result = 0;
-                else CtlMleKeyBackspace(inst);
+                if (ReadOnly(inst))
+                    result = 0;
+                else
+                    CtlMleKeyBackspace(inst);
                 break;
             case VU_VK_SPACE:
                 if ((flags & KC_CTRL) || ReadOnly(inst)) {
@@ -286,34 +287,48 @@ int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, ui
                 break;
             case VU_VK_PAGEUP:
             case VU_VK_PAGEDOWN:
-                if (alt) result = 0;
-                else CtlMleKeyPage(inst, flags, vk == VU_VK_PAGEDOWN);
+                if (alt)
+                    result = 0;
+                else
+                    CtlMleKeyPage(inst, flags, vk == VU_VK_PAGEDOWN);
                 break;
             case VU_VK_END:
             case VU_VK_HOME:
-                if (alt) result = 0;
-                else CtlMleKeyHomeEnd(inst, flags, vk == VU_VK_END);
+                if (alt)
+                    result = 0;
+                else
+                    CtlMleKeyHomeEnd(inst, flags, vk == VU_VK_END);
                 break;
             case VU_VK_LEFT:
-                if (alt) result = 0;
-                else CtlMleKeyLeft(inst, flags, repeat);
+                if (alt)
+                    result = 0;
+                else
+                    CtlMleKeyLeft(inst, flags, repeat);
                 break;
             case VU_VK_RIGHT:
-                if (alt) result = 0;
-                else CtlMleKeyRight(inst, flags, repeat);
+                if (alt)
+                    result = 0;
+                else
+                    CtlMleKeyRight(inst, flags, repeat);
                 break;
             case VU_VK_UP:
             case VU_VK_DOWN:
-                if (alt) result = 0;
-                else CtlMleKeyUpDown(inst, flags, vk == VU_VK_DOWN);
+                if (alt)
+                    result = 0;
+                else
+                    CtlMleKeyUpDown(inst, flags, vk == VU_VK_DOWN);
                 break;
             case VU_VK_DELETE:
-                if (alt || (ReadOnly(inst) && !(flags & KC_SHIFT))) result = 0;
-                else CtlMleKeyDelete(inst, flags);
+                if (alt || (ReadOnly(inst) && !(flags & KC_SHIFT)))
+                    result = 0;
+                else
+                    CtlMleKeyDelete(inst, flags);
                 break;
             case VU_VK_INSERT:
-                if ((flags & KC_CTRL) || (!alt && !ReadOnly(inst))) CtlMleKeyInsert(inst, flags);
-                else result = 0;
+                if ((flags & KC_CTRL) || (!alt && !ReadOnly(inst)))
+                    CtlMleKeyInsert(inst, flags);
+                else
+                    result = 0;
                 break;
             default: result = 0; break;
         }
@@ -350,7 +365,8 @@ int CtlMleMouse(MleInstance* inst, uint32_t msg, int32_t x, int32_t y) {
     inst->state &= ~MLE_ST_BELOWLAST;
     MlePosition pos;
     CtlMlePointToPosition(inst, x, y, &pos);
-    if (inst->state & MLE_ST_BELOWLAST) pos = {inst->lastRow, (int16_t)RowLast(inst, inst->lastRow)};
+    if (inst->state & MLE_ST_BELOWLAST)
+        pos = {inst->lastRow, (int16_t)RowLast(inst, inst->lastRow)};
     inst->lastCommand = 0;
     switch (msg) {
         case VM_MOUSE1DOWN: {

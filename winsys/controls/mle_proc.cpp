@@ -207,8 +207,7 @@ int32_t Create(VuHandle window, MleControlData* data, const CreateParams* cp) {
         }
     }
     if (inst->formatFlags & MLE_FMT_LAYOUTPENDING) CtlMleLayoutAll(inst);
-    if (data && (data->cursor || data->anchor))
-        CtlMleSetSel(inst, data->anchor, data->cursor, 0);
+    if (data && (data->cursor || data->anchor)) CtlMleSetSel(inst, data->anchor, data->cursor, 0);
     return 0;
 }
 
@@ -263,8 +262,8 @@ int32_t Char(MleInstance* inst, VuHandle window, uint32_t p1, uint32_t p2) {
     }
     // The key is applied once: an owner's acceptance of an excess lets the
     // edit stand and is not a request to type the key again.
-    int32_t r = CtlMleKey(inst, flags, (int32_t)((p1 >> 16) & 0xFF), (uint16_t)p2,
-                          (uint16_t)(p2 >> 16));
+    int32_t r =
+        CtlMleKey(inst, flags, (int32_t)((p1 >> 16) & 0xFF), (uint16_t)p2, (uint16_t)(p2 >> 16));
     if (r < 0) r = 1;
     return r ? r : VuDefWindowProc(window, VM_CHAR, p1, p2);
 }
@@ -319,8 +318,8 @@ void Changed(MleInstance* inst) {
     CtlMleNotify(inst->window, MLEN_CHANGED, 0);
 }
 
-int32_t ControlMessage(MleInstance* inst, VuHandle window, uint32_t msg, uint32_t p1,
-                       uint32_t p2, bool* handled) {
+int32_t ControlMessage(MleInstance* inst, VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2,
+                       bool* handled) {
     *handled = true;
     switch (msg) {
         case VM_MLESETTEXTLIMIT: {
@@ -396,8 +395,7 @@ int32_t ControlMessage(MleInstance* inst, VuHandle window, uint32_t msg, uint32_
         }
         case VM_MLEQUERYROWCOUNT: return inst->rowCount;
         case VM_MLEROWSTART: {
-            MleRow* r =
-                (int32_t)p1 < 0 ? inst->cursor.row : CtlMleRowByNumber(inst, (int32_t)p1);
+            MleRow* r = (int32_t)p1 < 0 ? inst->cursor.row : CtlMleRowByNumber(inst, (int32_t)p1);
             return CtlMleOffsetOfPosition(inst, r, r->start);
         }
         case VM_MLEROWOFOFFSET: {
@@ -659,8 +657,8 @@ int32_t CtlMleProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case VM_CHAR: return Char(inst, window, p1, p2);
         case VM_QUERYCURSORPOINT: {
             inst->lastCommand = 0;
-            if (!(inst->state & MLE_ST_DBCS) || !(inst->state & MLE_ST_FOCUS) ||
-                DrawingOff(inst) || (inst->state & MLE_ST_READONLY) || !p1)
+            if (!(inst->state & MLE_ST_DBCS) || !(inst->state & MLE_ST_FOCUS) || DrawingOff(inst) ||
+                (inst->state & MLE_ST_READONLY) || !p1)
                 return 0;
             CtlMleScrollTo(inst, &inst->cursor, 2);
             Point pt;

@@ -97,9 +97,8 @@ struct Mle : ::testing::Test {
 
     // The control over text with the style bits; its font set to Helv 16.
     void Make(const std::string& text, uint32_t style, MleControlData* data = nullptr) {
-        mle = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(10), text.c_str(),
-                             VU_STYLE_VISIBLE | style, kX, kY, kCx, kCy, owner, VU_HWND_TOP, 7,
-                             data, nullptr);
+        mle = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(10), text.c_str(), VU_STYLE_VISIBLE | style,
+                             kX, kY, kCx, kCy, owner, VU_HWND_TOP, 7, data, nullptr);
         ASSERT_TRUE(mle);
         inst = (MleInstance*)VuQueryWindowPointer(mle, 4);
         ASSERT_TRUE(inst);
@@ -191,9 +190,9 @@ struct Mle : ::testing::Test {
         for (int32_t y = t.bottom; y < t.top; y++)
             for (int32_t x = t.left; x < t.right; x++) {
                 const int32_t sx = x + kX, sy = y + kY;
-                out.push_back(g_test_display.fb[(size_t)(g_test_display.height - 1 - sy) *
-                                                    g_test_display.width +
-                                                sx]);
+                out.push_back(
+                    g_test_display
+                        .fb[(size_t)(g_test_display.height - 1 - sy) * g_test_display.width + sx]);
             }
         return out;
     }
@@ -213,7 +212,7 @@ struct Mle : ::testing::Test {
 
 // A plain model of the text beside the control: every edit applied to both.
 TEST_F(Mle, IncrementalRepaintEqualsFullRepaintAfterRandomEdits) {
-    for (int seed = 1; seed <= 24; seed++) {
+    for (int seed = 1; seed <= 60; seed++) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
         const bool wrap = seed % 2;
@@ -273,14 +272,17 @@ TEST_F(Mle, IncrementalRepaintEqualsFullRepaintAfterRandomEdits) {
             const std::vector<uint8_t> full = FullRepaint();
             if (incremental != full) {
                 const int32_t w = inst->textRect.right - inst->textRect.left;
-                fprintf(stderr, "rows %d top %d bottom %d lh %d tr %d %d\n", inst->rowCount, inst->topRow->number, inst->bottomRow->number, inst->lineHeight, inst->textRect.bottom, inst->textRect.top);
+                fprintf(stderr, "rows %d top %d bottom %d lh %d tr %d %d\n", inst->rowCount,
+                        inst->topRow->number, inst->bottomRow->number, inst->lineHeight,
+                        inst->textRect.bottom, inst->textRect.top);
                 for (size_t i = 0; i < full.size(); i += (size_t)w) {
                     std::string a, c;
                     for (int32_t x = 0; x < w; x++) {
                         a += incremental[i + (size_t)x] ? '#' : '.';
                         c += full[i + (size_t)x] ? '#' : '.';
                     }
-                    fprintf(stderr, "%3d %s\n%3d %s\n", (int)(i / (size_t)w), a.c_str(), (int)(i / (size_t)w), c.c_str());
+                    fprintf(stderr, "%3d %s\n%3d %s\n", (int)(i / (size_t)w), a.c_str(),
+                            (int)(i / (size_t)w), c.c_str());
                 }
             }
             ASSERT_EQ(incremental, full) << "model: " << model;
@@ -344,7 +346,10 @@ TEST_F(Mle, BackspaceAndDeleteAcrossLineEndsAndDoubleByteCharacters) {
     VKey(VU_VK_BACKSPACE);
     EXPECT_EQ(Text(), "ab" + kanji + "c\nd");
     VKey(VU_VK_DELETE);
-    EXPECT_EQ(Text(), "ab\x96\x7B" "c\nd") << "a double-byte character goes whole";
+    EXPECT_EQ(Text(),
+              "ab\x96\x7B"
+              "c\nd")
+        << "a double-byte character goes whole";
     VKey(VU_VK_RIGHT);
     EXPECT_EQ(Sel(4), 4);
     VKey(VU_VK_BACKSPACE);
@@ -472,23 +477,24 @@ TEST_F(Mle, MouseDragSelectsAndScrollsOnTimerOneUntilReleased) {
     g_mouse.rec.x = kX + 20;
     g_mouse.rec.y = 0;
     Mouse(VM_MOUSEMOVE, 20, -kY);
-    const int32_t first = Send(VM_MLEROWOFOFFSET, (uint32_t)Send(VM_MLEQUERYFIRSTCHAR));
+    const int32_t first = V(inst->topRow->number);
     std::vector<int32_t> tops;
     for (int tick = 0; tick < 4; tick++) {
         FakeTimeOfDay() += 120;
         MessageRec m;
         while (VuPeekMessage(&spine.anchor, &m, 0, 0, 0, 1)) VuDispatchMessage(&spine.anchor, &m);
-        tops.push_back(Send(VM_MLEROWOFOFFSET, (uint32_t)Send(VM_MLEQUERYFIRSTCHAR)));
+        tops.push_back(V(inst->topRow->number));
     }
-    EXPECT_GT(tops[0], first);
-    for (int i = 1; i < 4; i++) EXPECT_GT(tops[i], tops[i - 1]) << i;
+    // The first tick may fall in the next clock step; then one row a tick.
+    EXPECT_GE(tops[0], first);
+    for (int i = 1; i < 4; i++) EXPECT_EQ(tops[i], tops[i - 1] + 1) << i;
     Mouse(VM_MOUSE1UP, 20, -kY);
     EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u);
     const int32_t stopped = tops.back();
     FakeTimeOfDay() += 500;
     MessageRec m;
     while (VuPeekMessage(&spine.anchor, &m, 0, 0, 0, 1)) VuDispatchMessage(&spine.anchor, &m);
-    EXPECT_EQ(Send(VM_MLEROWOFOFFSET, (uint32_t)Send(VM_MLEQUERYFIRSTCHAR)), stopped);
+    EXPECT_EQ(V(inst->topRow->number), stopped);
     EXPECT_EQ(Sel(1), 0);
     EXPECT_GT(Sel(2), 6);
 }
@@ -534,10 +540,8 @@ TEST_F(Mle, ImportTable) {
         int32_t at;
         const char* after;  // LF line ends
     } cases[] = {
-        {"abc", 0, {"x\r\ny"}, 0, "x\nyabc"},
-        {"ab", 0, {"\r", "\nb"}, 1, "a\nbb"},
-        {"ab", 1, {"x\ry"}, 2, "abx\ry"},
-        {"ab", 1, {"1\n2\n"}, 1, "a1\n2\nb"},
+        {"abc", 0, {"x\r\ny"}, 0, "x\nyabc"}, {"ab", 0, {"\r", "\nb"}, 1, "a\nbb"},
+        {"ab", 1, {"x\ry"}, 2, "abx\ry"},     {"ab", 1, {"1\n2\n"}, 1, "a1\n2\nb"},
         {"ab", 0, {"\x93"}, 0, "ab"},  // only a lead byte: nothing
         {"ab", 2, {"zz"}, 0, "ab"},    // no import in the CR format
     };

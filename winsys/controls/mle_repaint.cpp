@@ -136,8 +136,7 @@ void CtlMleRedrawDown(MleInstance* inst, MleRow* r) {
         DrawStrip(inst, r, bottom, inst->textRect.bottom, inst->textRect.top, false);
 }
 
-MleRow* CtlMleRepaintFrom(MleInstance* inst, MleRow* p, MleLine* line, int follow,
-                          int32_t offset) {
+MleRow* CtlMleRepaintFrom(MleInstance* inst, MleRow* p, MleLine* line, int follow, int32_t offset) {
     MleRow* r = p;
     bool first = true;
     for (;;) {
@@ -192,10 +191,13 @@ int CtlMleRepaintDeleted(MleInstance* inst) {
     return 1;
 }
 
-MleRow* CtlMleRepaintEdit(MleInstance* inst, MleRow* r, MleLine* line, int follow,
-                          int32_t offset) {
+MleRow* CtlMleRepaintEdit(MleInstance* inst, MleRow* r, MleLine* line, int follow, int32_t offset) {
     if (!Drawing(inst)) return r;
-    if (CtlMleRepaintDeleted(inst) || r->number < inst->topRow->number) {
+    // Pixels waiting for a paint would move with the rows: paint all instead.
+    Rect pending;
+    const bool waiting = VuQueryUpdateRect(inst->window, &pending) &&
+                         pending.left < pending.right && pending.bottom < pending.top;
+    if (CtlMleRepaintDeleted(inst) || waiting || r->number < inst->topRow->number) {
         inst->state |= MLE_ST_FULLREPAINT;
         return r;
     }
