@@ -731,3 +731,33 @@ TEST_F(Mle, ReadOnlyRefusesEditsButMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Mle, FormatSizeAndTabWidthRefusedWhenTheTextOverflows) {
+    Make("a\nb\nc\nd", 0);
+    const int32_t lh = inst->lineHeight;
+    int32_t size[2] = {500, 2 * lh};
+    Notes().clear();
+    EXPECT_EQ(Send(VM_MLESETFORMATSIZE, (uint32_t)(uintptr_t)size, MLE_FMT_VERTCHECK), 0);
+    EXPECT_EQ(size[0], 0);
+    EXPECT_EQ(size[1], 2 * lh) << "the vertical excess";
+    int32_t got[2] = {0, 0};
+    uint32_t flags = 9;
+    Send(VM_MLEQUERYFORMATSIZE, (uint32_t)(uintptr_t)got, (uint32_t)(uintptr_t)&flags);
+    EXPECT_EQ(flags, 0u) << "the old flags stay";
+    size[0] = 500;
+    size[1] = 10 * lh;
+    EXPECT_EQ(Send(VM_MLESETFORMATSIZE, (uint32_t)(uintptr_t)size, MLE_FMT_VERTCHECK), 1);
+    Send(VM_MLEQUERYFORMATSIZE, (uint32_t)(uintptr_t)got, (uint32_t)(uintptr_t)&flags);
+    EXPECT_EQ(got[1], 10 * lh);
+    EXPECT_EQ(flags, (uint32_t)MLE_FMT_VERTCHECK);
+    // Typing past the format height asks the owner, who refuses: a beep, the
+    // line stays.
+    VKey(VU_VK_END, VU_KC_CTRL);
+    Type("\n\n\n\n\n\n\n");
+    EXPECT_GE(Count(MLEN_HEIGHTEXCESS), 1);
+    EXPECT_EQ(Send(VM_MLEQUERYTABWIDTH), V((int32_t)inst->tabWidth));
+}
+
+}  // namespace
