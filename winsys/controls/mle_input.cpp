@@ -334,7 +334,11 @@ int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, ui
         }
         if (result) inst->lastCommand = vk;
     }
-    if (result) {
+    // Cut and paste keys go through the control's messages, which tell the
+    // owner themselves.
+    const bool byMessage =
+        !isChar && (vk == VU_VK_INSERT || vk == VU_VK_DELETE) && (flags & (KC_SHIFT | KC_CTRL));
+    if (result && !byMessage) {
         if (g_mleEdits != editsBefore) {
             inst->state |= MLE_ST_MODIFIED;
             CtlMleNotify(inst->window, MLEN_CHANGED, 0);
