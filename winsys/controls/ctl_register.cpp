@@ -1,25 +1,28 @@
 // The controls' system window classes, registered at start-up before the
 // input method's class.
+#include "ctl.h"
 #include "ctl_internal.h"
 #include "mle_internal.h"
 
 namespace {
 
-struct ControlClass {
-    uint32_t number;
+struct SystemClass {
+    uint16_t number;
     VuWindowProc proc;
     uint32_t style;
-    uint32_t dataBytes;
+    uint16_t dataBytes;
 };
 
-const ControlClass kClasses[] = {
-    {10, CtlMleProc, VU_CLASS_SYSTEM, 8},  // multi-line edit
+constexpr SystemClass kClasses[] = {
+    {1, CtlFrameProc, 0x12000039, VU_FRAME_WINDOW_BYTES},
+    {9, CtlTitleBarProc, 0x0A00001C, 8},
+    {10, CtlMleProc, 0x02000014, 8},
 };
 
 }  // namespace
 
 int CtlRegisterClasses(void) {
-    for (const ControlClass& c : kClasses)
+    for (const SystemClass& c : kClasses)
         if (!VuRegisterClass(g_vu.anchor, VuClassId(c.number), c.proc, c.style, c.dataBytes))
             return 0;
     return 1;
