@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pc/pc.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -295,21 +296,34 @@ TEST_F(Mle, IncrementalRepaintEqualsFullRepaintAfterRandomEdits) {
 TEST_F(Mle, TypingThatWrapsMovesTheRowsBelowAndDeletingTheTopRowRepaintsAll) {
     Make("aaaa bbbb cccc dddd eeee\nsecond\nthird\nfourth\nfifth\nsixth", MLS_WORDWRAP);
     const int32_t rows = Send(VM_MLEQUERYROWCOUNT);
+    const int32_t lh = inst->lineHeight, x = inst->textRect.right - 3;
+    // A mark in the blank end of the second row: a block transfer moves it,
+    // a repaint would wipe it.
+    auto pixel = [&](int32_t wx, int32_t wy) -> uint8_t& {
+        return g_test_display
+            .fb[(size_t)(g_test_display.height - 1 - (wy + kY)) * g_test_display.width +
+                (size_t)(wx + kX)];
+    };
+    const int32_t y = inst->textRect.top - 2 * lh + lh / 2;
+    pixel(x, y) = 0x77;
     Send(VM_MLESETSEL, 24, 24);
     Type(" ffffffffffffffff gggg");
-    EXPECT_GT(Send(VM_MLEQUERYROWCOUNT), rows);
-    Rect u;
-    EXPECT_EQ(VuQueryUpdateRect(mle, &u), 0) << "drawn at once, no paint asked for";
+    const int32_t added = Send(VM_MLEQUERYROWCOUNT) - rows;
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(pixel(x, y - added * lh), 0x77) << "the rows below moved down by the new rows";
+    pixel(x, y - added * lh) = 0;
     EXPECT_EQ(TextPixels(), FullRepaint());
-    // The top row deleted: the whole text rectangle waits for a paint.
+    // The top row deleted: the whole text rectangle is painted again.
     Send(VM_VSCROLL, 0, 2u << 16);
     Drain();
-    const int32_t top = Send(VM_MLEROWSTART, (uint32_t)Send(VM_MLEQUERYFIRSTCHAR) ? 1 : 1);
+    const int32_t top = Send(VM_MLEQUERYFIRSTCHAR);
+    pixel(x, inst->textRect.bottom + 1) = 0x77;
     Send(VM_MLESETSEL, 0, (uint32_t)(top + 3));
     Send(VM_MLECLEAR);
-    ASSERT_EQ(VuQueryUpdateRect(mle, &u), 1);
     Drain();
-    EXPECT_EQ(TextPixels(), FullRepaint());
+    const std::vector<uint8_t> after = TextPixels();
+    EXPECT_EQ(std::count(after.begin(), after.end(), 0x77), 0) << "nothing was moved";
+    EXPECT_EQ(after, FullRepaint());
 }
 
 // ---- editing ----
@@ -673,8 +687,11 @@ TEST_F(Mle, NotificationsTable) {
     } steps[] = {
         {[](Mle& t) { t.Focus(); }, {MLEN_FOCUSIN}},
         {[](Mle& t) { t.Type("x"); }, {MLEN_CHANGED}},
-        {[](Mle& t) { t.Send(VM_VSCROLL, 0, 2u << 16); }, {}},
-        {[](Mle& t) { t.Drain(); }, {MLEN_TOPROW}},
+        {[](Mle& t) {
+             t.Send(VM_VSCROLL, 0, 2u << 16);
+             t.Drain();
+         },
+         {MLEN_TOPROW}},
         {[](Mle& t) { t.Send(VM_MLESETMODIFIED, 1); }, {MLEN_CHANGED}},
         {[](Mle& t) { t.Send(VM_SETFOCUS, t.owner, 0); }, {MLEN_FOCUSOUT}},
     };
