@@ -117,8 +117,9 @@ void CtlEntryTextRect(EntryField f, Rect* out) {
 int32_t CtlEntryFieldProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
     WindowRec* w = VuWindowOf(window);
     if (!w) return 0;
-    if (msg == VM_CREATE) return Create(window, (const EntryCtlData*)(uintptr_t)p1,
-                                        (const CreateParams*)(uintptr_t)p2);
+    if (msg == VM_CREATE)
+        return Create(window, (const EntryCtlData*)(uintptr_t)p1,
+                      (const CreateParams*)(uintptr_t)p2);
     EntryFieldData* d = (EntryFieldData*)w->data;
     if (!d) return VuDefWindowProc(window, msg, p1, p2);
     d->style = w->style;
@@ -183,12 +184,8 @@ int32_t CtlEntryFieldProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p
             return VuFillWindowParams(window, (WindowParams*)(uintptr_t)p1, d->text,
                                       (uint32_t)d->length, kNoData, sizeof kNoData);
         }
-        case VM_SETFOCUS:
-            CtlEntryFocus(f, (p2 & 0xFFFF) != 0);
-            return 0;
-        case VM_SELECTION:
-            CtlEntryDrawSelection(f, p1 != 0);
-            return 0;
+        case VM_SETFOCUS: CtlEntryFocus(f, (p2 & 0xFFFF) != 0); return 0;
+        case VM_SELECTION: CtlEntryDrawSelection(f, p1 != 0); return 0;
         case VM_CHAR: return CtlEntryChar(f, p1, p2);
         case VM_TIMER:
             if (p1 == EF_TIMER) return CtlEntryTimer(f);
@@ -203,9 +200,7 @@ int32_t CtlEntryFieldProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p
         case VM_MOUSE3DOWN:
         case VM_MOUSE3UP:
         case VM_MOUSE3DOUBLE: return CtlEntryMouse(f, msg, p1, p2);
-        case VM_PAINT:
-            CtlEntryPaint(f);
-            return 0;
+        case VM_PAINT: CtlEntryPaint(f); return 0;
         case VM_QUERYDIALOGCODE: return 1;
     }
     return VuDefWindowProc(window, msg, p1, p2);

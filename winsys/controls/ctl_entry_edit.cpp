@@ -86,8 +86,10 @@ int32_t CtlEntrySetSel(EntryField f, uint32_t p1) {
     if (b > d->length) b = d->length;
     if (a > b) a = b;
     if (CtlEntryIsTrail(d, a) || CtlEntryIsTrail(d, b)) return 0;
-    if ((d->state & EF_OVERWRITE) && a == b && a < d->length) b = CtlEntryNext(d, a);
     d->anchor = a;
+    // Equal offsets in overwrite mode: the one-character highlight, whose
+    // anchor stands behind it so that the caret stays in front.
+    if ((d->state & EF_OVERWRITE) && a == b && a < d->length) d->anchor = b = CtlEntryNext(d, a);
     CtlEntryShowSelection(f, a, b);
     CtlEntryMoveCaret(f);
     return 1;

@@ -167,11 +167,9 @@ bool CharInput(EntryField f, uint32_t flags, uint32_t ch, uint32_t vk, int32_t* 
         return true;
     }
     CtlEntryReplaceSelection(f, bytes, n);
-    if ((flags & KC_DEADKEY) && n <= d->selEnd)
-        d->selStart = d->selEnd = d->anchor = d->selEnd - n;
+    if ((flags & KC_DEADKEY) && n <= d->selEnd) d->selStart = d->selEnd = d->anchor = d->selEnd - n;
     CtlEntryTextChanged(f);
-    if (!(flags & KC_DEADKEY) && (d->style & ENTRYS_AUTOTAB) && d->selStart == d->limit)
-        AutoTab(f);
+    if (!(flags & KC_DEADKEY) && (d->style & ENTRYS_AUTOTAB) && d->selStart == d->limit) AutoTab(f);
     return true;
 }
 
@@ -238,7 +236,8 @@ int32_t CtlEntryChar(EntryField f, uint32_t p1, uint32_t p2) {
     EntryFieldData* d = f.d;
     uint32_t flags = p1 & 0xFFFF, ch = p2 & 0xFFFF, vk = p2 >> 16, scan = p1 >> 24;
     if (flags & VU_KC_KEYUP) return VuDefWindowProc(f.window, VM_CHAR, p1, p2);
-    if ((flags & VU_KC_VIRTUALKEY) && !(flags & (VU_KC_ALT | KC_DEADKEY | KC_COMPOSITE | KC_INVALIDCOMP)) &&
+    if ((flags & VU_KC_VIRTUALKEY) &&
+        !(flags & (VU_KC_ALT | KC_DEADKEY | KC_COMPOSITE | KC_INVALIDCOMP)) &&
         (!(flags & VU_KC_CHAR) || (flags & VU_KC_SHIFT)) && VirtualKey(f, flags, vk))
         return 1;
     if (!ReadOnly(d) && (flags & (VU_KC_CHAR | KC_DEADKEY | KC_INVALIDCOMP))) {
