@@ -7,6 +7,7 @@
 
 #include <map>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -250,6 +251,66 @@ void RopArgs(benchmark::internal::Benchmark* bm) {
 BENCHMARK(BM_Blit8Rop_Nimbro)->Apply(RopArgs);
 BENCHMARK(BM_Blit8Rop_Libc)->Apply(RopArgs);
 
+// The same on 24-bit bitmaps (three bytes a pixel, 24-bit source), where the
+// pattern is a row of three-byte colours walked with the target.
+struct Bitmap24 {
+    std::vector<uint8_t> rec = std::vector<uint8_t>(sizeof(BitmapRec) + 24, 0);
+    std::vector<uint32_t> bits = std::vector<uint32_t>(kW * 3 * kH / 4 + 1, 0);
+    BitmapRec* bm() { return (BitmapRec*)rec.data(); }
+    explicit Bitmap24(uint8_t fill) {
+        BitmapRec* b = bm();
+        b->bits = (uint8_t*)bits.data();
+        b->info.length = 40;
+        b->info.width = kW;
+        b->info.height = kH;
+        b->info.planes = 1;
+        b->info.bit_count = 24;
+        for (size_t i = 0; i < kW * 3 * kH; ++i) b->bits[i] = (uint8_t)(fill + i * 7);
+    }
+};
+
+struct Blits24 {
+    Bitmap24 src{3}, dst{0};
+    Blits24() { GfxMemBltAllocBuffers(); }
+};
+
+Blits24& B24() {
+    static Blits24 b;
+    return b;
+}
+
+void BM_Blit24Rop_Nimbro(benchmark::State& st) {
+    Blits24& b = B24();
+    int rop = (int)st.range(0), x = (int)st.range(1), w = x ? kW - 3 : kW;
+    for (auto _ : st) {
+        DriverRequest r =
+            Request(RopReadsSource(rop) ? b.src.bm() : nullptr, b.dst.bm(), x, w, (uint32_t)rop);
+        r.pattern_colour = 0xFF2A4C6E;
+        if (GfxMemBlt(&r) != 0) st.SkipWithError("blit refused");
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(st.iterations() * (int64_t)w * 3 * kH);
+}
+void BM_Blit24Rop_Libc(benchmark::State& st) {
+    Blits24& b = B24();
+    int rop = (int)st.range(0), x = (int)st.range(1), w = x ? kW - 3 : kW;
+    const size_t stride = kW * 3, bytes = (size_t)w * 3;
+    uint8_t* d = b.dst.bm()->bits + 3 * x;
+    const uint8_t* s = b.src.bm()->bits + 3 * x;
+    for (auto _ : st) {
+        for (int y = 0; y < kH; ++y) {
+            if (RopReadsSource(rop))
+                memcpy(d + y * stride, s + y * stride, bytes);
+            else
+                memset(d + y * stride, 0x2A, bytes);
+        }
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(st.iterations() * (int64_t)w * 3 * kH);
+}
+BENCHMARK(BM_Blit24Rop_Nimbro)->Apply(RopArgs);
+BENCHMARK(BM_Blit24Rop_Libc)->Apply(RopArgs);
+
 BENCHMARK(BM_RegionUnion_Nimbro);
 BENCHMARK(BM_RegionUnion_Pixman);
 BENCHMARK(BM_RegionBuild_Nimbro)->Arg(1000)->Arg(3000);
@@ -280,6 +341,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     // Interleaved, repeated runs unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
+    // --vectors=N: the blitter's row loops no wider than N (0 none, 1 SSE2,
+    // 2 AVX2), to measure what a processor without the wider ones gets.
+    for (auto it = args.begin() + 1; it != args.end(); ++it)
+        if (strncmp(*it, "--vectors=", 10) == 0) {
+            printf("Row loops: vector level %d\n", GfxMemBltUseVectors(atoi(*it + 10)));
+            args.erase(it);
+            break;
+        }
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     static char reps[] = "--benchmark_repetitions=3";
     static char only[] = "--benchmark_report_aggregates_only=true";

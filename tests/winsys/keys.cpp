@@ -5,7 +5,6 @@
 #include <pc/dosrt.h>
 
 #include "vu.h"
-#include "vu_core_internal.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ int dos_main(int, char**) {
     VuHandle w = VuCreateWindow(1, VuClassName("KeyLog"), "", VU_STYLE_VISIBLE, 0, 0, 200, 100, 0,
                                 VU_HWND_TOP, 1, 0, 0);
     if (!w) return Fail("window");
-    g_vu.focusWindow = VuLookupHandle(w);
+    if (!VuSetFocus(VU_HWND_DESKTOP, w)) return Fail("focus");
     dos_printf("ready\n");
     MessageRec m;
     while (VuGetMessage(a, &m, 0, 0, 0)) VuDispatchMessage(a, &m);

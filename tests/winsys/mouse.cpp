@@ -1,8 +1,10 @@
-// Mouse input on the ready drive tree: two windows (the right one with a
-// child) log the mouse messages they get (number, window, point in their
-// own coordinates) while the script clicks, double-clicks and drags. The
-// left window holds the capture while its button 1 is down; a click of
-// button 2 ends the program.
+// Mouse and keyboard input on the ready drive tree: two windows (the right
+// one with a child) log the mouse messages they get (number, window, point
+// in their own coordinates) while the script clicks, double-clicks, drags
+// and types. A press of button 1 gives a window the focus, and the
+// characters typed are logged by the window that has it. The left window
+// holds the capture while its button 1 is down; a click of button 2 ends
+// the program.
 #include <pc/dosrt.h>
 #include <pc/pc.h>
 
@@ -40,7 +42,15 @@ int32_t PadProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
             return 0;
         }
         case VM_MOUSE1DOWN:
+            if (!VuSetFocus(VU_HWND_DESKTOP, w)) dos_printf("focus refused\n");
             if (w == g_left) dos_printf("capture %d\n", VuSetCapture(VU_HWND_DESKTOP, w));
+            return 0;
+        case VM_FOCUSNOTIFY:
+            dos_printf("%s %s the focus\n", Name(w), (p2 & 1) ? "gains" : "loses");
+            return 0;
+        case VM_CHAR:
+            if ((p1 & VU_KC_CHAR) && !(p1 & VU_KC_KEYUP))
+                dos_printf("%s typed %c\n", Name(w), (char)(p2 & 0xFF));
             return 0;
         case VM_MOUSE1UP:
             if (w == g_left) dos_printf("release %d\n", VuSetCapture(VU_HWND_DESKTOP, 0));

@@ -18,3 +18,4 @@
 #include "vu_profile.h"
 #include "vu_resource.h"
 #include "vu_codepage.h"
+#include "vu_menu.h"

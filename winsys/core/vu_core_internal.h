@@ -16,6 +16,7 @@
 #include "vu_services.h"
 #include "vu_clipboard.h"
 #include "vu_frame.h"
+#include "vu_menu_internal.h"
 
 enum {
     VU_HANDLE_BLOCK = 32768,

@@ -1,7 +1,9 @@
-// Block transfers into memory band bitmaps. Every row is split by the
-// target's alignment into a bytewise head, a body of 32-bit words and a
-// bytewise tail; the routines for each part come from four tables indexed by
-// the raster-operation code, so the operation is chosen once per call.
+// Block transfers into memory band bitmaps. Each raster-operation code has
+// a row routine for 8-bit and one for 24-bit targets, taken from a table once
+// per call; the routine walks all the rows of a transfer that reads its
+// source in place, or one converted row at a time. Within a row the target's
+// alignment splits the work into a head, a body of aligned words or vectors
+// and a tail.
 #include "gfx_blit.h"
 
 #include <string.h>
@@ -13,10 +15,6 @@
 
 namespace {
 
-// The pattern row starts at the target's offset modulo 4, so it holds the
-// longest admitted row (13 500 bytes) plus that offset.
-constexpr uint32_t kPatternRowAlloc = MEMBLT_PATTERN_ROW_BYTES + 3;
-
 // Work buffers (held by the print job) and the key of the expansion table.
 uint8_t* g_rowBuffer = nullptr;
 uint8_t* g_patternRow = nullptr;
@@ -24,8 +22,24 @@ uint8_t* g_expansion = nullptr;
 bool g_expansionIs24 = false;
 uint32_t g_expansionFg = 0, g_expansionBg = 0;
 
+// The helpers below take and give vectors by value; they are always inlined
+// into the row routines, which carry the instruction set, so no vector ever
+// crosses a call and the calling convention for them does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define MEMBLT_INLINE __attribute__((always_inline)) inline
+
+typedef uint32_t Vec16 __attribute__((vector_size(16)));
+typedef uint32_t Vec32 __attribute__((vector_size(32)));
+
+constexpr bool OpUsesPattern(uint32_t r) {
+    return r == 0x5A || r == 0x96 || r == 0xE2 || r == 0xF0;
+}
+constexpr bool OpUsesSource(uint32_t r) { return r != 0x5A && r != 0xF0; }
+constexpr bool OpReadsTarget(uint32_t r) { return r != 0x33 && r != 0xCC && r != 0xF0; }
+
+// T is a byte, a 32-bit word or a vector: the operations are bitwise.
 template <uint32_t R, typename T>
-inline T Apply(T d, T s, T p) {
+MEMBLT_INLINE T Apply(T d, T s, T p) {
     switch (R) {
         case 0x22: return (T)(d & ~s);
         case 0x33: return (T)~s;
@@ -40,142 +54,155 @@ inline T Apply(T d, T s, T p) {
     }
 }
 
-inline uint32_t Load32(const uint8_t* p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
+template <typename V>
+MEMBLT_INLINE V Load(const uint8_t* p) {
+    V v;
+    memcpy(&v, p, sizeof v);
     return v;
 }
-
-// Row routines: d target, s source, p pattern, n bytes or 32-bit words. The
-// pattern is one repeated value on 8-bit targets and a row walked in step
-// with the target on 24-bit targets.
-typedef void (*RowFn)(uint8_t* d, const uint8_t* s, const uint8_t* p, uint32_t n);
-
-constexpr bool OpUsesPattern(uint32_t r) {
-    return r == 0x5A || r == 0x96 || r == 0xE2 || r == 0xF0;
-}
-constexpr bool OpUsesSource(uint32_t r) { return r != 0x5A && r != 0xF0; }
-
-template <uint32_t R, bool PatternRow>
-inline void OneWord(uint8_t* d, const uint8_t* s, const uint8_t* p, uint32_t pat) {
-    uint32_t src = 0;
-    if constexpr (OpUsesPattern(R) && PatternRow) pat = Load32(p);
-    if constexpr (OpUsesSource(R)) src = Load32(s);
-    uint32_t dv = 0;
-    if constexpr (R != 0x33 && R != 0xCC && R != 0xF0) dv = Load32(d);
-    uint32_t v = Apply<R, uint32_t>(dv, src, pat);
-    memcpy(d, &v, 4);
+template <typename V>
+MEMBLT_INLINE void Store(uint8_t* p, V v) {
+    memcpy(p, &v, sizeof v);
 }
 
-template <uint32_t R, bool PatternRow>
-void WordRow(uint8_t* d, const uint8_t* s, const uint8_t* p, uint32_t n) {
-    uint32_t pat = 0;
-    if constexpr (OpUsesPattern(R) && !PatternRow) pat = Load32(p);
-    // Four words a turn, then the rest.
-    for (; n >= 4; n -= 4) {
-        OneWord<R, PatternRow>(d, s, p, pat);
-        OneWord<R, PatternRow>(d + 4, s + 4, p + 4, pat);
-        OneWord<R, PatternRow>(d + 8, s + 8, p + 8, pat);
-        OneWord<R, PatternRow>(d + 12, s + 12, p + 12, pat);
-        d += 16;
-        s += 16;
-        if constexpr (PatternRow) p += 16;
-    }
-    for (; n; --n) {
-        OneWord<R, PatternRow>(d, s, p, pat);
-        d += 4;
-        s += 4;
-        if constexpr (PatternRow) p += 4;
+// The pattern is a short block of target bytes: one index repeated (period
+// 1) or a 3-byte colour repeated (period 3) from the row's first byte, long
+// enough for a vector at each of the three phases.
+constexpr uint32_t kPatternBlockBytes = 36;
+
+template <uint32_t Period, typename V>
+MEMBLT_INLINE V PatternAt(const uint8_t* pat, uint32_t offset) {
+    return Load<V>(pat + (Period == 1 ? 0 : offset % 3));
+}
+
+template <uint32_t R, typename V>
+MEMBLT_INLINE V Combine(const uint8_t* d, const uint8_t* s, V p) {
+    V dv{}, sv{};
+    if constexpr (OpUsesSource(R)) sv = Load<V>(s);
+    if constexpr (OpReadsTarget(R)) dv = Load<V>(d);
+    return Apply<R, V>(dv, sv, p);
+}
+
+// Bytes i to n - 1 one at a time.
+template <uint32_t R, uint32_t Period>
+MEMBLT_INLINE void Bytes(uint8_t* d, const uint8_t* s, const uint8_t* pat, uint32_t i, uint32_t n) {
+    for (; i < n; ++i) {
+        uint8_t p = pat[Period == 1 ? 0 : i % 3];
+        d[i] = Apply<R, uint8_t>(d[i], s[i], p);
     }
 }
 
-// The same row a vector at a time (16 bytes in SSE2 registers, 32 in AVX2),
-// the widest the processor has. Every function handling the vectors is built
-// for that instruction set and inlined, so no vector crosses a call.
-#define MEMBLT_VECTOR_ROWS(NAME, TARGET, BYTES)                                        \
-    typedef uint32_t NAME##Vec __attribute__((vector_size(BYTES)));                    \
-    template <uint32_t R>                                                              \
-    __attribute__((target(TARGET), always_inline)) inline NAME##Vec NAME##Apply(       \
-        NAME##Vec d, NAME##Vec s, NAME##Vec p) {                                       \
-        switch (R) {                                                                   \
-            case 0x22: return d & ~s;                                                  \
-            case 0x33: return ~s;                                                      \
-            case 0x5A: return d ^ p;                                                   \
-            case 0x66: return d ^ s;                                                   \
-            case 0x88: return d & s;                                                   \
-            case 0x96: return d ^ s ^ p;                                               \
-            case 0xCC: return s;                                                       \
-            case 0xE2: return ((d ^ p) & s) ^ d;                                       \
-            case 0xEE: return d | s;                                                   \
-            default: return p; /* 0xF0 */                                              \
-        }                                                                              \
-    }                                                                                  \
-    template <uint32_t R, bool PatternRow>                                             \
-    __attribute__((target(TARGET), always_inline)) inline void NAME##One(              \
-        uint8_t* d, const uint8_t* s, const uint8_t* p, NAME##Vec pat) {               \
-        NAME##Vec src = {}, dv = {};                                                   \
-        if constexpr (OpUsesPattern(R) && PatternRow) memcpy(&pat, p, BYTES);          \
-        if constexpr (OpUsesSource(R)) memcpy(&src, s, BYTES);                         \
-        if constexpr (R != 0x33 && R != 0xCC && R != 0xF0) memcpy(&dv, d, BYTES);      \
-        NAME##Vec v = NAME##Apply<R>(dv, src, pat);                                    \
-        memcpy(d, &v, BYTES);                                                          \
-    }                                                                                  \
-    template <uint32_t R, bool PatternRow>                                             \
-    __attribute__((target(TARGET))) void WordRow##NAME(uint8_t* d, const uint8_t* s,   \
-                                                       const uint8_t* p, uint32_t n) { \
-        uint32_t pat = 0;                                                              \
-        if constexpr (OpUsesPattern(R) && !PatternRow) pat = Load32(p);                \
-        NAME##Vec patv;                                                                \
-        for (unsigned i = 0; i < BYTES / 4; i++) patv[i] = pat;                        \
-        /* Words up to a 16-byte boundary of the target, then whole vectors, */        \
-        /* a half vector where AVX2 leaves four words or more, the rest word */        \
-        /* by word. */                                                                 \
-        for (; n && ((uintptr_t)d & 15); --n) {                                        \
-            OneWord<R, PatternRow>(d, s, p, pat);                                      \
-            d += 4;                                                                    \
-            s += 4;                                                                    \
-            if constexpr (PatternRow) p += 4;                                          \
-        }                                                                              \
-        for (; n >= BYTES / 4; n -= BYTES / 4) {                                       \
-            NAME##One<R, PatternRow>(d, s, p, patv);                                   \
-            d += BYTES;                                                                \
-            s += BYTES;                                                                \
-            if constexpr (PatternRow) p += BYTES;                                      \
-        }                                                                              \
-        if constexpr (BYTES == 32) {                                                   \
-            if (n >= 4) {                                                              \
-                const Sse2Vec half = {pat, pat, pat, pat};                             \
-                Sse2One<R, PatternRow>(d, s, p, half);                                 \
-                d += 16;                                                               \
-                s += 16;                                                               \
-                if constexpr (PatternRow) p += 16;                                     \
-                n -= 4;                                                                \
-            }                                                                          \
-        }                                                                              \
-        for (; n; --n) {                                                               \
-            OneWord<R, PatternRow>(d, s, p, pat);                                      \
-            d += 4;                                                                    \
-            s += 4;                                                                    \
-            if constexpr (PatternRow) p += 4;                                          \
-        }                                                                              \
+// Whole words or vectors from offset i (aligned in the target) while they
+// fit below n; returns the offset reached. Three at a turn, since three of
+// them span a whole number of 3-byte pattern periods and the pattern then
+// stays in registers.
+template <uint32_t R, uint32_t Period, typename V>
+MEMBLT_INLINE uint32_t Body(uint8_t* d, const uint8_t* s, const uint8_t* pat, uint32_t i,
+                            uint32_t n) {
+    constexpr uint32_t B = sizeof(V);
+    V p0{}, p1{}, p2{};
+    if constexpr (OpUsesPattern(R)) {
+        p0 = PatternAt<Period, V>(pat, i);
+        p1 = PatternAt<Period, V>(pat, i + B);
+        p2 = PatternAt<Period, V>(pat, i + 2 * B);
     }
-
-MEMBLT_VECTOR_ROWS(Sse2, "sse2", 16)
-MEMBLT_VECTOR_ROWS(Avx2, "avx2", 32)
-#undef MEMBLT_VECTOR_ROWS
-
-template <uint32_t R, bool PatternRow>
-void ByteRow(uint8_t* d, const uint8_t* s, const uint8_t* p, uint32_t n) {
-    uint8_t pat = 0, src = 0;
-    if constexpr (OpUsesPattern(R) && !PatternRow) pat = *p;
-    do {
-        if constexpr (OpUsesPattern(R) && PatternRow) pat = *p++;
-        if constexpr (OpUsesSource(R)) src = *s;
-        *d = Apply<R, uint8_t>(*d, src, pat);
-        ++d;
-        ++s;
-    } while (--n);
+    if (i + 3 * B <= n) {
+        // Pointers stepped rather than an index, which spares an address
+        // computation a vector where registers are few.
+        uint32_t turns = (n - i) / (3 * B);
+        uint8_t* dp = d + i;
+        const uint8_t* sp = s + i;
+        i += turns * 3 * B;
+        do {
+            Store(dp, Combine<R, V>(dp, sp, p0));
+            Store(dp + B, Combine<R, V>(dp + B, sp + B, p1));
+            Store(dp + 2 * B, Combine<R, V>(dp + 2 * B, sp + 2 * B, p2));
+            dp += 3 * B;
+            sp += 3 * B;
+        } while (--turns);
+    }
+    if (i + B <= n) {
+        Store(d + i, Combine<R, V>(d + i, s + i, p0));
+        i += B;
+        if (i + B <= n) {
+            Store(d + i, Combine<R, V>(d + i, s + i, p1));
+            i += B;
+        }
+    }
+    return i;
 }
+
+// A row of n >= sizeof(V) bytes: an unaligned vector at its start, aligned
+// vectors in the body and an unaligned vector ending at its end. The first
+// and last overlap their neighbours, so every vector is worked out from the
+// bytes as they were before any of the row was stored: the tail is read
+// first, and the head is stored only after the vector it overlaps is read.
+// (A source on the same row lies right of the target or is the target,
+// so it too is read before it is written.)
+template <uint32_t R, uint32_t Period, typename V>
+MEMBLT_INLINE void Span(uint8_t* d, const uint8_t* s, const uint8_t* pat, uint32_t n) {
+    constexpr uint32_t B = sizeof(V);
+    const uint32_t last = n - B;
+    const V tail = Combine<R, V>(d + last, s + last, PatternAt<Period, V>(pat, last));
+    uint32_t i = (uint32_t)(-(uintptr_t)d) & (B - 1);
+    if (i) {
+        const V head = Combine<R, V>(d, s, PatternAt<Period, V>(pat, 0));
+        if (i <= last) {
+            const V first = Combine<R, V>(d + i, s + i, PatternAt<Period, V>(pat, i));
+            Store(d, head);
+            Store(d + i, first);
+            i += B;
+        } else {
+            Store(d, head);
+            i = B;
+        }
+    }
+    i = Body<R, Period, V>(d, s, pat, i, n);
+    if (i < n) Store(d + last, tail);
+}
+
+// One row of n bytes with vectors up to the level's width: 2 AVX2, 1 SSE2,
+// 0 none, where the row is split as on the plainest processor: bytes up to
+// the first aligned word, words, and the bytes after the last.
+template <uint32_t R, uint32_t Period, int Level>
+MEMBLT_INLINE void Row(uint8_t* d, const uint8_t* s, const uint8_t* pat, uint32_t n) {
+    if constexpr (Level == 0) {
+        uint32_t head = (uint32_t)(-(uintptr_t)d) & 3;
+        if (head >= n) {
+            Bytes<R, Period>(d, s, pat, 0, n);
+            return;
+        }
+        Bytes<R, Period>(d, s, pat, 0, head);
+        uint32_t i = Body<R, Period, uint32_t>(d, s, pat, head, n);
+        Bytes<R, Period>(d, s, pat, i, n);
+    } else {
+        if (Level == 2 && n >= 32)
+            Span<R, Period, Vec32>(d, s, pat, n);
+        else if (n >= 16)
+            Span<R, Period, Vec16>(d, s, pat, n);
+        else if (n >= 4)
+            Span<R, Period, uint32_t>(d, s, pat, n);
+        else
+            Bytes<R, Period>(d, s, pat, 0, n);
+    }
+}
+
+// Row routines: rows of n bytes, d the target, s the source (the target for
+// operations without one), each advanced by its step after a row; pat the
+// pattern block.
+typedef void (*RowFn)(uint8_t* d, int32_t dstep, const uint8_t* s, int32_t sstep,
+                      const uint8_t* pat, uint32_t n, uint32_t rows);
+
+#define MEMBLT_ROWS(NAME, LEVEL, ...)                                                     \
+    template <uint32_t R, uint32_t Period>                                                \
+    __VA_ARGS__ void NAME(uint8_t* d, int32_t dstep, const uint8_t* s, int32_t sstep,     \
+                          const uint8_t* pat, uint32_t n, uint32_t rows) {                \
+        for (; rows; --rows, d += dstep, s += sstep) Row<R, Period, LEVEL>(d, s, pat, n); \
+    }
+MEMBLT_ROWS(RowsPlain, 0)
+MEMBLT_ROWS(RowsSse2, 1, __attribute__((target("sse2"))))
+MEMBLT_ROWS(RowsAvx2, 2, __attribute__((target("avx2"))))
+#undef MEMBLT_ROWS
 
 struct RasterOpTable {
     RowFn fn[256];
@@ -187,14 +214,13 @@ int VectorLevel() {
     return __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("sse2") ? 1 : 0;
 }
 
-template <bool Word, bool PatternRow>
+template <uint32_t Period>
 RasterOpTable MakeTable(int level) {
     RasterOpTable t{};
-#define MEMBLT_ENTRY(code)                                    \
-    t.fn[code] = !Word        ? ByteRow<code, PatternRow>     \
-                 : level == 2 ? WordRowAvx2<code, PatternRow> \
-                 : level == 1 ? WordRowSse2<code, PatternRow> \
-                              : WordRow<code, PatternRow>
+#define MEMBLT_ENTRY(code)                             \
+    t.fn[code] = level == 2   ? RowsAvx2<code, Period> \
+                 : level == 1 ? RowsSse2<code, Period> \
+                              : RowsPlain<code, Period>
     MEMBLT_ENTRY(0x22);
     MEMBLT_ENTRY(0x33);
     MEMBLT_ENTRY(0x5A);
@@ -209,12 +235,11 @@ RasterOpTable MakeTable(int level) {
     return t;
 }
 
-// 8-bit target word and byte routines, 24-bit target word and byte routines.
+// Row routines for 8-bit targets (one pattern index) and for 24-bit targets
+// (a 3-byte pattern colour).
 int g_vectorLevel = VectorLevel();
-RasterOpTable g_table8Word = MakeTable<true, false>(g_vectorLevel);
-const RasterOpTable g_table8Byte = MakeTable<false, false>(0);
-RasterOpTable g_table24Word = MakeTable<true, true>(g_vectorLevel);
-const RasterOpTable g_table24Byte = MakeTable<false, true>(0);
+RasterOpTable g_table8 = MakeTable<1>(g_vectorLevel);
+RasterOpTable g_table24 = MakeTable<3>(g_vectorLevel);
 
 bool UsesSource(uint32_t rop) { return OpUsesSource(rop); }
 bool UsesPattern(uint32_t rop) { return OpUsesPattern(rop); }
@@ -258,9 +283,8 @@ int32_t MemBlt(DriverRequest* r) {
     if (tbits != 8 && tbits != 24) return -1;
     const bool t8 = tbits == 8;
     const uint32_t rop = r->rop & 0xFF;
-    RowFn wordFn = (t8 ? g_table8Word : g_table24Word).fn[rop];
-    RowFn byteFn = (t8 ? g_table8Byte : g_table24Byte).fn[rop];
-    if (!wordFn || !byteFn) return -1;
+    RowFn rowFn = (t8 ? g_table8 : g_table24).fn[rop];
+    if (!rowFn) return -1;
 
     BitmapRec* src = r->source;
     const bool hasSource = src && src != DRV_NO_BITMAP;
@@ -354,11 +378,24 @@ int32_t MemBlt(DriverRequest* r) {
     if (mode == SourceMode::InPlace && src == tgt && sx < tx &&
         (sw.step != tw.step || sw.row == tw.row))
         mode = SourceMode::SameRowCopy;
+    // Rows walking against each other within one bitmap also meet across
+    // rows: the source row of step k is the target row of step c - k. Each
+    // such pair of steps runs together, the later step's source row kept in
+    // the row buffer before the earlier step writes it. -1: no pairs.
+    int32_t cross = -1;
+    if (readsSource && src == tgt && sw.step != tw.step) {
+        int32_t c = (int32_t)((sw.row - tw.row) / tw.step);
+        if (c >= 1 && c <= 2 * h - 3) cross = c;
+    }
 
     // Work buffers this transfer needs, and the real extent of what it puts
     // in them: converted rows start past the row buffer's beginning.
     const uint32_t spb = (sbits == 24) ? 3 : 1;  // source bytes a pixel (1-bit: per bit)
     uint32_t rowStart = 0, rowEnd = 0;
+    if (cross >= 0) {
+        rowStart = ((uint32_t)sx * spb) & 3;
+        rowEnd = rowStart + wb;
+    }
     switch (mode) {
         case SourceMode::SameRowCopy:
             rowStart = ((uint32_t)sx * spb) & 3;
@@ -382,20 +419,23 @@ int32_t MemBlt(DriverRequest* r) {
     if (needRow && (!g_rowBuffer || rowEnd > MEMBLT_ROW_BUFFER_BYTES)) return -1;
     if (mode == SourceMode::Expand && !g_expansion) return -1;
     if (mode == SourceMode::Cube && !ColorCube) return -1;
+    // A 24-bit target's pattern colour repeats every three bytes; it is laid
+    // out at the start of the pattern row, where the row routines take a
+    // vector of it at each of the three phases. An 8-bit target's pattern
+    // index needs no buffer.
     const bool patternRow = !t8 && UsesPattern(rop) && mode != SourceMode::Transparent;
-    const uint32_t patOff = txb & 3;
-    if (patternRow && (!g_patternRow || patOff + wb > kPatternRowAlloc)) return -1;
+    if (patternRow && !g_patternRow) return -1;
 
     // Colours in target form.
-    uint8_t patWord[4] = {0, 0, 0, 0};
+    uint8_t pattern8[kPatternBlockBytes] = {};
+    const uint8_t* pat = patternRow ? g_patternRow : pattern8;
     if (UsesPattern(rop) && mode != SourceMode::Transparent) {
         uint32_t p = TargetColour(r->pattern_colour, t8);
         if (t8) {
-            memset(patWord, (int)(p & 0xFF), 4);
+            memset(pattern8, (int)(p & 0xFF), sizeof pattern8);
         } else {
             uint8_t bgr[3] = {(uint8_t)p, (uint8_t)(p >> 8), (uint8_t)(p >> 16)};
-            uint8_t* pr = g_patternRow + patOff;
-            for (uint32_t i = 0; i < wb; ++i) pr[i] = bgr[i % 3];
+            for (uint32_t i = 0; i < kPatternBlockBytes; ++i) g_patternRow[i] = bgr[i % 3];
         }
     }
     uint32_t fg = 0, bg = 0;
@@ -424,12 +464,6 @@ int32_t MemBlt(DriverRequest* r) {
         }
     }
 
-    // Row split by the target's alignment.
-    const uint32_t head = (4 - (txb & 3)) & 3;
-    const uint32_t tail = (txb + wb) & 3;
-    const bool bytesOnly = wb <= head + tail;
-    const uint32_t body = bytesOnly ? 0 : (wb - head - tail) / 4;
-    const uint8_t* pat = patternRow ? g_patternRow + patOff : patWord;
     const uint32_t sxb = (sbits == 1) ? (uint32_t)sx / 8 : (uint32_t)sx * spb;
     uint8_t* const rowBuf = needRow ? g_rowBuffer + rowStart : nullptr;
     const uint8_t fgBytes[3] = {(uint8_t)fg, (uint8_t)(fg >> 8), (uint8_t)(fg >> 16)};
@@ -438,20 +472,35 @@ int32_t MemBlt(DriverRequest* r) {
     // sets them: the library routines are the widest loops there are.
     const bool rowMove =
         rop == MEMROP_S && (mode == SourceMode::InPlace || mode == SourceMode::SameRowCopy);
-    // A 24-bit target's pattern fill copies the pattern row.
-    const bool rowSet = rop == MEMROP_P && mode == SourceMode::PatternOnly;
-    for (int32_t row = 0; row < h; ++row) {
+    const bool rowSet = t8 && rop == MEMROP_P && mode == SourceMode::PatternOnly;
+    // A source read in place, or none: one call walks every row.
+    if (!rowMove && !rowSet && cross < 0 &&
+        (mode == SourceMode::InPlace || mode == SourceMode::PatternOnly)) {
+        uint8_t* d = tw.row + txb;
+        if (sw.row)
+            rowFn(d, tw.step, sw.row + sxb, sw.step, pat, wb, (uint32_t)h);
+        else
+            rowFn(d, tw.step, d, tw.step, pat, wb, (uint32_t)h);
+        return 0;
+    }
+    for (int32_t row = 0; row < h; ++row, tw.row += tw.step, sw.row += sw.step) {
         uint8_t* d = tw.row + txb;
         const uint8_t* s = sw.row ? sw.row + sxb : d;
+        uint8_t* partner = nullptr;
+        if (cross >= 0) {
+            int32_t k = cross - row;
+            if (k >= 0 && k < row) continue;  // done with its pair
+            if (k > row && k < h) {
+                memcpy(rowBuf, tw.row + sxb, wb);
+                partner = tw.row + (k - row) * tw.step + txb;
+            }
+        }
         if (rowMove || rowSet) {
             if (rowMove)
                 memmove(d, s, wb);
-            else if (t8)
-                memset(d, patWord[0], wb);
             else
-                memcpy(d, pat, wb);
-            tw.row += tw.step;
-            if (sw.row) sw.row += sw.step;
+                memset(d, pattern8[0], wb);
+            if (partner) memmove(partner, rowBuf, wb);
             continue;
         }
         switch (mode) {
@@ -504,28 +553,8 @@ int32_t MemBlt(DriverRequest* r) {
                 break;
             default: break;
         }
-        if (mode != SourceMode::Transparent) {
-            if (bytesOnly) {
-                byteFn(d, s, pat, wb);
-            } else {
-                const uint8_t* p = pat;
-                if (head) {
-                    byteFn(d, s, p, head);
-                    d += head;
-                    s += head;
-                    if (patternRow) p += head;
-                }
-                if (body) {
-                    wordFn(d, s, p, body);
-                    d += 4 * body;
-                    s += 4 * body;
-                    if (patternRow) p += 4 * body;
-                }
-                if (tail) byteFn(d, s, p, tail);
-            }
-        }
-        tw.row += tw.step;
-        if (sw.row) sw.row += sw.step;
+        if (mode != SourceMode::Transparent) rowFn(d, 0, s, 0, pat, wb, 1);
+        if (partner) rowFn(partner, 0, rowBuf, 0, pat, wb, 1);
     }
     return 0;
 }
@@ -545,7 +574,7 @@ int32_t GfxMemBlt(DriverRequest* r) {
 int GfxMemBltAllocBuffers(void) {
     GfxMemBltFreeBuffers();
     g_rowBuffer = (uint8_t*)GfxAlloc(MEMBLT_ROW_BUFFER_BYTES);
-    g_patternRow = (uint8_t*)GfxAlloc(kPatternRowAlloc);
+    g_patternRow = (uint8_t*)GfxAlloc(MEMBLT_PATTERN_ROW_BYTES);
     g_expansion = (uint8_t*)GfxAlloc(MEMBLT_EXPANSION_BYTES);
     ColorCube = (uint8_t*)GfxAlloc(COLOR_CUBE_BYTES);
     if (!g_rowBuffer || !g_patternRow || !g_expansion || !ColorCube) {
@@ -569,7 +598,7 @@ int GfxMemBltHasBuffers(void) { return g_rowBuffer != nullptr; }
 
 int GfxMemBltUseVectors(int level) {
     g_vectorLevel = level < 0 ? 0 : level < VectorLevel() ? level : VectorLevel();
-    g_table8Word = MakeTable<true, false>(g_vectorLevel);
-    g_table24Word = MakeTable<true, true>(g_vectorLevel);
+    g_table8 = MakeTable<1>(g_vectorLevel);
+    g_table24 = MakeTable<3>(g_vectorLevel);
     return g_vectorLevel;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -272,6 +273,57 @@ TEST_F(MemBlt, WideRowsAtEveryVectorWidthMatchReference) {
     EXPECT_GT(checked, 50);
 }
 
+// Every code from 0 to 255 at every vector width, on short rows of every
+// width from 1 to 67 pixels that start at every alignment: the ten codes
+// against the reference (sources in another bitmap, on the same row of the
+// target left or right of it, or converted from the other depth), all the
+// others refused with the target untouched.
+TEST_F(MemBlt, EveryCodeAtEveryWidthAndOffsetMatchesReference) {
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> offset(0, 40), shift(-6, 6), kind(0, 3), any(0, 3);
+    const int widest = GfxMemBltUseVectors(2);
+    int checked = 0;
+    for (int level = 0; level <= widest; ++level) {
+        ASSERT_EQ(level, GfxMemBltUseVectors(level));
+        for (uint32_t tbits : {8u, 24u})
+            for (uint32_t rop = 0; rop < 256; ++rop)
+                for (int32_t w = 1; w <= 67; ++w) {
+                    auto tgt = MakeBitmap(120, 3, tbits, &rng);
+                    int32_t tx = offset(rng);
+                    std::unique_ptr<TestBitmap> other;
+                    TestBitmap* src = nullptr;
+                    int32_t sx = offset(rng), sy = any(rng) % 3, ty = any(rng) % 2;
+                    int k = kind(rng);
+                    if (k == 0 || k == 3) {
+                        other = MakeBitmap(120, 3, k == 0 ? tbits : 32 - tbits, &rng);
+                        src = other.get();
+                    } else {
+                        src = tgt.get();
+                        sx = std::max(0, tx + shift(rng));
+                        if (k == 1) sy = ty;
+                    }
+                    if ((rop == 0x5A || rop == 0xF0) && any(rng) == 0) src = nullptr;
+                    int32_t h = 1 + any(rng) % 2;
+                    bool mirror = any(rng) == 0;
+                    DriverRequest r =
+                        Request(src, *tgt, sx, sy, tx, ty, w, h, rop | (mirror ? 0x100 : 0));
+                    r.pattern_colour = any(rng) < 2 ? (uint32_t)(rng() & 0xFF)
+                                                    : (0xFF000000u | (rng() & 0xFFFFFF));
+                    bool known = false;
+                    for (uint32_t c : kRops) known |= c == rop;
+                    std::vector<uint8_t> want = known ? Reference(*tgt, src, r) : tgt->bits;
+                    DriverRequest copy = r;
+                    ASSERT_EQ(known ? 0 : -1, GfxMemBlt(&copy))
+                        << level << " " << Describe(tbits, src ? src->bpp() : 0, r);
+                    ASSERT_EQ(want, tgt->bits)
+                        << level << " " << Describe(tbits, src ? src->bpp() : 0, r);
+                    checked += known;
+                }
+    }
+    GfxMemBltUseVectors(2);
+    EXPECT_GT(checked, 1000);
+}
+
 // The clipped rectangle reaches exactly to each edge: left, right, bottom and
 // top of the target, and of the source.
 TEST_F(MemBlt, ClipsAtEachEdge) {
@@ -361,6 +413,35 @@ TEST_F(MemBlt, MirroredCopyWithinOneBitmap) {
                 ASSERT_EQ(0, GfxMemBlt(&q));
                 ASSERT_EQ(ref, m->bits) << bits << " move " << dx << " rop " << rop;
             }
+}
+
+// Mirrored rows within one bitmap that cross each other: a rectangle turned
+// upside down in place, and moved by a row or a pixel as it turns.
+TEST_F(MemBlt, MirroredRowsCrossingWithinOneBitmap) {
+    auto b = MakeBitmap(4, 6, 8, nullptr);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x) *PixelAt(*b, x, y) = (uint8_t)(y * 16 + x);
+    DriverRequest r = Request(b.get(), *b, 0, 1, 0, 1, 4, 4, 0xCC | 0x100);
+    ASSERT_EQ(0, GfxMemBlt(&r));
+    const int rows[6] = {0, 4, 3, 2, 1, 5};
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(rows[y] * 16 + x, *PixelAt(*b, x, y)) << x << "," << y;
+    std::mt19937 rng(31);
+    for (uint32_t bits : {8u, 24u})
+        for (int32_t dy : {-2, -1, 0, 1, 3})
+            for (int32_t dx : {-1, 0, 2})
+                for (uint32_t rop : {0xCCu, 0x66u, 0x96u})
+                    for (int32_t h : {2, 5, 8}) {
+                        auto m = MakeBitmap(41, 12, bits, &rng);
+                        DriverRequest q =
+                            Request(m.get(), *m, 6, 2, 6 + dx, 2 + dy, 33, h, rop | 0x100);
+                        q.pattern_colour = 0xFF5A3C1E;
+                        std::vector<uint8_t> want = Reference(*m, m.get(), q);
+                        ASSERT_EQ(0, GfxMemBlt(&q));
+                        ASSERT_EQ(want, m->bits)
+                            << bits << " move " << dx << "," << dy << " h " << h << " rop " << rop;
+                    }
 }
 
 TEST_F(MemBlt, PatternWhiteXor) {
