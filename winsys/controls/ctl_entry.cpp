@@ -180,9 +180,12 @@ int32_t CtlEntryFieldProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p
             return 1;
         }
         case VM_QUERYPARAMS: {
-            static const uint8_t kNoData[12] = {};
+            // The control data a field like this one would be made with, in
+            // the 12 bytes the combo box passes.
+            uint16_t ctl[6] = {
+                12, (uint16_t)d->limit, (uint16_t)d->selStart, (uint16_t)d->selEnd, 0, 0};
             return VuFillWindowParams(window, (WindowParams*)(uintptr_t)p1, d->text,
-                                      (uint32_t)d->length, kNoData, sizeof kNoData);
+                                      (uint32_t)d->length, ctl, sizeof ctl);
         }
         case VM_SETFOCUS: CtlEntryFocus(f, (p2 & 0xFFFF) != 0); return 0;
         case VM_SELECTION: CtlEntryDrawSelection(f, p1 != 0); return 0;

@@ -232,10 +232,18 @@ TEST_F(EntryInput, ReadOnlyFieldsCopyButChangeNothing) {
     EXPECT_EQ(Key(h, VU_VK_BACKSPACE, VU_KC_SHIFT), 1);
     EXPECT_EQ(Text(h), "hello");
     EXPECT_TRUE(OwnerKeys().empty());
-    // Plain typing goes to the owner.
+    // Plain typing and plain Backspace go to the owner.
     Type(h, 'q');
+    VuSendMessage(h, VM_CHAR, KeyP1(VU_KC_VIRTUALKEY | VU_KC_CHAR | VU_KC_SCANCODE, 0x0E),
+                  KeyP2(8, VU_VK_BACKSPACE));
     EXPECT_EQ(Text(h), "hello");
-    EXPECT_EQ(OwnerKeys().size(), 1u);
+    EXPECT_EQ(OwnerKeys().size(), 2u);
+    // In an editable field the same Backspace deletes.
+    VuSendMessage(h, VM_ENTRYSETREADONLY, 0, 0);
+    VuSendMessage(h, VM_ENTRYSETSEL, SelOf(5, 5), 0);
+    VuSendMessage(h, VM_CHAR, KeyP1(VU_KC_VIRTUALKEY | VU_KC_CHAR | VU_KC_SCANCODE, 0x0E),
+                  KeyP2(8, VU_VK_BACKSPACE));
+    EXPECT_EQ(Text(h), "hell");
 }
 
 TEST_F(EntryInput, ClipboardKeysCutCopyAndPaste) {

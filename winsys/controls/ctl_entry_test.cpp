@@ -151,6 +151,19 @@ TEST_F(Entry, FirstCharacterReadOnlyAndOtherMessages) {
     char buf[16] = {};
     EXPECT_EQ(VuQueryWindowText(h, sizeof buf, buf), 6);
     EXPECT_EQ(std::string(buf), text);
+    // The parameters give the text and the field's limit and selection.
+    VuSendMessage(h, VM_ENTRYSETSEL, SelOf(1, 2), 0);
+    uint16_t ctl[8] = {};
+    char tb[4] = {};
+    WindowParams wp = {
+        VU_WPM_TEXT | VU_WPM_CTLDATA, sizeof tb, (uint32_t)(uintptr_t)tb, 0, 0, sizeof ctl,
+        (uint32_t)(uintptr_t)ctl};
+    EXPECT_EQ(VuSendMessage(h, VM_QUERYPARAMS, (uint32_t)(uintptr_t)&wp, 0), 1);
+    EXPECT_EQ(std::string(tb), "ab");  // three bytes of room, no half character
+    EXPECT_EQ(wp.ctlDataLength, 12u);
+    EXPECT_EQ(ctl[1], 32);
+    EXPECT_EQ(ctl[2], 1);
+    EXPECT_EQ(ctl[3], 2);
 }
 
 TEST_F(Entry, LoweringTheLimitCutsTheTextWhole) {
