@@ -101,8 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     // The old text with the selection replaced by a prefix
                     // of the clipboard's first line.
                     std::string after(d->text, (size_t)d->length);
-                    const std::string line = clip.substr(0, clip.find_first_of(std::string("\r\0", 2)));
-                    FUZZ_CHECK(after.compare(0, (size_t)selStart, before, 0, (size_t)selStart) == 0);
+                    const std::string line =
+                        clip.substr(0, clip.find_first_of(std::string("\r\0", 2)));
+                    FUZZ_CHECK(after.compare(0, (size_t)selStart, before, 0, (size_t)selStart) ==
+                               0);
                     const size_t n = after.size() - (before.size() - (size_t)(selEnd - selStart));
                     FUZZ_CHECK(line.compare(0, n, after, (size_t)selStart, n) == 0);
                 }
