@@ -60,6 +60,16 @@ void CheckField(VuHandle h) {
     FUZZ_CHECK(!CtlEntryIsTrail(d, d->first));
 }
 
+std::string ReadClipboardFile() {
+    std::string s;
+    FILE* f = fopen((g_dir + "/MVU.CLP").c_str(), "rb");
+    if (!f) return s;
+    int c;
+    while ((c = fgetc(f)) != EOF) s += (char)c;
+    fclose(f);
+    return s;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -96,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1:
             case 2: VuSendMessage(h, VM_CHAR, flags | 1u << 16, vk << 16 | ch); break;
             case 3: {
+                // A copy or cut before may have replaced the file's text.
+                const std::string clip = ReadClipboardFile();
                 int32_t ok = VuSendMessage(h, VM_ENTRYPASTE, 0, 0);
                 if (ok && !(d->state & EF_OVERWRITE)) {
                     // The old text with the selection replaced by a prefix

@@ -92,6 +92,20 @@ int32_t CtlEntryPrev(const EntryFieldData* d, int32_t o) {
     return p;
 }
 
+int32_t CtlEntryWholeBytes(const char* bytes, int32_t n) {
+    int32_t i = 0;
+    while (i < n) {
+        if (!VuIsLeadByte((uint8_t)bytes[i])) {
+            i++;
+        } else if (i + 1 < n) {
+            i += 2;
+        } else {
+            return i;
+        }
+    }
+    return n;
+}
+
 int32_t CtlEntryCaret(const EntryFieldData* d) {
     return d->anchor == d->selStart ? d->selEnd : d->selStart;
 }

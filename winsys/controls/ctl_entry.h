@@ -49,6 +49,9 @@ struct EntryField {
 int CtlEntryIsTrail(const EntryFieldData* d, int32_t o);
 int32_t CtlEntryNext(const EntryFieldData* d, int32_t o);
 int32_t CtlEntryPrev(const EntryFieldData* d, int32_t o);
+// The bytes of an insertion without a lead byte left alone at their end,
+// which would pair with the byte behind the insertion.
+int32_t CtlEntryWholeBytes(const char* bytes, int32_t n);
 // The caret: the selection's end away from the anchor.
 int32_t CtlEntryCaret(const EntryFieldData* d);
 int CtlEntryHasFocus(VuHandle window);

@@ -23,6 +23,7 @@ void CtlEntryCopyIn(EntryField f, const char* text) {
         const char* end = (const char*)memchr(text, 0, (size_t)d->limit + 1);
         int32_t available = end ? (int32_t)(end - text) : d->limit + 1;
         n = WholeChars(text, d->limit < available ? d->limit : available, available);
+        n = CtlEntryWholeBytes(text, n);
         memcpy(d->text, text, (size_t)n);
     }
     d->text[n] = 0;
@@ -37,12 +38,17 @@ void CtlEntryReplaceSelection(EntryField f, const char* bytes, int32_t n) {
     int32_t e = d->selEnd < s ? s : d->selEnd > d->length ? d->length : d->selEnd;
     int32_t room = (e - s) + (d->limit - d->length);
     if (room < 0) room = 0;
-    if (n > room) n = room;
+    if (n > room) n = CtlEntryWholeBytes(bytes, room);
     memmove(d->text + s + n, d->text + e, (size_t)(d->length - e));
     if (n) memcpy(d->text + s, bytes, (size_t)n);
     d->length += n - (e - s);
     d->text[d->length] = 0;
     d->selStart = d->selEnd = d->anchor = s + n;
+    // The first visible offset stays inside the text and on a character's
+    // first byte, also when no scrolling to the caret follows (without the
+    // focus).
+    if (d->first > d->length) d->first = d->length;
+    if (CtlEntryIsTrail(d, d->first)) d->first--;
 }
 
 void CtlEntryOverwriteHighlight(EntryField f) {
@@ -158,7 +164,8 @@ int32_t CtlEntryPaste(EntryField f) {
         return 0;
     }
     // The first line, taken whole characters at a time; a line end behind a
-    // lead byte still ends it.
+    // lead byte still ends it, and that lead byte, which would pair with the
+    // character behind the insertion, is left out.
     int32_t n = 0;
     while (clip[n] && clip[n] != '\r') {
         if (VuIsLeadByte((uint8_t)clip[n]) && clip[n + 1] && clip[n + 1] != '\r')
@@ -166,6 +173,7 @@ int32_t CtlEntryPaste(EntryField f) {
         else
             n++;
     }
+    n = CtlEntryWholeBytes(clip, n);
     const bool highlight = (d->state & EF_OVERWRITE) && d->anchor == d->selEnd &&
                            d->selStart < d->selEnd && CtlEntryNext(d, d->selStart) == d->selEnd;
     const int32_t hiEnd = d->selEnd;

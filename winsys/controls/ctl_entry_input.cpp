@@ -162,6 +162,12 @@ bool CharInput(EntryField f, uint32_t flags, uint32_t ch, uint32_t vk, int32_t* 
     }
     const char bytes[2] = {(char)(ch & 0xFF), (char)(ch >> 8)};
     const int32_t n = (ch >> 8) & 0xFF ? 2 : 1;
+    // Half a character would pair with the one behind the caret.
+    if (CtlEntryWholeBytes(bytes, n) != n) {
+        if (grew) d->selEnd--;
+        VuAlarm(VU_HWND_DESKTOP, 0);
+        return true;
+    }
     if (!CtlEntryFits(d, n) && !CtlEntryOverflow(f, n, 0)) {
         if (grew) d->selEnd--;
         return true;

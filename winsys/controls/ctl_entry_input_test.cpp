@@ -42,6 +42,14 @@ TEST_F(EntryInput, TypingInsertsAndTellsTheOwner) {
     EXPECT_EQ(Type(h, 0xA082), 1);
     EXPECT_EQ(Text(h), "ab" + kA + "c");
     EXPECT_EQ(Sel(h), SelOf(4, 4));
+    // Half a character is refused with the alarm: it would pair with the
+    // character behind the caret.
+    VuSendMessage(h, VM_ENTRYSETSEL, SelOf(2, 2), 0);
+    PcClearBeeps();
+    EXPECT_EQ(Type(h, 0x82), 1);
+    EXPECT_EQ(Type(h, 0x8241), 1);
+    EXPECT_EQ(Text(h), "ab" + kA + "c");
+    EXPECT_EQ(Beeps(), 2u);
     // A selection is replaced.
     VuSendMessage(h, VM_ENTRYSETSEL, SelOf(0, 4), 0);
     Type(h, 'z');
@@ -309,15 +317,15 @@ TEST_F(EntryInput, ComposedCharactersFromOtherSenders) {
     EXPECT_EQ(Text(h), "a^b");
     EXPECT_EQ(Sel(h), SelOf(1, 1));
     // The composite character replaces it.
-    VuSendMessage(h, VM_CHAR, KeyP1(0x400 | VU_KC_CHAR), KeyP2(0x83));
+    VuSendMessage(h, VM_CHAR, KeyP1(0x400 | VU_KC_CHAR), KeyP2(0xA2));
     EXPECT_EQ(Text(h),
-              "a\x83"
+              "a\xA2"
               "b");
     EXPECT_EQ(Sel(h), SelOf(2, 2));
     // An invalid composition deletes the byte after the caret and beeps.
     PcClearBeeps();
     VuSendMessage(h, VM_CHAR, KeyP1(0x800 | VU_KC_CHAR), KeyP2('z'));
-    EXPECT_EQ(Text(h), "a\x83");
+    EXPECT_EQ(Text(h), "a\xA2");
     EXPECT_EQ(Beeps(), 1u);
 }
 

@@ -64,6 +64,8 @@ TEST_F(Entry, WithoutControlDataTheLimitIs32AndTheTextIsCutWhole) {
     std::string split = std::string(31, 'y') + kA + "zzzz";
     VuHandle g = Field(split.c_str());
     EXPECT_EQ(Text(g), std::string(31, 'y'));
+    // A lead byte alone at the end is no character.
+    EXPECT_EQ(Text(Field("ab\x82")), "ab");
     // One that ends at byte 32 does.
     std::string fits = std::string(30, 'y') + kA + "zzzz";
     VuHandle k = Field(fits.c_str());
@@ -217,10 +219,10 @@ TEST_F(Entry, PasteTakesTheFirstLineWholeCharactersAtATime) {
     } cases[] = {
         {std::string("one\r\ntwo\r\nthree\0", 16), "one"},
         {std::string("x") + kA + "\r\ny" + '\0', "x" + kA},
-        // A line end behind a lead byte still ends the line; the lead byte
-        // is taken.
-        {std::string("x\x82\ry") + '\0', "x\x82"},
-        {std::string("ab\x82") + '\0', "ab\x82"},
+        // A line end behind a lead byte still ends the line; the lone lead
+        // byte is no character and stays out.
+        {std::string("x\x82\ry") + '\0', "x"},
+        {std::string("ab\x82") + '\0', "ab"},
         {std::string("\0", 1), ""},
     };
     for (const Case& k : cases) {
@@ -231,6 +233,14 @@ TEST_F(Entry, PasteTakesTheFirstLineWholeCharactersAtATime) {
         EXPECT_EQ(Text(h), k.pasted);
         VuDestroyWindow(h);
     }
+    // Pasted in front of a character, a lone lead byte would have paired
+    // with it and left the caret inside the pair.
+    PutHostFile("MVU.CLP", std::string("\x82\r\0", 3));
+    VuHandle b = Field("b");
+    VuSendMessage(b, VM_ENTRYSETSEL, 0, 0);
+    EXPECT_EQ(VuSendMessage(b, VM_ENTRYPASTE, 0, 0), 1);
+    EXPECT_EQ(Text(b), "b");
+    EXPECT_EQ(Sel(b), SelOf(0, 0));
     // No clipboard file: nothing to paste.
     remove((std::string(PcTestDrivePath(2)) + "/MVU.CLP").c_str());
     VuHandle h = Field("a");
@@ -365,4 +375,22 @@ TEST_F(Entry, DestroyFreesTheRecord) {
     EXPECT_NE(VuQueryWindowPointer(h, VU_QWP_DATA), nullptr);
     EXPECT_EQ(VuDestroyWindow(h), 1);
     EXPECT_EQ(VuWindowOf(h), nullptr);
+}
+
+TEST_F(Entry, TheFirstVisibleOffsetFollowsChangesMadeWithoutTheFocus) {
+    // Cleared: the first visible offset would lie beyond the text.
+    VuHandle h = Field("abcdefgh", ENTRYS_AUTOSCROLL);
+    EXPECT_EQ(VuSendMessage(h, VM_ENTRYSETFIRSTCHAR, 5, 0), 1);
+    VuSendMessage(h, VM_ENTRYSETSEL, 0xFFFF0000u, 0);
+    EXPECT_EQ(VuSendMessage(h, VM_ENTRYCLEAR, 0, 0), 1);
+    EXPECT_EQ(VuSendMessage(h, VM_ENTRYQUERYFIRSTCHAR, 0, 0), 0);
+    // A byte pasted in front would leave it on a second byte.
+    const std::string text = kA + "bc";
+    VuHandle g = Field(text.c_str(), ENTRYS_AUTOSCROLL);
+    EXPECT_EQ(VuSendMessage(g, VM_ENTRYSETFIRSTCHAR, 2, 0), 1);
+    PutHostFile("MVU.CLP", std::string("x\0", 2));
+    VuSendMessage(g, VM_ENTRYSETSEL, 0, 0);
+    EXPECT_EQ(VuSendMessage(g, VM_ENTRYPASTE, 0, 0), 1);
+    EXPECT_EQ(Text(g), "x" + text);
+    EXPECT_EQ(VuSendMessage(g, VM_ENTRYQUERYFIRSTCHAR, 0, 0), 1);
 }
