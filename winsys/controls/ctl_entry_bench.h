@@ -19,6 +19,12 @@
 #include "vu_profile.h"
 #include "vu_test_spine.h"
 
+// A packed record's field by value, for the assertions that take references.
+template <class T>
+T V(T v) {
+    return v;
+}
+
 struct Notice {
     uint32_t code;
     VuHandle field;

@@ -150,7 +150,7 @@ TEST_F(EntryInput, ShiftFromAnOverwriteHighlightKeepsOneCharacter) {
     EXPECT_EQ(Sel(h), SelOf(3, 4));
     Key(h, VU_VK_LEFT, VU_KC_SHIFT);
     EXPECT_EQ(Sel(h), SelOf(2, 4));
-    EXPECT_EQ(Data(h)->anchor, 4);
+    EXPECT_EQ(V(Data(h)->anchor), 4);
 }
 
 TEST_F(EntryInput, OverwriteTypingReplacesAndBackspaceDeletesBehind) {
@@ -357,18 +357,18 @@ TEST_F(EntryInput, FocusMakesTheCaretAndLosingItDestroysIt) {
     EXPECT_EQ(Codes(), std::vector<uint32_t>{ENTRYN_SETFOCUS});
     CursorInfo ci = {};
     ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
-    EXPECT_EQ(ci.window, h);
-    EXPECT_EQ(ci.x, 3 + Width(h, "ab"));
-    EXPECT_EQ(ci.y, 3);
-    EXPECT_EQ(ci.cy, std::min<int32_t>(20, Data(h)->caretHeight));
-    EXPECT_GT(Data(h)->caretHeight, 0);
+    EXPECT_EQ(V(ci.window), h);
+    EXPECT_EQ(V(ci.x), 3 + Width(h, "ab"));
+    EXPECT_EQ(V(ci.y), 3);
+    EXPECT_EQ(V(ci.cy), std::min<int32_t>(20, V(Data(h)->caretHeight)));
+    EXPECT_GT(V(Data(h)->caretHeight), 0);
     EXPECT_NE(ci.flags & VU_CURSOR_BLINK, 0u);
-    EXPECT_EQ(ci.clip.left, 3);
-    EXPECT_EQ(ci.clip.right, 126 - 3);  // the margin grew the window by 6
+    EXPECT_EQ(V(ci.clip.left), 3);
+    EXPECT_EQ(V(ci.clip.right), 126 - 3);  // the margin grew the window by 6
     // A key movement moves it.
     Key(h, VU_VK_HOME);
     ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
-    EXPECT_EQ(ci.x, 3);
+    EXPECT_EQ(V(ci.x), 3);
     // The caret blinks on the text cursor's timer.
     const std::vector<uint8_t> before = g_test_display.fb;
     EXPECT_EQ(Tick(500), std::vector<uint32_t>{VU_CURSOR_TIMER});
@@ -379,7 +379,7 @@ TEST_F(EntryInput, FocusMakesTheCaretAndLosingItDestroysIt) {
     VuSetFocus(VU_HWND_DESKTOP, other);
     EXPECT_EQ(Codes(), (std::vector<uint32_t>{ENTRYN_KILLFOCUS, ENTRYN_SETFOCUS}));
     ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
-    EXPECT_EQ(ci.window, other);
+    EXPECT_EQ(V(ci.window), other);
 }
 
 TEST_F(EntryInput, TheSelectionIsHighlightedOnlyWithTheFocus) {
@@ -431,8 +431,8 @@ TEST_F(EntryInput, TypingPastTheRightEdgeScrollsAndHomeScrollsBack) {
     // The caret stays inside the field.
     CursorInfo ci = {};
     ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
-    EXPECT_GE(ci.x, 0);
-    EXPECT_LE(ci.x, 60);
+    EXPECT_GE(V(ci.x), 0);
+    EXPECT_LE(V(ci.x), 60);
     Key(h, VU_VK_HOME);
     EXPECT_EQ(VuSendMessage(h, VM_ENTRYQUERYFIRSTCHAR, 0, 0), 0);
     // Without auto-scroll the first character stays the first one.
@@ -464,17 +464,17 @@ TEST_F(EntryInput, ARightAlignedFieldSwitchesToScrolledDisplay) {
     EXPECT_NE(Data(h)->state & EF_ALIGNED, 0u);
     CursorInfo ci = {};
     ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
-    EXPECT_EQ(ci.x, 60);  // flush right, the caret behind the text
+    EXPECT_EQ(V(ci.x), 60);  // flush right, the caret behind the text
     // Typing past the right edge keeps the end of the text in view.
     TypeText(h, std::string(30, 'w'));
     ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
-    EXPECT_EQ(ci.x, 60);
+    EXPECT_EQ(V(ci.x), 60);
     // The caret leaving the field switches to scrolled display from the start.
     Key(h, VU_VK_HOME);
     EXPECT_EQ(Data(h)->state & EF_ALIGNED, 0u);
     EXPECT_EQ(VuSendMessage(h, VM_ENTRYQUERYFIRSTCHAR, 0, 0), 0);
     ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
-    EXPECT_EQ(ci.x, 0);
+    EXPECT_EQ(V(ci.x), 0);
     const uint8_t ink = (uint8_t)g_vu.sysColourIndex[17 - 10];
     int inkNearLeft = 0;
     for (int32_t y = 10; y < 30; y++)
@@ -489,7 +489,7 @@ TEST_F(EntryInput, DraggingOutsideScrollsOnTheVirtualClock) {
     std::string text(60, 'n');
     VuHandle h = Field(text.c_str(), ENTRYS_AUTOSCROLL, 80, nullptr, 7, 10, 10);
     VuSendMessage(h, VM_ENTRYSETFIRSTCHAR, 0, 0);
-    const int32_t avgw = Data(h)->avgWidth;
+    const int32_t avgw = V(Data(h)->avgWidth);
     ASSERT_GT(avgw, 0);
     VuSendMessage(h, VM_MOUSE1DOWN, MouseP1(1, 5), 0);
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), h);
@@ -514,7 +514,7 @@ TEST_F(EntryInput, DraggingOutsideScrollsOnTheVirtualClock) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), EF_TIMER), ids.end());
     EXPECT_EQ(VuSendMessage(h, VM_ENTRYQUERYFIRSTCHAR, 0, 0), 2 * step);
     // The selection reaches the right edge's offset.
-    EXPECT_EQ(Data(h)->anchor, 0);
+    EXPECT_EQ(V(Data(h)->anchor), 0);
     EXPECT_GT((int32_t)(Sel(h) >> 16), 2 * step);
     // Back inside: the timer stops.
     PointerAt(10 + 20, 15);

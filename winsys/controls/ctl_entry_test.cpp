@@ -57,7 +57,7 @@ TEST_F(Entry, CreationRefusesTheReservedStylesAndAlignmentThree) {
 TEST_F(Entry, WithoutControlDataTheLimitIs32AndTheTextIsCutWhole) {
     const std::string forty(40, 'x');
     VuHandle h = Field(forty.c_str());
-    EXPECT_EQ(Data(h)->limit, 32);
+    EXPECT_EQ(V(Data(h)->limit), 32);
     EXPECT_EQ(Text(h), std::string(32, 'x'));
     EXPECT_EQ(Sel(h), SelOf(32, 32));
     // A double-byte character over bytes 31 and 32 does not fit at all.
@@ -75,7 +75,7 @@ TEST_F(Entry, WithoutControlDataTheLimitIs32AndTheTextIsCutWhole) {
 TEST_F(Entry, ControlDataGivesTheLimitAndTheSelection) {
     EntryCtlData ctl = {8, 10, 1, 3};
     VuHandle h = Field("abcdef", 0, 120, &ctl);
-    EXPECT_EQ(Data(h)->limit, 10);
+    EXPECT_EQ(V(Data(h)->limit), 10);
     EXPECT_EQ(Sel(h), SelOf(1, 3));
     // A first offset not below the last one leaves the caret at the end.
     EntryCtlData flat = {8, 10, 3, 3};
@@ -162,7 +162,7 @@ TEST_F(Entry, FirstCharacterReadOnlyAndOtherMessages) {
         (uint32_t)(uintptr_t)ctl};
     EXPECT_EQ(VuSendMessage(h, VM_QUERYPARAMS, (uint32_t)(uintptr_t)&wp, 0), 1);
     EXPECT_EQ(std::string(tb), "ab");  // three bytes of room, no half character
-    EXPECT_EQ(wp.ctlDataLength, 12u);
+    EXPECT_EQ(V(wp.ctlDataLength), 12u);
     EXPECT_EQ(ctl[1], 32);
     EXPECT_EQ(ctl[2], 1);
     EXPECT_EQ(ctl[3], 2);
@@ -267,7 +267,7 @@ TEST_F(Entry, APasteBeyondTheLimitAsksTheOwner) {
     OverflowRaise() = 20;
     EXPECT_EQ(VuSendMessage(h, VM_ENTRYPASTE, 0, 0), 1);
     EXPECT_EQ(Text(h), "abc12345");
-    EXPECT_EQ(Data(h)->limit, 20);
+    EXPECT_EQ(V(Data(h)->limit), 20);
     // A paste that fits replaces the selection without asking.
     Notices().clear();
     VuSendMessage(h, VM_ENTRYSETSEL, SelOf(0, 3), 0);
@@ -297,8 +297,8 @@ TEST_F(Entry, PaintDrawsTheTextTheBorderAndTheColours) {
     VuHandle h = Field("Hi", ENTRYS_MARGIN, 60, nullptr, 7, 20, 20, 20);
     // The margin moved the window out by 3 border widths and grew it by 6.
     WindowRec* w = VuWindowOf(h);
-    EXPECT_EQ(w->x, 17);
-    EXPECT_EQ(w->cx, 66);
+    EXPECT_EQ(V(w->x), 17);
+    EXPECT_EQ(V(w->cx), 66);
     const uint8_t back = (uint8_t)g_vu.sysColourIndex[47 - 10];
     const uint8_t ink = (uint8_t)g_vu.sysColourIndex[17 - 10];
     const uint8_t border = (uint8_t)g_vu.sysColourIndex[19 - 10];
