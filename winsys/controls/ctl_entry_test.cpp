@@ -322,8 +322,9 @@ TEST_F(Entry, PaintDrawsTheTextTheBorderAndTheColours) {
     EXPECT_GT(inkInside, 0);
     EXPECT_EQ(inkOutside, 0);
     // Read-only text and disabled text have their own colours.
-    VuHandle ro = Field("Hi", ENTRYS_READONLY, 60, nullptr, 8, 100, 60, 20);
+    Field("Hi", ENTRYS_READONLY, 60, nullptr, 8, 100, 60, 20);
     const uint8_t roInk = (uint8_t)g_vu.sysColourIndex[27 - 10];
+    ASSERT_NE(roInk, ink);
     int roCount = 0;
     for (int32_t y = 60; y < 80; y++)
         for (int32_t x = 100; x < 160; x++) roCount += g_test_display.At(x, y) == roInk;
