@@ -321,10 +321,12 @@ TEST_F(Entry, PaintDrawsTheTextTheBorderAndTheColours) {
         }
     EXPECT_GT(inkInside, 0);
     EXPECT_EQ(inkOutside, 0);
-    // Read-only text and disabled text have their own colours.
+    // Read-only text and disabled text have their own colours. (The
+    // default colours make both texts black: the read-only one gets its own.)
+    ASSERT_NE(back, 0x30);
+    g_vu.sysColourIndex[27 - 10] = 0x30;
+    const uint8_t roInk = 0x30;
     Field("Hi", ENTRYS_READONLY, 60, nullptr, 8, 100, 60, 20);
-    const uint8_t roInk = (uint8_t)g_vu.sysColourIndex[27 - 10];
-    ASSERT_NE(roInk, ink);
     int roCount = 0;
     for (int32_t y = 60; y < 80; y++)
         for (int32_t x = 100; x < 160; x++) roCount += g_test_display.At(x, y) == roInk;
