@@ -333,19 +333,26 @@ TEST_F(EntryInput, AutoTabMovesTheFocusWhenTheLimitIsReached) {
 #if !__has_include("vu_dialog.h")
     GTEST_SKIP() << "no dialog navigation in this build";
 #else
-    VuHandle parent = owner;
-    (void)parent;
+    // Two tab stops in the owner, the second below the first.
     EntryCtlData ctl = {8, 3, 0, 0};
+    const uint32_t tabStop = 0x20000;
     VuHandle first =
-        VuCreateWindow(1, VuClassId(6), "", VU_STYLE_VISIBLE | ENTRYS_AUTOTAB | 0x20000, 0, 0, 60,
-                       20, owner, VU_HWND_BOTTOM, 1, &ctl, nullptr);
-    VuHandle second = VuCreateWindow(1, VuClassId(6), "", VU_STYLE_VISIBLE | 0x20000, 0, 30, 60, 20,
-                                     owner, VU_HWND_BOTTOM, 2, nullptr, nullptr);
+        VuCreateWindow(owner, VuClassId(6), "", VU_STYLE_VISIBLE | ENTRYS_AUTOTAB | tabStop, 0, 0,
+                       60, 20, owner, VU_HWND_BOTTOM, 1, &ctl, nullptr);
+    VuHandle second = VuCreateWindow(owner, VuClassId(6), "", VU_STYLE_VISIBLE | tabStop, 0, 30, 60,
+                                     20, owner, VU_HWND_BOTTOM, 2, nullptr, nullptr);
     VuSetFocus(VU_HWND_DESKTOP, first);
     TypeText(first, "ab");
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), first);
     Type(first, 'c');
+    EXPECT_EQ(Text(first), "abc");
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), second);
+    // Typing into the middle up to the limit moves nothing.
+    VuSetFocus(VU_HWND_DESKTOP, first);
+    Key(first, VU_VK_BACKSPACE);
+    Key(first, VU_VK_HOME);
+    Type(first, 'z');
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), first);
 #endif
 }
 
