@@ -336,9 +336,9 @@ TEST_F(EntryInput, AutoTabMovesTheFocusWhenTheLimitIsReached) {
     // Two tab stops in the owner, the second below the first.
     EntryCtlData ctl = {8, 3, 0, 0};
     const uint32_t tabStop = 0x20000;
-    VuHandle first =
-        VuCreateWindow(owner, VuClassId(6), "", VU_STYLE_VISIBLE | ENTRYS_AUTOTAB | tabStop, 0, 0,
-                       60, 20, owner, VU_HWND_BOTTOM, 1, &ctl, nullptr);
+    VuHandle first = VuCreateWindow(owner, VuClassId(6), "",
+                                    (uint32_t)VU_STYLE_VISIBLE | ENTRYS_AUTOTAB | tabStop, 0, 0, 60,
+                                    20, owner, VU_HWND_BOTTOM, 1, &ctl, nullptr);
     VuHandle second = VuCreateWindow(owner, VuClassId(6), "", VU_STYLE_VISIBLE | tabStop, 0, 30, 60,
                                      20, owner, VU_HWND_BOTTOM, 2, nullptr, nullptr);
     VuSetFocus(VU_HWND_DESKTOP, first);
