@@ -26,9 +26,11 @@ T V(T v) {
 }
 
 struct Notice {
-    uint32_t code;
+    uint32_t code, id;
     VuHandle field;
-    bool operator==(const Notice& o) const { return code == o.code && field == o.field; }
+    bool operator==(const Notice& o) const {
+        return code == o.code && id == o.id && field == o.field;
+    }
 };
 
 inline std::vector<Notice>& Notices() {
@@ -66,7 +68,7 @@ inline int32_t OwnerProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     }
     if (msg == VM_CHAINQUERY) return (int32_t)VuQueryChainWindow(w, p1 & 0xFFFF, p2);
     if (msg == VM_CONTROLNOTIFY) {
-        Notices().push_back({p1 >> 16, p2});
+        Notices().push_back({p1 >> 16, p1 & 0xFFFF, p2});
         if (p1 >> 16 == ENTRYN_OVERFLOW) {
             if (OverflowRaise())
                 VuSendMessage(p2, VM_ENTRYSETTEXTLIMIT, (uint32_t)OverflowRaise(), 0);

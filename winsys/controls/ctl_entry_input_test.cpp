@@ -579,3 +579,18 @@ TEST_F(EntryInput, MouseOffsetsNeverSplitADoubleByteCharacter) {
         EXPECT_LE(c, (int32_t)text.size());
     }
 }
+
+TEST_F(EntryInput, WithoutAnOwnerNothingIsToldAndOverflowSoundsTheAlarm) {
+    EntryCtlData ctl = {8, 2, 0, 0};
+    VuHandle h = VuCreateWindow(owner, VuClassId(6), "", VU_STYLE_VISIBLE, 0, 0, 60, 20, 0,
+                                VU_HWND_TOP, 3, &ctl, nullptr);
+    VuSetFocus(VU_HWND_DESKTOP, h);
+    Notices().clear();
+    PcClearBeeps();
+    TypeText(h, "xyz");
+    EXPECT_EQ(Text(h), "xy");
+    EXPECT_EQ(Beeps(), 1u);
+    EXPECT_TRUE(Notices().empty());
+    // Keys it leaves alone go nowhere either.
+    EXPECT_EQ(Key(h, VU_VK_UP), 0);
+}

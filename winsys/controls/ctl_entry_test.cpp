@@ -88,7 +88,8 @@ TEST_F(Entry, ChangedIsAnsweredOnceAfterEachChange) {
     EXPECT_EQ(VuSendMessage(h, VM_ENTRYQUERYCHANGED, 0, 0), 0);
     VuSetWindowText(h, "new");
     EXPECT_EQ(Text(h), "new");
-    EXPECT_EQ(Codes(), std::vector<uint32_t>{ENTRYN_CHANGE});
+    // To the owner: the code over the field's id, and the field.
+    EXPECT_EQ(Notices(), (std::vector<Notice>{{ENTRYN_CHANGE, 7, h}}));
     EXPECT_EQ(VuSendMessage(h, VM_ENTRYQUERYCHANGED, 0, 0), 1);
     EXPECT_EQ(VuSendMessage(h, VM_ENTRYQUERYCHANGED, 0, 0), 0);
 }
