@@ -4,6 +4,7 @@
 // registered, and an owner that records the field's notifications.
 #pragma once
 #include <gtest/gtest.h>
+#include <pc/dosrt.h>
 #include <pc/pc.h>
 #include <pc/pctest.h>
 
@@ -99,10 +100,10 @@ struct EntryBench : ::testing::Test {
         cfg.drives[3] = NIMBRO_FONT_DIR;
         pc = std::make_unique<PcTestMachine>(&cfg);
         ASSERT_TRUE(pc->ok);
-        FILE* f = fopen((std::string(PcTestDrivePath(2)) + "/MICROVU.INI").c_str(), "wb");
+        DOS_FILE* f = dos_fopen("C:\\MICROVU.INI", "wb");
         ASSERT_NE(f, nullptr);
-        fputs("[VU_ControlPanel]\r\nFontPath=D:\\\r\nCodePage=932\r\n", f);
-        fclose(f);
+        dos_fputs("[VU_ControlPanel]\r\nFontPath=D:\\\r\nCodePage=932\r\n", f);
+        dos_fclose(f);
         spine = std::make_unique<BareSpine>();
         VuWireLayers();
         ASSERT_EQ(VuOpenUserProfile(), 1);
@@ -214,12 +215,12 @@ struct EntryBench : ::testing::Test {
     }
     // The clipboard file's bytes on drive C.
     static std::string HostFileText() {
-        FILE* f = fopen((std::string(PcTestDrivePath(2)) + "/MVU.CLP").c_str(), "rb");
+        DOS_FILE* f = dos_fopen("C:\\MVU.CLP", "rb");
         if (!f) return "<none>";
         std::string s;
         int c;
-        while ((c = fgetc(f)) != EOF) s += (char)c;
-        fclose(f);
+        while ((c = dos_fgetc(f)) != -1) s += (char)c;
+        dos_fclose(f);
         return s;
     }
     static size_t Beeps() { return PcGetBeeps(nullptr, 0); }
