@@ -45,9 +45,8 @@ void BringUp() {
 }
 
 uint32_t U16(const std::string& s) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 2 && i < s.size(); i++) v |= (uint32_t)(uint8_t)s[i] << (8 * i);
-    return v;
+    const uint8_t* p = (const uint8_t*)s.data();
+    return FuzzTake(p, p + s.size(), 2);
 }
 
 void CheckField(VuHandle h) {
