@@ -23,13 +23,10 @@ int32_t SysValue(int32_t i) { return VuQuerySysValue(g_vu.anchor, i); }
 
 void CaretPoint(EntryField f, int32_t* x, int32_t* y) {
     *x = 0;
-    {
-        PresSpace* ps = VuGetPresSpace(f.window);
-        if (ps) {
-            int32_t c = CtlEntryCaret(f.d);
-            *x = CtlEntryXOf(f, ps, c > 0 ? c : 0);
-            VuReleasePresSpace(ps);
-        }
+    if (PresSpace* ps = VuGetPresSpace(f.window)) {
+        const int32_t c = CtlEntryCaret(f.d);
+        *x = CtlEntryXOf(f, ps, c > 0 ? c : 0);
+        VuReleasePresSpace(ps);
     }
     *y = (f.d->style & ENTRYS_MARGIN) ? 3 * g_vu.metrics.sysValues[1] : 0;
 }
