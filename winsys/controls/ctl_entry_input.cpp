@@ -2,10 +2,7 @@
 // the focus, and selecting with the mouse with scrolling while the pointer
 // is dragged outside the text.
 #include "ctl_entry.h"
-#if __has_include("vu_dialog.h")
 #include "vu_dialog.h"
-#define CTL_ENTRY_HAS_DIALOGS 1
-#endif
 
 namespace {
 
@@ -125,13 +122,10 @@ bool VirtualKey(EntryField f, uint32_t flags, uint32_t vk) {
     return false;
 }
 
+// The focus goes on to the next tab stop of the field's parent.
 void AutoTab(EntryField f) {
-#ifdef CTL_ENTRY_HAS_DIALOGS
-    VuSetFocus(VU_HWND_DESKTOP,
-               VuEnumDialogItem(VuQueryWindow(f.window, VU_QW_PARENT), f.window, 2));
-#else
-    (void)f;
-#endif
+    VuSetFocus(VU_HWND_DESKTOP, VuEnumDialogItem(VuQueryWindow(f.window, VU_QW_PARENT), f.window,
+                                                 VU_EDI_NEXTTABITEM));
 }
 
 // Typed characters; false when the key is not the field's.

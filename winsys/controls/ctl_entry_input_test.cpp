@@ -1,6 +1,7 @@
 // The entry field's keys, insert and overwrite mode, caret, focus,
 // scrolling and mouse selection on a test PC with the build's fonts.
 #include "ctl_entry_bench.h"
+#include "vu_dialog.h"
 
 namespace {
 
@@ -330,12 +331,9 @@ TEST_F(EntryInput, ComposedCharactersFromOtherSenders) {
 }
 
 TEST_F(EntryInput, AutoTabMovesTheFocusWhenTheLimitIsReached) {
-#if !__has_include("vu_dialog.h")
-    GTEST_SKIP() << "no dialog navigation in this build";
-#else
     // Two tab stops in the owner, the second below the first.
     EntryCtlData ctl = {8, 3, 0, 0};
-    const uint32_t tabStop = 0x20000;
+    const uint32_t tabStop = VU_STYLE_TABSTOP;
     VuHandle first = VuCreateWindow(owner, VuClassId(6), "",
                                     (uint32_t)VU_STYLE_VISIBLE | ENTRYS_AUTOTAB | tabStop, 0, 0, 60,
                                     20, owner, VU_HWND_BOTTOM, 1, &ctl, nullptr);
@@ -353,7 +351,6 @@ TEST_F(EntryInput, AutoTabMovesTheFocusWhenTheLimitIsReached) {
     Key(first, VU_VK_HOME);
     Type(first, 'z');
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), first);
-#endif
 }
 
 TEST_F(EntryInput, FocusMakesTheCaretAndLosingItDestroysIt) {
