@@ -591,3 +591,17 @@ TEST_F(EntryInput, WithoutAnOwnerNothingIsToldAndOverflowSoundsTheAlarm) {
     // Keys it leaves alone go nowhere either.
     EXPECT_EQ(Key(h, VU_VK_UP), 0);
 }
+
+TEST_F(EntryInput, ASizeChangeMakesTheCaretAgain) {
+    VuHandle h = Field("abc", 0, 120, nullptr, 7, 10, 10, 6);
+    VuSetFocus(VU_HWND_DESKTOP, h);
+    const int32_t tall = V(Data(h)->caretHeight);
+    ASSERT_GT(tall, 6);
+    CursorInfo ci = {};
+    ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
+    EXPECT_EQ(V(ci.cy), 6);  // no taller than the field
+    VuSetWindowPos(h, 0, 0, 0, 120, 40, VU_POS_SIZE);
+    ASSERT_EQ(VuQueryCursorInfo(nullptr, &ci), 1);
+    EXPECT_EQ(V(ci.cy), tall);
+    EXPECT_EQ(V(ci.clip.top), 40);
+}
