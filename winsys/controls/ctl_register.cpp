@@ -13,7 +13,9 @@ struct SystemClass {
 };
 
 constexpr SystemClass kClasses[] = {
+    {1, CtlFrameProc, 0x12000039, VU_FRAME_WINDOW_BYTES},
     {6, CtlEntryFieldProc, 0x0A000014, 8},
+    {9, CtlTitleBarProc, 0x0A00001C, 8},
 };
 
 }  // namespace
