@@ -38,7 +38,9 @@ void BringUp() {
     g_vu.sysValues[59] = 1;
     VuRegisterClass(&g_anchor, VuClassId(32765), VuDefWindowProc, VU_CLASS_SYSTEM, 0);
     VuRegisterClass(&g_anchor, VuClassId(32766), VuDesktopProc, VU_CLASS_SYSTEM, 0);
-    CtlRegisterClasses();
+    // The entry field's class alone: the class records link through packed
+    // fields that the leak checker cannot follow.
+    VuRegisterClass(&g_anchor, VuClassId(6), CtlEntryFieldProc, 0x0A000014, 8);
     VuCreateWindow(0, VuClassId(32765), 0, 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 0, 0, 0);
     VuCreateWindow(0, VuClassId(32766), 0, VU_STYLE_VISIBLE, 0, 0, 640, 480, 0, VU_HWND_TOP, 0, 0,
                    0);
