@@ -394,6 +394,13 @@ SpinData* CtlSpinDataOf(VuHandle spin) {
     return (SpinData*)(uintptr_t)VuQueryWindowWord32(spin, SPIN_WORD);
 }
 
+void CtlSpinFreeImages(void) {
+    for (BitmapRec*& b : g_images) {
+        if (b) GfxDeleteBitmap(b);
+        b = nullptr;
+    }
+}
+
 BitmapRec* CtlSpinImage(int which) { return which >= 0 && which < 4 ? g_images[which] : nullptr; }
 
 int32_t CtlSpinButtonProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {

@@ -102,3 +102,5 @@ int32_t CtlSpinLookup(const SpinData* d, const char* text, int prefix);
 void CtlSpinSortIndex(const char* const* items, uint32_t count, uint32_t* index);
 // The spin button's arrow images (0..3), loaded once.
 BitmapRec* CtlSpinImage(int which);
+// Frees the arrow images at shut-down; the next spin button loads them again.
+void CtlSpinFreeImages(void);

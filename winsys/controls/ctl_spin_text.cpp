@@ -69,9 +69,12 @@ int32_t CtlSpinParse(const char* text, int* whole) {
     uint32_t value = 0;
     for (int taken = 0; taken < 10 && *s >= '0' && *s <= '9'; taken++, s++)
         value = value * 10 + (uint32_t)(*s - '0');
-    if (value > 0x7FFFFFFFu) value = 0x7FFFFFFFu;
+    // A negative number reaches one further than a positive one, so that
+    // the text of the lowest value reads back as that value.
+    uint32_t most = negative ? 0x80000000u : 0x7FFFFFFFu;
+    if (value > most) value = most;
     *whole = *s == 0 && text[0] != 0;
-    return negative ? -(int32_t)value : (int32_t)value;
+    return negative ? (int32_t)(0u - value) : (int32_t)value;
 }
 
 void CtlSpinSortIndex(const char* const* items, uint32_t count, uint32_t* index) {
