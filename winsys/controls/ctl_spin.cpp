@@ -209,8 +209,8 @@ void Paint(VuHandle spin, SpinData* d) {
         VuSetWindowPos(spin, 0, 0, 0, w->cx, w->cy, VU_POS_SIZE);
     }
     if (d->arrows && (entry = VuWindowOf(d->entry)) != nullptr)
-        VuSetWindowPos(d->arrows, 3, entry->cx, 0,
-                       VuQuerySysValue(g_vu.anchor, kArrowWidthValue), entry->cy, 3);
+        VuSetWindowPos(d->arrows, 3, entry->cx, 0, VuQuerySysValue(g_vu.anchor, kArrowWidthValue),
+                       entry->cy, 3);
     PresSpace* ps = VuBeginPaint(spin, nullptr, nullptr);
     VuEndPaint(ps);
 }
@@ -442,8 +442,7 @@ int32_t CtlSpinButtonProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
         case VM_SPINUP: return Step(w, d, p1, 1);
         case VM_SPINDOWN: return Step(w, d, p1, 0);
         case VM_SPINQUERYVALUE: return QueryValue(w, d, (void*)(uintptr_t)p1, p2);
-        case VM_SPINSETARRAY:
-            return SetArray(w, d, (const char* const*)(uintptr_t)p1, p2 & 0xFFFF);
+        case VM_SPINSETARRAY: return SetArray(w, d, (const char* const*)(uintptr_t)p1, p2 & 0xFFFF);
         case VM_SPINSETLIMITSSHOW: {
             if (!SetLimits(d, (int32_t)p1, (int32_t)p2)) return 0;
             char text[kText] = "";
@@ -486,8 +485,7 @@ int32_t CtlSpinEntryProc(VuHandle entry, uint32_t msg, uint32_t p1, uint32_t p2)
     if ((p1 & VU_KC_KEYUP) && vk == 27)
         VuSendMessage(spin, VM_CONTROLNOTIFY, kEntryId | kEntryChange << 16, entry);
     if (!(style & SPBS_NUMERIC)) return pass();
-    if ((p1 & (VU_KC_CTRL | VU_KC_ALT)) || vk == 8 || vk == 6 || vk == 30 || vk == 5)
-        return pass();
+    if ((p1 & (VU_KC_CTRL | VU_KC_ALT)) || vk == 8 || vk == 6 || vk == 30 || vk == 5) return pass();
     int accept;
     if (p1 & VU_KC_CHAR) {
         uint8_t c = (uint8_t)(p2 & 0xFF);

@@ -125,10 +125,10 @@ void Release(VuHandle arrows, VuHandle parentWindow, SpinData* d) {
     Rect r = {0, 0, w->cx, w->cy};
     if (d->flags & SPIN_UPPRESSED) {
         r = hv.upper;
-        d->flags &= (uint8_t)~(SPIN_UPPRESSED | SPIN_UPDRAWN);
+        d->flags &= (uint8_t) ~(SPIN_UPPRESSED | SPIN_UPDRAWN);
     } else if (d->flags & SPIN_DOWNPRESSED) {
         r = hv.lower;
-        d->flags &= (uint8_t)~(SPIN_DOWNPRESSED | SPIN_DOWNDRAWN);
+        d->flags &= (uint8_t) ~(SPIN_DOWNPRESSED | SPIN_DOWNDRAWN);
     }
     VuStopTimer(g_vu.anchor, arrows, SPIN_ARROW_TIMER);
     VuSetCapture(VU_HWND_DESKTOP, 0);

@@ -199,8 +199,12 @@ TEST_F(Spin, EntryStylesFollowTheSpinButtonsStyle) {
     const struct {
         uint32_t spin, entry;
     } cases[] = {
-        {0, 0xC}, {SPBS_ALIGNRIGHT, 0xE}, {SPBS_ALIGNRIGHT | SPBS_ALIGNCENTRE, 0xD},
-        {SPBS_ALIGNCENTRE, 0xC}, {SPBS_READONLY, 0x2C}, {SPBS_NOBORDER, 0x4},
+        {0, 0xC},
+        {SPBS_ALIGNRIGHT, 0xE},
+        {SPBS_ALIGNRIGHT | SPBS_ALIGNCENTRE, 0xD},
+        {SPBS_ALIGNCENTRE, 0xC},
+        {SPBS_READONLY, 0x2C},
+        {SPBS_NOBORDER, 0x4},
         {SPBS_FASTSPIN, 0x10C},
     };
     uint32_t id = 10;
@@ -297,8 +301,8 @@ std::string Model(int64_t v, bool pad, int width) {
 }
 
 TEST_F(Spin, FormattingWithAndWithoutPadding) {
-    const int32_t values[] = {0, 5, -5, 42, -42, 99999, -99999, 1234567890, INT32_MAX,
-                              INT32_MIN, INT32_MIN + 1, -1};
+    const int32_t values[] = {0,      5,          -5,        42,        -42,           99999,
+                              -99999, 1234567890, INT32_MAX, INT32_MIN, INT32_MIN + 1, -1};
     for (int width : {0, 3, 5, 10, 11})
         for (bool pad : {false, true})
             for (int32_t v : values) {
@@ -318,12 +322,20 @@ TEST_F(Spin, Parsing) {
         int32_t value;
         int whole;
     } cases[] = {
-        {"", 0, 0},           {"0", 0, 1},          {"-", 0, 1},
-        {"007", 7, 1},        {"-12", -12, 1},      {"12a", 12, 0},
-        {"2147483647", INT32_MAX, 1}, {"4294967295", INT32_MAX, 1},
+        {"", 0, 0},
+        {"0", 0, 1},
+        {"-", 0, 1},
+        {"007", 7, 1},
+        {"-12", -12, 1},
+        {"12a", 12, 0},
+        {"2147483647", INT32_MAX, 1},
+        {"4294967295", INT32_MAX, 1},
         {"99999999999", 1410065407, 0},  // ten digits, wrapped; the eleventh ends it
-        {"-2147483648", INT32_MIN, 1}, {"-2147483649", INT32_MIN, 1}, {"-2147483647", -INT32_MAX, 1},
-        {"-0000000000042", -42, 1},     {" 5", 0, 0},
+        {"-2147483648", INT32_MIN, 1},
+        {"-2147483649", INT32_MIN, 1},
+        {"-2147483647", -INT32_MAX, 1},
+        {"-0000000000042", -42, 1},
+        {" 5", 0, 0},
     };
     for (auto& c : cases) {
         int whole = -1;
@@ -395,8 +407,10 @@ TEST_F(Spin, ArrayOfTexts) {
         int32_t answer;
         const char* text;
     } steps[] = {
-        {VM_SPINDOWN, 1, 1, "Wed"},           {VM_SPINUP, 2, 1, "Tue"},
-        {VM_SPINSETCURRENTVALUE, 3, 0, "Tue"}, {VM_SPINSETCURRENTVALUE, 0, 1, "Mon"},
+        {VM_SPINDOWN, 1, 1, "Wed"},
+        {VM_SPINUP, 2, 1, "Tue"},
+        {VM_SPINSETCURRENTVALUE, 3, 0, "Tue"},
+        {VM_SPINSETCURRENTVALUE, 0, 1, "Mon"},
         {VM_SPINUP, 4, 1, "Tue"},
     };
     for (auto& t : steps) {
@@ -681,12 +695,16 @@ TEST_F(SpinMouse, HoldingRepeatsUntilTheRelease) {
     Point p = At(a, 5, 1);
     std::vector<uint32_t> stepTimes;
     uint32_t start = 0;
+    size_t releasedAt = 0;
     OnNotice() = [&](const Notice& n) {
         if (n.code != SPINN_DOWNARROW) return;
         stepTimes.push_back(DosMs());
         // A second after the press the button goes up: only the repeat
         // loop's own polling can bring that release in.
-        if (stepTimes.size() > 1 && DosMs() - start >= 1000) PcTestMouse(p.x, 479 - p.y, 640, 480, 0);
+        if (!releasedAt && stepTimes.size() > 1 && DosMs() - start >= 1000) {
+            PcTestMouse(p.x, 479 - p.y, 640, 480, 0);
+            releasedAt = stepTimes.size();
+        }
     };
     start = DosMs();
     HostMouse(p.x, p.y, 1);
@@ -701,6 +719,9 @@ TEST_F(SpinMouse, HoldingRepeatsUntilTheRelease) {
     start -= 300;  // the delay, counted as passed
     Pump();        // the repeat runs here and ends at the release
     ASSERT_GT(stepTimes.size(), 5u);
+    // The release ends the repeat at the next turn of the loop.
+    EXPECT_EQ(stepTimes.size(), releasedAt);
+    EXPECT_GE(stepTimes.back() - stepTimes[1], 700u - 60u);
     for (size_t i = 2; i < stepTimes.size(); i++)
         EXPECT_GE(stepTimes[i] - stepTimes[i - 1], 25u) << i;
     EXPECT_EQ(Current(s), 50000 - (int32_t)stepTimes.size());
