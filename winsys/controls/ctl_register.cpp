@@ -1,5 +1,26 @@
 // The controls' system window classes, registered at start-up before the
 // input method's class.
+#include "ctl.h"
 #include "ctl_internal.h"
 
-int CtlRegisterClasses(void) { return 1; }
+namespace {
+
+struct SystemClass {
+    uint16_t number;
+    VuWindowProc proc;
+    uint32_t style;
+    uint16_t dataBytes;
+};
+
+constexpr SystemClass kClasses[] = {
+    {7, CtlListBoxProc, 0x2A000014, 8},
+};
+
+}  // namespace
+
+int CtlRegisterClasses(void) {
+    for (const SystemClass& c : kClasses)
+        if (!VuRegisterClass(g_vu.anchor, VuClassId(c.number), c.proc, c.style, c.dataBytes))
+            return 0;
+    return 1;
+}
