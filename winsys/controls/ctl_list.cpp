@@ -179,8 +179,10 @@ int32_t Delete(WindowRec* w, ListBoxData* d, int32_t i) {
     if (i < d->top) {
         d->top--;
     } else if (d->count + 1 - d->top <= d->visible && d->top > 0) {
-        Invalidate(w, Rect{row.left, row.bottom, row.right, w->cy - 2 * bcy});
+        // The class paints synchronously: the rows are drawn at once, from
+        // the new top index.
         d->top--;
+        Invalidate(w, Rect{row.left, row.bottom, row.right, w->cy - 2 * bcy});
     } else {
         Invalidate(w, Rect{row.left, 2 * bcy, row.right, row.top});
     }
@@ -338,9 +340,8 @@ void MetricsChanged(WindowRec* w, ListBoxData* d) {
 }
 
 void DestroyBars(WindowRec* w) {
-    VuHandle b;
-    while ((b = Bar(w, LIST_VSCROLL_ID)) != 0) VuDestroyWindow(b);
-    while ((b = Bar(w, LIST_HSCROLL_ID)) != 0) VuDestroyWindow(b);
+    if (VuHandle v = Bar(w, LIST_VSCROLL_ID)) VuDestroyWindow(v);
+    if (VuHandle hb = Bar(w, LIST_HSCROLL_ID)) VuDestroyWindow(hb);
 }
 
 VuHandle MakeBar(WindowRec* w, ListBoxData* d, uint32_t id, uint32_t style, int32_t x, int32_t y,
