@@ -9,20 +9,6 @@
 #include "gfx_bitmap.h"
 #include "vu_mouse_internal.h"
 
-namespace {
-
-void Put(std::string& s, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; i++) s += (char)(v >> (8 * i));
-}
-
-uint32_t Take(const uint8_t*& p, const uint8_t* end, int bytes) {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes && p < end; i++) v |= (uint32_t)*p++ << (8 * i);
-    return v;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::string res;
@@ -31,20 +17,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         const uint8_t* p = data + 1;
         const uint8_t* end = data + size;
-        uint32_t second = 26 + Take(p, end, 1), bits = Take(p, end, 1);
-        int32_t mw = (int32_t)(Take(p, end, 1) % 48) - 2, mh = (int32_t)(Take(p, end, 1) % 96) - 2;
-        int32_t cw = (int32_t)(Take(p, end, 1) % 48) - 2, ch = (int32_t)(Take(p, end, 1) % 48) - 2;
+        uint32_t second = 26 + FuzzTake(p, end, 1), bits = FuzzTake(p, end, 1);
+        int32_t mw = (int32_t)(FuzzTake(p, end, 1) % 48) - 2,
+                mh = (int32_t)(FuzzTake(p, end, 1) % 96) - 2;
+        int32_t cw = (int32_t)(FuzzTake(p, end, 1) % 48) - 2,
+                ch = (int32_t)(FuzzTake(p, end, 1) % 48) - 2;
         res = "CP";
-        Put(res, second, 4);
-        Put(res, Take(p, end, 2), 2);
-        Put(res, Take(p, end, 2), 2);
-        Put(res, bits, 4);
-        Put(res, 40, 4);
-        Put(res, (uint32_t)mw, 4);
-        Put(res, (uint32_t)mh, 4);
+        FuzzPut(res, second, 4);
+        FuzzPut(res, FuzzTake(p, end, 2), 2);
+        FuzzPut(res, FuzzTake(p, end, 2), 2);
+        FuzzPut(res, bits, 4);
+        FuzzPut(res, 40, 4);
+        FuzzPut(res, (uint32_t)mw, 4);
+        FuzzPut(res, (uint32_t)mh, 4);
         res.resize(second + 26, '\0');
-        Put(res, (uint32_t)cw, 4);
-        Put(res, (uint32_t)ch, 4);
+        FuzzPut(res, (uint32_t)cw, 4);
+        FuzzPut(res, (uint32_t)ch, 4);
         res.append((const char*)p, (size_t)(end - p));
     }
     BitmapRec* ptr = VuPointerFromResource((const uint8_t*)res.data(), (uint32_t)res.size());

@@ -18,6 +18,18 @@
         }                                                                               \
     } while (0)
 
+// Little-endian fields: appended to a record being built, and taken from an
+// input (missing bytes read as 0).
+inline void FuzzPut(std::string& s, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; i++) s += (char)(v >> (8 * i));
+}
+
+inline uint32_t FuzzTake(const uint8_t*& p, const uint8_t* end, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes && p < end; i++) v |= (uint32_t)*p++ << (8 * i);
+    return v;
+}
+
 // An input as fields: the first byte is the separator, the rest is cut at
 // every separator byte. Seeds use "|"; a mutated first byte frees "|" for
 // use inside the fields.

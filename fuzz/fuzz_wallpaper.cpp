@@ -11,20 +11,6 @@
 #include "gfx_dc.h"
 #include "vu_core_internal.h"
 
-namespace {
-
-void Put(std::string& s, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; i++) s += (char)(v >> (8 * i));
-}
-
-uint32_t Take(const uint8_t*& p, const uint8_t* end, int bytes) {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes && p < end; i++) v |= (uint32_t)*p++ << (8 * i);
-    return v;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::string image;
@@ -33,20 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         const uint8_t* p = data + 1;
         const uint8_t* end = data + size;
-        uint32_t fileSize = Take(p, end, 2), offsetDelta = Take(p, end, 1);
-        uint32_t length = 16 + Take(p, end, 1) % 56;
-        int32_t w = (int32_t)(Take(p, end, 1) % 40), h = (int32_t)(Take(p, end, 1) % 40);
+        uint32_t fileSize = FuzzTake(p, end, 2), offsetDelta = FuzzTake(p, end, 1);
+        uint32_t length = 16 + FuzzTake(p, end, 1) % 56;
+        int32_t w = (int32_t)(FuzzTake(p, end, 1) % 40), h = (int32_t)(FuzzTake(p, end, 1) % 40);
         static const uint16_t kBits[] = {1, 4, 8, 24, 0, 2, 16, 32};
-        uint16_t bits = kBits[Take(p, end, 1) % 8];
+        uint16_t bits = kBits[FuzzTake(p, end, 1) % 8];
         image = "BM";
-        Put(image, fileSize, 4);
-        Put(image, 0, 4);
-        Put(image, 14 + length + offsetDelta, 4);
-        Put(image, length, 4);
-        Put(image, (uint32_t)w, 4);
-        Put(image, (uint32_t)h, 4);
-        Put(image, 1, 2);
-        Put(image, bits, 2);
+        FuzzPut(image, fileSize, 4);
+        FuzzPut(image, 0, 4);
+        FuzzPut(image, 14 + length + offsetDelta, 4);
+        FuzzPut(image, length, 4);
+        FuzzPut(image, (uint32_t)w, 4);
+        FuzzPut(image, (uint32_t)h, 4);
+        FuzzPut(image, 1, 2);
+        FuzzPut(image, bits, 2);
         image.append((const char*)p, (size_t)(end - p));
     }
     DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_MEMORY, 0, 0, nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vu_resource.h"
+#include "vu_test_res.h"
 #include "vu_test_spine.h"
 
 namespace {
@@ -189,23 +190,6 @@ TEST(Accelerators, HelpGoesToTheActiveWindowAndBadCallsAnswer0) {
 
 // ---- on a test PC ----
 
-void Put16(std::string& s, uint16_t v) {
-    s += (char)(v & 0xFF);
-    s += (char)(v >> 8);
-}
-
-std::string Resource(uint16_t type, uint16_t id, const std::string& data) {
-    std::string s;
-    s += (char)0xFF;
-    Put16(s, type);
-    s += (char)0xFF;
-    Put16(s, id);
-    Put16(s, 0);
-    Put16(s, (uint16_t)data.size());
-    Put16(s, 0);
-    return s + data;
-}
-
 int32_t g_setTo;
 int32_t TableProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_SETACCELERATORS) g_setTo = (int32_t)p1;
@@ -219,15 +203,15 @@ TEST(AcceleratorsPc, LoadedAttachedTranslatedAndDestroyed) {
     BareSpine s;
     ASSERT_NE(VuAllocTransferBuffer(), 0u);
     std::string data;
-    Put16(data, 2);
-    Put16(data, 850);
-    for (uint16_t v : {(uint16_t)VU_AF_CHAR, (uint16_t)'q', (uint16_t)100}) Put16(data, v);
+    VuTestPut16(data, 2);
+    VuTestPut16(data, 850);
+    for (uint16_t v : {(uint16_t)VU_AF_CHAR, (uint16_t)'q', (uint16_t)100}) VuTestPut16(data, v);
     for (uint16_t v : {(uint16_t)(VU_AF_VIRTUALKEY | VU_AF_ALT | VU_AF_SYSCOMMAND), (uint16_t)35,
                        (uint16_t)0x8004})
-        Put16(data, v);
+        VuTestPut16(data, v);
     FILE* f = fopen((std::string(PcTestDrivePath(2)) + "/KEYS.RES").c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    std::string file = Resource(8, 5, data);
+    std::string file = VuTestResource(8, 5, data);
     fwrite(file.data(), 1, file.size(), f);
     fclose(f);
     ResourceModule* mod = nullptr;

@@ -18,6 +18,7 @@
 #include "ime_window.h"
 #include "vu.h"
 #include "vu_core_internal.h"
+#include "vu_test_res.h"
 #include "vu_mouse_internal.h"
 
 namespace {
@@ -25,15 +26,6 @@ namespace {
 template <class T>
 T V(T v) {
     return v;
-}
-
-void Put16(std::string& s, uint32_t v) {
-    s += (char)(v & 0xFF);
-    s += (char)((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
 }
 
 // A 1-bit BMP file: w x h dots, black and white, dot (x, y) (from the
@@ -49,40 +41,29 @@ std::string Bmp1(int w, int h, F white) {
         bits += row;
     }
     std::string info;
-    Put32(info, 40);
-    Put32(info, (uint32_t)w);
-    Put32(info, (uint32_t)h);
-    Put16(info, 1);
-    Put16(info, 1);
-    for (int i = 0; i < 6; i++) Put32(info, 0);
+    VuTestPut32(info, 40);
+    VuTestPut32(info, (uint32_t)w);
+    VuTestPut32(info, (uint32_t)h);
+    VuTestPut16(info, 1);
+    VuTestPut16(info, 1);
+    for (int i = 0; i < 6; i++) VuTestPut32(info, 0);
     std::string colours;
-    Put32(colours, 0x000000);
-    Put32(colours, 0xFFFFFF);
+    VuTestPut32(colours, 0x000000);
+    VuTestPut32(colours, 0xFFFFFF);
     std::string file = "BM";
-    Put32(file, (uint32_t)(14 + info.size() + colours.size() + bits.size()));
-    Put32(file, 0);
-    Put32(file, (uint32_t)(14 + info.size() + colours.size()));
+    VuTestPut32(file, (uint32_t)(14 + info.size() + colours.size() + bits.size()));
+    VuTestPut32(file, 0);
+    VuTestPut32(file, (uint32_t)(14 + info.size() + colours.size()));
     return file + info + colours + bits;
-}
-
-std::string Resource(uint16_t type, uint16_t id, const std::string& data) {
-    std::string s;
-    s += (char)0xFF;
-    Put16(s, type);
-    s += (char)0xFF;
-    Put16(s, id);
-    Put16(s, 0);
-    Put32(s, (uint32_t)data.size());
-    return s + data;
 }
 
 // A resource module with the queues' accelerator table (one entry) and an
 // empty string table block.
 std::string Module() {
     std::string accel;
-    for (uint32_t v : {1u, 850u, 1u, (uint32_t)'q', 100u}) Put16(accel, v);
+    for (uint32_t v : {1u, 850u, 1u, (uint32_t)'q', 100u}) VuTestPut16(accel, v);
     std::string strings(2 + 16, '\0');
-    return Resource(8, 1, accel) + Resource(5, 1, strings);
+    return VuTestResource(8, 1, accel) + VuTestResource(5, 1, strings);
 }
 
 void WriteHost(const std::string& path, const std::string& bytes) {

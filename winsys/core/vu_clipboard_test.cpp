@@ -11,6 +11,10 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#define VU_TEST_ASAN 1
+#endif
 
 #include <set>
 #include <string>
@@ -19,6 +23,18 @@
 
 #include "vu_anchor.h"
 #include "vu_dos.h"
+
+namespace {
+// Bytes the heap has handed out and not got back (the sanitizer's heap
+// when it replaces the C library's).
+size_t HeapInUse() {
+#ifdef VU_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+}  // namespace
 
 namespace {
 
@@ -176,7 +192,7 @@ TEST_F(Clipboard, HeldTextsLiveUntilTheClose) {
     // Warm up, then count the heap around two queries before one close.
     EXPECT_NE(VuQueryClipboardData(&anchor, VU_CF_TEXT), nullptr);
     VuCloseClipboard(&anchor);
-    size_t before = mallinfo2().uordblks;
+    size_t before = HeapInUse();
     const char* first = VuQueryClipboardData(&anchor, VU_CF_TEXT);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(VuOpenClipboard(&anchor), 0);  // a text is held
@@ -186,11 +202,11 @@ TEST_F(Clipboard, HeldTextsLiveUntilTheClose) {
     // The first text is still whole for a caller that had it.
     EXPECT_TRUE(a == first);
     EXPECT_TRUE(b == second);
-    EXPECT_GE(mallinfo2().uordblks, before + a.size() + b.size());
+    EXPECT_GE(HeapInUse(), before + a.size() + b.size());
     EXPECT_EQ(VuCloseClipboard(&anchor), 1);
     // Both freed: what is left over is the PC's own bookkeeping of the copy
     // in between, far less than either text.
-    EXPECT_LT(mallinfo2().uordblks, before + 1024);
+    EXPECT_LT(HeapInUse(), before + 1024);
     EXPECT_EQ(VuOpenClipboard(&anchor), 1);
 }
 

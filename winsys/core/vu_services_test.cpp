@@ -478,7 +478,7 @@ TEST_F(StdWindow, StandardFlagsHiddenFrameNoClient) {
     EXPECT_EQ(VuQueryWindow(frame, VU_QW_PARENT), V(g_vu.objectWindow->handle));
     EXPECT_EQ(V(g_seenCreate.flags), (uint32_t)FRM_STANDARD);
     EXPECT_EQ(client, 0xABCDu);  // no client made, none stored
-    EXPECT_EQ(VuLookupHandle(frame)->topChild, nullptr);
+    EXPECT_EQ(V(VuLookupHandle(frame)->topChild), nullptr);
     EXPECT_FALSE(VuLookupHandle(frame)->style & VU_STYLE_VISIBLE);
 }
 
@@ -682,8 +682,8 @@ TEST(DefaultProcedure, CloseEndsTheLoopAndPaintValidates) {
     EXPECT_EQ(m.msg, VM_QUIT);
     EXPECT_EQ(m.p1 | m.p2, 0u);
     VuInvalidateWindow(w);
-    ASSERT_NE(VuLookupHandle(w)->updateRegion, nullptr);
+    ASSERT_NE(V(VuLookupHandle(w)->updateRegion), nullptr);
     EXPECT_EQ(VuDefWindowProc(w, VM_PAINT, 0, 0), 0);
-    EXPECT_EQ(VuLookupHandle(w)->updateRegion, nullptr);
+    EXPECT_EQ(V(VuLookupHandle(w)->updateRegion), nullptr);
     EXPECT_EQ(VuDefWindowProc(w, VM_TIMER, 0xFFFF, 0), 0);  // owns no cursor
 }

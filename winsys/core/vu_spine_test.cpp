@@ -11,38 +11,17 @@
 
 #include "vu.h"
 #include "vu_core_internal.h"
+#include "vu_test_res.h"
 
 namespace {
 
-void Put16(std::string& s, uint16_t v) {
-    s += (char)(v & 0xFF);
-    s += (char)(v >> 8);
-}
-
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, (uint16_t)v);
-    Put16(s, (uint16_t)(v >> 16));
-}
-
-// One resource in the file format: 12-byte header, then the data.
-std::string Resource(uint16_t type, uint16_t id, const std::string& data) {
-    std::string s;
-    s += (char)0xFF;
-    Put16(s, type);
-    s += (char)0xFF;
-    Put16(s, id);
-    Put16(s, 0);
-    Put32(s, (uint32_t)data.size());
-    return s + data;
-}
-
 std::string AccelTable() {
     std::string d;
-    Put16(d, 1);  // one entry
-    Put16(d, 850);
-    Put16(d, 1);  // character
-    Put16(d, 'q');
-    Put16(d, 100);  // command
+    VuTestPut16(d, 1);  // one entry
+    VuTestPut16(d, 850);
+    VuTestPut16(d, 1);  // character
+    VuTestPut16(d, 'q');
+    VuTestPut16(d, 100);  // command
     return d;
 }
 
@@ -105,13 +84,14 @@ struct SpinePc : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(pc.ok);
         c = PcTestDrivePath(2);
-        std::string mvu = Resource(8, 1, AccelTable()) + Resource(5, 1, StringBlock("System"));
+        std::string mvu =
+            VuTestResource(8, 1, AccelTable()) + VuTestResource(5, 1, StringBlock("System"));
         WriteHostFile(c + "/MVU.RES", mvu);
         g_vu.seams.buildFontTable = [] { return 1; };  // no font files on this drive
-        WriteHostFile(c + "/MVU850US.RES", Resource(5, 1, StringBlock("Message")));
+        WriteHostFile(c + "/MVU850US.RES", VuTestResource(5, 1, StringBlock("Message")));
         WriteHostFile(c + "/MICROVU.INI", "[VU_ControlPanel]\r\ncxScreen=800\r\ncyScreen=600\r\n");
         WriteHostFile(c + "/SPINE.INI", "[Spine]\r\nName=Loop test\r\nRounds=3\r\n");
-        WriteHostFile(c + "/SPINE.RES", Resource(5, 1, StringBlock("Hello, spine")));
+        WriteHostFile(c + "/SPINE.RES", VuTestResource(5, 1, StringBlock("Hello, spine")));
     }
 };
 
@@ -199,7 +179,7 @@ TEST_F(SpinePc, StartUpCountsAndRefuses) {
 }
 
 TEST_F(SpinePc, NoQueueWithoutAcceleratorTable) {
-    WriteHostFile(c + "/MVU.RES", Resource(5, 1, StringBlock("System")));
+    WriteHostFile(c + "/MVU.RES", VuTestResource(5, 1, StringBlock("System")));
     // The system input queue cannot be made, so start-up fails.
     EXPECT_EQ(VuInitialize(0), nullptr);
     // Leave nothing behind for the next test of this process.
@@ -212,9 +192,9 @@ TEST_F(SpinePc, DamagedAcceleratorTablesAreRefused) {
     std::string good = AccelTable();
     std::string tooMany = good;
     tooMany[0] = 2;  // two entries claimed, one present
-    WriteHostFile(c + "/ACC.RES", Resource(8, 1, good) + Resource(8, 2, tooMany) +
-                                      Resource(8, 3, good.substr(0, 3)) +
-                                      Resource(8, 4, good + "extra"));
+    WriteHostFile(c + "/ACC.RES", VuTestResource(8, 1, good) + VuTestResource(8, 2, tooMany) +
+                                      VuTestResource(8, 3, good.substr(0, 3)) +
+                                      VuTestResource(8, 4, good + "extra"));
     ResourceModule* mod = nullptr;
     ASSERT_EQ(VuLoadResourceModule(nullptr, 0, "ACC", &mod), 0u);
     uint8_t* t = (uint8_t*)VuLoadAccelTable(nullptr, mod, 1);
