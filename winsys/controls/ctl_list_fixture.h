@@ -58,6 +58,20 @@ inline int32_t StandInBarProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2
     return VuDefWindowProc(w, msg, p1, p2);
 }
 
+// The owner: a stand-in frame that records its messages and takes the
+// focus notifications the way frames do (so the list box gets VM_SETFOCUS).
+inline int32_t OwnerFrameProc(VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) {
+    TraceLog().push_back({w, m, p1, p2});
+    WindowRec* r = VuWindowOf(w);
+    FrameData* fd = r ? VuFrameDataOf(r) : nullptr;
+    if (fd && m == VM_FOCUSNOTIFY)
+        return VuFrameFocusChange(w, p1,
+                                  (VuHandle*)((uint8_t*)fd + offsetof(FrameData, focusChild)), fd,
+                                  p2 >> 16, p2 & 0xFFFF);
+    if (fd && m == VM_CHAINQUERY) return (int32_t)VuQueryChainWindow(w, p1 & 0xFFFF, p2);
+    return VuDefWindowProc(w, m, p1, p2);
+}
+
 inline std::string BuildFontDir() {
     char exe[PATH_MAX] = {};
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -109,7 +123,11 @@ struct ListFixture : ::testing::Test {
         g_vu.metrics.sysValues[4] = g_vu.metrics.sysValues[5] = 14;  // 22, 23
         VuRegisterClass(&spine->anchor, VuClassId(7), CtlListBoxProc, 0x2A000014, 8);
         VuRegisterClass(&spine->anchor, VuClassId(8), StandInBarProc, 0x0A00001C, 8);
-        owner = spine->Make(1, 0, 0, 10, 10, VU_STYLE_VISIBLE, kOwnerId);
+        VuRegisterClass(&spine->anchor, VuClassName("Owner"), OwnerFrameProc, VU_CLASS_FRAME,
+                        VU_FRAME_WINDOW_BYTES);
+        owner = VuCreateWindow(1, VuClassName("Owner"), "", VU_STYLE_VISIBLE, 0, 0, 10, 10, 0,
+                               VU_HWND_TOP, kOwnerId, nullptr, nullptr);
+        BareSpine::Validate(g_vu.desktop);
         BarCalls().clear();
         TraceLog().clear();
         RefuseBars() = false;

@@ -598,7 +598,9 @@ TEST_F(ListBox, PaintingShowsTheColoursOfTheStates) {
     // A sunken outline: the border colour along the top and the left, the
     // light system colour -41 along the bottom.
     for (int32_t x = 0; x < cx - 14; x++) {
-        if (x > 0) EXPECT_EQ(Pixel(x0 + x, y0), Shown(-41)) << x;
+        if (x > 0) {
+            EXPECT_EQ(Pixel(x0 + x, y0), Shown(-41)) << x;
+        }
         EXPECT_EQ(Pixel(x0 + x, y0 + cy - 1), border) << x;
     }
     for (int32_t y = 1; y < cy; y++) EXPECT_EQ(Pixel(x0, y0 + y), border) << y;
