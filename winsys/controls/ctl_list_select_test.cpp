@@ -161,11 +161,19 @@ TEST_F(ListInput, KeysMoveAndScroll) {
         int32_t cursor, top;
     };
     const Row rows[] = {
-        {VU_VK_DOWN, 0, 1, 0},     {VU_VK_DOWN, 0, 2, 0},      {VU_VK_DOWN, 0, 3, 0},
-        {VU_VK_DOWN, 0, 4, 1},     {VU_VK_PAGEDOWN, 0, 7, 4},  {VU_VK_F1 + 7, 0, 10, 7},
-        {VU_VK_PAGEUP, 0, 7, 7},   {VU_VK_F1 + 6, 0, 4, 4},    {VU_VK_END, 0, 19, 16},
-        {VU_VK_HOME, 0, 0, 0},     {VU_VK_DOWN, VU_KC_CTRL, 19, 16},
-        {VU_VK_UP, VU_KC_CTRL, 0, 0}, {VU_VK_UP, 0, 0, 0},
+        {VU_VK_DOWN, 0, 1, 0},
+        {VU_VK_DOWN, 0, 2, 0},
+        {VU_VK_DOWN, 0, 3, 0},
+        {VU_VK_DOWN, 0, 4, 1},
+        {VU_VK_PAGEDOWN, 0, 7, 4},
+        {VU_VK_F1 + 7, 0, 10, 7},
+        {VU_VK_PAGEUP, 0, 7, 7},
+        {VU_VK_F1 + 6, 0, 4, 4},
+        {VU_VK_END, 0, 19, 16},
+        {VU_VK_HOME, 0, 0, 0},
+        {VU_VK_DOWN, VU_KC_CTRL, 19, 16},
+        {VU_VK_UP, VU_KC_CTRL, 0, 0},
+        {VU_VK_UP, 0, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.vk << " to " << r.cursor);
@@ -199,9 +207,9 @@ TEST_F(ListInput, WhatTheKeysAnswer) {
         int32_t plain, horz;
     };
     const Row rows[] = {
-        {VU_VK_UP, 1, 1},     {VU_VK_DOWN, 1, 1},  {VU_VK_HOME, 1, 1},     {VU_VK_END, 1, 1},
-        {VU_VK_SPACE, 1, 1},  {VU_VK_F1 + 6, 1, 1}, {VU_VK_F1 + 7, 1, 1},  {VU_VK_LEFT, 0, 1},
-        {VU_VK_RIGHT, 0, 1},  {VU_VK_PAGEUP, 0, 0}, {VU_VK_TAB, 0, 0},     {VU_VK_INSERT, 0, 0},
+        {VU_VK_UP, 1, 1},    {VU_VK_DOWN, 1, 1},   {VU_VK_HOME, 1, 1},   {VU_VK_END, 1, 1},
+        {VU_VK_SPACE, 1, 1}, {VU_VK_F1 + 6, 1, 1}, {VU_VK_F1 + 7, 1, 1}, {VU_VK_LEFT, 0, 1},
+        {VU_VK_RIGHT, 0, 1}, {VU_VK_PAGEUP, 0, 0}, {VU_VK_TAB, 0, 0},    {VU_VK_INSERT, 0, 0},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(Key(empty, r.vk), r.plain) << r.vk;
@@ -294,7 +302,7 @@ TEST_F(ListInput, TheFocusFrameFollowsTheCursoredItem) {
         EXPECT_EQ(ci.clip.top, w->cy - 2);
         return ci.flags;
     };
-    EXPECT_EQ(frameAt(0), 3u);  // no cursored item: around item 0
+    EXPECT_EQ(frameAt(0), 3u);         // no cursored item: around item 0
     EXPECT_EQ(g_vu.sysValues[45], 0);  // and shown
     Key(h, VU_VK_DOWN);
     Key(h, VU_VK_DOWN);
