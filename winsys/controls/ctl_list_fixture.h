@@ -54,6 +54,9 @@ inline int32_t StandInBarProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2
     WindowRec* r = VuWindowOf(w);
     if (r && (msg == 0x1A0 || msg == 0x1A6 || msg == VM_ENABLE || msg == VM_MOUSE1DOWN))
         BarCalls().push_back({r->id, msg, p1, p2});
+    // As the scroll bar does: a thumb that fits enables the bar, one that
+    // does not disables it.
+    if (msg == 0x1A6) VuEnableWindow(w, (int16_t)(p1 & 0xFFFF) < (int16_t)(p1 >> 16));
     if (msg == 0x1A0 || msg == 0x1A6) return 1;
     return VuDefWindowProc(w, msg, p1, p2);
 }

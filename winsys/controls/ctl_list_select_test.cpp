@@ -2,7 +2,12 @@
 // VM_LISTSELECTITEM, clicks and keys, the focus frame on the text cursor,
 // add mode, double clicks, drags with auto-scroll on the virtual clock, and
 // the subclassed scroll bars.
+#include <pc/pc.h>
+
+#include <algorithm>
+
 #include "ctl_list_fixture.h"
+#include "vu_mouse_internal.h"
 
 namespace {
 
@@ -472,4 +477,87 @@ TEST_F(ListInput, APressOnAScrollBarGivesTheListTheFocus) {
     // Destroying the list takes the bars with it.
     VuDestroyWindow(h);
     EXPECT_EQ(VuIsWindow(nullptr, bar), 0);
+}
+
+namespace {
+
+// The whole path from the PC's mouse: the driver's events become the
+// messages the list box takes from the loop, on a 640 x 480 display.
+struct ListMouse : ListInput {
+    void SetUp() override {
+        ListInput::SetUp();
+        if (HasFatalFailure()) return;
+        TestDisplayRemove();
+        TestDisplayInstall(640, 480, 8);
+        g_test_display.Clear(0);
+        VuSetWindowPos(1, 0, 0, 0, 640, 480, VU_POS_SIZE);
+        g_vu.sysValues[1] = 500;  // double-click time
+        g_vu.sysValues[2] = g_vu.sysValues[3] = 4;
+        PcRegs r = {};
+        r.eax = 0x0012;  // graphics mode, so that the driver counts pixels
+        PcInt86(0x10, &r);
+        ASSERT_EQ(VuMouseSetUp(640, 480), 2);
+    }
+    void TearDown() override {
+        VuMouseShutDown();
+        ListInput::TearDown();
+    }
+    // The pointer at screen point (x, y) with the buttons; the loop runs
+    // until its queues are empty.
+    void Mouse(int32_t x, int32_t y, unsigned buttons, uint32_t after = 20) {
+        FakeTimeOfDay() += after;
+        PcTestMouse(x, 479 - y, 640, 480, buttons);
+        PcPoll();
+        Pump();
+    }
+    void Pump() {
+        MessageRec m;
+        for (int n = 0; n < 200 && VuPeekMessage(&spine->anchor, &m, 0, 0, 0, 1); n++)
+            VuDispatchMessage(&spine->anchor, &m);
+    }
+};
+
+}  // namespace
+
+TEST_F(ListMouse, ClicksDoubleClicksAndADragFromThePcMouse) {
+    VuHandle h = MakeRows(LIST_EXTENDEDSEL, 5, 100, 100, 200);
+    AddNumbered(h, 12);
+    WindowRec* w = VuWindowOf(h);
+    auto screenY = [&](int32_t item) { return w->screen.bottom + RowY(h, item); };
+    const int32_t x = w->screen.left + 20;
+    Mouse(x, screenY(2), 1);
+    Mouse(x, screenY(2), 0);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), h);
+    EXPECT_EQ(Selected(h), Ints{2});
+    // Shift held on the PC's keyboard (its BIOS shift bits).
+    PcPoke8(0x417, 0x01);
+    Mouse(x, screenY(4), 1, 1000);
+    Mouse(x, screenY(4), 0);
+    PcPoke8(0x417, 0x00);
+    EXPECT_EQ(Selected(h), (Ints{2, 3, 4}));
+    // A double click: Enter goes to the owner with the second release.
+    TraceLog().clear();
+    Mouse(x, screenY(1), 1, 1000);
+    Mouse(x, screenY(1), 0);
+    Mouse(x, screenY(1), 1);
+    const Codes before = Notes();
+    EXPECT_TRUE(std::find(before.begin(), before.end(), LISTN_ENTER) == before.end());
+    Mouse(x, screenY(1), 0);
+    EXPECT_EQ(Notes().back(), LISTN_ENTER);
+    EXPECT_EQ(Selected(h), Ints{1});
+    // A drag below the list scrolls on the clock's ticks.
+    Mouse(x, screenY(3), 1, 1000);
+    Mouse(x, w->screen.bottom - 3, 1);
+    EXPECT_EQ(Selected(h), (Ints{3, 4, 5}));
+    for (int32_t k = 1; k <= 3; k++) {
+        FakeTimeOfDay() += 50;
+        Pump();
+        EXPECT_EQ(V(Data(h)->top), k);
+    }
+    EXPECT_EQ(Selected(h), (Ints{3, 4, 5, 6, 7}));
+    Mouse(x, w->screen.bottom - 3, 0);
+    EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u);
+    FakeTimeOfDay() += 200;
+    Pump();
+    EXPECT_EQ(V(Data(h)->top), 3);
 }
