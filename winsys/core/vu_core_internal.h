@@ -323,3 +323,12 @@ void VuClockRead(void);
 uint32_t VuMessageTime(void);
 void VuStopTimersOf(WindowRec* w);
 int VuTimerCheck(MessageRec* out, WindowRec* filter, uint32_t remove);
+
+// Dialog templates (outside input): the number of item records when every
+// count, offset and text lies inside size bytes, else 0. Creation from a
+// template bounded by size (0 for a damaged one, leaving no window).
+#include "vu_dialog.h"
+uint32_t VuCheckDialogTemplate(const uint8_t* tmpl, uint32_t size);
+VuHandle VuCreateDialogFromBytes(VuHandle parent, VuHandle owner, VuWindowProc proc,
+                                 const uint8_t* tmpl, uint32_t size, void* createParams,
+                                 ResourceModule* module);

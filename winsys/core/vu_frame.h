@@ -98,6 +98,9 @@ static_assert(sizeof(FrameCreateData) == 12, "frame-create data");
 // The frame's focus child, made sure to be a window (the client, else the
 // frame itself, when the remembered one has gone). The frame's code.
 void CtlFrameFocusChild(VuHandle frame);
+// Snaps a rectangle to the alignment grid (system values 49 and 50), unless
+// the frame asks for no grid or is minimised. The frame's code.
+void CtlFrameAlignRect(VuHandle frame, Rect* rect);
 // The dialog manager's default push button after a focus change inside a
 // dialog: previous is the previous focus item (or 0), code its dialog code.
 void VuUpdateDefaultButton(VuHandle dialog, VuHandle previous, uint32_t code);
