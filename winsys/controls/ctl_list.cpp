@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "ctl_list.h"
 #include "font.h"
 #include "gfx_dc.h"
@@ -318,7 +320,7 @@ void Layout(WindowRec* w, ListBoxData* d, int32_t cy) {
         if (most < 0) most = 0;
         if (d->hpos > most) {
             d->hpos = most;
-            ListDrawRows(w, d, nullptr, d->top, d->visible + 1, false);
+            ListDrawRows(w, d, nullptr, d->top, d->visible + d->extra, false);
         }
     }
     const bool keep = (d->style & LIST_NOADJUSTPOS) != 0;
@@ -399,6 +401,12 @@ int32_t Create(WindowRec* w) {
 void Destroy(WindowRec* w, ListBoxData* d) {
     CtlItemArrayDestroy(d->items);
     d->items = nullptr;
+    // The window tree tells the bars of their end only after this record
+    // is gone; their own procedure must hear it, or their state stays
+    // allocated.
+    for (uint32_t id : {LIST_VSCROLL_ID, LIST_HSCROLL_ID})
+        if (VuHandle b = Bar(w, id))
+            if (d->scrollProc) VuSubclassWindow(b, d->scrollProc);
     DestroyBars(w);
     FreeRecord(w, d);
 }

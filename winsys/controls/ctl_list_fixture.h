@@ -3,15 +3,14 @@
 // that records what it is told, and an owner that records notifications.
 #pragma once
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <pc/dosrt.h>
 #include <pc/pctest.h>
 
 #include "ctl_list.h"
@@ -52,7 +51,8 @@ inline bool& RefuseBars() {
 inline int32_t StandInBarProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_CREATE) return RefuseBars() ? 1 : 0;
     WindowRec* r = VuWindowOf(w);
-    if (r && (msg == 0x1A0 || msg == 0x1A6 || msg == VM_ENABLE || msg == VM_MOUSE1DOWN))
+    if (r && (msg == 0x1A0 || msg == 0x1A6 || msg == VM_ENABLE || msg == VM_MOUSE1DOWN ||
+              msg == VM_DESTROY))
         BarCalls().push_back({r->id, msg, p1, p2});
     // As the scroll bar does: a thumb that fits enables the bar, one that
     // does not disables it.
@@ -75,20 +75,13 @@ inline int32_t OwnerFrameProc(VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) 
     return VuDefWindowProc(w, m, p1, p2);
 }
 
-inline std::string BuildFontDir() {
-    char exe[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string p(exe, n > 0 ? (size_t)n : 0);
-    return p.substr(0, p.rfind('/')) + "/../../pc/C/NIMBRO";  // from build/winsys/controls
-}
-
 enum { kListW = 320, kListH = 240, kOwnerId = 0x55, kListId = 77 };
 
 struct ListFixture : ::testing::Test {
     PcTestConfig cfg{};
     std::unique_ptr<PcTestMachine> pc;
     std::unique_ptr<BareSpine> spine;
-    std::string fonts = BuildFontDir();
+    std::string fonts = NIMBRO_FONT_DIR;  // drive D of the PC
     VuHandle owner = 0;
     int32_t H = 0, D = 0, A = 0;  // row height, descender, average width of the font
 
@@ -96,11 +89,11 @@ struct ListFixture : ::testing::Test {
         cfg.drives[3] = fonts.c_str();
         pc = std::make_unique<PcTestMachine>(&cfg);
         ASSERT_TRUE(pc->ok);
-        std::string ini = std::string(PcTestDrivePath(2)) + "/MICROVU.INI";
-        FILE* f = fopen(ini.c_str(), "wb");
+        DOS_FILE* f = dos_fopen("C:\\MICROVU.INI", "wb");
         ASSERT_NE(f, nullptr);
-        fprintf(f, "[VU_ControlPanel]\r\nFontPath=D:\\\r\nDefFontName=Helv\r\nDefFontSize=13\r\n");
-        fclose(f);
+        dos_fputs("[VU_ControlPanel]\r\nFontPath=D:\\\r\nDefFontName=Helv\r\nDefFontSize=13\r\n",
+                  f);
+        dos_fclose(f);
         spine = std::make_unique<BareSpine>();
         VuOpenUserProfile();
         VuAllocTransferBuffer();

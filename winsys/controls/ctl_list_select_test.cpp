@@ -474,9 +474,19 @@ TEST_F(ListInput, APressOnAScrollBarGivesTheListTheFocus) {
     MessageRec m;
     while (VuPeekMessage(&spine->anchor, &m, 0, 0, 0, 1)) VuDispatchMessage(&spine->anchor, &m);
     EXPECT_EQ(V(Data(h)->top), 1);
-    // Destroying the list takes the bars with it.
+    // Destroying the list takes the bars with it, and their own procedure
+    // hears of it (so a bar frees its state).
+    VuHandle withH = MakeRows(LIST_HORZSCROLL, 4, 160);
+    BarCalls().clear();
     VuDestroyWindow(h);
+    VuDestroyWindow(withH);
     EXPECT_EQ(VuIsWindow(nullptr, bar), 0);
+    std::vector<uint32_t> destroyed;
+    for (const BarCall& c : BarCalls())
+        if (c.msg == VM_DESTROY) destroyed.push_back(c.id);
+    std::sort(destroyed.begin(), destroyed.end());
+    EXPECT_EQ(destroyed,
+              (std::vector<uint32_t>{LIST_VSCROLL_ID, LIST_VSCROLL_ID, LIST_HSCROLL_ID}));
 }
 
 namespace {
