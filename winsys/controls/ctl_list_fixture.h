@@ -85,14 +85,19 @@ struct ListFixture : ::testing::Test {
     VuHandle owner = 0;
     int32_t H = 0, D = 0, A = 0;  // row height, descender, average width of the font
 
+    // The system font's size in points (Helv 13 has 13-pixel rows, Helv 16
+    // 16-pixel ones).
+    virtual const char* FontSize() const { return "13"; }
+
     void SetUp() override {
         cfg.drives[3] = fonts.c_str();
         pc = std::make_unique<PcTestMachine>(&cfg);
         ASSERT_TRUE(pc->ok);
         DOS_FILE* f = dos_fopen("C:\\MICROVU.INI", "wb");
         ASSERT_NE(f, nullptr);
-        dos_fputs("[VU_ControlPanel]\r\nFontPath=D:\\\r\nDefFontName=Helv\r\nDefFontSize=13\r\n",
-                  f);
+        dos_fputs("[VU_ControlPanel]\r\nFontPath=D:\\\r\nDefFontName=Helv\r\nDefFontSize=", f);
+        dos_fputs(FontSize(), f);
+        dos_fputs("\r\n", f);
         dos_fclose(f);
         spine = std::make_unique<BareSpine>();
         VuOpenUserProfile();

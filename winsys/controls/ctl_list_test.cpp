@@ -459,32 +459,42 @@ TEST_F(ListBox, ScrollingByARowDrawsOneRowAndByAPageAllOfThem) {
     EXPECT_EQ(g_test_display.fb, scrolled);
 }
 
-TEST_F(ListBox, PartialRowsWithoutPositionAdjustment) {
+struct ListBox16 : ListFixture {
+    const char* FontSize() const override { return "16"; }
+};
+
+TEST_F(ListBox16, PartialRowsWithoutPositionAdjustment) {
+    ASSERT_EQ(H, 16);
     // 16-pixel rows, 1-pixel borders: 100 pixels show 6 rows and a part.
     VuHandle keep = Make(LIST_NOADJUSTPOS, 10, 10, 100, 100);
-    if (H == 16) {
-        EXPECT_EQ(V(Data(keep)->visible), 6);
-        EXPECT_EQ(V(Data(keep)->extra), 1);
-    }
-    // The same from the rules whatever the font's height.
-    EXPECT_EQ(V(Data(keep)->visible), (100 - 4) / H);
-    EXPECT_EQ(V(Data(keep)->extra), (100 - 4) / H * H < 98 ? 1 : 0);
+    EXPECT_EQ(V(Data(keep)->visible), 6);
+    EXPECT_EQ(V(Data(keep)->extra), 1);
     EXPECT_EQ(V(VuWindowOf(keep)->cy), 100);
+    AddNumbered(keep, 10);
+    EXPECT_EQ(Key(keep, VU_VK_PAGEDOWN), 1);  // a page is the whole and the partial rows - 1
+    EXPECT_EQ(V(Data(keep)->cursor), 6);
     // Adjusted: whole rows plus four border heights, the box a border
     // further out and wider.
-    VuHandle adj = Make(0, 150, 50, 100, 100);
+    VuHandle adj = Make(0, 150, 50, 100, 105);
     WindowRec* w = VuWindowOf(adj);
-    EXPECT_EQ(V(w->cy), 100 / H * H + 4);
+    EXPECT_EQ(V(w->cy), 6 * 16 + 4);
     EXPECT_EQ(V(w->cx), 104);
     EXPECT_EQ(V(w->x), 149);
     EXPECT_EQ(V(w->y), 49);
-    EXPECT_EQ(V(Data(adj)->visible), 100 / H);
+    EXPECT_EQ(V(Data(adj)->visible), 6);
     EXPECT_EQ(V(Data(adj)->extra), 0);
     PositionRec r = {VU_POS_SIZE | VU_POS_MOVE, 50, 60, 5, 5, 0, adj, {0, 0}};
     EXPECT_EQ(Send(adj, VM_ADJUSTPOSITION, P(&r)), 1);
-    EXPECT_EQ(V(r.cy), 50 / H * H + 4);
+    EXPECT_EQ(V(r.cy), 3 * 16 + 4);
     EXPECT_EQ(V(r.cx), 64);
+    EXPECT_EQ(V(r.x), 4);
     EXPECT_EQ(Send(keep, VM_ADJUSTPOSITION, P(&r)), 0);
+    // A size change counts the partial row by the inner height.
+    VuSetWindowPos(keep, 0, 0, 0, 100, 104, VU_POS_SIZE);
+    EXPECT_EQ(V(Data(keep)->visible), 6);
+    EXPECT_EQ(V(Data(keep)->extra), 1);
+    VuSetWindowPos(keep, 0, 0, 0, 100, 100, VU_POS_SIZE);
+    EXPECT_EQ(V(Data(keep)->extra), 0);
 }
 
 TEST_F(ListBox, ItemHeightResizesTheBox) {
