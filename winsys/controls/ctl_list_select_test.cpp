@@ -296,15 +296,15 @@ TEST_F(ListInput, TheFocusFrameFollowsTheCursoredItem) {
     WindowRec* w = VuWindowOf(h);
     auto frameAt = [&](int32_t row) {
         CursorInfo ci = Cursor();
-        EXPECT_EQ(ci.window, h);
-        EXPECT_EQ(ci.x, 2);
-        EXPECT_EQ(ci.y, w->cy - 2 - (row + 1) * H);
-        EXPECT_EQ(ci.cx, w->cx - 1 - 14 - 2);
-        EXPECT_EQ(ci.cy, H);
-        EXPECT_EQ(ci.clip.left, 2);
-        EXPECT_EQ(ci.clip.bottom, 2);
-        EXPECT_EQ(ci.clip.right, w->cx - 13 - 2);
-        EXPECT_EQ(ci.clip.top, w->cy - 2);
+        EXPECT_EQ(V(ci.window), h);
+        EXPECT_EQ(V(ci.x), 2);
+        EXPECT_EQ(V(ci.y), w->cy - 2 - (row + 1) * H);
+        EXPECT_EQ(V(ci.cx), w->cx - 1 - 14 - 2);
+        EXPECT_EQ(V(ci.cy), H);
+        EXPECT_EQ(V(ci.clip.left), 2);
+        EXPECT_EQ(V(ci.clip.bottom), 2);
+        EXPECT_EQ(V(ci.clip.right), w->cx - 13 - 2);
+        EXPECT_EQ(V(ci.clip.top), w->cy - 2);
         return ci.flags;
     };
     EXPECT_EQ(frameAt(0), 3u);         // no cursored item: around item 0
@@ -337,11 +337,11 @@ TEST_F(ListInput, ShiftF8TogglesAddModeAndTheFrameBlinks) {
     EXPECT_FALSE(Data(h)->state & LIST_ST_ADDMODE);
     Click(h, 1);
     ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), h);
-    EXPECT_EQ(Cursor().flags, 3u);
+    EXPECT_EQ(V(Cursor().flags), 3u);
     EXPECT_EQ(Timer(h, VU_CURSOR_TIMER), nullptr);
     EXPECT_EQ(Key(h, VU_VK_F1 + 7, VU_KC_SHIFT), 1);
     EXPECT_TRUE(Data(h)->state & LIST_ST_ADDMODE);
-    EXPECT_EQ(Cursor().flags, 7u);
+    EXPECT_EQ(V(Cursor().flags), 7u);
     ASSERT_NE(Timer(h, VU_CURSOR_TIMER), nullptr);
     EXPECT_EQ(V(Timer(h, VU_CURSOR_TIMER)->period), 300u);
     // The blink takes the frame off the screen and puts it back.
@@ -351,7 +351,7 @@ TEST_F(ListInput, ShiftF8TogglesAddModeAndTheFrameBlinks) {
     Tick(300);
     EXPECT_EQ(g_test_display.fb, on);
     EXPECT_EQ(Key(h, VU_VK_F1 + 7, VU_KC_SHIFT), 1);
-    EXPECT_EQ(Cursor().flags, 3u);
+    EXPECT_EQ(V(Cursor().flags), 3u);
     EXPECT_EQ(Timer(h, VU_CURSOR_TIMER), nullptr);
     // A click ends add mode.
     Key(h, VU_VK_F1 + 7, VU_KC_SHIFT);
