@@ -1,7 +1,92 @@
 // The standard controls: window procedures of the system classes and the
 // messages they answer.
 #pragma once
+#include "vu_dialog.h"
 #include "vu_types.h"
+
+// Static control (class #5).
+enum : uint32_t {
+    VM_STATICSETHANDLE = 0x100,
+    VM_STATICQUERYHANDLE = 0x101,
+};
+// Kinds: the low four bits of the window style.
+enum : uint32_t {
+    SS_TEXT = 1,
+    SS_GROUPBOX = 2,
+    SS_ICON = 3,
+    SS_BITMAP = 4,
+    SS_FGNDRECT = 5,
+    SS_HALFTONERECT = 6,
+    SS_BKGNDRECT = 7,
+    SS_FGNDFRAME = 8,
+    SS_HALFTONEFRAME = 9,
+    SS_BKGNDFRAME = 10,
+    SS_SYSICON = 11,
+};
+int32_t CtlStaticProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
+
+// Button control (class #3). VM_BUTTONCLICK (0x120) and VM_BUTTONSETDEFAULT
+// (0x126) are the dialog manager's.
+enum : uint32_t {
+    VM_BUTTONQUERYCHECKINDEX = 0x121,
+    VM_BUTTONQUERYHILITE = 0x122,
+    VM_BUTTONSETHILITE = 0x123,
+    VM_BUTTONQUERYCHECK = 0x124,
+    VM_BUTTONSETCHECK = 0x125,
+    VM_BUTTONSETTEXTALIGN = 0x127,
+};
+// Kinds (low four bits of the window style) and style bits.
+enum : uint32_t {
+    BS_PUSHBUTTON = 0,
+    BS_CHECKBOX = 1,
+    BS_AUTOCHECKBOX = 2,
+    BS_RADIOBUTTON = 3,
+    BS_AUTORADIOBUTTON = 4,
+    BS_3STATE = 5,
+    BS_AUTO3STATE = 6,
+    BS_USERBUTTON = 7,
+    BS_TEXTBELOW = 0x10,
+    BS_MINIICON = 0x20,
+    BS_BITMAP = 0x40,
+    BS_ICON = 0x80,
+    BS_HELP = 0x100,
+    BS_SYSCOMMAND = 0x200,
+    BS_DEFAULT = 0x400,
+    BS_NOPOINTERFOCUS = 0x800,
+    BS_NOMOVETEXT = 0x1000,
+    BS_NOCURSORSELECT = 0x2000,
+};
+// Notification codes (high word of VM_CONTROLNOTIFY's p1).
+enum : uint32_t {
+    BUTTONN_CLICKED = 1,
+    BUTTONN_DBLCLICKED = 2,
+    BUTTONN_PAINT = 3,
+};
+// Owner-drawn state bits.
+enum : uint32_t {
+    BUTTON_DRAW_HILITE = 0x100,
+    BUTTON_DRAW_DISABLED = 0x200,
+    BUTTON_DRAW_DEFAULT = 0x400,
+};
+#pragma pack(push, 1)
+// Control data of VM_CREATE, VM_SETPARAMS and VM_QUERYPARAMS: length 6 or 10.
+struct ButtonCtlData {
+    uint16_t length;
+    uint16_t check;
+    uint16_t hilite;
+    uint32_t image;  // length 10 only
+};
+// p2 of the owner-draw notification.
+struct ButtonOwnerDraw {
+    VuHandle window;
+    uint32_t ps;
+    uint32_t state;
+    uint32_t previous;
+};
+#pragma pack(pop)
+static_assert(sizeof(ButtonCtlData) == 10, "button control data is 10 bytes");
+static_assert(sizeof(ButtonOwnerDraw) == 16, "owner-draw record is four 32-bit fields");
+int32_t CtlButtonProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
 
 // Title bar (class #9).
 enum : uint32_t {
