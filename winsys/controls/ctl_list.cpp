@@ -477,12 +477,12 @@ void ListUpdateScrollBars(WindowRec* w, ListBoxData* d, bool thumbs) {
     VuHandle v = Bar(w, LIST_VSCROLL_ID);
     if (v) {
         if (thumbs)
-            VuSendMessage(v, LIST_SB_SETTHUMBSIZE,
+            VuSendMessage(v, VM_SCROLLSETTHUMBSIZE,
                           (uint32_t)(uint16_t)d->visible | (uint32_t)(uint16_t)d->count << 16, 0);
         int32_t range = d->count - d->visible;
         if (range > 0 || d->top > 0) {
             int32_t last = range > 0 ? range : d->top;
-            VuSendMessage(v, LIST_SB_SETSCROLLBAR, (uint32_t)(uint16_t)d->top,
+            VuSendMessage(v, VM_SCROLLSETSCROLLBAR, (uint32_t)(uint16_t)d->top,
                           (uint32_t)(uint16_t)last << 16);
             VuEnableWindow(v, enabled);
         } else {
@@ -493,12 +493,12 @@ void ListUpdateScrollBars(WindowRec* w, ListBoxData* d, bool thumbs) {
     if (!hb) return;
     const int32_t width = w->cx - ListSbw();
     if (thumbs)
-        VuSendMessage(hb, LIST_SB_SETTHUMBSIZE,
+        VuSendMessage(hb, VM_SCROLLSETTHUMBSIZE,
                       (uint32_t)(uint16_t)width | (uint32_t)(uint16_t)d->extent << 16, 0);
     if (d->extent == 0) {
         VuEnableWindow(hb, 0);
     } else if (width < (int32_t)d->extent) {
-        VuSendMessage(hb, LIST_SB_SETSCROLLBAR, (uint32_t)(uint16_t)d->hpos,
+        VuSendMessage(hb, VM_SCROLLSETSCROLLBAR, (uint32_t)(uint16_t)d->hpos,
                       (uint32_t)(uint16_t)ListHorzLimit(w, d) << 16);
         VuEnableWindow(hb, enabled);
     } else {

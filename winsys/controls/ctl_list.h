@@ -36,9 +36,6 @@ enum : uint32_t {
     LIST_ST_ADDMODE = 0x40,
 };
 
-// The scroll bar's messages the list box sends.
-enum : uint32_t { LIST_SB_SETSCROLLBAR = 0x1A0, LIST_SB_SETTHUMBSIZE = 0x1A6 };
-
 enum : uint32_t {
     LIST_VSCROLL_ID = 0xC001,
     LIST_HSCROLL_ID = 0xC002,
