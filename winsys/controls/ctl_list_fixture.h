@@ -88,6 +88,8 @@ struct ListFixture : ::testing::Test {
     // The system font's size in points (Helv 13 has 13-pixel rows, Helv 16
     // 16-pixel ones).
     virtual const char* FontSize() const { return "13"; }
+    // The system scroll bar in place of the recording stand-in.
+    virtual bool RealScrollBar() const { return false; }
 
     void SetUp() override {
         cfg.drives[3] = fonts.c_str();
@@ -123,7 +125,10 @@ struct ListFixture : ::testing::Test {
         g_vu.metrics.sysValues[0] = g_vu.metrics.sysValues[1] = 1;   // 26, 27
         g_vu.metrics.sysValues[4] = g_vu.metrics.sysValues[5] = 14;  // 22, 23
         VuRegisterClass(&spine->anchor, VuClassId(7), CtlListBoxProc, 0x2A000014, 8);
-        VuRegisterClass(&spine->anchor, VuClassId(8), StandInBarProc, 0x0A00001C, 8);
+        g_vu.metrics.thinBorder[0] = g_vu.metrics.thinBorder[1] = 1;
+        g_vu.metrics.sysValues[6] = g_vu.metrics.sysValues[7] = 8;  // 32, 31: least thumb
+        VuRegisterClass(&spine->anchor, VuClassId(8),
+                        RealScrollBar() ? CtlScrollBarProc : StandInBarProc, 0x0A00001C, 8);
         VuRegisterClass(&spine->anchor, VuClassName("Owner"), OwnerFrameProc, VU_CLASS_FRAME,
                         VU_FRAME_WINDOW_BYTES);
         owner = VuCreateWindow(1, VuClassName("Owner"), "", VU_STYLE_VISIBLE, 0, 0, 10, 10, 0,

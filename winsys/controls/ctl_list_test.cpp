@@ -101,7 +101,7 @@ TEST_F(ListBox, ScrollBarsArePlacedAndSubclassed) {
     }
     EXPECT_EQ(VuWindowFromId(plain, LIST_HSCROLL_ID), 0u);
     // The bottom of the z-order, below anything made later.
-    EXPECT_EQ(VuWindowOf(both)->topChild->nextSibling->nextSibling, nullptr);
+    EXPECT_EQ(V(VuWindowOf(both)->topChild->nextSibling->nextSibling), nullptr);
 }
 
 TEST_F(ListBox, MessagesAnswerAsTheirTableSays) {
@@ -673,4 +673,40 @@ TEST_F(ListBox, HorizontalScrollingMovesTheTextsByColumns) {
     EXPECT_EQ(Key(h, VU_VK_LEFT), 1);
     EXPECT_EQ(V(Data(h)->hpos), 0);
     EXPECT_EQ(firstText(), at0);
+}
+
+namespace {
+struct ListBoxRealBar : ListFixture {
+    bool RealScrollBar() const override { return true; }
+};
+}  // namespace
+
+TEST_F(ListBoxRealBar, TheScrollBarFollowsTheListAndScrollsIt) {
+    VuHandle h = MakeRows(0, 4);
+    AddNumbered(h, 10);
+    VuHandle bar = VuWindowFromId(h, LIST_VSCROLL_ID);
+    EXPECT_EQ(Send(bar, VM_SCROLLQUERYRANGE), (int32_t)(6u << 16));
+    EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 0);
+    EXPECT_TRUE(VuIsWindowEnabled(bar));
+    Send(h, VM_LISTSETTOPINDEX, 3);
+    EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 3);
+    // The bar enables itself for a thumb that fits; a disabled list box
+    // keeps it disabled all the same.
+    VuEnableWindow(h, 0);
+    EXPECT_FALSE(VuIsWindowEnabled(bar));
+    Send(h, VM_LISTINSERTITEM, kEnd, P("eleven"));
+    EXPECT_FALSE(VuIsWindowEnabled(bar));
+    VuEnableWindow(h, 1);
+    EXPECT_TRUE(VuIsWindowEnabled(bar));
+    EXPECT_EQ(Send(bar, VM_SCROLLQUERYRANGE), (int32_t)(7u << 16));
+    // A press on the track below the thumb (the test has no arrow images)
+    // pages the list down by vis - 1 rows, and the list box takes the focus.
+    Send(bar, VM_MOUSE1DOWN, Pt(7, 2));
+    Send(bar, VM_MOUSE1UP, Pt(7, 2));
+    MessageRec m;
+    for (int n = 0; n < 50 && VuPeekMessage(&spine->anchor, &m, 0, 0, 0, 1); n++)
+        VuDispatchMessage(&spine->anchor, &m);
+    EXPECT_EQ(V(Data(h)->top), 6);
+    EXPECT_EQ(Send(bar, VM_SCROLLQUERYPOS), 6);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), h);
 }
