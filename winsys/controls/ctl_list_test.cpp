@@ -3,8 +3,13 @@
 // plain byte-order model, batches, searching, reading texts without
 // splitting double-byte characters, deletion's repainting, scrolling,
 // layout and the scroll bars it keeps up to date.
+#include <malloc.h>
+
 #include <algorithm>
 #include <random>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "ctl_list_fixture.h"
 #include "gfx_colour.h"
@@ -679,7 +684,28 @@ namespace {
 struct ListBoxRealBar : ListFixture {
     bool RealScrollBar() const override { return true; }
 };
+
+// Bytes the heap has handed out and not got back.
+size_t HeapInUse() {
+#ifdef __SANITIZE_ADDRESS__
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 }  // namespace
+
+TEST_F(ListBoxRealBar, DestroyingTheListFreesItsScrollBarsState) {
+    auto once = [&] {
+        VuHandle h = MakeRows(LIST_HORZSCROLL, 4);
+        AddNumbered(h, 20);
+        VuDestroyWindow(h);
+    };
+    for (int i = 0; i < 5; i++) once();  // warm up
+    const size_t before = HeapInUse();
+    for (int i = 0; i < 30; i++) once();
+    EXPECT_LT(HeapInUse(), before + 1024);
+}
 
 TEST_F(ListBoxRealBar, TheScrollBarFollowsTheListAndScrollsIt) {
     VuHandle h = MakeRows(0, 4);
