@@ -7,9 +7,6 @@
 
 #include <algorithm>
 #include <random>
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/allocator_interface.h>
-#endif
 
 #include "ctl_list_fixture.h"
 #include "gfx_colour.h"
@@ -685,17 +682,14 @@ struct ListBoxRealBar : ListFixture {
     bool RealScrollBar() const override { return true; }
 };
 
-// Bytes the heap has handed out and not got back.
-size_t HeapInUse() {
-#ifdef __SANITIZE_ADDRESS__
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
+// Bytes the C library's heap has handed out and not got back.
+size_t HeapInUse() { return mallinfo2().uordblks; }
 }  // namespace
 
 TEST_F(ListBoxRealBar, DestroyingTheListFreesItsScrollBarsState) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's heap keeps freed blocks; its leak check covers this";
+#endif
     auto once = [&] {
         VuHandle h = MakeRows(LIST_HORZSCROLL, 4);
         AddNumbered(h, 20);
