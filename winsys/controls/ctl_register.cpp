@@ -19,6 +19,7 @@ constexpr SystemClass kClasses[] = {
     {3, CtlButtonProc, 0x0A000014, 8},
     {5, CtlStaticProc, 0x0A00001C, 8},
     {6, CtlEntryFieldProc, 0x0A000014, 8},
+    {7, CtlListBoxProc, 0x2A000014, 8},
     {8, CtlScrollBarProc, 0x0A00001C, 8},
     {9, CtlTitleBarProc, 0x0A00001C, 8},
     {10, CtlMleProc, 0x02000014, 8},
