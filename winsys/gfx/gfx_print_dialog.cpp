@@ -33,12 +33,6 @@ enum : uint32_t {
     kSelectTemplate = 1800,
     kSetupTemplate = 100,
 };
-enum : uint32_t {
-    VM_LISTINSERTITEM = 0x161,
-    VM_LISTSELECTITEM = 0x164,
-    VM_LISTQUERYSELECTION = 0x165,
-    VM_LISTQUERYITEMTEXT = 0x168,
-};
 
 int32_t CodePage() {
     return VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 850);
