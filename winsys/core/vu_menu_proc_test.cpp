@@ -703,7 +703,7 @@ TEST_F(Popup, ShownAtThePointWithTheKeyboard) {
                           VU_PU_KEYBOARD | VU_PU_HCONSTRAIN | VU_PU_VCONSTRAIN),
               1);
     m = VuWindowOf(menu);
-    EXPECT_EQ(m->screen.right, 640);
+    EXPECT_EQ(V(m->screen.right), 640);
     EXPECT_LE(V(m->screen.top), 480);
     Key(VU_VK_ESC);
     EXPECT_FALSE(Shown(menu));
