@@ -1,6 +1,6 @@
 // The system window classes registered at start-up (the control classes
-// through their layer, then the input method's class), the control metrics
-// measured after them, and the input method's window.
+// through their layer, the menu, then the input method's class), the
+// control metrics measured after them, and the input method's window.
 #include "gfx_bitmap.h"
 #include "gfx_dc.h"
 #include "vu_core_internal.h"
@@ -49,6 +49,7 @@ static void measureControls(void) {
 
 int VuRegisterSystemClasses(void) {
     if (g_vu.seams.registerControlClasses && !g_vu.seams.registerControlClasses()) return 0;
+    if (!VuRegisterClass(g_vu.anchor, VuClassId(4), VuMenuProc, 0x02000014u, 8)) return 0;
     if (g_vu.seams.imeWindowProc &&
         !VuRegisterClass(g_vu.anchor, VuClassId(80), g_vu.seams.imeWindowProc, 0x2A000014u, 4))
         return 0;

@@ -108,3 +108,26 @@ enum : uint32_t {
 // owned by it, id 8005h, not yet visible. 0 when the resource is missing or
 // damaged, or the window cannot be made.
 VuHandle VuLoadMenu(VuHandle owner, ResourceModule* module, uint32_t id);
+
+// The window procedure of class #4.
+int32_t VuMenuProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
+
+// VuPopupMenu flags.
+enum : uint32_t {
+    VU_PU_POSITIONONITEM = 0x0001,    // the given item on the point, and selected
+    VU_PU_HCONSTRAIN = 0x0002,        // kept inside the screen horizontally
+    VU_PU_VCONSTRAIN = 0x0004,        // and vertically
+    VU_PU_MOUSEBUTTON1DOWN = 0x0008,  // tracked with button 1 (pressed now)
+    VU_PU_MOUSEBUTTON2DOWN = 0x0010,
+    VU_PU_MOUSEBUTTON3DOWN = 0x0018,
+    VU_PU_SELECTITEM = 0x0020,
+    VU_PU_MOUSEBUTTON1 = 0x0040,  // the button may select
+    VU_PU_MOUSEBUTTON2 = 0x0080,
+    VU_PU_MOUSEBUTTON3 = 0x0100,
+    VU_PU_KEYBOARD = 0x0200,
+};
+
+// Shows menu as a pop-up owned by owner at (x, y) in window's coordinates:
+// 1 when it popped up (and, when tracking, the tracking started).
+int VuPopupMenu(VuHandle window, VuHandle owner, VuHandle menu, int32_t x, int32_t y,
+                uint32_t itemId, uint32_t flags);

@@ -134,3 +134,125 @@ Rect VuMenuHighlightRect(MenuData* md, int32_t i);
 void VuMenuPaint(WindowRec* w);
 void VuMenuDrawItem(WindowRec* w, PresSpace* ps, int32_t i, int fullRepaint);
 void VuMenuRedrawItem(WindowRec* w, int32_t i);
+
+// ---- the menu procedure: selection, menu mode, tracking and keys ----
+
+// State bits beyond those above: the delay timer is the close timer (not
+// the open timer).
+enum : uint32_t { MD_CLOSE_TIMER = 0x1000 };
+
+// The tracking word's parts (MenuData::tracking).
+enum : uint32_t {
+    MT_HIGHLIGHT = 0x0003,
+    MT_KEYBOARD = 0x0100,
+    MT_BUTTON3 = 0x0200,
+    MT_BUTTON2 = 0x0400,
+    MT_BUTTON1 = 0x0800,
+    MT_INPUT = 0x0F00,
+    MT_TRACKED = 0x3000,  // the button being tracked, 1 to 3, << 12
+    MT_KEEPVERTICAL = 0x4000,
+    MT_KEEPHORIZONTAL = 0x8000,
+};
+
+// Flags of the select step (also the high word of VM_MENUSELECTINDEX).
+enum : uint32_t {
+    MSF_HIGHLIGHT = 0x01,
+    MSF_FIRSTINSUB = 0x04,
+    MSF_PASS = 0x08,
+    MSF_OPEN = 0x10,
+    MSF_CLOSEFIRST = 0x20,
+    MSF_SELECT = MSF_HIGHLIGHT,                                       // 1
+    MSF_SELECTOPEN = MSF_OPEN | MSF_HIGHLIGHT,                        // 17
+    MSF_SELECTOPENFIRST = MSF_OPEN | MSF_FIRSTINSUB | MSF_HIGHLIGHT,  // 21
+    MSF_SELECTCLOSE = MSF_CLOSEFIRST | MSF_HIGHLIGHT,                 // 33
+};
+
+// Sources of the posted commands (the high word of their p2).
+enum : uint32_t { MENU_SOURCE_KEYBOARD = 0, MENU_SOURCE_MOUSE = 1 };
+
+// The delay timer's id on a menu window (id 0 cannot be started).
+enum : uint32_t { MENU_DELAY_TIMER = 0xFFFC };
+
+// The frame's system-menu button id.
+enum : uint16_t { MENU_SYSMENU_ID = 0x8002 };
+
+static inline bool VuMenuIsBar(const MenuData* md) { return (md->style & MS_ACTIONBAR) != 0; }
+static inline bool VuMenuIsRoot(const MenuData* md) { return (md->style & MS_ROOT) != 0; }
+// A frame's menu bar (root, not a pop-up) and a pop-up root.
+static inline bool VuMenuIsFrameMenu(const MenuData* md) {
+    return (md->style & (MS_ROOT | MS_POPUP)) == MS_ROOT;
+}
+static inline bool VuMenuIsPopupRoot(const MenuData* md) {
+    return (md->style & (MS_ROOT | MS_POPUP)) == (MS_ROOT | MS_POPUP);
+}
+// Separators and static items are never selected.
+static inline bool VuMenuSelectable(const MenuItemEntry* e) {
+    return e && !(e->style & (MIS_SEPARATOR | MIS_STATIC));
+}
+
+// The chain: its root, whether other is a menu of w's chain, whether the
+// focus is on one.
+WindowRec* VuMenuRootOf(WindowRec* w);
+bool VuMenuInChain(WindowRec* w, WindowRec* other);
+bool VuMenuChainHasFocus(WindowRec* w);
+// The frame's system-menu button (title-button style, id 8002h), and that
+// button inside a frame.
+bool VuMenuIsSysMenuButton(WindowRec* w);
+bool VuMenuIsFrameSysMenuButton(WindowRec* w);
+// The input the menu accepts (MT_KEYBOARD, MT_BUTTONn): a frame's menu
+// takes the keyboard and every button.
+uint32_t VuMenuAcceptedInput(WindowRec* w, MenuData* md);
+// The submenu of the selected item when it is open, else 0.
+WindowRec* VuMenuOpenSubmenu(MenuData* md);
+// The index of the item holding submenu sub, -1 when none.
+int32_t VuMenuIndexOfSubmenu(MenuData* md, WindowRec* sub);
+// The first owner up from w that is not a menu (0 when none).
+WindowRec* VuMenuAppWindowOf(WindowRec* w);
+
+// Menu mode: the focus on w (the old focus saved at the root and the input
+// hook set when it came from outside the chain); the frame activated.
+void VuMenuTakeFocus(WindowRec* w);
+void VuMenuActivateFrame(WindowRec* w);
+// Whether the menu may end: nothing selected, or neither the selected item
+// nor its parent's selected item keeps the menu open.
+bool VuMenuMayEnd(WindowRec* w);
+
+// The select step (index -1 for none) and choosing an item; both answer
+// 1/0.
+int VuMenuSelect(WindowRec* w, int32_t i, uint32_t flags);
+int VuMenuChoose(WindowRec* w, int32_t i, uint32_t source, int end);
+// VM_MENUSELECTINDEX's index: -3 last selectable, -2 first selectable.
+int32_t VuMenuResolveIndex(MenuData* md, int32_t i);
+// The next selectable item (keyboard stepping skips style 200h items too)
+// from index from in direction dir (1 or -1); wrap as told. -1 when none.
+int32_t VuMenuStepIndex(MenuData* md, int32_t from, int dir, bool wrap);
+// VM_MENUSELECTITEM (393) and VM_MENUSELECTSUBMENUITEM (409).
+int32_t VuMenuSelectItem(WindowRec* w, uint32_t p1, uint32_t p2);
+int32_t VuMenuSelectSubmenuItem(WindowRec* w, WindowRec* sub);
+
+// Showing (VM_MENUPOPUPAT), hiding (VM_MENUDISMISS) and ending menu mode
+// (VM_MENUEND).
+int32_t VuMenuShow(WindowRec* w, uint32_t p1, uint32_t p2);
+void VuMenuDismiss(WindowRec* w);
+int32_t VuMenuEnd(WindowRec* w, VuHandle gaining);
+// The root's saved focus window (passed up from submenus); clear takes it
+// away.
+VuHandle VuMenuSavedFocus(WindowRec* w, bool clear);
+// Focus loss (VM_FOCUSNOTIFY losing).
+int32_t VuMenuFocusLost(WindowRec* w, uint32_t p1, uint32_t p2);
+
+// Mouse: buttons (113-121), moves while tracking, VM_MENUTRACK, the delay
+// timer.
+int32_t VuMenuButton(WindowRec* w, uint32_t msg, uint32_t p1);
+int32_t VuMenuMouseMove(WindowRec* w, uint32_t p1);
+int32_t VuMenuTrack(WindowRec* w, uint32_t p1, uint32_t p2);
+void VuMenuDelayTimer(WindowRec* w);
+void VuMenuStopTimer(WindowRec* w, MenuData* md);
+
+// Keyboard: VM_CHAR and VM_MENUKEY, the mnemonic search, the frame's Alt
+// mnemonics, accelerator translation and keyboard activation.
+int32_t VuMenuKey(WindowRec* w, uint32_t msg, uint32_t p1, uint32_t p2);
+int32_t VuMenuFindMnemonic(WindowRec* w, uint32_t p1, VuHandle* holder);
+int32_t VuMenuTranslateMnemonic(WindowRec* w, MessageRec* rec);
+int32_t VuMenuTranslateKey(WindowRec* w, MessageRec* rec);
+int32_t VuMenuActivate(WindowRec* w, uint32_t p1);
