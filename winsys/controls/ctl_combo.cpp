@@ -96,7 +96,12 @@ int32_t ScrollProc(VuHandle bar, uint32_t msg, uint32_t p1, uint32_t p2);
 int32_t EntryListKindProc(VuHandle entry, uint32_t msg, uint32_t p1, uint32_t p2);
 int32_t EntryProc(VuHandle entry, uint32_t msg, uint32_t p1, uint32_t p2);
 
+// The children get their own procedures back first: a child that outlives
+// the record (destroyed by the window core after the combo box) must still
+// run its own destruction, which the subclass procedures could not reach.
 void DestroyChildren(ComboBoxData* d) {
+    if (d->entry && d->entryProc) VuSubclassWindow(d->entry, d->entryProc);
+    if (d->list && d->listProc) VuSubclassWindow(d->list, d->listProc);
     if (d->entry) VuDestroyWindow(d->entry);
     if (d->list) VuDestroyWindow(d->list);
     d->entry = d->list = 0;
