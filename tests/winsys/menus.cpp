@@ -1,9 +1,11 @@
-// Menus on the ready drive tree: a frame of its own (it records what it
-// gets) owns a menu bar with File and Edit pull-downs and a client. The
-// script opens File with the mouse and picks an item, opens Edit with
-// Alt+E and picks one by its mnemonic, drags from the bar down a pull-down,
-// and escapes out of a pull-down; the frame logs every command with its
-// source. A click of button 2 on the client ends the program.
+// Menus in a standard window on the ready drive tree (the VGA driver): a
+// frame with title bar, sizing border, a menu bar with File and Edit
+// pull-downs, and a client. The script opens File with the mouse and picks
+// an item, opens Edit with Alt+E and picks one by its mnemonic, drags from
+// the bar down a pull-down, escapes out of a pull-down and drags the frame
+// by its title bar (the client moves it); the client logs every command
+// with its source, and screenshots are taken on the way. A click of
+// button 2 on the client ends the program.
 #include <pc/dosrt.h>
 #include <pc/pc.h>
 
@@ -23,6 +25,7 @@ namespace {
 
 AnchorBlock* g_anchor;
 VuHandle g_frame, g_client, g_bar;
+enum : uint32_t { VM_TRACKREQUEST = 69 };
 
 void Put16(std::vector<uint8_t>& b, uint32_t v) {
     b.push_back((uint8_t)v);
@@ -66,8 +69,9 @@ void TellItems(VuHandle menu) {
     }
 }
 
-// The frame: commands are logged, keys go through its menu's mnemonics.
-int32_t FrameProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+// The client: the frame hands it the menu's commands and notifications,
+// and the title bar's tracking request, answered by moving the frame.
+int32_t ClientProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     switch (msg) {
         case VM_MENUSELECT:
             if (p2 != g_bar && !(p1 >> 16)) TellItems(p2);
@@ -77,22 +81,13 @@ int32_t FrameProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
             dos_printf("%s %u source %u\n", msg == VM_COMMAND ? "command" : "system command",
                        (unsigned)(p1 & 0xFFFF), (unsigned)(p2 >> 16));
             return 0;
-        case VM_TRANSLATEKEY: return VuSendMessage(g_bar, VM_MENUTRANSLATEMNEMONIC, p1, 0);
-        case VM_PAINT: {
-            PresSpace* ps = VuBeginPaint(w, nullptr, nullptr);
-            if (!ps) return 0;
-            Rect r;
-            VuQueryWindowRect(w, &r);
-            GfxFillRect(ps, &r, 8);
-            VuEndPaint(ps);
-            return 0;
+        case VM_TRACKREQUEST: {
+            PositionRec r;
+            VuQueryWindowPos(g_frame, &r);
+            dos_printf("tracking from the title bar\n");
+            VuSetWindowPos(g_frame, 0, r.x + 100, r.y - 60, 0, 0, VU_POS_MOVE);
+            return 1;
         }
-    }
-    return VuDefWindowProc(w, msg, p1, p2);
-}
-
-int32_t ClientProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
-    switch (msg) {
         case VM_PAINT: {
             PresSpace* ps = VuBeginPaint(w, nullptr, nullptr);
             if (!ps) return 0;
@@ -103,8 +98,9 @@ int32_t ClientProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
             return 0;
         }
         case VM_FOCUSNOTIFY:
+            // Logged, then passed up so that the frame activates.
             if (p2 & 1) dos_printf("client gains the focus\n");
-            return 0;
+            break;
         case VM_MOUSE2CLICK: VuPostMessage(w, VM_QUIT, 0, 0); return 0;
     }
     return VuDefWindowProc(w, msg, p1, p2);
@@ -138,15 +134,13 @@ int dos_main(int, char**) {
         dos_printf("FAILED: VuInitialize\n");
         return 1;
     }
+    VuShowPointer(VU_HWND_DESKTOP, 0);
     QueueRec* q = VuCreateQueue(g_anchor, 30);
-    VuRegisterClass(g_anchor, VuClassName("MenuFrame"), FrameProc, VU_CLASS_FRAME,
-                    VU_FRAME_WINDOW_BYTES);
     VuRegisterClass(g_anchor, VuClassName("MenuClient"), ClientProc, 0, 0);
-    const uint32_t style = VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN | VU_STYLE_CLIPSIBLINGS;
-    g_frame = VuCreateWindow(1, VuClassName("MenuFrame"), "", style, 40, 100, 400, 300, 0,
-                             VU_HWND_TOP, 1, 0, 0);
-    g_client = VuCreateWindow(g_frame, VuClassName("MenuClient"), "", style, 0, 0, 400, 260, 0,
-                              VU_HWND_TOP, FID_CLIENT, 0, 0);
+    const uint32_t flags = FRM_TITLE | FRM_SIZING;
+    g_frame =
+        VuCreateStdWindow(VU_HWND_DESKTOP, VU_STYLE_CLIPCHILDREN, &flags, VuClassName("MenuClient"),
+                          "Menus", VU_STYLE_VISIBLE, 0, 1, &g_client);
     std::vector<uint8_t> t;
     auto leaf = [](const char* text, uint16_t id) { return Item{text, id, {}}; };
     Level(t, {{"~File", 1, {leaf("~Open", 101), leaf("~Save", 102), leaf("E~xit", 103)}},
@@ -157,10 +151,9 @@ int dos_main(int, char**) {
         dos_printf("FAILED: windows\n");
         return 1;
     }
-    VuSetWindowPos(g_bar, 0, 0, 260, 400, 40, VU_POS_SIZE | VU_POS_MOVE | VU_POS_SHOW);
-    PositionRec pos;
-    VuQueryWindowPos(g_bar, &pos);
-    VuSetWindowPos(g_bar, 0, 0, 300 - pos.cy, 0, 0, VU_POS_MOVE);
+    // The frame lays out its title bar, the menu bar below it and the client.
+    VuSetWindowPos(g_frame, VU_HWND_TOP, 40, 100, 400, 300,
+                   VU_POS_SIZE | VU_POS_MOVE | VU_POS_ZORDER | VU_POS_SHOW);
     VuSetFocus(VU_HWND_DESKTOP, g_client);
     Where("File", g_bar, 1);
     Where("Edit", g_bar, 2);

@@ -96,16 +96,15 @@ TEST(FrameCreate, RefusedStylesLengthsAndControlsThatCannotBeMade) {
     FrameCreateData bad = {11, 0, nullptr, 0};
     EXPECT_EQ(VuCreateWindow(1, VuClassId(1), "", 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 0, &bad, nullptr),
               0u);
-    // No scroll-bar class yet, no accelerator table in no module.
-    EXPECT_EQ(V(s.Frame(0, FRM_VSCROLL)), 0u);
-    EXPECT_EQ(V(s.Frame(0, FRM_HSCROLL)), 0u);
+    // No accelerator table in no module.
     EXPECT_EQ(V(s.Frame(0, FRM_ACCELERATORS)), 0u);
     s.ScrollBars();
     VuHandle f = s.Frame(0, FRM_VSCROLL | FRM_HSCROLL);
     ASSERT_NE(f, 0u);
     ASSERT_NE(VuWindowFromId(f, FID_VERTSCROLL), 0u);
-    EXPECT_EQ(V(s.Rec(VuWindowFromId(f, FID_VERTSCROLL))->style & 0xFFFF), 1u);
-    EXPECT_EQ(V(s.Rec(VuWindowFromId(f, FID_HORZSCROLL))->style & 0xFFFF), 0u);
+    // Vertical and horizontal; the bars add their live-thumb bit 4.
+    EXPECT_EQ(V(s.Rec(VuWindowFromId(f, FID_VERTSCROLL))->style & 0xFFFF), 5u);
+    EXPECT_EQ(V(s.Rec(VuWindowFromId(f, FID_HORZSCROLL))->style & 0xFFFF), 4u);
     // A null create data stands for no flags: the style's own bits count.
     VuHandle n = VuCreateWindow(1, VuClassId(1), "", FS_SIZING, 0, 0, 0, 0, 0, VU_HWND_TOP, 0,
                                 nullptr, nullptr);
@@ -823,7 +822,7 @@ TEST(FramePaint, ScrollBarCornerAndNoErase) {
     EXPECT_EQ(V(d.At(10 + 185, 10 + 5)), Sys(-20));
     EXPECT_EQ(V(d.At(10 + 195, 10 + 15)), Sys(-20));
     EXPECT_EQ(V(d.At(10 + 100, 10 + 80)), 0);
-    EXPECT_EQ(V(d.At(10 + 10, 10 + 10)), 0);  // under the horizontal bar
+    EXPECT_NE(V(d.At(10 + 10, 10 + 10)), 0);  // the horizontal bar paints itself
 }
 
 // ---- focus, help, menus and the mouse ----

@@ -78,7 +78,73 @@ struct MleOverflowInfo {
     int32_t vertical;
 };
 static_assert(sizeof(MleOverflowInfo) == 16, "overflow record is 16 bytes");
+
+// p2 of MLEN_MARGINCLICK.
+struct MleMarginInfo {
+    uint16_t margin;  // 1 left, 2 bottom, 3 right, 4 top
+    uint16_t message;
+    int32_t offset;
+};
+static_assert(sizeof(MleMarginInfo) == 8, "margin record is 8 bytes");
 #pragma pack(pop)
+
+// The control's own messages.
+enum : uint32_t {
+    VM_MLESETTEXTLIMIT = 0x1B0,
+    VM_MLEQUERYTEXTLIMIT = 0x1B1,
+    VM_MLESETFORMATSIZE = 0x1B2,
+    VM_MLEQUERYFORMATSIZE = 0x1B3,
+    VM_MLESETWORDWRAP = 0x1B4,
+    VM_MLEQUERYWORDWRAP = 0x1B5,
+    VM_MLESETTABWIDTH = 0x1B6,
+    VM_MLEQUERYTABWIDTH = 0x1B7,
+    VM_MLESETREADONLY = 0x1B8,
+    VM_MLEQUERYREADONLY = 0x1B9,
+    VM_MLEQUERYMODIFIED = 0x1BA,
+    VM_MLESETMODIFIED = 0x1BB,
+    VM_MLEQUERYROWCOUNT = 0x1BC,
+    VM_MLEROWSTART = 0x1BD,
+    VM_MLEROWOFOFFSET = 0x1BE,
+    VM_MLEQUERYROWLENGTH = 0x1BF,
+    VM_MLEQUERYTEXTLENGTH = 0x1C0,
+    VM_MLESETTRANSFERFORMAT = 0x1C1,
+    VM_MLESETIMPORTEXPORT = 0x1C2,
+    VM_MLEIMPORT = 0x1C3,
+    VM_MLEEXPORT = 0x1C4,
+    VM_MLEDELETE = 0x1C6,
+    VM_MLEQUERYEXPORTROWLENGTH = 0x1C7,
+    VM_MLEQUERYLENGTH = 0x1C8,
+    VM_MLEINSERT = 0x1C9,
+    VM_MLESETSEL = 0x1CA,
+    VM_MLEQUERYSEL = 0x1CB,
+    VM_MLEQUERYSELTEXT = 0x1CC,  // p2: the buffer's size (0: only the size it takes)
+    VM_MLESETFORECOLOR = 0x1D2,
+    VM_MLEQUERYFORECOLOR = 0x1D3,
+    VM_MLESETBACKCOLOR = 0x1D4,
+    VM_MLEQUERYBACKCOLOR = 0x1D5,
+    VM_MLEQUERYFIRSTCHAR = 0x1D6,
+    VM_MLESETFIRSTCHAR = 0x1D7,
+    VM_MLECUT = 0x1D8,
+    VM_MLECOPY = 0x1D9,
+    VM_MLEPASTE = 0x1DA,
+    VM_MLECLEAR = 0x1DB,
+    VM_MLEENABLEREFRESH = 0x1DC,
+    VM_MLEDISABLEREFRESH = 0x1DD,
+    VM_MLEQUERYIMPORTEXPORT = 0x1DF,
+};
+
+// Window styles of the class (low byte).
+enum : uint32_t {
+    MLS_WORDWRAP = 0x01,
+    MLS_BORDER = 0x02,
+    MLS_VSCROLL = 0x04,
+    MLS_HSCROLL = 0x08,
+    MLS_READONLY = 0x10,
+    MLS_IGNORETAB = 0x20,
+};
+
+// The auto-scroll timer of mouse selection.
+enum : uint32_t { MLE_AUTOSCROLL_TIMER = 1 };
 
 // The store: the two list heads, side by side in the instance.
 struct MleStore {
@@ -240,8 +306,6 @@ static_assert(sizeof(MleInstance) < MLE_INSTANCE_SPAN / 2, "instance fits its bl
 
 // Notifications to the control's owner (nothing when the window has none).
 int32_t CtlMleNotify(VuHandle window, uint16_t code, uint32_t p2);
-// The warning beep of a refused edit.
-void CtlMleAlarm(void);
 
 // ---- text store ----
 MleInstance* CtlMleCreateInstance(VuHandle window);
@@ -353,6 +417,63 @@ void CtlMleDrawBorder(MleInstance* inst);
 void CtlMleDrawFrame(MleInstance* inst);
 void CtlMleFinishPaint(MleInstance* inst, int full);
 void CtlMlePaint(MleInstance* inst, const Rect* update, int full);
+
+// ---- repaint after an edit ----
+MleRow* CtlMleShiftRows(MleInstance* inst, MleRow* row, MleLine* line, int32_t dy);
+MleRow* CtlMleRedrawDeadTail(MleInstance* inst, MleRow* row);
+void CtlMleRedrawDown(MleInstance* inst, MleRow* row);
+MleRow* CtlMleRepaintFrom(MleInstance* inst, MleRow* row, MleLine* line, int follow,
+                          int32_t offset);
+int CtlMleRepaintDeleted(MleInstance* inst);
+// The rows from r after an edit at the line offset; follow: past the line.
+MleRow* CtlMleRepaintEdit(MleInstance* inst, MleRow* row, MleLine* line, int follow,
+                          int32_t offset);
+// A full repaint asked for during the edit reaches the window.
+void CtlMleFinishEdit(MleInstance* inst);
+
+// ---- editing ----
+extern uint32_t g_mleEdits;  // counts the edits that changed the text
+int CtlMleLimitsActive(const MleInstance* inst);
+void CtlMleShowCursor(MleInstance* inst);
+void CtlMleHideCursor(MleInstance* inst);
+int CtlMleOvertypeSel(MleInstance* inst);
+int CtlMleIsOvertypeSel(MleInstance* inst);
+void CtlMleDropOvertypeSel(MleInstance* inst);
+// The cursor (and with extend 0 the anchor) to a position, scrolled with mode.
+void CtlMleMoveTo(MleInstance* inst, const MlePosition* to, int extend, int mode);
+int CtlMleSetSel(MleInstance* inst, int32_t anchor, int32_t cursor, int show);
+int CtlMleGrowCheck(MleInstance* inst, int32_t added, int interactive);
+int CtlMleOverflowCheck(MleInstance* inst, int kind, int interactive);
+int32_t CtlMleInsertRun(MleInstance* inst, const char* bytes, int32_t count);
+int32_t CtlMleInsertText(MleInstance* inst, const char* text, int32_t count);
+int CtlMleNewLine(MleInstance* inst);
+int CtlMleDeleteSelection(MleInstance* inst);
+int CtlMleStepChar(MleInstance* inst, MlePosition* pos, int forward);
+void CtlMleWordAt(MleInstance* inst, MlePosition* pos, int forward);
+int CtlMleTypeChar(MleInstance* inst, uint16_t flags, uint16_t ch, int32_t repeat);
+int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, uint16_t vk);
+int CtlMleMouse(MleInstance* inst, uint32_t msg, int32_t x, int32_t y);
+void CtlMleSysValueChange(MleInstance* inst, int32_t first, int32_t last);
+
+// ---- transfer ----
+int32_t CtlMleLineOfOffset(MleInstance* inst, int32_t* offset, MleLine** line);
+int32_t CtlMleExport(MleInstance* inst, int32_t* offset, int32_t* count);
+int32_t CtlMleImport(MleInstance* inst, int32_t* offset, int32_t count);
+int32_t CtlMleTransferLength(MleInstance* inst, int32_t offset, int32_t count);
+int32_t CtlMleTransferRowLength(MleInstance* inst, int32_t offset);
+int32_t CtlMleDeleteOffsets(MleInstance* inst, int32_t offset, int32_t count);
+// At most size bytes, the zero included; size 0 writes nothing and answers
+// the size the text takes.
+int32_t CtlMleSelText(MleInstance* inst, char* buffer, int32_t size);
+int32_t CtlMleExportTo(MleInstance* inst, char* buffer, int32_t offset, int32_t count,
+                       int32_t limit, int whole);
+int32_t CtlMleCopy(MleInstance* inst);
+int32_t CtlMleClear(MleInstance* inst);
+int32_t CtlMlePaste(MleInstance* inst);
+
+// ---- window procedure ----
+int32_t CtlMleProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
+void CtlMleFocus(MleInstance* inst, int gaining);
 
 // Whether word wrap is on.
 static inline int CtlMleWordWrap(const MleInstance* inst) {

@@ -477,7 +477,7 @@ int32_t CtlMleRowY(MleInstance* inst, const MlePosition* pos, int skipDead) {
         while (r != target && !IsLast(r)) {
             if (counts(r)) y -= inst->lineHeight;
             r = r->next;
-            if (y < 0) break;
+            if (y + inst->lineHeight <= 0) break;  // wholly below the window
         }
     }
     return y + inst->descender;

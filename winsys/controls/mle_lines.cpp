@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "mle_internal.h"
+#include "vu_keyboard.h"
 #include "vu_codepage.h"
 
 namespace {
@@ -221,7 +222,7 @@ int CtlMleInsertLine(MleInstance* inst, int32_t after, char* s, int32_t n, int t
     if (n < 0) return 0;
     const bool ended = n > 0 && ((uint8_t)s[n - 1] == kCR || (uint8_t)s[n - 1] == kLF);
     if ((ended ? n : n + 1) > (int32_t)MLE_MAX_LINE) {
-        CtlMleAlarm();
+        VuAlarm(VU_HWND_DESKTOP, VU_ALARM_WARNING);
         return 0;
     }
     MleLine* rec = CtlMleAllocLineRec(inst);
@@ -270,7 +271,7 @@ int32_t CtlMleInsertBytes(MleInstance* inst, int32_t line, int32_t o, const char
     // Counted in 32 bits: a long paste must not wrap round to a small size.
     const int32_t c = l->length + n + 1;
     if (c > (int32_t)MLE_MAX_CAPACITY) {
-        CtlMleAlarm();
+        VuAlarm(VU_HWND_DESKTOP, VU_ALARM_WARNING);
         return 0;
     }
     if (c > l->capacity) {
@@ -298,7 +299,7 @@ int32_t CtlMleDeleteRange(MleInstance* inst, int32_t a, int32_t b, int32_t c, in
     // changes, so a refusal leaves the text as it was.
     const int32_t d = b + (end->length - e);
     if (d > (int32_t)MLE_MAX_LINE) {
-        CtlMleAlarm();
+        VuAlarm(VU_HWND_DESKTOP, VU_ALARM_WARNING);
         return 0;
     }
     if (d >= start->capacity) {

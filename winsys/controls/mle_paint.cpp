@@ -232,7 +232,10 @@ void CtlMlePaint(MleInstance* inst, const Rect* u, int full) {
         return;
     }
     if (inst->formatFlags & MLE_FMT_LAYOUTPENDING) CtlMleLayoutAll(inst);
-    if (full) CtlMleDrawFrame(inst);
+    if (full) {
+        CtlMleHideCursor(inst);
+        CtlMleDrawFrame(inst);
+    }
     if (inst->ps) GfxFillRect(inst->ps, u, inst->backColour);
     MleRow* r = CtlMleRowAtY(inst, u->top - 1);
     while (r->state == MLE_ROW_DEAD && !IsLast(r)) r = r->next;

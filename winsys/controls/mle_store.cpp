@@ -68,12 +68,6 @@ int32_t CtlMleNotify(VuHandle window, uint16_t code, uint32_t p2) {
                          p2);
 }
 
-void CtlMleAlarm(void) {
-    // The warning tone: frequency and duration of alarm type 0.
-    if (!g_vu.anchor || !VuQuerySysValue(g_vu.anchor, 6)) return;
-    VuBeep((uint32_t)VuQuerySysValue(g_vu.anchor, 13), (uint32_t)VuQuerySysValue(g_vu.anchor, 16));
-}
-
 MleInstance* CtlMleCreateInstance(VuHandle window) {
     uint8_t* raw = (uint8_t*)VuAlloc(MLE_SEGMENT_SIZE);
     if (!raw) {

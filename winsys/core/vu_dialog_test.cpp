@@ -1279,7 +1279,9 @@ TEST(MessageBox, ErrorIconSoundsTheErrorAlarm) {
     PcBeep beeps[4];
     ASSERT_EQ(PcGetBeeps(beeps, 4), 1u);
     EXPECT_EQ(beeps[0].frequency, 440u);
-    EXPECT_EQ(beeps[0].duration_ms, 110u);
+    // The alarm sleeps on the DOS clock, which moves in timer ticks.
+    EXPECT_GE(beeps[0].duration_ms, 110u);
+    EXPECT_LT(beeps[0].duration_ms, 110u + 60u);
 }
 
 TEST(MessageBox, ASecondBoxOpenedWhileTheFirstRunsKeepsTheirButtonsApart) {

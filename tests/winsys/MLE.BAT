@@ -1,0 +1,3 @@
+@ECHO OFF
+CD \NIMBRO
+MLE

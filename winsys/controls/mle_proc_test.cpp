@@ -1,0 +1,780 @@
+// The multi-line edit control as a window of class #10 on the test display
+// with the build's fonts: edits through its window procedure checked
+// against a plain model of the text, the repaint after each edit against a
+// full repaint pixel for pixel, selection by keys and by mouse with the
+// auto-scroll timer on the virtual clock, the limits and their
+// notifications, transfers and the clipboard file, and the message table.
+#include <gtest/gtest.h>
+#include <pc/pc.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mle_test_fonts.h"
+#include "test_display.h"
+#include "vu_clipboard.h"
+#include "vu_mouse.h"
+#include "vu_mouse_internal.h"
+#include "vu_focus.h"
+#include "vu_keyboard.h"
+#include "vu_paint.h"
+#include "vu_pos.h"
+#include "vu_queue.h"
+#include "vu_test_spine.h"
+#include "vu_window.h"
+#include "vu_words.h"
+
+namespace {
+
+template <class T>
+T V(T v) {
+    return v;
+}
+
+struct Note {
+    uint16_t code;
+    uint32_t p2;
+    MleOverflowInfo overflow;
+};
+
+std::vector<Note>& Notes() {
+    static std::vector<Note> n;
+    return n;
+}
+// The owner's answer to a notification code (0 when not set).
+std::map<uint16_t, int32_t>& Answers() {
+    static std::map<uint16_t, int32_t> a;
+    return a;
+}
+
+int32_t OwnerProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg == VM_CONTROLNOTIFY) {
+        Note n = {(uint16_t)(p1 >> 16), p2, {}};
+        if (n.code == MLEN_OVERFLOW && p2) n.overflow = *(MleOverflowInfo*)(uintptr_t)p2;
+        Notes().push_back(n);
+        auto it = Answers().find(n.code);
+        return it == Answers().end() ? 0 : it->second;
+    }
+    return VuDefWindowProc(w, msg, p1, p2);
+}
+
+enum { kX = 10, kY = 20, kCx = 200, kCy = 80 };
+
+struct Mle : ::testing::Test {
+    BareSpine spine;
+    MleFontBench b;
+    VuHandle owner = 0, mle = 0;
+    MleInstance* inst = nullptr;
+
+    void SetUp() override {
+        ASSERT_EQ(b.Up(NIMBRO_FONT_DIR), 1);
+        ASSERT_TRUE(b.Use("Helv", 16));
+        VuCreateScratchRegions();
+        VuSetWindowPos(VU_HWND_DESKTOP, 0, 0, 0, 320, 120, VU_POS_SIZE);
+        ASSERT_EQ(CtlRegisterClasses(), 1);
+        VuRegisterClass(&spine.anchor, VuClassName("Own"), OwnerProc, 0, 8);
+        g_vu.sysValues[11] = 50;  // auto-repeat period
+        g_vu.sysValues[48] = 1;   // a mouse
+        g_vu.sysValues[59] = 1;   // insert mode
+        g_vu.sysValues[13] = 880;
+        g_vu.sysValues[16] = 1;
+        owner = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("Own"), "", 0, 0, 0, 10, 10, 0,
+                               VU_HWND_TOP, 0, 0, 0);
+        Notes().clear();
+        Answers().clear();
+    }
+    void TearDown() override {
+        if (mle) VuDestroyWindow(mle);
+        if (owner) VuDestroyWindow(owner);
+        if (spine.app) VuDestroyQueue(spine.app);
+        spine.app = nullptr;
+        VuFreeScratchRegions();
+        b.Down();
+    }
+
+    // The control over text with the style bits; its font set to Helv 16.
+    void Make(const std::string& text, uint32_t style, MleControlData* data = nullptr) {
+        mle = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(10), text.c_str(), VU_STYLE_VISIBLE | style,
+                             kX, kY, kCx, kCy, owner, VU_HWND_TOP, 7, data, nullptr);
+        ASSERT_TRUE(mle);
+        inst = (MleInstance*)VuQueryWindowPointer(mle, 4);
+        ASSERT_TRUE(inst);
+        FontAttrs a = {};
+        a.length = sizeof a;
+        strcpy(a.face, "Helv");
+        a.height = 16;
+        for (uint16_t i = 0; i < g_font_table->count; i++) {
+            const FontMetricsBlock& m = g_font_table->fonts[i].metrics;
+            if (strcmp(m.face, "Helv") == 0 && m.cell_height == 16 &&
+                !(m.def_flags & FONT_DEF_OUTLINE))
+                a.avg_width = m.avg_width;
+        }
+        ASSERT_EQ(GfxCreateLogicalFont(inst->ps, nullptr, 1, &a), 2);
+        ASSERT_EQ(GfxSetCharSet(inst->ps, 1), 1);
+        inst->ps->colour_mode = CT_MODE_RGB;
+        inst->ps->chars.colour = 0xFFFFFF;
+        inst->backColour = 0x000000;
+        ASSERT_EQ(CtlMleFontMetrics(inst), 1);
+        inst->hMargin = 4;
+        inst->vMargin = 4;
+        VuSendMessage(mle, VM_SIZE, kCx, kCx | kCy << 16);
+        VuInvalidateWindow(mle);
+        Drain();
+        ASSERT_FALSE(inst->state & MLE_ST_DRAWINGOFF);
+        Notes().clear();
+    }
+
+    int Drain() {
+        MessageRec m;
+        int n = 0;
+        while (n < 10000 && VuPeekMessage(&spine.anchor, &m, 0, VM_PAINT, VM_PAINT, 1)) {
+            VuDispatchMessage(&spine.anchor, &m);
+            n++;
+        }
+        return n;
+    }
+
+    int32_t Send(uint32_t msg, uint32_t p1 = 0, uint32_t p2 = 0) {
+        return VuSendMessage(mle, msg, p1, p2);
+    }
+    // A key: character ch and/or virtual key vk, flags as the keyboard gives.
+    int32_t Key(uint16_t flags, uint16_t ch, uint16_t vk, uint32_t repeat = 1) {
+        return Send(VM_CHAR, flags | repeat << 16, ch | (uint32_t)vk << 16);
+    }
+    int32_t Type(const std::string& s) {
+        int32_t r = 1;
+        for (unsigned char c : s) {
+            if (c == '\n')
+                r &= Key(VU_KC_VIRTUALKEY | VU_KC_CHAR, 13, VU_VK_NEWLINE);
+            else
+                r &= Key(VU_KC_CHAR | VU_KC_SCANCODE, c, 0);
+        }
+        return r;
+    }
+    int32_t VKey(uint16_t vk, uint16_t more = 0, uint32_t repeat = 1) {
+        return Key(VU_KC_VIRTUALKEY | more, 0, vk, repeat);
+    }
+    // The whole text with LF line ends, through the export message.
+    std::string Text() {
+        std::vector<char> buf(70000);
+        Send(VM_MLESETTRANSFERFORMAT, 1);
+        Send(VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)buf.data(), 0xFFFF);
+        int32_t off = 0, count = Send(VM_MLEQUERYTEXTLENGTH);
+        std::string out;
+        while (count > 0) {
+            int32_t n = Send(VM_MLEEXPORT, (uint32_t)(uintptr_t)&off, (uint32_t)(uintptr_t)&count);
+            if (n <= 0) break;
+            out.append(buf.data(), (size_t)n);
+        }
+        Send(VM_MLESETTRANSFERFORMAT, 0);
+        return out;
+    }
+    // The focus as a frame gives it to its control.
+    void Focus() {
+        VuSetFocus(VU_HWND_DESKTOP, mle);
+        Send(VM_SETFOCUS, owner, 1);
+    }
+    int32_t Sel(int kind) { return Send(VM_MLEQUERYSEL, (uint32_t)kind); }
+    int Count(uint16_t code) {
+        int n = 0;
+        for (const Note& x : Notes()) n += x.code == code;
+        return n;
+    }
+    // The control's text rectangle on the screen, as its pixels.
+    std::vector<uint8_t> TextPixels() {
+        std::vector<uint8_t> out;
+        const Rect& t = inst->textRect;
+        for (int32_t y = t.bottom; y < t.top; y++)
+            for (int32_t x = t.left; x < t.right; x++) {
+                const int32_t sx = x + kX, sy = y + kY;
+                out.push_back(
+                    g_test_display
+                        .fb[(size_t)(g_test_display.height - 1 - sy) * g_test_display.width + sx]);
+            }
+        return out;
+    }
+    std::vector<uint8_t> FullRepaint() {
+        g_test_display.Clear(0xEE);
+        inst->repaintAll = 1;
+        VuInvalidateWindow(mle);
+        Drain();
+        return TextPixels();
+    }
+    void Mouse(uint32_t msg, int32_t x, int32_t y) {
+        Send(msg, (uint32_t)(uint16_t)x | (uint32_t)(uint16_t)y << 16, 0);
+    }
+};
+
+// ---- painting ----
+
+// A plain model of the text beside the control: every edit applied to both.
+TEST_F(Mle, IncrementalRepaintEqualsFullRepaintAfterRandomEdits) {
+    for (int seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const bool wrap = seed % 2;
+        std::string model = "The quick brown fox\njumps over the lazy dog.\n\nEnd of it";
+        Make(model, wrap ? MLS_WORDWRAP : 0);
+        for (int step = 0; step < 40; step++) {
+            SCOPED_TRACE(step);
+            const int32_t s0 = Sel(1), s1 = Sel(2);
+            int32_t cur = Sel(4);
+            const int op = (int)(rng() % 10);
+            SCOPED_TRACE("op " + std::to_string(op) + " at " + std::to_string(cur));
+            // Typing, deleting and inserting replace a selection first.
+            auto dropSel = [&] {
+                model.erase((size_t)s0, (size_t)(s1 - s0));
+                cur = s0;
+            };
+            if (op <= 2) {
+                const char* words[] = {"a", "word ", "longerwordhere ", "x y z ", "\n"};
+                const std::string w = words[rng() % 5];
+                Type(w);
+                dropSel();
+                model.insert((size_t)cur, w);
+            } else if (op == 3 && (cur > 0 || s1 > s0)) {
+                VKey(VU_VK_BACKSPACE);
+                if (s1 > s0)
+                    dropSel();
+                else
+                    model.erase((size_t)cur - 1, 1);
+            } else if (op == 4 && (cur < (int32_t)model.size() || s1 > s0)) {
+                VKey(VU_VK_DELETE);
+                if (s1 > s0)
+                    dropSel();
+                else
+                    model.erase((size_t)cur, 1);
+            } else if (op == 5) {
+                const int32_t a = (int32_t)(rng() % (model.size() + 1));
+                const int32_t c = (int32_t)(rng() % (model.size() + 1));
+                Send(VM_MLESETSEL, (uint32_t)a, (uint32_t)c);
+                if (rng() % 2) {
+                    Send(VM_MLECLEAR);
+                    model.erase((size_t)std::min(a, c), (size_t)std::abs(a - c));
+                }
+            } else if (op == 6) {
+                Send(VM_VSCROLL, 0, (uint32_t)(1 + rng() % 2) << 16);
+            } else if (op == 7) {
+                VKey((uint16_t)(VU_VK_LEFT + rng() % 4));
+            } else if (op == 8) {
+                Send(VM_MLEINSERT, (uint32_t)(uintptr_t) "pasted\ntwo lines ");
+                dropSel();
+                model.insert((size_t)cur, "pasted\ntwo lines ");
+            } else {
+                Send(VM_HSCROLL, 0, (uint32_t)(1 + rng() % 2) << 16);
+            }
+            Drain();
+            ASSERT_EQ(Text(), model);
+            const std::vector<uint8_t> incremental = TextPixels();
+            const std::vector<uint8_t> full = FullRepaint();
+            if (incremental != full) {
+                const int32_t w = inst->textRect.right - inst->textRect.left;
+                fprintf(stderr, "rows %d top %d bottom %d lh %d tr %d %d\n", inst->rowCount,
+                        inst->topRow->number, inst->bottomRow->number, inst->lineHeight,
+                        inst->textRect.bottom, inst->textRect.top);
+                for (size_t i = 0; i < full.size(); i += (size_t)w) {
+                    std::string a, c;
+                    for (int32_t x = 0; x < w; x++) {
+                        a += incremental[i + (size_t)x] ? '#' : '.';
+                        c += full[i + (size_t)x] ? '#' : '.';
+                    }
+                    fprintf(stderr, "%3d %s\n%3d %s\n", (int)(i / (size_t)w), a.c_str(),
+                            (int)(i / (size_t)w), c.c_str());
+                }
+            }
+            ASSERT_EQ(incremental, full) << "model: " << model;
+        }
+        VuDestroyWindow(mle);
+        mle = 0;
+    }
+}
+
+TEST_F(Mle, TypingThatWrapsMovesTheRowsBelowAndDeletingTheTopRowRepaintsAll) {
+    Make("aaaa bbbb cccc dddd eeee\nsecond\nthird\nfourth\nfifth\nsixth", MLS_WORDWRAP);
+    const int32_t rows = Send(VM_MLEQUERYROWCOUNT);
+    const int32_t lh = inst->lineHeight, x = inst->textRect.right - 3;
+    // A mark in the blank end of the second row: a block transfer moves it,
+    // a repaint would wipe it.
+    auto pixel = [&](int32_t wx, int32_t wy) -> uint8_t& {
+        return g_test_display
+            .fb[(size_t)(g_test_display.height - 1 - (wy + kY)) * g_test_display.width +
+                (size_t)(wx + kX)];
+    };
+    const int32_t y = inst->textRect.top - 2 * lh + lh / 2;
+    pixel(x, y) = 0x77;
+    Send(VM_MLESETSEL, 24, 24);
+    Type(" ffffffffffffffff gggg");
+    const int32_t added = Send(VM_MLEQUERYROWCOUNT) - rows;
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(pixel(x, y - added * lh), 0x77) << "the rows below moved down by the new rows";
+    pixel(x, y - added * lh) = 0;
+    EXPECT_EQ(TextPixels(), FullRepaint());
+    // The top row deleted: the whole text rectangle is painted again.
+    Send(VM_VSCROLL, 0, 2u << 16);
+    Drain();
+    const int32_t top = Send(VM_MLEQUERYFIRSTCHAR);
+    pixel(x, inst->textRect.bottom + 1) = 0x77;
+    Send(VM_MLESETSEL, 0, (uint32_t)(top + 3));
+    Send(VM_MLECLEAR);
+    Drain();
+    const std::vector<uint8_t> after = TextPixels();
+    EXPECT_EQ(std::count(after.begin(), after.end(), 0x77), 0) << "nothing was moved";
+    EXPECT_EQ(after, FullRepaint());
+}
+
+// ---- editing ----
+
+TEST_F(Mle, TypingInsertAndOvertype) {
+    Make("abc\ndef", 0);
+    Type("XY");
+    EXPECT_EQ(Text(), "XYabc\ndef");
+    VKey(VU_VK_INSERT);  // overtype
+    Type("12");
+    EXPECT_EQ(Text(), "XY12c\ndef");
+    Type("34");  // at the line end it types like insert
+    EXPECT_EQ(Text(), "XY1234\ndef");
+    VKey(VU_VK_INSERT);
+    Type("\n");
+    EXPECT_EQ(Text(), "XY1234\n\ndef");
+    EXPECT_EQ(Sel(4), 7) << "Enter puts the cursor at the new line's start";
+    Send(VM_MLESETSEL, 2, 4);
+    Type("q");
+    EXPECT_EQ(Text(), "XYq34\n\ndef") << "typing replaces the selection";
+    Send(VM_MLESETSEL, 0, 2);
+    VKey(VU_VK_RIGHT, VU_KC_SHIFT);  // extends to 3
+    EXPECT_EQ(Sel(2), 3);
+    Type("Z");
+    EXPECT_EQ(Text(), "Z34\n\ndef") << "the first character after a key replaces the selection";
+    EXPECT_GE(Count(MLEN_CHANGED), 1);
+    EXPECT_EQ(Send(VM_MLEQUERYMODIFIED), 1);
+}
+
+TEST_F(Mle, BackspaceAndDeleteAcrossLineEndsAndDoubleByteCharacters) {
+    const std::string kanji = "\x93\xFA\x96\x7B";  // two double-byte characters
+    Make("ab\n" + kanji + "c\nd", 0);
+    Send(VM_MLESETSEL, 3, 3);  // start of line 1
+    VKey(VU_VK_BACKSPACE);
+    EXPECT_EQ(Text(), "ab" + kanji + "c\nd");
+    VKey(VU_VK_DELETE);
+    EXPECT_EQ(Text(),
+              "ab\x96\x7B"
+              "c\nd")
+        << "a double-byte character goes whole";
+    VKey(VU_VK_RIGHT);
+    EXPECT_EQ(Sel(4), 4);
+    VKey(VU_VK_BACKSPACE);
+    EXPECT_EQ(Text(), "abc\nd");
+    VKey(VU_VK_END);
+    VKey(VU_VK_DELETE);
+    EXPECT_EQ(Text(), "abcd") << "Delete at a line end joins the lines";
+    VKey(VU_VK_END, VU_KC_CTRL);
+    VKey(VU_VK_DELETE);  // nothing after the last character
+    EXPECT_EQ(Text(), "abcd");
+    VKey(VU_VK_HOME, VU_KC_CTRL);
+    VKey(VU_VK_BACKSPACE);
+    EXPECT_EQ(Text(), "abcd");
+}
+
+TEST_F(Mle, MovementKeysAndShiftSelection) {
+    Make("first line\nab\nthird line here", 0);
+    PcClearBeeps();
+    g_vu.sysValues[6] = 1;
+    VKey(VU_VK_LEFT, VU_KC_SHIFT);  // at the start: a beep, the selection kept
+    EXPECT_EQ(Sel(0), 0);
+    VKey(VU_VK_UP);
+    PcBeep beeps[4];
+    EXPECT_EQ(PcGetBeeps(beeps, 4), 2u) << "Shift+Left at the start and Up from the first row";
+    g_vu.sysValues[6] = 0;
+    VKey(VU_VK_END);
+    EXPECT_EQ(Sel(4), 10);
+    VKey(VU_VK_DOWN);
+    EXPECT_EQ(Sel(4), 13) << "the short row ends before the remembered x";
+    VKey(VU_VK_DOWN);
+    EXPECT_GE(Sel(4), 14 + 9) << "the remembered x is kept across rows";
+    VKey(VU_VK_HOME, VU_KC_CTRL);
+    VKey(VU_VK_RIGHT, VU_KC_CTRL);
+    EXPECT_EQ(Sel(4), 6) << "Ctrl+Right goes to the next word";
+    VKey(VU_VK_RIGHT, VU_KC_SHIFT, 3);
+    EXPECT_EQ(Sel(3), 6);
+    EXPECT_EQ(Sel(4), 9);
+    VKey(VU_VK_END, VU_KC_SHIFT | VU_KC_CTRL);
+    EXPECT_EQ(Sel(2), 29);
+    VKey(VU_VK_LEFT, VU_KC_CTRL);
+    EXPECT_EQ(Sel(4), 25);
+}
+
+TEST_F(Mle, TabIsSwallowedByAWideTabOrLeftToTheDialog) {
+    Make("x", 0);
+    inst->tabWidth = (uint16_t)(inst->textRect.right - 7);
+    EXPECT_EQ(Key(VU_KC_VIRTUALKEY | VU_KC_CHAR, 9, VU_VK_TAB), 1);
+    EXPECT_EQ(Text(), "x");
+    inst->tabWidth = 8;
+    Key(VU_KC_VIRTUALKEY | VU_KC_CHAR, 9, VU_VK_TAB);
+    EXPECT_EQ(Text(), "\tx");
+    VuDestroyWindow(mle);
+    Make("x", MLS_IGNORETAB);
+    EXPECT_EQ(Key(VU_KC_VIRTUALKEY | VU_KC_CHAR, 9, VU_VK_TAB), 0);
+    EXPECT_EQ(Text(), "x");
+    EXPECT_EQ(Send(VM_QUERYDIALOGCODE), 0x400);
+}
+
+TEST_F(Mle, WordWrapChangedWhileEditing) {
+    Make("one two three four five six seven eight nine ten eleven twelve", 0);
+    EXPECT_EQ(Send(VM_MLEQUERYROWCOUNT), 1);
+    EXPECT_EQ(Send(VM_MLESETWORDWRAP, 1), 1);
+    Drain();
+    const int32_t rows = Send(VM_MLEQUERYROWCOUNT);
+    EXPECT_GT(rows, 1);
+    VKey(VU_VK_END, VU_KC_CTRL);
+    Type(" thirteen fourteen fifteen sixteen");
+    EXPECT_GT(Send(VM_MLEQUERYROWCOUNT), rows);
+    EXPECT_EQ(TextPixels(), FullRepaint());
+    EXPECT_EQ(Send(VM_MLESETWORDWRAP, 0), 1);
+    Drain();
+    EXPECT_EQ(Send(VM_MLEQUERYROWCOUNT), 1);
+    Type("!");
+    EXPECT_EQ(Text(),
+              "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+              "fifteen sixteen!");
+    EXPECT_EQ(TextPixels(), FullRepaint());
+}
+
+TEST_F(Mle, TextLimitAndItsNotifications) {
+    Make("abcd", 0);
+    EXPECT_EQ(Send(VM_MLESETTEXTLIMIT, 3), 1) << "the excess; the old limit stays";
+    EXPECT_EQ(Send(VM_MLEQUERYTEXTLIMIT), -1);
+    EXPECT_EQ(Send(VM_MLESETTEXTLIMIT, 4), 0) << "a limit equal to the length is taken";
+    VKey(VU_VK_END);
+    Type("e");
+    EXPECT_EQ(Text(), "abcd");
+    ASSERT_EQ(Count(MLEN_LIMITEXCESS), 1);
+    EXPECT_EQ(V(Notes().back().p2), 1u);
+    // Enter at the limit: an overflow record, nothing typed.
+    Notes().clear();
+    Type("\n");
+    ASSERT_EQ(Count(MLEN_OVERFLOW), 1);
+    EXPECT_EQ(V(Notes()[0].overflow.errors), (uint32_t)MLE_OVF_TEXTLIMIT);
+    // The owner accepts the excess: the key goes in once, not again and again.
+    Answers()[MLEN_LIMITEXCESS] = 1;
+    Notes().clear();
+    EXPECT_EQ(Key(VU_KC_CHAR | VU_KC_SCANCODE, 'f', 0, 5), 1);
+    EXPECT_EQ(Text(), "abcdf") << "a repeat count is ignored with limits active";
+    EXPECT_EQ(Count(MLEN_LIMITEXCESS), 2) << "once before, once after the edit";
+    // Non-interactive: the insertion is refused with an overflow record.
+    Answers().clear();
+    Notes().clear();
+    EXPECT_EQ(Send(VM_MLEINSERT, (uint32_t)(uintptr_t) "xyz"), 0);
+    EXPECT_EQ(Text(), "abcdf");
+    ASSERT_EQ(Count(MLEN_OVERFLOW), 1);
+    EXPECT_EQ(V(Notes()[0].overflow.errors), (uint32_t)MLE_OVF_TEXTLIMIT);
+}
+
+// ---- mouse ----
+
+TEST_F(Mle, MouseDragSelectsAndScrollsOnTimerOneUntilReleased) {
+    std::string text;
+    for (int i = 0; i < 30; i++) text += "row " + std::to_string(i) + "\n";
+    Make(text, 0);
+    const int32_t lh = inst->lineHeight, top = inst->textRect.top;
+    Mouse(VM_MOUSE1DOWN, inst->textRect.left + 1, top - lh / 2);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), mle);
+    EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), mle);
+    Mouse(VM_MOUSEMOVE, inst->textRect.left + 1, top - lh - lh / 2);
+    EXPECT_EQ(Sel(1), 0);
+    EXPECT_EQ(Sel(2), 6) << "the drag selects to the row under the pointer";
+    EXPECT_EQ(Send(VM_MLEQUERYFIRSTCHAR), 0);
+    // Below the window: timer 1 runs and every tick scrolls at the pointer.
+    g_mouse.rec.x = kX + 20;
+    g_mouse.rec.y = 0;
+    Mouse(VM_MOUSEMOVE, 20, -kY);
+    const int32_t first = V(inst->topRow->number);
+    std::vector<int32_t> tops;
+    for (int tick = 0; tick < 4; tick++) {
+        FakeTimeOfDay() += 120;
+        MessageRec m;
+        while (VuPeekMessage(&spine.anchor, &m, 0, 0, 0, 1)) VuDispatchMessage(&spine.anchor, &m);
+        tops.push_back(V(inst->topRow->number));
+    }
+    // The first tick may fall in the next clock step; then one row a tick.
+    EXPECT_GE(tops[0], first);
+    for (int i = 1; i < 4; i++) EXPECT_EQ(tops[i], tops[i - 1] + 1) << i;
+    Mouse(VM_MOUSE1UP, 20, -kY);
+    EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u);
+    const int32_t stopped = tops.back();
+    FakeTimeOfDay() += 500;
+    MessageRec m;
+    while (VuPeekMessage(&spine.anchor, &m, 0, 0, 0, 1)) VuDispatchMessage(&spine.anchor, &m);
+    EXPECT_EQ(V(inst->topRow->number), stopped);
+    EXPECT_EQ(Sel(1), 0);
+    EXPECT_GT(Sel(2), 6);
+}
+
+TEST_F(Mle, MarginClickGoesToTheOwner) {
+    Make("text", 0);
+    Answers()[MLEN_MARGINCLICK] = 1;
+    Mouse(VM_MOUSE1DOWN, 1, kCy / 2);
+    ASSERT_EQ(Count(MLEN_MARGINCLICK), 1);
+    EXPECT_FALSE(inst->state & MLE_ST_MOUSESEL) << "the owner took the click";
+}
+
+// ---- transfers ----
+
+TEST_F(Mle, ExportInPiecesAndImportAcrossCalls) {
+    Make("ab\ncd", 0);
+    char buf[8];
+    Send(VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)buf, 4);
+    int32_t off = 0, count = 5;
+    EXPECT_EQ(Send(VM_MLEEXPORT, (uint32_t)(uintptr_t)&off, (uint32_t)(uintptr_t)&count), 4);
+    EXPECT_EQ(std::string(buf, 4), "ab\r\n");
+    EXPECT_EQ(off, 3);
+    EXPECT_EQ(Send(VM_MLEEXPORT, (uint32_t)(uintptr_t)&off, (uint32_t)(uintptr_t)&count), 2);
+    EXPECT_EQ(std::string(buf, 2), "cd");
+    // A 3-byte buffer ends before the pair.
+    Send(VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)buf, 3);
+    off = 0, count = 5;
+    EXPECT_EQ(Send(VM_MLEEXPORT, (uint32_t)(uintptr_t)&off, (uint32_t)(uintptr_t)&count), 2);
+    EXPECT_EQ(off, 2);
+    EXPECT_EQ(Send(VM_MLEQUERYLENGTH, 0, (uint32_t)-1), 6) << "the line end counts 2";
+    Send(VM_MLESETTRANSFERFORMAT, 1);
+    EXPECT_EQ(Send(VM_MLEQUERYLENGTH, 0, (uint32_t)-1), 5);
+    Send(VM_MLESETTRANSFERFORMAT, 0);
+    EXPECT_EQ(Send(VM_MLEQUERYEXPORTROWLENGTH, 0), 4);
+    EXPECT_EQ(Send(VM_MLEQUERYEXPORTROWLENGTH, 3), 2);
+}
+
+TEST_F(Mle, ImportTable) {
+    struct Case {
+        const char* before;
+        uint16_t format;
+        std::vector<std::string> pieces;
+        int32_t at;
+        const char* after;  // LF line ends
+    } cases[] = {
+        {"abc", 0, {"x\r\ny"}, 0, "x\nyabc"}, {"ab", 0, {"\r", "\nb"}, 1, "a\nbb"},
+        {"ab", 1, {"x\ry"}, 2, "abx\ry"},     {"ab", 1, {"1\n2\n"}, 1, "a1\n2\nb"},
+        {"ab", 0, {"\x93"}, 0, "ab"},  // only a lead byte: nothing
+        {"ab", 2, {"zz"}, 0, "ab"},    // no import in the CR format
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + std::string(" <- ") + c.pieces[0]);
+        Make(c.before, 0);
+        int32_t at = c.at;
+        for (const std::string& p : c.pieces) {
+            std::string copy = p;
+            Send(VM_MLESETTRANSFERFORMAT, c.format);
+            Send(VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)copy.data(), (uint32_t)copy.size());
+            Send(VM_MLEIMPORT, (uint32_t)(uintptr_t)&at, (uint32_t)copy.size());
+        }
+        Send(VM_MLESETTRANSFERFORMAT, 0);
+        EXPECT_EQ(Text(), c.after);
+        VuDestroyWindow(mle);
+        mle = 0;
+    }
+}
+
+TEST_F(Mle, SelectedTextKeepsToTheBuffer) {
+    Make("abc\ndef", 0);
+    Send(VM_MLESETSEL, 1, 6);
+    EXPECT_EQ(Send(VM_MLEQUERYSELTEXT, 0, 0), 7) << "without a buffer: the size it takes";
+    char buf[16];
+    memset(buf, '#', sizeof buf);
+    EXPECT_EQ(Send(VM_MLEQUERYSELTEXT, (uint32_t)(uintptr_t)buf, sizeof buf), 7);
+    EXPECT_STREQ(buf, "bc\r\nde");
+    memset(buf, '#', sizeof buf);
+    EXPECT_EQ(Send(VM_MLEQUERYSELTEXT, (uint32_t)(uintptr_t)buf, 4), 3);
+    EXPECT_STREQ(buf, "bc") << "the CR LF pair does not fit with the zero";
+    EXPECT_EQ(buf[4], '#') << "nothing past the caller's buffer";
+}
+
+TEST_F(Mle, ClipboardCopyCutAndPasteThroughTheClipboardFile) {
+    Make("ab\ncd\nef", 0);
+    auto clip = [] {
+        DOS_FILE* f = dos_fopen("MVU.CLP", "rb");
+        if (!f) return std::string("<none>");
+        std::string s;
+        int c;
+        while ((c = dos_fgetc(f)) != -1) s += (char)c;
+        dos_fclose(f);
+        return s;
+    };
+    EXPECT_EQ(Send(VM_MLECOPY), 0) << "an empty selection";
+    EXPECT_EQ(clip(), "<none>") << "leaves the clipboard untouched";
+    Send(VM_MLESETSEL, 1, 7);
+    EXPECT_EQ(Send(VM_MLECOPY), 8);
+    EXPECT_EQ(clip(), std::string("b\r\ncd\r\ne\0", 9));
+    EXPECT_EQ(Send(VM_MLECUT), 8);
+    EXPECT_EQ(Text(), "af");
+    VKey(VU_VK_END, VU_KC_CTRL);
+    EXPECT_EQ(Key(VU_KC_VIRTUALKEY | VU_KC_SHIFT, 0, VU_VK_INSERT), 1);  // Shift+Insert pastes
+    EXPECT_EQ(Text(), "afb\ncd\ne");
+    // Ctrl+C and Ctrl+X reach the same commands.
+    Send(VM_MLESETSEL, 0, 2);
+    Key(VU_KC_CHAR | VU_KC_CTRL, 'c', 0);
+    EXPECT_EQ(clip(), std::string("af\0", 3));
+    Key(VU_KC_CHAR | VU_KC_CTRL, 'x', 0);
+    EXPECT_EQ(Text(), "b\ncd\ne");
+    Key(VU_KC_CHAR | VU_KC_CTRL, 'v', 0);
+    EXPECT_EQ(Text(), "afb\ncd\ne");
+    // An empty clipboard: the paste fails with its notification.
+    VuOpenClipboard(&spine.anchor);
+    VuEmptyClipboard(&spine.anchor);
+    VuCloseClipboard(&spine.anchor);
+    Notes().clear();
+    EXPECT_EQ(Send(VM_MLEPASTE), 0);
+    ASSERT_EQ(Count(MLEN_CLIPBOARDFAIL), 1);
+    EXPECT_EQ(V(Notes()[0].p2), 2u);
+}
+
+// ---- messages ----
+
+TEST_F(Mle, MessageTable) {
+    Make("line one\nline two", 0);
+    struct Row {
+        uint32_t msg, p1, p2;
+        int32_t want;
+    } rows[] = {
+        {VM_MLEQUERYTEXTLENGTH, 0, 0, 17},
+        {VM_MLEQUERYROWCOUNT, 0, 0, 2},
+        {VM_MLEROWSTART, 1, 0, 9},
+        {VM_MLEROWOFOFFSET, 12, 0, 1},
+        {VM_MLEQUERYROWLENGTH, 2, 0, 7},
+        {VM_MLEQUERYROWLENGTH, 12, 0, 5},
+        {VM_MLEQUERYWORDWRAP, 0, 0, 0},
+        {VM_MLEQUERYTABWIDTH, 1, 0, 0},
+        {VM_MLESETTABWIDTH, 40, 1, 0},
+        {VM_MLESETTABWIDTH, 40, 0, 40},
+        {VM_MLEQUERYTABWIDTH, 0, 0, 40},
+        {VM_MLEQUERYREADONLY, 0, 0, 0},
+        {VM_MLESETREADONLY, 1, 0, 0},
+        {VM_MLESETREADONLY, 0, 0, 32},
+        {VM_MLEQUERYMODIFIED, 0, 0, 0},
+        {VM_MLESETMODIFIED, 1, 0, 0},
+        {VM_MLESETMODIFIED, 0, 0, 1},
+        {VM_MLESETTRANSFERFORMAT, 1, 0, 0},
+        {VM_MLESETTRANSFERFORMAT, 0, 0, 1},
+        {VM_MLESETSEL, 3, 12, 1},
+        {VM_MLEQUERYSEL, 0, 0, 12 << 16 | 3},
+        {VM_MLEQUERYSEL, 1, 0, 3},
+        {VM_MLEQUERYSEL, 2, 0, 12},
+        {VM_MLEQUERYSEL, 3, 0, 3},
+        {VM_MLEQUERYSEL, 4, 0, 12},
+        {VM_MLEQUERYSEL, 5, 0, 0},
+        {VM_MLEQUERYBACKCOLOR, 0, 0, 0},
+        {0x1C5, 0, 0, 0},
+        {VM_MLEDELETE, 0, 5, 5},
+        {VM_MLEQUERYTEXTLENGTH, 0, 0, 12},
+        {VM_MLEDISABLEREFRESH, 0, 0, 1},
+        {VM_MLESETSEL, 0, 3, 1},
+        {VM_MLECLEAR, 0, 0, 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.msg);
+        EXPECT_EQ(Send(r.msg, r.p1, r.p2), r.want);
+    }
+    EXPECT_FALSE(inst->state & MLE_ST_DRAWINGOFF) << "a clear that deletes turns drawing on";
+    EXPECT_EQ(Text(), "\nline two");
+}
+
+TEST_F(Mle, NotificationsTable) {
+    Make("some text\nmore", 0);
+    struct Step {
+        std::function<void(Mle&)> act;
+        std::vector<uint16_t> codes;
+    } steps[] = {
+        {[](Mle& t) { t.Focus(); }, {MLEN_FOCUSIN}},
+        {[](Mle& t) { t.Type("x"); }, {MLEN_CHANGED}},
+        {[](Mle& t) {
+             t.Send(VM_VSCROLL, 0, 2u << 16);
+             t.Drain();
+         },
+         {MLEN_TOPROW}},
+        {[](Mle& t) { t.Send(VM_MLESETMODIFIED, 1); }, {MLEN_CHANGED}},
+        {[](Mle& t) { t.Send(VM_SETFOCUS, t.owner, 0); }, {MLEN_FOCUSOUT}},
+    };
+    for (Step& s : steps) {
+        Notes().clear();
+        s.act(*this);
+        std::vector<uint16_t> got;
+        for (const Note& n : Notes()) got.push_back(n.code);
+        EXPECT_EQ(got, s.codes);
+    }
+}
+
+TEST_F(Mle, QueryCursorPoint) {
+    Make("abc\ndef", 0);
+    int32_t pt[4] = {-5, -5, 9, 9};
+    EXPECT_EQ(Send(VM_QUERYCURSORPOINT, (uint32_t)(uintptr_t)pt), 0) << "without the focus";
+    Focus();
+    Send(VM_MLESETSEL, 5, 5);
+    EXPECT_EQ(Send(VM_QUERYCURSORPOINT, (uint32_t)(uintptr_t)pt), 1);
+    MlePosition p = inst->cursor;
+    Point want;
+    CtlMlePositionPoint(inst, &p, &want);
+    EXPECT_EQ(pt[0], want.x);
+    EXPECT_EQ(pt[1], want.y);
+    EXPECT_EQ(pt[1], inst->textRect.top - 2 * inst->lineHeight + inst->descender);
+    Send(VM_MLESETREADONLY, 1);
+    EXPECT_EQ(Send(VM_QUERYCURSORPOINT, (uint32_t)(uintptr_t)pt), 0) << "read-only";
+}
+
+TEST_F(Mle, SelectionOffsetsAbove65535ReportFFFF) {
+    Make("", 0);
+    std::string chunk;
+    for (int i = 0; i < 600; i++) chunk += std::string(99, 'a') + "\n";
+    int32_t at = 0;
+    for (int i = 0; i < 2; i++) {
+        std::string copy = chunk;
+        Send(VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)copy.data(), (uint32_t)copy.size());
+        Send(VM_MLESETTRANSFERFORMAT, 1);
+        ASSERT_GT(Send(VM_MLEIMPORT, (uint32_t)(uintptr_t)&at, (uint32_t)copy.size()), 0);
+    }
+    ASSERT_EQ(Send(VM_MLEQUERYTEXTLENGTH), 120000);
+    Send(VM_MLESETSEL, 100, 70000);
+    EXPECT_EQ((uint32_t)Sel(0), 0xFFFFu << 16 | 100);
+    EXPECT_EQ(Sel(2), 70000);
+}
+
+TEST_F(Mle, ReadOnlyRefusesEditsButMoves) {
+    Make("abc", MLS_READONLY);
+    EXPECT_EQ(Type("x"), 0);
+    EXPECT_EQ(VKey(VU_VK_DELETE), 0);
+    EXPECT_EQ(VKey(VU_VK_RIGHT), 1);
+    EXPECT_EQ(Sel(4), 1);
+    EXPECT_EQ(Text(), "abc");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Mle, FormatSizeAndTabWidthRefusedWhenTheTextOverflows) {
+    Make("a\nb\nc\nd", 0);
+    const int32_t lh = inst->lineHeight;
+    int32_t size[2] = {500, 2 * lh};
+    Notes().clear();
+    EXPECT_EQ(Send(VM_MLESETFORMATSIZE, (uint32_t)(uintptr_t)size, MLE_FMT_VERTCHECK), 0);
+    EXPECT_EQ(size[0], 0);
+    EXPECT_EQ(size[1], 2 * lh) << "the vertical excess";
+    int32_t got[2] = {0, 0};
+    uint32_t flags = 9;
+    Send(VM_MLEQUERYFORMATSIZE, (uint32_t)(uintptr_t)got, (uint32_t)(uintptr_t)&flags);
+    EXPECT_EQ(flags, 0u) << "the old flags stay";
+    size[0] = 500;
+    size[1] = 10 * lh;
+    EXPECT_EQ(Send(VM_MLESETFORMATSIZE, (uint32_t)(uintptr_t)size, MLE_FMT_VERTCHECK), 1);
+    Send(VM_MLEQUERYFORMATSIZE, (uint32_t)(uintptr_t)got, (uint32_t)(uintptr_t)&flags);
+    EXPECT_EQ(got[1], 10 * lh);
+    EXPECT_EQ(flags, (uint32_t)MLE_FMT_VERTCHECK);
+    // Typing past the format height asks the owner, who refuses: a beep, the
+    // line stays.
+    VKey(VU_VK_END, VU_KC_CTRL);
+    Type("\n\n\n\n\n\n\n");
+    EXPECT_GE(Count(MLEN_HEIGHTEXCESS), 1);
+    EXPECT_EQ(Send(VM_MLEQUERYTABWIDTH), V((int32_t)inst->tabWidth));
+}
+
+}  // namespace
