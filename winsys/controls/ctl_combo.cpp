@@ -356,6 +356,8 @@ int32_t CtlComboBoxProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
     if (PassedToList(msg)) return ToList(d, msg, p1, p2);
     switch (msg) {
         case VM_COMBOSHOWLIST:
+            // The simple kind's list is its own child and always shown.
+            if (!DropDown(d)) return 0;
             if (((d->state & CB_SHOWN) != 0) == (p1 != 0)) return 0;
             ComboShowList(w, d, p1 != 0);
             return 1;

@@ -374,6 +374,42 @@ TEST_F(Combo, ShowListMessage) {
     EXPECT_EQ(Send(h, VM_COMBOSETHILITE, 1), 0);
     EXPECT_EQ(Send(h, VM_COMBOSHOWLIST, 0), 1);
     EXPECT_FALSE(D(h)->state & CB_PRESSED) << "closing draws the button unpressed";
+    VuHandle simple = Box(1, {"a"});
+    EXPECT_EQ(Send(simple, VM_COMBOSHOWLIST, 1), 0);
+    EXPECT_EQ(Send(simple, VM_COMBOSHOWLIST, 0), 0);
+    EXPECT_EQ(ParentOf(D(simple)->list), simple) << "the simple kind's list stays its child";
+}
+
+// The auto-scroll runs on the reserved timer at the period of system value 11.
+TEST_F(Combo, AutoScrollTicksOnItsTimer) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 20; i++) items.push_back("item" + std::to_string(i));
+    VuHandle h = Box(2, items);
+    ComboBoxData* d = D(h);
+    Send(h, VM_CHAR, Key(0), (VU_VK_F1 + 3u) << 16);
+    Point row = RowPoint(h, 0);
+    Send(h, VM_MOUSE1DOWN, Pt(row.x, row.y));
+    ASSERT_EQ(L(h).sel, 0);
+    Point below = {row.x, d->listRect.bottom - 3};
+    Send(h, VM_MOUSEMOVE, Pt(below.x, below.y));
+    Point screen = below;
+    VuMapWindowPoints(h, VU_HWND_DESKTOP, &screen, 1);
+    g_vu.currentQueue->x = screen.x;
+    g_vu.currentQueue->y = screen.y;
+    // One item a period; the first tick may wait for the clock's next step.
+    int32_t last = 0;
+    for (int period = 1; period <= 5; period++) {
+        FakeTimeOfDay() += 50;
+        Drain(VM_TIMER, VM_TIMER);
+        EXPECT_LE(L(h).sel - last, 1) << period;
+        last = L(h).sel;
+    }
+    EXPECT_GE(last, 4);
+    int32_t atRelease = L(h).sel;
+    Send(h, VM_MOUSE1UP, Pt(below.x, below.y));
+    FakeTimeOfDay() += 200;
+    Drain(VM_TIMER, VM_TIMER);
+    EXPECT_EQ(L(h).sel, atRelease) << "the release stops the timer";
 }
 
 TEST_F(Combo, TypedTextSelectsTheEqualItemAndScrollsItToTheTop) {
