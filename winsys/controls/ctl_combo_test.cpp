@@ -114,11 +114,18 @@ std::vector<Trace>& EntryGot() {
     static std::vector<Trace> v;
     return v;
 }
+// The control data the entry field was last created with.
+std::vector<uint8_t>& EntryCtlData() {
+    static std::vector<uint8_t> v;
+    return v;
+}
 int32_t FakeEntryProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     WindowRec* r = VuWindowOf(w);
     if (msg != VM_PAINT) EntryGot().push_back({w, msg, p1, p2});
     switch (msg) {
         case VM_CREATE: {
+            const uint8_t* data = (const uint8_t*)(uintptr_t)p1;
+            EntryCtlData().assign(data, data + (data ? 12 : 0));
             r->data = VuAlloc(sizeof(FakeEntry));
             memset(r->data, 0, sizeof(FakeEntry));
             const CreateParams* cp = (const CreateParams*)(uintptr_t)p2;
@@ -700,6 +707,78 @@ TEST_F(Combo, PaintsTheButtonPressedAndNot) {
     Rect entryBand = {screen.left + 1, screen.top - 2, screen.left + 3, screen.top - 1};
     EXPECT_EQ(At(screen.left, screen.top - 1), SysIndex(-19)) << "the entry area's border";
     EXPECT_EQ(At(screen.left + 1, screen.bottom + 1), ownerColour) << "nothing drawn below it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Combo, EntryControlDataCarriesTheWordAfterALengthOf12) {
+    struct Case {
+        uint32_t lead, word, expected;
+    } cases[] = {{12, 0xABCD1234, 0xABCD1234}, {8, 0xABCD1234, 0}, {16, 0x55, 0}};
+    for (const Case& k : cases) {
+        uint32_t data[3] = {k.lead, 0, k.word};
+        EntryGot().clear();
+        VuHandle h = Make(2, "", kVis | 2, 20, 40, 120, 120, 9, data);
+        ASSERT_NE(h, 0u);
+        ASSERT_EQ(EntryCtlData().size(), 12u);
+        const uint8_t* got = EntryCtlData().data();
+        uint16_t head[4];
+        uint32_t word;
+        memcpy(head, got, 8);
+        memcpy(&word, got + 8, 4);
+        EXPECT_EQ(head[0], 12);
+        EXPECT_EQ(head[1], 260);
+        EXPECT_EQ(head[2], 0);
+        EXPECT_EQ(head[3], 0);
+        EXPECT_EQ(word, k.expected) << k.lead;
+        VuDestroyWindow(h);
+    }
+}
+
+TEST_F(Combo, ColourParametersGoToBothChildren) {
+    VuHandle h = Box(2);
+    int32_t colour = 0x123456;
+    VuSetPresParam(h, 3, 4, &colour);
+    for (VuHandle child : {D(h)->list, D(h)->entry}) {
+        int32_t got = 0;
+        uint32_t id = 0;
+        EXPECT_EQ(VuQueryPresParam(child, 3, 0, &id, 4, &got, VU_QPF_NOINHERIT), 4);
+        EXPECT_EQ(got, colour);
+    }
+    // Without an entry of its own the combo box hands on the default colour.
+    Send(h, VM_PRESPARAMCHANGED, 4);
+    for (VuHandle child : {D(h)->list, D(h)->entry}) {
+        int32_t got = 0;
+        uint32_t id = 0;
+        EXPECT_EQ(VuQueryPresParam(child, 4, 0, &id, 4, &got, VU_QPF_NOINHERIT), 4);
+        EXPECT_EQ(got, -47);
+    }
+}
+
+TEST_F(Combo, ResizingLaysTheChildrenOutAgain) {
+    VuHandle h = Box(2);
+    VuSetWindowPos(h, 0, 30, 50, 160, 100, VU_POS_SIZE | VU_POS_MOVE);
+    ComboBoxData* d = D(h);
+    EXPECT_EQ(d->entryRect.right, 160 - 4 - kBtnW);
+    EXPECT_EQ(d->entryRect.top, 100 - 3);
+    WindowRec* entry = VuWindowOf(d->entry);
+    EXPECT_EQ(entry->x, d->entryRect.left);
+    EXPECT_EQ(entry->y, d->entryRect.bottom);
+    EXPECT_EQ(entry->cx, d->entryRect.right - d->entryRect.left);
+    // The closed list waits at its new place on the desktop.
+    Point corner = {d->listRect.left, d->listRect.bottom};
+    VuMapWindowPoints(h, VU_HWND_DESKTOP, &corner, 1);
+    EXPECT_EQ(VuWindowOf(d->list)->screen.left, corner.x);
+    EXPECT_EQ(VuWindowOf(d->list)->screen.bottom, corner.y);
+}
+
+TEST_F(Combo, PageKeysOnAnEmptyListStopThere) {
+    VuHandle h = Box(2);
+    L(h).got.clear();
+    EXPECT_EQ(Send(D(h)->list, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_PAGEDOWN << 16), 1);
+    for (Trace t : L(h).got) EXPECT_NE(t.msg, (uint32_t)VM_CHAR);
 }
 
 }  // namespace
