@@ -159,8 +159,8 @@ int32_t FakeEntryProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
 struct Combo : CtlBench {
     void SetUp() override {
         CtlBench::SetUp();
-        VuRegisterClass(g_vu.anchor, VuClassId(6), FakeEntryProc, 0x0A000010, 8);
-        VuRegisterClass(g_vu.anchor, VuClassId(7), FakeListProc, 0x0A000010, 8);
+        StandIn(6, FakeEntryProc);
+        StandIn(7, FakeListProc);
         g_vu.metrics.sysValues[0] = g_vu.metrics.sysValues[1] = 1;
         g_vu.metrics.sysValues[4] = kSbw;
         g_vu.metrics.bitmapSize[0][0] = kBtnW;
@@ -171,6 +171,13 @@ struct Combo : CtlBench {
     void TearDown() override {
         CtlBench::TearDown();
         Lists().clear();
+    }
+    // The system class n answered by a stand-in procedure.
+    static void StandIn(uint16_t n, VuWindowProc proc) {
+        if (ClassRec* c = VuFindClass(VuClassId(n)))
+            c->proc = proc;
+        else
+            VuRegisterClass(g_vu.anchor, VuClassId(n), proc, 0x0A000010, 8);
     }
     static int32_t Send(VuHandle h, uint32_t msg, uint32_t p1 = 0, uint32_t p2 = 0) {
         return VuSendMessage(h, msg, p1, p2);
