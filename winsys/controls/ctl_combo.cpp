@@ -224,7 +224,7 @@ void ChildNotify(WindowRec* w, ComboBoxData* d, uint32_t p1, uint32_t p2) {
             ComboCopySelection(w, d);
             if (!(d = ComboDataOf(VuWindowOf(self)))) return;
             int32_t len = d->entry ? VuQueryWindowTextLength(d->entry) : 0;
-            ToEntry(d, ENTRYSETSEL, (uint32_t)len << 16, 0);
+            ToEntry(d, VM_ENTRYSETSEL, (uint32_t)len << 16, 0);
         }
     } else if (code == LISTN_SCROLL) {
         ComboNotify(w, COMBON_LISTSCROLL);
@@ -264,7 +264,7 @@ void PresParamChanged(WindowRec* w, ComboBoxData* d, uint32_t id) {
 
 bool PassedToEntry(uint32_t msg) {
     return msg == VM_SETPARAMS || msg == VM_QUERYPARAMS || msg == VM_SELECTION ||
-           (msg >= ENTRYQUERYCHANGED && msg <= ENTRYSETFIRSTCHAR) || msg == 0x14C ||
+           (msg >= VM_ENTRYQUERYCHANGED && msg <= VM_ENTRYSETFIRSTCHAR) || msg == 0x14C ||
            (msg >= 0x4C0 && msg <= 0x4FF);
 }
 bool PassedToList(uint32_t msg) {
@@ -330,8 +330,8 @@ void ComboCopySelection(WindowRec* w, ComboBoxData* d) {
         ToList(d, LISTQUERYITEMTEXT, (uint32_t)sel | (kTextMax << 16), (uint32_t)(uintptr_t)text);
         if (d->entry) VuSetWindowText(d->entry, text);
         if (!(d = ComboDataOf(VuWindowOf(self)))) return;
-        ToEntry(d, ENTRYSETFIRSTCHAR, 0, 0);
-        ToEntry(d, ENTRYSETSEL, d->kind == CBS_DROPDOWNLIST ? 0 : 0xFFFF0000u, 0);
+        ToEntry(d, VM_ENTRYSETFIRSTCHAR, 0, 0);
+        ToEntry(d, VM_ENTRYSETSEL, d->kind == CBS_DROPDOWNLIST ? 0 : 0xFFFF0000u, 0);
         if (!(d = ComboDataOf(VuWindowOf(self)))) return;
     }
     d->sync &= ~CB_SYNC_COPYING;
@@ -376,7 +376,7 @@ int32_t CtlComboBoxProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
         case VM_COMBOFOCUSENTRY:
             if (d->entry) VuSetFocus(VU_HWND_DESKTOP, d->entry);
             if (!(d = ComboDataOf(VuWindowOf(window)))) return 0;
-            ToEntry(d, ENTRYSETSEL, 0x7FFF0000u, 0);
+            ToEntry(d, VM_ENTRYSETSEL, 0x7FFF0000u, 0);
             ToEntry(d, VM_SELECTION, 1, 0);
             return 0;
         case LISTINSERTITEM: {
@@ -498,13 +498,13 @@ int32_t EntryListKindProc(VuHandle entry, uint32_t msg, uint32_t p1, uint32_t p2
         case VM_MOUSE1DOWN:
         case VM_MOUSE1DOUBLE:
             VuSetFocus(VU_HWND_DESKTOP, entry);
-            if (VuWindowOf(entry)) VuSendMessage(entry, ENTRYSETSEL, 0, 0);
+            if (VuWindowOf(entry)) VuSendMessage(entry, VM_ENTRYSETSEL, 0, 0);
             return 0;
-        case ENTRYSETSEL:
+        case VM_ENTRYSETSEL:
             return previous(entry, msg, (uint32_t)VuQueryWindowTextLength(entry) << 16, p2);
         case VM_SETFOCUS:
             if (p2 & 0xFFFF)
-                VuSendMessage(entry, ENTRYSETSEL, 0, 0);
+                VuSendMessage(entry, VM_ENTRYSETSEL, 0, 0);
             else if (d->state & CB_SHOWN)
                 ComboShowList(w, d, false);
             return 0;

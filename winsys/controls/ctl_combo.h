@@ -36,15 +36,10 @@ enum : uint32_t {
 };
 enum : uint32_t { CB_TIMER = 0xFFFE, CB_LIST_ID = 0x29A, CB_ENTRY_ID = 0x29B };
 
-// Messages of the list box and the entry field the combo box drives.
-// TODO(merge): take these from ctl.h once the list box and entry field land.
+// Messages of the list box the combo box drives.
+// TODO(merge): take these from ctl.h once the list box lands.
 namespace cbmsg {
 enum : uint32_t {
-    ENTRYQUERYCHANGED = 0x140,
-    ENTRYSETSEL = 0x142,
-    ENTRYSETFIRSTCHAR = 0x149,
-    ENTRYQUERYREADONLY = 0x14A,
-    ENTRYSETREADONLY = 0x14B,
     LISTQUERYCOUNT = 0x160,
     LISTINSERTITEM = 0x161,
     LISTSETTOPINDEX = 0x162,
@@ -61,9 +56,6 @@ enum : uint32_t {
     LISTITEMFROMY = 0x7777,
 };
 enum : uint32_t {
-    ENTRYN_CHANGE = 4,
-    ENTRYN_SCROLL = 8,
-    ENTRYN_MEMERROR = 0x10,
     LISTN_SELECT = 1,
     LISTN_SCROLL = 4,
     LISTN_ENTER = 5,

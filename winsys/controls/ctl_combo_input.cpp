@@ -40,8 +40,8 @@ int32_t TypeAhead(WindowRec* w, ComboBoxData* d, uint32_t p1, uint32_t p2) {
         ToList(d, LISTQUERYITEMTEXT, (uint32_t)found | (kTextMax << 16), (uint32_t)(uintptr_t)text);
         if (d->entry) VuSetWindowText(d->entry, text);
         if (!(d = ComboDataOf(VuWindowOf(self)))) return 1;
-        ToEntry(d, ENTRYSETFIRSTCHAR, 0, 0);
-        ToEntry(d, ENTRYSETSEL, 0, 0);
+        ToEntry(d, VM_ENTRYSETFIRSTCHAR, 0, 0);
+        ToEntry(d, VM_ENTRYSETSEL, 0, 0);
         ToList(d, LISTSELECTITEM, (uint32_t)found, 1);
     }
     return 1;
@@ -127,7 +127,7 @@ int32_t ComboMouseDown(WindowRec* w, ComboBoxData* d, Point pt) {
     }
     if (d->entry) VuSetFocus(VU_HWND_DESKTOP, d->entry);
     if (!(d = ComboDataOf(VuWindowOf(self)))) return 0;
-    if (d->kind == CBS_DROPDOWNLIST) ToEntry(d, ENTRYSETSEL, 0, 0);
+    if (d->kind == CBS_DROPDOWNLIST) ToEntry(d, VM_ENTRYSETSEL, 0, 0);
     if (!(d = ComboDataOf(VuWindowOf(self))) || In(d->entryRect, pt)) return 0;
     if (DropDown(d) && In(d->buttonRect, pt)) {
         if (d->state & CB_SHOWN) {

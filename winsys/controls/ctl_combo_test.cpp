@@ -146,8 +146,8 @@ int32_t FakeEntryProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
             return VuFillWindowParams(w, (WindowParams*)(uintptr_t)p1, t,
                                       t ? (uint32_t)strlen(t) : 0, 0, 0);
         }
-        case ENTRYSETSEL:
-        case ENTRYSETFIRSTCHAR: return 1;
+        case VM_ENTRYSETSEL:
+        case VM_ENTRYSETFIRSTCHAR: return 1;
         case VM_CHAR:
             if (r->owner) return VuSendMessage(r->owner->handle, msg, p1, p2);
             return 0;
@@ -326,13 +326,13 @@ TEST_F(Combo, MessagesPassedOnAndKeptBack) {
         {LISTINSERTMULTIPLE, false, false},
         {LISTSETHORZEXTENT, false, false},
         {LISTITEMFROMY, false, false},
-        {ENTRYQUERYCHANGED, false, true},
-        {ENTRYSETFIRSTCHAR, false, true},
+        {VM_ENTRYQUERYCHANGED, false, true},
+        {VM_ENTRYSETFIRSTCHAR, false, true},
         {0x14C, false, true},
         {0x4C0, false, true},
         {0x4FF, false, true},
-        {ENTRYQUERYREADONLY, false, false},
-        {ENTRYSETREADONLY, false, false},
+        {VM_ENTRYQUERYREADONLY, false, false},
+        {VM_ENTRYSETREADONLY, false, false},
     };
     for (const Case& k : cases) {
         L(h).got.clear();
@@ -684,7 +684,7 @@ TEST_F(Combo, FocusGoesOnToTheEntryField) {
     Drain(0, 0xFFFFFFFF);
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
     bool whole = false;
-    for (Trace t : EntryGot()) whole |= t.msg == ENTRYSETSEL && t.p1 == 0x7FFF0000u;
+    for (Trace t : EntryGot()) whole |= t.msg == VM_ENTRYSETSEL && t.p1 == 0x7FFF0000u;
     EXPECT_TRUE(whole);
 }
 

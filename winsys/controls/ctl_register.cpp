@@ -18,6 +18,7 @@ constexpr SystemClass kClasses[] = {
     {2, CtlComboBoxProc, 0x0A00001D, 8},
     {3, CtlButtonProc, 0x0A000014, 8},
     {5, CtlStaticProc, 0x0A00001C, 8},
+    {6, CtlEntryFieldProc, 0x0A000014, 8},
     {8, CtlScrollBarProc, 0x0A00001C, 8},
     {9, CtlTitleBarProc, 0x0A00001C, 8},
     {10, CtlMleProc, 0x02000014, 8},
