@@ -157,9 +157,10 @@ int32_t FakeEntryProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
 }
 
 struct Combo : CtlBench {
+    bool realEntry = false;
     void SetUp() override {
         CtlBench::SetUp();
-        StandIn(6, FakeEntryProc);
+        if (!realEntry) StandIn(6, FakeEntryProc);
         StandIn(7, FakeListProc);
         g_vu.metrics.sysValues[0] = g_vu.metrics.sysValues[1] = 1;
         g_vu.metrics.sysValues[4] = kSbw;
@@ -786,6 +787,60 @@ TEST_F(Combo, PageKeysOnAnEmptyListStopThere) {
     L(h).got.clear();
     EXPECT_EQ(Send(D(h)->list, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_PAGEDOWN << 16), 1);
     for (Trace t : L(h).got) EXPECT_NE(t.msg, (uint32_t)VM_CHAR);
+}
+
+}  // namespace
+
+namespace {
+
+// The same behaviours through the system's own entry field.
+struct ComboWithEntry : Combo {
+    void SetUp() override {
+        realEntry = true;
+        Combo::SetUp();
+    }
+    uint32_t Sel(VuHandle h) { return (uint32_t)Send(D(h)->entry, VM_ENTRYQUERYSEL); }
+};
+
+TEST_F(ComboWithEntry, TextAndListKeptInStep) {
+    VuHandle h = Box(2, {"alpha", "beta", "gamma"});
+    ASSERT_NE(h, 0u);
+    VuSetWindowText(h, "beta");
+    EXPECT_EQ(L(h).sel, 1);
+    EXPECT_EQ(L(h).top, 1);
+    VuSetWindowText(h, "bet");
+    EXPECT_EQ(L(h).sel, -1);
+    VuSendMessage(D(h)->list, LISTSELECTITEM, 2, 1);
+    EXPECT_EQ(Text(h), "gamma");
+    EXPECT_EQ(Sel(h), 5u << 16) << "the whole text selected";
+}
+
+TEST_F(ComboWithEntry, KeysTypedIntoTheEntryField) {
+    VuHandle h = Box(2, {"alpha", "beta"});
+    VuSetFocus(VU_HWND_DESKTOP, D(h)->entry);
+    Told();
+    // Alt+Down opens the list from the entry field, Enter closes it.
+    Send(D(h)->entry, VM_CHAR, VU_KC_VIRTUALKEY | VU_KC_ALT, VU_VK_DOWN << 16);
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 1);
+    EXPECT_EQ(L(h).sel, 0);
+    Send(D(h)->entry, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_DOWN << 16);
+    EXPECT_EQ(L(h).sel, 1);
+    Send(D(h)->entry, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_ENTER << 16);
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0);
+    std::vector<uint32_t> codes = Codes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), COMBON_ENTER);
+}
+
+TEST_F(ComboWithEntry, DropDownListShowsTheChosenItemWhole) {
+    VuHandle h = Box(4, {"apple", "b", "banana"});
+    VuSetFocus(VU_HWND_DESKTOP, D(h)->entry);
+    Send(D(h)->entry, VM_CHAR, VU_KC_CHAR, 'b');
+    EXPECT_EQ(L(h).sel, 1);
+    EXPECT_EQ(Text(h), "b");
+    EXPECT_EQ(Sel(h), 1u << 16) << "its entry field selects the whole text";
+    Send(D(h)->entry, VM_ENTRYSETSEL, 0, 0);
+    EXPECT_EQ(Sel(h), 1u << 16);
 }
 
 }  // namespace
