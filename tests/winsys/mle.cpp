@@ -49,12 +49,14 @@ int dos_main(int, char**) {
         dos_printf("FAILED: VuInitialize\n");
         return 1;
     }
+    VuShowPointer(VU_HWND_DESKTOP, 0);  // the pictures without it
     QueueRec* q = VuCreateQueue(g_anchor, 20);
     VuRegisterClass(g_anchor, VuClassName("Host"), HostProc, 0, 0);
     VuHandle host =
         VuCreateWindow(1, VuClassName("Host"), "", 0, 0, 0, 10, 10, 0, VU_HWND_TOP, 1, 0, 0);
-    // Screen 40..440 x 100..300 (y up), a border round it.
-    g_mle = VuCreateWindow(1, VuClassId(10), "", VU_STYLE_VISIBLE | MLS_BORDER, 40, 100, 400, 200,
+    // Screen 40..440 x 100..130 (y up), a border round it: one row shows,
+    // so the control scrolls to keep the cursor in view.
+    g_mle = VuCreateWindow(1, VuClassId(10), "", VU_STYLE_VISIBLE | MLS_BORDER, 40, 100, 400, 30,
                            host, VU_HWND_TOP, 7, 0, 0);
     if (!q || !host || !g_mle) {
         dos_printf("FAILED: windows\n");

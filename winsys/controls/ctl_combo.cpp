@@ -10,8 +10,6 @@
 #include "font.h"
 #include "gfx_draw.h"
 
-using namespace cbmsg;
-
 namespace {
 
 constexpr uint32_t kRefusedStyle = 0xCFF0;
@@ -187,16 +185,16 @@ int32_t EntryText(ComboBoxData* d, char* buf) {
 void SelectFromEntry(ComboBoxData* d) {
     char text[kTextMax];
     EntryText(d, text);
-    int32_t found = ToList(d, LISTSEARCHSTRING, 0xFFFF0000u | 2, (uint32_t)(uintptr_t)text);
+    int32_t found = ToList(d, VM_LISTSEARCHSTRING, 0xFFFF0000u | 2, (uint32_t)(uintptr_t)text);
     d->sync |= CB_SYNC_SELECTING;
     if (found >= 0 && text[0]) {
         if (!(d->sync & CB_SYNC_COPYING)) {
-            ToList(d, LISTSELECTITEM, (uint32_t)found, 1);
-            ToList(d, LISTSETTOPINDEX, (uint32_t)found, 0);
+            ToList(d, VM_LISTSELECTITEM, (uint32_t)found, 1);
+            ToList(d, VM_LISTSETTOPINDEX, (uint32_t)found, 0);
         }
     } else {
-        int32_t sel = ToList(d, LISTQUERYSELECTION, (uint32_t)-1, 0);
-        if (sel >= 0) ToList(d, LISTSELECTITEM, (uint32_t)sel, 0);
+        int32_t sel = ToList(d, VM_LISTQUERYSELECTION, (uint32_t)-1, 0);
+        if (sel >= 0) ToList(d, VM_LISTSELECTITEM, (uint32_t)sel, 0);
     }
     d->sync &= ~CB_SYNC_SELECTING;
 }
@@ -268,8 +266,8 @@ bool PassedToEntry(uint32_t msg) {
            (msg >= 0x4C0 && msg <= 0x4FF);
 }
 bool PassedToList(uint32_t msg) {
-    return msg == LISTQUERYCOUNT || msg == LISTSETTOPINDEX ||
-           (msg >= LISTSELECTITEM && msg <= LISTSEARCHSTRING) || msg == LISTQUERYTOPINDEX;
+    return msg == VM_LISTQUERYCOUNT || msg == VM_LISTSETTOPINDEX ||
+           (msg >= VM_LISTSELECTITEM && msg <= VM_LISTSEARCHSTRING) || msg == VM_LISTQUERYTOPINDEX;
 }
 
 }  // namespace
@@ -323,11 +321,12 @@ void ComboShowList(WindowRec* w, ComboBoxData* d, bool show) {
 void ComboCopySelection(WindowRec* w, ComboBoxData* d) {
     VuHandle self = w->handle;
     d->sync |= CB_SYNC_COPYING;
-    int32_t sel = ToList(d, LISTQUERYSELECTION, (uint32_t)-1, 0);
+    int32_t sel = ToList(d, VM_LISTQUERYSELECTION, (uint32_t)-1, 0);
     if (sel >= 0) {
         char text[kTextMax];
         text[0] = 0;
-        ToList(d, LISTQUERYITEMTEXT, (uint32_t)sel | (kTextMax << 16), (uint32_t)(uintptr_t)text);
+        ToList(d, VM_LISTQUERYITEMTEXT, (uint32_t)sel | (kTextMax << 16),
+               (uint32_t)(uintptr_t)text);
         if (d->entry) VuSetWindowText(d->entry, text);
         if (!(d = ComboDataOf(VuWindowOf(self)))) return;
         ToEntry(d, VM_ENTRYSETFIRSTCHAR, 0, 0);
@@ -341,7 +340,7 @@ void ComboCopySelection(WindowRec* w, ComboBoxData* d) {
 // text.
 void ComboSelect(ComboBoxData* d, int32_t index) {
     d->sync |= CB_SYNC_SELECTING;
-    ToList(d, LISTSELECTITEM, (uint32_t)index, 1);
+    ToList(d, VM_LISTSELECTITEM, (uint32_t)index, 1);
     d->sync &= ~CB_SYNC_SELECTING;
 }
 
@@ -379,18 +378,18 @@ int32_t CtlComboBoxProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
             ToEntry(d, VM_ENTRYSETSEL, 0x7FFF0000u, 0);
             ToEntry(d, VM_SELECTION, 1, 0);
             return 0;
-        case LISTINSERTITEM: {
+        case VM_LISTINSERTITEM: {
             int32_t r = ToList(d, msg, p1, p2);
             if ((d = ComboDataOf(VuWindowOf(window))) && r != -2 && r != -3 && d->list)
                 d->itemCount++;
             return r;
         }
-        case LISTDELETEITEM: {
+        case VM_LISTDELETEITEM: {
             int32_t r = ToList(d, msg, p1, p2);
             if ((d = ComboDataOf(VuWindowOf(window))) && d->list) d->itemCount = r;
             return r;
         }
-        case LISTDELETEALL: {
+        case VM_LISTDELETEALL: {
             int32_t r = ToList(d, msg, p1, p2);
             if ((d = ComboDataOf(VuWindowOf(window)))) d->itemCount = 0;
             return r;
@@ -472,7 +471,7 @@ int32_t ListProc(VuHandle list, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_CHAR && !(p1 & VU_KC_KEYUP) && (p1 & VU_KC_VIRTUALKEY)) {
         uint32_t vk = p2 >> 16;
         if ((vk == VU_VK_PAGEUP || vk == VU_VK_PAGEDOWN) &&
-            previous(list, LISTQUERYCOUNT, 0, 0) == 0)
+            previous(list, VM_LISTQUERYCOUNT, 0, 0) == 0)
             return 1;
     }
     return previous(list, msg, p1, p2);

@@ -36,32 +36,6 @@ enum : uint32_t {
 };
 enum : uint32_t { CB_TIMER = 0xFFFE, CB_LIST_ID = 0x29A, CB_ENTRY_ID = 0x29B };
 
-// Messages of the list box the combo box drives.
-// TODO(merge): take these from ctl.h once the list box lands.
-namespace cbmsg {
-enum : uint32_t {
-    LISTQUERYCOUNT = 0x160,
-    LISTINSERTITEM = 0x161,
-    LISTSETTOPINDEX = 0x162,
-    LISTDELETEITEM = 0x163,
-    LISTSELECTITEM = 0x164,
-    LISTQUERYSELECTION = 0x165,
-    LISTQUERYITEMTEXT = 0x168,
-    LISTSEARCHSTRING = 0x16B,
-    LISTSETITEMHEIGHT = 0x16C,
-    LISTQUERYTOPINDEX = 0x16D,
-    LISTDELETEALL = 0x16E,
-    LISTINSERTMULTIPLE = 0x16F,
-    LISTSETHORZEXTENT = 0x660,
-    LISTITEMFROMY = 0x7777,
-};
-enum : uint32_t {
-    LISTN_SELECT = 1,
-    LISTN_SCROLL = 4,
-    LISTN_ENTER = 5,
-};
-}  // namespace cbmsg
-
 inline ComboBoxData* ComboDataOf(WindowRec* w) { return w ? (ComboBoxData*)w->data : nullptr; }
 // The combo box record of a child's owner, or null.
 ComboBoxData* ComboOfChild(VuHandle child, WindowRec** combo);

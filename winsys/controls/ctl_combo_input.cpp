@@ -8,8 +8,6 @@
 #include "gfx_dc.h"
 #include "gfx_draw.h"
 
-using namespace cbmsg;
-
 namespace {
 
 constexpr uint32_t kTextMax = 256;
@@ -30,26 +28,28 @@ int32_t TypeAhead(WindowRec* w, ComboBoxData* d, uint32_t p1, uint32_t p2) {
     VuHandle self = w->handle;
     uint32_t ch = p2 & 0xFFFF;
     char typed[3] = {(char)(ch & 0xFF), (char)(ch >> 8), 0};
-    int32_t sel = ToList(d, LISTQUERYSELECTION, (uint32_t)-1, 0);
+    int32_t sel = ToList(d, VM_LISTQUERYSELECTION, (uint32_t)-1, 0);
     uint32_t start = sel < 0 ? 0xFFFFu : (uint32_t)sel;
-    int32_t found = ToList(d, LISTSEARCHSTRING, (start << 16) | 0x8002, (uint32_t)(uintptr_t)typed);
+    int32_t found =
+        ToList(d, VM_LISTSEARCHSTRING, (start << 16) | 0x8002, (uint32_t)(uintptr_t)typed);
     (void)p1;
     if (found >= 0 && ch != 0) {
         char text[kTextMax];
         text[0] = 0;
-        ToList(d, LISTQUERYITEMTEXT, (uint32_t)found | (kTextMax << 16), (uint32_t)(uintptr_t)text);
+        ToList(d, VM_LISTQUERYITEMTEXT, (uint32_t)found | (kTextMax << 16),
+               (uint32_t)(uintptr_t)text);
         if (d->entry) VuSetWindowText(d->entry, text);
         if (!(d = ComboDataOf(VuWindowOf(self)))) return 1;
         ToEntry(d, VM_ENTRYSETFIRSTCHAR, 0, 0);
         ToEntry(d, VM_ENTRYSETSEL, 0, 0);
-        ToList(d, LISTSELECTITEM, (uint32_t)found, 1);
+        ToList(d, VM_LISTSELECTITEM, (uint32_t)found, 1);
     }
     return 1;
 }
 
 int32_t ArrowKey(WindowRec* w, ComboBoxData* d, uint32_t p1, uint32_t p2, uint32_t vk) {
     VuHandle self = w->handle;
-    int32_t cur = ToList(d, LISTQUERYSELECTION, (uint32_t)-1, 0);
+    int32_t cur = ToList(d, VM_LISTQUERYSELECTION, (uint32_t)-1, 0);
     char text[kTextMax];
     text[0] = 0;
     if (d->entry) VuQueryWindowText(d->entry, kTextMax, text);
@@ -69,12 +69,12 @@ int32_t ArrowKey(WindowRec* w, ComboBoxData* d, uint32_t p1, uint32_t p2, uint32
         return 1;
     }
     if (cur < 0) {
-        int32_t found = ToList(d, LISTSEARCHSTRING, 0xFFFF0000u | 2, (uint32_t)(uintptr_t)text);
-        ToList(d, LISTSELECTITEM, (uint32_t)(found >= 0 ? found : 0), 1);
+        int32_t found = ToList(d, VM_LISTSEARCHSTRING, 0xFFFF0000u | 2, (uint32_t)(uintptr_t)text);
+        ToList(d, VM_LISTSELECTITEM, (uint32_t)(found >= 0 ? found : 0), 1);
     } else if (vk == VU_VK_UP) {
-        if (cur > 0) ToList(d, LISTSELECTITEM, (uint32_t)(cur - 1), 1);
+        if (cur > 0) ToList(d, VM_LISTSELECTITEM, (uint32_t)(cur - 1), 1);
     } else if (cur < d->itemCount) {
-        ToList(d, LISTSELECTITEM, (uint32_t)(cur + 1), 1);
+        ToList(d, VM_LISTSELECTITEM, (uint32_t)(cur + 1), 1);
     }
     return 0;
 }
@@ -178,7 +178,7 @@ void ComboTrack(WindowRec* w, ComboBoxData* d, Point pt) {
         Point at = pt;
         VuMapWindowPoints(self, d->list, &at, 1);
         int32_t item =
-            ToList(d, LISTITEMFROMY, ((uint32_t)at.y << 16) | ((uint32_t)at.x & 0xFFFF), 0);
+            ToList(d, VM_LISTITEMFROMY, ((uint32_t)at.y << 16) | ((uint32_t)at.x & 0xFFFF), 0);
         if (item != -1 && (d = ComboDataOf(VuWindowOf(self)))) ComboSelect(d, item);
         return;
     }
@@ -193,19 +193,19 @@ void ComboAutoScroll(WindowRec* w, ComboBoxData* d) {
     Point pt = {0, 0};
     VuQueryMsgPos(g_vu.anchor, &pt);
     VuMapWindowPoints(VU_HWND_DESKTOP, self, &pt, 1);
-    int32_t top = ToList(d, LISTQUERYTOPINDEX, 0, 0);
+    int32_t top = ToList(d, VM_LISTQUERYTOPINDEX, 0, 0);
     if (!(d = ComboDataOf(VuWindowOf(self)))) return;
     if (pt.y >= d->listRect.top) {
         if (top != -1 && top != 0) {
-            ToList(d, LISTSETTOPINDEX, (uint32_t)(top - 1), 0);
+            ToList(d, VM_LISTSETTOPINDEX, (uint32_t)(top - 1), 0);
             if ((d = ComboDataOf(VuWindowOf(self)))) ComboSelect(d, top - 1);
         }
     } else if (pt.y < d->listRect.bottom) {
         int32_t pitch = d->fh + d->ext > 0 ? d->fh + d->ext : 1;
         int32_t rows = (d->listRect.top - d->listRect.bottom) / pitch;
-        if (top + rows < d->itemCount) ToList(d, LISTSETTOPINDEX, (uint32_t)(top + 1), 0);
+        if (top + rows < d->itemCount) ToList(d, VM_LISTSETTOPINDEX, (uint32_t)(top + 1), 0);
         if (!(d = ComboDataOf(VuWindowOf(self)))) return;
-        uint32_t next = (uint32_t)ToList(d, LISTQUERYSELECTION, (uint32_t)-1, 0) + 1;
+        uint32_t next = (uint32_t)ToList(d, VM_LISTQUERYSELECTION, (uint32_t)-1, 0) + 1;
         if ((d = ComboDataOf(VuWindowOf(self))) && next < (uint32_t)d->itemCount)
             ComboSelect(d, (int32_t)next);
     }

@@ -10,8 +10,6 @@
 
 namespace {
 
-using namespace cbmsg;
-
 constexpr uint32_t kVis = VU_STYLE_VISIBLE;
 constexpr int32_t kBtnW = 12, kSbw = 8;
 
@@ -41,19 +39,19 @@ int32_t FakeListProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     l.got.push_back({w, msg, p1, p2});
     int32_t n = (int32_t)l.items.size();
     switch (msg) {
-        case LISTQUERYCOUNT: return n;
-        case LISTINSERTITEM: {
+        case VM_LISTQUERYCOUNT: return n;
+        case VM_LISTINSERTITEM: {
             int32_t i = (int32_t)p1;
             if (!p2 || i > n || i < -1) return -3;
             if (i == -1) i = n;
             l.items.insert(l.items.begin() + i, (const char*)(uintptr_t)p2);
             return i;
         }
-        case LISTDELETEITEM:
+        case VM_LISTDELETEITEM:
             if ((int32_t)p1 >= 0 && (int32_t)p1 < n) l.items.erase(l.items.begin() + p1);
             return (int32_t)l.items.size();
-        case LISTDELETEALL: l.items.clear(), l.sel = -1, l.top = 0; return 1;
-        case LISTSELECTITEM: {
+        case VM_LISTDELETEALL: l.items.clear(), l.sel = -1, l.top = 0; return 1;
+        case VM_LISTSELECTITEM: {
             int32_t i = (int32_t)p1;
             if (i < 0 || i >= n) return 0;
             int32_t before = l.sel;
@@ -64,8 +62,8 @@ int32_t FakeListProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
             if (before != l.sel) ToOwner(w, LISTN_SELECT);
             return 1;
         }
-        case LISTQUERYSELECTION: return l.sel;
-        case LISTQUERYITEMTEXT: {
+        case VM_LISTQUERYSELECTION: return l.sel;
+        case VM_LISTQUERYITEMTEXT: {
             int32_t i = (int32_t)(int16_t)(p1 & 0xFFFF), size = (int32_t)(p1 >> 16);
             char* out = (char*)(uintptr_t)p2;
             if (i < 0 || i >= n || size <= 0) return 0;
@@ -73,7 +71,7 @@ int32_t FakeListProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
             memcpy(out, s.c_str(), s.size() + 1);
             return (int32_t)s.size();
         }
-        case LISTSEARCHSTRING: {
+        case VM_LISTSEARCHSTRING: {
             // Exact, whole-text comparison, from after the start, wrapping.
             if (n == 0) return -1;
             int32_t s = (int32_t)(int16_t)(p1 >> 16);
@@ -87,12 +85,12 @@ int32_t FakeListProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
             }
             return -1;
         }
-        case LISTSETTOPINDEX:
+        case VM_LISTSETTOPINDEX:
             l.top = std::max(0, std::min((int32_t)p1, n - 1));
             ToOwner(w, LISTN_SCROLL);
             return 1;
-        case LISTQUERYTOPINDEX: return n ? l.top : -1;
-        case LISTITEMFROMY: {
+        case VM_LISTQUERYTOPINDEX: return n ? l.top : -1;
+        case VM_LISTITEMFROMY: {
             WindowRec* r = VuWindowOf(w);
             int32_t y = (int16_t)(p1 >> 16);
             int32_t row = (r->cy - 1 - 1 - y);
@@ -194,7 +192,7 @@ struct Combo : CtlBench {
         VuHandle h = Make(2, text, kVis | kind, 20, 40, 120, 120, 9);
         if (h)
             for (auto& s : items)
-                Send(h, LISTINSERTITEM, (uint32_t)-1, (uint32_t)(uintptr_t)s.c_str());
+                Send(h, VM_LISTINSERTITEM, (uint32_t)-1, (uint32_t)(uintptr_t)s.c_str());
         TraceLog().clear();
         return h;
     }
@@ -255,9 +253,11 @@ TEST_F(Combo, ChildrenTheirStylesParentsAndText) {
         EXPECT_EQ(entry->owner->handle, h);
         EXPECT_EQ(entry->parent->handle, h);
         EXPECT_EQ(list->parent->handle, k.kind == 1 ? h : ObjectWindow());
-        constexpr uint32_t kClassBits = 0x0A000000;  // carried from the class style
-        EXPECT_EQ(list->style & ~kClassBits, 0x40000008u | 0x94000024u);
-        EXPECT_EQ(entry->style & ~kClassBits, 0xC0010004u);
+        // Less the bits the classes carry into their windows.
+        uint32_t listClass = VuFindClass(VuClassId(7))->style & 0xFFFF0000u;
+        uint32_t entryClass = VuFindClass(VuClassId(6))->style & 0xFFFF0000u;
+        EXPECT_EQ(list->style & ~listClass, (0x40000008u | 0x94000024u) & ~listClass);
+        EXPECT_EQ(entry->style & ~entryClass, 0xC0010004u & ~entryClass);
         EXPECT_EQ(Text(h), k.text);
         EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0);
         VuDestroyWindow(h);
@@ -304,12 +304,12 @@ TEST_F(Combo, ListAboveLaysOutAtTheBottom) {
 TEST_F(Combo, ItemCountFollowsInsertionsAndDeletions) {
     VuHandle h = Box(2, {"a", "b", "c"});
     EXPECT_EQ(D(h)->itemCount, 3);
-    EXPECT_EQ(Send(h, LISTINSERTITEM, (uint32_t)-1, 0), -3) << "the list refuses a null text";
+    EXPECT_EQ(Send(h, VM_LISTINSERTITEM, (uint32_t)-1, 0), -3) << "the list refuses a null text";
     EXPECT_EQ(D(h)->itemCount, 3);
-    EXPECT_EQ(Send(h, LISTQUERYCOUNT), 3);
-    EXPECT_EQ(Send(h, LISTDELETEITEM, 1), 2);
+    EXPECT_EQ(Send(h, VM_LISTQUERYCOUNT), 3);
+    EXPECT_EQ(Send(h, VM_LISTDELETEITEM, 1), 2);
     EXPECT_EQ(D(h)->itemCount, 2);
-    EXPECT_EQ(Send(h, LISTDELETEALL), 1);
+    EXPECT_EQ(Send(h, VM_LISTDELETEALL), 1);
     EXPECT_EQ(D(h)->itemCount, 0);
 }
 
@@ -319,14 +319,14 @@ TEST_F(Combo, MessagesPassedOnAndKeptBack) {
         uint32_t msg;
         bool toList, toEntry;
     } cases[] = {
-        {LISTQUERYCOUNT, true, false},
-        {LISTSETTOPINDEX, true, false},
-        {LISTQUERYTOPINDEX, true, false},
-        {LISTSEARCHSTRING, true, false},
-        {LISTSETITEMHEIGHT, false, false},
-        {LISTINSERTMULTIPLE, false, false},
-        {LISTSETHORZEXTENT, false, false},
-        {LISTITEMFROMY, false, false},
+        {VM_LISTQUERYCOUNT, true, false},
+        {VM_LISTSETTOPINDEX, true, false},
+        {VM_LISTQUERYTOPINDEX, true, false},
+        {VM_LISTSEARCHSTRING, true, false},
+        {VM_LISTSETITEMHEIGHT, false, false},
+        {VM_LISTINSERTMULTIPLE, false, false},
+        {VM_LISTSETHORZEXTENT, false, false},
+        {VM_LISTITEMFROMY, false, false},
         {VM_ENTRYQUERYCHANGED, false, true},
         {VM_ENTRYSETFIRSTCHAR, false, true},
         {0x14C, false, true},
@@ -451,7 +451,7 @@ TEST_F(Combo, DropDownListDoesNotSearchTheEntryText) {
 TEST_F(Combo, SelectingInTheListCopiesTheTextIntoTheEntry) {
     for (uint32_t kind : {1u, 2u, 4u}) {
         VuHandle h = Box(kind, {"alpha", "beta"});
-        VuSendMessage(D(h)->list, LISTSELECTITEM, 1, 1);
+        VuSendMessage(D(h)->list, VM_LISTSELECTITEM, 1, 1);
         EXPECT_EQ(Text(h), "beta") << kind;
         EXPECT_EQ(L(h).sel, 1) << "the copy does not search the list again";
         std::vector<uint32_t> codes = Codes();
@@ -489,7 +489,7 @@ TEST_F(Combo, CharactersGoToTheOwnerInTheEditableKinds) {
 
 TEST_F(Combo, ArrowsStepTheSelection) {
     VuHandle h = Box(2, {"alpha", "beta", "gamma"}, "beta");
-    Send(h, LISTSELECTITEM, (uint32_t)-1, 0);
+    Send(h, VM_LISTSELECTITEM, (uint32_t)-1, 0);
     L(h).sel = -1;
     struct Step {
         uint32_t vk;
@@ -810,7 +810,7 @@ TEST_F(ComboWithEntry, TextAndListKeptInStep) {
     EXPECT_EQ(L(h).top, 1);
     VuSetWindowText(h, "bet");
     EXPECT_EQ(L(h).sel, -1);
-    VuSendMessage(D(h)->list, LISTSELECTITEM, 2, 1);
+    VuSendMessage(D(h)->list, VM_LISTSELECTITEM, 2, 1);
     EXPECT_EQ(Text(h), "gamma");
     EXPECT_EQ(Sel(h), 5u << 16) << "the whole text selected";
 }

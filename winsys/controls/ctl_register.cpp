@@ -2,6 +2,7 @@
 // input method's class.
 #include "ctl.h"
 #include "ctl_internal.h"
+#include "ctl_spin.h"
 #include "mle_internal.h"
 
 namespace {
@@ -19,9 +20,12 @@ constexpr SystemClass kClasses[] = {
     {3, CtlButtonProc, 0x0A000014, 8},
     {5, CtlStaticProc, 0x0A00001C, 8},
     {6, CtlEntryFieldProc, 0x0A000014, 8},
+    {7, CtlListBoxProc, 0x2A000014, 8},
     {8, CtlScrollBarProc, 0x0A00001C, 8},
     {9, CtlTitleBarProc, 0x0A00001C, 8},
     {10, CtlMleProc, 0x02000014, 8},
+    {32, CtlSpinButtonProc, 0x14, 12},
+    {57, CtlSpinArrowProc, 0x14, 4},
 };
 
 }  // namespace

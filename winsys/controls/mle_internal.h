@@ -298,6 +298,7 @@ struct MleInstance {
     uint8_t skipNextPaint;
     uint8_t autoScrollTimer;
     uint8_t inPaint;
+    uint8_t messageDepth;  // window procedure calls in progress
     // The first segment's descriptors; its free chunk follows them.
     MleSegmentDesc firstSegment;
     MleChunkDesc firstChunk;

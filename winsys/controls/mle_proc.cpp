@@ -227,6 +227,7 @@ void Destroy(VuHandle window, MleInstance* inst) {
 void Paint(MleInstance* inst) {
     if (inst->inPaint) return;
     inst->inPaint = 1;
+    const bool wasShown = (inst->state & MLE_ST_CURSORSHOWN) != 0;
     if (inst->firstPaintPending) {
         inst->firstPaintPending = 0;
         inst->state &= ~MLE_ST_DRAWINGOFF;
@@ -243,7 +244,9 @@ void Paint(MleInstance* inst) {
         CtlMlePaint(inst, &u, full);
     }
     if (ps) VuEndPaint(ps);
-    CtlMleShowCursor(inst);
+    // Inside another message the cursor stays as that message left it: it
+    // hid it to change the text under it and shows it when done.
+    if (inst->messageDepth <= 1 || wasShown) CtlMleShowCursor(inst);
     inst->inPaint = 0;
 }
 
@@ -582,11 +585,9 @@ void CtlMleFocus(MleInstance* inst, int gaining) {
     }
 }
 
-int32_t CtlMleProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
-    if (msg == VM_CREATE)
-        return Create(window, (MleControlData*)(uintptr_t)p1, (const CreateParams*)(uintptr_t)p2);
-    MleInstance* inst = (MleInstance*)VuQueryWindowPointer(window, INSTANCE_WORD);
-    if (!inst) return 0;
+namespace {
+
+int32_t Dispatch(VuHandle window, MleInstance* inst, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == 0 || msg >= 480) return VuDefWindowProc(window, msg, p1, p2);
     if (msg >= VM_MLESETTEXTLIMIT) {
         if (!IsQuery(msg)) inst->lastCommand = 0;
@@ -670,4 +671,20 @@ int32_t CtlMleProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         }
         default: return VuDefWindowProc(window, msg, p1, p2);
     }
+}
+
+}  // namespace
+
+int32_t CtlMleProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg == VM_CREATE)
+        return Create(window, (MleControlData*)(uintptr_t)p1, (const CreateParams*)(uintptr_t)p2);
+    MleInstance* inst = (MleInstance*)VuQueryWindowPointer(window, INSTANCE_WORD);
+    if (!inst) return 0;
+    if (msg == VM_DESTROY) return Dispatch(window, inst, msg, p1, p2);
+    // A paint sent at once from inside another message (an invalidation
+    // calls it) must leave the cursor to that message.
+    inst->messageDepth++;
+    const int32_t r = Dispatch(window, inst, msg, p1, p2);
+    if (VuQueryWindowPointer(window, INSTANCE_WORD) == inst) inst->messageDepth--;
+    return r;
 }

@@ -778,3 +778,41 @@ TEST_F(Mle, FormatSizeAndTabWidthRefusedWhenTheTextOverflows) {
 }
 
 }  // namespace
+
+// ---- the text cursor ----
+
+// In a control a little less than two rows high, the row after Enter shows
+// only in part, and typing on it scrolls the view down to it: the paint this
+// calls at once comes in the middle of the key. The cursor's image must leave the
+// screen before every change of its pixels, so that only the one at the
+// cursor stays, and none once the focus goes.
+TEST_F(Mle, OneRowControlLeavesOnlyTheCursorsOwnImageAfterScrolling) {
+    Make("", 0);
+    const int32_t lh = inst->lineHeight;
+    VuSetWindowPos(mle, 0, kX, kY, kCx, 2 * lh - 3 + 2 * inst->vMargin, VU_POS_SIZE);
+    Drain();
+    ASSERT_EQ(inst->textRect.top - inst->textRect.bottom, 2 * lh - 3);
+    Focus();
+    Drain();
+    for (const char* keys : {"Hello world", "\n", "s", "e"}) {
+        Type(keys);
+        Drain();
+        Text();  // as an owner that reads the text after each change
+    }
+    ASSERT_EQ(Text(), "Hello world\nse");
+    ASSERT_NE(inst->topRow, inst->topRow->prev) << "the view scrolled to the second row";
+    Point at;
+    CtlMlePositionPoint(inst, &inst->cursor, &at);
+    const std::vector<uint8_t> shown = TextPixels();
+    Send(VM_SETFOCUS, owner, 0);
+    const std::vector<uint8_t> hidden = TextPixels();
+    const int32_t width = inst->textRect.right - inst->textRect.left;
+    std::vector<int32_t> columns;
+    for (size_t i = 0; i < shown.size(); i++)
+        if (shown[i] != hidden[i]) {
+            const int32_t x = inst->textRect.left + (int32_t)i % width;
+            if (std::find(columns.begin(), columns.end(), x) == columns.end()) columns.push_back(x);
+        }
+    EXPECT_EQ(columns, std::vector<int32_t>{at.x}) << "one image, at the cursor";
+    EXPECT_EQ(hidden, FullRepaint()) << "no image left behind";
+}

@@ -148,6 +148,15 @@ uint32_t PrnRowBytes(int32_t width, uint32_t bit_count);
 void PrnFormatDigits(char* dst, int digits, uint32_t value);
 uint32_t PrnParseHex(const char* text, int length);
 int32_t PrnSetupDialog(uint32_t owner, PrinterSettings* s);
+int32_t PrnSetupDlgProc(uint32_t dlg, uint32_t msg, uint32_t p1, uint32_t p2);
+// Runs the printer-select dialog (template 1800 of the system module).
+int32_t PrnSelectPrinterDialog(uint32_t owner);
+int32_t PrnSelectPrinterDlgProc(uint32_t dlg, uint32_t msg, uint32_t p1, uint32_t p2);
+// The printer's name and port text (null without a printer); the port text
+// is cut at its 8-byte buffer.
+const char* PrnPrinterName(void);
+const char* PrnPrinterPortText(void);
+void PrnSetPrinterPortText(const char* port);
 // The printer of the list whose name equals name (null when absent).
 SpoolerPrinter* PrnFindPrinter(const char* name);
 // Job-properties call of the device contexts: size (buffer null), or fill.
@@ -313,8 +322,28 @@ struct PrnUiLinks {
     void (*progress)(PrintJob* job, int32_t page, int32_t percent);
     void (*pump)(PrintJob* job);
 };
+// The progress window (its client's handle; 0 when it could not be made)
+// and the job's message pump; the links' defaults.
+enum : uint32_t { VM_PRINTPROGRESS = 0x106F };
+uint32_t PrnCreateProgressWindow(PrintJob* job);
+void PrnDestroyProgressWindow(uint32_t client);
+int32_t PrnProgressWndProc(uint32_t w, uint32_t msg, uint32_t p1, uint32_t p2);
+void PrnDrawProgress(uint32_t w, PresSpace* ps);
+void PrnPumpMessages(void);
+extern uint32_t g_prn_progress_client;
+int PrnOpenProgressWindow(PrintJob* job);
+void PrnCloseProgressWindow(PrintJob* job);
+void PrnProgressTell(PrintJob* job, int32_t page, int32_t percent);
+void PrnPumpJobMessages(PrintJob* job);
 // Texts of the printing layer's module (empty when it cannot be loaded).
 void PrnLoadMessageText(uint32_t id, uint32_t size, char* buf);
 extern PrnUiLinks g_prn_ui;
+// The default message box: the text under its companion title (text + 1;
+// the print-file dialog's title for 5702), owned by the job's owner window.
+int32_t PrnShowMessageBox(uint32_t text_id, const char* text, uint32_t style);
+// The title of the print-file dialog for the code page.
+const char* PrnFileDialogTitle(void);
+// The window that was active when the running job started.
+extern uint32_t g_prn_job_owner;
 // Back to the defaults.
 void PrnResetUi(void);

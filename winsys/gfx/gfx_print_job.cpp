@@ -8,6 +8,7 @@
 #include "gfx_driver.h"
 #include "gfx_internal.h"
 #include "gfx_print.h"
+#include "vu_focus.h"
 #include "vu_dos.h"
 #include "vu_profile.h"
 
@@ -93,6 +94,9 @@ PrintJob* PrnStartJob(DeviceContext* dc, uint32_t budget, const char*, SpoolerPr
     PrintJob* job = (PrintJob*)GfxAllocZero(sizeof(PrintJob));
     if (!job) return nullptr;
     job->size = sizeof(PrintJob);
+    // The job's message boxes belong to the window that was active when it
+    // started.
+    g_prn_job_owner = VuQueryActiveWindow(VU_HWND_DESKTOP);
     job->band_dc =
         GfxOpenDeviceContext(nullptr, DC_MEMORY, DC_TOKEN_PRINTER_COMPATIBLE, 0, nullptr, dc);
     if (job->band_dc) job->band_ps = GfxCreatePresSpace(nullptr, job->band_dc);
@@ -259,9 +263,7 @@ void PrnHalftoneBand(PrintJob* job, BitmapRec* bm, Rect* e) {
     }
 }
 
-void PrnLoadMessageText(uint32_t, uint32_t size, char* buf) {
-    if (buf && size) buf[0] = 0;
-}
+VuHandle g_prn_job_owner;
 
 namespace {
 

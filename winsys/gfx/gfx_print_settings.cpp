@@ -306,6 +306,9 @@ uint32_t PrnParseHex(const char* text, int length) {
     return v;
 }
 
-// The setup dialog needs the printing layer's resource module; without it
-// the settings stay as they are.
-int32_t PrnSetupDialog(uint32_t, PrinterSettings*) { return 0xFFFF; }
+const char* PrnPrinterName(void) { return g_printer_count ? g_companion.name : nullptr; }
+const char* PrnPrinterPortText(void) { return g_printer_count ? g_companion.port : nullptr; }
+void PrnSetPrinterPortText(const char* port) {
+    if (!g_printer_count || !g_companion.port) return;
+    snprintf(g_companion.port, kPortBytes, "%s", port);
+}

@@ -16,7 +16,6 @@ enum : uint32_t { kBlock = 0x8000, kReady = 0x90 };
 enum : int32_t { kRetry = 4, kCancel = 2, kOk = 1 };
 
 int DefFileDialog(const char*, const char*, char*, uint32_t) { return 0; }
-int32_t DefMessageBox(uint32_t, const char*, uint32_t) { return kCancel; }
 
 // The transfer buffer in conventional memory (selector and segment 0 when
 // it could not be allocated).
@@ -112,10 +111,7 @@ int32_t OpenFile(PrintJob* job) {
     VuQueryProfileString(VU_USER_PROFILE, "VU_ControlPanel", "PrnDataPath", ".", path, sizeof path);
     size_t n = strlen(path);
     snprintf(initial, sizeof initial, "%s%s*.PRN", path, (n && path[n - 1] == '\\') ? "" : "\\");
-    int32_t cp = VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 932);
-    const char* title = cp == 932
-                            ? "\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x82\xcc\x8e\x77\x92\xe8"
-                            : "Set File Name";
+    const char* title = PrnFileDialogTitle();
     for (;;) {
         char chosen[260];
         memset(chosen, 0, sizeof chosen);
@@ -153,10 +149,18 @@ int32_t OpenFile(PrintJob* job) {
 
 }  // namespace
 
-PrnUiLinks g_prn_ui = {DefFileDialog, DefMessageBox, nullptr, nullptr, nullptr, nullptr};
+const char* PrnFileDialogTitle(void) {
+    int32_t cp = VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 932);
+    return cp == 932 ? "\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x82\xcc\x8e\x77\x92\xe8"
+                     : "Set File Name";
+}
+
+PrnUiLinks g_prn_ui = {DefFileDialog,          PrnShowMessageBox, PrnOpenProgressWindow,
+                       PrnCloseProgressWindow, PrnProgressTell,   PrnPumpJobMessages};
 
 void PrnResetUi(void) {
-    g_prn_ui = {DefFileDialog, DefMessageBox, nullptr, nullptr, nullptr, nullptr};
+    g_prn_ui = {DefFileDialog,          PrnShowMessageBox, PrnOpenProgressWindow,
+                PrnCloseProgressWindow, PrnProgressTell,   PrnPumpJobMessages};
 }
 
 int PrnFileDlgHook(const char* name) {
