@@ -240,3 +240,24 @@ struct ListInsertMultiple {
 #pragma pack(pop)
 static_assert(sizeof(ListInsertMultiple) == 8, "index and count");
 int32_t CtlListBoxProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
+
+// Combo box (class #2).
+enum : uint32_t {
+    VM_COMBOFOCUSENTRY = 0x102,
+    VM_COMBOSHOWLIST = 0x170,
+    VM_COMBOSETHILITE = 0x171,
+    VM_COMBOQUERYLISTSHOWING = 0x172,
+    VM_COMBOSETLISTABOVE = 0x17A,
+    VM_COMBOQUERYLISTABOVE = 0x17B,
+};
+// Notification codes (high word of VM_CONTROLNOTIFY's p1).
+enum : uint32_t {
+    COMBON_EDITCHANGE = 1,
+    COMBON_EDITSCROLL = 2,
+    COMBON_MEMERROR = 3,
+    COMBON_LISTSELECT = 4,
+    COMBON_LISTSCROLL = 5,
+    COMBON_SHOWLIST = 6,
+    COMBON_ENTER = 7,
+};
+int32_t CtlComboBoxProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);

@@ -16,6 +16,7 @@ struct SystemClass {
 
 constexpr SystemClass kClasses[] = {
     {1, CtlFrameProc, 0x12000039, VU_FRAME_WINDOW_BYTES},
+    {2, CtlComboBoxProc, 0x0A00001D, 8},
     {3, CtlButtonProc, 0x0A000014, 8},
     {5, CtlStaticProc, 0x0A00001C, 8},
     {6, CtlEntryFieldProc, 0x0A000014, 8},

@@ -1,0 +1,846 @@
+// The combo box with stand-in list box and entry field classes that keep
+// their items and text plainly and record what the combo box asks of them:
+// creation, layout and hit tests, messages passed on, the item count, the
+// list opened and closed from the keyboard and the mouse, entry and list
+// kept in step, type-ahead, tracking and auto-scroll, and the notifications.
+#include <map>
+
+#include "ctl_combo.h"
+#include "ctl_test_bench.h"
+
+namespace {
+
+constexpr uint32_t kVis = VU_STYLE_VISIBLE;
+constexpr int32_t kBtnW = 12, kSbw = 8;
+
+uint32_t Pt(int32_t x, int32_t y) { return (uint32_t)y << 16 | (uint16_t)x; }
+
+// The stand-in list box: items, selection and top index, and what it got.
+struct FakeList {
+    std::vector<std::string> items;
+    int32_t sel = -1, top = 0;
+    int32_t itemHeight = 10;
+    std::vector<Trace> got;
+};
+std::map<VuHandle, FakeList>& Lists() {
+    static std::map<VuHandle, FakeList> m;
+    return m;
+}
+void ToOwner(VuHandle w, uint32_t code) {
+    WindowRec* r = VuWindowOf(w);
+    if (r && r->owner) VuSendMessage(r->owner->handle, VM_CONTROLNOTIFY, code << 16 | r->id, w);
+}
+
+int32_t FakeListProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg == VM_CREATE) Lists()[w] = FakeList();
+    if (msg == VM_DESTROY) Lists().erase(w);
+    if (!Lists().count(w)) return VuDefWindowProc(w, msg, p1, p2);
+    FakeList& l = Lists()[w];
+    l.got.push_back({w, msg, p1, p2});
+    int32_t n = (int32_t)l.items.size();
+    switch (msg) {
+        case VM_LISTQUERYCOUNT: return n;
+        case VM_LISTINSERTITEM: {
+            int32_t i = (int32_t)p1;
+            if (!p2 || i > n || i < -1) return -3;
+            if (i == -1) i = n;
+            l.items.insert(l.items.begin() + i, (const char*)(uintptr_t)p2);
+            return i;
+        }
+        case VM_LISTDELETEITEM:
+            if ((int32_t)p1 >= 0 && (int32_t)p1 < n) l.items.erase(l.items.begin() + p1);
+            return (int32_t)l.items.size();
+        case VM_LISTDELETEALL: l.items.clear(), l.sel = -1, l.top = 0; return 1;
+        case VM_LISTSELECTITEM: {
+            int32_t i = (int32_t)p1;
+            if (i < 0 || i >= n) return 0;
+            int32_t before = l.sel;
+            if (p2 & 0xFFFF)
+                l.sel = i;
+            else if (l.sel == i)
+                l.sel = -1;
+            if (before != l.sel) ToOwner(w, LISTN_SELECT);
+            return 1;
+        }
+        case VM_LISTQUERYSELECTION: return l.sel;
+        case VM_LISTQUERYITEMTEXT: {
+            int32_t i = (int32_t)(int16_t)(p1 & 0xFFFF), size = (int32_t)(p1 >> 16);
+            char* out = (char*)(uintptr_t)p2;
+            if (i < 0 || i >= n || size <= 0) return 0;
+            std::string s = l.items[(size_t)i].substr(0, (size_t)size - 1);
+            memcpy(out, s.c_str(), s.size() + 1);
+            return (int32_t)s.size();
+        }
+        case VM_LISTSEARCHSTRING: {
+            // Exact, whole-text comparison, from after the start, wrapping.
+            if (n == 0) return -1;
+            int32_t s = (int32_t)(int16_t)(p1 >> 16);
+            if (s != -1 && (s < 0 || s >= n)) return -3;
+            const char* text = (const char*)(uintptr_t)p2;
+            if (!text) return -1;
+            for (int32_t k = 1; k <= n; k++) {
+                int32_t i = s == -1 ? k - 1 : (s + k) % n;
+                if (s != -1 && i == s) break;
+                if (l.items[(size_t)i] == text) return i;
+            }
+            return -1;
+        }
+        case VM_LISTSETTOPINDEX:
+            l.top = std::max(0, std::min((int32_t)p1, n - 1));
+            ToOwner(w, LISTN_SCROLL);
+            return 1;
+        case VM_LISTQUERYTOPINDEX: return n ? l.top : -1;
+        case VM_LISTITEMFROMY: {
+            WindowRec* r = VuWindowOf(w);
+            int32_t y = (int16_t)(p1 >> 16);
+            int32_t row = (r->cy - 1 - 1 - y);
+            row = row < 0 ? -1 : row / l.itemHeight;
+            int32_t i = std::max(0, l.top + row);
+            return i >= n ? -1 : i;
+        }
+        case VM_CHAR: return 1;  // the list's own keys
+        case VM_PAINT: VuValidateRec(VuWindowOf(w)); return 0;
+    }
+    return VuDefWindowProc(w, msg, p1, p2);
+}
+
+// The stand-in entry field: its text in the simple controls' record.
+struct FakeEntry {
+    char* text;
+};
+std::vector<Trace>& EntryGot() {
+    static std::vector<Trace> v;
+    return v;
+}
+// The control data the entry field was last created with.
+std::vector<uint8_t>& EntryCtlData() {
+    static std::vector<uint8_t> v;
+    return v;
+}
+int32_t FakeEntryProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    WindowRec* r = VuWindowOf(w);
+    if (msg != VM_PAINT) EntryGot().push_back({w, msg, p1, p2});
+    switch (msg) {
+        case VM_CREATE: {
+            const uint8_t* data = (const uint8_t*)(uintptr_t)p1;
+            EntryCtlData().assign(data, data + (data ? 12 : 0));
+            r->data = VuAlloc(sizeof(FakeEntry));
+            memset(r->data, 0, sizeof(FakeEntry));
+            const CreateParams* cp = (const CreateParams*)(uintptr_t)p2;
+            VuReplaceControlText(w, (const char*)(uintptr_t)cp->text);
+            return 0;
+        }
+        case VM_DESTROY:
+            VuReplaceControlText(w, 0);
+            VuFree(r->data);
+            r->data = nullptr;
+            return 0;
+        case VM_SETPARAMS:
+            if (!VuSetControlParams(w, (WindowParams*)(uintptr_t)p1)) return 0;
+            ToOwner(w, ENTRYN_CHANGE);
+            return 1;
+        case VM_QUERYPARAMS: {
+            const char* t = ((FakeEntry*)r->data)->text;
+            return VuFillWindowParams(w, (WindowParams*)(uintptr_t)p1, t,
+                                      t ? (uint32_t)strlen(t) : 0, 0, 0);
+        }
+        case VM_ENTRYSETSEL:
+        case VM_ENTRYSETFIRSTCHAR: return 1;
+        case VM_CHAR:
+            if (r->owner) return VuSendMessage(r->owner->handle, msg, p1, p2);
+            return 0;
+        case VM_PAINT: VuValidateRec(r); return 0;
+    }
+    return VuDefWindowProc(w, msg, p1, p2);
+}
+
+struct Combo : CtlBench {
+    bool realEntry = false;
+    void SetUp() override {
+        CtlBench::SetUp();
+        if (!realEntry) StandIn(6, FakeEntryProc);
+        StandIn(7, FakeListProc);
+        g_vu.metrics.sysValues[0] = g_vu.metrics.sysValues[1] = 1;
+        g_vu.metrics.sysValues[4] = kSbw;
+        g_vu.metrics.bitmapSize[0][0] = kBtnW;
+        g_vu.metrics.bitmapSize[0][1] = kBtnW;
+        g_vu.sysValues[11] = 50;
+        EntryGot().clear();
+    }
+    void TearDown() override {
+        CtlBench::TearDown();
+        Lists().clear();
+    }
+    // The system class n answered by a stand-in procedure.
+    static void StandIn(uint16_t n, VuWindowProc proc) {
+        if (ClassRec* c = VuFindClass(VuClassId(n)))
+            c->proc = proc;
+        else
+            VuRegisterClass(g_vu.anchor, VuClassId(n), proc, 0x0A000010, 8);
+    }
+    static int32_t Send(VuHandle h, uint32_t msg, uint32_t p1 = 0, uint32_t p2 = 0) {
+        return VuSendMessage(h, msg, p1, p2);
+    }
+    static ComboBoxData* D(VuHandle h) { return ComboDataOf(VuWindowOf(h)); }
+    static FakeList& L(VuHandle h) { return Lists()[D(h)->list]; }
+    static std::string Text(VuHandle h) {
+        char buf[300] = {};
+        VuQueryWindowText(D(h)->entry, sizeof buf, buf);
+        return buf;
+    }
+    VuHandle Box(uint32_t kind, std::vector<std::string> items = {}, const char* text = "") {
+        VuHandle h = Make(2, text, kVis | kind, 20, 40, 120, 120, 9);
+        if (h)
+            for (auto& s : items)
+                Send(h, VM_LISTINSERTITEM, (uint32_t)-1, (uint32_t)(uintptr_t)s.c_str());
+        TraceLog().clear();
+        return h;
+    }
+    static uint32_t Key(uint32_t vk, uint32_t flags = 0) { return VU_KC_VIRTUALKEY | flags; }
+    std::vector<uint32_t> Codes() {
+        std::vector<uint32_t> out;
+        for (Trace t : Told())
+            if (t.msg == VM_CONTROLNOTIFY && (t.p1 & 0xFFFF) == 9) out.push_back(t.p1 >> 16);
+        return out;
+    }
+    static VuHandle ParentOf(VuHandle h) { return VuWindowOf(h)->parent->handle; }
+    static VuHandle ObjectWindow() { return g_vu.objectWindow->handle; }
+    // The middle of list row i, in the combo box's coordinates.
+    static Point RowPoint(VuHandle h, int32_t i) {
+        WindowRec* list = VuWindowOf(D(h)->list);
+        Point pt = {list->cx / 2, list->cy - 2 - i * L(h).itemHeight - L(h).itemHeight / 2};
+        VuMapWindowPoints(D(h)->list, h, &pt, 1);
+        return pt;
+    }
+};
+
+TEST_F(Combo, StylesThatCreateAndThatFail) {
+    struct Case {
+        uint32_t style;
+        bool made;
+    } cases[] = {
+        {1, true},           {2, true},           {4, true},          {0, false},
+        {3, false},          {5, false},          {6, false},         {7, false},
+        {2 | 0x10, false},   {2 | 0x80, false},   {2 | 0x100, false}, {2 | 0x800, false},
+        {2 | 0x4000, false}, {2 | 0x8000, false}, {2 | 0x1000, true}, {2 | 0x2000, true},
+        {2 | 0x8, true},
+    };
+    for (const Case& k : cases) {
+        VuHandle h = Make(2, "", kVis | k.style, 20, 40, 120, 120, 9);
+        EXPECT_EQ(h != 0, k.made) << std::hex << k.style;
+        if (h) VuDestroyWindow(h);
+        EXPECT_TRUE(Lists().empty()) << std::hex << k.style;
+    }
+    EXPECT_TRUE(Lists().empty()) << "a refused combo box leaves no list behind";
+}
+
+TEST_F(Combo, ChildrenTheirStylesParentsAndText) {
+    struct Case {
+        uint32_t kind;
+        const char* text;
+    } cases[] = {{1, "one"}, {2, "two"}, {4, ""}};
+    for (const Case& k : cases) {
+        VuHandle h = Make(2, k.kind == 4 ? "ignored" : k.text, kVis | k.kind | 0x40000008, 20, 40,
+                          120, 120, 9);
+        ASSERT_NE(h, 0u);
+        ComboBoxData* d = D(h);
+        WindowRec* list = VuWindowOf(d->list);
+        WindowRec* entry = VuWindowOf(d->entry);
+        EXPECT_EQ(d->kind, (int32_t)k.kind);
+        EXPECT_EQ(list->id, 0x29A);
+        EXPECT_EQ(entry->id, 0x29B);
+        EXPECT_EQ(list->owner->handle, h);
+        EXPECT_EQ(entry->owner->handle, h);
+        EXPECT_EQ(entry->parent->handle, h);
+        EXPECT_EQ(list->parent->handle, k.kind == 1 ? h : ObjectWindow());
+        // Less the bits the classes carry into their windows.
+        uint32_t listClass = VuFindClass(VuClassId(7))->style & 0xFFFF0000u;
+        uint32_t entryClass = VuFindClass(VuClassId(6))->style & 0xFFFF0000u;
+        EXPECT_EQ(list->style & ~listClass, (0x40000008u | 0x94000024u) & ~listClass);
+        EXPECT_EQ(entry->style & ~entryClass, 0xC0010004u & ~entryClass);
+        EXPECT_EQ(Text(h), k.text);
+        EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0);
+        VuDestroyWindow(h);
+    }
+}
+
+// The rectangles against a plain model of the layout rules.
+TEST_F(Combo, LayoutAndHitTests) {
+    for (uint32_t kind : {1u, 2u}) {
+        VuHandle h = Box(kind);
+        ComboBoxData* d = D(h);
+        int32_t cx = 120, cy = 120, fh = d->fh, p = d->fh + d->ext;
+        ASSERT_GT(fh, 0);
+        int32_t right = kind == 1 ? cx - 4 : cx - 4 - kBtnW;
+        EXPECT_EQ(d->entryRect, (Rect{3, cy - fh - 3, right, cy - 3})) << kind;
+        int32_t t = d->entryRect.bottom - 1, rows = (t - 2) / p;
+        // Stored shrunk by the border and the scroll bar at creation.
+        EXPECT_EQ(d->listRect, (Rect{1, t - (rows * p + 4) + 1, cx - 1 - kSbw, t - 1})) << kind;
+        if (kind == 2)
+            EXPECT_EQ(d->buttonRect, (Rect{cx - 1 - kBtnW, d->entryRect.bottom - 2, cx - 1,
+                                           d->entryRect.top + 2}));
+        Point below = {60, 10};
+        EXPECT_EQ(Send(h, VM_HITTEST, Pt(below.x, below.y)), kind == 1 ? 0 : 0xFFFF) << kind;
+        EXPECT_EQ(Send(h, VM_HITTEST, Pt(10, cy - 6)), 0);
+        EXPECT_EQ(Send(h, VM_HITTEST, Pt(0, 0)), 0xFFFF) << "outside every rectangle";
+        if (kind == 2) EXPECT_EQ(Send(h, VM_HITTEST, Pt(cx - 4, cy - 6)), 0) << "the button";
+        VuDestroyWindow(h);
+    }
+}
+
+TEST_F(Combo, ListAboveLaysOutAtTheBottom) {
+    VuHandle h = Box(2);
+    EXPECT_EQ(Send(h, VM_COMBOSETLISTABOVE, 0), 0);
+    EXPECT_EQ(Send(h, VM_COMBOSETLISTABOVE, 1), 1);
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTABOVE), 1);
+    ComboBoxData* d = D(h);
+    EXPECT_EQ(d->entryRect.bottom, 3);
+    EXPECT_EQ(d->entryRect.top, d->fh + 3);
+    EXPECT_EQ(d->listRect.bottom, d->entryRect.top + 1);
+    int32_t rows = (120 - d->listRect.bottom - 2) / (d->fh + d->ext);
+    EXPECT_EQ(d->listRect.top, d->listRect.bottom + rows * (d->fh + d->ext) + 4);
+}
+
+TEST_F(Combo, ItemCountFollowsInsertionsAndDeletions) {
+    VuHandle h = Box(2, {"a", "b", "c"});
+    EXPECT_EQ(D(h)->itemCount, 3);
+    EXPECT_EQ(Send(h, VM_LISTINSERTITEM, (uint32_t)-1, 0), -3) << "the list refuses a null text";
+    EXPECT_EQ(D(h)->itemCount, 3);
+    EXPECT_EQ(Send(h, VM_LISTQUERYCOUNT), 3);
+    EXPECT_EQ(Send(h, VM_LISTDELETEITEM, 1), 2);
+    EXPECT_EQ(D(h)->itemCount, 2);
+    EXPECT_EQ(Send(h, VM_LISTDELETEALL), 1);
+    EXPECT_EQ(D(h)->itemCount, 0);
+}
+
+TEST_F(Combo, MessagesPassedOnAndKeptBack) {
+    VuHandle h = Box(2, {"a"});
+    struct Case {
+        uint32_t msg;
+        bool toList, toEntry;
+    } cases[] = {
+        {VM_LISTQUERYCOUNT, true, false},
+        {VM_LISTSETTOPINDEX, true, false},
+        {VM_LISTQUERYTOPINDEX, true, false},
+        {VM_LISTSEARCHSTRING, true, false},
+        {VM_LISTSETITEMHEIGHT, false, false},
+        {VM_LISTINSERTMULTIPLE, false, false},
+        {VM_LISTSETHORZEXTENT, false, false},
+        {VM_LISTITEMFROMY, false, false},
+        {VM_ENTRYQUERYCHANGED, false, true},
+        {VM_ENTRYSETFIRSTCHAR, false, true},
+        {0x14C, false, true},
+        {0x4C0, false, true},
+        {0x4FF, false, true},
+        {VM_ENTRYQUERYREADONLY, false, false},
+        {VM_ENTRYSETREADONLY, false, false},
+    };
+    for (const Case& k : cases) {
+        L(h).got.clear();
+        EntryGot().clear();
+        Send(h, k.msg, 0xFFFF0000u, 0);
+        bool list = false, entry = false;
+        for (Trace t : L(h).got) list |= t.msg == k.msg;
+        for (Trace t : EntryGot()) entry |= t.msg == k.msg;
+        EXPECT_EQ(list, k.toList) << std::hex << k.msg;
+        EXPECT_EQ(entry, k.toEntry) << std::hex << k.msg;
+    }
+}
+
+TEST_F(Combo, F4AndAltDownOpenAndCloseTheDropDown) {
+    for (uint32_t open : {Key(VU_VK_F1 + 3), Key(VU_VK_DOWN, VU_KC_ALT)}) {
+        VuHandle h = Box(2, {"a", "b"});
+        EXPECT_EQ(Send(h, VM_CHAR, open, (VU_VK_F1 + 3u) << 16 | 0), 1);
+        uint32_t vk = (open & VU_KC_ALT) ? VU_VK_DOWN : VU_VK_F1 + 3;
+        VuDestroyWindow(h);
+        h = Box(2, {"a", "b"});
+        EXPECT_EQ(Send(h, VM_CHAR, open, vk << 16), 1);
+        EXPECT_EQ(Codes(), (std::vector<uint32_t>{COMBON_SHOWLIST, COMBON_LISTSELECT}));
+        EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 1);
+        EXPECT_EQ(ParentOf(D(h)->list), g_vu.desktop->handle) << vk;
+        EXPECT_EQ(L(h).sel, 0) << "empty entry, no selection: the first item";
+        EXPECT_EQ(Text(h), "") << "selected by the combo box itself";
+        EXPECT_TRUE(D(h)->state & CB_PRESSED);
+        EXPECT_EQ(Send(h, VM_CHAR, open, vk << 16), 1);
+        EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0);
+        EXPECT_EQ(ParentOf(D(h)->list), ObjectWindow());
+        EXPECT_FALSE(D(h)->state & CB_PRESSED);
+        VuDestroyWindow(h);
+    }
+    VuHandle simple = Box(1, {"a"});
+    EXPECT_EQ(Send(simple, VM_CHAR, Key(0), (VU_VK_F1 + 3u) << 16), 1);
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{});
+    EXPECT_EQ(ParentOf(D(simple)->list), simple);
+}
+
+TEST_F(Combo, OpeningKeepsASelectionOrAText) {
+    VuHandle h = Box(2, {"a", "b"}, "zz");
+    Send(h, VM_CHAR, Key(0), (VU_VK_F1 + 3u) << 16);
+    EXPECT_EQ(L(h).sel, -1) << "a text in the entry field: nothing chosen";
+}
+
+TEST_F(Combo, ShowListMessage) {
+    VuHandle h = Box(2, {"a"});
+    EXPECT_EQ(Send(h, VM_COMBOSHOWLIST, 0), 0);
+    EXPECT_EQ(Send(h, VM_COMBOSHOWLIST, 1), 1);
+    EXPECT_EQ(Send(h, VM_COMBOSHOWLIST, 1), 0);
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{COMBON_SHOWLIST});
+    EXPECT_EQ(Send(h, VM_COMBOSETHILITE, 1), 1);
+    EXPECT_EQ(Send(h, VM_COMBOSETHILITE, 1), 0);
+    EXPECT_EQ(Send(h, VM_COMBOSHOWLIST, 0), 1);
+    EXPECT_FALSE(D(h)->state & CB_PRESSED) << "closing draws the button unpressed";
+    VuHandle simple = Box(1, {"a"});
+    EXPECT_EQ(Send(simple, VM_COMBOSHOWLIST, 1), 0);
+    EXPECT_EQ(Send(simple, VM_COMBOSHOWLIST, 0), 0);
+    EXPECT_EQ(ParentOf(D(simple)->list), simple) << "the simple kind's list stays its child";
+}
+
+// The auto-scroll runs on the reserved timer at the period of system value 11.
+TEST_F(Combo, AutoScrollTicksOnItsTimer) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 20; i++) items.push_back("item" + std::to_string(i));
+    VuHandle h = Box(2, items);
+    ComboBoxData* d = D(h);
+    Send(h, VM_CHAR, Key(0), (VU_VK_F1 + 3u) << 16);
+    Point row = RowPoint(h, 0);
+    Send(h, VM_MOUSE1DOWN, Pt(row.x, row.y));
+    ASSERT_EQ(L(h).sel, 0);
+    Point below = {row.x, d->listRect.bottom - 3};
+    Send(h, VM_MOUSEMOVE, Pt(below.x, below.y));
+    Point screen = below;
+    VuMapWindowPoints(h, VU_HWND_DESKTOP, &screen, 1);
+    g_vu.currentQueue->x = screen.x;
+    g_vu.currentQueue->y = screen.y;
+    // One item a period; the first tick may wait for the clock's next step.
+    int32_t last = 0;
+    for (int period = 1; period <= 5; period++) {
+        FakeTimeOfDay() += 50;
+        Drain(VM_TIMER, VM_TIMER);
+        EXPECT_LE(L(h).sel - last, 1) << period;
+        last = L(h).sel;
+    }
+    EXPECT_GE(last, 4);
+    int32_t atRelease = L(h).sel;
+    Send(h, VM_MOUSE1UP, Pt(below.x, below.y));
+    FakeTimeOfDay() += 200;
+    Drain(VM_TIMER, VM_TIMER);
+    EXPECT_EQ(L(h).sel, atRelease) << "the release stops the timer";
+}
+
+TEST_F(Combo, TypedTextSelectsTheEqualItemAndScrollsItToTheTop) {
+    VuHandle h = Box(2, {"alpha", "beta", "gamma", "delta"});
+    VuSetWindowText(D(h)->entry, "gamma");
+    EXPECT_EQ(L(h).sel, 2);
+    EXPECT_EQ(L(h).top, 2);
+    EXPECT_EQ(Text(h), "gamma");
+    EXPECT_EQ(Codes(),
+              (std::vector<uint32_t>{COMBON_EDITCHANGE, COMBON_LISTSELECT, COMBON_LISTSCROLL}));
+    VuSetWindowText(D(h)->entry, "gam");
+    EXPECT_EQ(L(h).sel, -1) << "nothing matches: deselected";
+    EXPECT_EQ(Text(h), "gam");
+    VuSetWindowText(D(h)->entry, "");
+    EXPECT_EQ(L(h).sel, -1);
+}
+
+TEST_F(Combo, DropDownListDoesNotSearchTheEntryText) {
+    VuHandle h = Box(4, {"alpha", "beta"});
+    VuSetWindowText(D(h)->entry, "beta");
+    EXPECT_EQ(L(h).sel, -1);
+}
+
+TEST_F(Combo, SelectingInTheListCopiesTheTextIntoTheEntry) {
+    for (uint32_t kind : {1u, 2u, 4u}) {
+        VuHandle h = Box(kind, {"alpha", "beta"});
+        VuSendMessage(D(h)->list, VM_LISTSELECTITEM, 1, 1);
+        EXPECT_EQ(Text(h), "beta") << kind;
+        EXPECT_EQ(L(h).sel, 1) << "the copy does not search the list again";
+        std::vector<uint32_t> codes = Codes();
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes[0], COMBON_LISTSELECT);
+        VuDestroyWindow(h);
+    }
+}
+
+TEST_F(Combo, TypeAheadInTheDropDownList) {
+    VuHandle h = Box(4, {"apple", "b", "banana", "b", "c"});
+    struct Step {
+        char ch;
+        int32_t sel;
+        const char* text;
+    } steps[] = {{'b', 1, "b"}, {'b', 3, "b"}, {'b', 1, "b"}, {'c', 4, "c"}, {'x', 4, "c"}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(Send(h, VM_CHAR, VU_KC_CHAR, (uint8_t)s.ch), 1);
+        EXPECT_EQ(L(h).sel, s.sel) << s.ch;
+        EXPECT_EQ(Text(h), s.text) << s.ch;
+    }
+    // Typed into the entry field, the key reaches the combo box.
+    Send(D(h)->entry, VM_CHAR, VU_KC_CHAR, 'b');
+    EXPECT_EQ(L(h).sel, 1);
+}
+
+TEST_F(Combo, CharactersGoToTheOwnerInTheEditableKinds) {
+    VuHandle h = Box(2, {"b"});
+    Send(h, VM_CHAR, VU_KC_CHAR, 'b');
+    EXPECT_EQ(L(h).sel, -1);
+    bool told = false;
+    for (Trace t : Told()) told |= t.msg == VM_CHAR && t.window == owner;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(Combo, ArrowsStepTheSelection) {
+    VuHandle h = Box(2, {"alpha", "beta", "gamma"}, "beta");
+    Send(h, VM_LISTSELECTITEM, (uint32_t)-1, 0);
+    L(h).sel = -1;
+    struct Step {
+        uint32_t vk;
+        int32_t sel;
+        const char* text;
+    } steps[] = {
+        {VU_VK_DOWN, 1, "beta"},  // no selection: the entry text is searched
+        {VU_VK_DOWN, 2, "gamma"}, {VU_VK_DOWN, 2, "gamma"},  // past the last: refused
+        {VU_VK_UP, 1, "beta"},    {VU_VK_UP, 0, "alpha"},   {VU_VK_UP, 0, "alpha"},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(Send(h, VM_CHAR, Key(0), s.vk << 16), 0);
+        EXPECT_EQ(L(h).sel, s.sel);
+        EXPECT_EQ(Text(h), s.text);
+    }
+    VuSetWindowText(D(h)->entry, "none");
+    ASSERT_EQ(L(h).sel, -1);
+    Send(h, VM_CHAR, Key(0), VU_VK_UP << 16);
+    EXPECT_EQ(L(h).sel, 0) << "no match: the first item";
+}
+
+TEST_F(Combo, EnterClosesAnOpenList) {
+    VuHandle h = Box(2, {"a"});
+    Send(h, VM_COMBOSHOWLIST, 1);
+    Told();
+    EXPECT_EQ(Send(h, VM_CHAR, Key(0), VU_VK_ENTER << 16), 1);
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{COMBON_ENTER});
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0);
+    Send(h, VM_CHAR, Key(0), VU_VK_NEWLINE << 16);
+    std::vector<Trace> told = Told();
+    EXPECT_EQ(told.size(), 2u) << "COMBON_ENTER, then the key on to the owner";
+}
+
+TEST_F(Combo, KeysWithTheCharacterFlagGoToTheList) {
+    VuHandle h = Box(2, {"a", "b"});
+    for (uint32_t vk : {VU_VK_HOME, VU_VK_END, VU_VK_UP, VU_VK_DOWN, VU_VK_PAGEDOWN}) {
+        L(h).got.clear();
+        Send(h, VM_CHAR, Key(0, VU_KC_CHAR), vk << 16);
+        bool got = false;
+        for (Trace t : L(h).got) got |= t.msg == VM_CHAR;
+        EXPECT_TRUE(got) << vk;
+    }
+}
+
+TEST_F(Combo, ButtonPressAndReleaseOverTheButtonLeavesTheListOpen) {
+    VuHandle h = Box(2, {"alpha", "beta"});
+    Rect b = D(h)->buttonRect;
+    uint32_t on = Pt(b.left + 2, b.bottom + 2);
+    EXPECT_EQ(Send(h, VM_MOUSE1DOWN, on), 0);
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 1);
+    EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), h);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+    Send(h, VM_MOUSE1UP, on);
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 1);
+    EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u);
+    // A second press on the button and its release close the list.
+    Send(h, VM_MOUSE1DOWN, on);
+    Send(h, VM_MOUSE1UP, on);
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0);
+}
+
+TEST_F(Combo, DragFromTheButtonOntoAnItemChoosesIt) {
+    for (uint32_t kind : {2u, 4u}) {
+        VuHandle h = Box(kind, {"alpha", "beta", "gamma"});
+        Rect b = D(h)->buttonRect;
+        Send(h, VM_MOUSE1DOWN, Pt(b.left + 2, b.bottom + 2));
+        Told();
+        Point row = RowPoint(h, 2);
+        Send(h, VM_MOUSEMOVE, Pt(row.x, row.y));
+        EXPECT_EQ(L(h).sel, 2) << kind;
+        EXPECT_EQ(Text(h), "") << "tracking leaves the entry field alone";
+        Send(h, VM_MOUSE1UP, Pt(row.x, row.y));
+        EXPECT_EQ(Text(h), "gamma") << kind;
+        EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0);
+        std::vector<uint32_t> codes = Codes();
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.back(), COMBON_ENTER);
+        VuDestroyWindow(h);
+    }
+}
+
+TEST_F(Combo, ReleaseOutsideClosesWithoutChoosing) {
+    VuHandle h = Box(2, {"alpha", "beta"});
+    Rect b = D(h)->buttonRect;
+    Send(h, VM_MOUSE1DOWN, Pt(b.left + 2, b.bottom + 2));
+    Send(h, VM_MOUSEMOVE, Pt(-30, 200));
+    Send(h, VM_MOUSE1UP, Pt(-30, 200));
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0);
+    EXPECT_EQ(Text(h), "");
+    for (uint32_t c : Codes()) EXPECT_NE(c, COMBON_ENTER);
+}
+
+TEST_F(Combo, PressOnTheListOfASimpleComboBoxChoosesWithoutEnter) {
+    VuHandle h = Box(1, {"alpha", "beta"});
+    Point row = RowPoint(h, 1);
+    // Through the list box: its subclass hands the press to the combo box.
+    Point inList = row;
+    VuMapWindowPoints(h, D(h)->list, &inList, 1);
+    Send(D(h)->list, VM_MOUSE1DOWN, Pt(inList.x, inList.y));
+    EXPECT_EQ(L(h).sel, 1);
+    Send(h, VM_MOUSE1UP, Pt(row.x, row.y));
+    EXPECT_EQ(Text(h), "beta");
+    for (uint32_t c : Codes()) EXPECT_NE(c, COMBON_ENTER);
+}
+
+TEST_F(Combo, ClickOnADisabledComboBoxDoesNothing) {
+    VuHandle h = Box(2, {"a"});
+    VuEnableWindow(h, 0);
+    EXPECT_TRUE(VuWindowOf(D(h)->entry)->style & VU_STYLE_DISABLED) << "children follow";
+    Rect b = D(h)->buttonRect;
+    Send(h, VM_MOUSE1DOWN, Pt(b.left + 2, b.bottom + 2));
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0);
+    EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u);
+}
+
+// Below the open list the selection moves one item a tick and the list
+// scrolls one row while items remain below.
+TEST_F(Combo, AutoScrollBelowTheList) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 20; i++) items.push_back("item" + std::to_string(i));
+    VuHandle h = Box(2, items);
+    ComboBoxData* d = D(h);
+    int32_t rows = (d->listRect.top - d->listRect.bottom) / (d->fh + d->ext);
+    ASSERT_GT(rows, 0);
+    Send(h, VM_CHAR, Key(0), (VU_VK_F1 + 3u) << 16);
+    Rect b = d->buttonRect;
+    Send(h, VM_MOUSE1DOWN, Pt(b.left + 2, b.bottom + 2));
+    Point row = RowPoint(h, 0);
+    Send(h, VM_MOUSEMOVE, Pt(row.x, row.y));
+    ASSERT_EQ(L(h).sel, 0);
+    Point below = {row.x, d->listRect.bottom - 3};
+    Send(h, VM_MOUSEMOVE, Pt(below.x, below.y));
+    EXPECT_FALSE(d->state & CB_INSIDE);
+    Point screen = below;
+    VuMapWindowPoints(h, VU_HWND_DESKTOP, &screen, 1);
+    g_vu.currentQueue->x = screen.x;
+    g_vu.currentQueue->y = screen.y;
+    for (int tick = 1; tick <= 25; tick++) {
+        Send(h, VM_TIMER, CB_TIMER);
+        EXPECT_EQ(L(h).sel, std::min(tick, 19)) << tick;
+        EXPECT_EQ(L(h).top, std::min(tick, 20 - rows)) << tick;
+    }
+    EXPECT_EQ(Text(h), "") << "scrolling leaves the entry field alone";
+    // Above the list it goes back up.
+    Point above = {row.x, d->listRect.top + 2};
+    VuMapWindowPoints(h, VU_HWND_DESKTOP, &above, 1);
+    g_vu.currentQueue->x = above.x;
+    g_vu.currentQueue->y = above.y;
+    int32_t top = L(h).top;
+    Send(h, VM_TIMER, CB_TIMER);
+    EXPECT_EQ(L(h).top, top - 1);
+    EXPECT_EQ(L(h).sel, top - 1);
+}
+
+TEST_F(Combo, ChildNotificationsBecomeTheComboBoxs) {
+    VuHandle h = Box(2, {"a"});
+    struct Case {
+        bool fromList;
+        uint32_t code;
+        std::vector<uint32_t> told;
+    } cases[] = {
+        {false, ENTRYN_SCROLL, {COMBON_EDITSCROLL}},
+        {false, ENTRYN_MEMERROR, {COMBON_MEMERROR}},
+        {false, 0x20, {}},  // overflow: answered 0, the entry field sounds its alarm
+        {false, 1, {}},     // focus
+        {true, LISTN_SCROLL, {COMBON_LISTSCROLL}},
+        {true, LISTN_ENTER, {COMBON_ENTER}},
+        {true, 2, {}},
+        {true, 3, {}},
+    };
+    for (const Case& k : cases) {
+        VuHandle from = k.fromList ? D(h)->list : D(h)->entry;
+        uint32_t id = k.fromList ? 0x29A : 0x29B;
+        EXPECT_EQ(Send(h, VM_CONTROLNOTIFY, k.code << 16 | id, from), 0);
+        EXPECT_EQ(Codes(), k.told) << k.fromList << " " << k.code;
+    }
+    // Each carries the combo box's id and handle.
+    Send(h, VM_CONTROLNOTIFY, LISTN_ENTER << 16 | 0x29A, D(h)->list);
+    std::vector<Trace> t = Told();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0], (Trace{owner, VM_CONTROLNOTIFY, COMBON_ENTER << 16 | 9, h}));
+}
+
+TEST_F(Combo, DoubleClickOnTheListSendsEnter) {
+    VuHandle h = Box(1, {"a"});
+    Send(D(h)->list, VM_MOUSE1DOUBLE, Pt(5, 5));
+    EXPECT_EQ(Codes(), std::vector<uint32_t>{COMBON_ENTER});
+}
+
+TEST_F(Combo, FocusGoesOnToTheEntryField) {
+    VuHandle h = Box(2, {"a"}, "text");
+    VuSetFocus(VU_HWND_DESKTOP, h);
+    Drain(0, 0xFFFFFFFF);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+    bool whole = false;
+    for (Trace t : EntryGot()) whole |= t.msg == VM_ENTRYSETSEL && t.p1 == 0x7FFF0000u;
+    EXPECT_TRUE(whole);
+}
+
+TEST_F(Combo, EntryLosingTheFocusClosesTheList) {
+    for (uint32_t kind : {2u, 4u}) {
+        VuHandle h = Box(kind, {"a"});
+        VuSetFocus(VU_HWND_DESKTOP, D(h)->entry);
+        Send(h, VM_COMBOSHOWLIST, 1);
+        VuSetFocus(VU_HWND_DESKTOP, owner);
+        EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0) << kind;
+        VuDestroyWindow(h);
+    }
+}
+
+TEST_F(Combo, PaintsTheButtonPressedAndNot) {
+    VuHandle h = Box(2);
+    Drain();
+    Rect b = D(h)->buttonRect;
+    Rect screen = VuWindowOf(h)->screen;
+    Rect onScreen = {screen.left + b.left, screen.bottom + b.bottom, screen.left + b.right,
+                     screen.bottom + b.top};
+    int face = Count(onScreen, SysIndex(-40));
+    EXPECT_GT(face, 0) << "the button face";
+    Send(h, VM_COMBOSETHILITE, 1);
+    Drain();
+    EXPECT_NE(Count(onScreen, SysIndex(-40)), 0);
+    Rect entryBand = {screen.left + 1, screen.top - 2, screen.left + 3, screen.top - 1};
+    EXPECT_EQ(At(screen.left, screen.top - 1), SysIndex(-19)) << "the entry area's border";
+    EXPECT_EQ(At(screen.left + 1, screen.bottom + 1), ownerColour) << "nothing drawn below it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Combo, EntryControlDataCarriesTheWordAfterALengthOf12) {
+    struct Case {
+        uint32_t lead, word, expected;
+    } cases[] = {{12, 0xABCD1234, 0xABCD1234}, {8, 0xABCD1234, 0}, {16, 0x55, 0}};
+    for (const Case& k : cases) {
+        uint32_t data[3] = {k.lead, 0, k.word};
+        EntryGot().clear();
+        VuHandle h = Make(2, "", kVis | 2, 20, 40, 120, 120, 9, data);
+        ASSERT_NE(h, 0u);
+        ASSERT_EQ(EntryCtlData().size(), 12u);
+        const uint8_t* got = EntryCtlData().data();
+        uint16_t head[4];
+        uint32_t word;
+        memcpy(head, got, 8);
+        memcpy(&word, got + 8, 4);
+        EXPECT_EQ(head[0], 12);
+        EXPECT_EQ(head[1], 260);
+        EXPECT_EQ(head[2], 0);
+        EXPECT_EQ(head[3], 0);
+        EXPECT_EQ(word, k.expected) << k.lead;
+        VuDestroyWindow(h);
+    }
+}
+
+TEST_F(Combo, ColourParametersGoToBothChildren) {
+    VuHandle h = Box(2);
+    int32_t colour = 0x123456;
+    VuSetPresParam(h, 3, 4, &colour);
+    for (VuHandle child : {D(h)->list, D(h)->entry}) {
+        int32_t got = 0;
+        uint32_t id = 0;
+        EXPECT_EQ(VuQueryPresParam(child, 3, 0, &id, 4, &got, VU_QPF_NOINHERIT), 4);
+        EXPECT_EQ(got, colour);
+    }
+    // Without an entry of its own the combo box hands on the default colour.
+    Send(h, VM_PRESPARAMCHANGED, 4);
+    for (VuHandle child : {D(h)->list, D(h)->entry}) {
+        int32_t got = 0;
+        uint32_t id = 0;
+        EXPECT_EQ(VuQueryPresParam(child, 4, 0, &id, 4, &got, VU_QPF_NOINHERIT), 4);
+        EXPECT_EQ(got, -47);
+    }
+}
+
+TEST_F(Combo, ResizingLaysTheChildrenOutAgain) {
+    VuHandle h = Box(2);
+    VuSetWindowPos(h, 0, 30, 50, 160, 100, VU_POS_SIZE | VU_POS_MOVE);
+    ComboBoxData* d = D(h);
+    EXPECT_EQ(d->entryRect.right, 160 - 4 - kBtnW);
+    EXPECT_EQ(d->entryRect.top, 100 - 3);
+    WindowRec* entry = VuWindowOf(d->entry);
+    EXPECT_EQ(entry->x, d->entryRect.left);
+    EXPECT_EQ(entry->y, d->entryRect.bottom);
+    EXPECT_EQ(entry->cx, d->entryRect.right - d->entryRect.left);
+    // The closed list waits at its new place on the desktop.
+    Point corner = {d->listRect.left, d->listRect.bottom};
+    VuMapWindowPoints(h, VU_HWND_DESKTOP, &corner, 1);
+    EXPECT_EQ(VuWindowOf(d->list)->screen.left, corner.x);
+    EXPECT_EQ(VuWindowOf(d->list)->screen.bottom, corner.y);
+}
+
+TEST_F(Combo, PageKeysOnAnEmptyListStopThere) {
+    VuHandle h = Box(2);
+    L(h).got.clear();
+    EXPECT_EQ(Send(D(h)->list, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_PAGEDOWN << 16), 1);
+    for (Trace t : L(h).got) EXPECT_NE(t.msg, (uint32_t)VM_CHAR);
+}
+
+}  // namespace
+
+namespace {
+
+// The same behaviours through the system's own entry field.
+struct ComboWithEntry : Combo {
+    void SetUp() override {
+        realEntry = true;
+        Combo::SetUp();
+    }
+    uint32_t Sel(VuHandle h) { return (uint32_t)Send(D(h)->entry, VM_ENTRYQUERYSEL); }
+};
+
+TEST_F(ComboWithEntry, TextAndListKeptInStep) {
+    VuHandle h = Box(2, {"alpha", "beta", "gamma"});
+    ASSERT_NE(h, 0u);
+    VuSetWindowText(h, "beta");
+    EXPECT_EQ(L(h).sel, 1);
+    EXPECT_EQ(L(h).top, 1);
+    VuSetWindowText(h, "bet");
+    EXPECT_EQ(L(h).sel, -1);
+    VuSendMessage(D(h)->list, VM_LISTSELECTITEM, 2, 1);
+    EXPECT_EQ(Text(h), "gamma");
+    EXPECT_EQ(Sel(h), 5u << 16) << "the whole text selected";
+}
+
+TEST_F(ComboWithEntry, KeysTypedIntoTheEntryField) {
+    VuHandle h = Box(2, {"alpha", "beta"});
+    VuSetFocus(VU_HWND_DESKTOP, D(h)->entry);
+    Told();
+    // Alt+Down opens the list from the entry field, Enter closes it.
+    Send(D(h)->entry, VM_CHAR, VU_KC_VIRTUALKEY | VU_KC_ALT, VU_VK_DOWN << 16);
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 1);
+    EXPECT_EQ(L(h).sel, 0);
+    Send(D(h)->entry, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_DOWN << 16);
+    EXPECT_EQ(L(h).sel, 1);
+    Send(D(h)->entry, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_ENTER << 16);
+    EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 0);
+    std::vector<uint32_t> codes = Codes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), COMBON_ENTER);
+}
+
+TEST_F(ComboWithEntry, DropDownListShowsTheChosenItemWhole) {
+    VuHandle h = Box(4, {"apple", "b", "banana"});
+    VuSetFocus(VU_HWND_DESKTOP, D(h)->entry);
+    Send(D(h)->entry, VM_CHAR, VU_KC_CHAR, 'b');
+    EXPECT_EQ(L(h).sel, 1);
+    EXPECT_EQ(Text(h), "b");
+    EXPECT_EQ(Sel(h), 1u << 16) << "its entry field selects the whole text";
+    Send(D(h)->entry, VM_ENTRYSETSEL, 0, 0);
+    EXPECT_EQ(Sel(h), 1u << 16);
+}
+
+}  // namespace
