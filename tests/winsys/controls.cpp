@@ -11,6 +11,7 @@
 #include "ctl.h"
 #include "gfx_draw.h"
 #include "vu.h"
+#include "wstest_loop.h"
 #include "vu_paint.h"
 #include "vu_pos.h"
 
@@ -86,13 +87,6 @@ int32_t ClientProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     return VuDefWindowProc(w, msg, p1, p2);
 }
 
-void Idle() {
-    PcRegs r = {};
-    r.ah = 0x01;
-    r.eflags = PC_FLAG_IF;
-    PcInt86(0x16, &r);
-}
-
 }  // namespace
 
 int dos_main(int, char**) {
@@ -134,20 +128,7 @@ int dos_main(int, char**) {
     Item(ID_RADIO_A, VM_BUTTONSETCHECK, 1, 0);
     VuSetFocus(VU_HWND_DESKTOP, VuWindowFromId(g_client, ID_ENTRY));
     dos_printf("ready\n");
-    MessageRec m;
-    long idle = 0;
-    for (;;) {
-        if (VuPeekMessage(g_anchor, &m, 0, 0, 0, 1)) {
-            if (m.msg == VM_QUIT) break;
-            VuDispatchMessage(g_anchor, &m);
-            idle = 0;
-        } else if (++idle > 2000000) {
-            dos_printf("FAILED: no quit\n");
-            break;
-        } else {
-            Idle();
-        }
-    }
+    WsTestLoop(g_anchor);
     VuDestroyWindow(frame);
     VuDestroyQueue(q);
     VuTerminate(g_anchor);

@@ -16,6 +16,7 @@
 
 #include "gfx_draw.h"
 #include "vu.h"
+#include "wstest_loop.h"
 #include "vu_core_internal.h"
 #include "vu_menu.h"
 #include "vu_paint.h"
@@ -106,13 +107,6 @@ int32_t ClientProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     return VuDefWindowProc(w, msg, p1, p2);
 }
 
-void Idle() {
-    PcRegs r = {};
-    r.ah = 0x01;
-    r.eflags = PC_FLAG_IF;
-    PcInt86(0x16, &r);
-}
-
 // Where the script clicks: an item's centre in picture pixels (y from the
 // top of the 480-line screen).
 void Where(const char* name, VuHandle menu, uint32_t id) {
@@ -158,20 +152,7 @@ int dos_main(int, char**) {
     Where("File", g_bar, 1);
     Where("Edit", g_bar, 2);
     dos_printf("ready\n");
-    MessageRec m;
-    long idle = 0;
-    for (;;) {
-        if (VuPeekMessage(g_anchor, &m, 0, 0, 0, 1)) {
-            if (m.msg == VM_QUIT) break;
-            VuDispatchMessage(g_anchor, &m);
-            idle = 0;
-        } else if (++idle > 2000000) {
-            dos_printf("FAILED: no quit\n");
-            break;
-        } else {
-            Idle();
-        }
-    }
+    WsTestLoop(g_anchor);
     VuDestroyQueue(q);
     VuTerminate(g_anchor);
     dos_printf("done\n");

@@ -8,6 +8,7 @@
 
 #include "mle_internal.h"
 #include "vu.h"
+#include "wstest_loop.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ void LogText() {
 int32_t HostProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_CONTROLNOTIFY && (p1 >> 16) == MLEN_CHANGED) LogText();
     return VuDefWindowProc(w, msg, p1, p2);
-}
-
-void Idle() {
-    PcRegs r = {};
-    r.ah = 0x01;
-    r.eflags = PC_FLAG_IF;
-    PcInt86(0x16, &r);
 }
 
 }  // namespace
@@ -66,20 +60,7 @@ int dos_main(int, char**) {
     VuSetFocus(VU_HWND_DESKTOP, g_mle);
     VuSendMessage(g_mle, VM_SETFOCUS, host, 1);
     dos_printf("ready\n");
-    MessageRec m;
-    long idle = 0;
-    for (;;) {
-        if (VuPeekMessage(g_anchor, &m, 0, 0, 0, 1)) {
-            if (m.msg == VM_QUIT) break;
-            VuDispatchMessage(g_anchor, &m);
-            idle = 0;
-        } else if (++idle > 2000000) {
-            dos_printf("FAILED: no quit\n");
-            break;
-        } else {
-            Idle();
-        }
-    }
+    WsTestLoop(g_anchor);
     dos_printf("done\n");
     VuDestroyWindow(g_mle);
     VuDestroyQueue(q);

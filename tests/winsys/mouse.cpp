@@ -10,6 +10,7 @@
 
 #include "gfx_draw.h"
 #include "vu.h"
+#include "wstest_loop.h"
 #include "vu_paint.h"
 #include "vu_pos.h"
 
@@ -60,14 +61,6 @@ int32_t PadProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     return VuDefWindowProc(w, msg, p1, p2);
 }
 
-// A keyboard status poll: where the script's steps take place.
-void Idle() {
-    PcRegs r = {};
-    r.ah = 0x01;
-    r.eflags = PC_FLAG_IF;
-    PcInt86(0x16, &r);
-}
-
 const uint32_t kStyle = VU_STYLE_VISIBLE | VU_STYLE_CLIPSIBLINGS | VU_STYLE_CLIPCHILDREN;
 
 }  // namespace
@@ -93,21 +86,7 @@ int dos_main(int, char**) {
         return 1;
     }
     dos_printf("ready\n");
-    // Ends with the quit message; a run that never gets it gives up.
-    MessageRec m;
-    long idle = 0;
-    for (;;) {
-        if (VuPeekMessage(g_anchor, &m, 0, 0, 0, 1)) {
-            if (m.msg == VM_QUIT) break;
-            VuDispatchMessage(g_anchor, &m);
-            idle = 0;
-        } else if (++idle > 2000000) {
-            dos_printf("FAILED: no quit\n");
-            break;
-        } else {
-            Idle();
-        }
-    }
+    WsTestLoop(g_anchor);
     VuDestroyQueue(q);
     VuTerminate(g_anchor);
     dos_printf("done\n");

@@ -1,0 +1,33 @@
+// The message loop of the whole-PC window-system tests: messages are
+// dispatched until VM_QUIT; while none waits, a keyboard status poll is where
+// the input script's next step takes place. A run that never gets its quit
+// message gives up and says so.
+#pragma once
+#include <pc/dosrt.h>
+#include <pc/pc.h>
+
+#include "vu.h"
+
+inline void WsTestIdle() {
+    PcRegs r = {};
+    r.ah = 0x01;
+    r.eflags = PC_FLAG_IF;
+    PcInt86(0x16, &r);
+}
+
+inline void WsTestLoop(AnchorBlock* anchor) {
+    MessageRec m;
+    long idle = 0;
+    for (;;) {
+        if (VuPeekMessage(anchor, &m, 0, 0, 0, 1)) {
+            if (m.msg == VM_QUIT) return;
+            VuDispatchMessage(anchor, &m);
+            idle = 0;
+        } else if (++idle > 2000000) {
+            dos_printf("FAILED: no quit\n");
+            return;
+        } else {
+            WsTestIdle();
+        }
+    }
+}
