@@ -247,12 +247,12 @@ TEST_F(Combo, ChildrenTheirStylesParentsAndText) {
         WindowRec* list = VuWindowOf(d->list);
         WindowRec* entry = VuWindowOf(d->entry);
         EXPECT_EQ(d->kind, (int32_t)k.kind);
-        EXPECT_EQ(list->id, 0x29A);
-        EXPECT_EQ(entry->id, 0x29B);
-        EXPECT_EQ(list->owner->handle, h);
-        EXPECT_EQ(entry->owner->handle, h);
-        EXPECT_EQ(entry->parent->handle, h);
-        EXPECT_EQ(list->parent->handle, k.kind == 1 ? h : ObjectWindow());
+        EXPECT_EQ(V(list->id), 0x29A);
+        EXPECT_EQ(V(entry->id), 0x29B);
+        EXPECT_EQ(V(list->owner->handle), h);
+        EXPECT_EQ(V(entry->owner->handle), h);
+        EXPECT_EQ(V(entry->parent->handle), h);
+        EXPECT_EQ(V(list->parent->handle), k.kind == 1 ? h : ObjectWindow());
         // Less the bits the classes carry into their windows.
         uint32_t listClass = VuFindClass(VuClassId(7))->style & 0xFFFF0000u;
         uint32_t entryClass = VuFindClass(VuClassId(6))->style & 0xFFFF0000u;
@@ -357,7 +357,7 @@ TEST_F(Combo, F4AndAltDownOpenAndCloseTheDropDown) {
         EXPECT_EQ(Send(h, VM_CHAR, open, vk << 16), 1);
         EXPECT_EQ(Codes(), (std::vector<uint32_t>{COMBON_SHOWLIST, COMBON_LISTSELECT}));
         EXPECT_EQ(Send(h, VM_COMBOQUERYLISTSHOWING), 1);
-        EXPECT_EQ(ParentOf(D(h)->list), g_vu.desktop->handle) << vk;
+        EXPECT_EQ(ParentOf(D(h)->list), V(g_vu.desktop->handle)) << vk;
         EXPECT_EQ(L(h).sel, 0) << "empty entry, no selection: the first item";
         EXPECT_EQ(Text(h), "") << "selected by the combo box itself";
         EXPECT_TRUE(D(h)->state & CB_PRESSED);
@@ -772,14 +772,14 @@ TEST_F(Combo, ResizingLaysTheChildrenOutAgain) {
     EXPECT_EQ(d->entryRect.right, 160 - 4 - kBtnW);
     EXPECT_EQ(d->entryRect.top, 100 - 3);
     WindowRec* entry = VuWindowOf(d->entry);
-    EXPECT_EQ(entry->x, d->entryRect.left);
-    EXPECT_EQ(entry->y, d->entryRect.bottom);
-    EXPECT_EQ(entry->cx, d->entryRect.right - d->entryRect.left);
+    EXPECT_EQ(V(entry->x), V(d->entryRect.left));
+    EXPECT_EQ(V(entry->y), V(d->entryRect.bottom));
+    EXPECT_EQ(V(entry->cx), d->entryRect.right - d->entryRect.left);
     // The closed list waits at its new place on the desktop.
     Point corner = {d->listRect.left, d->listRect.bottom};
     VuMapWindowPoints(h, VU_HWND_DESKTOP, &corner, 1);
-    EXPECT_EQ(VuWindowOf(d->list)->screen.left, corner.x);
-    EXPECT_EQ(VuWindowOf(d->list)->screen.bottom, corner.y);
+    EXPECT_EQ(V(VuWindowOf(d->list)->screen.left), corner.x);
+    EXPECT_EQ(V(VuWindowOf(d->list)->screen.bottom), corner.y);
 }
 
 TEST_F(Combo, PageKeysOnAnEmptyListStopThere) {

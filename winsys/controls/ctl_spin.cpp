@@ -420,8 +420,8 @@ int32_t CtlSpinButtonProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
         case VM_SELECTION: return VuSendMessage(d->entry, msg, p1, p2);
         case VM_PAINT: Paint(w, d); return 0;
         case VM_TIMER:
-            d->multiplier *= 2;
-            if (d->multiplier <= 0) d->multiplier = 1;
+            // Doubles until the next doubling would overflow, then starts again.
+            d->multiplier = d->multiplier > 0 && d->multiplier < 0x40000000 ? d->multiplier * 2 : 1;
             return 0;
         case VM_CONTROLNOTIFY: Notification(w, d, p1, p2); return 0;
         case VM_CHAR: {
