@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "fuzz_spine.h"
 #include "fuzz_util.h"
 #include "vu_core_internal.h"
 
@@ -20,24 +21,9 @@ int32_t MenuProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
 AnchorBlock g_anchor;
 
 void BringUp() {
-    memset(&g_vu, 0, sizeof g_vu);
-    g_vu.handles = (HandleTable*)VuAlloc(VU_HANDLE_BLOCK);
-    VuHandleTableInit(g_vu.handles);
-    g_vu.anchor = &g_anchor;
-    g_vu.enumBlock = (uint8_t*)VuAlloc(VU_ENUM_BLOCK);
-    uint32_t bytes = (uint32_t)sizeof(QueueRec) + 64 * sizeof(MessageRec);
-    QueueRec* q = (QueueRec*)VuAlloc(bytes);
-    memset(q, 0, bytes);
-    q->size = 64;
-    g_vu.sysQueue = g_vu.currentQueue = q;
-    g_vu.sysValues[26] = g_vu.sysValues[27] = 1;
+    FuzzBareSpine(&g_anchor);
     g_vu.sysValues[30] = 22;
-    VuRegisterClass(&g_anchor, VuClassId(32765), VuDefWindowProc, VU_CLASS_SYSTEM, 0);
-    VuRegisterClass(&g_anchor, VuClassId(32766), VuDesktopProc, VU_CLASS_SYSTEM, 0);
     VuRegisterClass(&g_anchor, VuClassId(4), MenuProc, 0x2000014, 8);
-    VuCreateWindow(0, VuClassId(32765), 0, 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 0, 0, 0);
-    VuCreateWindow(0, VuClassId(32766), 0, VU_STYLE_VISIBLE, 0, 0, 640, 480, 0, VU_HWND_TOP, 0, 0,
-                   0);
 }
 
 int Children(WindowRec* w) {

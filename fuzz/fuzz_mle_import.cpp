@@ -10,23 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_mle_check.h"
 #include "fuzz_util.h"
 #include "mle_internal.h"
 
 namespace {
-
-void CheckLines(MleInstance* inst) {
-    int32_t n = 0, total = 0;
-    for (MleLine* l = inst->firstLine;; l = l->next, n++) {
-        FUZZ_CHECK(l->number == n);
-        FUZZ_CHECK(l->length >= 1 && l->length <= 32766 && l->capacity >= l->length);
-        FUZZ_CHECK(l->text[l->length - 1] == 13);
-        total += l->length;
-        if (l->next == l) break;
-        FUZZ_CHECK(l->next->prev == l);
-    }
-    FUZZ_CHECK(inst->lineCount == n + 1 && inst->textLength == total);
-}
 
 // The whole text exported in pieces of a small buffer.
 void CheckExport(MleInstance* inst, uint16_t format) {
@@ -74,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const bool lone = bytes == "\n" && !(op & 1);  // consumed, nothing moves
             if (CtlMleImport(inst, &at, (int32_t)bytes.size()) > 0 && !lone)
                 FUZZ_CHECK(at >= 0 && at <= inst->textLength);
-            CheckLines(inst);
+            FuzzCheckMleLines(inst);
             CheckExport(inst, op & 1);
         }
     }

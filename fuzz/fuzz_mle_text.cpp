@@ -9,23 +9,11 @@
 
 #include <string>
 
+#include "fuzz_mle_check.h"
 #include "fuzz_util.h"
 #include "mle_internal.h"
 
 namespace {
-
-void CheckLines(MleInstance* inst) {
-    int32_t n = 0, total = 0;
-    for (MleLine* l = inst->firstLine;; l = l->next, n++) {
-        FUZZ_CHECK(l->number == n);
-        FUZZ_CHECK(l->length >= 1 && l->length <= 32766 && l->capacity >= l->length);
-        FUZZ_CHECK(l->text[l->length - 1] == 13);
-        total += l->length;
-        if (l->next == l) break;
-        FUZZ_CHECK(l->next->prev == l);
-    }
-    FUZZ_CHECK(inst->lineCount == n + 1 && inst->textLength == total);
-}
 
 void CheckRows(MleInstance* inst) {
     int32_t n = 0, line = 0, at = 0;
@@ -63,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CreateParams cp = {};
     cp.text = (uint32_t)(uintptr_t)text.c_str();
     if (CtlMleInitText(inst, nullptr, &cp) && CtlMleInitRows(inst)) {
-        CheckLines(inst);
+        FuzzCheckMleLines(inst);
         for (int step = 0; in.More() && step < 64; step++) {
             std::string f = in.Next();
             const uint8_t op = f.empty() ? 0 : (uint8_t)f[0];
@@ -106,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     CheckRows(inst);
                     break;
             }
-            CheckLines(inst);
+            FuzzCheckMleLines(inst);
         }
         FUZZ_CHECK(CtlMleLayoutAll(inst) == 1);
         CheckRows(inst);
