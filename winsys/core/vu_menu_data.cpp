@@ -60,18 +60,7 @@ struct Reader {
     // A presentation-parameter block at at (counted from the resource's
     // start): its byte count and every entry inside the resource.
     bool PresParams(uint32_t at) const {
-        if (at >= size || size - at < 4) return false;
-        uint32_t n;
-        memcpy(&n, base + at, 4);
-        if (n > size - at - 4) return false;
-        for (uint32_t p = 0; p < n;) {
-            if (n - p < 8) return false;
-            uint32_t len;
-            memcpy(&len, base + at + 4 + p + 4, 4);
-            if (len > n - p - 8) return false;
-            p += 8 + len;
-        }
-        return true;
+        return at < size && VuCheckPresParams(base + at, size - at) != 0;
     }
 };
 
