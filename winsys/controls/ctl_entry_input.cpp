@@ -16,8 +16,6 @@ bool IsHighlight(const EntryFieldData* d) {
            CtlEntryNext(d, d->selStart) == d->selEnd;
 }
 
-int32_t SysValue(int32_t i) { return VuQuerySysValue(g_vu.anchor, i); }
-
 void CaretPoint(EntryField f, int32_t* x, int32_t* y) {
     *x = 0;
     if (PresSpace* ps = VuGetPresSpace(f.window)) {
@@ -213,7 +211,7 @@ void CtlEntryMoveCaret(EntryField f) {
 
 void CtlEntryInsertSync(EntryField f) {
     EntryFieldData* d = f.d;
-    const bool overwrite = SysValue(59) == 0;
+    const bool overwrite = CtlSysValue(59) == 0;
     if (overwrite == ((d->state & EF_OVERWRITE) != 0)) return;
     if (overwrite) {
         d->state |= EF_OVERWRITE;
@@ -284,7 +282,7 @@ int32_t CtlEntryMouse(EntryField f, uint32_t msg, uint32_t p1, uint32_t p2) {
             if (inside != d->pointerInside) {
                 if (!inside)
                     VuStartTimer(g_vu.anchor, f.window, EF_TIMER,
-                                 (uint32_t)SysValue(11) * (d->firstTick ? 4 : 2));
+                                 (uint32_t)CtlSysValue(11) * (d->firstTick ? 4 : 2));
                 else
                     VuStopTimer(g_vu.anchor, f.window, EF_TIMER);
                 d->pointerInside = inside;
@@ -325,7 +323,7 @@ int32_t CtlEntryTimer(EntryField f) {
     EntryFieldData* d = f.d;
     if (!(d->state & EF_MOUSESEL)) return 0;
     if (d->firstTick) {
-        VuStartTimer(g_vu.anchor, f.window, EF_TIMER, (uint32_t)SysValue(11) * 2);
+        VuStartTimer(g_vu.anchor, f.window, EF_TIMER, (uint32_t)CtlSysValue(11) * 2);
         d->firstTick = 0;
     }
     if (d->style & ENTRYS_ALIGNMASK) return 1;

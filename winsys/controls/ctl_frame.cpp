@@ -34,8 +34,6 @@ constexpr FlagRow kFlagRows[20] = {
     {0x40000, 0x400},
 };
 
-int32_t SysValue(int32_t i) { return VuQuerySysValue(g_vu.anchor, i); }
-
 int32_t ToClient(WindowRec* w, uint32_t msg, uint32_t p1, uint32_t p2) {
     WindowRec* client = CtlFrameChild(w, FID_CLIENT);
     return client ? VuSendToRec(client, msg, p1, p2) : VuDefWindowProc(w->handle, msg, p1, p2);
@@ -70,8 +68,8 @@ int32_t Create(WindowRec* w, FrameData* fd, uint32_t p1, uint32_t p2) {
     fd->frameControlCount = 20;
     fd->result = 1;
     fd->ownerCompareX = -1;
-    fd->borderCx = SysValue(4);
-    fd->borderCy = SysValue(5);
+    fd->borderCx = CtlSysValue(4);
+    fd->borderCy = CtlSysValue(5);
     const CreateParams* cp = (const CreateParams*)(uintptr_t)p2;
     const char* title = cp ? (const char*)(uintptr_t)cp->text : nullptr;
     if ((flags & FRM_TITLE) && !MakeControl(w, 9, title, 0, FID_TITLEBAR)) return 1;
@@ -251,7 +249,8 @@ int32_t CtlFrameProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case FM_COLOURSCHANGED: VuInvalidateRect(window, nullptr, 1); return 0;
         case VM_SYSVALUECHANGE:
             if ((p1 & 0xFFFF) <= 5 && (p2 & 0xFFFF) >= 4)
-                VuSendMessage(window, VM_SETBORDER, (uint32_t)SysValue(4), (uint32_t)SysValue(5));
+                VuSendMessage(window, VM_SETBORDER, (uint32_t)CtlSysValue(4),
+                              (uint32_t)CtlSysValue(5));
             if (WindowRec* client = CtlFrameChild(w, FID_CLIENT)) VuSendToRec(client, msg, p1, p2);
             return 0;
         case FM_MENUINIT:

@@ -30,8 +30,6 @@ enum { TB_HILITE = 1, VM_TRACKREQUEST = 69 };
 
 TitleBarData* DataOf(WindowRec* w) { return w ? (TitleBarData*)w->data : nullptr; }
 
-int32_t SysValue(int32_t i) { return VuQuerySysValue(g_vu.anchor, i); }
-
 // Line breaks become single spaces; none leads, none trails, none doubles a
 // space.
 void CleanTitle(const char* in, char* out) {
@@ -65,8 +63,8 @@ void Paint(WindowRec* w, PresSpace* given) {
     const int32_t cleanLen = (int32_t)strlen(clean);
     Rect r = {0, 0, w->cx, w->cy};
     if (d->textWidth == -1) d->textWidth = VuQueryTextWidth(ps, clean, cleanLen);
-    const int32_t thinX = SysValue(26), thinY = SysValue(27);
-    const int32_t titleHeight = SysValue(30);
+    const int32_t thinX = CtlSysValue(26), thinY = CtlSysValue(27);
+    const int32_t titleHeight = CtlSysValue(30);
     const int32_t off = r.top < titleHeight ? r.top - titleHeight : 0;
     const int32_t y = off + (r.top - off - thinY - d->charHeight + 1) / 2;
     const bool hilite = (d->flags & TB_HILITE) != 0;

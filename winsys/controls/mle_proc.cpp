@@ -25,7 +25,6 @@ enum : uint32_t {
 };
 
 int32_t RowEnd(const MleRow* r) { return r->start + r->length; }
-int32_t SysValue(int32_t i) { return g_vu.anchor ? VuQuerySysValue(g_vu.anchor, i) : 0; }
 void Alarm() { VuAlarm(VU_HWND_DESKTOP, VU_ALARM_WARNING); }
 bool DrawingOff(const MleInstance* inst) { return (inst->state & MLE_ST_DRAWINGOFF) != 0; }
 
@@ -113,8 +112,8 @@ int32_t Size(MleInstance* inst, int32_t cx, int32_t cy, int32_t oldCx) {
     if (rec) rec->style &= ~VU_STYLE_VISIBLE;
     if (CtlMleWordWrap(inst) && !(inst->formatFlags & MLE_FMT_EXPLICITWIDTH) && cx != oldCx)
         inst->formatFlags |= MLE_FMT_LAYOUTPENDING;
-    const int32_t s = inst->vscrollBar ? SysValue(22) : 0;
-    const int32_t g = inst->hscrollBar ? SysValue(23) : 0;
+    const int32_t s = inst->vscrollBar ? CtlSysValue(22) : 0;
+    const int32_t g = inst->hscrollBar ? CtlSysValue(23) : 0;
     const int32_t w = cx - s, v = inst->vMargin, h = inst->hMargin;
     inst->textRect = {h, v + g, w - h, cy - v};
     inst->leftMargin = {0, g, h, cy};
@@ -164,7 +163,7 @@ int32_t Create(VuHandle window, MleControlData* data, const CreateParams* cp) {
     if (style & MLS_IGNORETAB) inst->state |= MLE_ST_IGNORETAB;
     if (style & MLS_READONLY) inst->state |= MLE_ST_READONLY;
     if (style & MLS_BORDER) inst->state |= MLE_ST_BORDER;
-    inst->mousePresent = SysValue(48);
+    inst->mousePresent = CtlSysValue(48);
     if (style & MLS_VSCROLL) {
         inst->vscrollBar = VuCreateWindow(window, VuClassId(8), nullptr, 0x80000001u, 0, 0, 0, 0,
                                           window, VU_HWND_TOP, 20, nullptr, nullptr);
