@@ -2,9 +2,10 @@
 // menu, loaded from DIALOGS.RES, opens a modal dialog of that module holding
 // one of every control kind, then a Yes/No message box. The script drives
 // the dialog from the keyboard (tabs, typing, arrows, the drop-down, a
-// mnemonic, Enter on OK); the dialog procedure logs what the controls tell it
-// and, on OK, the state of each control; the window logs every command and
-// the answer of each box. Exit in the menu ends the program.
+// mnemonic, Enter on OK) and then with the mouse; the dialog procedure logs
+// what the controls tell it and, on OK, the state of each control; the
+// window logs every command and the answer of each box. Exit in the menu
+// ends the program.
 #include <pc/dosrt.h>
 #include <pc/pc.h>
 
