@@ -187,6 +187,9 @@ TEST(MessageTexts, BothModulesLoadAndHoldEveryUsedText) {
         EXPECT_EQ(t.slot[208], "OK") << lang.name;
         EXPECT_EQ(t.slot[121], "Nimbro") << lang.name;
     }
+    // Neither language has a text the other lacks.
+    for (uint32_t id = 0; id < BR_MESSAGE_SLOTS; ++id)
+        EXPECT_EQ(English().slot[id].empty(), Japanese().slot[id].empty()) << "text " << id;
 }
 
 TEST(MessageTexts, LengthsFitTheirBuffers) {
