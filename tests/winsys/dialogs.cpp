@@ -39,6 +39,7 @@ enum : uint32_t {
     ID_SCROLL = 110,
     ID_SPIN = 111,
     ID_MLE = 112,
+    ID_HUGE = 113,
 };
 enum : uint32_t { CMD_CONTROLS = 11, CMD_QUESTION = 12, CMD_OPEN = 13, CMD_EXIT = 14 };
 
@@ -80,9 +81,10 @@ void LogState(VuHandle dlg) {
     LogText("entry", dlg, ID_ENTRY);
     dos_printf("checks %d %d\n", (int)Item(dlg, ID_REMEMBER, VM_BUTTONQUERYCHECK),
                (int)Item(dlg, ID_EXTRA, VM_BUTTONQUERYCHECK));
-    dos_printf("radios %d %d %d\n", (int)Item(dlg, ID_SMALL, VM_BUTTONQUERYCHECK),
+    dos_printf("radios %d %d %d %d\n", (int)Item(dlg, ID_SMALL, VM_BUTTONQUERYCHECK),
                (int)Item(dlg, ID_MEDIUM, VM_BUTTONQUERYCHECK),
-               (int)Item(dlg, ID_LARGE, VM_BUTTONQUERYCHECK));
+               (int)Item(dlg, ID_LARGE, VM_BUTTONQUERYCHECK),
+               (int)Item(dlg, ID_HUGE, VM_BUTTONQUERYCHECK));
     LogListItem("list", dlg, ID_LIST);
     LogText("combo", dlg, ID_COMBO);
     LogListItem("combo list", dlg, ID_COMBO);
