@@ -1,11 +1,14 @@
-// The combo box with stand-in list box and entry field classes that keep
-// their items and text plainly and record what the combo box asks of them:
-// creation, layout and hit tests, messages passed on, the item count, the
-// list opened and closed from the keyboard and the mouse, entry and list
-// kept in step, type-ahead, tracking and auto-scroll, and the notifications.
+// The combo box with the system's own list box and entry field: creation,
+// layout and hit tests, the item count, the list opened and closed from the
+// keyboard and the mouse, entry and list kept in step, type-ahead, tracking
+// and auto-scroll, and the notifications, checked on the list's own state.
+// What only a child can see of the combo box (the messages it passes on,
+// the entry field's control data) is checked with stand-in classes that
+// keep their items and text plainly and record what they are asked.
 #include <map>
 
 #include "ctl_combo.h"
+#include "ctl_list.h"
 #include "ctl_test_bench.h"
 
 namespace {
@@ -154,17 +157,27 @@ int32_t FakeEntryProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     return VuDefWindowProc(w, msg, p1, p2);
 }
 
+// What a test reads of the list: its items, selection, top index and row
+// height.
+struct ListState {
+    std::vector<std::string> items;
+    int32_t sel = -1, top = 0, itemHeight = 0;
+};
+
 struct Combo : CtlBench {
-    bool realEntry = false;
+    bool standIns = false;  // the recording stand-ins in place of both children
     void SetUp() override {
         CtlBench::SetUp();
-        if (!realEntry) StandIn(6, FakeEntryProc);
-        StandIn(7, FakeListProc);
+        if (standIns) {
+            StandIn(6, FakeEntryProc);
+            StandIn(7, FakeListProc);
+        }
         g_vu.metrics.sysValues[0] = g_vu.metrics.sysValues[1] = 1;
         g_vu.metrics.sysValues[4] = kSbw;
         g_vu.metrics.bitmapSize[0][0] = kBtnW;
         g_vu.metrics.bitmapSize[0][1] = kBtnW;
         g_vu.sysValues[11] = 50;
+        g_vu.sysValues[9] = 300;  // the entry field's caret blinks as on the PC
         EntryGot().clear();
     }
     void TearDown() override {
@@ -182,7 +195,30 @@ struct Combo : CtlBench {
         return VuSendMessage(h, msg, p1, p2);
     }
     static ComboBoxData* D(VuHandle h) { return ComboDataOf(VuWindowOf(h)); }
-    static FakeList& L(VuHandle h) { return Lists()[D(h)->list]; }
+    static FakeList& Fake(VuHandle h) { return Lists()[D(h)->list]; }
+    ListState L(VuHandle h) const {
+        ListState s;
+        VuHandle list = D(h)->list;
+        if (standIns) {
+            const FakeList& f = Lists()[list];
+            s.items = f.items;
+            s.sel = f.sel;
+            s.top = f.top;
+            s.itemHeight = f.itemHeight;
+            return s;
+        }
+        ListBoxData* ld = ListDataOf(VuWindowOf(list));
+        s.sel = Send(list, VM_LISTQUERYSELECTION, 0xFFFF);
+        s.top = ld->top;
+        s.itemHeight = ld->itemHeight;
+        for (int32_t i = 0; i < ld->count; i++) {
+            char buf[300] = {};
+            Send(list, VM_LISTQUERYITEMTEXT, (uint32_t)i | (uint32_t)sizeof buf << 16,
+                 (uint32_t)(uintptr_t)buf);
+            s.items.push_back(buf);
+        }
+        return s;
+    }
     static std::string Text(VuHandle h) {
         char buf[300] = {};
         VuQueryWindowText(D(h)->entry, sizeof buf, buf);
@@ -196,6 +232,11 @@ struct Combo : CtlBench {
         TraceLog().clear();
         return h;
     }
+    static std::vector<std::string> Numbered(int n) {
+        std::vector<std::string> items;
+        for (int i = 0; i < n; i++) items.push_back("item" + std::to_string(i));
+        return items;
+    }
     static uint32_t Key(uint32_t vk, uint32_t flags = 0) { return VU_KC_VIRTUALKEY | flags; }
     std::vector<uint32_t> Codes() {
         std::vector<uint32_t> out;
@@ -205,12 +246,26 @@ struct Combo : CtlBench {
     }
     static VuHandle ParentOf(VuHandle h) { return VuWindowOf(h)->parent->handle; }
     static VuHandle ObjectWindow() { return g_vu.objectWindow->handle; }
+    static int ObjectWindowChildren() {
+        int n = 0;
+        for (WindowRec* c = g_vu.objectWindow->topChild; c; c = c->nextSibling) n++;
+        return n;
+    }
     // The middle of list row i, in the combo box's coordinates.
-    static Point RowPoint(VuHandle h, int32_t i) {
+    Point RowPoint(VuHandle h, int32_t i) const {
         WindowRec* list = VuWindowOf(D(h)->list);
-        Point pt = {list->cx / 2, list->cy - 2 - i * L(h).itemHeight - L(h).itemHeight / 2};
+        int32_t rowH = L(h).itemHeight;
+        Point pt = {list->cx / 2, list->cy - 2 - i * rowH - rowH / 2};
         VuMapWindowPoints(D(h)->list, h, &pt, 1);
         return pt;
+    }
+};
+
+// The combo box with the stand-in children, for what only they can see.
+struct ComboStandIns : Combo {
+    void SetUp() override {
+        standIns = true;
+        Combo::SetUp();
     }
 };
 
@@ -225,13 +280,13 @@ TEST_F(Combo, StylesThatCreateAndThatFail) {
         {2 | 0x4000, false}, {2 | 0x8000, false}, {2 | 0x1000, true}, {2 | 0x2000, true},
         {2 | 0x8, true},
     };
+    const int before = ObjectWindowChildren();
     for (const Case& k : cases) {
         VuHandle h = Make(2, "", kVis | k.style, 20, 40, 120, 120, 9);
         EXPECT_EQ(h != 0, k.made) << std::hex << k.style;
         if (h) VuDestroyWindow(h);
-        EXPECT_TRUE(Lists().empty()) << std::hex << k.style;
+        EXPECT_EQ(ObjectWindowChildren(), before) << "no list left behind " << std::hex << k.style;
     }
-    EXPECT_TRUE(Lists().empty()) << "a refused combo box leaves no list behind";
 }
 
 TEST_F(Combo, ChildrenTheirStylesParentsAndText) {
@@ -313,7 +368,7 @@ TEST_F(Combo, ItemCountFollowsInsertionsAndDeletions) {
     EXPECT_EQ(D(h)->itemCount, 0);
 }
 
-TEST_F(Combo, MessagesPassedOnAndKeptBack) {
+TEST_F(ComboStandIns, MessagesPassedOnAndKeptBack) {
     VuHandle h = Box(2, {"a"});
     struct Case {
         uint32_t msg;
@@ -336,11 +391,11 @@ TEST_F(Combo, MessagesPassedOnAndKeptBack) {
         {VM_ENTRYSETREADONLY, false, false},
     };
     for (const Case& k : cases) {
-        L(h).got.clear();
+        Fake(h).got.clear();
         EntryGot().clear();
         Send(h, k.msg, 0xFFFF0000u, 0);
         bool list = false, entry = false;
-        for (Trace t : L(h).got) list |= t.msg == k.msg;
+        for (Trace t : Fake(h).got) list |= t.msg == k.msg;
         for (Trace t : EntryGot()) entry |= t.msg == k.msg;
         EXPECT_EQ(list, k.toList) << std::hex << k.msg;
         EXPECT_EQ(entry, k.toEntry) << std::hex << k.msg;
@@ -427,17 +482,25 @@ TEST_F(Combo, AutoScrollTicksOnItsTimer) {
     EXPECT_EQ(L(h).sel, atRelease) << "the release stops the timer";
 }
 
+// More items than rows, so that the list can scroll the item to its top.
 TEST_F(Combo, TypedTextSelectsTheEqualItemAndScrollsItToTheTop) {
-    VuHandle h = Box(2, {"alpha", "beta", "gamma", "delta"});
-    VuSetWindowText(D(h)->entry, "gamma");
-    EXPECT_EQ(L(h).sel, 2);
-    EXPECT_EQ(L(h).top, 2);
-    EXPECT_EQ(Text(h), "gamma");
-    EXPECT_EQ(Codes(),
-              (std::vector<uint32_t>{COMBON_EDITCHANGE, COMBON_LISTSELECT, COMBON_LISTSCROLL}));
-    VuSetWindowText(D(h)->entry, "gam");
+    VuHandle h = Box(2, Numbered(16));
+    VuSetWindowText(D(h)->entry, "item6");
+    EXPECT_EQ(L(h).sel, 6);
+    EXPECT_EQ(L(h).top, 6);
+    EXPECT_EQ(Text(h), "item6");
+    std::vector<uint32_t> codes = Codes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes[0], COMBON_EDITCHANGE);
+    EXPECT_EQ(codes[1], COMBON_LISTSELECT);
+    EXPECT_EQ(codes.back(), COMBON_LISTSCROLL);
+    VuSetWindowText(D(h)->entry, "item");
     EXPECT_EQ(L(h).sel, -1) << "nothing matches: deselected";
-    EXPECT_EQ(Text(h), "gam");
+    EXPECT_EQ(Text(h), "item");
+    VuSetWindowText(D(h)->entry, "item15");
+    EXPECT_EQ(L(h).sel, 15);
+    int32_t vis = ListDataOf(VuWindowOf(D(h)->list))->visible;
+    EXPECT_EQ(L(h).top, 16 - vis) << "the last rows cannot scroll higher";
     VuSetWindowText(D(h)->entry, "");
     EXPECT_EQ(L(h).sel, -1);
 }
@@ -490,7 +553,7 @@ TEST_F(Combo, CharactersGoToTheOwnerInTheEditableKinds) {
 TEST_F(Combo, ArrowsStepTheSelection) {
     VuHandle h = Box(2, {"alpha", "beta", "gamma"}, "beta");
     Send(h, VM_LISTSELECTITEM, (uint32_t)-1, 0);
-    L(h).sel = -1;
+    ASSERT_EQ(L(h).sel, -1);
     struct Step {
         uint32_t vk;
         int32_t sel;
@@ -523,13 +586,13 @@ TEST_F(Combo, EnterClosesAnOpenList) {
     EXPECT_EQ(told.size(), 2u) << "COMBON_ENTER, then the key on to the owner";
 }
 
-TEST_F(Combo, KeysWithTheCharacterFlagGoToTheList) {
+TEST_F(ComboStandIns, KeysWithTheCharacterFlagGoToTheList) {
     VuHandle h = Box(2, {"a", "b"});
     for (uint32_t vk : {VU_VK_HOME, VU_VK_END, VU_VK_UP, VU_VK_DOWN, VU_VK_PAGEDOWN}) {
-        L(h).got.clear();
+        Fake(h).got.clear();
         Send(h, VM_CHAR, Key(0, VU_KC_CHAR), vk << 16);
         bool got = false;
-        for (Trace t : L(h).got) got |= t.msg == VM_CHAR;
+        for (Trace t : Fake(h).got) got |= t.msg == VM_CHAR;
         EXPECT_TRUE(got) << vk;
     }
 }
@@ -679,7 +742,7 @@ TEST_F(Combo, DoubleClickOnTheListSendsEnter) {
     EXPECT_EQ(Codes(), std::vector<uint32_t>{COMBON_ENTER});
 }
 
-TEST_F(Combo, FocusGoesOnToTheEntryField) {
+TEST_F(ComboStandIns, FocusGoesOnToTheEntryField) {
     VuHandle h = Box(2, {"a"}, "text");
     VuSetFocus(VU_HWND_DESKTOP, h);
     Drain(0, 0xFFFFFFFF);
@@ -687,6 +750,14 @@ TEST_F(Combo, FocusGoesOnToTheEntryField) {
     bool whole = false;
     for (Trace t : EntryGot()) whole |= t.msg == VM_ENTRYSETSEL && t.p1 == 0x7FFF0000u;
     EXPECT_TRUE(whole);
+}
+
+TEST_F(Combo, FocusGoesOnToTheEntryFieldWithItsWholeText) {
+    VuHandle h = Box(2, {"a"}, "text");
+    VuSetFocus(VU_HWND_DESKTOP, h);
+    Drain(0, 0xFFFFFFFF);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+    EXPECT_EQ((uint32_t)Send(D(h)->entry, VM_ENTRYQUERYSEL), 4u << 16);
 }
 
 TEST_F(Combo, EntryLosingTheFocusClosesTheList) {
@@ -721,7 +792,7 @@ TEST_F(Combo, PaintsTheButtonPressedAndNot) {
 
 namespace {
 
-TEST_F(Combo, EntryControlDataCarriesTheWordAfterALengthOf12) {
+TEST_F(ComboStandIns, EntryControlDataCarriesTheWordAfterALengthOf12) {
     struct Case {
         uint32_t lead, word, expected;
     } cases[] = {{12, 0xABCD1234, 0xABCD1234}, {8, 0xABCD1234, 0}, {16, 0x55, 0}};
@@ -782,28 +853,27 @@ TEST_F(Combo, ResizingLaysTheChildrenOutAgain) {
     EXPECT_EQ(V(VuWindowOf(d->list)->screen.bottom), corner.y);
 }
 
-TEST_F(Combo, PageKeysOnAnEmptyListStopThere) {
+TEST_F(ComboStandIns, PageKeysOnAnEmptyListStopThere) {
     VuHandle h = Box(2);
-    L(h).got.clear();
+    Fake(h).got.clear();
     EXPECT_EQ(Send(D(h)->list, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_PAGEDOWN << 16), 1);
-    for (Trace t : L(h).got) EXPECT_NE(t.msg, (uint32_t)VM_CHAR);
+    for (Trace t : Fake(h).got) EXPECT_NE(t.msg, (uint32_t)VM_CHAR);
 }
 
 }  // namespace
 
 namespace {
 
-// The same behaviours through the system's own entry field.
-struct ComboWithEntry : Combo {
-    void SetUp() override {
-        realEntry = true;
-        Combo::SetUp();
-    }
-    uint32_t Sel(VuHandle h) { return (uint32_t)Send(D(h)->entry, VM_ENTRYQUERYSEL); }
-};
+// The entry field's selection, as it answers VM_ENTRYQUERYSEL.
+uint32_t Sel(VuHandle h) {
+    return (uint32_t)VuSendMessage(Combo::D(h)->entry, VM_ENTRYQUERYSEL, 0, 0);
+}
 
-TEST_F(ComboWithEntry, TextAndListKeptInStep) {
-    VuHandle h = Box(2, {"alpha", "beta", "gamma"});
+TEST_F(Combo, TextAndListKeptInStep) {
+    std::vector<std::string> items = Numbered(8);
+    items[1] = "beta";
+    items[2] = "gamma";
+    VuHandle h = Box(2, items);
     ASSERT_NE(h, 0u);
     VuSetWindowText(h, "beta");
     EXPECT_EQ(L(h).sel, 1);
@@ -815,7 +885,7 @@ TEST_F(ComboWithEntry, TextAndListKeptInStep) {
     EXPECT_EQ(Sel(h), 5u << 16) << "the whole text selected";
 }
 
-TEST_F(ComboWithEntry, KeysTypedIntoTheEntryField) {
+TEST_F(Combo, KeysTypedIntoTheEntryField) {
     VuHandle h = Box(2, {"alpha", "beta"});
     VuSetFocus(VU_HWND_DESKTOP, D(h)->entry);
     Told();
@@ -832,7 +902,7 @@ TEST_F(ComboWithEntry, KeysTypedIntoTheEntryField) {
     EXPECT_EQ(codes.back(), COMBON_ENTER);
 }
 
-TEST_F(ComboWithEntry, DropDownListShowsTheChosenItemWhole) {
+TEST_F(Combo, DropDownListShowsTheChosenItemWhole) {
     VuHandle h = Box(4, {"apple", "b", "banana"});
     VuSetFocus(VU_HWND_DESKTOP, D(h)->entry);
     Send(D(h)->entry, VM_CHAR, VU_KC_CHAR, 'b');
