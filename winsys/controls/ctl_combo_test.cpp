@@ -5,11 +5,13 @@
 // What only a child can see of the combo box (the messages it passes on,
 // the entry field's control data) is checked with stand-in classes that
 // keep their items and text plainly and record what they are asked.
+#include <algorithm>
 #include <map>
 
 #include "ctl_combo.h"
 #include "ctl_list.h"
 #include "ctl_test_bench.h"
+#include "vu_mouse.h"
 
 namespace {
 
@@ -910,6 +912,302 @@ TEST_F(Combo, DropDownListShowsTheChosenItemWhole) {
     EXPECT_EQ(Text(h), "b");
     EXPECT_EQ(Sel(h), 1u << 16) << "its entry field selects the whole text";
     Send(D(h)->entry, VM_ENTRYSETSEL, 0, 0);
+    EXPECT_EQ(Sel(h), 1u << 16);
+}
+
+}  // namespace
+
+namespace {
+
+// What the list itself answers, through the combo box or not.
+TEST_F(Combo, MessagesKeptBackLeaveTheListAsItIs) {
+    VuHandle h = Box(2 | 0x8, {"alpha", "beta", "gamma"});
+    VuHandle list = D(h)->list;
+    ListBoxData* ld = ListDataOf(VuWindowOf(list));
+    int32_t height = ld->itemHeight;
+    EXPECT_EQ(Send(h, VM_LISTSETITEMHEIGHT, (uint32_t)height + 3), 0);
+    EXPECT_EQ(V(ld->itemHeight), height);
+    int32_t insert[2] = {-1, 2};
+    EXPECT_EQ(Send(h, VM_LISTINSERTMULTIPLE, (uint32_t)(uintptr_t)insert, 0), 0);
+    EXPECT_EQ(Send(h, VM_LISTQUERYCOUNT), 3);
+    EXPECT_EQ(Send(h, VM_LISTSETHORZEXTENT, 500), 0);
+    EXPECT_NE(V(ld->extent), 500u);
+    EXPECT_EQ(Send(list, VM_LISTSETHORZEXTENT, 500), 1) << "the list itself takes it";
+    EXPECT_EQ(Send(h, VM_LISTITEMFROMY, (uint32_t)(VuWindowOf(list)->cy - 3) << 16), 0);
+    EXPECT_EQ(Send(h, VM_LISTITEMFROMY, 0), 0);
+    EXPECT_EQ(Send(list, VM_LISTITEMFROMY, (uint32_t)(VuWindowOf(list)->cy - 3) << 16), 0);
+    // Read-only is the entry field's own business.
+    Send(h, VM_ENTRYSETREADONLY, 1);
+    EXPECT_EQ(Send(D(h)->entry, VM_ENTRYQUERYREADONLY), 0);
+    // What is passed on gets the list's own answers.
+    EXPECT_EQ(Send(h, VM_LISTQUERYITEMTEXTLENGTH, 2), 5);
+    EXPECT_EQ(Send(h, VM_LISTSEARCHSTRING, 0xFFFF0000u | 2, (uint32_t)(uintptr_t) "beta"), 1);
+    EXPECT_EQ(Send(h, VM_LISTSETITEMTEXT, 1, (uint32_t)(uintptr_t) "delta"), 1);
+    EXPECT_EQ(L(h).items, (std::vector<std::string>{"alpha", "delta", "gamma"}));
+    EXPECT_EQ(Send(h, VM_LISTQUERYTOPINDEX), 0);
+}
+
+// With the character flag (the keypad's digits) the keys go to the list,
+// which takes them as characters: nothing moves and nothing goes on to the
+// owner. Without it, End and Home go on to the owner.
+TEST_F(Combo, KeysWithTheCharacterFlagStopAtTheList) {
+    VuHandle h = Box(2, {"alpha", "beta", "gamma"});
+    Send(h, VM_LISTSELECTITEM, 1, 1);
+    Told();
+    for (uint32_t vk : {VU_VK_END, VU_VK_HOME, VU_VK_UP, VU_VK_DOWN, VU_VK_LEFT, VU_VK_INSERT}) {
+        EXPECT_EQ(Send(h, VM_CHAR, Key(0, VU_KC_CHAR), vk << 16 | '1'), 1) << vk;
+        EXPECT_EQ(L(h).sel, 1) << vk;
+        EXPECT_EQ(Text(h), "beta") << vk;
+        EXPECT_TRUE(Told().empty()) << vk;
+    }
+    for (uint32_t vk : {VU_VK_END, VU_VK_HOME}) {
+        Send(h, VM_CHAR, Key(0), vk << 16);
+        EXPECT_EQ(L(h).sel, 1);
+        std::vector<Trace> told = Told();
+        ASSERT_EQ(told.size(), 1u) << vk;
+        EXPECT_EQ(told[0].msg, (uint32_t)VM_CHAR);
+    }
+}
+
+TEST_F(Combo, PageKeysOnAnEmptyListAnswerDone) {
+    VuHandle h = Box(2);
+    EXPECT_EQ(Send(D(h)->list, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_PAGEDOWN << 16), 1);
+    EXPECT_EQ(Send(D(h)->list, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_PAGEUP << 16), 1);
+    EXPECT_EQ(L(h).sel, -1);
+    EXPECT_EQ(L(h).top, 0);
+}
+
+// Page keys reach the list, which moves its selection a page.
+TEST_F(Combo, PageKeysPageThroughTheList) {
+    VuHandle h = Box(2, Numbered(20));
+    int32_t vis = ListDataOf(VuWindowOf(D(h)->list))->visible;
+    ASSERT_GT(vis, 1);
+    Send(h, VM_LISTSELECTITEM, 0, 1);
+    Send(h, VM_CHAR, Key(0), VU_VK_PAGEDOWN << 16);
+    int32_t sel = L(h).sel;
+    EXPECT_GT(sel, 0);
+    EXPECT_EQ(Text(h), "item" + std::to_string(sel));
+    int32_t extra = ListDataOf(VuWindowOf(D(h)->list))->extra;
+    EXPECT_LE(L(h).top, sel);
+    EXPECT_GT(L(h).top + vis + extra, sel) << "the selected item is in view";
+}
+
+// ---- the PC's own mouse and keyboard ----
+
+// The combo box on a 640 x 480 display whose mouse driver and BIOS keyboard
+// the loop polls, as on the PC.
+struct ComboPc : Combo {
+    void SetUp() override {
+        Combo::SetUp();
+        if (HasFatalFailure()) return;
+        TestDisplayRemove();
+        TestDisplayInstall(640, 480, 8);
+        g_test_display.Clear(0);
+        VuSetWindowPos(VU_HWND_DESKTOP, 0, 0, 0, 640, 480, VU_POS_SIZE);
+        g_vu.sysValues[1] = 500;  // double-click time
+        g_vu.sysValues[2] = g_vu.sysValues[3] = 4;
+        PcRegs r = {};
+        r.eax = 0x0012;  // graphics mode, so that the driver counts pixels
+        PcInt86(0x10, &r);
+        ASSERT_EQ(VuMouseSetUp(640, 480), 2);
+        Pump();
+    }
+    void TearDown() override {
+        VuMouseShutDown();
+        Combo::TearDown();
+    }
+    void Pump() {
+        MessageRec m;
+        for (int n = 0; n < 300 && VuPeekMessage(g_vu.anchor, &m, 0, 0, 0, 1); n++)
+            VuDispatchMessage(g_vu.anchor, &m);
+    }
+    // The pointer at screen point p with the buttons, after ms milliseconds.
+    void Mouse(Point p, unsigned buttons, uint32_t ms = 600) {
+        FakeTimeOfDay() += ms;
+        PcTestMouse(p.x, 479 - p.y, 640, 480, buttons);
+        PcPoll();
+        Pump();
+    }
+    void Click(Point p) {
+        Mouse(p, 1);
+        Mouse(p, 0, 20);
+    }
+    // A BIOS key word typed, with the BIOS shift bits (8 alt) held.
+    void Bios(uint16_t word, uint8_t shift = 0) {
+        PcPoke8(0x417, shift);
+        PcRegs r{};
+        r.ah = 0x05;
+        r.cx = word;
+        PcInt86(0x16, &r);
+        FakeTimeOfDay() += 10;
+        Pump();
+        PcPoke8(0x417, 0);
+        FakeTimeOfDay() += 600;  // past the key's repeat
+        Pump();
+    }
+    static Point OnScreen(VuHandle h, Point pt) {
+        VuMapWindowPoints(h, VU_HWND_DESKTOP, &pt, 1);
+        return pt;
+    }
+    static Point ButtonPoint(VuHandle h) {
+        Rect b = D(h)->buttonRect;
+        return OnScreen(h, {(b.left + b.right) / 2, (b.bottom + b.top) / 2});
+    }
+    Point ItemPoint(VuHandle h, int32_t i) { return OnScreen(h, RowPoint(h, i)); }
+    static bool ListShown(VuHandle h) { return Send(h, VM_COMBOQUERYLISTSHOWING) == 1; }
+};
+
+// Click the button, then click an item: the list opens, the item is
+// chosen, the list closes and the owner hears Enter.
+TEST_F(ComboPc, ClickTheButtonThenAnItem) {
+    for (uint32_t kind : {2u, 4u}) {
+        VuHandle h = Box(kind, {"alpha", "beta", "gamma"});
+        Click(ButtonPoint(h));
+        EXPECT_TRUE(ListShown(h)) << kind;
+        EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u);
+        EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+        Point over = ItemPoint(h, 1);
+        EXPECT_EQ(VuWindowFromPoint(VU_HWND_DESKTOP, &over, 1), D(h)->list)
+            << "the open list lies over everything";
+        Told();
+        Click(ItemPoint(h, 1));
+        EXPECT_FALSE(ListShown(h)) << kind;
+        EXPECT_EQ(L(h).sel, 1);
+        EXPECT_EQ(Text(h), "beta");
+        std::vector<uint32_t> codes = Codes();
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.back(), COMBON_ENTER);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 1);
+        VuDestroyWindow(h);
+    }
+}
+
+// Press on the button, drag onto an item, release: one gesture chooses it.
+TEST_F(ComboPc, DragFromTheButtonOntoAnItem) {
+    VuHandle h = Box(2, {"alpha", "beta", "gamma"});
+    Mouse(ButtonPoint(h), 1);
+    EXPECT_TRUE(ListShown(h));
+    EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), h);
+    Mouse(ItemPoint(h, 2), 1, 20);
+    EXPECT_EQ(L(h).sel, 2);
+    EXPECT_EQ(Text(h), "") << "tracking leaves the entry field alone";
+    Mouse(ItemPoint(h, 2), 0, 20);
+    EXPECT_FALSE(ListShown(h));
+    EXPECT_EQ(Text(h), "gamma");
+    EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u);
+}
+
+// Dragged below the open list the selection moves one item a tick and the
+// list scrolls one row while items remain below; the release takes the item.
+TEST_F(ComboPc, DragBelowTheOpenListScrollsOnTheClock) {
+    VuHandle h = Box(2, Numbered(20));
+    int32_t vis = ListDataOf(VuWindowOf(D(h)->list))->visible;
+    Mouse(ButtonPoint(h), 1);
+    Mouse(ItemPoint(h, 0), 1, 20);
+    ASSERT_EQ(L(h).sel, 0);
+    WindowRec* list = VuWindowOf(D(h)->list);
+    Point below = {ItemPoint(h, 0).x, list->screen.bottom - 4};
+    Mouse(below, 1, 20);
+    for (int32_t tick = 1; tick <= 20 - vis + 2; tick++) {
+        FakeTimeOfDay() += 50;
+        Pump();
+        EXPECT_EQ(L(h).sel, std::min(tick, 19)) << tick;
+        EXPECT_EQ(L(h).top, std::min(tick, 20 - vis)) << tick;
+    }
+    EXPECT_EQ(Text(h), "");
+    int32_t chosen = L(h).sel;
+    Mouse(below, 0, 20);
+    EXPECT_FALSE(ListShown(h));
+    EXPECT_EQ(Text(h), "") << "released outside the list: nothing copied";
+    EXPECT_EQ(L(h).sel, chosen);
+}
+
+// The simple kind's list is always there: a click chooses without Enter,
+// a double click sends Enter.
+TEST_F(ComboPc, SimpleKindClickAndDoubleClick) {
+    VuHandle h = Box(1, {"alpha", "beta", "gamma"});
+    Click(ItemPoint(h, 2));
+    EXPECT_EQ(L(h).sel, 2);
+    EXPECT_EQ(Text(h), "gamma");
+    std::vector<uint32_t> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 0);
+    Mouse(ItemPoint(h, 1), 1);
+    Mouse(ItemPoint(h, 1), 0, 20);
+    Mouse(ItemPoint(h, 1), 1, 20);
+    Mouse(ItemPoint(h, 1), 0, 20);
+    EXPECT_EQ(Text(h), "beta");
+    codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 1)
+        << "one Enter a double click";
+}
+
+// The combo box takes the double click's release: the list keeps no pending
+// double click that a later release over it would end with a second Enter.
+TEST_F(ComboPc, ALaterReleaseOverTheListIsNoSecondEnter) {
+    VuHandle h = Box(1, {"alpha", "beta", "gamma"});
+    Mouse(ItemPoint(h, 1), 1);
+    Mouse(ItemPoint(h, 1), 0, 20);
+    Mouse(ItemPoint(h, 1), 1, 20);
+    Mouse(ItemPoint(h, 1), 0, 20);
+    std::vector<uint32_t> codes = Codes();
+    ASSERT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 1);
+    // Pressed on the owner, released over the list.
+    Point elsewhere = {300, 20};
+    Mouse(elsewhere, 1);
+    Mouse(ItemPoint(h, 0), 1, 20);
+    Mouse(ItemPoint(h, 0), 0, 20);
+    codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 0);
+    EXPECT_EQ(Text(h), "beta");
+}
+
+// From the BIOS keyboard: F4 opens, Down steps, Enter closes and tells the
+// owner; alt+Down opens again and a second alt+Down closes.
+TEST_F(ComboPc, KeysFromTheBiosKeyboard) {
+    VuHandle h = Box(2, {"alpha", "beta", "gamma"});
+    VuSetFocus(VU_HWND_DESKTOP, h);
+    Pump();
+    ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+    Told();
+    Bios(0x3E00);  // F4
+    EXPECT_TRUE(ListShown(h));
+    EXPECT_EQ(L(h).sel, 0);
+    Bios(0x5000);  // Down
+    EXPECT_EQ(L(h).sel, 1);
+    EXPECT_EQ(Text(h), "beta");
+    Bios(0x1C0D);  // Enter
+    EXPECT_FALSE(ListShown(h));
+    std::vector<uint32_t> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 1);
+    Bios(0xA000, 0x08);  // alt+Down
+    EXPECT_TRUE(ListShown(h));
+    EXPECT_EQ(L(h).sel, 1) << "the selection is kept";
+    Bios(0x4800);  // Up
+    EXPECT_EQ(Text(h), "alpha");
+    Bios(0xA000, 0x08);
+    EXPECT_FALSE(ListShown(h));
+    // Typing into the entry field selects the item of that text.
+    for (uint16_t w : {0x0E08, 0x0E08, 0x0E08, 0x0E08, 0x0E08}) Bios(w);  // backspaces
+    EXPECT_EQ(Text(h), "");
+    EXPECT_EQ(L(h).sel, -1);
+    for (uint16_t w : {0x2267, 0x1261, 0x326D, 0x326D, 0x1E61}) Bios(w);  // "gamma"
+    EXPECT_EQ(Text(h), "gamma");
+    EXPECT_EQ(L(h).sel, 2);
+}
+
+// The drop-down list kind takes typed letters as type-ahead.
+TEST_F(ComboPc, TypeAheadFromTheBiosKeyboard) {
+    VuHandle h = Box(4, {"apple", "b", "banana", "b", "c"});
+    VuSetFocus(VU_HWND_DESKTOP, h);
+    Pump();
+    Bios(0x3062);  // b
+    EXPECT_EQ(L(h).sel, 1);
+    EXPECT_EQ(Text(h), "b");
+    Bios(0x3062);
+    EXPECT_EQ(L(h).sel, 3);
+    Bios(0x2E63);  // c
+    EXPECT_EQ(L(h).sel, 4);
+    EXPECT_EQ(Text(h), "c");
     EXPECT_EQ(Sel(h), 1u << 16);
 }
 
