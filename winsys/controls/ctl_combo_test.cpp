@@ -7,6 +7,7 @@
 // keep their items and text plainly and record what they are asked.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "ctl_combo.h"
 #include "ctl_list.h"
@@ -992,6 +993,58 @@ TEST_F(Combo, PageKeysPageThroughTheList) {
     EXPECT_GT(L(h).top + vis + extra, sel) << "the selected item is in view";
 }
 
+// The screen inside r, row by row.
+std::vector<uint8_t> Pixels(const Rect& r) {
+    std::vector<uint8_t> out;
+    for (int32_t y = r.bottom; y < r.top; y++)
+        for (int32_t x = r.left; x < r.right; x++) out.push_back(g_test_display.At(x, y));
+    return out;
+}
+
+// An open drop-down draws its list and its entry field as the two controls
+// draw themselves alone at the same places with the same items, selection
+// and text.
+TEST_F(Combo, AnOpenDropDownLooksLikeItsListAndEntryDrawnAlone) {
+    const std::vector<std::string> items = {"alpha", "beta", "gamma", "delta"};
+    VuHandle h = Box(2, items);
+    VuSetWindowText(h, "beta");
+    ASSERT_EQ(Send(h, VM_COMBOSHOWLIST, 1), 1);
+    Drain();
+    ASSERT_EQ(L(h).sel, 1);
+    const int32_t top = L(h).top;
+    const Rect listRect = VuWindowOf(D(h)->list)->screen;
+    const Rect entryRect = VuWindowOf(D(h)->entry)->screen;
+    const uint32_t entrySel = (uint32_t)Send(D(h)->entry, VM_ENTRYQUERYSEL);
+    std::vector<uint8_t> list = Pixels(listRect), entry = Pixels(entryRect);
+    // Under the open list lies the list's own background, not the owner's.
+    EXPECT_GT(std::count(list.begin(), list.end(), SysIndex(-47)), 0);
+    EXPECT_GT(std::count(list.begin(), list.end(), SysIndex(-32)), 0) << "the chosen row";
+    EXPECT_GT(std::set<uint8_t>(entry.begin(), entry.end()).size(), 1u) << "the text shows";
+    VuDestroyWindow(h);
+    Drain();
+
+    VuHandle alone =
+        VuCreateWindow(VU_HWND_DESKTOP, VuClassId(7), nullptr, 0x94000024, listRect.left,
+                       listRect.bottom, listRect.right - listRect.left,
+                       listRect.top - listRect.bottom, owner, VU_HWND_TOP, 1, nullptr, nullptr);
+    ASSERT_NE(alone, 0u);
+    for (const std::string& t : items)
+        Send(alone, VM_LISTINSERTITEM, (uint32_t)-1, (uint32_t)(uintptr_t)t.c_str());
+    Send(alone, VM_LISTSELECTITEM, 1, 1);
+    Send(alone, VM_LISTSETTOPINDEX, (uint32_t)top);
+    struct EntryCtlData data = {8, 260, 0, 0};
+    VuHandle field =
+        VuCreateWindow(owner, VuClassId(6), "beta", 0x80010004, entryRect.left, entryRect.bottom,
+                       entryRect.right - entryRect.left, entryRect.top - entryRect.bottom, owner,
+                       VU_HWND_TOP, 2, &data, nullptr);
+    ASSERT_NE(field, 0u);
+    Send(field, VM_ENTRYSETSEL, entrySel);
+    Drain();
+    EXPECT_EQ(Pixels(listRect), list) << "the list";
+    EXPECT_EQ(Pixels(entryRect), entry) << "the entry field";
+    VuDestroyWindow(alone);
+}
+
 // ---- the PC's own mouse and keyboard ----
 
 // The combo box on a 640 x 480 display whose mouse driver and BIOS keyboard
@@ -1006,6 +1059,7 @@ struct ComboPc : Combo {
         VuSetWindowPos(VU_HWND_DESKTOP, 0, 0, 0, 640, 480, VU_POS_SIZE);
         g_vu.sysValues[1] = 500;  // double-click time
         g_vu.sysValues[2] = g_vu.sysValues[3] = 4;
+        g_vu.sysValues[10] = 300;  // the first repeat waits
         PcRegs r = {};
         r.eax = 0x0012;  // graphics mode, so that the driver counts pixels
         PcInt86(0x10, &r);
@@ -1024,6 +1078,7 @@ struct ComboPc : Combo {
     // The pointer at screen point p with the buttons, after ms milliseconds.
     void Mouse(Point p, unsigned buttons, uint32_t ms = 600) {
         FakeTimeOfDay() += ms;
+        Pump();  // the loop sees the time pass before the event
         PcTestMouse(p.x, 479 - p.y, 640, 480, buttons);
         PcPoll();
         Pump();
@@ -1120,6 +1175,26 @@ TEST_F(ComboPc, DragBelowTheOpenListScrollsOnTheClock) {
     EXPECT_FALSE(ListShown(h));
     EXPECT_EQ(Text(h), "") << "released outside the list: nothing copied";
     EXPECT_EQ(L(h).sel, chosen);
+}
+
+// A click on the open list's scroll bar scrolls the list; the entry field
+// keeps the focus and the list stays open.
+TEST_F(ComboPc, TheOpenListsScrollBarScrollsIt) {
+    VuHandle h = Box(2, Numbered(20));
+    Click(ButtonPoint(h));
+    ASSERT_TRUE(ListShown(h));
+    ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+    WindowRec* bar = VuWindowOf(VuWindowFromId(D(h)->list, 0xC001));
+    ASSERT_TRUE(bar);
+    Point downArrow = {bar->screen.left + bar->cx / 2, bar->screen.bottom + 2};
+    Told();
+    Click(downArrow);
+    EXPECT_EQ(L(h).top, 1);
+    EXPECT_TRUE(ListShown(h));
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+    std::vector<uint32_t> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_LISTSCROLL), 1);
+    EXPECT_EQ(Text(h), "") << "scrolling chooses nothing";
 }
 
 // The simple kind's list is always there: a click chooses without Enter,
