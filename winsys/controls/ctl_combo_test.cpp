@@ -1001,6 +1001,14 @@ std::vector<uint8_t> Pixels(const Rect& r) {
     return out;
 }
 
+// The entry field is made with a text limit of 260 bytes.
+TEST_F(Combo, TheEntryFieldTakesAtMost260Bytes) {
+    VuHandle h = Box(2);
+    std::string longText(300, 'x');
+    VuSetWindowText(h, longText.c_str());
+    EXPECT_EQ(VuQueryWindowTextLength(h), 260);
+}
+
 // An open drop-down draws its list and its entry field as the two controls
 // draw themselves alone at the same places with the same items, selection
 // and text.
