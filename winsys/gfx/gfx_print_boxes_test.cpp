@@ -318,4 +318,28 @@ TEST_F(PrintDialogs, SelectPrinterConnectsWhatList1801HasChosen) {
     }
 }
 
+// The set-up dialog's printer button runs the printer-select dialog over
+// it; the choice made in its list 1801 holds when both are closed.
+TEST_F(PrintDialogs, SetupRunsTheSelectDialogOverItself) {
+    Printer(1, 150, 0, 1, "LPT1;MVQPLEX.X;PLEX;;;");
+    VuHandle setup = 0, select = 0;
+    std::vector<std::string> listed;
+    OnDialog([&](VuHandle dlg) {
+        setup = dlg;
+        VuPostMessage(dlg, VM_COMMAND, 113, 0);
+        OnDialog([&](VuHandle over) {
+            select = over;
+            listed = ListItems(VuWindowFromId(over, 1801));
+            VuSendMessage(VuWindowFromId(over, 1801), VM_LISTSELECTITEM, 0, 0);
+            VuSendMessage(VuWindowFromId(over, 1), VM_BUTTONCLICK, 0, 0);
+            VuPostMessage(setup, VM_COMMAND, 2, 0);
+        });
+    });
+    EXPECT_EQ(PrnSetupDialog(0, &ps), 2);
+    EXPECT_NE(select, 0u);
+    EXPECT_NE(select, setup);
+    EXPECT_EQ(listed, std::vector<std::string>{"PLEX"});
+    EXPECT_STREQ(PrnPrinterPortText(), "") << "nothing chosen in list 1801";
+}
+
 }  // namespace
