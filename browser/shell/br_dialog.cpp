@@ -1,7 +1,5 @@
 // The dialog runner over the dialog module, and the user name and password
 // dialog that HTTP authentication and the remote-desktop login ask with.
-#include <string.h>
-
 #include <initializer_list>
 
 #include "br_msg.h"
@@ -62,6 +60,7 @@ int32_t BrUserPasswordDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32
                     out[0] = 0;
                     int32_t n = VuQueryDialogItemText(dialog, kUserField, kFieldLimit + 1, out);
                     if (n < 0) n = 0;
+                    if (n > (int32_t)kFieldLimit) n = kFieldLimit;
                     out[n++] = ':';
                     out[n] = 0;
                     VuQueryDialogItemText(dialog, kPasswordField, kFieldLimit + 1, out + n);

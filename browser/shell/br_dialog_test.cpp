@@ -74,7 +74,7 @@ int32_t TestDlgProc(VuHandle d, uint32_t msg, uint32_t p1, uint32_t p2) {
     return r;
 }
 
-struct Dialog : ::testing::Test {
+struct PasswordDialog : ::testing::Test {
     PcTestConfig cfg{};
     PcTestMachine* pc = nullptr;
     AnchorBlock* anchor = nullptr;
@@ -130,7 +130,7 @@ struct Dialog : ::testing::Test {
     }
 };
 
-TEST_F(Dialog, TypedUserAndPasswordGiveUserColonPassword) {
+TEST_F(PasswordDialog, TypedUserAndPasswordGiveUserColonPassword) {
     g_keys = Keys("user");
     g_keys.push_back(kTab);
     g_passwordKeys = Keys("pw12");
@@ -155,14 +155,14 @@ TEST_F(Dialog, TypedUserAndPasswordGiveUserColonPassword) {
     EXPECT_NE(g_dialog, 0u);
 }
 
-TEST_F(Dialog, EmptyFieldsGiveAColon) {
+TEST_F(PasswordDialog, EmptyFieldsGiveAColon) {
     g_keys = {kEnter};
     std::string got;
     EXPECT_EQ(Run(&got), 1u);
     EXPECT_EQ(got, ":");
 }
 
-TEST_F(Dialog, CancelAnswersZero) {
+TEST_F(PasswordDialog, CancelAnswersZero) {
     g_keys = Keys("abc");
     g_keys.push_back(kEsc);
     EXPECT_EQ(Run(nullptr), 0u);
@@ -171,7 +171,7 @@ TEST_F(Dialog, CancelAnswersZero) {
     EXPECT_EQ(Run(nullptr), 0u);
 }
 
-TEST_F(Dialog, FieldsTakeAt127Characters) {
+TEST_F(PasswordDialog, FieldsTakeAt127Characters) {
     // 200 characters typed into each field keep 127.
     g_onInit = [](VuHandle d) {
         for (uint32_t id : {6u, 7u}) {
@@ -195,7 +195,7 @@ TEST_F(Dialog, FieldsTakeAt127Characters) {
     EXPECT_EQ(got, std::string(127, 'a') + ":" + std::string(127, 'b'));
 }
 
-TEST_F(Dialog, CentredOnTheScreen) {
+TEST_F(PasswordDialog, CentredOnTheScreen) {
     g_onInit = [](VuHandle d) {
         PositionRec p;
         ASSERT_EQ(VuQueryWindowPos(d, &p), 1);
@@ -206,7 +206,7 @@ TEST_F(Dialog, CentredOnTheScreen) {
     EXPECT_EQ(Run(nullptr), 0u);
 }
 
-TEST_F(Dialog, CentringTruncatesTowardZero) {
+TEST_F(PasswordDialog, CentringTruncatesTowardZero) {
     VuRegisterClass(anchor, VuClassName("Plain"), VuDefWindowProc, 0, 0);
     struct {
         int32_t cx, cy, x, y;
@@ -231,7 +231,7 @@ TEST_F(Dialog, CentringTruncatesTowardZero) {
     }
 }
 
-TEST_F(Dialog, NoDialogModuleAnswersFFFF) {
+TEST_F(PasswordDialog, NoDialogModuleAnswersFFFF) {
     BrFreeDialogModule();
     g_onInit = [](VuHandle) { ADD_FAILURE() << "the dialog ran"; };
     EXPECT_EQ(BrRunDialog(VU_HWND_DESKTOP, VU_HWND_DESKTOP, TestDlgProc, 201, nullptr), 0xFFFFu);

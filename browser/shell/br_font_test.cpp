@@ -21,7 +21,7 @@
 
 namespace {
 
-struct Fonts : ::testing::Test {
+struct StyleFonts : ::testing::Test {
     PcTestConfig cfg{};
     PcTestMachine* pc = nullptr;
     PresSpace* ps = nullptr;
@@ -89,7 +89,7 @@ TEST(BrFontSizes, EveryStyleByTheTable) {
     }
 }
 
-TEST_F(Fonts, BitmapFontsMeasureAsTheEngine) {
+TEST_F(StyleFonts, BitmapFontsMeasureAsTheEngine) {
     Font(1, "Helv", 16, false);
     Font(2, "Courier", 16, false);
     Font(3, "Tms Rmn", 20, false);
@@ -124,7 +124,7 @@ TEST_F(Fonts, BitmapFontsMeasureAsTheEngine) {
     EXPECT_EQ(GfxQueryCharSet(ps), 0);
 }
 
-TEST_F(Fonts, ScalableFontsTakeTheStyleSize) {
+TEST_F(StyleFonts, ScalableFontsTakeTheStyleSize) {
     const int32_t dpi = Dpi();
     ASSERT_GT(dpi, 0);
     Font(4, "Helvetica", 0, true);
@@ -161,7 +161,7 @@ TEST_F(Fonts, ScalableFontsTakeTheStyleSize) {
     EXPECT_EQ(cell[0], 5 << 16);
 }
 
-TEST_F(Fonts, SetFontSizeBoxIsPointsTimesResolutionOver72) {
+TEST_F(StyleFonts, SetFontSizeBoxIsPointsTimesResolutionOver72) {
     const int32_t dpi = Dpi();
     for (int s = 0; s < 256; ++s) {
         ASSERT_EQ(BrSetFontSize(ps, &set, (uint8_t)s), 1);
