@@ -6,6 +6,7 @@
 
 #include "ctl.h"
 #include "ctl_combo.h"
+#include "ctl_list.h"
 #include "gfx_dc.h"
 #include "font.h"
 #include "gfx_draw.h"
@@ -464,6 +465,12 @@ int32_t ListProc(VuHandle list, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_MOUSE1DOUBLE) {
         VuHandle self = w->handle;
         int32_t r = previous(list, msg, p1, p2);
+        // The list passed the double click on to the combo box, which takes
+        // the capture and so the release: the list's pending double click
+        // would otherwise end at some later release over it, a second Enter.
+        if (previous == CtlListBoxProc)
+            if (WindowRec* lw = VuWindowOf(list))
+                if (ListBoxData* ld = ListDataOf(lw)) ld->state &= ~LIST_ST_DOUBLECLICK;
         if (WindowRec* c = VuWindowOf(self))
             if (ComboDataOf(c)) ComboNotify(c, COMBON_ENTER);
         return r;

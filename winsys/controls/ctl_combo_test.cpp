@@ -1,12 +1,18 @@
-// The combo box with stand-in list box and entry field classes that keep
-// their items and text plainly and record what the combo box asks of them:
-// creation, layout and hit tests, messages passed on, the item count, the
-// list opened and closed from the keyboard and the mouse, entry and list
-// kept in step, type-ahead, tracking and auto-scroll, and the notifications.
+// The combo box with the system's own list box and entry field: creation,
+// layout and hit tests, the item count, the list opened and closed from the
+// keyboard and the mouse, entry and list kept in step, type-ahead, tracking
+// and auto-scroll, and the notifications, checked on the list's own state.
+// What only a child can see of the combo box (the messages it passes on,
+// the entry field's control data) is checked with stand-in classes that
+// keep their items and text plainly and record what they are asked.
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "ctl_combo.h"
+#include "ctl_list.h"
 #include "ctl_test_bench.h"
+#include "vu_mouse.h"
 
 namespace {
 
@@ -154,17 +160,27 @@ int32_t FakeEntryProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     return VuDefWindowProc(w, msg, p1, p2);
 }
 
+// What a test reads of the list: its items, selection, top index and row
+// height.
+struct ListState {
+    std::vector<std::string> items;
+    int32_t sel = -1, top = 0, itemHeight = 0;
+};
+
 struct Combo : CtlBench {
-    bool realEntry = false;
+    bool standIns = false;  // the recording stand-ins in place of both children
     void SetUp() override {
         CtlBench::SetUp();
-        if (!realEntry) StandIn(6, FakeEntryProc);
-        StandIn(7, FakeListProc);
+        if (standIns) {
+            StandIn(6, FakeEntryProc);
+            StandIn(7, FakeListProc);
+        }
         g_vu.metrics.sysValues[0] = g_vu.metrics.sysValues[1] = 1;
         g_vu.metrics.sysValues[4] = kSbw;
         g_vu.metrics.bitmapSize[0][0] = kBtnW;
         g_vu.metrics.bitmapSize[0][1] = kBtnW;
         g_vu.sysValues[11] = 50;
+        g_vu.sysValues[9] = 300;  // the entry field's caret blinks as on the PC
         EntryGot().clear();
     }
     void TearDown() override {
@@ -182,7 +198,30 @@ struct Combo : CtlBench {
         return VuSendMessage(h, msg, p1, p2);
     }
     static ComboBoxData* D(VuHandle h) { return ComboDataOf(VuWindowOf(h)); }
-    static FakeList& L(VuHandle h) { return Lists()[D(h)->list]; }
+    static FakeList& Fake(VuHandle h) { return Lists()[D(h)->list]; }
+    ListState L(VuHandle h) const {
+        ListState s;
+        VuHandle list = D(h)->list;
+        if (standIns) {
+            const FakeList& f = Lists()[list];
+            s.items = f.items;
+            s.sel = f.sel;
+            s.top = f.top;
+            s.itemHeight = f.itemHeight;
+            return s;
+        }
+        ListBoxData* ld = ListDataOf(VuWindowOf(list));
+        s.sel = Send(list, VM_LISTQUERYSELECTION, 0xFFFF);
+        s.top = ld->top;
+        s.itemHeight = ld->itemHeight;
+        for (int32_t i = 0; i < ld->count; i++) {
+            char buf[300] = {};
+            Send(list, VM_LISTQUERYITEMTEXT, (uint32_t)i | (uint32_t)sizeof buf << 16,
+                 (uint32_t)(uintptr_t)buf);
+            s.items.push_back(buf);
+        }
+        return s;
+    }
     static std::string Text(VuHandle h) {
         char buf[300] = {};
         VuQueryWindowText(D(h)->entry, sizeof buf, buf);
@@ -196,6 +235,11 @@ struct Combo : CtlBench {
         TraceLog().clear();
         return h;
     }
+    static std::vector<std::string> Numbered(int n) {
+        std::vector<std::string> items;
+        for (int i = 0; i < n; i++) items.push_back("item" + std::to_string(i));
+        return items;
+    }
     static uint32_t Key(uint32_t vk, uint32_t flags = 0) { return VU_KC_VIRTUALKEY | flags; }
     std::vector<uint32_t> Codes() {
         std::vector<uint32_t> out;
@@ -205,12 +249,26 @@ struct Combo : CtlBench {
     }
     static VuHandle ParentOf(VuHandle h) { return VuWindowOf(h)->parent->handle; }
     static VuHandle ObjectWindow() { return g_vu.objectWindow->handle; }
+    static int ObjectWindowChildren() {
+        int n = 0;
+        for (WindowRec* c = g_vu.objectWindow->topChild; c; c = c->nextSibling) n++;
+        return n;
+    }
     // The middle of list row i, in the combo box's coordinates.
-    static Point RowPoint(VuHandle h, int32_t i) {
+    Point RowPoint(VuHandle h, int32_t i) const {
         WindowRec* list = VuWindowOf(D(h)->list);
-        Point pt = {list->cx / 2, list->cy - 2 - i * L(h).itemHeight - L(h).itemHeight / 2};
+        int32_t rowH = L(h).itemHeight;
+        Point pt = {list->cx / 2, list->cy - 2 - i * rowH - rowH / 2};
         VuMapWindowPoints(D(h)->list, h, &pt, 1);
         return pt;
+    }
+};
+
+// The combo box with the stand-in children, for what only they can see.
+struct ComboStandIns : Combo {
+    void SetUp() override {
+        standIns = true;
+        Combo::SetUp();
     }
 };
 
@@ -225,13 +283,13 @@ TEST_F(Combo, StylesThatCreateAndThatFail) {
         {2 | 0x4000, false}, {2 | 0x8000, false}, {2 | 0x1000, true}, {2 | 0x2000, true},
         {2 | 0x8, true},
     };
+    const int before = ObjectWindowChildren();
     for (const Case& k : cases) {
         VuHandle h = Make(2, "", kVis | k.style, 20, 40, 120, 120, 9);
         EXPECT_EQ(h != 0, k.made) << std::hex << k.style;
         if (h) VuDestroyWindow(h);
-        EXPECT_TRUE(Lists().empty()) << std::hex << k.style;
+        EXPECT_EQ(ObjectWindowChildren(), before) << "no list left behind " << std::hex << k.style;
     }
-    EXPECT_TRUE(Lists().empty()) << "a refused combo box leaves no list behind";
 }
 
 TEST_F(Combo, ChildrenTheirStylesParentsAndText) {
@@ -313,7 +371,7 @@ TEST_F(Combo, ItemCountFollowsInsertionsAndDeletions) {
     EXPECT_EQ(D(h)->itemCount, 0);
 }
 
-TEST_F(Combo, MessagesPassedOnAndKeptBack) {
+TEST_F(ComboStandIns, MessagesPassedOnAndKeptBack) {
     VuHandle h = Box(2, {"a"});
     struct Case {
         uint32_t msg;
@@ -336,11 +394,11 @@ TEST_F(Combo, MessagesPassedOnAndKeptBack) {
         {VM_ENTRYSETREADONLY, false, false},
     };
     for (const Case& k : cases) {
-        L(h).got.clear();
+        Fake(h).got.clear();
         EntryGot().clear();
         Send(h, k.msg, 0xFFFF0000u, 0);
         bool list = false, entry = false;
-        for (Trace t : L(h).got) list |= t.msg == k.msg;
+        for (Trace t : Fake(h).got) list |= t.msg == k.msg;
         for (Trace t : EntryGot()) entry |= t.msg == k.msg;
         EXPECT_EQ(list, k.toList) << std::hex << k.msg;
         EXPECT_EQ(entry, k.toEntry) << std::hex << k.msg;
@@ -427,17 +485,25 @@ TEST_F(Combo, AutoScrollTicksOnItsTimer) {
     EXPECT_EQ(L(h).sel, atRelease) << "the release stops the timer";
 }
 
+// More items than rows, so that the list can scroll the item to its top.
 TEST_F(Combo, TypedTextSelectsTheEqualItemAndScrollsItToTheTop) {
-    VuHandle h = Box(2, {"alpha", "beta", "gamma", "delta"});
-    VuSetWindowText(D(h)->entry, "gamma");
-    EXPECT_EQ(L(h).sel, 2);
-    EXPECT_EQ(L(h).top, 2);
-    EXPECT_EQ(Text(h), "gamma");
-    EXPECT_EQ(Codes(),
-              (std::vector<uint32_t>{COMBON_EDITCHANGE, COMBON_LISTSELECT, COMBON_LISTSCROLL}));
-    VuSetWindowText(D(h)->entry, "gam");
+    VuHandle h = Box(2, Numbered(16));
+    VuSetWindowText(D(h)->entry, "item6");
+    EXPECT_EQ(L(h).sel, 6);
+    EXPECT_EQ(L(h).top, 6);
+    EXPECT_EQ(Text(h), "item6");
+    std::vector<uint32_t> codes = Codes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes[0], COMBON_EDITCHANGE);
+    EXPECT_EQ(codes[1], COMBON_LISTSELECT);
+    EXPECT_EQ(codes.back(), COMBON_LISTSCROLL);
+    VuSetWindowText(D(h)->entry, "item");
     EXPECT_EQ(L(h).sel, -1) << "nothing matches: deselected";
-    EXPECT_EQ(Text(h), "gam");
+    EXPECT_EQ(Text(h), "item");
+    VuSetWindowText(D(h)->entry, "item15");
+    EXPECT_EQ(L(h).sel, 15);
+    int32_t vis = ListDataOf(VuWindowOf(D(h)->list))->visible;
+    EXPECT_EQ(L(h).top, 16 - vis) << "the last rows cannot scroll higher";
     VuSetWindowText(D(h)->entry, "");
     EXPECT_EQ(L(h).sel, -1);
 }
@@ -490,7 +556,7 @@ TEST_F(Combo, CharactersGoToTheOwnerInTheEditableKinds) {
 TEST_F(Combo, ArrowsStepTheSelection) {
     VuHandle h = Box(2, {"alpha", "beta", "gamma"}, "beta");
     Send(h, VM_LISTSELECTITEM, (uint32_t)-1, 0);
-    L(h).sel = -1;
+    ASSERT_EQ(L(h).sel, -1);
     struct Step {
         uint32_t vk;
         int32_t sel;
@@ -523,13 +589,13 @@ TEST_F(Combo, EnterClosesAnOpenList) {
     EXPECT_EQ(told.size(), 2u) << "COMBON_ENTER, then the key on to the owner";
 }
 
-TEST_F(Combo, KeysWithTheCharacterFlagGoToTheList) {
+TEST_F(ComboStandIns, KeysWithTheCharacterFlagGoToTheList) {
     VuHandle h = Box(2, {"a", "b"});
     for (uint32_t vk : {VU_VK_HOME, VU_VK_END, VU_VK_UP, VU_VK_DOWN, VU_VK_PAGEDOWN}) {
-        L(h).got.clear();
+        Fake(h).got.clear();
         Send(h, VM_CHAR, Key(0, VU_KC_CHAR), vk << 16);
         bool got = false;
-        for (Trace t : L(h).got) got |= t.msg == VM_CHAR;
+        for (Trace t : Fake(h).got) got |= t.msg == VM_CHAR;
         EXPECT_TRUE(got) << vk;
     }
 }
@@ -679,7 +745,7 @@ TEST_F(Combo, DoubleClickOnTheListSendsEnter) {
     EXPECT_EQ(Codes(), std::vector<uint32_t>{COMBON_ENTER});
 }
 
-TEST_F(Combo, FocusGoesOnToTheEntryField) {
+TEST_F(ComboStandIns, FocusGoesOnToTheEntryField) {
     VuHandle h = Box(2, {"a"}, "text");
     VuSetFocus(VU_HWND_DESKTOP, h);
     Drain(0, 0xFFFFFFFF);
@@ -687,6 +753,14 @@ TEST_F(Combo, FocusGoesOnToTheEntryField) {
     bool whole = false;
     for (Trace t : EntryGot()) whole |= t.msg == VM_ENTRYSETSEL && t.p1 == 0x7FFF0000u;
     EXPECT_TRUE(whole);
+}
+
+TEST_F(Combo, FocusGoesOnToTheEntryFieldWithItsWholeText) {
+    VuHandle h = Box(2, {"a"}, "text");
+    VuSetFocus(VU_HWND_DESKTOP, h);
+    Drain(0, 0xFFFFFFFF);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+    EXPECT_EQ((uint32_t)Send(D(h)->entry, VM_ENTRYQUERYSEL), 4u << 16);
 }
 
 TEST_F(Combo, EntryLosingTheFocusClosesTheList) {
@@ -721,7 +795,7 @@ TEST_F(Combo, PaintsTheButtonPressedAndNot) {
 
 namespace {
 
-TEST_F(Combo, EntryControlDataCarriesTheWordAfterALengthOf12) {
+TEST_F(ComboStandIns, EntryControlDataCarriesTheWordAfterALengthOf12) {
     struct Case {
         uint32_t lead, word, expected;
     } cases[] = {{12, 0xABCD1234, 0xABCD1234}, {8, 0xABCD1234, 0}, {16, 0x55, 0}};
@@ -782,28 +856,27 @@ TEST_F(Combo, ResizingLaysTheChildrenOutAgain) {
     EXPECT_EQ(V(VuWindowOf(d->list)->screen.bottom), corner.y);
 }
 
-TEST_F(Combo, PageKeysOnAnEmptyListStopThere) {
+TEST_F(ComboStandIns, PageKeysOnAnEmptyListStopThere) {
     VuHandle h = Box(2);
-    L(h).got.clear();
+    Fake(h).got.clear();
     EXPECT_EQ(Send(D(h)->list, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_PAGEDOWN << 16), 1);
-    for (Trace t : L(h).got) EXPECT_NE(t.msg, (uint32_t)VM_CHAR);
+    for (Trace t : Fake(h).got) EXPECT_NE(t.msg, (uint32_t)VM_CHAR);
 }
 
 }  // namespace
 
 namespace {
 
-// The same behaviours through the system's own entry field.
-struct ComboWithEntry : Combo {
-    void SetUp() override {
-        realEntry = true;
-        Combo::SetUp();
-    }
-    uint32_t Sel(VuHandle h) { return (uint32_t)Send(D(h)->entry, VM_ENTRYQUERYSEL); }
-};
+// The entry field's selection, as it answers VM_ENTRYQUERYSEL.
+uint32_t Sel(VuHandle h) {
+    return (uint32_t)VuSendMessage(Combo::D(h)->entry, VM_ENTRYQUERYSEL, 0, 0);
+}
 
-TEST_F(ComboWithEntry, TextAndListKeptInStep) {
-    VuHandle h = Box(2, {"alpha", "beta", "gamma"});
+TEST_F(Combo, TextAndListKeptInStep) {
+    std::vector<std::string> items = Numbered(8);
+    items[1] = "beta";
+    items[2] = "gamma";
+    VuHandle h = Box(2, items);
     ASSERT_NE(h, 0u);
     VuSetWindowText(h, "beta");
     EXPECT_EQ(L(h).sel, 1);
@@ -815,7 +888,7 @@ TEST_F(ComboWithEntry, TextAndListKeptInStep) {
     EXPECT_EQ(Sel(h), 5u << 16) << "the whole text selected";
 }
 
-TEST_F(ComboWithEntry, KeysTypedIntoTheEntryField) {
+TEST_F(Combo, KeysTypedIntoTheEntryField) {
     VuHandle h = Box(2, {"alpha", "beta"});
     VuSetFocus(VU_HWND_DESKTOP, D(h)->entry);
     Told();
@@ -832,7 +905,7 @@ TEST_F(ComboWithEntry, KeysTypedIntoTheEntryField) {
     EXPECT_EQ(codes.back(), COMBON_ENTER);
 }
 
-TEST_F(ComboWithEntry, DropDownListShowsTheChosenItemWhole) {
+TEST_F(Combo, DropDownListShowsTheChosenItemWhole) {
     VuHandle h = Box(4, {"apple", "b", "banana"});
     VuSetFocus(VU_HWND_DESKTOP, D(h)->entry);
     Send(D(h)->entry, VM_CHAR, VU_KC_CHAR, 'b');
@@ -840,6 +913,384 @@ TEST_F(ComboWithEntry, DropDownListShowsTheChosenItemWhole) {
     EXPECT_EQ(Text(h), "b");
     EXPECT_EQ(Sel(h), 1u << 16) << "its entry field selects the whole text";
     Send(D(h)->entry, VM_ENTRYSETSEL, 0, 0);
+    EXPECT_EQ(Sel(h), 1u << 16);
+}
+
+}  // namespace
+
+namespace {
+
+// What the list itself answers, through the combo box or not.
+TEST_F(Combo, MessagesKeptBackLeaveTheListAsItIs) {
+    VuHandle h = Box(2 | 0x8, {"alpha", "beta", "gamma"});
+    VuHandle list = D(h)->list;
+    ListBoxData* ld = ListDataOf(VuWindowOf(list));
+    int32_t height = ld->itemHeight;
+    EXPECT_EQ(Send(h, VM_LISTSETITEMHEIGHT, (uint32_t)height + 3), 0);
+    EXPECT_EQ(V(ld->itemHeight), height);
+    int32_t insert[2] = {-1, 2};
+    EXPECT_EQ(Send(h, VM_LISTINSERTMULTIPLE, (uint32_t)(uintptr_t)insert, 0), 0);
+    EXPECT_EQ(Send(h, VM_LISTQUERYCOUNT), 3);
+    EXPECT_EQ(Send(h, VM_LISTSETHORZEXTENT, 500), 0);
+    EXPECT_NE(V(ld->extent), 500u);
+    EXPECT_EQ(Send(list, VM_LISTSETHORZEXTENT, 500), 1) << "the list itself takes it";
+    EXPECT_EQ(Send(h, VM_LISTITEMFROMY, (uint32_t)(VuWindowOf(list)->cy - 3) << 16), 0);
+    EXPECT_EQ(Send(h, VM_LISTITEMFROMY, 0), 0);
+    EXPECT_EQ(Send(list, VM_LISTITEMFROMY, (uint32_t)(VuWindowOf(list)->cy - 3) << 16), 0);
+    // Read-only is the entry field's own business.
+    Send(h, VM_ENTRYSETREADONLY, 1);
+    EXPECT_EQ(Send(D(h)->entry, VM_ENTRYQUERYREADONLY), 0);
+    // What is passed on gets the list's own answers.
+    EXPECT_EQ(Send(h, VM_LISTQUERYITEMTEXTLENGTH, 2), 5);
+    EXPECT_EQ(Send(h, VM_LISTSEARCHSTRING, 0xFFFF0000u | 2, (uint32_t)(uintptr_t) "beta"), 1);
+    EXPECT_EQ(Send(h, VM_LISTSETITEMTEXT, 1, (uint32_t)(uintptr_t) "delta"), 1);
+    EXPECT_EQ(L(h).items, (std::vector<std::string>{"alpha", "delta", "gamma"}));
+    EXPECT_EQ(Send(h, VM_LISTQUERYTOPINDEX), 0);
+}
+
+// With the character flag (the keypad's digits) the keys go to the list,
+// which takes them as characters: nothing moves and nothing goes on to the
+// owner. Without it, End and Home go on to the owner.
+TEST_F(Combo, KeysWithTheCharacterFlagStopAtTheList) {
+    VuHandle h = Box(2, {"alpha", "beta", "gamma"});
+    Send(h, VM_LISTSELECTITEM, 1, 1);
+    Told();
+    for (uint32_t vk : {VU_VK_END, VU_VK_HOME, VU_VK_UP, VU_VK_DOWN, VU_VK_LEFT, VU_VK_INSERT}) {
+        EXPECT_EQ(Send(h, VM_CHAR, Key(0, VU_KC_CHAR), vk << 16 | '1'), 1) << vk;
+        EXPECT_EQ(L(h).sel, 1) << vk;
+        EXPECT_EQ(Text(h), "beta") << vk;
+        EXPECT_TRUE(Told().empty()) << vk;
+    }
+    for (uint32_t vk : {VU_VK_END, VU_VK_HOME}) {
+        Send(h, VM_CHAR, Key(0), vk << 16);
+        EXPECT_EQ(L(h).sel, 1);
+        std::vector<Trace> told = Told();
+        ASSERT_EQ(told.size(), 1u) << vk;
+        EXPECT_EQ(told[0].msg, (uint32_t)VM_CHAR);
+    }
+}
+
+TEST_F(Combo, PageKeysOnAnEmptyListAnswerDone) {
+    VuHandle h = Box(2);
+    EXPECT_EQ(Send(D(h)->list, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_PAGEDOWN << 16), 1);
+    EXPECT_EQ(Send(D(h)->list, VM_CHAR, VU_KC_VIRTUALKEY, VU_VK_PAGEUP << 16), 1);
+    EXPECT_EQ(L(h).sel, -1);
+    EXPECT_EQ(L(h).top, 0);
+}
+
+// Page keys reach the list, which moves its selection a page.
+TEST_F(Combo, PageKeysPageThroughTheList) {
+    VuHandle h = Box(2, Numbered(20));
+    int32_t vis = ListDataOf(VuWindowOf(D(h)->list))->visible;
+    ASSERT_GT(vis, 1);
+    Send(h, VM_LISTSELECTITEM, 0, 1);
+    Send(h, VM_CHAR, Key(0), VU_VK_PAGEDOWN << 16);
+    int32_t sel = L(h).sel;
+    EXPECT_GT(sel, 0);
+    EXPECT_EQ(Text(h), "item" + std::to_string(sel));
+    int32_t extra = ListDataOf(VuWindowOf(D(h)->list))->extra;
+    EXPECT_LE(L(h).top, sel);
+    EXPECT_GT(L(h).top + vis + extra, sel) << "the selected item is in view";
+}
+
+// The screen inside r, row by row.
+std::vector<uint8_t> Pixels(const Rect& r) {
+    std::vector<uint8_t> out;
+    for (int32_t y = r.bottom; y < r.top; y++)
+        for (int32_t x = r.left; x < r.right; x++) out.push_back(g_test_display.At(x, y));
+    return out;
+}
+
+// The entry field is made with a text limit of 260 bytes.
+TEST_F(Combo, TheEntryFieldTakesAtMost260Bytes) {
+    VuHandle h = Box(2);
+    std::string longText(300, 'x');
+    VuSetWindowText(h, longText.c_str());
+    EXPECT_EQ(VuQueryWindowTextLength(h), 260);
+}
+
+// An open drop-down draws its list and its entry field as the two controls
+// draw themselves alone at the same places with the same items, selection
+// and text.
+TEST_F(Combo, AnOpenDropDownLooksLikeItsListAndEntryDrawnAlone) {
+    const std::vector<std::string> items = {"alpha", "beta", "gamma", "delta"};
+    VuHandle h = Box(2, items);
+    VuSetWindowText(h, "beta");
+    ASSERT_EQ(Send(h, VM_COMBOSHOWLIST, 1), 1);
+    Drain();
+    ASSERT_EQ(L(h).sel, 1);
+    const int32_t top = L(h).top;
+    const Rect listRect = VuWindowOf(D(h)->list)->screen;
+    const Rect entryRect = VuWindowOf(D(h)->entry)->screen;
+    const uint32_t entrySel = (uint32_t)Send(D(h)->entry, VM_ENTRYQUERYSEL);
+    std::vector<uint8_t> list = Pixels(listRect), entry = Pixels(entryRect);
+    // Under the open list lies the list's own background, not the owner's.
+    EXPECT_GT(std::count(list.begin(), list.end(), SysIndex(-47)), 0);
+    EXPECT_GT(std::count(list.begin(), list.end(), SysIndex(-32)), 0) << "the chosen row";
+    EXPECT_GT(std::set<uint8_t>(entry.begin(), entry.end()).size(), 1u) << "the text shows";
+    VuDestroyWindow(h);
+    Drain();
+
+    VuHandle alone =
+        VuCreateWindow(VU_HWND_DESKTOP, VuClassId(7), nullptr, 0x94000024, listRect.left,
+                       listRect.bottom, listRect.right - listRect.left,
+                       listRect.top - listRect.bottom, owner, VU_HWND_TOP, 1, nullptr, nullptr);
+    ASSERT_NE(alone, 0u);
+    for (const std::string& t : items)
+        Send(alone, VM_LISTINSERTITEM, (uint32_t)-1, (uint32_t)(uintptr_t)t.c_str());
+    Send(alone, VM_LISTSELECTITEM, 1, 1);
+    Send(alone, VM_LISTSETTOPINDEX, (uint32_t)top);
+    struct EntryCtlData data = {8, 260, 0, 0};
+    VuHandle field =
+        VuCreateWindow(owner, VuClassId(6), "beta", 0x80010004, entryRect.left, entryRect.bottom,
+                       entryRect.right - entryRect.left, entryRect.top - entryRect.bottom, owner,
+                       VU_HWND_TOP, 2, &data, nullptr);
+    ASSERT_NE(field, 0u);
+    Send(field, VM_ENTRYSETSEL, entrySel);
+    Drain();
+    EXPECT_EQ(Pixels(listRect), list) << "the list";
+    EXPECT_EQ(Pixels(entryRect), entry) << "the entry field";
+    VuDestroyWindow(alone);
+}
+
+// ---- the PC's own mouse and keyboard ----
+
+// The combo box on a 640 x 480 display whose mouse driver and BIOS keyboard
+// the loop polls, as on the PC.
+struct ComboPc : Combo {
+    void SetUp() override {
+        Combo::SetUp();
+        if (HasFatalFailure()) return;
+        TestDisplayRemove();
+        TestDisplayInstall(640, 480, 8);
+        g_test_display.Clear(0);
+        VuSetWindowPos(VU_HWND_DESKTOP, 0, 0, 0, 640, 480, VU_POS_SIZE);
+        g_vu.sysValues[1] = 500;  // double-click time
+        g_vu.sysValues[2] = g_vu.sysValues[3] = 4;
+        g_vu.sysValues[10] = 300;  // the first repeat waits
+        PcRegs r = {};
+        r.eax = 0x0012;  // graphics mode, so that the driver counts pixels
+        PcInt86(0x10, &r);
+        ASSERT_EQ(VuMouseSetUp(640, 480), 2);
+        Pump();
+    }
+    void TearDown() override {
+        VuMouseShutDown();
+        Combo::TearDown();
+    }
+    void Pump() {
+        MessageRec m;
+        for (int n = 0; n < 300 && VuPeekMessage(g_vu.anchor, &m, 0, 0, 0, 1); n++)
+            VuDispatchMessage(g_vu.anchor, &m);
+    }
+    // The pointer at screen point p with the buttons, after ms milliseconds.
+    void Mouse(Point p, unsigned buttons, uint32_t ms = 600) {
+        FakeTimeOfDay() += ms;
+        Pump();  // the loop sees the time pass before the event
+        PcTestMouse(p.x, 479 - p.y, 640, 480, buttons);
+        PcPoll();
+        Pump();
+    }
+    void Click(Point p) {
+        Mouse(p, 1);
+        Mouse(p, 0, 20);
+    }
+    // A BIOS key word typed, with the BIOS shift bits (8 alt) held.
+    void Bios(uint16_t word, uint8_t shift = 0) {
+        PcPoke8(0x417, shift);
+        PcRegs r{};
+        r.ah = 0x05;
+        r.cx = word;
+        PcInt86(0x16, &r);
+        FakeTimeOfDay() += 10;
+        Pump();
+        PcPoke8(0x417, 0);
+        FakeTimeOfDay() += 600;  // past the key's repeat
+        Pump();
+    }
+    static Point OnScreen(VuHandle h, Point pt) {
+        VuMapWindowPoints(h, VU_HWND_DESKTOP, &pt, 1);
+        return pt;
+    }
+    static Point ButtonPoint(VuHandle h) {
+        Rect b = D(h)->buttonRect;
+        return OnScreen(h, {(b.left + b.right) / 2, (b.bottom + b.top) / 2});
+    }
+    Point ItemPoint(VuHandle h, int32_t i) { return OnScreen(h, RowPoint(h, i)); }
+    static bool ListShown(VuHandle h) { return Send(h, VM_COMBOQUERYLISTSHOWING) == 1; }
+};
+
+// Click the button, then click an item: the list opens, the item is
+// chosen, the list closes and the owner hears Enter.
+TEST_F(ComboPc, ClickTheButtonThenAnItem) {
+    for (uint32_t kind : {2u, 4u}) {
+        VuHandle h = Box(kind, {"alpha", "beta", "gamma"});
+        Click(ButtonPoint(h));
+        EXPECT_TRUE(ListShown(h)) << kind;
+        EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u);
+        EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+        Point over = ItemPoint(h, 1);
+        EXPECT_EQ(VuWindowFromPoint(VU_HWND_DESKTOP, &over, 1), D(h)->list)
+            << "the open list lies over everything";
+        Told();
+        Click(ItemPoint(h, 1));
+        EXPECT_FALSE(ListShown(h)) << kind;
+        EXPECT_EQ(L(h).sel, 1);
+        EXPECT_EQ(Text(h), "beta");
+        std::vector<uint32_t> codes = Codes();
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.back(), COMBON_ENTER);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 1);
+        VuDestroyWindow(h);
+    }
+}
+
+// Press on the button, drag onto an item, release: one gesture chooses it.
+TEST_F(ComboPc, DragFromTheButtonOntoAnItem) {
+    VuHandle h = Box(2, {"alpha", "beta", "gamma"});
+    Mouse(ButtonPoint(h), 1);
+    EXPECT_TRUE(ListShown(h));
+    EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), h);
+    Mouse(ItemPoint(h, 2), 1, 20);
+    EXPECT_EQ(L(h).sel, 2);
+    EXPECT_EQ(Text(h), "") << "tracking leaves the entry field alone";
+    Mouse(ItemPoint(h, 2), 0, 20);
+    EXPECT_FALSE(ListShown(h));
+    EXPECT_EQ(Text(h), "gamma");
+    EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u);
+}
+
+// Dragged below the open list the selection moves one item a tick and the
+// list scrolls one row while items remain below; the release takes the item.
+TEST_F(ComboPc, DragBelowTheOpenListScrollsOnTheClock) {
+    VuHandle h = Box(2, Numbered(20));
+    int32_t vis = ListDataOf(VuWindowOf(D(h)->list))->visible;
+    Mouse(ButtonPoint(h), 1);
+    Mouse(ItemPoint(h, 0), 1, 20);
+    ASSERT_EQ(L(h).sel, 0);
+    WindowRec* list = VuWindowOf(D(h)->list);
+    Point below = {ItemPoint(h, 0).x, list->screen.bottom - 4};
+    Mouse(below, 1, 20);
+    for (int32_t tick = 1; tick <= 20 - vis + 2; tick++) {
+        FakeTimeOfDay() += 50;
+        Pump();
+        EXPECT_EQ(L(h).sel, std::min(tick, 19)) << tick;
+        EXPECT_EQ(L(h).top, std::min(tick, 20 - vis)) << tick;
+    }
+    EXPECT_EQ(Text(h), "");
+    int32_t chosen = L(h).sel;
+    Mouse(below, 0, 20);
+    EXPECT_FALSE(ListShown(h));
+    EXPECT_EQ(Text(h), "") << "released outside the list: nothing copied";
+    EXPECT_EQ(L(h).sel, chosen);
+}
+
+// A click on the open list's scroll bar scrolls the list; the entry field
+// keeps the focus and the list stays open.
+TEST_F(ComboPc, TheOpenListsScrollBarScrollsIt) {
+    VuHandle h = Box(2, Numbered(20));
+    Click(ButtonPoint(h));
+    ASSERT_TRUE(ListShown(h));
+    ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+    WindowRec* bar = VuWindowOf(VuWindowFromId(D(h)->list, 0xC001));
+    ASSERT_TRUE(bar);
+    Point downArrow = {bar->screen.left + bar->cx / 2, bar->screen.bottom + 2};
+    Told();
+    Click(downArrow);
+    EXPECT_EQ(L(h).top, 1);
+    EXPECT_TRUE(ListShown(h));
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+    std::vector<uint32_t> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_LISTSCROLL), 1);
+    EXPECT_EQ(Text(h), "") << "scrolling chooses nothing";
+}
+
+// The simple kind's list is always there: a click chooses without Enter,
+// a double click sends Enter.
+TEST_F(ComboPc, SimpleKindClickAndDoubleClick) {
+    VuHandle h = Box(1, {"alpha", "beta", "gamma"});
+    Click(ItemPoint(h, 2));
+    EXPECT_EQ(L(h).sel, 2);
+    EXPECT_EQ(Text(h), "gamma");
+    std::vector<uint32_t> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 0);
+    Mouse(ItemPoint(h, 1), 1);
+    Mouse(ItemPoint(h, 1), 0, 20);
+    Mouse(ItemPoint(h, 1), 1, 20);
+    Mouse(ItemPoint(h, 1), 0, 20);
+    EXPECT_EQ(Text(h), "beta");
+    codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 1)
+        << "one Enter a double click";
+}
+
+// The combo box takes the double click's release: the list keeps no pending
+// double click that a later release over it would end with a second Enter.
+TEST_F(ComboPc, ALaterReleaseOverTheListIsNoSecondEnter) {
+    VuHandle h = Box(1, {"alpha", "beta", "gamma"});
+    Mouse(ItemPoint(h, 1), 1);
+    Mouse(ItemPoint(h, 1), 0, 20);
+    Mouse(ItemPoint(h, 1), 1, 20);
+    Mouse(ItemPoint(h, 1), 0, 20);
+    std::vector<uint32_t> codes = Codes();
+    ASSERT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 1);
+    // Pressed on the owner, released over the list.
+    Point elsewhere = {300, 20};
+    Mouse(elsewhere, 1);
+    Mouse(ItemPoint(h, 0), 1, 20);
+    Mouse(ItemPoint(h, 0), 0, 20);
+    codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 0);
+    EXPECT_EQ(Text(h), "beta");
+}
+
+// From the BIOS keyboard: F4 opens, Down steps, Enter closes and tells the
+// owner; alt+Down opens again and a second alt+Down closes.
+TEST_F(ComboPc, KeysFromTheBiosKeyboard) {
+    VuHandle h = Box(2, {"alpha", "beta", "gamma"});
+    VuSetFocus(VU_HWND_DESKTOP, h);
+    Pump();
+    ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), D(h)->entry);
+    Told();
+    Bios(0x3E00);  // F4
+    EXPECT_TRUE(ListShown(h));
+    EXPECT_EQ(L(h).sel, 0);
+    Bios(0x5000);  // Down
+    EXPECT_EQ(L(h).sel, 1);
+    EXPECT_EQ(Text(h), "beta");
+    Bios(0x1C0D);  // Enter
+    EXPECT_FALSE(ListShown(h));
+    std::vector<uint32_t> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), COMBON_ENTER), 1);
+    Bios(0xA000, 0x08);  // alt+Down
+    EXPECT_TRUE(ListShown(h));
+    EXPECT_EQ(L(h).sel, 1) << "the selection is kept";
+    Bios(0x4800);  // Up
+    EXPECT_EQ(Text(h), "alpha");
+    Bios(0xA000, 0x08);
+    EXPECT_FALSE(ListShown(h));
+    // Typing into the entry field selects the item of that text.
+    for (uint16_t w : {0x0E08, 0x0E08, 0x0E08, 0x0E08, 0x0E08}) Bios(w);  // backspaces
+    EXPECT_EQ(Text(h), "");
+    EXPECT_EQ(L(h).sel, -1);
+    for (uint16_t w : {0x2267, 0x1261, 0x326D, 0x326D, 0x1E61}) Bios(w);  // "gamma"
+    EXPECT_EQ(Text(h), "gamma");
+    EXPECT_EQ(L(h).sel, 2);
+}
+
+// The drop-down list kind takes typed letters as type-ahead.
+TEST_F(ComboPc, TypeAheadFromTheBiosKeyboard) {
+    VuHandle h = Box(4, {"apple", "b", "banana", "b", "c"});
+    VuSetFocus(VU_HWND_DESKTOP, h);
+    Pump();
+    Bios(0x3062);  // b
+    EXPECT_EQ(L(h).sel, 1);
+    EXPECT_EQ(Text(h), "b");
+    Bios(0x3062);
+    EXPECT_EQ(L(h).sel, 3);
+    Bios(0x2E63);  // c
+    EXPECT_EQ(L(h).sel, 4);
+    EXPECT_EQ(Text(h), "c");
     EXPECT_EQ(Sel(h), 1u << 16);
 }
 

@@ -254,8 +254,15 @@ int32_t PrnSelectPrinterDlgProc(VuHandle dlg, uint32_t msg, uint32_t p1, uint32_
         }
         case VM_COMMAND:
             if ((p1 & 0xFFFF) == 1) {
+                // A list box keeps no window text: list 1801's text is that of
+                // its chosen item, none when nothing is chosen.
                 char text[80] = "";
-                VuQueryDialogItemText(dlg, kSelectTemplate + 1, sizeof text, text);
+                int32_t sel =
+                    Send(dlg, kSelectTemplate + 1, VM_LISTQUERYSELECTION, (uint32_t)-1, 0);
+                if (sel >= 0)
+                    Send(dlg, kSelectTemplate + 1, VM_LISTQUERYITEMTEXT,
+                         (uint32_t)(sel & 0xFFFF) | (uint32_t)sizeof text << 16,
+                         (uint32_t)(uintptr_t)text);
                 const char* name = PrnPrinterName();
                 PrnSetPrinterPortText(name && strcmp(text, name) == 0 ? "LPT1" : "");
                 PrnWritePrinterTable();

@@ -151,9 +151,6 @@ int32_t ListProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
             return (int32_t)t.size();
         }
     }
-    // The selected item's text is the list's window text (the select
-    // dialog reads it so).
-    if (msg == VM_QUERYPARAMS && it.selected >= 0) it.text = it.list[it.selected];
     return TextMessages(w, msg, p1, p2);
 }
 
