@@ -43,11 +43,16 @@ inline bool HostExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-// One step: true when done, false to be run again at a later tick.
+// One step: true when done, false to be run again at a later tick. A wait
+// only looks; the others act.
 using Step = std::function<bool()>;
+struct StepRec {
+    Step run;
+    bool wait;
+};
 
 struct Driver {
-    std::deque<Step> steps;
+    std::deque<StepRec> steps;
     int idle = 0;
     VuHandle window = 0;
 };
@@ -108,25 +113,28 @@ inline uint16_t KeyOf(char c) {
 inline void Type(const std::string& text) {
     for (size_t at = 0; at < text.size(); at += 12) {
         std::string part = text.substr(at, 12);
-        Drv().steps.push_back([part] {
-            for (char c : part) PushKey(KeyOf(c));
-            return true;
-        });
+        Drv().steps.push_back({[part] {
+                                   for (char c : part) PushKey(KeyOf(c));
+                                   return true;
+                               },
+                               false});
     }
 }
 inline void Press(uint16_t key) {
-    Drv().steps.push_back([key] {
-        PushKey(key);
-        return true;
-    });
+    Drv().steps.push_back({[key] {
+                               PushKey(key);
+                               return true;
+                           },
+                           false});
 }
 inline void Then(std::function<void()> f) {
-    Drv().steps.push_back([f] {
-        f();
-        return true;
-    });
+    Drv().steps.push_back({[f] {
+                               f();
+                               return true;
+                           },
+                           false});
 }
-inline void WaitFor(std::function<bool()> f) { Drv().steps.push_back(f); }
+inline void WaitFor(std::function<bool()> f) { Drv().steps.push_back({f, true}); }
 
 // The visible top-level window with that id (the file dialog 256, a
 // message box 65500).
@@ -215,7 +223,7 @@ inline int32_t DriverProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg != VM_TIMER) return VuDefWindowProc(w, msg, p1, p2);
     Driver& d = Drv();
     if (d.steps.empty()) return 0;
-    Step s = d.steps.front();
+    Step s = d.steps.front().run;
     if (!BiosHasKey() && s()) {
         d.idle = 0;
         if (!d.steps.empty()) d.steps.pop_front();
@@ -275,8 +283,14 @@ struct FileDlgPc : ::testing::Test {
         if (system(rm.c_str())) {}
     }
     void MkDir(const std::string& host) { mkdir(host.c_str(), 0755); }
-    // Steps left when the dialog ended: none may be.
-    void ExpectAllStepsRun() { EXPECT_TRUE(Drv().steps.empty()) << Drv().steps.size() << " left"; }
+    // Steps left when the dialog ended: none may be, but for waits that
+    // are already true (a box seen closing as the dialog ends).
+    void ExpectAllStepsRun() {
+        std::deque<StepRec>& steps = Drv().steps;
+        while (!steps.empty() && steps.front().wait && steps.front().run()) steps.pop_front();
+        EXPECT_TRUE(steps.empty()) << steps.size() << " left";
+        steps.clear();
+    }
 };
 
 }  // namespace fdtest

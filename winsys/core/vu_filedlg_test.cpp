@@ -519,3 +519,37 @@ TEST_F(FileDlgJapanese, DoubleByteDirectoryName) {
     EXPECT_EQ(files, (Names{"IN.TXT"}));
     EXPECT_EQ(back, "C:\\WORK");
 }
+
+// A modeless dialog is shown and handed back; its Cancel ends it with the
+// result in the record, and the program destroys it.
+TEST_F(FileDlg, ModelessDialogIsHandedBack) {
+    rec.flags |= VU_FDS_MODELESS;
+    Start("C:\\WORK\\*.*");
+    VuHandle dlg = VuFileDialog(VU_HWND_DESKTOP, 0, &rec);
+    ASSERT_NE(dlg, 0u);
+    EXPECT_EQ(Dialog(), dlg);
+    EXPECT_EQ(ListItems(VU_FDID_DIRS), (Names{"..", "ALPHA", "SUB", "ZED"}));
+    EXPECT_EQ(CurrentDir(3), "WORK");
+    VuSendMessage(dlg, VM_COMMAND, 2, 0);
+    EXPECT_EQ(rec.result, 2u);
+    EXPECT_EQ(Dialog(), 0u);
+    EXPECT_EQ(CurrentDir(3), "");
+    EXPECT_EQ(VuDestroyWindow(dlg), 1);
+}
+
+// A quit message ends the modal loop from outside the dialog: the drives
+// and directories are put back all the same.
+TEST_F(FileDlg, QuitDuringTheDialogStillRestoresTheDrives) {
+    Start("C:\\WORK\\SUB\\*.*");
+    Then([] { DoubleClick(VU_FDID_DRIVES, "A:"); });
+    Then([] { SelectInList(VU_FDID_DIRS, "DATA"); });
+    Press(KEY_ENTER);
+    Then([] { VuPostMessage(0, VM_QUIT, 0, 0); });
+    EXPECT_EQ(Run(), 1u);
+    EXPECT_EQ(rec.result, 2u);
+    EXPECT_EQ(CurrentDrive(), 3u);
+    EXPECT_EQ(CurrentDir(1), "");
+    EXPECT_EQ(CurrentDir(3), "");
+    MessageRec m;
+    EXPECT_TRUE(VuPeekMessage(anchor, &m, 0, VM_QUIT, VM_QUIT, 1));  // posted again
+}
