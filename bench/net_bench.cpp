@@ -10,12 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_loopback.h"
 #include "pc/pcsock.h"
 #include "pc/pctest.h"
 
@@ -24,42 +24,8 @@ namespace {
 constexpr size_t kBytes = 10u << 20;
 
 // Sends kBytes to every connection and closes it.
-struct Source {
-    int listener = -1;
-    uint16_t port = 0;
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    Source() {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        struct sockaddr_in sa {};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, (struct sockaddr*)&sa, sizeof sa);
-        listen(listener, 16);
-        socklen_t len = sizeof sa;
-        getsockname(listener, (struct sockaddr*)&sa, &len);
-        port = ntohs(sa.sin_port);
-        thread = std::thread([this] {
-            std::vector<char> data(1 << 16, 'x');
-            while (!stop) {
-                const int c = accept(listener, nullptr, nullptr);
-                if (c < 0) break;
-                for (size_t left = kBytes; left;) {
-                    const ssize_t n =
-                        send(c, data.data(), std::min(left, data.size()), MSG_NOSIGNAL);
-                    if (n <= 0) break;
-                    left -= (size_t)n;
-                }
-                close(c);
-            }
-        });
-    }
-    ~Source() {
-        stop = true;
-        shutdown(listener, SHUT_RDWR);
-        close(listener);
-        thread.join();
-    }
+struct Source : BenchLoopbackServer {
+    Source() : BenchLoopbackServer(16, [](int c) { BenchSendBytes(c, kBytes); }) {}
 };
 
 struct Pc {
@@ -72,10 +38,6 @@ struct Pc {
     }
     ~Pc() { delete pc; }
 };
-
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 size_t OursDownload(uint16_t port, std::vector<char>& buf) {
     const int s = PcSockSocket(PCSOCK_AF_INET, PCSOCK_SOCK_STREAM, 0);
@@ -116,8 +78,8 @@ void BM_Download10MB(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         if (HostDownload(src.port, buf) != kBytes) state.SkipWithError("short transfer (host)");
         auto t2 = std::chrono::steady_clock::now();
-        ours += Seconds(t0, t1);
-        host += Seconds(t1, t2);
+        ours += BenchSeconds(t0, t1);
+        host += BenchSeconds(t1, t2);
     }
     const double mb = (double)kBytes * (double)state.iterations() / 1e6;
     state.counters["ours_MBps"] = mb / ours;
@@ -129,14 +91,12 @@ BENCHMARK(BM_Download10MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // One call: a receive on a connected non-blocking socket with nothing to read.
 void BM_RecvWouldBlock(benchmark::State& state) {
     Pc pc;
-    const int l = socket(AF_INET, SOCK_STREAM, 0);
+    uint16_t port;
+    const int l = BenchListen(4, &port);
     struct sockaddr_in sa {};
     sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(l, (struct sockaddr*)&sa, sizeof sa);
-    listen(l, 4);
-    socklen_t len = sizeof sa;
-    getsockname(l, (struct sockaddr*)&sa, &len);
     const int s = PcSockSocket(PCSOCK_AF_INET, PCSOCK_SOCK_STREAM, 0);
     PcSockAddrIn a{};
     a.family = PCSOCK_AF_INET;
@@ -157,8 +117,8 @@ void BM_RecvWouldBlock(benchmark::State& state) {
         for (int i = 0; i < kBatch; ++i)
             benchmark::DoNotOptimize(recv(h, b, sizeof b, MSG_DONTWAIT));
         auto t2 = std::chrono::steady_clock::now();
-        ours += Seconds(t0, t1);
-        host += Seconds(t1, t2);
+        ours += BenchSeconds(t0, t1);
+        host += BenchSeconds(t1, t2);
     }
     const double calls = (double)kBatch * (double)state.iterations();
     state.counters["ours_ns"] = ours / calls * 1e9;

@@ -13,12 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_loopback.h"
 #include "br_sock.h"
 #include "br_stub.h"
 #include "pc/pctest.h"
@@ -33,49 +33,21 @@ constexpr int kConnections = 50;
 
 // HTTP/1.0: /big answers kBytes, anything else a short page; every answer
 // closes its connection.
-struct Server {
-    int listener = -1;
-    uint16_t port = 0;
-    std::thread thread;
-    Server() {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        struct sockaddr_in sa {};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, (struct sockaddr*)&sa, sizeof sa);
-        listen(listener, 64);
-        socklen_t len = sizeof sa;
-        getsockname(listener, (struct sockaddr*)&sa, &len);
-        port = ntohs(sa.sin_port);
-        thread = std::thread([this] {
-            std::vector<char> data(1 << 16, 'x');
-            for (;;) {
-                const int c = accept(listener, nullptr, nullptr);
-                if (c < 0) break;
-                char req[1024];
-                const ssize_t n = recv(c, req, sizeof req - 1, 0);
-                const bool big = n > 8 && !strncmp(req, "GET /big", 8);
-                const size_t body = big ? kBytes : 16;
-                const std::string head =
-                    "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body) + "\r\n\r\n";
-                send(c, head.data(), head.size(), MSG_NOSIGNAL);
-                for (size_t left = body; left;) {
-                    const ssize_t k =
-                        send(c, data.data(), std::min(left, data.size()), MSG_NOSIGNAL);
-                    if (k <= 0) break;
-                    left -= (size_t)k;
-                }
-                shutdown(c, SHUT_WR);
-                while (recv(c, req, sizeof req, 0) > 0) {}
-                close(c);
-            }
-        });
-    }
-    ~Server() {
-        shutdown(listener, SHUT_RDWR);
-        close(listener);
-        thread.join();
-    }
+void ServeHttp(int c) {
+    char req[1024];
+    const ssize_t n = recv(c, req, sizeof req - 1, 0);
+    const bool big = n > 8 && !strncmp(req, "GET /big", 8);
+    const size_t body = big ? kBytes : 16;
+    const std::string head =
+        "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body) + "\r\n\r\n";
+    send(c, head.data(), head.size(), MSG_NOSIGNAL);
+    BenchSendBytes(c, body);
+    shutdown(c, SHUT_WR);
+    while (recv(c, req, sizeof req, 0) > 0) {}
+}
+
+struct Server : BenchLoopbackServer {
+    Server() : BenchLoopbackServer(64, ServeHttp) {}
 };
 
 struct Pc {
@@ -100,10 +72,6 @@ struct Pc {
         delete pc;
     }
 };
-
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // One GET through the socket layer; the bytes of the answer.
 size_t OursGet(uint16_t port, const char* path, std::vector<char>& buf) {
@@ -150,8 +118,8 @@ void BM_Download10MB(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         if (!Curl(srv.port, "/big", 1)) state.SkipWithError("curl failed");
         auto t2 = std::chrono::steady_clock::now();
-        ours += Seconds(t0, t1);
-        curl += Seconds(t1, t2);
+        ours += BenchSeconds(t0, t1);
+        curl += BenchSeconds(t1, t2);
     }
     const double mb = (double)kBytes * (double)state.iterations() / 1e6;
     state.counters["ours_MBps"] = mb / ours;
@@ -174,8 +142,8 @@ void BM_Connections(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         if (!Curl(srv.port, "/small", kConnections)) state.SkipWithError("curl failed");
         auto t2 = std::chrono::steady_clock::now();
-        ours += Seconds(t0, t1);
-        curl += Seconds(t1, t2);
+        ours += BenchSeconds(t0, t1);
+        curl += BenchSeconds(t1, t2);
     }
     const double n = (double)kConnections * (double)state.iterations();
     state.counters["ours_per_s"] = n / ours;

@@ -68,9 +68,9 @@ TEST_F(Msg, LoadsTheCompiledModules) {
         g_Settings.nimbrodir = d;
         ASSERT_EQ(BrLoadMessageTable(), 1) << country;
         EXPECT_STREQ(BrGetMessageText(208), "OK");
-        EXPECT_STREQ(BrGetMessageText(1), "");  // no text for that id
+        EXPECT_STREQ(BrGetMessageText(0), "");  // no text for that id
         EXPECT_GT(strlen(BrGetMessageText(173)), 5u);
-        EXPECT_STREQ(BrGetMessageText(295), "");
+        EXPECT_GT(strlen(BrGetMessageText(295)), 255u);  // longer than one piece
         EXPECT_EQ(BrGetMessageText(299), nullptr);
         EXPECT_EQ(BrLoadDialogModule(), 1);
         TearDown();
