@@ -4,14 +4,12 @@
 // each step runs on a timer tick once the keys typed before have been read.
 #pragma once
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string.h>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,23 +22,46 @@
 
 namespace fdtest {
 
-inline std::string ModuleDir() {
-    char exe[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string p(exe, n > 0 ? (size_t)n : 0);
-    return p.substr(0, p.rfind('/')) + "/../../pc/C/NIMBRO";  // from build/winsys/<part>
+// Files and directories of the fixture, made through DOS.
+inline void WriteDos(const std::string& path, const std::string& bytes) {
+    uint32_t f = 0, action = 0, written = 0;
+    ASSERT_EQ(VuOpenFile(path.c_str(), &f, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE, 0),
+              0u)
+        << path;
+    VuWriteFile(f, bytes.data(), (uint32_t)bytes.size(), &written);
+    VuCloseFile(f);
 }
-
-inline void WriteHost(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+inline std::string ReadDos(const std::string& path) {
+    uint32_t f = 0, action = 0, got = 0;
+    if (VuOpenFile(path.c_str(), &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0)) return "";
+    char buf[512];
+    VuReadFile(f, buf, sizeof buf, &got);
+    VuCloseFile(f);
+    return std::string(buf, got);
 }
-
-inline bool HostExists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
+inline void MkDirDos(const std::string& path) {
+    PcRegs r{};
+    r.ah = 0x39;
+    r.edx = (uint32_t)(uintptr_t)path.c_str();
+    PcInt86(0x21, &r);
+    EXPECT_FALSE(r.eflags & PC_FLAG_CF) << path;
+}
+// The names a DOS search of the pattern finds.
+inline std::vector<std::string> DosNames(const std::string& pattern) {
+    std::vector<std::string> out;
+    union {
+        FindRec rec;
+        uint8_t room[VU_FINDREC_MIN_SIZE];
+    } found;
+    uint32_t search = 0, count = 1;
+    uint32_t err = VuFindFirst(pattern.c_str(), &search, 0x37, &found.rec, sizeof found, &count, 1);
+    while (!err) {
+        out.push_back(found.rec.name);
+        count = 1;
+        err = VuFindNext(search, &found.rec, sizeof found, &count);
+    }
+    if (search) VuFindClose(search);
+    return out;
 }
 
 // One step: true when done, false to be run again at a later tick. A wait
@@ -240,30 +261,33 @@ inline int32_t DriverProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     return 0;
 }
 
-// The machine, its drives and the started window system.
+// The machine, its drives and the started window system. Drive A is a
+// host directory the test gives (an empty one of its own), drive D the
+// build's modules and fonts (NIMBRO_MODULE_DIR).
 struct FileDlgPc : ::testing::Test {
     PcTestConfig cfg{};
     std::unique_ptr<PcTestMachine> pc;
-    std::string modules = ModuleDir();
-    std::string a, c;
-    char aTemplate[32] = "/tmp/fdlgAXXXXXX";
+    std::string modules = NIMBRO_MODULE_DIR;
+    std::string a;
     AnchorBlock* anchor = nullptr;
     QueueRec* queue = nullptr;
 
     virtual std::string Panel() { return "CodePage=850\r\nCountry=US\r\n"; }
+    // A fresh empty host directory for drive A, and its removal.
+    virtual std::string NewHostDir() = 0;
+    virtual void RemoveHostDir(const std::string& dir) = 0;
 
     void SetUp() override {
-        ASSERT_NE(mkdtemp(aTemplate), nullptr);
-        a = aTemplate;
+        a = NewHostDir();
+        ASSERT_FALSE(a.empty());
         cfg.drives[0] = a.c_str();
         cfg.drives[3] = modules.c_str();
         pc = std::make_unique<PcTestMachine>(&cfg);
         ASSERT_TRUE(pc->ok);
-        c = PcTestDrivePath(2);
-        WriteHost(c + "/MICROVU.INI",
-                  "[VU_ControlPanel]\r\ncxScreen=640\r\ncyScreen=480\r\nVideoDriver=VGA\r\n"
-                  "ResourcePath=D:\\\r\nFontPath=D:\\\r\n" +
-                      Panel());
+        WriteDos("C:\\MICROVU.INI",
+                 "[VU_ControlPanel]\r\ncxScreen=640\r\ncyScreen=480\r\nVideoDriver=VGA\r\n"
+                 "ResourcePath=D:\\\r\nFontPath=D:\\\r\n" +
+                     Panel());
         anchor = VuInitialize(0);
         ASSERT_NE(anchor, nullptr);
         queue = VuCreateQueue(anchor, 60);
@@ -279,10 +303,8 @@ struct FileDlgPc : ::testing::Test {
         if (queue) VuDestroyQueue(queue);
         if (anchor) VuTerminate(anchor);
         pc.reset();
-        std::string rm = "rm -rf '" + a + "'";
-        if (system(rm.c_str())) {}
+        if (!a.empty()) RemoveHostDir(a);
     }
-    void MkDir(const std::string& host) { mkdir(host.c_str(), 0755); }
     // Steps left when the dialog ended: none may be, but for waits that
     // are already true (a box seen closing as the dialog ends).
     void ExpectAllStepsRun() {

@@ -7,6 +7,8 @@
 // items are clicked through messages.
 #include "vu_filedlg_fixture.h"
 
+#include <stdlib.h>
+
 using namespace fdtest;
 
 namespace {
@@ -54,18 +56,26 @@ uint32_t CurrentDrive() {
 
 struct FileDlg : FileDlgPc {
     FileDialogRec rec{};
+    std::string NewHostDir() override {
+        char dir[] = "/tmp/fdlgAXXXXXX";
+        return mkdtemp(dir) ? dir : "";
+    }
+    void RemoveHostDir(const std::string& dir) override {
+        EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
     void SetUp() override {
         FileDlgPc::SetUp();
         Chk() = Checks{};
         // C:\WORK with three directories and four files; A:\DATA with one.
-        MkDir(c + "/WORK");
-        for (const char* d : {"ZED", "ALPHA", "SUB"}) MkDir(c + "/WORK/" + d);
-        for (const char* f : {"B.TXT", "A.TXT", "C.DOC", "NOTES"}) WriteHost(c + "/WORK/" + f, "x");
-        WriteHost(c + "/WORK/SUB/IN.DOC", "x");
-        WriteHost(c + "/WORK/SUB/IN.TXT", "x");
-        MkDir(a + "/DATA");
-        WriteHost(a + "/DATA/X.TXT", "x");
-        WriteHost(a + "/TOP.TXT", "x");
+        MkDirDos("C:\\WORK");
+        for (const char* d : {"ZED", "ALPHA", "SUB"}) MkDirDos(std::string("C:\\WORK\\") + d);
+        for (const char* f : {"B.TXT", "A.TXT", "C.DOC", "NOTES"})
+            WriteDos(std::string("C:\\WORK\\") + f, "x");
+        WriteDos("C:\\WORK\\SUB\\IN.DOC", "x");
+        WriteDos("C:\\WORK\\SUB\\IN.TXT", "x");
+        MkDirDos("A:\\DATA");
+        WriteDos("A:\\DATA\\X.TXT", "x");
+        WriteDos("A:\\TOP.TXT", "x");
         rec.size = sizeof rec;
         rec.flags = VU_FDS_OPEN | VU_FDS_CENTER;
         rec.dialogProc = AppProc;
@@ -473,8 +483,8 @@ TEST_F(FileDlg, OkOnlyWithText) {
 // Names from the drive are taken up to their field: a full 8.3 name and
 // one with bytes above 7Fh are listed as they are.
 TEST_F(FileDlg, OddNamesFromTheDrive) {
-    WriteHost(c + "/WORK/ABCDEFGH.TXT", "x");
-    WriteHost(c + "/WORK/\x8E\x99.TXT", "x");
+    WriteDos("C:\\WORK\\ABCDEFGH.TXT", "x");
+    WriteDos("C:\\WORK\\\x8E\x99.TXT", "x");
     Start("C:\\WORK\\*.TXT");
     Names files;
     Then([&] { files = ListItems(VU_FDID_FILES); });
@@ -495,8 +505,8 @@ struct FileDlgJapanese : FileDlg {
 // the letters' range) is opened and left again whole.
 TEST_F(FileDlgJapanese, DoubleByteDirectoryName) {
     const std::string so = "\x83\x5B\x93\xFA";
-    MkDir(c + "/WORK/" + so);
-    WriteHost(c + "/WORK/" + so + "/IN.TXT", "x");
+    MkDirDos("C:\\WORK\\" + so);
+    WriteDos("C:\\WORK\\" + so + "\\IN.TXT", "x");
     Start("C:\\WORK\\*.*");
     std::string inside, back, title;
     Names files;

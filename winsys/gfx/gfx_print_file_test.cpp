@@ -3,6 +3,8 @@
 // refused with its message while the dialog stays, an existing file is
 // replaced only after the question is answered with OK, and each chosen
 // name is checked once.
+#include <stdlib.h>
+
 #include "gfx_print.h"
 #include "vu_filedlg_fixture.h"
 
@@ -10,22 +12,19 @@ using namespace fdtest;
 
 namespace {
 
-std::string ReadHostText(const std::string& path) {
-    std::string s;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    char buf[256];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
 struct PrintFile : FileDlgPc {
     PrintJob job{};
+    std::string NewHostDir() override {
+        char dir[] = "/tmp/fdlgPXXXXXX";
+        return mkdtemp(dir) ? dir : "";
+    }
+    void RemoveHostDir(const std::string& dir) override {
+        EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
     std::string Panel() override { return "CodePage=850\r\nCountry=US\r\nPrnDataPath=C:\\OUT\r\n"; }
     void SetUp() override {
         FileDlgPc::SetUp();
-        MkDir(c + "/OUT");
+        MkDirDos("C:\\OUT");
         PrnResetUi();
         job.size = sizeof job;
         job.settings.port = 0;
@@ -73,7 +72,7 @@ TEST_F(PrintFile, PrintToANameTypedInTheDialog) {
     EXPECT_EQ(entry, "*.PRN");
     EXPECT_FALSE(filesEnabled);
     EXPECT_STREQ(job.output_file, "C:\\OUT\\PAGE.PRN");
-    EXPECT_EQ(ReadHostText(c + "/OUT/PAGE.PRN"), "page one");
+    EXPECT_EQ(ReadDos("C:\\OUT\\PAGE.PRN"), "page one");
 }
 
 // A device name is refused with 5715 under 5716 and the dialog stays; CON
@@ -93,13 +92,13 @@ TEST_F(PrintFile, DeviceNameIsRefusedAndTheDialogStays) {
     EXPECT_EQ(device.title, "Print to File");
     EXPECT_TRUE(open);
     EXPECT_TRUE(afterCon);
-    EXPECT_FALSE(HostExists(c + "/OUT/LPT1"));
+    for (const std::string& n : DosNames("C:\\OUT\\*.*")) EXPECT_NE(n, "LPT1");
 }
 
 // An existing file: Cancel keeps the dialog and the file; OK replaces it,
 // with no second question after the dialog.
 TEST_F(PrintFile, ExistingFileAsksBeforeReplacing) {
-    WriteHost(c + "/OUT/OLD.PRN", "old");
+    WriteDos("C:\\OUT\\OLD.PRN", "old");
     BoxSeen first, second;
     bool open = false;
     Enter("OLD.PRN");
@@ -113,7 +112,7 @@ TEST_F(PrintFile, ExistingFileAsksBeforeReplacing) {
     EXPECT_EQ(first.title, "Print to File");
     EXPECT_TRUE(open);
     EXPECT_EQ(second.shown, 1);
-    EXPECT_EQ(ReadHostText(c + "/OUT/OLD.PRN"), "new");
+    EXPECT_EQ(ReadDos("C:\\OUT\\OLD.PRN"), "new");
 }
 
 // A name that does not fit the job is refused in the dialog (5702), not
