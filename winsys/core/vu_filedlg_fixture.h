@@ -223,6 +223,7 @@ inline void DoubleClick(uint32_t id, const std::string& text) {
 struct BoxSeen {
     std::string text, title;
     bool icon = false;
+    bool dialogDisabled = false;  // the file dialog takes no input meanwhile
     int shown = 0;
 };
 inline void AnswerBox(BoxSeen* seen, uint16_t key = KEY_ENTER) {
@@ -232,6 +233,7 @@ inline void AnswerBox(BoxSeen* seen, uint16_t key = KEY_ENTER) {
         seen->shown++;
         seen->text = Text(VuWindowFromId(box, 9906));
         seen->title = Text(box);
+        seen->dialogDisabled = Dialog() && !VuIsWindowEnabled(Dialog());
         for (VuHandle c = VuQueryWindow(box, VU_QW_TOP); c; c = VuQueryWindow(c, VU_QW_NEXT))
             if ((VuWindowOf(c)->style & 0xF) == SS_SYSICON) seen->icon = true;
         return true;
@@ -243,7 +245,16 @@ inline void AnswerBox(BoxSeen* seen, uint16_t key = KEY_ENTER) {
 inline int32_t DriverProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg != VM_TIMER) return VuDefWindowProc(w, msg, p1, p2);
     Driver& d = Drv();
-    if (d.steps.empty()) return 0;
+    if (d.steps.empty()) {
+        // Every step is done and the dialog is still up: it missed one.
+        if (++d.idle > 400) {
+            ADD_FAILURE() << "the dialog did not end after the last step";
+            d.idle = 0;
+            for (uint32_t id : {(uint32_t)VU_MSGBOX_DIALOG, (uint32_t)VU_FILEDLG_DIALOG})
+                if (VuHandle top = TopWindow(id)) VuPostMessage(top, VM_COMMAND, 2, 0);
+        }
+        return 0;
+    }
     Step s = d.steps.front().run;
     if (!BiosHasKey() && s()) {
         d.idle = 0;

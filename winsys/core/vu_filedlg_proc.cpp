@@ -168,7 +168,7 @@ void ok(FileDlgState* s) {
         }
         // The check made that drive current; D's drive stays the current
         // one, so that relative names still mean D.
-        VuSetDefaultDisk((uint32_t)(s->dir[0] - 'A' + 1));
+        if (s->dir[0]) VuSetDefaultDisk((uint32_t)(s->dir[0] - 'A' + 1));
     }
     char full[VU_FD_PATH], dir[VU_FD_PATH], name[VU_FD_PATH];
     if (VuMakeFullPath(text, full, sizeof full)) {
@@ -214,7 +214,7 @@ void notify(FileDlgState* s, uint32_t id, uint32_t code) {
         case VU_FDID_DRIVES:
             if (code != LISTN_ENTER) return;
             VuFileDlgListSelection(s, id, s->driveText, sizeof s->driveText);
-            if (s->driveText[0] && !VuFileDlgSelectDrive(s, s->driveText[0])) badDrive(s);
+            if (s->driveText[0]) VuFileDlgSelectDrive(s, s->driveText[0]);
             VuFileDlgFillLists(s);
             return;
         case VU_FDID_DIRS: {

@@ -363,6 +363,7 @@ TEST_F(FileDlg, BadDriveLetterShowsTheMessage) {
     EXPECT_EQ(seen.text, "The drive is not available.");
     EXPECT_EQ(seen.title, "Pick");
     EXPECT_TRUE(seen.icon);
+    EXPECT_TRUE(seen.dialogDisabled);
     EXPECT_EQ(second.shown, 1);
     EXPECT_EQ(drive, 3u);
     EXPECT_TRUE(Chk().asked.empty());

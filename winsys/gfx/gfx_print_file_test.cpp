@@ -90,6 +90,7 @@ TEST_F(PrintFile, DeviceNameIsRefusedAndTheDialogStays) {
     EXPECT_EQ(device.shown, 1);
     EXPECT_EQ(device.text, "This name belongs to a device. Choose another name.");
     EXPECT_EQ(device.title, "Print to File");
+    EXPECT_TRUE(device.dialogDisabled);  // the box belongs to the dialog
     EXPECT_TRUE(open);
     EXPECT_TRUE(afterCon);
     for (const std::string& n : DosNames("C:\\OUT\\*.*")) EXPECT_NE(n, "LPT1");
@@ -110,6 +111,7 @@ TEST_F(PrintFile, ExistingFileAsksBeforeReplacing) {
     EXPECT_EQ(first.shown, 1);
     EXPECT_EQ(first.text, "The file already exists. Replace it?");
     EXPECT_EQ(first.title, "Print to File");
+    EXPECT_TRUE(first.dialogDisabled);
     EXPECT_TRUE(open);
     EXPECT_EQ(second.shown, 1);
     EXPECT_EQ(ReadDos("C:\\OUT\\OLD.PRN"), "new");
