@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "vu_resource.h"
+#include "vu_types.h"
 
 enum : uint32_t { BR_MESSAGE_SLOTS = 299 };
 
@@ -17,6 +18,13 @@ void BrFreeMessageTable(void);
 const char* BrGetMessageText(uint32_t number);
 int BrLoadDialogModule(void);
 void BrFreeDialogModule(void);
+// Runs dialog id of the dialog module; 0xFFFF when the module is not loaded.
+uint32_t BrRunDialog(VuHandle parent, VuHandle owner, VuWindowProc proc, uint32_t id,
+                     void* createData);
+void BrCenterWindow(VuHandle window);
+// Dialog 201; create data: a buffer of at least 256 bytes that receives
+// "user:password".
+int32_t BrUserPasswordDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2);
 
 bool BrIsGeneratedUrl(const char* text);
 uint8_t BrMergeStyle(uint8_t style, uint8_t change);
