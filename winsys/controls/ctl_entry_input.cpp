@@ -126,6 +126,16 @@ void AutoTab(EntryField f) {
                                                  VU_EDI_NEXTTABITEM));
 }
 
+// Presses a key message stands for.
+uint32_t RepeatCount(uint32_t p1, uint32_t flags, uint32_t vk) {
+    const uint32_t count = (p1 >> 16) & 0xFF;
+    if (!count || (flags & (KC_DEADKEY | KC_COMPOSITE | KC_INVALIDCOMP))) return 1;
+    if ((flags & VU_KC_VIRTUALKEY) && !(flags & VU_KC_CHAR) && vk != VU_VK_BACKSPACE &&
+        vk != VU_VK_LEFT && vk != VU_VK_RIGHT && vk != VU_VK_DELETE)
+        return 1;
+    return count;
+}
+
 // Typed characters; false when the key is not the field's.
 bool CharInput(EntryField f, uint32_t flags, uint32_t ch, uint32_t vk, int32_t* answer) {
     EntryFieldData* d = f.d;
@@ -231,17 +241,36 @@ int32_t CtlEntryChar(EntryField f, uint32_t p1, uint32_t p2) {
     EntryFieldData* d = f.d;
     uint32_t flags = p1 & 0xFFFF, ch = p2 & 0xFFFF, vk = p2 >> 16, scan = p1 >> 24;
     if (flags & VU_KC_KEYUP) return VuDefWindowProc(f.window, VM_CHAR, p1, p2);
+    // The keyboard layer hands the same key read twice in one poll over as
+    // one message with a repeat count: each press counts, or "KEEP" typed
+    // quickly would become "KEP". Keys whose second press means something
+    // else (dead keys, compositions, Insert) count once.
+    const uint32_t presses = RepeatCount(p1, flags, vk);
     if ((flags & VU_KC_VIRTUALKEY) &&
         !(flags & (VU_KC_ALT | KC_DEADKEY | KC_COMPOSITE | KC_INVALIDCOMP)) &&
-        (!(flags & VU_KC_CHAR) || (flags & VU_KC_SHIFT)) && VirtualKey(f, flags, vk))
+        (!(flags & VU_KC_CHAR) || (flags & VU_KC_SHIFT)) && VirtualKey(f, flags, vk)) {
+        for (uint32_t i = 1; i < presses && VuWindowOf(f.window); ++i) VirtualKey(f, flags, vk);
         return 1;
+    }
     if (!ReadOnly(d) && (flags & (VU_KC_CHAR | KC_DEADKEY | KC_INVALIDCOMP))) {
         if (d->style & VU_STYLE_DISABLED) {
             if (!VuDefWindowProc(f.window, VM_CHAR, p1, p2)) VuAlarm(VU_HWND_DESKTOP, 0);
             return 0;
         }
         int32_t answer;
-        if (CharInput(f, flags, ch, vk, &answer)) return answer;
+        const VuHandle focus = VuQueryFocus(VU_HWND_DESKTOP);
+        if (CharInput(f, flags, ch, vk, &answer)) {
+            // Further presses stop once one changes nothing (a full field
+            // sounds its alarm once) or the field lost the focus (auto-tab).
+            for (uint32_t i = 1;
+                 i < presses && VuWindowOf(f.window) && VuQueryFocus(VU_HWND_DESKTOP) == focus;
+                 ++i) {
+                const int32_t length = d->length, caret = d->selEnd;
+                CharInput(f, flags, ch, vk, &answer);
+                if (d->length == length && d->selEnd == caret) break;
+            }
+            return answer;
+        }
     }
     if ((flags & VU_KC_CTRL) && !(flags & (VU_KC_VIRTUALKEY | VU_KC_SHIFT | VU_KC_ALT)) &&
         (ch == 'X' || ch == 'x' || ch == 'C' || ch == 'c' || ch == 'V' || ch == 'v')) {

@@ -605,3 +605,44 @@ TEST_F(EntryInput, ASizeChangeMakesTheCaretAgain) {
     EXPECT_EQ(V(ci.cy), tall);
     EXPECT_EQ(V(ci.clip.top), 40);
 }
+
+// The keyboard layer hands one key read twice in a poll over as one message
+// with a repeat count: every press counts where a second press means the
+// same again, once where it would mean something else.
+TEST_F(EntryInput, RepeatCountsAreEachAPress) {
+    auto Repeat = [](uint32_t p1, uint32_t n) { return (p1 & ~0xFF0000u) | n << 16; };
+    VuHandle h = Focused("");
+    VuSendMessage(h, VM_CHAR, Repeat(KeyP1(VU_KC_CHAR | VU_KC_SCANCODE, 0x12), 2), KeyP2('E'));
+    EXPECT_EQ(Text(h), "EE");
+    TypeText(h, "abcd");
+    VuSendMessage(h, VM_CHAR, Repeat(KeyP1(VU_KC_VIRTUALKEY | VU_KC_SCANCODE, 0x0E), 3),
+                  KeyP2(8, VU_VK_BACKSPACE));
+    EXPECT_EQ(Text(h), "EEa");
+    VuSendMessage(h, VM_CHAR, Repeat(KeyP1(VU_KC_VIRTUALKEY | VU_KC_SCANCODE, 0x4B), 2),
+                  KeyP2(0, VU_VK_LEFT));
+    EXPECT_EQ(Sel(h), SelOf(1, 1));
+    // A full field stops at its limit with one alarm, not one a press.
+    EntryCtlData ctl = {8, 4, 0, 0};
+    VuHandle g = Field("ab", 0, 120, &ctl, 8, 10, 40);
+    VuSetFocus(VU_HWND_DESKTOP, g);
+    Drain();
+    PcClearBeeps();
+    VuSendMessage(g, VM_CHAR, Repeat(KeyP1(VU_KC_CHAR | VU_KC_SCANCODE, 0x2D), 5), KeyP2('x'));
+    EXPECT_EQ(Text(g), "abxx");
+    EXPECT_EQ(Beeps(), 1u);
+}
+
+// Keys typed faster than the loop reads them reach the field whole.
+TEST_F(EntryInput, DoubledLettersFromTheBiosKeyboardAreKept) {
+    VuHandle h = Focused("");
+    for (uint16_t w : {0x254B, 0x1245, 0x1245, 0x1950}) {  // K E E P
+        PcRegs r{};
+        r.ah = 0x05;
+        r.cx = w;
+        PcInt86(0x16, &r);
+    }
+    MessageRec m;
+    for (int n = 0; n < 100 && VuPeekMessage(&spine->anchor, &m, 0, 0, 0, 1); n++)
+        VuDispatchMessage(&spine->anchor, &m);
+    EXPECT_EQ(Text(h), "KEEP");
+}

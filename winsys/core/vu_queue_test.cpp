@@ -207,6 +207,26 @@ TEST(Queue, TimerFiresOnceAfterALongGapAndRestarts) {
     EXPECT_EQ(VuPeekMessage(&s.anchor, &m, 0, 0, 0, 1), 0);
 }
 
+TEST(Queue, TimeBeforeATimerStartsIsNotCounted) {
+    BareSpine s;
+    VuHandle w = s.Make(1, 0, 0, 5, 5);
+    MessageRec m;
+    EXPECT_EQ(VuPeekMessage(&s.anchor, &m, 0, 0, 0, 1), 0);
+    FakeTimeOfDay() += 500;  // busy, no check meanwhile
+    ASSERT_EQ(VuStartTimer(&s.anchor, w, 5, 100), 5u);
+    EXPECT_EQ(VuPeekMessage(&s.anchor, &m, 0, 0, 0, 1), 0);
+    FakeTimeOfDay() += 99;
+    EXPECT_EQ(VuPeekMessage(&s.anchor, &m, 0, 0, 0, 1), 0);
+    FakeTimeOfDay() += 1;
+    ASSERT_EQ(VuPeekMessage(&s.anchor, &m, 0, 0, 0, 1), 1);
+    EXPECT_EQ(T4(m), (Trace{w, VM_TIMER, 5, 0}));
+    // Restarting a running timer starts its period again from now.
+    FakeTimeOfDay() += 60;
+    ASSERT_EQ(VuStartTimer(&s.anchor, w, 5, 100), 5u);
+    FakeTimeOfDay() += 60;
+    EXPECT_EQ(VuPeekMessage(&s.anchor, &m, 0, 0, 0, 1), 0);
+}
+
 TEST(Queue, TimerTableRules) {
     BareSpine s;
     VuHandle a = s.Make(1, 0, 0, 5, 5);

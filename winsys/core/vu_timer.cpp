@@ -30,6 +30,20 @@ static void removeTimer(int i) {
     g_vu.timerCount--;
 }
 
+namespace {
+// Takes the time since the last check from every timer's remaining time.
+void CountElapsed() {
+    VuClockRead();
+    if (g_vu.clockCounter == g_vu.clockLastCheck) return;
+    const uint32_t diff = g_vu.clockCounter - g_vu.clockLastCheck;
+    for (int i = 0; i < g_vu.timerCount; i++) {
+        TimerRec* t = &g_vu.timers[i];
+        t->remaining = t->remaining > diff ? t->remaining - diff : 0;
+    }
+    g_vu.clockLastCheck = g_vu.clockCounter;
+}
+}  // namespace
+
 uint32_t VuStartTimer(AnchorBlock*, VuHandle window, uint32_t id, uint32_t ms) {
     WindowRec* w = VuWindowOf(window);
     // Id 0 is the failure answer, so such a timer could never be told apart
@@ -42,6 +56,9 @@ uint32_t VuStartTimer(AnchorBlock*, VuHandle window, uint32_t id, uint32_t ms) {
         g_vu.timers[i].window = w;
         g_vu.timers[i].id = id;
     }
+    // The time that passed before the start is not this timer's: settle it
+    // first, or a timer started after a busy stretch would fire at once.
+    CountElapsed();
     g_vu.timers[i].period = ms;
     g_vu.timers[i].remaining = ms;
     return id;
@@ -65,15 +82,7 @@ void VuStopTimersOf(WindowRec* w) {
 }
 
 int VuTimerCheck(MessageRec* out, WindowRec* filter, uint32_t remove) {
-    VuClockRead();
-    if (g_vu.clockCounter != g_vu.clockLastCheck) {
-        uint32_t diff = g_vu.clockCounter - g_vu.clockLastCheck;
-        for (int i = 0; i < g_vu.timerCount; i++) {
-            TimerRec* t = &g_vu.timers[i];
-            t->remaining = t->remaining > diff ? t->remaining - diff : 0;
-        }
-        g_vu.clockLastCheck = g_vu.clockCounter;
-    }
+    CountElapsed();
     for (int i = 0; i < g_vu.timerCount; i++) {
         TimerRec* t = &g_vu.timers[i];
         if (t->remaining || (filter && !VuIsInside(t->window, filter))) continue;

@@ -311,7 +311,8 @@ int PrnIsDeviceName(const char* path);
 
 // What the sink asks of the window system: the save dialog (the chosen path
 // into buf; 1 OK), a message box (answers its button: 1 OK, 2 Cancel, 4
-// Retry), whether a file exists. Defaults: no dialog (cancelled), Cancel.
+// Retry), whether a file exists. Defaults: the standard save-as dialog, the
+// message box.
 // The progress window: opened and closed with the output, told the page and
 // percentage (page -1: unchanged); the pump dispatches waiting messages.
 struct PrnUiLinks {

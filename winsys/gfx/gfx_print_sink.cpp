@@ -7,15 +7,15 @@
 
 #include "gfx_internal.h"
 #include "gfx_print.h"
+#include "vu_dialog.h"
 #include "vu_dos.h"
+#include "vu_filedlg.h"
 #include "vu_profile.h"
 
 namespace {
 
 enum : uint32_t { kBlock = 0x8000, kReady = 0x90 };
 enum : int32_t { kRetry = 4, kCancel = 2, kOk = 1 };
-
-int DefFileDialog(const char*, const char*, char*, uint32_t) { return 0; }
 
 // The transfer buffer in conventional memory (selector and segment 0 when
 // it could not be allocated).
@@ -105,6 +105,56 @@ bool CommitPrintFile(const char* name, const char* temp) {
     return true;
 }
 
+// The last name the dialog's own check accepted: it is not asked about
+// again once the dialog has ended.
+char g_dialog_accepted[VU_FD_PATH];
+
+// Whether a chosen name can be printed to: it fits the job whole (a cut
+// name would be another file) and so do its temporary and backup names.
+bool NameFits(const char* name) {
+    char temp[260], backup[260];
+    return strlen(name) < sizeof(PrintJob::output_file) && PrnPrintFileSiblings(name, temp, backup);
+}
+
+// The print-file dialog's check of a chosen name, while the dialog stays
+// open: its boxes belong to the dialog.
+int32_t PrnFileDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg != VM_FILEDLGVALIDATE) return VuDefFileDlgProc(dialog, msg, p1, p2);
+    const char* name = (const char*)(uintptr_t)p1;
+    VuHandle owner = g_prn_job_owner;
+    g_prn_job_owner = dialog;
+    int accepted = 0;
+    if (!NameFits(name)) {
+        ShowText(5702, 0);
+    } else {
+        // An earlier print to this file that was cut off is put right first,
+        // so the replace question sees the file as it stands.
+        PrnRecoverPrintFile(name);
+        accepted = PrnFileDlgHook(name);
+    }
+    g_prn_job_owner = owner;
+    if (accepted) snprintf(g_dialog_accepted, sizeof g_dialog_accepted, "%s", name);
+    return accepted;
+}
+
+// The save-as dialog over the window active at job start: 1 with the
+// chosen path in buf, 0 when cancelled or when the path does not fit buf.
+int PrnFileDialog(const char* initial, const char* title, char* buf, uint32_t size) {
+    FileDialogRec rec = {};
+    rec.size = sizeof rec;
+    rec.flags = VU_FDS_SAVEAS | VU_FDS_CENTER;
+    rec.title = title;
+    rec.dialogProc = PrnFileDlgProc;
+    if (strlen(initial) >= sizeof rec.fullFile) return 0;
+    strcpy(rec.fullFile, initial);
+    g_dialog_accepted[0] = 0;
+    if (!VuFileDialog(VU_HWND_DESKTOP, g_prn_job_owner, &rec) || rec.result != 1) return 0;
+    size_t n = strnlen(rec.fullFile, sizeof rec.fullFile);
+    if (n >= sizeof rec.fullFile || n >= size) return 0;
+    memcpy(buf, rec.fullFile, n + 1);
+    return 1;
+}
+
 int32_t OpenFile(PrintJob* job) {
     char initial[96];
     char path[80];
@@ -130,7 +180,10 @@ int32_t OpenFile(PrintJob* job) {
         // An earlier print to this file that was cut off is put right first,
         // so the replace question sees the file as it stands.
         PrnRecoverPrintFile(chosen);
-        if (!PrnFileDlgHook(chosen)) continue;
+        // A name the dialog's check accepted is not asked about twice.
+        bool checked = g_dialog_accepted[0] && strcmp(chosen, g_dialog_accepted) == 0;
+        g_dialog_accepted[0] = 0;
+        if (!checked && !PrnFileDlgHook(chosen)) continue;
         uint32_t action;
         Step(0);
         if (VuOpenFile(g_temp_name, &g_file, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE,
@@ -155,11 +208,12 @@ const char* PrnFileDialogTitle(void) {
                      : "Set File Name";
 }
 
-PrnUiLinks g_prn_ui = {DefFileDialog,          PrnShowMessageBox, PrnOpenProgressWindow,
+PrnUiLinks g_prn_ui = {PrnFileDialog,          PrnShowMessageBox, PrnOpenProgressWindow,
                        PrnCloseProgressWindow, PrnProgressTell,   PrnPumpJobMessages};
 
 void PrnResetUi(void) {
-    g_prn_ui = {DefFileDialog,          PrnShowMessageBox, PrnOpenProgressWindow,
+    g_dialog_accepted[0] = 0;
+    g_prn_ui = {PrnFileDialog,          PrnShowMessageBox, PrnOpenProgressWindow,
                 PrnCloseProgressWindow, PrnProgressTell,   PrnPumpJobMessages};
 }
 
