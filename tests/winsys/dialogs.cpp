@@ -4,10 +4,14 @@
 // the dialog from the keyboard (tabs, typing, arrows, the drop-down, a
 // mnemonic, Enter on OK) and then with the mouse; the dialog procedure logs
 // what the controls tell it and, on OK, the state of each control; the
-// window logs every command and the answer of each box. Exit in the menu
+// window logs every command and the answer of each box. Last, the standard
+// file dialog opens a file of C:\FILES\SUB; the window logs the full path
+// it answers and the current directory before and after. Exit in the menu
 // ends the program.
 #include <pc/dosrt.h>
 #include <pc/pc.h>
+
+#include <string.h>
 
 #include <initializer_list>
 
@@ -131,6 +135,25 @@ int32_t ControlsDlgProc(VuHandle dlg, uint32_t msg, uint32_t p1, uint32_t p2) {
     return VuDefDlgProc(dlg, msg, p1, p2);
 }
 
+void LogCurrentDir(const char* when) {
+    char dir[VU_FD_PATH] = "";
+    uint32_t length = sizeof dir;
+    VuQueryCurrentDir(0, dir, &length);
+    dos_printf("current directory %s \\%s\n", when, dir);
+}
+
+void OpenFile() {
+    LogCurrentDir("before");
+    FileDialogRec rec = {};
+    rec.size = sizeof rec;
+    rec.flags = VU_FDS_OPEN | VU_FDS_CENTER;
+    strcpy(rec.fullFile, "C:\\FILES\\*.*");
+    const uint32_t ran = VuFileDialog(VU_HWND_DESKTOP, g_frame, &rec);
+    dos_printf("file dialog %u result %u error %u [%s]\n", (unsigned)ran, (unsigned)rec.result,
+               (unsigned)rec.error, rec.result == 1 ? rec.fullFile : "");
+    LogCurrentDir("after");
+}
+
 void Command(uint32_t id) {
     switch (id) {
         case CMD_CONTROLS:
@@ -143,6 +166,7 @@ void Command(uint32_t id) {
                        (unsigned)VuMessageBox(VU_HWND_DESKTOP, g_frame, "Keep these settings?",
                                               "Dialogs", 0, VU_MB_YESNO | VU_MB_QUERY));
             break;
+        case CMD_OPEN: OpenFile(); break;
         case CMD_EXIT: VuPostMessage(g_client, VM_QUIT, 0, 0); break;
     }
 }
