@@ -110,6 +110,12 @@ uint32_t VuQueryDriveKind(uint32_t driveIndex);
 // current drive and directory where it lacks them, resolving "." and "..".
 // 0, or an error number (111 when out is too small).
 uint32_t VuMakeFullPath(const char* name, char* out, uint32_t size);
+// 1 when the last component of a path names a DOS device (CON, PRN, AUX, NUL,
+// CLOCK$, COM1-9, LPT1-9), with or without an extension or a trailing ":",
+// in any case: such a name opens the device, never a file.
+int VuIsDeviceName(const char* path);
+// The same for one component, found by the caller.
+int VuIsDeviceComponent(const char* name);
 
 // Date, time and sound.
 uint32_t VuGetDateTime(DateTimeRec* dt);

@@ -38,7 +38,6 @@ int VuFileDlgCopy(char* dest, uint32_t size, const char* src);
 int VuFileDlgHasWildcard(const char* name);
 // The last component of a path (after the last "\" or ":") is a DOS device
 // with or without an extension; console: CON only.
-int VuFileDlgIsDevice(const char* path);
 int VuFileDlgIsConsole(const char* path);
 
 // Drives and directories. Selecting: the drive becomes current and D its

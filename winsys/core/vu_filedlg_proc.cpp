@@ -191,7 +191,7 @@ void ok(FileDlgState* s) {
         // The other device names are refused whatever the procedure says
         // (after it has had its chance to tell the user why).
         if (!VuSendMessage(s->dialog, VM_FILEDLGVALIDATE, (uint32_t)(uintptr_t)full, 0) ||
-            VuFileDlgIsDevice(name)) {
+            VuIsDeviceName(name)) {
             selectAllAndFocus(s);
             return;
         }

@@ -33,15 +33,19 @@ int VuFileDlgHasWildcard(const char* name) {
 
 namespace {
 
-// The last component's base name (before its first "."), upper-cased, and
-// without the ":" DOS also accepts after a device name; "" when longer than
-// any device name.
-void baseName(const char* path, char* out, size_t size) {
-    const char* last = path;
-    if (const char* sep = VuFindLastByte(path, '\\'))
-        last = sep + 1;
-    else if (const char* colon = VuFindLastByte(path, ':'))
-        last = colon + 1;
+// The last component of a path: after its last backslash or "/", else after a
+// drive "X:".
+const char* lastComponent(const char* path) {
+    const char* back = VuFindLastByte(path, '\\');
+    const char* slash = VuFindLastByte(path, '/');  // DOS takes both
+    if (back || slash) return (back > slash ? back : slash) + 1;
+    return path[0] && path[1] == ':' ? path + 2 : path;
+}
+
+// A component's base name (before its first "."), upper-cased, and without
+// the ":" DOS also accepts after a device name; "" when longer than any
+// device name.
+void baseName(const char* last, char* out, size_t size) {
     size_t n = 0;
     while (last[n] && last[n] != '.' && n + 1 < size) {
         char c = last[n];
@@ -58,17 +62,19 @@ bool isNumberedDevice(const char* base, const char* stem) {
 
 }  // namespace
 
-int VuFileDlgIsDevice(const char* path) {
+int VuIsDeviceComponent(const char* name) {
     char base[9];
-    baseName(path, base, sizeof base);
+    baseName(name, base, sizeof base);
     for (const char* d : {"CON", "PRN", "AUX", "NUL", "CLOCK$"})
         if (strcmp(base, d) == 0) return 1;
     return isNumberedDevice(base, "LPT") || isNumberedDevice(base, "COM");
 }
 
+int VuIsDeviceName(const char* path) { return VuIsDeviceComponent(lastComponent(path)); }
+
 int VuFileDlgIsConsole(const char* path) {
     char base[9];
-    baseName(path, base, sizeof base);
+    baseName(lastComponent(path), base, sizeof base);
     return strcmp(base, "CON") == 0;
 }
 

@@ -240,23 +240,11 @@ int PrnIsDeviceName(const char* path) {
             p++;
             continue;
         }
-        if (c == '\\' || c == '/' || c == ':') last = p + 1;
+        // A ":" after the drive letter ends the drive; one behind a name
+        // belongs to the device ("LPT1:").
+        if (c == '\\' || c == '/' || (c == ':' && p == path + 1)) last = p + 1;
     }
-    // DOS takes a device name with any extension ("LPT1.PRN" is the
-    // printer too).
-    char base[9];
-    size_t n = 0;
-    while (last[n] && last[n] != '.' && n < 8) {
-        char c = last[n];
-        base[n++] = (c >= 'a' && c <= 'z') ? (char)(c - 32) : c;
-    }
-    if (last[n] && last[n] != '.') return 0;
-    base[n] = 0;
-    static const char* kDevices[] = {"PRN",  "LPT1", "LPT2", "LPT3", "LPT4", "COM1",  "COM2",
-                                     "COM3", "COM4", "CON",  "AUX",  "NUL",  "CLOCK$"};
-    for (const char* d : kDevices)
-        if (strcmp(base, d) == 0) return 1;
-    return 0;
+    return VuIsDeviceComponent(last);
 }
 
 int PrnAllocPortBuffer(void) {

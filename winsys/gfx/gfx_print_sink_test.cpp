@@ -197,10 +197,11 @@ std::vector<uint8_t> Pattern(size_t n) {
 }
 
 TEST_F(SinkTest, DeviceNamesAreRecognisedWithExtensionsAndPaths) {
-    for (const char* n : {"LPT1", "lpt1", "C:\\DIR\\LPT1.PRN", "con.txt", "PRN", "NUL", "COM4.X",
-                          "aux", "LPT3", "CLOCK$", "D:LPT2"})
+    for (const char* n :
+         {"LPT1", "lpt1", "C:\\DIR\\LPT1.PRN", "con.txt", "PRN", "NUL", "COM4.X", "aux", "LPT3",
+          "CLOCK$", "D:LPT2", "COM5", "C:/DIR/LPT1", "LPT1:", "C:\\DIR\\com1:"})
         EXPECT_EQ(PrnIsDeviceName(n), 1) << n;
-    for (const char* n : {"PAGE.PRN", "LPT", "LPT1X.PRN", "PRNX", "C:\\LPT1\\PAGE.PRN", "COM5"})
+    for (const char* n : {"PAGE.PRN", "LPT", "LPT1X.PRN", "PRNX", "C:\\LPT1\\PAGE.PRN", "COM10"})
         EXPECT_EQ(PrnIsDeviceName(n), 0) << n;
     // A double-byte character whose second byte is a backslash does not
     // split the name on code page 932.
