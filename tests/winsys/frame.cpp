@@ -48,12 +48,8 @@ int32_t ClientProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
 }  // namespace
 
 int dos_main(int, char**) {
-    g_anchor = VuInitialize(0);
-    if (!g_anchor) {
-        dos_printf("FAILED: VuInitialize\n");
-        return 1;
-    }
-    VuShowPointer(VU_HWND_DESKTOP, 0);
+    g_anchor = WsTestStart();
+    if (!g_anchor) return 1;
     QueueRec* q = VuCreateQueue(g_anchor, 20);
     VuRegisterClass(g_anchor, VuClassName("Client"), ClientProc, 0, 0);
     const uint32_t flags = FRM_TITLE | FRM_SIZING;

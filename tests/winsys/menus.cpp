@@ -123,12 +123,8 @@ void Where(const char* name, VuHandle menu, uint32_t id) {
 }  // namespace
 
 int dos_main(int, char**) {
-    g_anchor = VuInitialize(0);
-    if (!g_anchor) {
-        dos_printf("FAILED: VuInitialize\n");
-        return 1;
-    }
-    VuShowPointer(VU_HWND_DESKTOP, 0);
+    g_anchor = WsTestStart();
+    if (!g_anchor) return 1;
     QueueRec* q = VuCreateQueue(g_anchor, 30);
     VuRegisterClass(g_anchor, VuClassName("MenuClient"), ClientProc, 0, 0);
     const uint32_t flags = FRM_TITLE | FRM_SIZING;

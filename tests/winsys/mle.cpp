@@ -38,12 +38,8 @@ int32_t HostProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
 }  // namespace
 
 int dos_main(int, char**) {
-    g_anchor = VuInitialize(0);
-    if (!g_anchor) {
-        dos_printf("FAILED: VuInitialize\n");
-        return 1;
-    }
-    VuShowPointer(VU_HWND_DESKTOP, 0);  // the pictures without it
+    g_anchor = WsTestStart();
+    if (!g_anchor) return 1;
     QueueRec* q = VuCreateQueue(g_anchor, 20);
     VuRegisterClass(g_anchor, VuClassName("Host"), HostProc, 0, 0);
     VuHandle host =

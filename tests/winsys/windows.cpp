@@ -9,6 +9,7 @@
 #include "vu.h"
 #include "vu_paint.h"
 #include "vu_pos.h"
+#include "wstest_loop.h"
 
 namespace {
 
@@ -51,13 +52,8 @@ const uint32_t kStyle = VU_STYLE_VISIBLE | VU_STYLE_CLIPSIBLINGS | VU_STYLE_CLIP
 }  // namespace
 
 int dos_main(int, char**) {
-    g_anchor = VuInitialize(0);
-    if (!g_anchor) {
-        dos_printf("FAILED: VuInitialize\n");
-        return 1;
-    }
-    // The pictures hold the windows alone: the mouse pointer stays off.
-    VuShowPointer(VU_HWND_DESKTOP, 0);
+    g_anchor = WsTestStart();
+    if (!g_anchor) return 1;
     dos_printf("screen %dx%d mode %02Xh\n", (int)VuQuerySysValue(g_anchor, 20),
                (int)VuQuerySysValue(g_anchor, 21), (unsigned)VideoMode());
     QueueRec* q = VuCreateQueue(g_anchor, 20);

@@ -8,6 +8,19 @@
 
 #include "vu.h"
 
+// The window system started for a test whose pictures hold the windows
+// alone (the mouse pointer stays off); null, said on the console, when it
+// does not start.
+inline AnchorBlock* WsTestStart() {
+    AnchorBlock* anchor = VuInitialize(0);
+    if (!anchor) {
+        dos_printf("FAILED: VuInitialize\n");
+        return nullptr;
+    }
+    VuShowPointer(VU_HWND_DESKTOP, 0);
+    return anchor;
+}
+
 inline void WsTestIdle() {
     PcRegs r = {};
     r.ah = 0x01;
