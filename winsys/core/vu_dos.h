@@ -91,6 +91,12 @@ uint32_t VuMoveFile(const char* from, const char* to);
 // that tests can stop the writer there. 0, or an error number.
 uint32_t VuReplaceFile(const char* name, const char* temp, const char* backup, const void* data,
                        uint32_t size, void (*step)(int));
+// The last steps of a replacement (4 to 6), for a writer that has written
+// and closed temp itself: the old file moved aside, temp given the name, the
+// old content removed. On failure temp is removed and name keeps the old
+// content. 0, or an error number.
+uint32_t VuCommitReplacement(const char* name, const char* temp, const char* backup,
+                             void (*step)(int));
 // Puts right what an interrupted VuReplaceFile left; run before reading name.
 void VuRecoverReplacedFile(const char* name, const char* temp, const char* backup);
 

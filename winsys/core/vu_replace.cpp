@@ -51,11 +51,17 @@ uint32_t VuReplaceFile(const char* name, const char* temp, const char* backup, c
     uint32_t err = WriteNew(temp, data, size, step);
     if (err) return err;
     Step(step, 3);
+    return VuCommitReplacement(name, temp, backup, step);
+}
+
+uint32_t VuCommitReplacement(const char* name, const char* temp, const char* backup,
+                             void (*step)(int)) {
+    if (!name || !temp || !backup) return VUERR_INVALID_PARAMETER;
     // A backup left over while no temporary file existed is the old content
     // of a replacement that completed: the file itself is in place.
     VuDeleteFile(backup);
     Step(step, 4);
-    err = VuMoveFile(name, backup);
+    uint32_t err = VuMoveFile(name, backup);
     bool hadOld = err == 0;
     if (err && err != VUERR_FILE_NOT_FOUND) {
         VuDeleteFile(temp);

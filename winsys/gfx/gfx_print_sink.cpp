@@ -75,32 +75,14 @@ void Step(int step) {
     if (g_prn_file_save_step) g_prn_file_save_step(step);
 }
 
-bool FileThere(const char* name) {
-    uint32_t f = 0, action = 0;
-    if (VuOpenFile(name, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0) != 0) return false;
-    VuCloseFile(f);
-    return true;
-}
-
-// Gives the finished temporary file the print file's name. The old file is
-// moved aside first and put back when the rename fails, so the old or the
-// new print file is on disk at every moment (PrnRecoverPrintFile puts it
-// back under its name after an interruption).
+// Gives the finished temporary file the print file's name, the old file
+// moved aside meanwhile, so the old or the new print file is on disk at every
+// moment (PrnRecoverPrintFile puts it back under its name after an
+// interruption).
 bool CommitPrintFile(const char* name, const char* temp) {
     char temp_check[260], backup[260];
     if (!PrnPrintFileSiblings(name, temp_check, backup)) return false;
-    VuDeleteFile(backup);
-    Step(4);
-    uint32_t err = VuMoveFile(name, backup);
-    bool had_old = err == 0;
-    if (err && err != VUERR_FILE_NOT_FOUND) return false;
-    Step(5);
-    if (VuMoveFile(temp, name)) {
-        if (had_old) VuMoveFile(backup, name);
-        return false;
-    }
-    Step(6);
-    if (had_old) VuDeleteFile(backup);
+    if (VuCommitReplacement(name, temp, backup, Step)) return false;
     Step(7);
     return true;
 }
@@ -410,21 +392,7 @@ int PrnPrintFileSiblings(const char* name, char* temp, char* backup) {
 // place whatever lies beside it is stale.
 void PrnRecoverPrintFile(const char* name) {
     char temp[260], backup[260];
-    if (!PrnPrintFileSiblings(name, temp, backup)) return;
-    bool temp_there = FileThere(temp), backup_there = FileThere(backup);
-    if (!temp_there && !backup_there) return;
-    if (!FileThere(name)) {
-        if (backup_there && temp_there) {
-            if (VuMoveFile(temp, name) == 0) VuDeleteFile(backup);
-        } else if (backup_there) {
-            VuMoveFile(backup, name);
-        } else {
-            VuDeleteFile(temp);
-        }
-        return;
-    }
-    if (temp_there) VuDeleteFile(temp);
-    if (backup_there) VuDeleteFile(backup);
+    if (PrnPrintFileSiblings(name, temp, backup)) VuRecoverReplacedFile(name, temp, backup);
 }
 
 int32_t PrnCloseOutput(PrintJob* job) {
