@@ -27,47 +27,15 @@ int Open(int32_t w, int32_t h, char a = 'K', char b = 'V') {
     return DispSelectDriver(&cfg);
 }
 
-void Fill(RefScreen& ref, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t c, int32_t mix) {
-    DriverRequest r = {};
-    r.source = DRV_NO_BITMAP;
-    r.target_x = x;
-    r.target_y = y;
-    r.width = w;
-    r.height = h;
-    r.fg_colour = c;
-    r.fg_mix = mix;
-    ASSERT_EQ(DispFillRect(&r), 0);
-    for (int32_t j = GfxMax(y, 0); j < GfxMin(y + h, ref.h); j++)
-        for (int32_t i = GfxMax(x, 0); i < GfxMin(x + w, ref.w); i++) {
-            uint8_t& p = ref.At(i, j);
-            p = mix == 4 ? (uint8_t)(p ^ c) : mix == 12 ? (uint8_t)~p : c;
-        }
-}
-
-void Copy(RefScreen& ref, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t w, int32_t h) {
-    DriverRequest r = {};
-    r.source = DRV_NO_BITMAP;
-    r.source_x = sx;
-    r.source_y = sy;
-    r.target_x = tx;
-    r.target_y = ty;
-    r.width = w;
-    r.height = h;
-    ASSERT_EQ(DispCopyScreenRect(&r), 0);
-    RefScreen old = ref;
-    for (int32_t j = 0; j < h; j++)
-        for (int32_t i = 0; i < w; i++) ref.At(tx + i, ty + j) = old.At(sx + i, sy + j);
-}
-
 // The scene: every drawing entry once or more.
 void Scene(RefScreen& ref, bool kva) {
     std::mt19937 rng(7);
     ref.Reset(W, H);
-    Fill(ref, 0, 0, W, H, 20, 2);
-    Fill(ref, 5, 7, 100, 50, 160, 2);
-    Fill(ref, 50, 30, 100, 50, 0x5A, 4);
-    Fill(ref, 400, 300, 97, 77, 0, 12);
-    Fill(ref, 630, 470, 30, 30, 96, 2);  // clipped at the top right
+    DispTestFill(ref, 0, 0, W, H, 20, 2);
+    DispTestFill(ref, 5, 7, 100, 50, 160, 2);
+    DispTestFill(ref, 50, 30, 100, 50, 0x5A, 4);
+    DispTestFill(ref, 400, 300, 97, 77, 0, 12);
+    DispTestFill(ref, 630, 470, 30, 30, 96, 2);  // clipped at the top right
     DriverRequest px = {};
     px.source = DRV_NO_BITMAP;
     px.target_x = 3;
@@ -82,7 +50,7 @@ void Scene(RefScreen& ref, bool kva) {
     for (auto& v : one.bits) v = (uint8_t)rng();
     for (int pass = 0; pass < 2; pass++) {
         // Straight after an engine fill under it: the bitmap must wait.
-        Fill(ref, pass ? 201 : 99, 199, W1 + 4, H1 + 4, pass ? 162 : 144, 2);
+        DispTestFill(ref, pass ? 201 : 99, 199, W1 + 4, H1 + 4, pass ? 162 : 144, 2);
         DriverRequest r = {};
         r.source = one.bm();
         r.source_x = pass ? 3 : 0;
@@ -143,18 +111,13 @@ void Scene(RefScreen& ref, bool kva) {
             ref.At(20 + x, 300 + y) = (uint8_t)(16 * v + 3);
         }
     // Overlapping copies each way, and one across bank boundaries.
-    Copy(ref, 240, 110, 243, 108, 150, 80);
-    Copy(ref, 100, 100, 110, 90, 60, 40);
-    Copy(ref, 100, 300, 90, 310, 60, 40);
-    Copy(ref, 300, 45, 296, 52, 80, 40);
-    Copy(ref, 0, 370, 7, 362, 640, 12);
+    DispTestCopy(ref, 240, 110, 243, 108, 150, 80);
+    DispTestCopy(ref, 100, 100, 110, 90, 60, 40);
+    DispTestCopy(ref, 100, 300, 90, 310, 60, 40);
+    DispTestCopy(ref, 300, 45, 296, 52, 80, 40);
+    DispTestCopy(ref, 0, 370, 7, 362, 640, 12);
     // A pointer image as an icon, and the mouse pointer moved once.
     TestPointer icon(32, 32, rng);
-    auto draw_image = [&](const TestPointer& p, int32_t x, int32_t y) {
-        for (int32_t j = 0; j < p.h; j++)
-            for (int32_t i = 0; i < p.w; i++)
-                if (p.Opaque(i, j)) ref.At(x + i, y + j) = g_disp_pointer_colours[p.Colour(i, j)];
-    };
     DriverRequest ic = {};
     ic.source = icon.b->bm();
     ic.target_x = 200;
@@ -162,7 +125,7 @@ void Scene(RefScreen& ref, bool kva) {
     ic.width = 32;
     ic.height = 32;
     ASSERT_EQ(DispDrawPointerImage(&ic), 0);
-    draw_image(icon, 200, 400);
+    icon.Draw(ref, 0, 0, 200, 400, 32, 32, g_disp_pointer_colours);
     TestPointer ptr(40, 40, rng);
     DriverRequest pr = {};
     pr.source = ptr.b->bm();
@@ -184,7 +147,7 @@ void Scene(RefScreen& ref, bool kva) {
     pr.target_x = 560;
     pr.target_y = 400;
     ASSERT_EQ(DispMovePointer(&pr), 0);
-    draw_image(ptr, 560, 400);
+    ptr.Draw(ref, 0, 0, 560, 400, 40, 40, g_disp_pointer_colours);
     // Reads: single pixels and a rectangle into a bitmap.
     for (auto [x, y] : {std::pair{3, 3}, {210, 410}, {639, 479}, {0, 0}, {250, 115}}) {
         DriverRequest r = {};
@@ -254,8 +217,7 @@ TEST(KvaDriver, EveryEntryGivesTheSamePictureOnEveryPath) {
         else
             EXPECT_TRUE(pic == first);
         DispRemovePointer(nullptr);
-        DispCloseDriver();
-        memset(&g_driver_table, 0, sizeof g_driver_table);
+        DispTestCloseDriver();
         g_disp_video_cache_bytes = 3072u * 1024u;
     }
 }
@@ -322,7 +284,7 @@ TEST(KvaDriver, EngineWordsOfFillsAndCopies) {
                  {-10, 10, 0xA8119000, false, false}};
     for (const Case& c : cases) {
         const int32_t sx = 100, sy = 200, w = 50, h = 30;
-        Copy(ref, sx, sy, sx + c.dx, sy + c.dy, w, h);
+        DispTestCopy(ref, sx, sy, sx + c.dx, sy + c.dy, w, h);
         EXPECT_EQ(PcPeek32(e + 0x7C), c.op) << c.dx << "," << c.dy;
         const int32_t top = H - sy - h, dtop = H - (sy + c.dy) - h;
         EXPECT_EQ(PcPeek16(e + 0x70), sx + (c.right ? w - 1 : 0));
@@ -333,18 +295,18 @@ TEST(KvaDriver, EngineWordsOfFillsAndCopies) {
         EXPECT_EQ(PcPeek16(e + 0x62), h - 1);
     }
     // Invert: exclusive or with FFh.
-    Fill(ref, 10, 20, 30, 40, 0x33, 12);
+    DispTestFill(ref, 10, 20, 30, 40, 0x33, 12);
     EXPECT_EQ(PcPeek32(e + 0x7C), 0x08118000u);
     EXPECT_EQ(PcPeek8(e + 0x48), 6);
     EXPECT_EQ(PcPeek32(e + 0x58), 0xFFu);
     EXPECT_EQ(PcPeek16(e + 0x7A), H - 20 - 40);
-    Fill(ref, 10, 20, 30, 40, 0x33, 4);
+    DispTestFill(ref, 10, 20, 30, 40, 0x33, 4);
     EXPECT_EQ(PcPeek8(e + 0x48), 6);
     EXPECT_EQ(PcPeek32(e + 0x58), 0x33u);
-    Fill(ref, 10, 20, 30, 40, 0x33, 7);
+    DispTestFill(ref, 10, 20, 30, 40, 0x33, 7);
     EXPECT_EQ(PcPeek8(e + 0x48), 3);
     // Nothing for an empty rectangle.
-    Fill(ref, 10, 20, 0, 40, 0x44, 2);
+    DispTestFill(ref, 10, 20, 0, 40, 0x44, 2);
     EXPECT_EQ(PcPeek32(e + 0x58), 0x33u);
     DispKvaWaitIdle();
     EXPECT_TRUE(DispTestMatches(ref, DevicePalette));
@@ -396,8 +358,8 @@ TEST(KvaDriver, EngineThatNeverFinishesIsGivenUpWithinItsBound) {
     EXPECT_EQ(DispKvaWaitIdle(), 0);  // at once from now on
     RefScreen ref;
     ref.Reset(W, H);
-    Fill(ref, 1, 2, 30, 40, 99, 2);
-    Copy(ref, 0, 0, 5, 5, 40, 40);
+    DispTestFill(ref, 1, 2, 30, 40, 99, 2);
+    DispTestCopy(ref, 0, 0, 5, 5, 40, 40);
     EXPECT_TRUE(DispTestMatches(ref, DevicePalette));
     DispCloseDriver();
 }

@@ -46,8 +46,7 @@ struct SvgaTest : ::testing::TestWithParam<SvgaSetup> {
         ref.Reset(s.w, s.h);
     }
     void TearDown() override {
-        DispCloseDriver();
-        memset(&g_driver_table, 0, sizeof g_driver_table);
+        DispTestCloseDriver();
         g_disp_video_cache_bytes = 3072u * 1024u;
         pc.reset();
     }
@@ -55,19 +54,7 @@ struct SvgaTest : ::testing::TestWithParam<SvgaSetup> {
     int32_t H() const { return ref.h; }
     ::testing::AssertionResult Matches() { return DispTestMatches(ref, DevicePalette); }
     void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t c, int32_t mix) {
-        DriverRequest r = {};
-        r.target_x = x;
-        r.target_y = y;
-        r.width = w;
-        r.height = h;
-        r.fg_colour = c;
-        r.fg_mix = mix;
-        ASSERT_EQ(DispFillRect(&r), 0);
-        for (int32_t j = y; j < y + h; j++)
-            for (int32_t i = x; i < x + w; i++) {
-                uint8_t& p = ref.At(i, j);
-                p = mix == 4 ? (uint8_t)(p ^ c) : mix == 12 ? (uint8_t)~p : c;
-            }
+        DispTestFill(ref, x, y, w, h, c, mix);
     }
     // Random device indexes drawn as an 8-bit bitmap whose colour table is the
     // device palette (so slot 8 copies them unchanged).
@@ -210,19 +197,7 @@ TEST_P(SvgaTest, ScreenCopiesInEveryDirection) {
     int32_t y0 = H() - 115;
     for (auto& m : moves) {
         Scatter(200, y0, 120, 30, rng);
-        DriverRequest r = {};
-        r.source = DRV_NO_BITMAP;
-        r.source_x = 205;
-        r.source_y = y0 + 5;
-        r.target_x = 205 + m[0];
-        r.target_y = y0 + 5 + m[1];
-        r.width = 100;
-        r.height = 20;
-        ASSERT_EQ(DispCopyScreenRect(&r), 0);
-        RefScreen old = ref;
-        for (int32_t j = 0; j < 20; j++)
-            for (int32_t i = 0; i < 100; i++)
-                ref.At(205 + m[0] + i, y0 + 5 + m[1] + j) = old.At(205 + i, y0 + 5 + j);
+        ASSERT_NO_FATAL_FAILURE(DispTestCopy(ref, 205, y0 + 5, 205 + m[0], y0 + 5 + m[1], 100, 20));
         ASSERT_TRUE(Matches()) << m[0] << "," << m[1];
     }
 }
@@ -292,13 +267,6 @@ TEST_P(SvgaTest, PointerOverAnIconLeavesItWhole) {
     Scatter(0, 0, 120, 90, rng);
     Scatter(W() - 60, H() - 120, 60, 120, rng);
     TestPointer icon(32, 32, rng), ptr(40, 40, rng);
-    auto draw = [&](RefScreen& s, TestPointer& p, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
-                    int32_t w, int32_t h) {
-        for (int32_t j = 0; j < h; j++)
-            for (int32_t i = 0; i < w; i++)
-                if (p.Opaque(sx + i, sy + j))
-                    s.At(tx + i, ty + j) = g_disp_pointer_colours[p.Colour(sx + i, sy + j)];
-    };
     DriverRequest ic = {};
     ic.source = icon.b->bm();
     ic.source_x = 1;  // an odd column starts in the low half of a byte
@@ -307,7 +275,7 @@ TEST_P(SvgaTest, PointerOverAnIconLeavesItWhole) {
     ic.width = 31;
     ic.height = 32;
     ASSERT_EQ(DispDrawPointerImage(&ic), 0);
-    draw(ref, icon, 1, 0, 20, 20, 31, 32);
+    icon.Draw(ref, 1, 0, 20, 20, 31, 32, g_disp_pointer_colours);
     ASSERT_TRUE(Matches());
     struct Case {
         int32_t sx, sy, tx, ty, w, h;
@@ -316,26 +284,15 @@ TEST_P(SvgaTest, PointerOverAnIconLeavesItWhole) {
                  {9, 4, 0, 0, 31, 36},
                  {0, 0, W() - 7, H() - 103, 7, 40}};
     for (const Case& c : cases) {
-        RefScreen before = ref;
         DriverRequest r = {};
-        r.source = ptr.b->bm();
         r.source_x = c.sx;
         r.source_y = c.sy;
         r.target_x = c.tx;
         r.target_y = c.ty;
         r.width = c.w;
         r.height = c.h;
-        ASSERT_EQ(DispDrawPointer(&r), 0);
-        draw(ref, ptr, c.sx, c.sy, c.tx, c.ty, c.w, c.h);
-        ASSERT_TRUE(Matches());
-        DriverBusyFlag = 1;
-        EXPECT_EQ(DispRemovePointer(&r), 1);
-        EXPECT_EQ(DispDrawPointer(&r), 1);
-        DriverBusyFlag = 0;
-        ASSERT_TRUE(Matches());
-        ASSERT_EQ(DispRemovePointer(&r), 0);
-        ref = before;
-        ASSERT_TRUE(Matches()) << c.tx << "," << c.ty;
+        ASSERT_NO_FATAL_FAILURE(
+            DispTestPointerRoundTrip(ref, ptr, r, DevicePalette, g_disp_pointer_colours));
     }
     // The shadow never holds the mouse pointer: a copy after the pointer left
     // shows the icon, not the pointer.
@@ -347,17 +304,7 @@ TEST_P(SvgaTest, PointerOverAnIconLeavesItWhole) {
     r.height = 40;
     ASSERT_EQ(DispDrawPointer(&r), 0);
     ASSERT_EQ(DispRemovePointer(&r), 0);
-    DriverRequest cp = {};
-    cp.source_x = 0;
-    cp.source_y = 0;
-    cp.target_x = 300;
-    cp.target_y = 200;
-    cp.width = 90;
-    cp.height = 90;
-    ASSERT_EQ(DispCopyScreenRect(&cp), 0);
-    RefScreen old = ref;
-    for (int32_t j = 0; j < 90; j++)
-        for (int32_t i = 0; i < 90; i++) ref.At(300 + i, 200 + j) = old.At(i, j);
+    ASSERT_NO_FATAL_FAILURE(DispTestCopy(ref, 0, 0, 300, 200, 90, 90));
     EXPECT_TRUE(Matches());
 }
 
@@ -505,8 +452,7 @@ std::vector<uint32_t> DrawSequence(int vga) {
     int w = 0, h = 0;
     EXPECT_TRUE(PcTestScreen(rgb.data(), &w, &h));
     rgb.resize((size_t)w * h);
-    DispCloseDriver();
-    memset(&g_driver_table, 0, sizeof g_driver_table);
+    DispTestCloseDriver();
     return rgb;
 }
 
@@ -526,25 +472,6 @@ namespace {
 // The mouse handler moves the pointer at interrupt time; an event that comes
 // while an entry runs is refused and leaves the screen, the shadow and the
 // saved background as they were.
-TestPointer* g_ptr;
-int g_moved, g_refused;
-int32_t g_px, g_py;
-void MoveHandler(PcRegs* r) {
-    DriverRequest q = {};
-    q.source = g_ptr->b->bm();
-    q.target_x = r->cx;
-    q.target_y = 479 - r->dx - 39;
-    q.width = 40;
-    q.height = 40;
-    if (DispRemovePointer(&q) != 0) {
-        g_refused++;
-        return;
-    }
-    DispDrawPointer(&q);
-    g_px = q.target_x;
-    g_py = q.target_y;
-    g_moved++;
-}
 
 TEST(SvgaMouse, EventsDuringAnEntryLeaveThePointerWhole) {
     PcTestMachine pc;
@@ -556,27 +483,17 @@ TEST(SvgaMouse, EventsDuringAnEntryLeaveThePointerWhole) {
     RefScreen under;
     under.Reset(640, 480);
     TestPointer ptr(40, 40, rng);
-    g_ptr = &ptr;
-    g_moved = g_refused = 0;
-    PcRegs m = {};
-    PcInt86(0x33, &m);
-    m = {};
-    m.ax = 0x14;
-    m.cx = 1;
-    m.edx = (uint32_t)(uintptr_t)MoveHandler;
-    PcInt86(0x33, &m);
+    DispTestMouse::Hook(&ptr);
     DriverRequest q = {};
     q.source = ptr.b->bm();
-    q.target_x = g_px = 100;
-    q.target_y = g_py = 100;
+    q.target_x = DispTestMouse::x = 100;
+    q.target_y = DispTestMouse::y = 100;
     q.width = 40;
     q.height = 40;
     ASSERT_EQ(DispDrawPointer(&q), 0);
     auto with_pointer = [&](int32_t x, int32_t y) {
         RefScreen s = under;
-        for (int32_t j = 0; j < 40; j++)
-            for (int32_t i = 0; i < 40; i++)
-                if (ptr.Opaque(i, j)) s.At(x + i, y + j) = g_disp_pointer_colours[ptr.Colour(i, j)];
+        ptr.Draw(s, 0, 0, x, y, 40, 40, g_disp_pointer_colours);
         return s;
     };
     PcTestMouse(300, 200, 640, 480, 0);
@@ -589,22 +506,20 @@ TEST(SvgaMouse, EventsDuringAnEntryLeaveThePointerWhole) {
     ASSERT_EQ(DispFillRect(&f), 0);
     for (int32_t j = 0; j < 10; j++)
         for (int32_t i = 0; i < 10; i++) under.At(400 + i, j) = 77;
-    EXPECT_EQ(g_refused, 1);
+    EXPECT_EQ(DispTestMouse::refused, 1);
     EXPECT_TRUE(DispTestMatches(with_pointer(100, 100), DevicePalette));
     PcTestMouse(310, 220, 640, 480, 0);
     PcPoll();
-    EXPECT_EQ(g_moved, 1);
-    EXPECT_TRUE(DispTestMatches(with_pointer(g_px, g_py), DevicePalette));
+    EXPECT_EQ(DispTestMouse::moved, 1);
+    EXPECT_TRUE(DispTestMatches(with_pointer(DispTestMouse::x, DispTestMouse::y), DevicePalette));
     ASSERT_EQ(DispRemovePointer(&q), 0);
     EXPECT_TRUE(DispTestMatches(under, DevicePalette));
     // The shadow never saw the pointer.
     for (int32_t y = 0; y < 480; y++)
         for (int32_t x = 0; x < 640; x++)
             ASSERT_EQ(g_disp_svga.shadow[(size_t)(479 - y) * 640 + x], under.At(x, y));
-    m = {};
-    PcInt86(0x33, &m);
-    DispCloseDriver();
-    memset(&g_driver_table, 0, sizeof g_driver_table);
+    DispTestMouse::Unhook();
+    DispTestCloseDriver();
 }
 
 }  // namespace

@@ -33,26 +33,11 @@ struct VgaTest : ::testing::Test {
         for (int i = 0; i < 16; i++) colours[i] = kVga[i];
     }
     void TearDown() override {
-        DispCloseDriver();
-        memset(&g_driver_table, 0, sizeof g_driver_table);
+        DispTestCloseDriver();
         pc.reset();
     }
     void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c, int32_t mix) {
-        DriverRequest r = {};
-        r.target_x = x;
-        r.target_y = y;
-        r.width = w;
-        r.height = h;
-        r.fg_colour = c;
-        r.fg_mix = mix;
-        ASSERT_EQ(DispFillRect(&r), 0);
-        for (int32_t j = y; j < y + h; j++)
-            for (int32_t i = x; i < x + w; i++) {
-                uint8_t& p = ref.At(i, j);
-                p = mix == 4    ? (uint8_t)(p ^ (c & 15))
-                    : mix == 12 ? (uint8_t)(p ^ 15)
-                                : (uint8_t)(c & 15);
-            }
+        DispTestFill(ref, x, y, w, h, c, mix, 15);
     }
     // A random picture of w x h at (x, y), drawn as a planar 8-bit bitmap.
     void Scatter(int32_t x, int32_t y, int32_t w, int32_t h, std::mt19937& rng) {
@@ -226,34 +211,12 @@ TEST_F(VgaTest, ScreenCopiesInEveryDirection) {
                           {-1, 4}, {16, -5}, {0, -1},  {-13, 2}, {1, 0},  {-2, 0}};
     for (auto& m : moves) {
         Scatter(200, 200, 90, 40, rng);
-        DriverRequest r = {};
-        r.source = DRV_NO_BITMAP;
-        r.source_x = 205;
-        r.source_y = 205;
-        r.target_x = 205 + m[0];
-        r.target_y = 205 + m[1];
-        r.width = 70;
-        r.height = 25;
-        ASSERT_EQ(DispCopyScreenRect(&r), 0);
-        RefScreen old = ref;
-        for (int32_t j = 0; j < 25; j++)
-            for (int32_t i = 0; i < 70; i++)
-                ref.At(205 + m[0] + i, 205 + m[1] + j) = old.At(205 + i, 205 + j);
+        ASSERT_NO_FATAL_FAILURE(DispTestCopy(ref, 205, 205, 205 + m[0], 205 + m[1], 70, 25));
         ASSERT_TRUE(DispTestMatches(ref, colours)) << m[0] << "," << m[1];
     }
     // Along the screen's edges.
     Scatter(0, 0, 640, 8, rng);
-    DriverRequest e = {};
-    e.source_x = 0;
-    e.source_y = 0;
-    e.target_x = 3;
-    e.target_y = 472;
-    e.width = 637;
-    e.height = 8;
-    ASSERT_EQ(DispCopyScreenRect(&e), 0);
-    RefScreen old = ref;
-    for (int32_t j = 0; j < 8; j++)
-        for (int32_t i = 0; i < 637; i++) ref.At(3 + i, 472 + j) = old.At(i, j);
+    ASSERT_NO_FATAL_FAILURE(DispTestCopy(ref, 0, 0, 3, 472, 637, 8));
     EXPECT_TRUE(DispTestMatches(ref, colours));
 }
 
@@ -334,10 +297,7 @@ TEST_F(VgaTest, RandomPutsAndCopiesMatchTheReference) {
             r.target_y = step % 4 == 1 ? GfxMax(0, GfxMin(480 - r.height, r.source_y + pick(9) - 4))
                                        : pick(481 - r.height);
             ASSERT_EQ(DispCopyScreenRect(&r), 0);
-            RefScreen old = ref;
-            for (int32_t j = 0; j < r.height; j++)
-                for (int32_t i = 0; i < r.width; i++)
-                    ref.At(r.target_x + i, r.target_y + j) = old.At(r.source_x + i, r.source_y + j);
+            ref.Copy(r.source_x, r.source_y, r.target_x, r.target_y, r.width, r.height);
         }
         ASSERT_TRUE(DispTestMatches(ref, colours))
             << "step " << step << ": " << r.source_x << "," << r.source_y << " -> " << r.target_x
@@ -450,30 +410,14 @@ TEST_F(VgaTest, PointerDrawnAndPutBackAtTheEdges) {
                  {0, 0, 637, 477, 3, 3},
                  {5, 0, 0, 100, 35, 40}};
     for (const Case& c : cases) {
-        RefScreen before = ref;
         DriverRequest r = {};
-        r.source = ptr.b->bm();
         r.source_x = c.sx;
         r.source_y = c.sy;
         r.target_x = c.tx;
         r.target_y = c.ty;
         r.width = c.w;
         r.height = c.h;
-        ASSERT_EQ(DispDrawPointer(&r), 0);
-        for (int32_t j = 0; j < c.h; j++)
-            for (int32_t i = 0; i < c.w; i++)
-                if (ptr.Opaque(c.sx + i, c.sy + j))
-                    ref.At(c.tx + i, c.ty + j) = ptr.Colour(c.sx + i, c.sy + j);
-        ASSERT_TRUE(DispTestMatches(ref, colours)) << c.tx << "," << c.ty;
-        // While another entry runs the pointer entries refuse and change nothing.
-        DriverBusyFlag = 1;
-        EXPECT_EQ(DispRemovePointer(&r), 1);
-        EXPECT_EQ(DispDrawPointer(&r), 1);
-        DriverBusyFlag = 0;
-        ASSERT_TRUE(DispTestMatches(ref, colours));
-        ASSERT_EQ(DispRemovePointer(&r), 0);
-        ref = before;
-        ASSERT_TRUE(DispTestMatches(ref, colours)) << "restore " << c.tx << "," << c.ty;
+        ASSERT_NO_FATAL_FAILURE(DispTestPointerRoundTrip(ref, ptr, r, colours, nullptr));
     }
     // An icon through slot 6 draws the same pixels and saves nothing.
     DriverRequest icon = {};
@@ -483,63 +427,29 @@ TEST_F(VgaTest, PointerDrawnAndPutBackAtTheEdges) {
     icon.width = 40;
     icon.height = 40;
     ASSERT_EQ(DispDrawPointerImage(&icon), 0);
-    for (int32_t j = 0; j < 40; j++)
-        for (int32_t i = 0; i < 40; i++)
-            if (ptr.Opaque(i, j)) ref.At(100 + i, 100 + j) = ptr.Colour(i, j);
+    ptr.Draw(ref, 0, 0, 100, 100, 40, 40);
     EXPECT_TRUE(DispTestMatches(ref, colours));
 }
 
 // The mouse handler moves the pointer at interrupt time. An event that comes
 // while an entry runs is refused (the entry holds the busy flag); the screen
 // and the saved background stay as they were, and the next event moves it.
-TestPointer* g_ptr;
-int g_moved, g_refused;
-int32_t g_px, g_py;
-void MoveHandler(PcRegs* r) {
-    DriverRequest q = {};
-    q.source = g_ptr->b->bm();
-    q.target_x = r->cx;
-    q.target_y = 479 - r->dx - 39;
-    q.width = 40;
-    q.height = 40;
-    if (DispRemovePointer(&q) != 0) {
-        g_refused++;
-        return;
-    }
-    DispDrawPointer(&q);
-    g_px = q.target_x;
-    g_py = q.target_y;
-    g_moved++;
-}
-
 TEST_F(VgaTest, MouseEventsDuringAnEntryLeaveThePointerWhole) {
     std::mt19937 rng(4);
     Scatter(0, 0, 640, 480, rng);
     TestPointer ptr(40, 40, rng);
-    g_ptr = &ptr;
-    g_moved = g_refused = 0;
-    PcRegs m = {};
-    m.ax = 0;
-    PcInt86(0x33, &m);
-    m = {};
-    m.ax = 0x14;
-    m.cx = 1;
-    m.es = 0;
-    m.edx = (uint32_t)(uintptr_t)MoveHandler;
-    PcInt86(0x33, &m);
+    DispTestMouse::Hook(&ptr);
     DriverRequest q = {};
     q.source = ptr.b->bm();
-    q.target_x = g_px = 100;
-    q.target_y = g_py = 100;
+    q.target_x = DispTestMouse::x = 100;
+    q.target_y = DispTestMouse::y = 100;
     q.width = 40;
     q.height = 40;
     ASSERT_EQ(DispDrawPointer(&q), 0);
     RefScreen under = ref;
     auto with_pointer = [&](int32_t x, int32_t y) {
         RefScreen s = under;
-        for (int32_t j = 0; j < 40; j++)
-            for (int32_t i = 0; i < 40; i++)
-                if (ptr.Opaque(i, j)) s.At(x + i, y + j) = ptr.Colour(i, j);
+        ptr.Draw(s, 0, 0, x, y, 40, 40);
         return s;
     };
     // The event waits for the next call with interrupts on: inside the fill
@@ -555,19 +465,17 @@ TEST_F(VgaTest, MouseEventsDuringAnEntryLeaveThePointerWhole) {
     ASSERT_EQ(DispFillRect(&f), 0);
     for (int32_t j = 0; j < 10; j++)
         for (int32_t i = 0; i < 10; i++) under.At(400 + i, j) = 2;
-    EXPECT_EQ(g_refused, 1);
-    EXPECT_EQ(g_moved, 0);
+    EXPECT_EQ(DispTestMouse::refused, 1);
+    EXPECT_EQ(DispTestMouse::moved, 0);
     EXPECT_TRUE(DispTestMatches(with_pointer(100, 100), colours));
     PcTestMouse(310, 220, 640, 480, 0);
     PcPoll();
-    EXPECT_GE(g_moved, 1);
-    EXPECT_EQ(g_px, 310);
-    EXPECT_TRUE(DispTestMatches(with_pointer(g_px, g_py), colours));
+    EXPECT_GE(DispTestMouse::moved, 1);
+    EXPECT_EQ(DispTestMouse::x, 310);
+    EXPECT_TRUE(DispTestMatches(with_pointer(DispTestMouse::x, DispTestMouse::y), colours));
     ASSERT_EQ(DispRemovePointer(&q), 0);
     EXPECT_TRUE(DispTestMatches(under, colours));
-    m = {};
-    m.ax = 0;
-    PcInt86(0x33, &m);
+    DispTestMouse::Unhook();
 }
 
 TEST(Driver, ChoiceByTheFirstTwoCharacters) {

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -24,7 +25,62 @@ struct RefScreen {
         px.assign((size_t)w * h, 0);
     }
     uint8_t& At(int32_t x, int32_t y) { return px[(size_t)(h - 1 - y) * w + x]; }
+    // What a fill does, clipped to the screen: mix 2 sets, 4 XORs, 12
+    // inverts; mask keeps the indexes the display has (15 on 16 colours).
+    void Fill(int32_t x, int32_t y, int32_t fw, int32_t fh, uint32_t c, int32_t mix,
+              uint8_t mask = 0xFF) {
+        for (int32_t j = std::max(y, 0); j < std::min(y + fh, h); j++)
+            for (int32_t i = std::max(x, 0); i < std::min(x + fw, w); i++) {
+                uint8_t& p = At(i, j);
+                p = mix == 4    ? (uint8_t)(p ^ (c & mask))
+                    : mix == 12 ? (uint8_t)(p ^ mask)
+                                : (uint8_t)(c & mask);
+            }
+    }
+    // What a screen copy does (from a copy of the screen, so overlaps hold).
+    void Copy(int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t cw, int32_t ch) {
+        RefScreen old = *this;
+        for (int32_t j = 0; j < ch; j++)
+            for (int32_t i = 0; i < cw; i++) At(tx + i, ty + j) = old.At(sx + i, sy + j);
+    }
 };
+
+// A fill through the driver, and the same on the reference.
+inline void DispTestFill(RefScreen& ref, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c,
+                         int32_t mix, uint8_t mask = 0xFF) {
+    DriverRequest r = {};
+    r.source = DRV_NO_BITMAP;
+    r.target_x = x;
+    r.target_y = y;
+    r.width = w;
+    r.height = h;
+    r.fg_colour = c;
+    r.fg_mix = mix;
+    ASSERT_EQ(DispFillRect(&r), 0);
+    ref.Fill(x, y, w, h, c, mix, mask);
+}
+
+// A screen-to-screen copy through the driver, and the same on the reference.
+inline void DispTestCopy(RefScreen& ref, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t w,
+                         int32_t h) {
+    DriverRequest r = {};
+    r.source = DRV_NO_BITMAP;
+    r.source_x = sx;
+    r.source_y = sy;
+    r.target_x = tx;
+    r.target_y = ty;
+    r.width = w;
+    r.height = h;
+    ASSERT_EQ(DispCopyScreenRect(&r), 0);
+    ref.Copy(sx, sy, tx, ty, w, h);
+}
+
+// Closes the driver and forgets its entries, so that the next test starts
+// with none.
+inline void DispTestCloseDriver() {
+    DispCloseDriver();
+    memset(&g_driver_table, 0, sizeof g_driver_table);
+}
 
 // A bitmap record with a 40-byte header, a 256-entry table and its own bits.
 struct TestBm {
@@ -102,5 +158,78 @@ struct TestPointer {
     uint8_t Colour(int32_t ic, int32_t iy) const {
         const uint8_t* c = b->bits.data() + rb * 2 * (uint32_t)h + (size_t)iy * crb;
         return (uint8_t)((ic & 1) ? c[ic / 2] & 0x0F : c[ic / 2] >> 4);
+    }
+    // Its opaque pixels from (sx, sy), w x h of them, onto s at (tx, ty):
+    // colour c as index map[c], or as index c where there is no map.
+    void Draw(RefScreen& s, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t dw, int32_t dh,
+              const uint8_t* map = nullptr) const {
+        for (int32_t j = 0; j < dh; j++)
+            for (int32_t i = 0; i < dw; i++)
+                if (Opaque(sx + i, sy + j)) {
+                    const uint8_t c = Colour(sx + i, sy + j);
+                    s.At(tx + i, ty + j) = map ? map[c] : c;
+                }
+    }
+};
+
+// The pointer drawn from r (its part of the image at its place) and put
+// back: the picture with it, the pointer entries refusing and changing
+// nothing while another entry runs, then the screen as it was.
+inline void DispTestPointerRoundTrip(RefScreen& ref, const TestPointer& ptr, DriverRequest r,
+                                     const uint32_t* colours, const uint8_t* map) {
+    SCOPED_TRACE(::testing::Message() << "pointer at " << r.target_x << "," << r.target_y);
+    const RefScreen before = ref;
+    r.source = ptr.b->bm();
+    ASSERT_EQ(DispDrawPointer(&r), 0);
+    ptr.Draw(ref, r.source_x, r.source_y, r.target_x, r.target_y, r.width, r.height, map);
+    ASSERT_TRUE(DispTestMatches(ref, colours));
+    DriverBusyFlag = 1;
+    EXPECT_EQ(DispRemovePointer(&r), 1);
+    EXPECT_EQ(DispDrawPointer(&r), 1);
+    DriverBusyFlag = 0;
+    ASSERT_TRUE(DispTestMatches(ref, colours));
+    ASSERT_EQ(DispRemovePointer(&r), 0);
+    ref = before;
+    ASSERT_TRUE(DispTestMatches(ref, colours)) << "restore";
+}
+
+// A mouse handler that moves a 40 x 40 pointer at interrupt time on a
+// 640 x 480 screen. An event that comes while an entry runs is refused (the
+// entry holds the busy flag) and counted; the next one moves it.
+struct DispTestMouse {
+    static inline TestPointer* ptr;
+    static inline int moved, refused;
+    static inline int32_t x, y;
+    static void Handler(PcRegs* r) {
+        DriverRequest q = {};
+        q.source = ptr->b->bm();
+        q.target_x = r->cx;
+        q.target_y = 479 - r->dx - 39;
+        q.width = 40;
+        q.height = 40;
+        if (DispRemovePointer(&q) != 0) {
+            refused++;
+            return;
+        }
+        DispDrawPointer(&q);
+        x = q.target_x;
+        y = q.target_y;
+        moved++;
+    }
+    // Resets the mouse and hands its movements to Handler.
+    static void Hook(TestPointer* p) {
+        ptr = p;
+        moved = refused = 0;
+        PcRegs m = {};
+        PcInt86(0x33, &m);
+        m = {};
+        m.ax = 0x14;
+        m.cx = 1;
+        m.edx = (uint32_t)(uintptr_t)Handler;
+        PcInt86(0x33, &m);
+    }
+    static void Unhook() {
+        PcRegs m = {};
+        PcInt86(0x33, &m);
     }
 };
