@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net_local.h"
+#include "net_test_machine.h"
 #include "pc/pctest.h"
 
 namespace {
@@ -35,26 +36,13 @@ enum : uint32_t {
     CONTROL = 0xDB,
 };
 
-struct Link : ::testing::Test {
-    PcTestMachine* pc = nullptr;
+struct Link : NetTestMachine {
+    Link() : NetTestMachine(16) {}
     uint32_t lcb = 0;
     uint16_t eseg = 0, eoff = 0;
-    uint16_t buf = 0;  // a conventional-memory buffer of the test
     std::string text;  // modem text collected
 
-    void Boot(const char* prof) {
-        PcTestConfig c{};
-        c.profile_text = prof;
-        pc = new PcTestMachine(&c);
-        ASSERT_TRUE(pc->ok);
-        PcRegs r{};
-        r.ah = 0x48;
-        r.bx = 16;
-        PcInt86(0x21, &r);
-        buf = r.ax;
-    }
     void SetUp() override { Boot(kProfile); }
-    void TearDown() override { delete pc; }
     // The dialer's search: AH C0h-FFh, AL 0.
     bool Find() {
         for (int ah = 0xC0; ah <= 0xFF; ++ah) {
@@ -87,7 +75,7 @@ struct Link : ::testing::Test {
         rec[0] = (uint8_t)port;
         rec[2] = (uint8_t)base;
         rec[3] = (uint8_t)(base >> 8);
-        PcMemWrite(PcSegOff(buf, 0), rec, sizeof rec);
+        PcMemWrite(PcSegOff(seg, 0), rec, sizeof rec);
     }
     void Collect() {
         for (;;) {
@@ -99,8 +87,8 @@ struct Link : ::testing::Test {
     // Sends bytes through the driver with the dialer's pacing (56 ms).
     void Send(const std::string& s) {
         for (char c : s) {
-            PcPoke8(PcSegOff(buf, 0x40), (uint8_t)c);
-            EXPECT_EQ(Call(5, 0x40, 1, buf).ax, 0);
+            PcPoke8(PcSegOff(seg, 0x40), (uint8_t)c);
+            EXPECT_EQ(Call(5, 0x40, 1, seg).ax, 0);
             Wait(56);
         }
     }
@@ -126,7 +114,7 @@ struct Link : ::testing::Test {
         ASSERT_TRUE(Find());
         EXPECT_EQ(Call(1, 1).ax, 0);  // command mode
         SetPort(2, 0x2F8);
-        EXPECT_EQ(Call(3, 0, 0, buf).ax, 0);
+        EXPECT_EQ(Call(3, 0, 0, seg).ax, 0);
         Send("ATZ\r");
         ASSERT_TRUE(WaitFor("OK", 1000)) << text;
         text.clear();
@@ -171,7 +159,7 @@ TEST_F(Link, InstallationCheckAndControlBlock) {
     EXPECT_EQ(Call(0x55).ax, 0xFFFF);  // no such function
     EXPECT_EQ(Call(1, 3).ax, 1);       // PPP needs a port
     SetPort(3, 0x2F8);                 // base of another port
-    EXPECT_EQ(Call(3, 0, 0, buf).ax, 1);
+    EXPECT_EQ(Call(3, 0, 0, seg).ax, 1);
     // The BIOS data area lists the four ports.
     EXPECT_EQ(PcPeek16(0x400), 0x3F8);
     EXPECT_EQ(PcPeek16(0x404), 0x3E8);
@@ -262,7 +250,7 @@ TEST_F(Link, ModemCommands) {
     ASSERT_TRUE(Find());
     Call(1, 1);
     SetPort(2, 0x2F8);
-    Call(3, 0, 0, buf);
+    Call(3, 0, 0, seg);
     struct {
         const char* cmd;
         const char* want;

@@ -8,25 +8,13 @@
 #include <string>
 
 #include "net_local.h"
+#include "net_test_machine.h"
 #include "pc/pctest.h"
 
 namespace {
 
-struct Machine : ::testing::Test {
-    PcTestMachine* pc = nullptr;
-    uint16_t seg = 0;  // conventional memory of the test
-    void Boot(const char* text) {
-        PcTestConfig c{};
-        c.profile_text = text;
-        pc = new PcTestMachine(&c);
-        ASSERT_TRUE(pc->ok);
-        PcRegs r{};
-        r.ah = 0x48;
-        r.bx = 0x80;
-        PcInt86(0x21, &r);
-        seg = r.ax;
-    }
-    void TearDown() override { delete pc; }
+struct Machine : NetTestMachine {
+    Machine() : NetTestMachine(0x80) {}
 };
 
 struct NetBios : Machine {
