@@ -19,6 +19,7 @@
 #include "br_stub.h"
 #include "pc/pcsock.h"
 #include "pc/pctest.h"
+#include "pc/pctest_files.h"
 #include "stub.h"
 
 const int g_StubDialUp = 0;
@@ -97,23 +98,6 @@ std::string g_dir;
 int g_ports[NPORTS];
 pid_t g_servers = -1, g_dante = -1;
 
-void WriteFile(const std::string& path, const std::string& text) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
-std::string ReadFile(const std::string& path) {
-    std::string s;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char b[65536];
-        size_t n;
-        while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-        fclose(f);
-    }
-    return s;
-}
-
 std::vector<int> g_reports;
 int g_cancelAt = -1;  // cancel at the n-th PC_CONNECTING
 int Progress(int code) {
@@ -137,9 +121,9 @@ struct Sock : ::testing::Test {
         std::mt19937 rng(7);
         std::string big(10 * 1024 * 1024, '\0');
         for (char& c : big) c = (char)rng();
-        WriteFile(g_dir + "/big.bin", big);
-        WriteFile(g_dir + "/PAGE.HTM", "<html>served on loopback</html>\n");
-        WriteFile(g_dir + "/hosts", "127.0.0.1 www.nimbro.test web\n127.0.0.1 third.test\n");
+        PcTestWriteFile(g_dir + "/big.bin", big);
+        PcTestWriteFile(g_dir + "/PAGE.HTM", "<html>served on loopback</html>\n");
+        PcTestWriteFile(g_dir + "/hosts", "127.0.0.1 www.nimbro.test web\n127.0.0.1 third.test\n");
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         g_servers = fork();
@@ -156,13 +140,13 @@ struct Sock : ::testing::Test {
         fclose(f);
         char* p = line;
         for (int& port : g_ports) port = (int)strtol(p, &p, 10);
-        WriteFile(g_dir + "/danted.conf",
-                  "logoutput: " + g_dir + "/danted.log\n" +
-                      "internal: 127.0.0.1 port = " + std::to_string(g_ports[DANTE]) +
-                      "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n" +
-                      std::string(getuid() == 0 ? "user.unprivileged: nobody\n" : "") +
-                      "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                      "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n");
+        PcTestWriteFile(g_dir + "/danted.conf",
+                        "logoutput: " + g_dir + "/danted.log\n" +
+                            "internal: 127.0.0.1 port = " + std::to_string(g_ports[DANTE]) +
+                            "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n" +
+                            std::string(getuid() == 0 ? "user.unprivileged: nobody\n" : "") +
+                            "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                            "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n");
         g_dante = fork();
         if (g_dante == 0) {
             execlp("danted", "danted", "-f", (g_dir + "/danted.conf").c_str(), "-N", "1", "-p",
@@ -171,7 +155,8 @@ struct Sock : ::testing::Test {
         }
         // Wait until the proxy listens.
         for (int i = 0;
-             i < 100 && ReadFile(g_dir + "/danted.log").find("running") == std::string::npos; ++i)
+             i < 100 && PcTestReadFile(g_dir + "/danted.log").find("running") == std::string::npos;
+             ++i)
             usleep(50000);
     }
     static void TearDownTestSuite() {
@@ -186,8 +171,8 @@ struct Sock : ::testing::Test {
     void SetUp() override {
         ASSERT_GT(g_ports[WEB], 0) << "python3 did not start";
         const std::string profile = g_dir + "/pc.ini";
-        WriteFile(profile, "[drivers]\nLoad=DARAR.URI\n[net]\nConnectTimeout=2\nHosts=" + g_dir +
-                               "/hosts\n");
+        PcTestWriteFile(profile, "[drivers]\nLoad=DARAR.URI\n[net]\nConnectTimeout=2\nHosts=" +
+                                     g_dir + "/hosts\n");
         PcTestConfig c{};
         c.profile = profile.c_str();
         pc = new PcTestMachine(&c);
@@ -243,7 +228,7 @@ TEST_F(Sock, PlainFetchAndTenMegabytes) {
               "<html>served on loopback</html>\n");
     EXPECT_EQ(Count(PC_RESOLVING), 0);  // a dotted address never goes to the resolver
     const std::string got = Body(Get("127.0.0.1", g_ports[WEB], "/big.bin"));
-    EXPECT_TRUE(got == ReadFile(g_dir + "/big.bin")) << "received " << got.size() << " bytes";
+    EXPECT_TRUE(got == PcTestReadFile(g_dir + "/big.bin")) << "received " << got.size() << " bytes";
 }
 
 TEST_F(Sock, SendsTenMegabytes) {
@@ -251,7 +236,7 @@ TEST_F(Sock, SendsTenMegabytes) {
     // answers a request it could parse only after the body arrived whole.
     const int32_t s = SockConnect("127.0.0.1", (uint16_t)g_ports[WEB]);
     ASSERT_GE(s, 0);
-    const std::string big = ReadFile(g_dir + "/big.bin");
+    const std::string big = PcTestReadFile(g_dir + "/big.bin");
     const std::string head =
         "POST /PAGE.HTM HTTP/1.0\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
     EXPECT_TRUE(SockSendAll(s, head.data(), (int32_t)head.size()));
@@ -260,7 +245,7 @@ TEST_F(Sock, SendsTenMegabytes) {
     EXPECT_GT(SockReceive(s, buf, 12), 0);
     EXPECT_EQ(std::string(buf, 12), "HTTP/1.0 200");
     SockClose(s);
-    EXPECT_TRUE(ReadFile(g_dir + "/posted.bin") == big);
+    EXPECT_TRUE(PcTestReadFile(g_dir + "/posted.bin") == big);
 }
 
 TEST_F(Sock, NamesThroughTheHostsTableAndTheCache) {
@@ -385,7 +370,7 @@ TEST_F(Sock, ThroughDante) {
     EXPECT_EQ(Body(Get("127.0.0.1", g_ports[WEB], "/PAGE.HTM")),
               "<html>served on loopback</html>\n");
     EXPECT_TRUE(Body(Get("www.nimbro.test", g_ports[WEB], "/big.bin")) ==
-                ReadFile(g_dir + "/big.bin"));
+                PcTestReadFile(g_dir + "/big.bin"));
     // The proxy cannot reach the target: refused.
     g_reports.clear();
     EXPECT_EQ(Get("127.0.0.1", g_ports[CLOSED], "/"), "(failed)");
@@ -412,14 +397,14 @@ TEST_F(Sock, OnlyAVersionZeroCode90ReplyGrants) {
 TEST_F(Sock, AStalledProxyTimesOut) {
     std::string proxy = "127.0.0.1:" + std::to_string(g_ports[STALL]);
     g_Settings.socksserver = proxy.data();
-    const std::string before = ReadFile(g_dir + "/accepted-stall");
+    const std::string before = PcTestReadFile(g_dir + "/accepted-stall");
     EXPECT_EQ(SockConnect("127.0.0.1", 80), -1);
     EXPECT_EQ(Count(PC_CONNECT_ERROR), 1);
     // Three tries of 51 polls each, every one on a fresh connection. The
     // proxy notes each accept in its own time: give it a moment to write.
     int tries = 0;
     for (int wait = 0; wait < 200; ++wait) {
-        tries = atoi(ReadFile(g_dir + "/accepted-stall").c_str()) - atoi(before.c_str());
+        tries = atoi(PcTestReadFile(g_dir + "/accepted-stall").c_str()) - atoi(before.c_str());
         if (tries >= 3) break;
         usleep(10000);
     }

@@ -18,6 +18,7 @@
 #include "net_local.h"
 #include "pc/pcsock.h"
 #include "pc/pctest.h"
+#include "pc/pctest_files.h"
 
 namespace {
 
@@ -42,39 +43,13 @@ print(s.server_address[1], flush=True)
 s.serve_forever()
 )";
 
-std::string TempDir() {
-    const char* t = getenv("TMPDIR");
-    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/pcnet-XXXXXX";
-    std::vector<char> b(tmpl.begin(), tmpl.end());
-    b.push_back(0);
-    return mkdtemp(b.data()) ? b.data() : "";
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::string s;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char b[65536];
-        size_t n;
-        while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-        fclose(f);
-    }
-    return s;
-}
-
 // The HTTP server and the profile of a PC whose hosts file names it.
 struct Server {
     std::string dir;
     pid_t pid = -1;
     int port = 0;
     Server() {
-        dir = TempDir();
+        dir = PcTestTempDir("pcnet");
         int fds[2];
         if (pipe(fds) != 0) return;
         pid = fork();
@@ -110,8 +85,9 @@ struct Net : ::testing::Test {
     }
     void Boot(const std::string& extra) {
         profile = server->dir + "/pc.ini";
-        WriteFile(server->dir + "/hosts", "# the test's names\n127.0.0.1 www.nimbro.test web\n");
-        WriteFile(profile, "[net]\nHosts=" + server->dir + "/hosts\n" + extra);
+        PcTestWriteFile(server->dir + "/hosts",
+                        "# the test's names\n127.0.0.1 www.nimbro.test web\n");
+        PcTestWriteFile(profile, "[net]\nHosts=" + server->dir + "/hosts\n" + extra);
         PcTestConfig c{};
         c.profile = profile.c_str();
         pc = new PcTestMachine(&c);
@@ -184,8 +160,8 @@ TEST_F(Net, HostEntryInConventionalMemoryInTheSixteenBitLayout) {
 
 TEST_F(Net, ANameOnALongHostsLineHasThatLinesAddress) {
     // The tail of a line past 511 bytes once read as a line of its own.
-    WriteFile(server->dir + "/hosts",
-              "1.1.1.1 " + std::string(503, 'a') + "10.0.0.9 long\n10.0.0.8 after\n");
+    PcTestWriteFile(server->dir + "/hosts",
+                    "1.1.1.1 " + std::string(503, 'a') + "10.0.0.9 long\n10.0.0.8 after\n");
     const uint32_t far = PcSockGetHostByName("long");
     ASSERT_NE(far, 0u);
     auto lin = [](uint32_t fp) { return PcSegOff((uint16_t)(fp >> 16), (uint16_t)fp); };
@@ -210,7 +186,7 @@ TEST_F(Net, InetAddr) {
 }
 
 TEST_F(Net, BlockingFetchOfAPage) {
-    WriteFile(server->dir + "/page.html", "<html>hello from loopback</html>\n");
+    PcTestWriteFile(server->dir + "/page.html", "<html>hello from loopback</html>\n");
     const uint32_t far = PcSockGetHostByName("www.nimbro.test");
     ASSERT_NE(far, 0u);
     const uint32_t list = PcPeek32(PcSegOff((uint16_t)(far >> 16), (uint16_t)far) + 12);
@@ -233,7 +209,7 @@ TEST_F(Net, BlockingFetchOfAPage) {
 }
 
 TEST_F(Net, NonBlockingConnectWouldBlockThenIsConnected) {
-    WriteFile(server->dir + "/nb.txt", "non-blocking");
+    PcTestWriteFile(server->dir + "/nb.txt", "non-blocking");
     const int s = PcSockSocket(2, 1, 0);
     uint32_t on = 1;
     ASSERT_EQ(PcSockIoctl(s, PCSOCK_FIONBIO, &on), 0);
@@ -342,7 +318,7 @@ TEST_F(Net, TenMegabytesEachWay) {
     const std::string put = RecvAll(s);
     EXPECT_EQ(put.compare(0, 12, "HTTP/1.0 201"), 0) << put;
     PcSockClose(s);
-    EXPECT_TRUE(ReadFile(server->dir + "/big.bin") == data);
+    EXPECT_TRUE(PcTestReadFile(server->dir + "/big.bin") == data);
     // Down: GET of the same, non-blocking this time.
     s = PcSockSocket(2, 1, 0);
     ASSERT_EQ(PcSockConnect(s, &a, sizeof a), 0);
