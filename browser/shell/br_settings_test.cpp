@@ -14,27 +14,11 @@
 #include "br_settings_io.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
+#include "pc/pctest_files.h"
 #include "vu_anchor.h"
 #include "vu_codepage.h"
 
 namespace {
-
-std::string ReadHost(const std::string& path) {
-    std::string s;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char b[4096];
-        size_t n;
-        while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-        fclose(f);
-    }
-    return s;
-}
-void WriteHost(const std::string& path, const std::string& text) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
 
 std::string Scrambled(const char* plain) {
     char b[256];
@@ -83,7 +67,7 @@ struct Cfg : ::testing::Test {
     void SetUp() override {
         char tmpl[] = "/tmp/brcfg-XXXXXX";
         dir = mkdtemp(tmpl);
-        WriteHost(dir + "/MVU.INI", "[VU_ControlPanel]\r\nCountry=JPN\r\n");
+        PcTestWriteFile(dir + "/MVU.INI", "[VU_ControlPanel]\r\nCountry=JPN\r\n");
         mkdir((dir + "/MAIL").c_str(), 0755);
     }
     void Boot() {
@@ -106,7 +90,7 @@ struct Cfg : ::testing::Test {
 };
 
 TEST_F(Cfg, StoredProfileIsReadAndWrittenByteForByte) {
-    WriteHost(dir + "/NQ.INI", StoredProfile());
+    PcTestWriteFile(dir + "/NQ.INI", StoredProfile());
     Boot();
     ASSERT_TRUE(CfgReadSettings());
     EXPECT_STREQ(g_Settings.homepage, "http://www.nimbro.test/");
@@ -121,13 +105,13 @@ TEST_F(Cfg, StoredProfileIsReadAndWrittenByteForByte) {
     EXPECT_FALSE(g_SettingFlags1 & SF1_PRINTPAGE);
     EXPECT_TRUE(g_SettingFlags2 & SF2_JAVASCRIPT);
     ASSERT_TRUE(CfgWriteSettings());
-    EXPECT_EQ(ReadHost(dir + "/NQ.INI"), StoredProfile());
+    EXPECT_EQ(PcTestReadFile(dir + "/NQ.INI"), StoredProfile());
 }
 
 TEST_F(Cfg, EdgeCases) {
-    WriteHost(dir + "/NQ.INI",
-              "[Nimbro]\r\nkeyboard=ON\r\nmono=none\r\nhsize=1,2,3\r\nencoding=2\r\n"
-              "appName=Brw\r\nappVersion=9\r\ndiskcachecheck=\r\n");
+    PcTestWriteFile(dir + "/NQ.INI",
+                    "[Nimbro]\r\nkeyboard=ON\r\nmono=none\r\nhsize=1,2,3\r\nencoding=2\r\n"
+                    "appName=Brw\r\nappVersion=9\r\ndiskcachecheck=\r\n");
     Boot();
     ASSERT_TRUE(CfgReadSettings());
     EXPECT_FALSE(g_SettingFlags1 & SF1_KEYBOARD);  // "ON" reads as off
@@ -178,9 +162,9 @@ TEST(CfgScramble, LosslessAndPinned) {
 TEST_F(Cfg, SignatureKeepsItsFileForm) {
     const std::string sjis = "\x88\x9F\x88\xA0 sig\r\n";
     const std::string jis = "\x1B$B0!\x1B(B sig\r\n";
-    WriteHost(dir + "/NQ.INI", "[Nimbro]\r\nmailfolder=C:\\MAIL\r\n");
+    PcTestWriteFile(dir + "/NQ.INI", "[Nimbro]\r\nmailfolder=C:\\MAIL\r\n");
     for (const std::string& file : {sjis, jis}) {
-        WriteHost(dir + "/MAIL/SIGN.TXT", file);
+        PcTestWriteFile(dir + "/MAIL/SIGN.TXT", file);
         Boot();
         ASSERT_TRUE(CfgReadSettings());
         // Held in ISO-2022-JP, as mail carries it.
@@ -188,7 +172,7 @@ TEST_F(Cfg, SignatureKeepsItsFileForm) {
             EXPECT_EQ(std::string(g_Settings.signature), jis);
         }
         ASSERT_TRUE(CfgWriteSettings());
-        EXPECT_EQ(ReadHost(dir + "/MAIL/SIGN.TXT"), file);
+        EXPECT_EQ(PcTestReadFile(dir + "/MAIL/SIGN.TXT"), file);
         CfgFreeSettings();
         delete pc;
         pc = nullptr;
@@ -201,7 +185,7 @@ TEST_F(Cfg, SignatureKeepsItsFileForm) {
     strcpy(g_Settings.signature, "\x1B$B0\"\x1B(B new");
     ASSERT_TRUE(CfgWriteSettings());
     if (VuQueryCodePage(nullptr) == 932) {
-        EXPECT_EQ(ReadHost(dir + "/MAIL/SIGN.TXT"), "\x88\xA0 new");
+        EXPECT_EQ(PcTestReadFile(dir + "/MAIL/SIGN.TXT"), "\x88\xA0 new");
     }
 }
 
@@ -224,8 +208,8 @@ void CountingDos(PcRegs* r) {
 }
 
 TEST_F(Cfg, KilledAtEachStepOfASaveLeavesOldOrNew) {
-    WriteHost(dir + "/NQ.INI", StoredProfile());
-    WriteHost(dir + "/MAIL/SIGN.TXT", "old signature\r\n");
+    PcTestWriteFile(dir + "/NQ.INI", StoredProfile());
+    PcTestWriteFile(dir + "/MAIL/SIGN.TXT", "old signature\r\n");
     std::string newText;
     for (int step = 1;; ++step) {
         ASSERT_LT(step, 200);
@@ -276,8 +260,8 @@ TEST_F(Cfg, KilledAtEachStepOfASaveLeavesOldOrNew) {
         }
         // Start the next round from the old files.
         system(("rm -f '" + dir + "'/*.NQ* '" + dir + "'/MAIL/*.NQ* '" + dir + "'/%*").c_str());
-        WriteHost(dir + "/NQ.INI", StoredProfile());
-        WriteHost(dir + "/MAIL/SIGN.TXT", "old signature\r\n");
+        PcTestWriteFile(dir + "/NQ.INI", StoredProfile());
+        PcTestWriteFile(dir + "/MAIL/SIGN.TXT", "old signature\r\n");
     }
 }
 

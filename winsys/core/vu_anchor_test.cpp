@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pc/pc.h>
 #include <pc/pctest.h>
+#include <pc/pctest_files.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,13 +67,6 @@ std::string Module() {
     return VuTestResource(8, 1, accel) + VuTestResource(5, 1, strings);
 }
 
-void WriteHost(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
 uint32_t VideoMode() {
     PcRegs r = {};
     r.eax = 0x0F00;
@@ -107,7 +101,7 @@ struct Startup : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(pc.ok);
         c = PcTestDrivePath(2);
-        WriteHost(c + "/MVU.RES", Module());
+        PcTestWriteFile(c + "/MVU.RES", Module());
         g_vu.seams.buildFontTable = [] { return 1; };  // no font files on this drive
         Ini("");
     }
@@ -117,7 +111,7 @@ struct Startup : ::testing::Test {
         g_vu.seams = none;
     }
     void Ini(const std::string& panel) {
-        WriteHost(c + "/MICROVU.INI", "[VU_ControlPanel]\r\n" + panel);
+        PcTestWriteFile(c + "/MICROVU.INI", "[VU_ControlPanel]\r\n" + panel);
     }
 };
 
@@ -226,7 +220,7 @@ TEST_F(Startup, SystemClassesAndTheInputMethodsWindow) {
 }
 
 TEST_F(Startup, PointerSetAndMessageModule) {
-    WriteHost(c + "/MVU850US.RES", Module());
+    PcTestWriteFile(c + "/MVU850US.RES", Module());
     struct Case {
         const char* panel;
         uint16_t arrow;
@@ -287,7 +281,7 @@ TEST_F(Startup, FailedStartUpIsUndone) {
 // Shut-down gives back every block of the graphics engine start-up took
 // (regions, device contexts, presentation spaces, bitmaps).
 TEST_F(Startup, ShutDownFreesWhatStartUpTook) {
-    WriteHost(c + "/TILE.BMP", Bmp1(8, 4, [](int x, int) { return x < 4; }));
+    PcTestWriteFile(c + "/TILE.BMP", Bmp1(8, 4, [](int x, int) { return x < 4; }));
     Ini("WallPaper=C:\\TILE.BMP\r\n");
     uint32_t before = GfxLiveBlocks();
     AnchorBlock* a = VuInitialize(0);
@@ -310,7 +304,7 @@ TEST_F(Startup, ShutDownFreesWhatStartUpTook) {
 // turn (and stays out): start-up either fails and is undone, or goes on
 // with less; either way shut-down leaves nothing behind and text mode.
 TEST_F(Startup, OutOfMemoryAtEveryPointLeavesNothingBehind) {
-    WriteHost(c + "/TILE.BMP", Bmp1(8, 4, [](int x, int) { return x < 4; }));
+    PcTestWriteFile(c + "/TILE.BMP", Bmp1(8, 4, [](int x, int) { return x < 4; }));
     Ini("WallPaper=C:\\TILE.BMP\r\n");
     uint32_t before = GfxLiveBlocks(), vector = PmVector(0x24);
     int failed = 0;
@@ -336,7 +330,7 @@ TEST_F(Startup, OutOfMemoryAtEveryPointLeavesNothingBehind) {
 TEST_F(Startup, DesktopWithAndWithoutWallpaper) {
     // An 8 x 4 tile: white in its left half, black in its right half, with
     // a white bottom row.
-    WriteHost(c + "/TILE.BMP", Bmp1(8, 4, [](int x, int y) { return x < 4 || y == 0; }));
+    PcTestWriteFile(c + "/TILE.BMP", Bmp1(8, 4, [](int x, int y) { return x < 4 || y == 0; }));
     Ini("WallPaper=C:\\TILE.BMP\r\n");
     AnchorBlock* a = VuInitialize(0);
     ASSERT_NE(a, nullptr);
@@ -360,8 +354,8 @@ TEST_F(Startup, DesktopWithAndWithoutWallpaper) {
     // the end: the desktop is one colour.
     std::string cut = Bmp1(8, 4, [](int, int) { return true; });
     cut.resize(cut.size() - 4);
-    WriteHost(c + "/CUT.BMP", cut);
-    WriteHost(c + "/TEXT.BMP", "XM not a bitmap at all, not at all");
+    PcTestWriteFile(c + "/CUT.BMP", cut);
+    PcTestWriteFile(c + "/TEXT.BMP", "XM not a bitmap at all, not at all");
     for (const char* panel : {"", "WallPaper=C:\\TEXT.BMP\r\n", "WallPaper=C:\\CUT.BMP\r\n",
                               "WallPaper=C:\\NONE.BMP\r\n"}) {
         SCOPED_TRACE(panel);
@@ -438,9 +432,9 @@ TEST_F(Startup, SampleProfileLoadsThePrinterListAndShutDownFreesIt) {
     // A DOS text file, as the install writes it.
     std::string dos;
     for (char ch : ini) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    WriteHost(c + "/MICROVU.INI", dos);
+    PcTestWriteFile(c + "/MICROVU.INI", dos);
     mkdir((c + "/NIMBRO").c_str(), 0755);
-    WriteHost(c + "/NIMBRO/MVU.RES", Module());
+    PcTestWriteFile(c + "/NIMBRO/MVU.RES", Module());
     ASSERT_EQ(PrnPrinterCount(), 0u);
     AnchorBlock* a = VuInitialize(0);
     ASSERT_NE(a, nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pc/pc.h>
 #include <pc/pctest.h>
+#include <pc/pctest_files.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,13 +22,6 @@ namespace {
 
 std::string HostPath(int drive, const std::string& rel) {
     return std::string(PcTestDrivePath(drive)) + "/" + rel;
-}
-
-void HostWrite(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f) << path;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
 }
 
 std::string HostRead(const std::string& path) {
@@ -87,7 +81,7 @@ TEST_F(DosServices, ReadWriteSeekClose) {
 }
 
 TEST_F(DosServices, CreateNewRefusesAnExistingFile) {
-    HostWrite(C("KEEP.TXT"), "keep");
+    PcTestWriteFile(C("KEEP.TXT"), "keep");
     uint32_t f = 0, action = 0;
     EXPECT_EQ(VuOpenFile("C:\\KEEP.TXT", &f, &action, 0, 0, VU_CREATE_NEW, VU_MODE_WRITE, 0), 80u);
     EXPECT_EQ(HostRead(C("KEEP.TXT")), "keep");
@@ -102,7 +96,7 @@ TEST_F(DosServices, CreateNewRefusesAnExistingFile) {
 }
 
 TEST_F(DosServices, DeleteAndMove) {
-    HostWrite(C("A.TXT"), "a");
+    PcTestWriteFile(C("A.TXT"), "a");
     EXPECT_EQ(VuMoveFile("C:\\A.TXT", "C:\\B.TXT"), 0u);
     EXPECT_EQ(HostRead(C("B.TXT")), "a");
     EXPECT_EQ(VuDeleteFile("C:\\B.TXT"), 0u);
@@ -112,8 +106,8 @@ TEST_F(DosServices, DeleteAndMove) {
 TEST_F(DosServices, SearchesByAttributeMask) {
     mkdir(C("SUB").c_str(), 0755);
     mkdir(C("SUB2").c_str(), 0755);
-    HostWrite(C("ONE.TXT"), "1");
-    HostWrite(C("TWO.TXT"), "22");
+    PcTestWriteFile(C("ONE.TXT"), "1");
+    PcTestWriteFile(C("TWO.TXT"), "22");
     auto list = [](const char* pattern, uint32_t mask) {
         std::set<std::string> names;
         FindRec rec[8];  // 286 bytes and more

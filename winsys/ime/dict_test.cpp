@@ -15,22 +15,6 @@
 
 namespace {
 
-std::string HostC(const std::string& rel) { return std::string(PcTestDrivePath(2)) + "/" + rel; }
-
-void HostWrite(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f) << path;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
-std::string HostRead(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 struct Dict : ::testing::Test, DictMachine {
     KkcDictionarySet* set = nullptr;
     void SetUp() override {
@@ -43,7 +27,7 @@ struct Dict : ::testing::Test, DictMachine {
         Shutdown();
     }
     uint32_t Profile(const std::string& text, DictProfile** p, const char* name = "C:\\T.PRO") {
-        HostWrite(HostC("T.PRO"), text);
+        PcTestWriteFile(HostC("T.PRO"), text);
         return DictLoadProfile(name, p);
     }
 };
@@ -132,7 +116,7 @@ TEST_F(Dict, FullPathsAndLines) {
     std::string longPart(300, 'a');
     EXPECT_EQ(FileFullPath(buf, ("C:\\" + longPart).c_str(), sizeof buf), 111u);
     // A line longer than the buffer comes back in pieces.
-    HostWrite(HostC("L.TXT"), "abcdefghij\r\nxy\r\n\x1Azz");
+    PcTestWriteFile(HostC("L.TXT"), "abcdefghij\r\nxy\r\n\x1Azz");
     BufferedFile* f = nullptr;
     ASSERT_EQ(FileOpenText(&f, "C:\\L.TXT", "rt"), 0u);
     char line[8];
@@ -256,11 +240,11 @@ std::string SmallDictionary() {
     };
     for (const char* r : rows) csv += IconvTo("EUC-JP", "UTF-8", r) + "\n";
     std::string dir = PcTestDrivePath(2);
-    HostWrite(dir + "/small.csv", csv);
+    PcTestWriteFile(dir + "/small.csv", csv);
     std::string cmd =
         std::string(MKDICT) + " -o " + dir + "/SMALL.DCT " + dir + "/small.csv 2>/dev/null";
     EXPECT_EQ(system(cmd.c_str()), 0);
-    return HostRead(dir + "/SMALL.DCT");
+    return PcTestReadFile(dir + "/SMALL.DCT");
 }
 
 struct Damaged : Dict {
@@ -272,7 +256,7 @@ struct Damaged : Dict {
     }
     // Opens the damaged copy and looks up every reading: the answers.
     std::pair<uint32_t, uint32_t> Try(const std::string& bytes) {
-        HostWrite(HostC("BAD.DCT"), bytes);
+        PcTestWriteFile(HostC("BAD.DCT"), bytes);
         DictSetProfile(set, nullptr);
         uint32_t open = KkcLoadProfile(set, "C:\\BAD.DCT", nullptr, nullptr);
         if (!open) open = DictOpenSystem(set);

@@ -5,9 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "kkc_internal.h"
 #include "kkc_test_support.h"
 
@@ -52,14 +49,6 @@ struct Engine : ::testing::Test, DictMachine {
         return v;
     }
 };
-
-std::string HostC(const std::string& rel) { return std::string(PcTestDrivePath(2)) + "/" + rel; }
-void HostWrite(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
 
 TEST_F(Engine, ReadingsBecomeKanjiText) {
     OpenSystem();
@@ -214,7 +203,7 @@ TEST_F(Engine, NumbersAreOfferedInKanji) {
 }
 
 TEST_F(Engine, LearningPutsTheChosenTextFirst) {
-    HostWrite(HostC("LEARN.WLD"), MakeWld({}, {}));
+    PcTestWriteFile(HostC("LEARN.WLD"), MakeWld({}, {}));
     ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", "C:\\LEARN.WLD", nullptr), 0u);
     ASSERT_EQ(KkcOpenDictionaries(set), 0u);
     std::string before = Convert("きしゃ");
@@ -237,7 +226,7 @@ TEST_F(Engine, LearningPutsTheChosenTextFirst) {
 }
 
 TEST_F(Engine, UserWordsAreConverted) {
-    HostWrite(HostC("USER.WLD"), MakeWld({}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}}}));
+    PcTestWriteFile(HostC("USER.WLD"), MakeWld({}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}}}));
     ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", nullptr, "C:\\USER.WLD"), 0u);
     ASSERT_EQ(KkcOpenDictionaries(set), 0u);
     EXPECT_EQ(Candidates("にんぶろ", 2), std::vector<std::string>{"ニンブロ"});
@@ -374,7 +363,7 @@ TEST_F(Steps, AWordLongerThanTheTextKeepsItsStartOpen) {
     OpenSystem();
     EXPECT_GT(Step(typed), 0);  // without the word, the start is fixed
     KkcCloseDictionaries(set);
-    HostWrite(HostC("LONG.WLD"), MakeWld({}, {{Sj(word), {{Sj("長語"), {1}}}}}));
+    PcTestWriteFile(HostC("LONG.WLD"), MakeWld({}, {{Sj(word), {{Sj("長語"), {1}}}}}));
     ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", nullptr, "C:\\LONG.WLD"), 0u);
     ASSERT_EQ(KkcOpenDictionaries(set), 0u);
     Final("あ");  // a fresh conversion
@@ -403,7 +392,7 @@ TEST_F(Engine, EqualCostsGoToTheLargerHistory) {
             mru.insert(mru.begin(), {two, one});
         else
             mru.insert(mru.begin(), {one, two});
-        HostWrite(HostC("TIE.WLD"), MakeWld(mru, {}));
+        PcTestWriteFile(HostC("TIE.WLD"), MakeWld(mru, {}));
         ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", "C:\\TIE.WLD", nullptr), 0u);
         ASSERT_EQ(KkcOpenDictionaries(set), 0u);
         EXPECT_EQ(Convert("ぬぽぺぬ"), "奴歩|辺奴") << secondKindFirst;

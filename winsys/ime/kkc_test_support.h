@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <pc/pctest.h>
+#include <pc/pctest_files.h>
 #include <string.h>
 
 #include <string>
@@ -14,6 +15,11 @@
 #include "kkc.h"
 #include "vu_anchor.h"
 #include "vu_dos.h"
+
+// A file on the test PC's drive C: as the host sees it.
+inline std::string HostC(const std::string& rel) {
+    return std::string(PcTestDrivePath(2)) + "/" + rel;
+}
 
 inline std::string IconvTo(const char* to, const char* from, const std::string& in) {
     iconv_t cd = iconv_open(to, from);

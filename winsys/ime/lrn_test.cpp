@@ -3,27 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "kkc_internal.h"
 #include "kkc_test_support.h"
 
 namespace {
-
-std::string HostC(const std::string& rel) { return std::string(PcTestDrivePath(2)) + "/" + rel; }
-void HostWrite(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-std::string HostRead(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 struct Learn : ::testing::Test, DictMachine {
     KkcDictionarySet* set = nullptr;
@@ -53,7 +36,7 @@ TEST_F(Learn, NamesAndExtensions) {
     EXPECT_EQ(LrnOpen(set, ""), 0u);
     EXPECT_EQ(KkcLoadProfile(set, nullptr, "C:\\L.TXT", nullptr), 87u);
     EXPECT_EQ(KkcLoadProfile(set, nullptr, nullptr, "C:\\U.DOC"), 87u);
-    HostWrite(HostC("L.WLD"), MakeWld({}, {}));
+    PcTestWriteFile(HostC("L.WLD"), MakeWld({}, {}));
     EXPECT_EQ(KkcLoadProfile(set, nullptr, "c:\\l.wld", nullptr), 0u);
     EXPECT_EQ(KkcOpenDictionaries(set), 0u);
     EXPECT_EQ(KkcLoadProfile(set, nullptr, "", nullptr), 0u);  // closes it
@@ -63,7 +46,7 @@ TEST_F(Learn, NamesAndExtensions) {
 TEST_F(Learn, HeaderWithoutSignatureIsRefusedAndTheSystemClosedAgain) {
     std::string bad = MakeWld({}, {});
     bad[0] = '#';
-    HostWrite(HostC("L.WLD"), bad);
+    PcTestWriteFile(HostC("L.WLD"), bad);
     ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", "C:\\L.WLD", nullptr), 0u);
     EXPECT_EQ(KkcOpenDictionaries(set), 11u);
     EXPECT_FALSE(set->system->dicts[0].open);
@@ -71,7 +54,7 @@ TEST_F(Learn, HeaderWithoutSignatureIsRefusedAndTheSystemClosedAgain) {
 
 TEST_F(Learn, LargeHeaderIsReadInFull) {
     std::string wld = MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {}, 2048, 2048, 1500);
-    HostWrite(HostC("L.WLD"), wld);
+    PcTestWriteFile(HostC("L.WLD"), wld);
     ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
     auto v = Lookup(LrnLookup, "かんじ");
     ASSERT_EQ(v.size(), 1u);
@@ -79,10 +62,10 @@ TEST_F(Learn, LargeHeaderIsReadInFull) {
 }
 
 TEST_F(Learn, LearnedWordsTakeTheSystemWordsAttributes) {
-    HostWrite(HostC("L.WLD"), MakeWld({{Sj("かんじ"), Sj("漢字"), 0},
-                                       {Sj("かんじ"), Sj("幹じ"), 0},
-                                       {Sj("かく"), Sj("書"), 1}},
-                                      {}));
+    PcTestWriteFile(HostC("L.WLD"), MakeWld({{Sj("かんじ"), Sj("漢字"), 0},
+                                             {Sj("かんじ"), Sj("幹じ"), 0},
+                                             {Sj("かく"), Sj("書"), 1}},
+                                            {}));
     ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", "C:\\L.WLD", nullptr), 0u);
     ASSERT_EQ(KkcOpenDictionaries(set), 0u);
     auto v = Lookup(LrnLookup, "かんじ");
@@ -108,8 +91,9 @@ TEST_F(Learn, LearnedWordsTakeTheSystemWordsAttributes) {
 }
 
 TEST_F(Learn, UserWordWithThreeClassBytesGivesThreeWords) {
-    HostWrite(HostC("U.WLD"),
-              MakeWld({}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1, 5, 12}}, {Sj("忍風"), {2}}}}}));
+    PcTestWriteFile(
+        HostC("U.WLD"),
+        MakeWld({}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1, 5, 12}}, {Sj("忍風"), {2}}}}}));
     ASSERT_EQ(KkcLoadProfile(set, nullptr, nullptr, "C:\\U.WLD"), 0u);
     ASSERT_EQ(KkcOpenDictionaries(set), 0u);
     auto v = Lookup(UwlLookup, "にんぶろ");
@@ -127,14 +111,14 @@ TEST_F(Learn, UserWordWithThreeClassBytesGivesThreeWords) {
 }
 
 TEST_F(Learn, LearningIsWrittenBackAndFoundAgain) {
-    HostWrite(HostC("L.WLD"), MakeWld({}, {}));
+    PcTestWriteFile(HostC("L.WLD"), MakeWld({}, {}));
     ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO.DCT", "C:\\L.WLD", nullptr), 0u);
     ASSERT_EQ(KkcOpenDictionaries(set), 0u);
     std::string r = Sj("きしゃ"), t = Sj("汽車");
     ASSERT_EQ(KkcLearn(set, r.data(), (uint16_t)r.size(), t.data(), (uint16_t)t.size()), 0u);
     ASSERT_EQ(KkcLearn(set, r.data(), (uint16_t)r.size(), t.data(), (uint16_t)t.size()), 0u);
     ASSERT_EQ(KkcCloseDictionaries(set), 0u);
-    std::string file = HostRead(HostC("L.WLD"));
+    std::string file = PcTestReadFile(HostC("L.WLD"));
     EXPECT_NE(file.find(t), std::string::npos);
     ASSERT_EQ(KkcOpenDictionaries(set), 0u);
     auto v = Lookup(LrnLookup, "きしゃ");
@@ -153,13 +137,13 @@ TEST_F(Learn, WriteBackCutShortStillOpens) {
     ASSERT_EQ(oldFile.size(), newFile.size());
     for (size_t cut = 1024; cut <= 1024 + 32; cut++) {
         std::string torn = newFile.substr(0, cut) + oldFile.substr(cut);
-        HostWrite(HostC("L.WLD"), torn);
+        PcTestWriteFile(HostC("L.WLD"), torn);
         ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u) << cut;
         for (auto& w : Lookup(LrnLookup, "か", MATCH_BEGINS)) EXPECT_LE(w.textLength, 64) << cut;
         Lookup(LrnLookup, "きしゃ");
         LrnClose(set);
     }
-    HostWrite(HostC("L.WLD"), newFile);
+    PcTestWriteFile(HostC("L.WLD"), newFile);
     ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
     EXPECT_EQ(Lookup(LrnLookup, "きしゃ").size(), 1u);
     LrnClose(set);
@@ -172,7 +156,7 @@ TEST_F(Learn, WriteBackKilledAtEveryStepLeavesOldOrNew) {
     const std::string oldFile = MakeWld({{Sj("かんじ"), Sj("漢字"), 0}}, {}, 1024, 2048);
     std::string r = Sj("きしゃ"), t = Sj("汽車");
     auto run = [&](int stopAfter) {
-        HostWrite(HostC("L.WLD"), oldFile);
+        PcTestWriteFile(HostC("L.WLD"), oldFile);
         EXPECT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
         EXPECT_EQ(KkcLearn(set, r.data(), (uint16_t)r.size(), t.data(), (uint16_t)t.size()), 0u);
         g_lrnSaveStopAfter = stopAfter;
@@ -182,7 +166,7 @@ TEST_F(Learn, WriteBackKilledAtEveryStepLeavesOldOrNew) {
         return finished;
     };
     ASSERT_TRUE(run(-1));
-    const std::string newFile = HostRead(HostC("L.WLD"));
+    const std::string newFile = PcTestReadFile(HostC("L.WLD"));
     ASSERT_EQ(newFile.size(), oldFile.size());
     ASSERT_NE(newFile, oldFile);
     ASSERT_EQ(newFile.substr(0, 1024), oldFile.substr(0, 1024));  // the header is kept
@@ -191,7 +175,7 @@ TEST_F(Learn, WriteBackKilledAtEveryStepLeavesOldOrNew) {
         ASSERT_LT(step, 100);
         bool finished = run(step);
         ASSERT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u) << step;
-        std::string now = HostRead(HostC("L.WLD"));
+        std::string now = PcTestReadFile(HostC("L.WLD"));
         ASSERT_TRUE(now == oldFile || now == newFile) << step;
         (now == oldFile ? sawOld : sawNew)++;
         EXPECT_EQ(Lookup(LrnLookup, "きしゃ").size(), now == newFile ? 1u : 0u) << step;
@@ -207,7 +191,7 @@ TEST_F(Learn, WriteBackKilledAtEveryStepLeavesOldOrNew) {
 
 // A learning file that is also the user word list is written back in place.
 TEST_F(Learn, LearningFileSharedWithTheUserListIsWrittenBack) {
-    HostWrite(HostC("L.WLD"), MakeWld({}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}}}));
+    PcTestWriteFile(HostC("L.WLD"), MakeWld({}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}}}));
     ASSERT_EQ(KkcLoadProfile(set, nullptr, "C:\\L.WLD", "C:\\L.WLD"), 0u);
     ASSERT_EQ(KkcOpenDictionaries(set), 0u);
     std::string r = Sj("きしゃ"), t = Sj("汽車");
@@ -225,12 +209,12 @@ TEST_F(Learn, MruBlockOverTheHeaderIsRefused) {
     for (uint32_t at : {0u, 8u, 1023u}) {
         std::string bad = wld;
         Put32(bad, 32, at);
-        HostWrite(HostC("L.WLD"), bad);
+        PcTestWriteFile(HostC("L.WLD"), bad);
         EXPECT_EQ(LrnOpen(set, "C:\\L.WLD"), 11u) << at;
         LrnClose(set);
-        EXPECT_EQ(HostRead(HostC("L.WLD")), bad) << at;
+        EXPECT_EQ(PcTestReadFile(HostC("L.WLD")), bad) << at;
     }
-    HostWrite(HostC("L.WLD"), wld);
+    PcTestWriteFile(HostC("L.WLD"), wld);
     EXPECT_EQ(LrnOpen(set, "C:\\L.WLD"), 0u);
 }
 
@@ -245,7 +229,7 @@ TEST_F(Learn, DamagedFilesGiveNothingOrAFormatError) {
             s[at] = (char)rand();
         }
         if (round % 7 == 0) s.resize(rand() % s.size());
-        HostWrite(HostC("L.WLD"), s);
+        PcTestWriteFile(HostC("L.WLD"), s);
         uint32_t a = LrnOpen(set, "C:\\L.WLD");
         uint32_t b = UwlOpen(set, "C:\\L.WLD");
         EXPECT_TRUE(a == 0 || a == 11u) << round << " " << a;
