@@ -10,6 +10,7 @@
 
 #include "vu_mouse_fixture.h"
 #include "vu_profile.h"
+#include "vu_test_menu.h"
 
 int CtlRegisterClasses(void);
 
@@ -20,42 +21,7 @@ T V(T v) {
     return v;
 }
 
-struct Node {
-    uint16_t style = 1, attr = 0, id = 0;
-    std::string text;
-    std::vector<Node> sub;
-};
-
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back((uint8_t)v);
-    b.push_back((uint8_t)(v >> 8));
-}
-
-void Level(std::vector<uint8_t>& b, const std::vector<Node>& items) {
-    size_t start = b.size();
-    for (uint32_t v : {0u, 0u, 0u, 0u, (uint32_t)items.size()}) Put16(b, v);
-    for (const Node& n : items) {
-        uint16_t style = n.style | (n.sub.empty() ? 0 : 0x10);
-        Put16(b, style);
-        Put16(b, n.attr);
-        Put16(b, n.id);
-        if (!(style & 0xC)) b.insert(b.end(), n.text.c_str(), n.text.c_str() + n.text.size() + 1);
-        if (style & 0x10) Level(b, n.sub);
-    }
-    b[start] = (uint8_t)(b.size() - start);
-    b[start + 1] = (uint8_t)((b.size() - start) >> 8);
-}
-
-Node T(const char* text, uint16_t id, uint16_t style = 1, uint16_t attr = 0,
-       std::vector<Node> sub = {}) {
-    Node n;
-    n.text = text;
-    n.id = id;
-    n.style = style;
-    n.attr = attr;
-    n.sub = std::move(sub);
-    return n;
-}
+using namespace vu_test_menu;
 
 // File, Edit (with a cascade), and a bar item without a pull-down.
 std::vector<uint8_t> SampleTemplate() {
