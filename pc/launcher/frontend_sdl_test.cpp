@@ -7,6 +7,7 @@
 
 #include "dev_api.h"
 #include "frontend_impl.h"
+#include "launcher_test_keys.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
 
@@ -72,19 +73,6 @@ void PushText(const char* t) {
     SDL_PushEvent(&e);
 }
 
-uint16_t ReadKey() {
-    PcRegs r{};
-    r.ah = 0x11;
-    r.eflags = PC_FLAG_IF;
-    PcInt86(0x16, &r);
-    if (r.eflags & PC_FLAG_ZF) return 0;
-    r = PcRegs{};
-    r.ah = 0x10;
-    r.eflags = PC_FLAG_IF;
-    PcInt86(0x16, &r);
-    return r.ax;
-}
-
 // The window's event path (SDL's offscreen video driver): a keypad key that
 // sends no text input (Num Lock off) must not make the window drop the same
 // character typed afterwards on the main block; the keypad's own text input
@@ -100,13 +88,13 @@ TEST(SdlWindow, KeypadTextSkipDoesNotOutliveItsKey) {
     PushKey(SDLK_KP_2, KMOD_NUM);  // Num Lock on: the digit, and its text
     PushText("2");
     ASSERT_EQ(PcSdlPump(), 1);
-    EXPECT_EQ(ReadKey(), 0x4800);
-    EXPECT_EQ(ReadKey(), 0x0938);
+    EXPECT_EQ(LauncherTestReadKey(), 0x4800);
+    EXPECT_EQ(LauncherTestReadKey(), 0x0938);
     // Num Lock's flag changed with the last key: it and the key follow once
     // the keys before have been read.
     ASSERT_EQ(PcSdlPump(), 1);
-    EXPECT_EQ(ReadKey(), 0x5032);
-    EXPECT_EQ(ReadKey(), 0);
+    EXPECT_EQ(LauncherTestReadKey(), 0x5032);
+    EXPECT_EQ(LauncherTestReadKey(), 0);
     PcSdlStop();
 }
 
@@ -132,7 +120,7 @@ TEST(SdlWindow, AltCombinationTextIsNotTypedTwice) {
     uint16_t got[8] = {};
     int n = 0;
     for (int round = 0; round < 8 && n < 8; round++) {
-        for (uint16_t k; n < 8 && (k = ReadKey()) != 0;) got[n++] = k;
+        for (uint16_t k; n < 8 && (k = LauncherTestReadKey()) != 0;) got[n++] = k;
         ASSERT_EQ(PcSdlPump(), 1);
     }
     ASSERT_EQ(n, 6);

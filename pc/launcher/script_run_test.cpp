@@ -6,24 +6,12 @@
 #include <vector>
 
 #include "dev_api.h"
+#include "launcher_test_keys.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
 #include "script_impl.h"
 
 namespace {
-
-uint16_t ReadKey() {
-    PcRegs r{};
-    r.ah = 0x11;
-    r.eflags = PC_FLAG_IF;
-    PcInt86(0x16, &r);
-    if (r.eflags & PC_FLAG_ZF) return 0;
-    r = PcRegs{};
-    r.ah = 0x10;
-    r.eflags = PC_FLAG_IF;
-    PcInt86(0x16, &r);
-    return r.ax;
-}
 
 TEST(ScriptRun, KeyCombinationKeepsTheLockStates) {
     PcTestMachine pc;
@@ -37,7 +25,7 @@ TEST(ScriptRun, KeyCombinationKeepsTheLockStates) {
     EXPECT_EQ(ScriptStep(run), ScriptState::Running);
     EXPECT_EQ(PcPeek8(0x417), 0x20 | 0x80 | 0x04);
     EXPECT_EQ(PcPeek8(0x418), 0x01);
-    EXPECT_EQ(ReadKey(), 0x260C);
+    EXPECT_EQ(LauncherTestReadKey(), 0x260C);
     ScriptState st = ScriptState::Running;
     for (int i = 0; i < 100 && st == ScriptState::Running; i++) st = ScriptStep(run);
     EXPECT_EQ(st, ScriptState::Done);
@@ -79,7 +67,7 @@ TEST(ScriptRun, TypedKeysPassThroughTheKeyboardIntercept) {
     for (int i = 0; i < 100 && st == ScriptState::Running; i++) {
         // Paced, an empty poll would wait for the script's next step.
         if (PcKeyScanPending() || PcKeyPending())
-            if (const uint16_t k = ReadKey()) got.push_back(k);
+            if (const uint16_t k = LauncherTestReadKey()) got.push_back(k);
         st = ScriptStep(run);
     }
     EXPECT_EQ(st, ScriptState::Done);
