@@ -245,23 +245,12 @@ TEST_F(BlitTest, PrinterTargetWithoutJournal) {
     GfxCloseDeviceContext(pdc);
 }
 
-PresSpace* g_job_ps;
-PresSpace* JobPs(PrintJob*) { return g_job_ps; }
-
 TEST_F(BlitTest, IntoABandThroughTheMemoryBlitter) {
-    GfxLinks l = {};
-    l.job_pres_space = JobPs;
-    GfxSetLinks(&l);
-    DeviceContext* printer = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
-    int job_token;
-    printer->print_job = (PrintJob*)&job_token;
-    BitmapRec* band = TestBitmap(12, 8, 8);
-    PresSpace* bp = TestMemoryPs(band, printer);
-    g_job_ps = bp;
-    ASSERT_EQ(GfxMemBltAllocBuffers(), 1);
     Rect c1 = {0, 0, 12, 3}, c2 = {0, 3, 5, 8};
-    Rect cs[2] = {c1, c2};
-    bp->clip = GfxNewRegion(2, cs, 0);
+    TestBand tb(12, 8, {c1, c2});
+    ASSERT_TRUE(tb.ok);
+    BitmapRec* band = tb.bm;
+    PresSpace* bp = tb.ps;
     MemSource s(Ramp(8, 8));
     Point pts[3] = {{2, 1}, {10, 7}, {0, 0}};
     ASSERT_EQ(GfxBitBlt(bp, s.ps, 3, pts, 0xCC, 0), 1);
@@ -278,11 +267,6 @@ TEST_F(BlitTest, IntoABandThroughTheMemoryBlitter) {
     EXPECT_EQ(band->bits[4 * 12 + 4], RampAt(5, 4));
     EXPECT_EQ(band->bits[4 * 12 + 5], 0);  // outside the clip region
     EXPECT_TRUE(g_test_display.calls.empty());
-    GfxMemBltFreeBuffers();
-    TestMemoryPsFree(bp);
-    GfxDeleteBitmap(band);
-    printer->print_job = nullptr;
-    GfxCloseDeviceContext(printer);
 }
 
 TEST(StretchRow, OneBitRowsAndOutOfRangeColumns) {

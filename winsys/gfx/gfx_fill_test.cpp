@@ -255,24 +255,13 @@ TEST_F(FillTest, MovePointerRestoresThenDraws) {
 
 // Print bands: an 8-bit band bitmap behind a printer-compatible memory
 // device context, filled through the memory blitter.
-PresSpace* g_job_ps;
-PresSpace* JobPs(PrintJob*) { return g_job_ps; }
-
 TEST_F(FillTest, BandFillThroughTheMemoryBlitter) {
-    GfxLinks l = {};
-    l.job_pres_space = JobPs;
-    GfxSetLinks(&l);
-    DeviceContext* printer = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
-    int job_token;
-    printer->print_job = (PrintJob*)&job_token;
-    BitmapRec* band = TestBitmap(16, 8, 8);
-    PresSpace* bp = TestMemoryPs(band, printer);
-    g_job_ps = bp;
-    ASSERT_EQ(GfxMemBltAllocBuffers(), 1);
     // A clip region of two rectangles (a notch out of the band).
     Rect c1 = {0, 0, 16, 4}, c2 = {0, 4, 6, 8};
-    Rect cs[2] = {c1, c2};
-    bp->clip = GfxNewRegion(2, cs, 0);
+    TestBand tb(16, 8, {c1, c2});
+    ASSERT_TRUE(tb.ok);
+    BitmapRec* band = tb.bm;
+    PresSpace* bp = tb.ps;
     Rect r = {-3, 2, 12, 20};
     ASSERT_EQ(GfxFillRect(bp, &r, 1), 1);  // colour index 1: blue
     uint32_t stride = 16;
@@ -287,11 +276,6 @@ TEST_F(FillTest, BandFillThroughTheMemoryBlitter) {
     EXPECT_EQ(band->bits[1 * stride], 160);
     EXPECT_EQ(band->bits[2 * stride], 0);
     EXPECT_TRUE(g_test_display.calls.empty());  // nothing reached the screen
-    GfxMemBltFreeBuffers();
-    TestMemoryPsFree(bp);
-    GfxDeleteBitmap(band);
-    printer->print_job = nullptr;
-    GfxCloseDeviceContext(printer);
 }
 
 TEST_F(FillTest, PlainMemoryFillDrawsNothing) {

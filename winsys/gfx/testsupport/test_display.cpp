@@ -4,7 +4,11 @@
 #include <string.h>
 
 #include "gfx_bitmap.h"
+#include "gfx_blit.h"
 #include "gfx_colour.h"
+#include "gfx_dc.h"
+#include "gfx_internal.h"
+#include "gfx_region.h"
 
 TestDisplay g_test_display;
 
@@ -368,4 +372,31 @@ BitmapRec* TestBitmap(int32_t w, int32_t h, uint16_t bits) {
     GfxDestroyPresSpace(ps);
     GfxCloseDeviceContext(dc);
     return bm;
+}
+
+namespace {
+PresSpace* g_test_band_ps;
+PresSpace* TestBandJobPs(PrintJob*) { return g_test_band_ps; }
+}  // namespace
+
+TestBand::TestBand(int32_t w, int32_t h, const std::vector<Rect>& clip) {
+    GfxLinks l = {};
+    l.job_pres_space = TestBandJobPs;
+    GfxSetLinks(&l);
+    printer = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
+    printer->print_job = (PrintJob*)&job_token_;
+    bm = TestBitmap(w, h, 8);
+    ps = TestMemoryPs(bm, printer);
+    g_test_band_ps = ps;
+    ok = GfxMemBltAllocBuffers() == 1;
+    if (ok) ps->clip = GfxNewRegion((uint32_t)clip.size(), clip.data(), 0);
+}
+
+TestBand::~TestBand() {
+    if (ok) GfxMemBltFreeBuffers();
+    TestMemoryPsFree(ps);
+    GfxDeleteBitmap(bm);
+    printer->print_job = nullptr;
+    GfxCloseDeviceContext(printer);
+    g_test_band_ps = nullptr;
 }

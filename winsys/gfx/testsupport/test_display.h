@@ -54,3 +54,21 @@ void TestMemoryPsFree(PresSpace* ps);
 // A bitmap in memory format with zeroed bits and an identity colour table
 // for up to 8 bits (entry i = the test palette's colour i).
 struct BitmapRec* TestBitmap(int32_t w, int32_t h, uint16_t bits);
+
+// A print band as a job draws into it: an 8-bit w x h band bitmap behind a
+// printer-compatible memory device context whose job the links answer with
+// the band's presentation space, the memory blitter's buffers, and a clip
+// region of the given rectangles. ok is false when the buffers cannot be had.
+struct TestBand {
+    DeviceContext* printer = nullptr;
+    struct BitmapRec* bm = nullptr;
+    PresSpace* ps = nullptr;
+    bool ok = false;
+    TestBand(int32_t w, int32_t h, const std::vector<Rect>& clip);
+    ~TestBand();
+    TestBand(const TestBand&) = delete;
+    TestBand& operator=(const TestBand&) = delete;
+
+  private:
+    int job_token_ = 0;
+};
