@@ -20,6 +20,7 @@
 #include "test_display.h"
 #include "vu_profile.h"
 #include "vu_test_spine.h"
+#include "vu_test_text.h"
 
 namespace {
 
@@ -148,22 +149,8 @@ int32_t TextMessages(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
         return 0;
     }
     if (msg == VM_DESTROY) Texts().erase(w);
-    if (msg == VM_SETPARAMS) {
-        WindowParams* wp = (WindowParams*)(uintptr_t)p1;
-        if (wp->flags & 1)
-            Texts()[w] = std::string((const char*)(uintptr_t)wp->text, wp->textLength);
-        return 1;
-    }
-    if (msg == VM_QUERYPARAMS) {
-        WindowParams* wp = (WindowParams*)(uintptr_t)p1;
-        const std::string& t = Texts()[w];
-        if (wp->flags & 8) wp->textLength = (uint32_t)t.size();
-        if ((wp->flags & 1) && wp->textLength) {
-            uint32_t n = std::min<uint32_t>(wp->textLength - 1, (uint32_t)t.size());
-            memcpy((char*)(uintptr_t)wp->text, t.data(), n);
-            ((char*)(uintptr_t)wp->text)[n] = 0;
-            wp->textLength = n;
-        }
+    if (msg == VM_SETPARAMS || msg == VM_QUERYPARAMS) {
+        VuTestTextParams(msg, p1, Texts()[w]);
         return 1;
     }
     if (msg == VM_PAINT) {

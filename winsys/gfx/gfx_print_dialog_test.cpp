@@ -29,6 +29,7 @@
 #include "vu_profile.h"
 #include "vu_resource.h"
 #include "vu_test_spine.h"
+#include "vu_test_text.h"
 
 namespace {
 
@@ -58,24 +59,8 @@ int32_t TextMessages(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
             return 0;
         }
         case VM_DESTROY: Items().erase(w); return 0;
-        case VM_SETPARAMS: {
-            WindowParams* wp = (WindowParams*)(uintptr_t)p1;
-            if (wp->flags & 1)
-                Items()[w].text = std::string((const char*)(uintptr_t)wp->text, wp->textLength);
-            return 1;
-        }
-        case VM_QUERYPARAMS: {
-            WindowParams* wp = (WindowParams*)(uintptr_t)p1;
-            const std::string& t = Items()[w].text;
-            if (wp->flags & 8) wp->textLength = (uint32_t)t.size();
-            if ((wp->flags & 1) && wp->textLength) {
-                uint32_t n = std::min<uint32_t>(wp->textLength - 1, (uint32_t)t.size());
-                memcpy((char*)(uintptr_t)wp->text, t.data(), n);
-                ((char*)(uintptr_t)wp->text)[n] = 0;
-                wp->textLength = n;
-            }
-            return 1;
-        }
+        case VM_SETPARAMS:
+        case VM_QUERYPARAMS: VuTestTextParams(msg, p1, Items()[w].text); return 1;
         case VM_PAINT: VuValidateRec(VuWindowOf(w)); return 0;
     }
     return VuDefWindowProc(w, msg, p1, p2);
