@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "gfx_bitmap.h"
 #include "gfx_driver.h"
 #include "pc/pc.h"
@@ -162,32 +163,12 @@ BENCHMARK(BM_Copy_Memcpy)->Apply(Args);
 BENCHMARK(BM_CopyAligned_Nimbro)->Apply(Args);
 BENCHMARK(BM_CopyAligned_Memcpy)->Apply(Args);
 
-// Console output as usual; the mean time of every benchmark kept for the
-// ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0 &&
-                (r.run_type != Run::RT_Aggregate || r.aggregate_name == "mean"))
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // Interleaved, repeated runs unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char reps[] = "--benchmark_repetitions=3";
-    static char only[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave, reps, only});
-    int n = (int)args.size();
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    if (!BenchInitialize(args)) return 1;
     PcTestMachine pc;
     if (!pc.ok) {
         fprintf(stderr, "no test machine\n");

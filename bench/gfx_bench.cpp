@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "gfx_blit.h"
 #include "gfx_region.h"
 
@@ -322,20 +323,6 @@ BENCHMARK(BM_Blit8Copy_Pixman)->Arg(0)->Arg(1);
 BENCHMARK(BM_Blit8Fill_Nimbro)->Arg(0)->Arg(1);
 BENCHMARK(BM_Blit8Fill_Pixman)->Arg(0)->Arg(1);
 
-// Console output as usual, and the time per iteration of every run kept for
-// the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0 &&
-                (r.run_type != Run::RT_Aggregate || r.aggregate_name == "mean"))
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,13 +336,7 @@ int main(int argc, char** argv) {
             args.erase(it);
             break;
         }
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char reps[] = "--benchmark_repetitions=3";
-    static char only[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave, reps, only});
-    int n = (int)args.size();
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    if (!BenchInitialize(args)) return 1;
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     printf("\nTime of ours / time of pixman or of the library routine (below 1: faster)\n");
