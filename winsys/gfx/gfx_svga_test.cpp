@@ -497,15 +497,7 @@ TEST(SvgaMouse, EventsDuringAnEntryLeaveThePointerWhole) {
         return s;
     };
     PcTestMouse(300, 200, 640, 480, 0);
-    DriverRequest f = {};
-    f.target_x = 400;
-    f.width = 10;
-    f.height = 10;
-    f.fg_colour = 77;
-    f.fg_mix = 2;
-    ASSERT_EQ(DispFillRect(&f), 0);
-    for (int32_t j = 0; j < 10; j++)
-        for (int32_t i = 0; i < 10; i++) under.At(400 + i, j) = 77;
+    ASSERT_NO_FATAL_FAILURE(DispTestFill(under, 400, 0, 10, 10, 77, 2));
     EXPECT_EQ(DispTestMouse::refused, 1);
     EXPECT_TRUE(DispTestMatches(with_pointer(100, 100), DevicePalette));
     PcTestMouse(310, 220, 640, 480, 0);

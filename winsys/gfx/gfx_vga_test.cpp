@@ -455,16 +455,7 @@ TEST_F(VgaTest, MouseEventsDuringAnEntryLeaveThePointerWhole) {
     // The event waits for the next call with interrupts on: inside the fill
     // they are off, and the busy flag is still set when they come back on.
     PcTestMouse(300, 200, 640, 480, 0);
-    DriverRequest f = {};
-    f.target_x = 400;
-    f.target_y = 0;
-    f.width = 10;
-    f.height = 10;
-    f.fg_colour = 2;
-    f.fg_mix = 2;
-    ASSERT_EQ(DispFillRect(&f), 0);
-    for (int32_t j = 0; j < 10; j++)
-        for (int32_t i = 0; i < 10; i++) under.At(400 + i, j) = 2;
+    ASSERT_NO_FATAL_FAILURE(DispTestFill(under, 400, 0, 10, 10, 2, 2, 15));
     EXPECT_EQ(DispTestMouse::refused, 1);
     EXPECT_EQ(DispTestMouse::moved, 0);
     EXPECT_TRUE(DispTestMatches(with_pointer(100, 100), colours));
