@@ -10,20 +10,15 @@
 #include "dev_api.h"
 #include "machine.h"
 #include "pc/pctest.h"
+#include "pc/pctest_regs.h"
 
 namespace {
-
-PcRegs Regs(uint32_t eax) {
-    PcRegs r{};
-    r.eax = eax;
-    return r;
-}
 
 struct Bios : ::testing::Test {
     PcTestMachine pc;
     void SetUp() override { ASSERT_TRUE(pc.ok); }
     static PcRegs Key(uint8_t fn) {
-        PcRegs r = Regs((uint32_t)fn << 8);
+        PcRegs r = PcTestRegs((uint32_t)fn << 8);
         PcInt86(0x16, &r);
         return r;
     }
@@ -53,7 +48,7 @@ TEST_F(Bios, BufferHoldsFifteenKeysAndWraps) {
     for (int round = 0; round < 3; ++round) {
         int stored = 0;
         for (int i = 0; i < 20; ++i) {
-            PcRegs r = Regs(0x0500);
+            PcRegs r = PcTestRegs(0x0500);
             r.cx = (uint16_t)(0x1000 + i);
             PcInt86(0x16, &r);
             if (r.al == 0)
@@ -112,15 +107,15 @@ TEST_F(Bios, ShiftFlags) {
 }
 
 TEST_F(Bios, EquipmentMemoryAndSystemServices) {
-    PcRegs r = Regs(0);
+    PcRegs r = PcTestRegs(0);
     PcInt86(0x11, &r);
     EXPECT_EQ(r.ax & 0x30, 0x20) << "80 x 25 colour";
     EXPECT_EQ(r.ax & 0x01, 0) << "no diskette drive configured";
     EXPECT_EQ(r.ax, PcPeek16(0x410));
-    r = Regs(0);
+    r = PcTestRegs(0);
     PcInt86(0x12, &r);
     EXPECT_EQ(r.ax, 640);
-    r = Regs(0xC000);
+    r = PcTestRegs(0xC000);
     PcInt86(0x15, &r);
     EXPECT_TRUE(r.eflags & PC_FLAG_CF);
     EXPECT_EQ(r.ah, 0x86);
@@ -136,7 +131,7 @@ TEST(BiosDrives, EquipmentCountsDisketteDrives) {
     {
         PcTestMachine pc(&cfg);
         ASSERT_TRUE(pc.ok);
-        PcRegs r = Regs(0);
+        PcRegs r = PcTestRegs(0);
         PcInt86(0x11, &r);
         EXPECT_EQ(r.ax & 0x01, 1);
         EXPECT_EQ((r.ax >> 6) & 3, 1) << "two drives";
@@ -149,7 +144,7 @@ TEST(BiosDrives, EquipmentCountsDisketteDrives) {
 uint16_t CodePage() {
     PcRmcs c{};
     c.eax = 0xAD80;
-    PcRegs r = Regs(0x0300);
+    PcRegs r = PcTestRegs(0x0300);
     r.ebx = 0x2F;
     r.edi = (uint32_t)(uintptr_t)&c;
     PcInt86(0x31, &r);
@@ -159,11 +154,11 @@ uint16_t CodePage() {
 
 TEST_F(Bios, MultiplexQueriesByDefault) {
     EXPECT_EQ(CodePage(), 932);
-    PcRegs r = Regs(0x1500);
+    PcRegs r = PcTestRegs(0x1500);
     r.ebx = 0;
     PcInt86(0x2F, &r);
     EXPECT_EQ(r.bx, 0) << "no CD-ROM drive";
-    r = Regs(0x1600);
+    r = PcTestRegs(0x1600);
     PcInt86(0x2F, &r);
     EXPECT_EQ(r.al & 0x7F, 0) << "no Windows";
 }
@@ -172,10 +167,10 @@ void MuxC0(PcRegs* r, int) { r->al = 0xFF; }
 
 TEST_F(Bios, DriversAddMultiplexFunctions) {
     PcRegisterMultiplex(0xC0, MuxC0);
-    PcRegs r = Regs(0xC000);
+    PcRegs r = PcTestRegs(0xC000);
     PcInt86(0x2F, &r);
     EXPECT_EQ(r.al, 0xFF);
-    r = Regs(0xC100);
+    r = PcTestRegs(0xC100);
     PcInt86(0x2F, &r);
     EXPECT_EQ(r.al, 0x00) << "nobody answers C1h";
 }
@@ -189,18 +184,18 @@ TEST(BiosProfile, ProfileSetsCodePageCdromAndVersion) {
         EXPECT_STREQ(PcProfileValue("dos", "codepage"), "437");
         EXPECT_EQ(PcProfileValue("dos", "missing"), nullptr);
         EXPECT_EQ(CodePage(), 437);
-        PcRegs r = Regs(0x1500);
+        PcRegs r = PcTestRegs(0x1500);
         PcInt86(0x2F, &r);
         EXPECT_EQ(r.bx, 1);
         EXPECT_EQ(r.cx, 4);
-        r = Regs(0x3000);
+        r = PcTestRegs(0x3000);
         PcInt86(0x21, &r);
         EXPECT_EQ(r.al, 5);
         EXPECT_EQ(r.ah, 0);
     }
     // Without a profile: the default DOS version.
     PcTestMachine pc;
-    PcRegs r = Regs(0x3000);
+    PcRegs r = PcTestRegs(0x3000);
     PcInt86(0x21, &r);
     EXPECT_EQ(r.al, 6);
     EXPECT_EQ(r.ah, 20);

@@ -4,14 +4,9 @@
 
 #include "machine.h"
 #include "pc/pctest.h"
+#include "pc/pctest_regs.h"
 
 namespace {
-
-PcRegs Regs(uint32_t eax) {
-    PcRegs r{};
-    r.eax = eax;
-    return r;
-}
 
 constexpr uint64_t kTickUs = 54925;  // 65536 / 1193182 s, rounded down
 
@@ -81,7 +76,7 @@ struct Tick : ::testing::Test {
         g_ticks = 0;
         PcPoll();  // whatever is due from the boot
         ASSERT_TRUE(PcSetTrap(0x6000, TickTrap, nullptr));
-        PcRegs r = Regs(0x0201);
+        PcRegs r = PcTestRegs(0x0201);
         r.bl = 0x1C;
         r.cx = 0x0600;
         r.dx = 0;
@@ -112,7 +107,7 @@ TEST_F(Tick, NothingIsDeliveredWhileInterruptsAreDisabled) {
     EXPECT_FALSE(flags & PC_FLAG_IF);
     PcClockAdvance(5 * kTickUs + 100);
     PcPoll();
-    PcRegs r = Regs(0x0200);
+    PcRegs r = PcTestRegs(0x0200);
     PcInt86(0x16, &r);  // a call into the PC is a delivery point only with IF
     uint8_t v = PcInPort8(0x61);
     (void)v;
@@ -128,9 +123,9 @@ TEST_F(Tick, NothingIsDeliveredWhileInterruptsAreDisabled) {
 }
 
 TEST_F(Tick, BiosTickCountFollowsTheTimeOfDay) {
-    PcRegs t = Regs(0x0000);
+    PcRegs t = PcTestRegs(0x0000);
     PcInt86(0x1A, &t);
-    PcRegs d = Regs(0x2C00);
+    PcRegs d = PcTestRegs(0x2C00);
     PcInt86(0x21, &d);
     const uint32_t ticks = (uint32_t)t.cx << 16 | t.dx;
     const double secs = ticks * 65536.0 / 1193182.0;
@@ -138,16 +133,16 @@ TEST_F(Tick, BiosTickCountFollowsTheTimeOfDay) {
     EXPECT_NEAR(secs, dos, 0.2);
     EXPECT_NEAR(PcPeek32(0x46C), ticks, 1);  // each read steps the clock
     // Setting the count moves the time of day with it.
-    t = Regs(0x0100);
+    t = PcTestRegs(0x0100);
     t.cx = 0x0001;
     t.dx = 0x0008;  // 65544 ticks: just past 1 o'clock
     PcInt86(0x1A, &t);
-    d = Regs(0x2C00);
+    d = PcTestRegs(0x2C00);
     PcInt86(0x21, &d);
     EXPECT_EQ(d.ch, 1);
     EXPECT_EQ(d.cl, 0);
     // The real-time clock says the same time, in BCD.
-    t = Regs(0x0200);
+    t = PcTestRegs(0x0200);
     PcInt86(0x1A, &t);
     EXPECT_EQ(t.ch, 0x01);
     EXPECT_EQ(t.cl, 0x00);
@@ -161,23 +156,23 @@ TEST_F(Tick, BusyWaitOnTheTickCountEnds) {
 }
 
 TEST_F(Tick, RealTimeClockDateIsTheDosDate) {
-    PcRegs t = Regs(0x0400);
+    PcRegs t = PcTestRegs(0x0400);
     PcInt86(0x1A, &t);
-    PcRegs d = Regs(0x2A00);
+    PcRegs d = PcTestRegs(0x2A00);
     PcInt86(0x21, &d);
     auto bcd = [](uint8_t b) { return (b >> 4) * 10 + (b & 15); };
     EXPECT_EQ(bcd(t.ch) * 100 + bcd(t.cl), d.cx);
     EXPECT_EQ(bcd(t.dh), d.dh);
     EXPECT_EQ(bcd(t.dl), d.dl);
     // Setting the date through the BIOS: 2040-02-29 (past 2038).
-    t = Regs(0x0500);
+    t = PcTestRegs(0x0500);
     t.ch = 0x20;
     t.cl = 0x40;
     t.dh = 0x02;
     t.dl = 0x29;
     PcInt86(0x1A, &t);
     EXPECT_FALSE(t.eflags & PC_FLAG_CF);
-    d = Regs(0x2A00);
+    d = PcTestRegs(0x2A00);
     PcInt86(0x21, &d);
     EXPECT_EQ(d.cx, 2040);
     EXPECT_EQ(d.dh, 2);
@@ -186,17 +181,17 @@ TEST_F(Tick, RealTimeClockDateIsTheDosDate) {
 
 TEST_F(Tick, MidnightSetsTheRolloverFlagOnce) {
     // 23:59:59 by the tick count, then two seconds on.
-    PcRegs t = Regs(0x0100);
+    PcRegs t = PcTestRegs(0x0100);
     const uint32_t late = 0x1800B0 - 19;
     t.cx = (uint16_t)(late >> 16);
     t.dx = (uint16_t)late;
     PcInt86(0x1A, &t);
     PcClockAdvance(2000000);
-    t = Regs(0x0000);
+    t = PcTestRegs(0x0000);
     PcInt86(0x1A, &t);
     EXPECT_EQ(t.al, 1);
     EXPECT_LT((uint32_t)t.cx << 16 | t.dx, 40u);
-    t = Regs(0x0000);
+    t = PcTestRegs(0x0000);
     PcInt86(0x1A, &t);
     EXPECT_EQ(t.al, 0);
 }

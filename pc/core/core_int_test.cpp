@@ -3,6 +3,7 @@
 
 #include "machine.h"
 #include "pc/pctest.h"
+#include "pc/pctest_regs.h"
 
 namespace {
 
@@ -11,14 +12,8 @@ struct Int : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(pc.ok); }
 };
 
-PcRegs Regs(uint32_t eax) {
-    PcRegs r{};
-    r.eax = eax;
-    return r;
-}
-
 void SetVector(uint8_t n, uint16_t seg, uint16_t off) {
-    PcRegs r = Regs(0x0201);
+    PcRegs r = PcTestRegs(0x0201);
     r.bl = n;
     r.cx = seg;
     r.dx = off;
@@ -93,7 +88,7 @@ TEST_F(Int, VectorsHoldRomAddressesAndReachTheRegisteredService) {
 TEST_F(Int, HookedVectorReachesTheTrapFromBothModesAndChains) {
     PcRegisterService(0x60, Service60);
     // Handler bytes in conventional memory with a signature a client checks.
-    PcRegs r = Regs(0x4800);
+    PcRegs r = PcTestRegs(0x4800);
     r.ebx = 1;
     PcInt86(0x21, &r);
     ASSERT_FALSE(r.eflags & PC_FLAG_CF);
@@ -102,15 +97,15 @@ TEST_F(Int, HookedVectorReachesTheTrapFromBothModesAndChains) {
     TrapLog log;
     ASSERT_TRUE(PcSetTrap(PcSegOff(seg, 0), Trap, &log));
     // The old vector, then the hook through int 21h 25h/35h.
-    r = Regs(0x3560);
+    r = PcTestRegs(0x3560);
     PcInt86(0x21, &r);
     const uint16_t old_seg = r.es, old_off = r.bx;
     EXPECT_EQ(old_seg, PC_ROM_SEG);
-    r = Regs(0x2560);
+    r = PcTestRegs(0x2560);
     r.ds = seg;
     r.edx = 0;
     PcInt86Real(0x21, &r);
-    r = Regs(0x3560);
+    r = PcTestRegs(0x3560);
     PcInt86(0x21, &r);
     EXPECT_EQ(r.es, seg);
     EXPECT_EQ(r.bx, 0);
@@ -119,7 +114,7 @@ TEST_F(Int, HookedVectorReachesTheTrapFromBothModesAndChains) {
     EXPECT_EQ(std::string(sig, 4), "SIGN");
 
     g_service_calls = 0;
-    r = Regs(0xAB);
+    r = PcTestRegs(0xAB);
     PcInt86Real(0x60, &r);
     EXPECT_EQ(log.calls, 1);
     EXPECT_EQ(log.ax, 0xAB);
@@ -127,7 +122,7 @@ TEST_F(Int, HookedVectorReachesTheTrapFromBothModesAndChains) {
     EXPECT_EQ(log.iflag, 0) << "an interrupt handler runs with interrupts disabled";
     EXPECT_TRUE(PcInterruptsEnabled());
     // From protected mode the default handler reflects to the hook.
-    r = Regs(0xCD);
+    r = PcTestRegs(0xCD);
     PcInt86(0x60, &r);
     EXPECT_EQ(log.calls, 2);
     EXPECT_EQ(log.ax, 0xCD);
@@ -141,7 +136,7 @@ TEST_F(Int, HookedVectorReachesTheTrapFromBothModesAndChains) {
     EXPECT_EQ(g_service_calls, 1);
     // A cleared trap is an unused address again.
     PcClearTrap(PcSegOff(seg, 0));
-    r = Regs(0x77);
+    r = PcTestRegs(0x77);
     r.ecx = 0;
     PcInt86Real(0x60, &r);
     EXPECT_EQ(log.calls, 3);
@@ -174,20 +169,20 @@ void PmHandler(PcRegs* r) {
 
 TEST_F(Int, ProtectedModeVectorComesFirstAndDefaultRestores) {
     PcRegisterService(0x60, Service60);
-    PcRegs r = Regs(0x0204);
+    PcRegs r = PcTestRegs(0x0204);
     r.bl = 0x60;
     PcInt86(0x31, &r);
     ASSERT_FALSE(r.eflags & PC_FLAG_CF);
     const uint32_t def = r.edx;
     const uint16_t sel = r.cx;
     ASSERT_NE(def, 0u);
-    r = Regs(0x0205);
+    r = PcTestRegs(0x0205);
     r.bl = 0x60;
     r.cx = sel;
     r.edx = (uint32_t)(uintptr_t)PmHandler;
     PcInt86(0x31, &r);
     g_pm_calls = g_service_calls = 0;
-    r = Regs(0);
+    r = PcTestRegs(0);
     PcInt86(0x60, &r);
     EXPECT_EQ(g_pm_calls, 1);
     EXPECT_EQ(r.dx, 0xBEEF);
@@ -200,19 +195,19 @@ TEST_F(Int, ProtectedModeVectorComesFirstAndDefaultRestores) {
     // back, it restores the vector.
     ((PcHandlerFn)(uintptr_t)def)(&r);
     EXPECT_EQ(g_service_calls, 2);
-    r = Regs(0x0205);
+    r = PcTestRegs(0x0205);
     r.bl = 0x60;
     r.cx = sel;
     r.edx = def;
     PcInt86(0x31, &r);
-    r = Regs(0);
+    r = PcTestRegs(0);
     PcInt86(0x60, &r);
     EXPECT_EQ(g_pm_calls, 1);
     EXPECT_EQ(g_service_calls, 3);
 }
 
 TEST_F(Int, DpmiConventionalBlocksAndRealModeCalls) {
-    PcRegs r = Regs(0x0100);
+    PcRegs r = PcTestRegs(0x0100);
     r.ebx = 0x20;
     PcInt86(0x31, &r);
     ASSERT_FALSE(r.eflags & PC_FLAG_CF);
@@ -221,17 +216,17 @@ TEST_F(Int, DpmiConventionalBlocksAndRealModeCalls) {
     ASSERT_NE(p, nullptr);
     p[0] = 0x5A;
     EXPECT_EQ(PcPeek8((uint32_t)seg * 16), 0x5A);
-    r = Regs(0x0006);
+    r = PcTestRegs(0x0006);
     r.ebx = sel;
     PcInt86(0x31, &r);
     EXPECT_EQ((uint32_t)r.cx << 16 | r.dx, (uint32_t)seg * 16);
-    r = Regs(0x0102);
+    r = PcTestRegs(0x0102);
     r.ebx = 0x40;
     r.edx = sel;
     PcInt86(0x31, &r);
     EXPECT_FALSE(r.eflags & PC_FLAG_CF);
     // Far more than there is: refused with the largest block.
-    r = Regs(0x0100);
+    r = PcTestRegs(0x0100);
     r.ebx = 0xFFFF;
     PcInt86(0x31, &r);
     EXPECT_TRUE(r.eflags & PC_FLAG_CF);
@@ -245,7 +240,7 @@ TEST_F(Int, DpmiConventionalBlocksAndRealModeCalls) {
     c.eax = 0x1111;
     c.ebx = 0;
     c.flags = 0;
-    r = Regs(0x0300);
+    r = PcTestRegs(0x0300);
     r.ebx = 0x60;
     r.edi = (uint32_t)(uintptr_t)&c;
     g_service_real = -1;
@@ -260,17 +255,17 @@ TEST_F(Int, DpmiConventionalBlocksAndRealModeCalls) {
     c.eax = 0x4242;
     c.cs = seg;
     c.ip = 0x10;
-    r = Regs(0x0301);
+    r = PcTestRegs(0x0301);
     r.edi = (uint32_t)(uintptr_t)&c;
     PcInt86(0x31, &r);
     EXPECT_EQ(log.calls, 1);
     EXPECT_EQ(log.ax, 0x4242);
     EXPECT_EQ(c.ecx & 0xFFFF, 0x1234u);
-    r = Regs(0x0101);
+    r = PcTestRegs(0x0101);
     r.edx = sel;
     PcInt86(0x31, &r);
     EXPECT_FALSE(r.eflags & PC_FLAG_CF);
-    r = Regs(0x0A00);
+    r = PcTestRegs(0x0A00);
     PcInt86(0x31, &r);
     EXPECT_TRUE(r.eflags & PC_FLAG_CF);
     EXPECT_EQ(r.ax, 0x8001);
@@ -278,7 +273,7 @@ TEST_F(Int, DpmiConventionalBlocksAndRealModeCalls) {
 
 TEST_F(Int, RealModeVectorGetAndSet) {
     SetVector(0x61, 0x1234, 0x5678);
-    PcRegs r = Regs(0x0200);
+    PcRegs r = PcTestRegs(0x0200);
     r.bl = 0x61;
     PcInt86(0x31, &r);
     EXPECT_EQ(r.cx, 0x1234);

@@ -17,14 +17,9 @@
 
 #include "machine.h"
 #include "pc/pctest.h"
+#include "pc/pctest_regs.h"
 
 namespace {
-
-PcRegs Regs(uint32_t eax) {
-    PcRegs r{};
-    r.eax = eax;
-    return r;
-}
 
 bool Dos(PcRegs& r) {
     r.eflags &= ~PC_FLAG_CF;
@@ -33,13 +28,13 @@ bool Dos(PcRegs& r) {
 }
 
 uint16_t Alloc(uint16_t paras) {
-    PcRegs r = Regs(0x4800);
+    PcRegs r = PcTestRegs(0x4800);
     r.ebx = paras;
     return Dos(r) ? r.ax : 0;
 }
 
 void Hook(uint8_t n, uint16_t seg, uint16_t off) {
-    PcRegs r = Regs(0x2500u | n);
+    PcRegs r = PcTestRegs(0x2500u | n);
     r.ds = seg;
     r.edx = off;
     PcInt86Real(0x21, &r);
@@ -67,12 +62,12 @@ void ParentTrap(PcRegs* r, void* ctx) {
 }
 
 int ChildUsesParentVector(void*) {
-    PcRegs r = Regs(0x3562);
+    PcRegs r = PcTestRegs(0x3562);
     PcInt86(0x21, &r);
     char sig[5] = {};
     PcMemRead(PcSegOff(r.es, r.bx) + 2, sig, 4);
     if (strcmp(sig, "NPCS") != 0) return 1;
-    r = Regs(21);
+    r = PcTestRegs(21);
     PcInt86Real(0x62, &r);
     if (r.bx != 42) return 2;
     char buf[12];
@@ -100,7 +95,7 @@ TEST_F(Proc, ChildCallsParentTrapAndSharesConventionalMemory) {
 // ---- PSP, environment, exit code, memory given back ----
 int ChildChecksPsp(void* arg) {
     const uint16_t parent = *(uint16_t*)arg;
-    PcRegs r = Regs(0x6200);
+    PcRegs r = PcTestRegs(0x6200);
     PcInt86(0x21, &r);
     const uint16_t psp = r.bx;
     if (psp == parent || !psp) return 1;
@@ -126,13 +121,13 @@ TEST(ProcMachine, ChildGetsItsPspEnvironmentAndExitCode) {
     PcTestMachine pc(&cfg);
     ASSERT_TRUE(pc.ok);
     uint16_t parent = PcCurrentPsp();
-    PcRegs r = Regs(0x48FF);
+    PcRegs r = PcTestRegs(0x48FF);
     r.ebx = 0xFFFF;
     Dos(r);
     const uint16_t largest = r.bx;
     EXPECT_EQ(PcProcForkProgram(ChildChecksPsp, &parent), 0x2A);
     EXPECT_EQ(PcCurrentPsp(), parent);
-    r = Regs(0x4800);
+    r = PcTestRegs(0x4800);
     r.ebx = 0xFFFF;
     Dos(r);
     EXPECT_EQ(r.bx, largest);
@@ -144,7 +139,7 @@ TEST_F(Proc, ReturnCodeIsReadOnceThroughFunction4Dh) {
     // The runtime's spawn reads it through 4Dh; PcProcForkProgram does too,
     // so the code is gone after it.
     EXPECT_EQ(PcProcForkProgram(ChildExits7, nullptr), 7);
-    PcRegs r = Regs(0x4D00);
+    PcRegs r = PcTestRegs(0x4D00);
     ASSERT_TRUE(Dos(r));
     EXPECT_EQ(r.ax, 0);
 }
@@ -157,7 +152,7 @@ struct ResidentArgs {
 void ResidentTrap(PcRegs* r, void*) {
     if (r->ah == 1) {
         // Calls back into whoever hooked int 65h (the test process).
-        PcRegs q = Regs(r->al);
+        PcRegs q = PcTestRegs(r->al);
         PcInt86Real(0x65, &q);
         r->bx = (uint16_t)(q.bx + 1);
     } else {
@@ -170,7 +165,7 @@ int ChildGoesResident(void* arg) {
     ResidentArgs* a = (ResidentArgs*)arg;
     if (!PcSetTrap(PcSegOff(a->seg, 0), ResidentTrap, nullptr)) return 1;
     Hook(0x64, a->seg, 0);
-    PcRegs r = Regs(0x3109);
+    PcRegs r = PcTestRegs(0x3109);
     r.edx = 0x10;
     PcInt86(0x21, &r);
     return 2;  // never reached
@@ -179,7 +174,7 @@ int ChildGoesResident(void* arg) {
 void CallbackTrap(PcRegs* r, void*) { r->bx = (uint16_t)(r->ax * 10); }
 
 int ChildCallsResident(void*) {
-    PcRegs r = Regs(0);
+    PcRegs r = PcTestRegs(0);
     PcInt86Real(0x64, &r);
     return r.bx == 0x7E57 ? 0 : 1;
 }
@@ -188,7 +183,7 @@ TEST_F(Proc, ResidentServesLaterProgramsAndCallsBack) {
     ResidentArgs a{Alloc(2)};
     ASSERT_NE(a.seg, 0);
     EXPECT_EQ(PcProcForkProgram(ChildGoesResident, &a), 0x0309);
-    PcRegs r = Regs(0);
+    PcRegs r = PcTestRegs(0);
     PcInt86Real(0x64, &r);
     EXPECT_EQ(r.bx, 0x7E57);
     const pid_t resident = (pid_t)r.ecx;
@@ -200,7 +195,7 @@ TEST_F(Proc, ResidentServesLaterProgramsAndCallsBack) {
     const uint16_t cb = Alloc(1);
     ASSERT_TRUE(PcSetTrap(PcSegOff(cb, 0), CallbackTrap, nullptr));
     Hook(0x65, cb, 0);
-    r = Regs(0x0104);
+    r = PcTestRegs(0x0104);
     PcInt86Real(0x64, &r);
     EXPECT_EQ(r.bx, 41);
     // Power-off ends the resident.
@@ -211,12 +206,12 @@ TEST_F(Proc, ResidentServesLaterProgramsAndCallsBack) {
 TEST_F(Proc, CallToAnEndedResidentFailsAsAnUnusedVector) {
     ResidentArgs a{Alloc(2)};
     ASSERT_EQ(PcProcForkProgram(ChildGoesResident, &a), 0x0309);
-    PcRegs r = Regs(0);
+    PcRegs r = PcTestRegs(0);
     PcInt86Real(0x64, &r);
     const pid_t resident = (pid_t)r.ecx;
     ASSERT_EQ(r.bx, 0x7E57);
     kill(resident, SIGKILL);
-    r = Regs(0x0200);
+    r = PcTestRegs(0x0200);
     r.ebx = 0x1111;
     r.ecx = 0x2222;
     r.eflags = PC_FLAG_CF;
@@ -251,7 +246,7 @@ TEST_F(Proc, TrapsOfAnEndedProgramAreGone) {
         const int rc = PcProcForkProgram(body, &a);
         EXPECT_EQ(rc, body == ChildHooksAndEnds ? 0 : 0xFF);
         EXPECT_EQ(PcTrapOwner(PcSegOff(a.seg, 0)), 0);
-        PcRegs r = Regs(0);
+        PcRegs r = PcTestRegs(0);
         r.ebx = 0x1111;
         PcInt86Real(0x64, &r);
         EXPECT_EQ(r.bx, 0x1111);
@@ -269,11 +264,11 @@ void PmHandler(PcRegs* r) {
 
 int ChildCallsParentHandler(void* arg) {
     const pid_t parent = *(pid_t*)arg;
-    PcRegs r = Regs(99);
+    PcRegs r = PcTestRegs(99);
     if (!PcCallHandlerIn(parent, PmHandler, &r)) return 1;
     if (r.ax != 100) return 2;
     // A process that does not exist: nothing runs.
-    r = Regs(5);
+    r = PcTestRegs(5);
     if (PcCallHandlerIn(0x7FFFFFF0, PmHandler, &r) || r.ax != 5) return 3;
     return 0;
 }
@@ -317,14 +312,14 @@ struct Exec : Proc {
         pb[5] = (uint8_t)(seg >> 8);
         PcMemWrite(PcSegOff(seg, 0x20), pb, sizeof pb);
         PcMemWrite(PcSegOff(seg, 0x40), "\x03 /X\r", 5);
-        PcRegs r = Regs(0x4B00);
+        PcRegs r = PcTestRegs(0x4B00);
         r.ds = seg;
         r.edx = 0;
         r.es = seg;
         r.ebx = 0x20;
         PcInt86Real(0x21, &r);
         const uint16_t err = (r.eflags & PC_FLAG_CF) ? r.ax : 0;
-        PcRegs f = Regs(0x4900);
+        PcRegs f = PcTestRegs(0x4900);
         f.es = seg;
         Dos(f);
         return err;
@@ -400,7 +395,7 @@ TEST_F(Exec, ErrorsOfProgramFiles) {
     // nothing of the attempt is left.
     EXPECT_EQ(Run("C:\\NOSTART.EXE"), 11);
     EXPECT_EQ(PcCurrentPsp(), psp);
-    PcRegs r = Regs(0x4B03);
+    PcRegs r = PcTestRegs(0x4B03);
     EXPECT_FALSE(Dos(r));
     EXPECT_EQ(r.ax, 1);
 }

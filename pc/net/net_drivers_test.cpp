@@ -10,6 +10,7 @@
 #include "crt_local.h"
 #include "net_local.h"
 #include "pc/pctest.h"
+#include "pc/pctest_regs.h"
 
 namespace {
 
@@ -18,14 +19,8 @@ struct Drivers : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(pc.ok); }
 };
 
-PcRegs Regs(uint32_t eax) {
-    PcRegs r{};
-    r.eax = eax;
-    return r;
-}
-
 uint16_t DosAllocParas(uint16_t paras) {
-    PcRegs r = Regs(0x4800);
+    PcRegs r = PcTestRegs(0x4800);
     r.ebx = paras;
     PcInt86(0x21, &r);
     return (r.eflags & PC_FLAG_CF) ? 0 : r.ax;
@@ -34,7 +29,7 @@ uint16_t DosAllocParas(uint16_t paras) {
 // The multiplex installation check of the link driver, as a program makes it.
 bool LinkAnswers() {
     for (int ah = 0xC0; ah <= 0xFF; ++ah) {
-        PcRegs r = Regs((uint32_t)ah << 8);
+        PcRegs r = PcTestRegs((uint32_t)ah << 8);
         PcInt86Real(0x2F, &r);
         if (r.al == 0xFF) return true;
     }
@@ -116,7 +111,7 @@ TEST_F(Drivers, FarEntryRunsInTheCallingProcess) {
     ASSERT_NE(far, 0u);
     EXPECT_EQ(PcRegisterFarEntry(PC_FAR_ENTRY_MAX, Entry7), 0u);
     EXPECT_EQ(PcPeek8(PcSegOff((uint16_t)(far >> 16), (uint16_t)far)), 0xCB);  // RETF
-    PcRegs r = Regs(41);
+    PcRegs r = PcTestRegs(41);
     PcFarCallReal((uint16_t)(far >> 16), (uint16_t)far, &r);
     EXPECT_EQ(r.bx, 42);
     EXPECT_EQ(g_entry_pid, getpid());
@@ -125,7 +120,7 @@ TEST_F(Drivers, FarEntryRunsInTheCallingProcess) {
     c.eax = 9;
     c.cs = (uint16_t)(far >> 16);
     c.ip = (uint16_t)far;
-    r = Regs(0x0301);
+    r = PcTestRegs(0x0301);
     r.edi = (uint32_t)(uintptr_t)&c;
     PcInt86(0x31, &r);
     EXPECT_FALSE(r.eflags & PC_FLAG_CF);
