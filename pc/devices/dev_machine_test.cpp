@@ -18,6 +18,7 @@
 #include "../../tests/pc3/dos/pattern.h"
 #include "dev_api.h"
 #include "pc/pctest.h"
+#include "pc/pctest_files.h"
 
 namespace {
 
@@ -28,19 +29,6 @@ std::string DataDir() {
 
 // The screen font the build places beside nimbro-pc.
 bool LoadTestFont() { return PcFontLoad(nullptr); }
-
-// A profile file for the machine, removed at the end.
-struct Profile {
-    char path[32] = "/tmp/pcprofXXXXXX";
-    explicit Profile(const std::string& text) {
-        const int fd = mkstemp(path);
-        if (fd >= 0) {
-            if (write(fd, text.data(), text.size()) != (ssize_t)text.size()) path[0] = 0;
-            close(fd);
-        }
-    }
-    ~Profile() { unlink(path); }
-};
 
 void ExpectFrameMatches(const char* ref_name, int want_w, int want_h) {
     std::unique_ptr<uint32_t[]> rgb(new uint32_t[PC_FRAME_MAX_W * PC_FRAME_MAX_H]);
@@ -183,7 +171,7 @@ PcRegs Int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, voi
 }
 
 TEST(DevMachine, VesaThroughInt10AndTheFlatPanelPorts) {
-    Profile prof("[Display]\nFlatPanel=yes\nWindowGranularity=4\n");
+    PcTestTextFile prof("pcprof", "[Display]\nFlatPanel=yes\nWindowGranularity=4\n");
     PcTestConfig cfg{};
     cfg.profile = prof.path;
     PcTestMachine pc(&cfg);
@@ -236,7 +224,8 @@ TEST(DevMachine, VesaThroughInt10AndTheFlatPanelPorts) {
 TEST(DevMachine, VesaGranularityThroughDpmiSimulatedInterrupt) {
     for (int gran : {4, 64}) {
         SCOPED_TRACE(gran);
-        Profile prof("[Display]\nWindowGranularity=" + std::to_string(gran) + "\n");
+        PcTestTextFile prof("pcprof",
+                            "[Display]\nWindowGranularity=" + std::to_string(gran) + "\n");
         PcTestConfig cfg{};
         cfg.profile = prof.path;
         PcTestMachine pc(&cfg);
@@ -280,8 +269,9 @@ TEST(DevMachine, VesaPatternThroughBothBankSwitchesMatchesTheReference) {
     for (int flat : {0, 1}) {
         for (int gran : {4, 64}) {
             SCOPED_TRACE(testing::Message() << "flat panel " << flat << " granularity " << gran);
-            Profile prof(std::string("[Display]\nFlatPanel=") + (flat ? "yes" : "no") +
-                         "\nWindowGranularity=" + std::to_string(gran) + "\n");
+            PcTestTextFile prof("pcprof", std::string("[Display]\nFlatPanel=") +
+                                              (flat ? "yes" : "no") +
+                                              "\nWindowGranularity=" + std::to_string(gran) + "\n");
             PcTestConfig cfg{};
             cfg.profile = prof.path;
             PcTestMachine pc(&cfg);
@@ -520,7 +510,7 @@ TEST(DevMachine, PrinterPortsWriteTheirFileOrRefuse) {
     // LPT3 is a named pipe nobody reads: it refuses rather than block.
     std::string fifo = std::string(out) + ".fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Profile prof(std::string("[Printer]\nLPT1=") + out + "\nLPT3=" + fifo + "\n");
+    PcTestTextFile prof("pcprof", std::string("[Printer]\nLPT1=") + out + "\nLPT3=" + fifo + "\n");
     PcTestConfig cfg{};
     cfg.profile = prof.path;
     PcTestMachine pc(&cfg);
@@ -559,7 +549,7 @@ TEST(DevMachine, PrinterPipeWithoutReaderAnymoreRefusesAndRecovers) {
     ASSERT_TRUE(mkdtemp(dir));
     const std::string fifo = std::string(dir) + "/lpt1";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Profile prof("[Printer]\nLPT1=" + fifo + "\n");
+    PcTestTextFile prof("pcprof", "[Printer]\nLPT1=" + fifo + "\n");
     PcTestConfig cfg{};
     cfg.profile = prof.path;
     PcTestMachine pc(&cfg);

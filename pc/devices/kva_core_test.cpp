@@ -16,6 +16,7 @@
 #include "machine.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
+#include "pc/pctest_files.h"
 
 namespace {
 
@@ -253,18 +254,6 @@ TEST(KvaModel, PictureOfTheAdaptersModeAndTheVgaSwitch) {
     EXPECT_FALSE(KvaVgaOff(a.k.get()));
 }
 
-struct Profile {
-    char path[32] = "/tmp/kvaprofXXXXXX";
-    explicit Profile(const std::string& text) {
-        const int fd = mkstemp(path);
-        if (fd >= 0) {
-            if (write(fd, text.data(), text.size()) != (ssize_t)text.size()) path[0] = 0;
-            close(fd);
-        }
-    }
-    ~Profile() { unlink(path); }
-};
-
 PcRegs Int(int n, uint16_t ax, uint16_t bx = 0) {
     PcRegs r{};
     r.ax = ax;
@@ -282,9 +271,9 @@ TEST(KvaMachine, FittedOnlyWhenTheProfileSaysSo) {
         EXPECT_TRUE(r.eflags & PC_FLAG_CF);
         EXPECT_EQ(PcInPort8(0x2100), 0xFF);
     }
-    Profile prof(
-        "[KVA]\nPresent=yes\nSlot=4\nInstance=1\nRom=2\nMemory=512\nMonitor=1A2B\n"
-        "BusyPolls=0\n");
+    PcTestTextFile prof("kvaprof",
+                        "[KVA]\nPresent=yes\nSlot=4\nInstance=1\nRom=2\nMemory=512\nMonitor=1A2B\n"
+                        "BusyPolls=0\n");
     PcTestConfig cfg{};
     cfg.profile = prof.path;
     PcTestMachine pc(&cfg);

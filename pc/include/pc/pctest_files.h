@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -36,3 +37,21 @@ inline std::string PcTestReadFile(const std::string& path) {
     }
     return s;
 }
+
+// A host file of the given text made under /tmp (named prefix then six
+// characters), removed at the end; path is "" when the text could not be
+// written.
+struct PcTestTextFile {
+    char path[64];
+    PcTestTextFile(const char* prefix, const std::string& text) {
+        snprintf(path, sizeof path, "/tmp/%sXXXXXX", prefix);
+        const int fd = mkstemp(path);
+        if (fd >= 0) {
+            if (write(fd, text.data(), text.size()) != (ssize_t)text.size()) path[0] = 0;
+            close(fd);
+        }
+    }
+    ~PcTestTextFile() { unlink(path); }
+    PcTestTextFile(const PcTestTextFile&) = delete;
+    PcTestTextFile& operator=(const PcTestTextFile&) = delete;
+};
