@@ -23,6 +23,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 
 #include "vu_anchor.h"
 #include "vu_dos.h"
+#include "vu_test_machine.h"
 
 namespace {
 // Bytes the heap has handed out and not got back (the sanitizer's heap
@@ -40,22 +41,13 @@ namespace {
 
 const std::string kNone = "<none>";
 
-struct Clipboard : ::testing::Test {
-    PcTestMachine* machine = nullptr;
+struct Clipboard : ::testing::Test, VuTestMachine {
     AnchorBlock anchor{};
-    void SetUp() override {
-        machine = new PcTestMachine();
-        ASSERT_TRUE(machine->ok);
-        ASSERT_NE(VuAllocTransferBuffer(), 0u);
-    }
+    void SetUp() override { BootMachine(); }
     void TearDown() override {
         VuCloseClipboard(&anchor);
         g_vuClipboardSaveStep = nullptr;
-        VuFreeTransferBuffer();
-        delete machine;
-    }
-    static std::string C(const std::string& rel) {
-        return std::string(PcTestDrivePath(2)) + "/" + rel;
+        ShutdownMachine();
     }
     static void Put(const std::string& rel, const std::string& bytes) {
         FILE* f = fopen(C(rel).c_str(), "wb");

@@ -17,12 +17,9 @@
 #include <vector>
 
 #include "vu_anchor.h"
+#include "vu_test_machine.h"
 
 namespace {
-
-std::string HostPath(int drive, const std::string& rel) {
-    return std::string(PcTestDrivePath(drive)) + "/" + rel;
-}
 
 std::string HostRead(const std::string& path) {
     std::string s;
@@ -40,18 +37,9 @@ uint32_t NowMs() {
     return ((t.hours * 60u + t.minutes) * 60u + t.seconds) * 1000u + t.hundredths * 10u;
 }
 
-struct DosServices : ::testing::Test {
-    PcTestMachine* machine = nullptr;
-    void SetUp() override {
-        machine = new PcTestMachine();
-        ASSERT_TRUE(machine->ok);
-        ASSERT_NE(VuAllocTransferBuffer(), 0u);
-    }
-    void TearDown() override {
-        VuFreeTransferBuffer();
-        delete machine;
-    }
-    std::string C(const std::string& rel) { return HostPath(2, rel); }
+struct DosServices : ::testing::Test, VuTestMachine {
+    void SetUp() override { BootMachine(); }
+    void TearDown() override { ShutdownMachine(); }
 };
 
 TEST_F(DosServices, ReadWriteSeekClose) {

@@ -21,6 +21,7 @@
 #include "vu_anchor.h"
 #include "vu_codepage.h"
 #include "vu_dos.h"
+#include "vu_test_machine.h"
 
 namespace {
 
@@ -305,24 +306,17 @@ TEST(ProfileEdits, GrowingTheTextKeepsItIntact) {
 
 // ---- on a test PC: the files behind the profiles ----
 
-struct ProfileFiles : ::testing::Test {
-    PcTestMachine* machine = nullptr;
+struct ProfileFiles : ::testing::Test, VuTestMachine {
     PcTestConfig cfg{};
-    void Boot() {
-        machine = new PcTestMachine(&cfg);
-        ASSERT_TRUE(machine->ok);
-        ASSERT_NE(VuAllocTransferBuffer(), 0u);
-    }
+    void Boot() { BootMachine(&cfg); }
     void SetUp() override { Boot(); }
     void TearDown() override {
         if (g_vuUserProfile) {
             g_vuUserProfile->changed = 0;
             VuCloseUserProfile();
         }
-        VuFreeTransferBuffer();
-        delete machine;
+        ShutdownMachine();
     }
-    std::string C(const std::string& rel) { return std::string(PcTestDrivePath(2)) + "/" + rel; }
     void Put(const std::string& rel, const std::string& bytes) {
         FILE* f = fopen(C(rel).c_str(), "wb");
         ASSERT_TRUE(f);

@@ -21,6 +21,7 @@
 #include "vu_anchor.h"
 #include "vu_codepage.h"
 #include "vu_dos.h"
+#include "vu_test_machine.h"
 #include "vu_profile.h"
 
 namespace {
@@ -416,23 +417,16 @@ TEST(ResourceModules, DamagedStringBlocks) {
 
 // ---- on a test PC: modules loaded from files ----
 
-struct ModuleFiles : ::testing::Test {
-    PcTestMachine* machine = nullptr;
-    void SetUp() override {
-        machine = new PcTestMachine();
-        ASSERT_TRUE(machine->ok);
-        ASSERT_NE(VuAllocTransferBuffer(), 0u);
-    }
+struct ModuleFiles : ::testing::Test, VuTestMachine {
+    void SetUp() override { BootMachine(); }
     void TearDown() override {
         if (g_vuUserProfile) {
             g_vuUserProfile->changed = 0;
             VuCloseUserProfile();
         }
         VuSetDbcsTables(nullptr, nullptr, nullptr);
-        VuFreeTransferBuffer();
-        delete machine;
+        ShutdownMachine();
     }
-    std::string C(const std::string& rel) { return std::string(PcTestDrivePath(2)) + "/" + rel; }
     void Put(const std::string& rel, const Bytes& b) {
         FILE* f = fopen(C(rel).c_str(), "wb");
         ASSERT_TRUE(f);

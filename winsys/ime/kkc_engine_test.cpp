@@ -66,9 +66,7 @@ TEST_F(Engine, TheProfileOfTheReadyTreeWorks) {
     PcTestConfig cfg{};
     std::string tree = std::string(IME_DICT_DIR) + "/..";
     cfg.drives[2] = tree.c_str();
-    machine = new PcTestMachine(&cfg);
-    ASSERT_TRUE(machine->ok);
-    ASSERT_NE(VuAllocTransferBuffer(), 0u);
+    ASSERT_NO_FATAL_FAILURE(BootMachine(&cfg));
     ASSERT_EQ(KkcLoadProfile(set, "C:\\NIMBRO\\MVUDCT.PRO", "", ""), 0u);
     ASSERT_EQ(KkcOpenDictionaries(set), 0u);
     EXPECT_EQ(Convert("がっこう"), "学校");

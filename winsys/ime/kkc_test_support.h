@@ -15,11 +15,9 @@
 #include "kkc.h"
 #include "vu_anchor.h"
 #include "vu_dos.h"
+#include "vu_test_machine.h"
 
-// A file on the test PC's drive C: as the host sees it.
-inline std::string HostC(const std::string& rel) {
-    return std::string(PcTestDrivePath(2)) + "/" + rel;
-}
+inline std::string HostC(const std::string& rel) { return VuTestMachine::C(rel); }
 
 inline std::string IconvTo(const char* to, const char* from, const std::string& in) {
     iconv_t cd = iconv_open(to, from);
@@ -77,19 +75,14 @@ inline std::string Joined(const ClauseNode* list) {
 }
 
 #ifdef IME_DICT_DIR
-struct DictMachine {
-    PcTestMachine* machine = nullptr;
+// The dictionaries' folder as drive D:.
+struct DictMachine : VuTestMachine {
     void Boot() {
         PcTestConfig cfg{};
         cfg.drives[3] = IME_DICT_DIR;
-        machine = new PcTestMachine(&cfg);
-        ASSERT_TRUE(machine->ok);
-        ASSERT_NE(VuAllocTransferBuffer(), 0u);
+        BootMachine(&cfg);
     }
-    void Shutdown() {
-        VuFreeTransferBuffer();
-        delete machine;
-    }
+    void Shutdown() { ShutdownMachine(); }
 };
 #endif
 
