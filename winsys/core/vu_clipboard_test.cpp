@@ -49,12 +49,6 @@ struct Clipboard : ::testing::Test, VuTestMachine {
         g_vuClipboardSaveStep = nullptr;
         ShutdownMachine();
     }
-    static void Put(const std::string& rel, const std::string& bytes) {
-        FILE* f = fopen(C(rel).c_str(), "wb");
-        ASSERT_TRUE(f);
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
     static std::string Get(const std::string& rel) {
         FILE* f = fopen(C(rel).c_str(), "rb");
         if (!f) return kNone;

@@ -317,12 +317,6 @@ struct ProfileFiles : ::testing::Test, VuTestMachine {
         }
         ShutdownMachine();
     }
-    void Put(const std::string& rel, const std::string& bytes) {
-        FILE* f = fopen(C(rel).c_str(), "wb");
-        ASSERT_TRUE(f);
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
     std::string Get(const std::string& rel) {
         FILE* f = fopen(C(rel).c_str(), "rb");
         if (!f) return "<missing>";

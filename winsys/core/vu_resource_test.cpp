@@ -428,10 +428,7 @@ struct ModuleFiles : ::testing::Test, VuTestMachine {
         ShutdownMachine();
     }
     void Put(const std::string& rel, const Bytes& b) {
-        FILE* f = fopen(C(rel).c_str(), "wb");
-        ASSERT_TRUE(f);
-        fwrite(b.data(), 1, b.size(), f);
-        fclose(f);
+        VuTestMachine::Put(rel, std::string(b.begin(), b.end()));
     }
 };
 

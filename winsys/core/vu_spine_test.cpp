@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pc/pc.h>
 #include <pc/pctest.h>
+#include <pc/pctest_files.h>
 #include <stdio.h>
 
 #include <string>
@@ -38,13 +39,6 @@ std::string StringBlock(const std::string& text1) {
         }
     }
     return d;
-}
-
-void WriteHostFile(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
 }
 
 struct Step {
@@ -86,12 +80,13 @@ struct SpinePc : ::testing::Test {
         c = PcTestDrivePath(2);
         std::string mvu =
             VuTestResource(8, 1, AccelTable()) + VuTestResource(5, 1, StringBlock("System"));
-        WriteHostFile(c + "/MVU.RES", mvu);
+        PcTestWriteFile(c + "/MVU.RES", mvu);
         g_vu.seams.buildFontTable = [] { return 1; };  // no font files on this drive
-        WriteHostFile(c + "/MVU850US.RES", VuTestResource(5, 1, StringBlock("Message")));
-        WriteHostFile(c + "/MICROVU.INI", "[VU_ControlPanel]\r\ncxScreen=800\r\ncyScreen=600\r\n");
-        WriteHostFile(c + "/SPINE.INI", "[Spine]\r\nName=Loop test\r\nRounds=3\r\n");
-        WriteHostFile(c + "/SPINE.RES", VuTestResource(5, 1, StringBlock("Hello, spine")));
+        PcTestWriteFile(c + "/MVU850US.RES", VuTestResource(5, 1, StringBlock("Message")));
+        PcTestWriteFile(c + "/MICROVU.INI",
+                        "[VU_ControlPanel]\r\ncxScreen=800\r\ncyScreen=600\r\n");
+        PcTestWriteFile(c + "/SPINE.INI", "[Spine]\r\nName=Loop test\r\nRounds=3\r\n");
+        PcTestWriteFile(c + "/SPINE.RES", VuTestResource(5, 1, StringBlock("Hello, spine")));
     }
 };
 
@@ -179,7 +174,7 @@ TEST_F(SpinePc, StartUpCountsAndRefuses) {
 }
 
 TEST_F(SpinePc, NoQueueWithoutAcceleratorTable) {
-    WriteHostFile(c + "/MVU.RES", VuTestResource(5, 1, StringBlock("System")));
+    PcTestWriteFile(c + "/MVU.RES", VuTestResource(5, 1, StringBlock("System")));
     // The system input queue cannot be made, so start-up fails.
     EXPECT_EQ(VuInitialize(0), nullptr);
     // Leave nothing behind for the next test of this process.
@@ -192,9 +187,9 @@ TEST_F(SpinePc, DamagedAcceleratorTablesAreRefused) {
     std::string good = AccelTable();
     std::string tooMany = good;
     tooMany[0] = 2;  // two entries claimed, one present
-    WriteHostFile(c + "/ACC.RES", VuTestResource(8, 1, good) + VuTestResource(8, 2, tooMany) +
-                                      VuTestResource(8, 3, good.substr(0, 3)) +
-                                      VuTestResource(8, 4, good + "extra"));
+    PcTestWriteFile(c + "/ACC.RES", VuTestResource(8, 1, good) + VuTestResource(8, 2, tooMany) +
+                                        VuTestResource(8, 3, good.substr(0, 3)) +
+                                        VuTestResource(8, 4, good + "extra"));
     ResourceModule* mod = nullptr;
     ASSERT_EQ(VuLoadResourceModule(nullptr, 0, "ACC", &mod), 0u);
     uint8_t* t = (uint8_t*)VuLoadAccelTable(nullptr, mod, 1);

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <pc/pctest.h>
+#include <pc/pctest_files.h>
 
 #include <string>
 
@@ -24,5 +25,9 @@ struct VuTestMachine {
     // A path on drive C: as the host sees it.
     static std::string C(const std::string& rel) {
         return std::string(PcTestDrivePath(2)) + "/" + rel;
+    }
+    // Writes a file there.
+    static void Put(const std::string& rel, const std::string& bytes) {
+        PcTestWriteFile(C(rel), bytes);
     }
 };
