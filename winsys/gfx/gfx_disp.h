@@ -3,6 +3,7 @@
 // drivers' state and their entry points.
 #pragma once
 #include <stdint.h>
+#include <string.h>
 
 #include "gfx_bitmap.h"
 #include "gfx_driver.h"
@@ -45,6 +46,41 @@ void DispAlignBits(const uint8_t* src, int32_t sbit, int32_t dbit, int32_t n, ui
 // holds (none for 24 bits).
 inline uint32_t DispColourTableBytes(const BitmapRec* bm) {
     return GfxColourTableSize(bm->info.bit_count);
+}
+
+// Clips a transfer of w x h from (sx, sy) to (tx, ty) to the right and top
+// of a width x height screen as the byte-a-pixel drivers' entries do (and to
+// the left and bottom, which callers never pass); false when nothing is left.
+inline bool DispClipTransfer(int32_t width, int32_t height, int32_t& sx, int32_t& sy, int32_t& tx,
+                             int32_t& ty, int32_t& w, int32_t& h) {
+    if (w <= 0 || h <= 0) return false;
+    if (tx < 0) sx -= tx, w += tx, tx = 0;
+    if (ty < 0) sy -= ty, h += ty, ty = 0;
+    if (ty + h >= height) h = height - ty;
+    if (tx + w >= width) w = width - tx;
+    return w > 0 && h > 0;
+}
+
+// One row of a byte-a-pixel bitmap transfer composed in out; old holds what
+// the row shows now (read only for transparent 1-bit sources).
+inline void DispComposeRow(const DriverRequest* r, int32_t sx, int32_t sy_row, int32_t w,
+                           uint8_t* out, const uint8_t* old) {
+    const BitmapRec* bm = r->source;
+    const uint32_t bits = bm->info.bit_count;
+    if (bits == 1) {
+        const uint8_t* row = bm->bits + (size_t)sy_row * GfxDeviceStride(bm->info.width, 1);
+        const bool keep1 = r->fg_mix == 5, keep0 = r->bg_mix == 5;
+        for (int32_t i = 0; i < w; i++) {
+            const int32_t b = sx + i;
+            const bool one = row[b / 8] >> (7 - b % 8) & 1;
+            if (one)
+                out[i] = keep1 ? old[i] : (uint8_t)r->fg_colour;
+            else
+                out[i] = keep0 ? old[i] : (uint8_t)r->bg_colour;
+        }
+        return;
+    }
+    memcpy(out, bm->bits + (size_t)sy_row * GfxDeviceStride(bm->info.width, bits) + sx, (size_t)w);
 }
 
 // The 256-colour driver's start-up palette (00RRGGBBh entries).

@@ -13,35 +13,6 @@ namespace {
 
 DispKvaState& S() { return g_disp_kva; }
 
-bool Clip(int32_t& sx, int32_t& sy, int32_t& tx, int32_t& ty, int32_t& w, int32_t& h) {
-    if (w <= 0 || h <= 0) return false;
-    if (tx < 0) sx -= tx, w += tx, tx = 0;
-    if (ty < 0) sy -= ty, h += ty, ty = 0;
-    if (ty + h >= S().height) h = S().height - ty;
-    if (tx + w >= S().width) w = S().width - tx;
-    return w > 0 && h > 0;
-}
-
-void ComposeRow(const DriverRequest* r, int32_t sx, int32_t sy_row, int32_t w, uint8_t* out,
-                const uint8_t* old) {
-    const BitmapRec* bm = r->source;
-    const uint32_t bits = bm->info.bit_count;
-    if (bits == 1) {
-        const uint8_t* row = bm->bits + (size_t)sy_row * GfxDeviceStride(bm->info.width, 1);
-        const bool keep1 = r->fg_mix == 5, keep0 = r->bg_mix == 5;
-        for (int32_t i = 0; i < w; i++) {
-            const int32_t b = sx + i;
-            const bool one = row[b / 8] >> (7 - b % 8) & 1;
-            if (one)
-                out[i] = keep1 ? old[i] : (uint8_t)r->fg_colour;
-            else
-                out[i] = keep0 ? old[i] : (uint8_t)r->bg_colour;
-        }
-        return;
-    }
-    memcpy(out, bm->bits + (size_t)sy_row * GfxDeviceStride(bm->info.width, bits) + sx, (size_t)w);
-}
-
 }  // namespace
 
 void DispKvaCpuFill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t mix) {
@@ -89,14 +60,14 @@ int DispKvaPutBitmap(DriverRequest* r) {
     DispKvaWaitIdle();
     int32_t sx = r->source_x, sy = r->source_y, tx = r->target_x, ty = r->target_y;
     int32_t w = r->width, h = r->height;
-    if (!Clip(sx, sy, tx, ty, w, h)) return 0;
+    if (!DispClipTransfer(S().width, S().height, sx, sy, tx, ty, w, h)) return 0;
     DispKvaState& s = S();
     const bool reads = bits == 1 && (r->fg_mix == 5 || r->bg_mix == 5);
     static uint8_t old[1280];
     for (int32_t j = 0; j < h; j++) {
         const int32_t row = s.height - 1 - (ty + j);
         if (reads) DispKvaReadRun(row, tx, old, w);
-        ComposeRow(r, sx, sy + j, w, s.line, old);
+        DispComposeRow(r, sx, sy + j, w, s.line, old);
         DispKvaWriteRun(row, tx, s.line, w);
     }
     return 0;
@@ -131,7 +102,7 @@ int DispKvaDrawPointerImage(DriverRequest* r) {
     if (!bm || bm == DRV_NO_BITMAP || !bm->bits) return 0;
     int32_t sx = r->source_x, sy = r->source_y, tx = r->target_x, ty = r->target_y;
     int32_t w = r->width, h = r->height;
-    if (!Clip(sx, sy, tx, ty, w, h)) return 0;
+    if (!DispClipTransfer(S().width, S().height, sx, sy, tx, ty, w, h)) return 0;
     DispKvaWaitIdle();
     DispKvaState& s = S();
     const int32_t iw = bm->info.width, ih = bm->info.height;

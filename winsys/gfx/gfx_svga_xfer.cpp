@@ -11,39 +11,6 @@ namespace {
 
 DispSvgaState& S() { return g_disp_svga; }
 
-// Clips to the right and top of the screen as the entries do (and to the
-// left and bottom, which callers never pass).
-bool Clip(int32_t& sx, int32_t& sy, int32_t& tx, int32_t& ty, int32_t& w, int32_t& h) {
-    if (w <= 0 || h <= 0) return false;
-    if (tx < 0) sx -= tx, w += tx, tx = 0;
-    if (ty < 0) sy -= ty, h += ty, ty = 0;
-    if (ty + h >= S().height) h = S().height - ty;
-    if (tx + w >= S().width) w = S().width - tx;
-    return w > 0 && h > 0;
-}
-
-// One row of a bitmap transfer composed in the line buffer; old holds what
-// the row shows now (read only for transparent 1-bit sources).
-void ComposeRow(const DriverRequest* r, int32_t sx, int32_t sy_row, int32_t w, uint8_t* out,
-                const uint8_t* old) {
-    const BitmapRec* bm = r->source;
-    uint32_t bits = bm->info.bit_count;
-    if (bits == 1) {
-        const uint8_t* row = bm->bits + (size_t)sy_row * GfxDeviceStride(bm->info.width, 1);
-        const bool keep1 = r->fg_mix == 5, keep0 = r->bg_mix == 5;
-        for (int32_t i = 0; i < w; i++) {
-            int32_t b = sx + i;
-            bool one = row[b / 8] >> (7 - b % 8) & 1;
-            if (one)
-                out[i] = keep1 ? old[i] : (uint8_t)r->fg_colour;
-            else
-                out[i] = keep0 ? old[i] : (uint8_t)r->bg_colour;
-        }
-        return;
-    }
-    memcpy(out, bm->bits + (size_t)sy_row * GfxDeviceStride(bm->info.width, bits) + sx, (size_t)w);
-}
-
 // Draws the request's bitmap on the screen and, when to_shadow, into the
 // shadow first.
 void PutRows(const DriverRequest* r, const uint8_t* bits_override, uint32_t override_stride,
@@ -51,7 +18,7 @@ void PutRows(const DriverRequest* r, const uint8_t* bits_override, uint32_t over
     DispSvgaState& s = S();
     int32_t sx = r->source_x, sy = r->source_y, tx = r->target_x, ty = r->target_y;
     int32_t w = r->width, h = r->height;
-    if (!Clip(sx, sy, tx, ty, w, h)) return;
+    if (!DispClipTransfer(S().width, S().height, sx, sy, tx, ty, w, h)) return;
     const BitmapRec* bm = r->source;
     const bool mono = !bits_override && bm->info.bit_count == 1;
     const bool reads = mono && (r->fg_mix == 5 || r->bg_mix == 5);
@@ -69,7 +36,7 @@ void PutRows(const DriverRequest* r, const uint8_t* bits_override, uint32_t over
         if (bits_override)
             memcpy(line, bits_override + (size_t)(sy + j) * override_stride + sx, (size_t)w);
         else
-            ComposeRow(r, sx, sy + j, w, line, old);
+            DispComposeRow(r, sx, sy + j, w, line, old);
         if (to_shadow && sh) memcpy(sh, line, (size_t)w);
         DispSvgaWriteRun(row, tx, line, w);
     }
@@ -94,7 +61,7 @@ void DrawPointerImage(const DriverRequest* r, bool to_shadow) {
     if (!bm || bm == DRV_NO_BITMAP || !bm->bits) return;
     int32_t sx = r->source_x, sy = r->source_y, tx = r->target_x, ty = r->target_y;
     int32_t w = r->width, h = r->height;
-    if (!Clip(sx, sy, tx, ty, w, h)) return;
+    if (!DispClipTransfer(S().width, S().height, sx, sy, tx, ty, w, h)) return;
     const int32_t iw = bm->info.width, ih = bm->info.height;
     const uint32_t rb = ((uint32_t)iw + 31) / 32 * 4;
     const uint8_t* and_half = bm->bits + rb * (uint32_t)ih / 2;
