@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "dev_api.h"
+#include "pc/pctest_textpage.h"
 
 namespace {
 
@@ -34,19 +35,7 @@ void TestPage(uint8_t* page) {
             page[(row * 80 + col + (int)i) * 2 + 1] = attr;
         }
     };
-    put(0, 0, "Nimbro PC text mode", 19, 0x07);
-    put(1, 2, "ABC xyz 0123 !@#", 16, 0x1E);
-    put(2, 0, "\x93\xfa\x96\x7b\x8c\xea\x83\x65\x83\x4c\x83\x58\x83\x67", 14, 0x4F);
-    put(3, 10, "\xb1\xb2\xb3", 3, 0x0A);
-    put(3, 79, "\x93", 1, 0x07);
-    put(4, 0, "\xfa", 1, 0x07);
-    for (int c = 0; c < 16; c++) {
-        put(5, c * 2, "X", 1, (uint8_t)c);
-        put(5, c * 2 + 1, " ", 1, (uint8_t)(c < 8 ? c << 4 : (c & 7) << 4));
-    }
-    put(6, 4, "\x8a", 1, 0x1F);
-    put(6, 5, "\xbf", 1, 0x2E);
-    put(7, 0, "Blink", 5, 0xCE);
+    PcTestTextPage(put);
 }
 
 TEST(TextMode, PictureMatchesTheIndependentReference) {
