@@ -37,13 +37,8 @@ void CheckExport(MleInstance* inst, uint16_t format) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFields in(data, size);
-    MleInstance* inst = CtlMleCreateInstance(0);
+    MleInstance* inst = FuzzNewMle();
     if (!inst) return 0;
-    CtlMleLeadRanges(932, inst->leadTable);
-    inst->textRect = {0, 0, 60, 40};
-    inst->tabWidth = 8;
-    inst->widestChar = 1;
-    inst->lineHeight = 10;
     inst->textLimit = -1;
     inst->state |= MLE_ST_DRAWINGOFF;
     std::string text = in.Next();

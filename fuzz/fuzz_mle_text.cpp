@@ -40,13 +40,8 @@ void CheckRows(MleInstance* inst) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFields in(data, size);
-    MleInstance* inst = CtlMleCreateInstance(0);
+    MleInstance* inst = FuzzNewMle();
     if (!inst) return 0;
-    CtlMleLeadRanges(932, inst->leadTable);
-    inst->textRect = {0, 0, 60, 40};
-    inst->tabWidth = 8;
-    inst->widestChar = 1;
-    inst->lineHeight = 10;
     std::string text = in.Next();
     CreateParams cp = {};
     cp.text = (uint32_t)(uintptr_t)text.c_str();
