@@ -19,12 +19,7 @@
 #include "vu_codepage.h"
 #include "vu_profile.h"
 #include "vu_test_spine.h"
-
-// A packed record's field by value, for the assertions that take references.
-template <class T>
-T V(T v) {
-    return v;
-}
+#include "vu_test_value.h"
 
 struct Notice {
     uint32_t code, id;

@@ -19,12 +19,7 @@
 #include "test_display.h"
 #include "vu_profile.h"
 #include "vu_test_spine.h"
-
-// Packed fields are copied before a check takes them by reference.
-template <class T>
-T V(T v) {
-    return v;
-}
+#include "vu_test_value.h"
 
 inline uint32_t P(const void* p) { return (uint32_t)(uintptr_t)p; }
 

@@ -27,11 +27,7 @@
 #include "vu_resource.h"
 #include "vu_profile.h"
 #include "vu_test_spine.h"
-
-template <class T>
-T V(T v) {
-    return v;
-}
+#include "vu_test_value.h"
 
 // Device index of system colour c (-10 to -50) on the bench.
 constexpr uint8_t SysIndex(int32_t c) { return (uint8_t)(100 + (-c - 10)); }

@@ -13,6 +13,7 @@
 #include "ctl_frame.h"
 #include "test_display.h"
 #include "vu_test_spine.h"
+#include "vu_test_value.h"
 
 enum { kW = 320, kH = 240 };
 
@@ -112,11 +113,6 @@ struct FrameSpine : BareSpine {
     static FrameData* Data(VuHandle f) { return CtlFrameDataOf(VuWindowOf(f)); }
     static WindowRec* Rec(VuHandle h) { return VuWindowOf(h); }
 };
-
-template <class T>
-inline T V(T v) {
-    return v;
-}
 
 inline std::vector<Trace> Sent(uint32_t msg, VuHandle to = 0) {
     std::vector<Trace> out;

@@ -10,14 +10,9 @@
 
 #include "gfx_internal.h"
 #include "mle_test_fonts.h"
+#include "vu_test_value.h"
 
 namespace {
-
-// A copy: gtest binds references, and the records are packed.
-template <class T>
-T V(T v) {
-    return v;
-}
 
 struct Layout : ::testing::Test {
     MleFontBench b;

@@ -10,14 +10,9 @@
 
 #include "mle_internal.h"
 #include "vu_test_spine.h"
+#include "vu_test_value.h"
 
 namespace {
-
-// A copy: gtest binds references, and the records are packed.
-template <class T>
-T V(T v) {
-    return v;
-}
 
 std::vector<MleOverflowInfo>& Overflows() {
     static std::vector<MleOverflowInfo> v;

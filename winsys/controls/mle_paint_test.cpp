@@ -9,14 +9,9 @@
 
 #include "gfx_draw.h"
 #include "mle_test_fonts.h"
+#include "vu_test_value.h"
 
 namespace {
-
-// A copy: gtest binds references, and the records are packed.
-template <class T>
-T V(T v) {
-    return v;
-}
 
 struct Paint : ::testing::Test {
     MleFontBench b;

@@ -27,13 +27,9 @@
 #include "vu_test_spine.h"
 #include "vu_window.h"
 #include "vu_words.h"
+#include "vu_test_value.h"
 
 namespace {
-
-template <class T>
-T V(T v) {
-    return v;
-}
 
 struct Note {
     uint16_t code;

@@ -9,14 +9,9 @@
 
 #include "mle_internal.h"
 #include "vu_test_spine.h"
+#include "vu_test_value.h"
 
 namespace {
-
-// A copy: gtest binds references, and the records are packed.
-template <class T>
-T V(T v) {
-    return v;
-}
 
 struct Scroll : ::testing::Test {
     BareSpine spine;

@@ -13,14 +13,9 @@
 #include <vector>
 
 #include "mle_internal.h"
+#include "vu_test_value.h"
 
 namespace {
-
-// A copy: gtest binds references, and the records are packed.
-template <class T>
-T V(T v) {
-    return v;
-}
 
 uintptr_t Addr(const void* p) { return (uintptr_t)p; }
 uint32_t Low16(const void* p) { return (uint32_t)(Addr(p) & 0xFFFF); }

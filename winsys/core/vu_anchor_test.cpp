@@ -21,13 +21,9 @@
 #include "vu_core_internal.h"
 #include "vu_test_res.h"
 #include "vu_mouse_internal.h"
+#include "vu_test_value.h"
 
 namespace {
-
-template <class T>
-T V(T v) {
-    return v;
-}
 
 // A 1-bit BMP file: w x h dots, black and white, dot (x, y) (from the
 // bottom row) white when white(x, y).

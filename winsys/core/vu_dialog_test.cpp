@@ -21,15 +21,11 @@
 #include "vu_profile.h"
 #include "vu_test_spine.h"
 #include "vu_test_text.h"
+#include "vu_test_value.h"
 
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
-
-template <class T>
-T V(T v) {
-    return v;
-}
 
 // ---- a template, written plainly from its description ----
 

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "vu_test_spine.h"
+#include "vu_test_value.h"
 
 static void PrintTo(const Trace& t, std::ostream* os) {
     *os << "{" << std::hex << t.window << ", " << std::dec << t.msg << ", " << std::hex << t.p1
@@ -14,11 +15,6 @@ static void PrintTo(const Trace& t, std::ostream* os) {
 }
 
 namespace {
-
-template <class T>
-T V(T v) {
-    return v;
-}
 
 VuHandle* FocusChildField(FrameData* fd) {
     return (VuHandle*)((uint8_t*)fd + offsetof(FrameData, focusChild));

@@ -20,14 +20,9 @@
 #include "vu_menu.h"
 #include "vu_profile.h"
 #include "vu_test_spine.h"
+#include "vu_test_value.h"
 
 namespace {
-
-// Packed fields are copied before a check takes them by reference.
-template <class T>
-T V(T v) {
-    return v;
-}
 
 int32_t MenuProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     int32_t answer;

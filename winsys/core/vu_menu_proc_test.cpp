@@ -11,15 +11,11 @@
 #include "vu_mouse_fixture.h"
 #include "vu_profile.h"
 #include "vu_test_menu.h"
+#include "vu_test_value.h"
 
 int CtlRegisterClasses(void);
 
 namespace {
-
-template <class T>
-T V(T v) {
-    return v;
-}
 
 using namespace vu_test_menu;
 

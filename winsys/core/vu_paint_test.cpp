@@ -12,13 +12,9 @@
 #include "gfx_draw.h"
 #include "test_display.h"
 #include "vu_test_spine.h"
+#include "vu_test_value.h"
 
 namespace {
-
-template <class T>
-T V(T v) {
-    return v;
-}
 
 enum { kW = 160, kH = 120 };
 

@@ -9,13 +9,9 @@
 #include "gfx_internal.h"
 #include "vu_mouse_fixture.h"
 #include "vu_resource.h"
+#include "vu_test_value.h"
 
 namespace {
-
-template <class T>
-T V(T v) {
-    return v;
-}
 
 BitmapRec* Read(const std::string& b) {
     return VuPointerFromResource((const uint8_t*)b.data(), (uint32_t)b.size());

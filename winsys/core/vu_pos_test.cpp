@@ -5,13 +5,9 @@
 #include "gfx_dc.h"
 #include "test_display.h"
 #include "vu_test_spine.h"
+#include "vu_test_value.h"
 
 namespace {
-
-template <class T>
-T V(T v) {
-    return v;
-}
 
 std::vector<Trace> Messages(std::initializer_list<uint32_t> msgs) {
     std::vector<Trace> out;

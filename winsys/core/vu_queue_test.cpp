@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vu_test_spine.h"
-
-template <class T>
-static T V(T v) {
-    return v;
-}
+#include "vu_test_value.h"
 
 static Trace T4(const MessageRec& m) { return {m.window, m.msg, m.p1, m.p2}; }
 

@@ -7,13 +7,9 @@
 
 #include "vu_codepage.h"
 #include "vu_test_spine.h"
+#include "vu_test_value.h"
 
 namespace {
-
-template <class T>
-T V(T v) {
-    return v;
-}
 
 // Shift-JIS lead bytes; every test that uses them clears them again.
 struct ShiftJis {

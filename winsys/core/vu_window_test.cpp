@@ -3,12 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vu_test_spine.h"
-
-// Copies a packed field so that no reference to it is bound.
-template <class T>
-static T V(T v) {
-    return v;
-}
+#include "vu_test_value.h"
 
 using Window = ::testing::Test;
 

@@ -10,13 +10,9 @@
 #include "test_display.h"
 #include "vu_paint.h"
 #include "vu_test_spine.h"
+#include "vu_test_value.h"
 
 namespace {
-
-template <class T>
-T V(T v) {
-    return v;
-}
 
 enum { kPlainBytes = 12 };
 
