@@ -19,16 +19,11 @@
 #include "test_display.h"
 #include "vu_menu.h"
 #include "vu_profile.h"
+#include "vu_test_menu.h"
 #include "vu_test_spine.h"
 #include "vu_test_value.h"
 
 namespace {
-
-int32_t MenuProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
-    int32_t answer;
-    if (VuMenuDispatch(w, msg, p1, p2, &answer)) return answer;
-    return VuDefWindowProc(w, msg, p1, p2);
-}
 
 std::string FontDir() {
     char exe[PATH_MAX] = {};
@@ -74,7 +69,7 @@ struct FontMenus : BareSpine {
             D = font->metrics.max_descender;
             L = font->metrics.external_leading;
         }
-        VuRegisterClass(&anchor, VuClassId(4), MenuProc, 0x2000014, 8);
+        VuRegisterClass(&anchor, VuClassId(4), VuTestMenuProc, 0x2000014, 8);
         g_vu.sysValues[26] = g_vu.sysValues[27] = 1;
         g_vu.sysValues[30] = 22;
         for (int k = 0; k < VU_SYSTEM_COLOURS; k++) g_vu.sysColourIndex[k] = 100 + (uint32_t)k;

@@ -21,15 +21,9 @@
 
 namespace {
 
-int32_t MenuProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
-    int32_t answer;
-    if (VuMenuDispatch(w, msg, p1, p2, &answer)) return answer;
-    return VuDefWindowProc(w, msg, p1, p2);
-}
-
 struct MenuSpine : BareSpine {
     MenuSpine() {
-        VuRegisterClass(&anchor, VuClassId(4), MenuProc, 0x2000014, 8);
+        VuRegisterClass(&anchor, VuClassId(4), VuTestMenuProc, 0x2000014, 8);
         g_vu.sysValues[26] = g_vu.sysValues[27] = 1;
         g_vu.sysValues[30] = 22;
     }

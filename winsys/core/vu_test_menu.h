@@ -1,12 +1,23 @@
 // Test support: menu templates written plainly from their format (a level's
 // header, then each item's style, attributes, id and text, a submenu level
-// after the item that has one), and the items they are made of.
+// after the item that has one), the items they are made of, and the window
+// procedure of the menu class the tests register.
 #pragma once
 #include <stdint.h>
 
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "vu_menu_internal.h"
+#include "vu_queue.h"
+
+// The menu class's procedure: the menu's own messages, the rest as any window.
+inline int32_t VuTestMenuProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    int32_t answer;
+    if (VuMenuDispatch(w, msg, p1, p2, &answer)) return answer;
+    return VuDefWindowProc(w, msg, p1, p2);
+}
 
 namespace vu_test_menu {
 
