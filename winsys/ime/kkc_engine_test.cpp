@@ -326,7 +326,9 @@ TEST_F(Steps, TypedCharacterByCharacterTheFixedClausesStand) {
         int fixed = Step(U8(typed));
         EXPECT_GE(fixed, last) << i;  // a fixed clause is never taken back
         // Twelve characters at least follow the last fixed clause.
-        if (fixed) EXPECT_LE(fixed, (int)typed.size() - 2 * 12) << i;
+        if (fixed) {
+            EXPECT_LE(fixed, (int)typed.size() - 2 * 12) << i;
+        }
         if (fixed > last) fixedOnce++;
         last = fixed;
     }
