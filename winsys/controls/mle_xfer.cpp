@@ -65,6 +65,16 @@ int32_t RangeBytes(MleInstance* inst, int32_t a, int32_t end, int32_t lineEnd) {
     return total;
 }
 
+// The length of count bytes from offset as plain text (format 0: CR LF
+// line ends), whatever transfer format the control is set to.
+int32_t PlainTextLength(MleInstance* inst, int32_t offset, int32_t count) {
+    const uint16_t format = inst->xferFormat;
+    inst->xferFormat = 0;
+    const int32_t length = CtlMleTransferLength(inst, offset, count);
+    inst->xferFormat = format;
+    return length;
+}
+
 }  // namespace
 
 int32_t CtlMleLineOfOffset(MleInstance* inst, int32_t* offset, MleLine** out) {
@@ -300,13 +310,10 @@ int32_t CtlMleDeleteOffsets(MleInstance* inst, int32_t a, int32_t n) {
 int32_t CtlMleSelText(MleInstance* inst, char* buffer, int32_t size) {
     int32_t s, e;
     SelRange(inst, &s, &e);
-    const uint16_t format = inst->xferFormat;
-    inst->xferFormat = 0;
-    const int32_t need = (e > s ? CtlMleTransferLength(inst, s, e - s) : 0) + 1;
-    inst->xferFormat = format;
+    const int32_t need = (e > s ? PlainTextLength(inst, s, e - s) : 0) + 1;
     if (!buffer || size <= 0) return need;  // nothing written: the size it takes
     char* savedBuf = inst->xferBuffer;
-    const uint16_t savedSize = inst->xferSize;
+    const uint16_t savedSize = inst->xferSize, format = inst->xferFormat;
     int32_t written = 0;
     if (e > s && size > 1) {
         inst->xferBuffer = buffer;
@@ -350,10 +357,7 @@ int32_t CtlMleCopy(MleInstance* inst) {
     SelRange(inst, &s, &e);
     if (s == e) return 0;
     BusyPointer busy(inst);
-    const uint16_t format = inst->xferFormat;
-    inst->xferFormat = 0;
-    const int32_t length = CtlMleTransferLength(inst, s, e - s);
-    inst->xferFormat = format;
+    const int32_t length = PlainTextLength(inst, s, e - s);
     if (length > 0xFFFF) {
         CtlMleNotify(inst->window, MLEN_CLIPBOARDFAIL, 1);
         return 0;
@@ -381,10 +385,7 @@ int32_t CtlMleClear(MleInstance* inst) {
     SelRange(inst, &s, &e);
     if (s == e) return 0;
     BusyPointer busy(inst);
-    const uint16_t format = inst->xferFormat;
-    inst->xferFormat = 0;
-    const int32_t length = CtlMleTransferLength(inst, s, e - s);
-    inst->xferFormat = format;
+    const int32_t length = PlainTextLength(inst, s, e - s);
     if (!CtlMleDeleteSelection(inst)) return 0;
     inst->state |= MLE_ST_MODIFIED;
     inst->anchor = inst->cursor;
