@@ -1068,9 +1068,7 @@ struct ComboPc : Combo {
         g_vu.sysValues[1] = 500;  // double-click time
         g_vu.sysValues[2] = g_vu.sysValues[3] = 4;
         g_vu.sysValues[10] = 300;  // the first repeat waits
-        PcRegs r = {};
-        r.eax = 0x0012;  // graphics mode, so that the driver counts pixels
-        PcInt86(0x10, &r);
+        SetGraphicsMode();
         ASSERT_EQ(VuMouseSetUp(640, 480), 2);
         Pump();
     }

@@ -18,6 +18,7 @@
 #include "gfx_draw.h"
 #include "test_display.h"
 #include "vu_profile.h"
+#include "vu_mouse_fixture.h"
 #include "vu_test_spine.h"
 #include "vu_test_value.h"
 

@@ -503,9 +503,7 @@ struct ListMouse : ListInput {
         VuSetWindowPos(1, 0, 0, 0, 640, 480, VU_POS_SIZE);
         g_vu.sysValues[1] = 500;  // double-click time
         g_vu.sysValues[2] = g_vu.sysValues[3] = 4;
-        PcRegs r = {};
-        r.eax = 0x0012;  // graphics mode, so that the driver counts pixels
-        PcInt86(0x10, &r);
+        SetGraphicsMode();
         ASSERT_EQ(VuMouseSetUp(640, 480), 2);
     }
     void TearDown() override {

@@ -17,6 +17,7 @@
 #include "gfx_draw.h"
 #include "test_display.h"
 #include "vu_keyboard.h"
+#include "vu_mouse_fixture.h"
 #include "vu_mouse_internal.h"
 #include "vu_test_spine.h"
 #include "vu_words.h"
@@ -148,11 +149,6 @@ struct ScrollBarTest : ::testing::Test {
         pc.reset();
     }
 
-    static void SetGraphicsMode() {
-        PcRegs r = {};
-        r.eax = 0x0012;
-        PcInt86(0x10, &r);
-    }
     // Screen points, y upward.
     void Mouse(int32_t x, int32_t y, unsigned buttons) {
         PcTestMouse(x, 479 - y, 640, 480, buttons);
