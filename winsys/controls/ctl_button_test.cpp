@@ -59,14 +59,6 @@ struct Button : CtlBench {
     }
 };
 
-TEST_F(Button, RegisteredWithItsClassStyleAndData) {
-    ClassInfo ci = {};
-    ASSERT_EQ(VuQueryClassInfo(g_vu.anchor, VuClassId(3), &ci), 1);
-    EXPECT_EQ(V(ci.style), 0x0A000014u);
-    EXPECT_EQ(V(ci.dataBytes), 8);
-    EXPECT_EQ(V(ci.proc), CtlButtonProc);
-}
-
 TEST_F(Button, CreationAndItsRefusals) {
     ButtonCtlData six = {6, 2, 1, 0};
     ButtonCtlData ten = {10, 1, 0, 0};

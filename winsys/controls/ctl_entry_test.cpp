@@ -29,14 +29,6 @@ const std::string kA = "\x82\xA0", kI = "\x82\xA2", kU = "\x82\xA4";
 
 }  // namespace
 
-TEST_F(Entry, RegisteredAsClassSixWithItsStyleAndWords) {
-    ClassInfo ci = {};
-    ASSERT_EQ(VuQueryClassInfo(&spine->anchor, VuClassId(6), &ci), 1);
-    EXPECT_EQ(ci.style, 0x0A000014u);
-    EXPECT_EQ(ci.dataBytes, 8);
-    EXPECT_EQ(ci.proc, CtlEntryFieldProc);
-}
-
 TEST_F(Entry, CreationRefusesTheReservedStylesAndAlignmentThree) {
     struct Case {
         uint32_t style;

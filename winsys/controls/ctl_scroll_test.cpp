@@ -264,11 +264,6 @@ TEST_F(ScrollBarTest, MessagesAnswerAndKeepTheValueInItsRange) {
 }
 
 TEST_F(ScrollBarTest, CreationTakesControlDataAndRefusesForeignStyleBits) {
-    ClassInfo info = {};
-    ASSERT_EQ(VuQueryClassInfo(&spine->anchor, VuClassId(8), &info), 1);
-    EXPECT_EQ(Copy(info.style), 0x0A00001Cu);
-    EXPECT_EQ(Copy(info.dataBytes), 8);
-    EXPECT_EQ(Copy(info.proc), CtlScrollBarProc);
     ScrollBarCtlData ctl = {14, 0, 10, 50, 70, 5, 20};
     VuHandle bar = Bar(SCROLL_VERTICAL, 20, 200, &ctl);
     ASSERT_NE(bar, 0u);

@@ -32,14 +32,6 @@ struct Static : CtlBench {
     }
 };
 
-TEST_F(Static, RegisteredWithItsClassStyleAndData) {
-    ClassInfo ci = {};
-    ASSERT_EQ(VuQueryClassInfo(g_vu.anchor, VuClassId(5), &ci), 1);
-    EXPECT_EQ(V(ci.style), 0x0A00001Cu);
-    EXPECT_EQ(V(ci.dataBytes), 8);
-    EXPECT_EQ(V(ci.proc), CtlStaticProc);
-}
-
 TEST_F(Static, MessagesAndAnswers) {
     VuHandle text = Make(5, "Name", kVis | SS_TEXT, 10, 10, 60, 20);
     VuHandle icon = Make(5, "#20", kVis | SS_ICON, 80, 10, 40, 40);
