@@ -27,3 +27,31 @@ function(nimbro_dos_program name dospath)
       VERBATIM)
   endif()
 endfunction()
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PIXMAN IMPORTED_TARGET GLOBAL pixman-1)
+
+# One layer of the window system: every *.cpp of the folder but the tests is
+# the library LIB, which stands on the layers DEPS below it; each *_test.cpp
+# is a unit test linked with TEST_LIBS (the whole window system by default:
+# start-up wires every layer).
+function(nimbro_layer lib)
+  cmake_parse_arguments(L "" "" "DEPS;TEST_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  add_library(${lib} STATIC ${sources})
+  target_include_directories(${lib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${lib} PUBLIC ${L_DEPS})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT L_TEST_LIBS)
+    set(L_TEST_LIBS winsys)
+  endif()
+  foreach(t ${tests})
+    get_filename_component(n ${t} NAME_WE)
+    set(libs ${lib} ${L_TEST_LIBS})
+    if(PIXMAN_FOUND)
+      list(APPEND libs PkgConfig::PIXMAN)
+    endif()
+    nimbro_unit_test(${lib}_${n} SOURCES ${t} LIBS ${libs})
+  endforeach()
+endfunction()

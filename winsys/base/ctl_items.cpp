@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "vu_anchor.h"
+#include "vu_heap.h"
 
 static uint32_t blockLength(const uint8_t* block) {
     uint32_t n;

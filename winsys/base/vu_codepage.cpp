@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "vu_core_internal.h"
+#include "vu_heap.h"
 #include "vu_profile.h"
 #include "vu_resource.h"
 
@@ -91,19 +91,6 @@ void VuSetDbcsTables(const char* ranges, const char* lineEnd, const char* lineSt
     if (!ranges) return;
     for (const uint8_t* r = (const uint8_t*)ranges; r[0] && r[1]; r += 2)
         for (uint32_t b = r[0]; b <= r[1]; b++) g_vuLeadByteTable[b] = 1;
-}
-
-void VuInitDbcsTables(void) {
-    char ranges[10] = {};
-    char lineEnd[256] = {};
-    char lineStart[256] = {};
-    ResourceModule* m = (ResourceModule*)g_vu.messageModule;
-    if (m) {
-        VuLoadString(nullptr, m, 128, sizeof ranges, ranges);
-        VuLoadString(nullptr, m, 129, sizeof lineEnd, lineEnd);
-        VuLoadString(nullptr, m, 130, sizeof lineStart, lineStart);
-    }
-    VuSetDbcsTables(ranges, lineEnd, lineStart);
 }
 
 int32_t VuQueryByteKind(const char* s, int32_t pos) {

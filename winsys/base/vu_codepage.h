@@ -8,7 +8,7 @@
 
 // Lead-byte table (nonzero marks a lead byte) and the two line-break tables:
 // characters that may not end a line, characters that may not begin one.
-// All empty until VuInitDbcsTables.
+// All empty until start-up fills them (VuInitDbcsTables).
 extern uint8_t g_vuLeadByteTable[256];
 extern char g_vuLineEndTable[256];
 extern char g_vuLineStartTable[256];
@@ -34,10 +34,9 @@ uint32_t VuUpperChar(AnchorBlock* anchor, uint32_t codepage, uint32_t reserved, 
 uint32_t VuUpperString(AnchorBlock* anchor, uint32_t codepage, uint32_t reserved, char* s);
 
 // Double-byte routines.
-void VuInitDbcsTables(void);
 // Fills the tables from the three strings as they come from the message
 // module (range pairs ended by a zero; the two kinsoku texts). Null strings
-// leave their table empty. VuInitDbcsTables uses it; so do tests.
+// leave their table empty. Start-up uses it; so do tests.
 void VuSetDbcsTables(const char* ranges, const char* lineEnd, const char* lineStart);
 int32_t VuQueryByteKind(const char* s, int32_t pos);
 int32_t VuCanBreakLine(const char* s, int32_t pos);

@@ -8,7 +8,7 @@
 #include <pc/pc.h>
 
 #include "vu_codepage.h"
-#include "vu_anchor.h"
+#include "vu_heap.h"
 
 namespace {
 

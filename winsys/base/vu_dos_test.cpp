@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "vu_anchor.h"
+#include "vu_heap.h"
 #include "vu_test_machine.h"
 
 namespace {

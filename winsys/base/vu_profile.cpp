@@ -9,7 +9,7 @@
 
 #include <pc/dosrt.h>
 
-#include "vu_anchor.h"
+#include "vu_heap.h"
 #include "vu_codepage.h"
 #include "vu_dos.h"
 

@@ -18,7 +18,7 @@
 
 #include <setjmp.h>
 
-#include "vu_anchor.h"
+#include "vu_heap.h"
 #include "vu_codepage.h"
 #include "vu_dos.h"
 #include "vu_test_machine.h"

@@ -7,7 +7,7 @@
 
 #include <string.h>
 
-#include "vu_anchor.h"
+#include "vu_heap.h"
 #include "vu_codepage.h"
 #include "vu_dos.h"
 #include "vu_profile.h"

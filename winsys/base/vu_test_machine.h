@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "vu_anchor.h"
+#include "vu_heap.h"
 
 struct VuTestMachine {
     PcTestMachine* machine = nullptr;

@@ -8,6 +8,7 @@
 #include "ctl_list.h"
 #include "ctl_test_bench.h"
 #include "gfx_print.h"
+#include "prn_dialogs.h"
 #include "vu_dialog.h"
 #include "vu_focus.h"
 #include "vu_queue.h"

@@ -6,6 +6,7 @@
 
 #include "ctl.h"
 #include "gfx_print.h"
+#include "prn_dialogs.h"
 #include "vu_core_internal.h"
 #include "vu_dialog.h"
 #include "vu_focus.h"
@@ -36,19 +37,6 @@ enum : uint32_t {
 
 int32_t CodePage() {
     return VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 850);
-}
-
-ResourceModule* LoadModule() {
-    char country[8];
-    VuQueryProfileString(VU_USER_PROFILE, "VU_ControlPanel", "Country", "US", country,
-                         sizeof country);
-    country[2] = 0;
-    char name[32];
-    snprintf(name, sizeof name, "MVQ%d%s", (int)CodePage(), country);
-    char err[128];
-    ResourceModule* mod = nullptr;
-    if (VuLoadResourceModule(err, sizeof err, name, &mod) != 0) return nullptr;
-    return mod;
 }
 
 const int32_t* Caps(int32_t type) {
@@ -185,15 +173,6 @@ void SetupOk(VuHandle dlg, SetupState* st) {
 
 }  // namespace
 
-void PrnLoadMessageText(uint32_t id, uint32_t size, char* buf) {
-    if (!buf || !size) return;
-    buf[0] = 0;
-    ResourceModule* mod = LoadModule();
-    if (!mod) return;
-    if (VuLoadString(nullptr, mod, id, size, buf) <= 0) buf[0] = 0;
-    VuFreeResourceModule(mod);
-}
-
 int32_t PrnSetupDlgProc(VuHandle dlg, uint32_t msg, uint32_t p1, uint32_t p2) {
     SetupState* st = g_setup;
     switch (msg) {
@@ -218,7 +197,7 @@ int32_t PrnSetupDlgProc(VuHandle dlg, uint32_t msg, uint32_t p1, uint32_t p2) {
 }
 
 int32_t PrnSetupDialog(uint32_t owner, PrinterSettings* s) {
-    ResourceModule* mod = LoadModule();
+    ResourceModule* mod = PrnLoadModule();
     if (!mod) return 0xFFFF;
     // The dialog edits a copy: Cancel leaves the caller's settings as they were.
     PrinterSettings work = *s;

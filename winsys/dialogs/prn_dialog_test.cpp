@@ -18,6 +18,7 @@
 
 #include "ctl.h"
 #include "gfx_print.h"
+#include "prn_dialogs.h"
 #include "prn_fixture.h"
 #include "test_display.h"
 #include "vu_dialog.h"

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "gfx_print.h"
+#include "prn_dialogs.h"
 #include "vu_filedlg_fixture.h"
 
 using namespace fdtest;

@@ -6,6 +6,7 @@
 #include "font.h"
 #include "gfx_draw.h"
 #include "gfx_print.h"
+#include "prn_dialogs.h"
 #include "vu_core_internal.h"
 #include "vu_focus.h"
 #include "vu_frame.h"

@@ -6,7 +6,7 @@
 #include <pc/pc.h>
 
 #include "font.h"
-#include "vu_anchor.h"
+#include "vu_heap.h"
 
 namespace {
 

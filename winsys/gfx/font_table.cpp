@@ -6,7 +6,7 @@
 
 #include "font.h"
 #include "gfx_internal.h"
-#include "vu_anchor.h"
+#include "vu_heap.h"
 #include "vu_codepage.h"
 #include "vu_dos.h"
 #include "vu_profile.h"
@@ -298,9 +298,10 @@ int FontInitFontTable(void) {
     for (uint16_t i = 0; i < t->count; i++) t->ranking[i] = i;
     t->cache_blocks = (uint16_t)VuQueryProfileInt(VU_USER_PROFILE, kPanel, "FontCacheBlocks", 8);
     free_files(false);
-    VuSetSysValue(nullptr, 30, t->fonts[t->default_font].metrics.cell_height + 6);
-    VuSetSysValue(nullptr, 36, VuQuerySysValue(nullptr, 20));
-    VuSetSysValue(nullptr, 37, VuQuerySysValue(nullptr, 21) - VuQuerySysValue(nullptr, 30));
+    const GfxLinks& l = g_gfx_links;
+    l.set_sys_value(30, t->fonts[t->default_font].metrics.cell_height + 6);
+    l.set_sys_value(36, l.sys_value(20));
+    l.set_sys_value(37, l.sys_value(21) - l.sys_value(30));
     return 1;
 }
 

@@ -21,6 +21,7 @@ namespace {
 int DefExcludePointer(const Rect*) { return 0; }
 void DefRestorePointer(void) {}
 void DefBeep(uint32_t, uint32_t) {}
+void DefSetSysValue(int32_t, int32_t) {}
 
 // Initial values of the system values the drawing layer reads; the screen
 // size follows the open display.
@@ -70,7 +71,7 @@ int DefMemBlt(DriverRequest* r) { return GfxMemBlt(r); }
 
 const GfxLinks kDefaults = {
     DefExcludePointer, DefRestorePointer,  DefBeep,
-    DefSysValue,       DefSysColour,       DefFontIndex,
+    DefSysValue,       DefSetSysValue,     DefSysColour,       DefFontIndex,
     DefLoadResource,   DefReleaseResource, DefSystemModule,
     DefIsWindow,       DefGetEnv,          DefProfileInt,
     DefPrinterCaps,    DefPrinterSettings, DefJournalCreate,
@@ -99,6 +100,7 @@ void GfxSetLinks(const GfxLinks* links) {
     GFX_TAKE(restore_pointer);
     GFX_TAKE(beep);
     GFX_TAKE(sys_value);
+    GFX_TAKE(set_sys_value);
     GFX_TAKE(sys_colour);
     GFX_TAKE(default_font_index);
     GFX_TAKE(load_resource);
@@ -123,7 +125,7 @@ void GfxSetLinks(const GfxLinks* links) {
     GFX_TAKE(job_pres_space);
     GFX_TAKE(mem_blt);
 #undef GFX_TAKE
-    static_assert(sizeof(GfxLinks) == 27 * sizeof(void (*)(void)), "every link is taken above");
+    static_assert(sizeof(GfxLinks) == 28 * sizeof(void (*)(void)), "every link is taken above");
 }
 
 void* GfxAlloc(size_t n) {

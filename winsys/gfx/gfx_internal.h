@@ -23,6 +23,8 @@ struct GfxLinks {
     void (*beep)(uint32_t hz, uint32_t ms);
     // Public system values 0 to 98 (VuQuerySysValue).
     int32_t (*sys_value)(int32_t index);
+    // Sets one of them (VuSetSysValue): the font table's character metrics.
+    void (*set_sys_value)(int32_t index, int32_t value);
     // System colour k (0 to 40) as stored: the device value drawing uses.
     uint32_t (*sys_colour)(int32_t k);
     // Index in the font table of the font an all-zero request selects.

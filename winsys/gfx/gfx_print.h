@@ -147,11 +147,6 @@ int PrnQueryDeviceCaps(DeviceContext* dc, int32_t index, int32_t count, int32_t*
 uint32_t PrnRowBytes(int32_t width, uint32_t bit_count);
 void PrnFormatDigits(char* dst, int digits, uint32_t value);
 uint32_t PrnParseHex(const char* text, int length);
-int32_t PrnSetupDialog(uint32_t owner, PrinterSettings* s);
-int32_t PrnSetupDlgProc(uint32_t dlg, uint32_t msg, uint32_t p1, uint32_t p2);
-// Runs the printer-select dialog (template 1800 of the system module).
-int32_t PrnSelectPrinterDialog(uint32_t owner);
-int32_t PrnSelectPrinterDlgProc(uint32_t dlg, uint32_t msg, uint32_t p1, uint32_t p2);
 // The printer's name and port text (null without a printer); the port text
 // is cut at its 8-byte buffer.
 const char* PrnPrinterName(void);
@@ -322,29 +317,30 @@ struct PrnUiLinks {
     void (*close_progress)(PrintJob* job);
     void (*progress)(PrintJob* job, int32_t page, int32_t percent);
     void (*pump)(PrintJob* job);
+    // The window the job's boxes belong to: the one active at job start.
+    uint32_t (*owner_window)(void);
+    // The printer set-up dialog over owner (1 when OK changed the settings).
+    int32_t (*setup_dialog)(uint32_t owner, PrinterSettings* s);
 };
-// The progress window (its client's handle; 0 when it could not be made)
-// and the job's message pump; the links' defaults.
-enum : uint32_t { VM_PRINTPROGRESS = 0x106F };
-uint32_t PrnCreateProgressWindow(PrintJob* job);
-void PrnDestroyProgressWindow(uint32_t client);
-int32_t PrnProgressWndProc(uint32_t w, uint32_t msg, uint32_t p1, uint32_t p2);
-void PrnDrawProgress(uint32_t w, PresSpace* ps);
-void PrnPumpMessages(void);
-extern uint32_t g_prn_progress_client;
-int PrnOpenProgressWindow(PrintJob* job);
-void PrnCloseProgressWindow(PrintJob* job);
-void PrnProgressTell(PrintJob* job, int32_t page, int32_t percent);
-void PrnPumpJobMessages(PrintJob* job);
-// Texts of the printing layer's module (empty when it cannot be loaded).
+// The printing layer's module (MVQ with the code page and country; null when
+// it cannot be loaded) and its texts (empty then).
+ResourceModule* PrnLoadModule(void);
 void PrnLoadMessageText(uint32_t id, uint32_t size, char* buf);
+// A text of the module in a message box (PrnShowMessageBox through the
+// links); the box's answer.
+int32_t PrnShowText(uint32_t text_id, uint32_t style);
+// Whether a print-file name fits the job whole, with its side files.
+int PrnPrintFileNameFits(const char* name);
+// The last name the print-file dialog's own check accepted: not asked about
+// again once the dialog has ended.
+extern char g_prn_dialog_accepted[260];
 extern PrnUiLinks g_prn_ui;
-// The default message box: the text under its companion title (text + 1;
-// the print-file dialog's title for 5702), owned by the job's owner window.
-int32_t PrnShowMessageBox(uint32_t text_id, const char* text, uint32_t style);
 // The title of the print-file dialog for the code page.
 const char* PrnFileDialogTitle(void);
 // The window that was active when the running job started.
 extern uint32_t g_prn_job_owner;
-// Back to the defaults.
+// Start-up installs the dialogs that serve the sink; without them nothing
+// can be asked (no file is chosen, every box answers Cancel). Reset goes
+// back to what start-up installed.
+void PrnInstallUi(const PrnUiLinks* links);
 void PrnResetUi(void);

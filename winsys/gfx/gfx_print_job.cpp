@@ -8,7 +8,6 @@
 #include "gfx_driver.h"
 #include "gfx_internal.h"
 #include "gfx_print.h"
-#include "vu_focus.h"
 #include "vu_dos.h"
 #include "vu_profile.h"
 
@@ -96,7 +95,7 @@ PrintJob* PrnStartJob(DeviceContext* dc, uint32_t budget, const char*, SpoolerPr
     job->size = sizeof(PrintJob);
     // The job's message boxes belong to the window that was active when it
     // started.
-    g_prn_job_owner = VuQueryActiveWindow(VU_HWND_DESKTOP);
+    g_prn_job_owner = g_prn_ui.owner_window();
     job->band_dc =
         GfxOpenDeviceContext(nullptr, DC_MEMORY, DC_TOKEN_PRINTER_COMPATIBLE, 0, nullptr, dc);
     if (job->band_dc) job->band_ps = GfxCreatePresSpace(nullptr, job->band_dc);

@@ -186,7 +186,7 @@ int32_t PrnFillJobProperties(JobProperties* rec, const char*, const char*, const
     memset((uint8_t*)rec + 4, 0, 36);
     if (option == 0) {
         PrinterSettings s = rec->settings;
-        if (PrnSetupDialog(owner, &s) == 1) {
+        if (g_prn_ui.setup_dialog(owner, &s) == 1) {
             rec->settings = s;
             PrnSaveSettings(&s);
         }

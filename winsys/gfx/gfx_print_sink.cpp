@@ -7,9 +7,7 @@
 
 #include "gfx_internal.h"
 #include "gfx_print.h"
-#include "vu_dialog.h"
 #include "vu_dos.h"
-#include "vu_filedlg.h"
 #include "vu_profile.h"
 
 namespace {
@@ -36,11 +34,7 @@ int32_t Port(const PrintJob* job) { return job->settings.port; }
 
 void Fail(PrintJob* job) { job->flags |= PJF_OUTPUT_FAILED; }
 
-int32_t ShowText(uint32_t text, uint32_t style) {
-    char buf[256];
-    PrnLoadMessageText(text, sizeof buf, buf);
-    return g_prn_ui.message_box(text, buf, style);
-}
+int32_t ShowText(uint32_t text, uint32_t style) { return PrnShowText(text, style); }
 
 // Waits for the status to read ready; 0, or -1 when the user cancels.
 int32_t WaitReady(int32_t port, bool show_status) {
@@ -87,54 +81,11 @@ bool CommitPrintFile(const char* name, const char* temp) {
     return true;
 }
 
-// The last name the dialog's own check accepted: it is not asked about
-// again once the dialog has ended.
-char g_dialog_accepted[VU_FD_PATH];
-
 // Whether a chosen name can be printed to: it fits the job whole (a cut
 // name would be another file) and so do its temporary and backup names.
 bool NameFits(const char* name) {
     char temp[260], backup[260];
     return strlen(name) < sizeof(PrintJob::output_file) && PrnPrintFileSiblings(name, temp, backup);
-}
-
-// The print-file dialog's check of a chosen name, while the dialog stays
-// open: its boxes belong to the dialog.
-int32_t PrnFileDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
-    if (msg != VM_FILEDLGVALIDATE) return VuDefFileDlgProc(dialog, msg, p1, p2);
-    const char* name = (const char*)(uintptr_t)p1;
-    VuHandle owner = g_prn_job_owner;
-    g_prn_job_owner = dialog;
-    int accepted = 0;
-    if (!NameFits(name)) {
-        ShowText(5702, 0);
-    } else {
-        // An earlier print to this file that was cut off is put right first,
-        // so the replace question sees the file as it stands.
-        PrnRecoverPrintFile(name);
-        accepted = PrnFileDlgHook(name);
-    }
-    g_prn_job_owner = owner;
-    if (accepted) snprintf(g_dialog_accepted, sizeof g_dialog_accepted, "%s", name);
-    return accepted;
-}
-
-// The save-as dialog over the window active at job start: 1 with the
-// chosen path in buf, 0 when cancelled or when the path does not fit buf.
-int PrnFileDialog(const char* initial, const char* title, char* buf, uint32_t size) {
-    FileDialogRec rec = {};
-    rec.size = sizeof rec;
-    rec.flags = VU_FDS_SAVEAS | VU_FDS_CENTER;
-    rec.title = title;
-    rec.dialogProc = PrnFileDlgProc;
-    if (strlen(initial) >= sizeof rec.fullFile) return 0;
-    strcpy(rec.fullFile, initial);
-    g_dialog_accepted[0] = 0;
-    if (!VuFileDialog(VU_HWND_DESKTOP, g_prn_job_owner, &rec) || rec.result != 1) return 0;
-    size_t n = strnlen(rec.fullFile, sizeof rec.fullFile);
-    if (n >= sizeof rec.fullFile || n >= size) return 0;
-    memcpy(buf, rec.fullFile, n + 1);
-    return 1;
 }
 
 int32_t OpenFile(PrintJob* job) {
@@ -163,8 +114,8 @@ int32_t OpenFile(PrintJob* job) {
         // so the replace question sees the file as it stands.
         PrnRecoverPrintFile(chosen);
         // A name the dialog's check accepted is not asked about twice.
-        bool checked = g_dialog_accepted[0] && strcmp(chosen, g_dialog_accepted) == 0;
-        g_dialog_accepted[0] = 0;
+        bool checked = g_prn_dialog_accepted[0] && strcmp(chosen, g_prn_dialog_accepted) == 0;
+        g_prn_dialog_accepted[0] = 0;
         if (!checked && !PrnFileDlgHook(chosen)) continue;
         uint32_t action;
         Step(0);
@@ -190,13 +141,42 @@ const char* PrnFileDialogTitle(void) {
                      : "Set File Name";
 }
 
-PrnUiLinks g_prn_ui = {PrnFileDialog,          PrnShowMessageBox, PrnOpenProgressWindow,
-                       PrnCloseProgressWindow, PrnProgressTell,   PrnPumpJobMessages};
+char g_prn_dialog_accepted[260];
+
+int32_t PrnShowText(uint32_t text, uint32_t style) {
+    char buf[256];
+    PrnLoadMessageText(text, sizeof buf, buf);
+    return g_prn_ui.message_box(text, buf, style);
+}
+
+int PrnPrintFileNameFits(const char* name) { return NameFits(name); }
+
+namespace {
+
+// Without a window system nothing can be asked: no file is chosen, every
+// question is answered Cancel, and no job has an owner window.
+int NoFileDialog(const char*, const char*, char*, uint32_t) { return 0; }
+int32_t NoMessageBox(uint32_t, const char*, uint32_t) { return 2; }
+uint32_t NoOwner(void) { return 0; }
+
+int32_t NoSetupDialog(uint32_t, PrinterSettings*) { return 0; }
+
+const PrnUiLinks kNoUi = {NoFileDialog, NoMessageBox, nullptr, nullptr,
+                          nullptr,      nullptr,      NoOwner, NoSetupDialog};
+PrnUiLinks g_prn_installed_ui = kNoUi;
+
+}  // namespace
+
+PrnUiLinks g_prn_ui = kNoUi;
+
+void PrnInstallUi(const PrnUiLinks* links) {
+    g_prn_installed_ui = links ? *links : kNoUi;
+    g_prn_ui = g_prn_installed_ui;
+}
 
 void PrnResetUi(void) {
-    g_dialog_accepted[0] = 0;
-    g_prn_ui = {PrnFileDialog,          PrnShowMessageBox, PrnOpenProgressWindow,
-                PrnCloseProgressWindow, PrnProgressTell,   PrnPumpJobMessages};
+    g_prn_dialog_accepted[0] = 0;
+    g_prn_ui = g_prn_installed_ui;
 }
 
 int PrnFileDlgHook(const char* name) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kkc.h"
-#include "vu_anchor.h"
+#include "vu_heap.h"
 #include "vu_dos.h"
 #include "vu_test_machine.h"
 

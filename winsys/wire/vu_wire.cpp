@@ -1,15 +1,17 @@
 // The one place where start-up connects the layers: the graphics engine's
-// links to the window system's services, and the seams of the layers above
-// the core (the input method here; the controls, fonts, mouse and printers
-// add theirs beside it as they come).
+// links to the window manager's services, the printing sink's links to the
+// printing dialogs, and the window manager's seams to the layers above it
+// (the controls' classes, the input-method window, fonts and printers).
 #include <pc/dosrt.h>
 
 #include "ctl_internal.h"
 #include "font.h"
 #include "gfx_internal.h"
 #include "gfx_print.h"
+#include "prn_dialogs.h"
 #include "ime_window.h"
 #include "vu_core_internal.h"
+#include "vu_focus.h"
 #include "vu_profile.h"
 #include "vu_resource.h"
 
@@ -49,6 +51,7 @@ void FreeFontTable(void) { FontFreeFontTable(); }
 void VuWireLayers(void) {
     GfxLinks links = {};
     links.sys_value = SysValue;
+    links.set_sys_value = [](int32_t i, int32_t v) { VuSetSysValue(g_vu.anchor, i, v); };
     links.sys_colour = SysColour;
     links.load_resource = LoadResource;
     links.release_resource = ReleaseResource;
@@ -60,6 +63,15 @@ void VuWireLayers(void) {
     links.restore_pointer = [] { VuRestorePointer(); };
     GfxSetLinks(&links);
     PrnInstallLinks();
+    PrnUiLinks ui = {PrnFileDialog,
+                     PrnShowMessageBox,
+                     PrnOpenProgressWindow,
+                     PrnCloseProgressWindow,
+                     PrnProgressTell,
+                     PrnPumpJobMessages,
+                     [] { return (uint32_t)VuQueryActiveWindow(VU_HWND_DESKTOP); },
+                     PrnSetupDialog};
+    PrnInstallUi(&ui);
 
     // A seam already installed (by a program or a test) is kept.
     if (!g_vu.seams.registerControlClasses) g_vu.seams.registerControlClasses = CtlRegisterClasses;

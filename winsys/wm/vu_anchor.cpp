@@ -24,36 +24,6 @@ static const struct {
     {47, 40}, {49, 1},   {50, 1},    {58, 1},   {59, 1},
 };
 
-void* VuAlloc(uint32_t size) { return malloc(size ? size : 1); }
-void VuFree(void* block) { free(block); }
-
-// ---- conventional-memory transfer buffer (DPMI 0100h / 0101h) ----
-
-uint32_t VuAllocTransferBuffer(void) {
-    if (g_vu.transferSegment) return g_vu.transferSegment;
-    PcRegs r = {};
-    r.eax = 0x0100;
-    r.ebx = 5;  // paragraphs
-    PcInt86(0x31, &r);
-    if ((r.eflags & PC_FLAG_CF) || !r.ax) return 0;
-    g_vu.transferSegment = r.ax;
-    g_vu.transferSelector = r.dx;
-    return g_vu.transferSegment;
-}
-
-void VuFreeTransferBuffer(void) {
-    if (!g_vu.transferSegment) return;
-    PcRegs r = {};
-    r.eax = 0x0101;
-    r.edx = g_vu.transferSelector;
-    PcInt86(0x31, &r);
-    g_vu.transferSegment = 0;
-    g_vu.transferSelector = 0;
-}
-
-uint16_t VuTransferBufferSegment(void) { return g_vu.transferSegment; }
-uint16_t VuTransferBufferSelector(void) { return g_vu.transferSelector; }
-
 // ---- Ctrl-Break, Ctrl-C and critical-error vectors ----
 
 static const uint8_t kVectors[3] = {0x1B, 0x23, 0x24};

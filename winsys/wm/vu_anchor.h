@@ -1,5 +1,6 @@
 // Start-up, the anchor, system values, heap wrappers and shut-down.
 #pragma once
+#include "vu_heap.h"
 #include "vu_types.h"
 
 AnchorBlock* VuInitialize(uint32_t reserved);
@@ -11,13 +12,8 @@ enum { VU_SYSVALUE_COUNT = 118, VU_SYSVALUE_PUBLIC = 99 };
 int32_t VuQuerySysValue(AnchorBlock* anchor, int32_t index);
 int VuSetSysValue(AnchorBlock* anchor, int32_t index, int32_t value);
 
-void* VuAlloc(uint32_t size);
-void VuFree(void* block);
 
-// The 80-byte conventional-memory transfer buffer of the file services.
-uint32_t VuAllocTransferBuffer(void);
-void VuFreeTransferBuffer(void);
-uint16_t VuTransferBufferSegment(void);  // real-mode segment, 0 when none
-uint16_t VuTransferBufferSelector(void);
+// Fills the double-byte tables from strings 128-130 of the message module.
+void VuInitDbcsTables(void);
 
 int32_t VuDesktopProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);

@@ -152,8 +152,6 @@ struct VuCoreState {
     void* messageModule;
     int profileOpen;
     int displayUp;
-    uint16_t transferSegment;
-    uint16_t transferSelector;
 
     // Display and start-up state.
     int displayOpen;  // the driver opened (its result was 0)

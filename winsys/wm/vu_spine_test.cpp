@@ -10,7 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "vu.h"
+#include "vu_types.h"
+#include "vu_msgs.h"
+#include "vu_rect.h"
+#include "vu_anchor.h"
+#include "vu_window.h"
+#include "vu_queue.h"
+#include "vu_focus.h"
+#include "vu_mouse.h"
+#include "vu_keyboard.h"
+#include "vu_words.h"
+#include "vu_cursor.h"
+#include "vu_services.h"
+#include "vu_clipboard.h"
+#include "vu_frame.h"
+#include "vu_dialog.h"
+#include "vu_dos.h"
+#include "vu_profile.h"
+#include "vu_resource.h"
+#include "vu_codepage.h"
+#include "vu_menu.h"
 #include "vu_core_internal.h"
 #include "vu_test_res.h"
 
