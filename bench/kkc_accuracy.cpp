@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "kkc.h"
-#include "vu_anchor.h"
+#include "vu_heap.h"
 
 namespace {
 

@@ -122,6 +122,8 @@ uint32_t VuMakeFullPath(const char* name, char* out, uint32_t size);
 int VuIsDeviceName(const char* path);
 // The same for one component, found by the caller.
 int VuIsDeviceComponent(const char* name);
+// 1 when the last component names the console (CON) in the same way.
+int VuFileDlgIsConsole(const char* path);
 
 // Date, time and sound.
 uint32_t VuGetDateTime(DateTimeRec* dt);

@@ -36,9 +36,6 @@ FileDlgState* VuFileDlgState(VuHandle dialog);
 // Bounded copy: 0 (and an empty destination) when the text does not fit.
 int VuFileDlgCopy(char* dest, uint32_t size, const char* src);
 int VuFileDlgHasWildcard(const char* name);
-// The last component of a path (after the last "\" or ":") is a DOS device
-// with or without an extension; console: CON only.
-int VuFileDlgIsConsole(const char* path);
 
 // Drives and directories. Selecting: the drive becomes current and D its
 // current directory (1), or nothing changes (0). Changing: the current

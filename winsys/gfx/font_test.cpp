@@ -24,6 +24,7 @@
 #include "gfx_internal.h"
 #include "pcf_read.h"
 #include "test_display.h"
+#include "vu_heap.h"
 #include "vu_codepage.h"
 #include "vu_profile.h"
 

@@ -8,6 +8,7 @@
 #include "gfx_dc.h"
 
 struct BitmapRec;
+struct ResourceModule;
 
 #pragma pack(push, 1)
 // Settings of the universal printer driver (sixteen 32-bit fields).

@@ -22,7 +22,7 @@ ResourceModule* PrnLoadModule(void) {
 void PrnLoadMessageText(uint32_t id, uint32_t size, char* buf) {
     if (!buf || !size) return;
     buf[0] = 0;
-    ResourceModule* mod = PrnPrnLoadModule();
+    ResourceModule* mod = PrnLoadModule();
     if (!mod) return;
     if (VuLoadString(nullptr, mod, id, size, buf) <= 0) buf[0] = 0;
     VuFreeResourceModule(mod);
