@@ -24,6 +24,7 @@ case "$cmd" in
   test)
     build build
     tools/lint-host-calls
+    tools/check-layers
     tools/check-format
     cd build && ctest --output-on-failure -j "$jobs" --timeout 600
     ;;

@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "br_font.h"
 #include "vu_types.h"
 
 struct Frame;
@@ -17,7 +18,6 @@ struct TagRecord;
 struct PresSpace;
 
 enum : uint32_t {
-    FRAME_FONT_STYLES = 143,
     FRAME_SAVED_FORMS = 10,
     FRAME_DIRTY_GROWTH = 64,
     FRAME_BAR_SIZE = 14,

@@ -5,7 +5,6 @@
 
 #include <string.h>
 
-#include "doc_frame.h"
 #include "font.h"
 #include "gfx_dc.h"
 

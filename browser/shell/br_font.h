@@ -7,6 +7,9 @@
 
 struct PresSpace;
 
+// Text styles: the size of a frame's font table.
+enum : uint32_t { FRAME_FONT_STYLES = 143 };
+
 #pragma pack(push, 1)
 // The fonts of one output: the logical-font ids by text style (a frame's
 // font table, FRAME_FONT_STYLES entries) and whether its fonts are scalable,

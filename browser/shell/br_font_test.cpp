@@ -12,7 +12,6 @@
 #include <pc/dosrt.h>
 #include <pc/pctest.h>
 
-#include "doc_frame.h"
 #include "font.h"
 #include "gfx_internal.h"
 #include "test_display.h"

@@ -32,7 +32,7 @@ std::string BuildDir() {
     char exe[PATH_MAX] = {};
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     std::string p(exe, n > 0 ? (size_t)n : 0);
-    p = p.substr(0, p.rfind('/'));  // .../winsys/core
+    p = p.substr(0, p.rfind('/'));  // .../winsys/base
     return p + "/../../";
 }
 

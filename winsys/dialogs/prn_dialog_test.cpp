@@ -169,6 +169,7 @@ struct Spine : BareSpine {
         static std::string dir = ModuleDir();
         cfg.drives[3] = dir.c_str();
         pc = new PcTestMachine(&cfg);
+        VuWireLayers();  // the sink's links reach these dialogs
         g_vu.metrics.charWidth = 8;
         g_vu.metrics.lineHeight = 16;
         VuCreateScratchRegions();
@@ -186,6 +187,7 @@ struct Spine : BareSpine {
         if (g_vu.systemModule) VuFreeResourceModule((ResourceModule*)g_vu.systemModule);
         g_vu.systemModule = nullptr;
         VuFreeScratchRegions();
+        VuUnwireLayers();
         delete pc;
     }
 };

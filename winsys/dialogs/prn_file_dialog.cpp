@@ -47,4 +47,3 @@ int PrnFileDialog(const char* initial, const char* title, char* buf, uint32_t si
     memcpy(buf, rec.fullFile, n + 1);
     return 1;
 }
-

@@ -12,7 +12,8 @@ ResourceModule* PrnLoadModule(void) {
                          sizeof country);
     country[2] = 0;
     char name[32];
-    snprintf(name, sizeof name, "MVQ%d%s", (int)VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 850), country);
+    snprintf(name, sizeof name, "MVQ%d%s",
+             (int)VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 850), country);
     char err[128];
     ResourceModule* mod = nullptr;
     if (VuLoadResourceModule(err, sizeof err, name, &mod) != 0) return nullptr;

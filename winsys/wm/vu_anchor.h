@@ -12,7 +12,6 @@ enum { VU_SYSVALUE_COUNT = 118, VU_SYSVALUE_PUBLIC = 99 };
 int32_t VuQuerySysValue(AnchorBlock* anchor, int32_t index);
 int VuSetSysValue(AnchorBlock* anchor, int32_t index, int32_t value);
 
-
 // Fills the double-byte tables from strings 128-130 of the message module.
 void VuInitDbcsTables(void);
 

@@ -29,7 +29,7 @@ std::string FontDir() {
     char exe[PATH_MAX] = {};
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     std::string p(exe, n > 0 ? (size_t)n : 0);
-    return p.substr(0, p.rfind('/')) + "/../../pc/C/NIMBRO";  // from build/winsys/core
+    return p.substr(0, p.rfind('/')) + "/../../pc/C/NIMBRO";  // from build/winsys/wm
 }
 
 // System colour k (the negative colour -(k + 10)) shows as index 100 + k.
