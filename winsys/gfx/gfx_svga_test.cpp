@@ -69,12 +69,7 @@ struct SvgaTest : ::testing::TestWithParam<SvgaSetup> {
         q.bits = src.data();
         ASSERT_EQ(DispSetBitmapBits(&q), 0);
         ASSERT_EQ(b.bits, src);
-        DriverRequest p = {};
-        p.source = b.bm();
-        p.target_x = x;
-        p.target_y = y;
-        p.width = w;
-        p.height = h;
+        DriverRequest p = DispTestRequest(b.bm(), 0, 0, x, y, w, h);
         ASSERT_EQ(DispPutBitmap(&p), 0);
         for (int32_t j = 0; j < h; j++)
             for (int32_t i = 0; i < w; i++) ref.At(x + i, y + j) = src[j * stride + i];
@@ -284,13 +279,7 @@ TEST_P(SvgaTest, PointerOverAnIconLeavesItWhole) {
                  {9, 4, 0, 0, 31, 36},
                  {0, 0, W() - 7, H() - 103, 7, 40}};
     for (const Case& c : cases) {
-        DriverRequest r = {};
-        r.source_x = c.sx;
-        r.source_y = c.sy;
-        r.target_x = c.tx;
-        r.target_y = c.ty;
-        r.width = c.w;
-        r.height = c.h;
+        const DriverRequest r = DispTestRequest(nullptr, c.sx, c.sy, c.tx, c.ty, c.w, c.h);
         ASSERT_NO_FATAL_FAILURE(
             DispTestPointerRoundTrip(ref, ptr, r, DevicePalette, g_disp_pointer_colours));
     }
@@ -483,14 +472,8 @@ TEST(SvgaMouse, EventsDuringAnEntryLeaveThePointerWhole) {
     RefScreen under;
     under.Reset(640, 480);
     TestPointer ptr(40, 40, rng);
-    DispTestMouse::Hook(&ptr);
-    DriverRequest q = {};
-    q.source = ptr.b->bm();
-    q.target_x = DispTestMouse::x = 100;
-    q.target_y = DispTestMouse::y = 100;
-    q.width = 40;
-    q.height = 40;
-    ASSERT_EQ(DispDrawPointer(&q), 0);
+    DriverRequest q;
+    ASSERT_NO_FATAL_FAILURE(DispTestMouse::Show(&ptr, 100, 100, &q));
     auto with_pointer = [&](int32_t x, int32_t y) {
         RefScreen s = under;
         ptr.Draw(s, 0, 0, x, y, 40, 40, g_disp_pointer_colours);

@@ -52,12 +52,7 @@ struct VgaTest : ::testing::Test {
         q.height = h;
         q.bits = src.data();
         ASSERT_EQ(DispSetBitmapBits(&q), 0);
-        DriverRequest p = {};
-        p.source = b.bm();
-        p.target_x = x;
-        p.target_y = y;
-        p.width = w;
-        p.height = h;
+        DriverRequest p = DispTestRequest(b.bm(), 0, 0, x, y, w, h);
         ASSERT_EQ(DispPutBitmap(&p), 0);
         for (int32_t j = 0; j < h; j++)
             for (int32_t i = 0; i < w; i++) ref.At(x + i, y + j) = src[j * stride + i] & 15;
@@ -410,13 +405,7 @@ TEST_F(VgaTest, PointerDrawnAndPutBackAtTheEdges) {
                  {0, 0, 637, 477, 3, 3},
                  {5, 0, 0, 100, 35, 40}};
     for (const Case& c : cases) {
-        DriverRequest r = {};
-        r.source_x = c.sx;
-        r.source_y = c.sy;
-        r.target_x = c.tx;
-        r.target_y = c.ty;
-        r.width = c.w;
-        r.height = c.h;
+        const DriverRequest r = DispTestRequest(nullptr, c.sx, c.sy, c.tx, c.ty, c.w, c.h);
         ASSERT_NO_FATAL_FAILURE(DispTestPointerRoundTrip(ref, ptr, r, colours, nullptr));
     }
     // An icon through slot 6 draws the same pixels and saves nothing.
@@ -438,14 +427,8 @@ TEST_F(VgaTest, MouseEventsDuringAnEntryLeaveThePointerWhole) {
     std::mt19937 rng(4);
     Scatter(0, 0, 640, 480, rng);
     TestPointer ptr(40, 40, rng);
-    DispTestMouse::Hook(&ptr);
-    DriverRequest q = {};
-    q.source = ptr.b->bm();
-    q.target_x = DispTestMouse::x = 100;
-    q.target_y = DispTestMouse::y = 100;
-    q.width = 40;
-    q.height = 40;
-    ASSERT_EQ(DispDrawPointer(&q), 0);
+    DriverRequest q;
+    ASSERT_NO_FATAL_FAILURE(DispTestMouse::Show(&ptr, 100, 100, &q));
     RefScreen under = ref;
     auto with_pointer = [&](int32_t x, int32_t y) {
         RefScreen s = under;

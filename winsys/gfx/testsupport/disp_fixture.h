@@ -45,6 +45,20 @@ struct RefScreen {
     }
 };
 
+// A request for w x h pixels from (sx, sy) of source to (tx, ty).
+inline DriverRequest DispTestRequest(BitmapRec* source, int32_t sx, int32_t sy, int32_t tx,
+                                     int32_t ty, int32_t w, int32_t h) {
+    DriverRequest r = {};
+    r.source = source;
+    r.source_x = sx;
+    r.source_y = sy;
+    r.target_x = tx;
+    r.target_y = ty;
+    r.width = w;
+    r.height = h;
+    return r;
+}
+
 // A fill through the driver, and the same on the reference.
 inline void DispTestFill(RefScreen& ref, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c,
                          int32_t mix, uint8_t mask = 0xFF) {
@@ -201,12 +215,7 @@ struct DispTestMouse {
     static inline int moved, refused;
     static inline int32_t x, y;
     static void Handler(PcRegs* r) {
-        DriverRequest q = {};
-        q.source = ptr->b->bm();
-        q.target_x = r->cx;
-        q.target_y = 479 - r->dx - 39;
-        q.width = 40;
-        q.height = 40;
+        DriverRequest q = DispTestRequest(ptr->b->bm(), 0, 0, r->cx, 479 - r->dx - 39, 40, 40);
         if (DispRemovePointer(&q) != 0) {
             refused++;
             return;
@@ -227,6 +236,13 @@ struct DispTestMouse {
         m.cx = 1;
         m.edx = (uint32_t)(uintptr_t)Handler;
         PcInt86(0x33, &m);
+    }
+    // Hooks p and draws it at (px, py), where the handler takes it from;
+    // q is the request that drew it.
+    static void Show(TestPointer* p, int32_t px, int32_t py, DriverRequest* q) {
+        Hook(p);
+        *q = DispTestRequest(p->b->bm(), 0, 0, x = px, y = py, 40, 40);
+        ASSERT_EQ(DispDrawPointer(q), 0);
     }
     static void Unhook() {
         PcRegs m = {};
