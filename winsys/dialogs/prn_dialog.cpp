@@ -17,6 +17,7 @@
 #include "vu_resource.h"
 #include "vu_window.h"
 #include "vu_words.h"
+#include "vu_msgbox.h"
 
 namespace {
 

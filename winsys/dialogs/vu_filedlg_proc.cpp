@@ -9,6 +9,7 @@
 #include "vu_dos.h"
 #include "vu_filedlg_internal.h"
 #include "vu_resource.h"
+#include "vu_msgbox.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "font.h"
 #include "vu_core_internal.h"
 #include "vu_resource.h"
+#include "vu_msgbox.h"
 
 namespace {
 

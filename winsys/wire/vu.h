@@ -16,6 +16,7 @@
 #include "vu_frame.h"
 #include "vu_dialog.h"
 #include "vu_filedlg.h"
+#include "vu_msgbox.h"
 #include "vu_dos.h"
 #include "vu_profile.h"
 #include "vu_resource.h"
