@@ -54,7 +54,7 @@ bool ReadOnOff(ProfileHandle* h, const char* section, const char* key, bool def)
 
 // Modem strings: enclosing double quotes are not part of the value.
 char* ReadQuoted(ProfileHandle* h, const char* key, const char* def) {
-    char buf[256];
+    char buf[255];
     VuQueryProfileString(h, kModem, key, def, buf, sizeof buf);
     size_t n = strlen(buf);
     const char* s = buf;

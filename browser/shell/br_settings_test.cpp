@@ -254,6 +254,37 @@ TEST_F(Cfg, EveryKeyIsReadIntoItsFieldAndWrittenBackAsItWas) {
     EXPECT_EQ(PcTestReadFile(dir + "/MAIL/SIGN.TXT"), "sg");
 }
 
+// A value longer than its key keeps: cut at the key's limit, whatever the
+// section and the kind of string.
+TEST_F(Cfg, LongValuesAreCutAtTheirLimit) {
+    const struct {
+        const char* section;
+        const char* key;
+        char* Settings::*field;
+        size_t limit;
+    } cases[] = {{"Nimbro", "homepage", &Settings::homepage, 254},
+                 {"Nimbro", "timezone", &Settings::timezone, 9},
+                 {"Nimbro", "subnetmask", &Settings::subnetmask, 31},
+                 {"Nimbro", "pop3passwd", &Settings::pop3passwd, 254},
+                 {"Nimbro", "userAgent", &Settings::userAgent, 254},
+                 {"Modem", "Init", &Settings::Init, 254},
+                 {"Modem", "Hangup", &Settings::Hangup, 254}};
+    const std::string value(300, 'v');
+    std::string profile;
+    for (const auto& c : cases) {
+        if (&c == cases || strcmp(c.section, (&c - 1)->section))
+            profile += std::string("[") + c.section + "]\r\n";
+        profile += std::string(c.key) + "=" + value + "\r\n";
+    }
+    PcTestWriteFile(dir + "/NQ.INI", profile);
+    Boot();
+    ASSERT_TRUE(CfgReadSettings());
+    for (const auto& c : cases) {
+        ASSERT_TRUE(g_Settings.*c.field) << c.key;
+        EXPECT_EQ(strlen(g_Settings.*c.field), c.limit) << c.key;
+    }
+}
+
 TEST_F(Cfg, EdgeCases) {
     PcTestWriteFile(dir + "/NQ.INI",
                     "[Nimbro]\r\nkeyboard=ON\r\nmono=none\r\nhsize=1,2,3\r\nencoding=2\r\n"
