@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "br_settings_io.h"
 #include "pc/pc.h"
@@ -25,6 +27,15 @@ std::string Scrambled(const char* plain) {
     snprintf(b, sizeof b, "%s", plain);
     CfgScramblePassword(b);
     return b;
+}
+
+// Each pair: a value as read, the value wanted; a failure names the pair.
+void ExpectTexts(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    for (const auto& [got, want] : pairs) EXPECT_STREQ(got, want) << want;
+}
+void ExpectNumbers(std::initializer_list<std::pair<int32_t, int32_t>> pairs) {
+    int i = 0;
+    for (const auto& [got, want] : pairs) EXPECT_EQ(got, want) << "pair " << i++;
 }
 
 // A stored profile in the form the browser writes it, with comments, keys
@@ -114,25 +125,22 @@ TEST_F(Cfg, StoredProfileIsReadAndWrittenByteForByte) {
 TEST_F(Cfg, EmptyProfileSavesEveryWrittenKeyWithItsDefault) {
     Boot();
     ASSERT_TRUE(CfgReadSettings());
-    EXPECT_EQ(g_Settings.javascriptstacksize, 256);
-    EXPECT_EQ(g_Settings.javascriptgarbage, 100);
-    EXPECT_EQ(g_Settings.framebordercolor, 0);
-    const uint8_t bytes[][2] = {
-        {g_Settings.disablediskcachewrite, 0}, {g_Settings.diskcachecheck, 1},
-        {g_Settings.disablemenu, 0},           {g_Settings.bitmapcache, 0},
-        {g_Settings.qrraversion2, 0},          {g_Settings.quorra, 1}};
-    for (const auto& b : bytes) EXPECT_EQ(b[0], b[1]) << &b - bytes;
-    const struct {
-        const char* got;
-        const char* want;
-    } texts[] = {{g_Settings.diskcachefolder, ""},
+    ExpectNumbers({{g_Settings.javascriptstacksize, 256},
+                   {g_Settings.javascriptgarbage, 100},
+                   {g_Settings.framebordercolor, 0},
+                   {g_Settings.disablediskcachewrite, 0},
+                   {g_Settings.diskcachecheck, 1},
+                   {g_Settings.disablemenu, 0},
+                   {g_Settings.bitmapcache, 0},
+                   {g_Settings.qrraversion2, 0},
+                   {g_Settings.quorra, 1}});
+    ExpectTexts({{g_Settings.diskcachefolder, ""},
                  {g_Settings.qrraforcehost, ""},
                  {g_Settings.appCodeName, "VADEVA"},
                  {g_Settings.appName, "Nimbro"},
                  {g_Settings.appVersion, "4.00 (DOS; I)"},
                  {g_Settings.userAgent, "Nimbro/4.00 (DOS; I)"},
-                 {g_Settings.timezone, ""}};
-    for (const auto& t : texts) EXPECT_STREQ(t.got, t.want) << t.want;
+                 {g_Settings.timezone, ""}});
     EXPECT_EQ(g_SettingFlags2, 0);
     ASSERT_TRUE(CfgWriteSettings());
     EXPECT_EQ(PcTestReadFile(dir + "/NQ.INI"),
@@ -182,10 +190,7 @@ TEST_F(Cfg, EveryKeyIsReadIntoItsFieldAndWrittenBackAsItWas) {
     Boot();
     ASSERT_TRUE(CfgReadSettings());
     const Settings& s = g_Settings;
-    const struct {
-        const char* got;
-        const char* want;
-    } texts[] = {{s.proxyserver, "px:1"},
+    ExpectTexts({{s.proxyserver, "px:1"},
                  {s.socksserver, "sx:2"},
                  {s.homepage, "hp"},
                  {s.smtpserver, "sm"},
@@ -220,31 +225,32 @@ TEST_F(Cfg, EveryKeyIsReadIntoItsFieldAndWrittenBackAsItWas) {
                  {s.Connect, "c"},
                  {s.Escape, "e"},
                  {s.Hangup, "h"},
-                 {s.signature, "sg"}};
-    for (const auto& t : texts) EXPECT_STREQ(t.got, t.want) << t.want;
-    const int32_t numbers[][2] = {{s.maxmail, 7},
-                                  {s.javascriptstacksize, 11},
-                                  {s.javascriptgarbage, 12},
-                                  {s.maxconnection, 13},
-                                  {s.encoding, 3},
-                                  {s.drawinterval, 14},
-                                  {s.historysize, 15},
-                                  {s.memorycachesize, 16},
-                                  {s.diskcachesize, -17},
-                                  {s.framebordercolor, 18},
-                                  {s.CommPort, 3},
-                                  {s.Bps, 9600},
-                                  {s.IOAddr, 0x3E8},
-                                  {s.IRQ, 5},
-                                  {s.ConnectTimeout, 19},
-                                  {s.InitTimeout, 20},
-                                  {s.HangupTimeout, 21},
-                                  {s.DCDAlwaysOn, 1}};
-    for (const auto& n : numbers) EXPECT_EQ(n[0], n[1]) << &n - numbers;
-    const uint8_t bytes[][2] = {
-        {s.disablediskcachewrite, 1}, {s.diskcachecheck, 0}, {s.disablemenu, 1}, {s.bitmapcache, 1},
-        {s.anchorunderline, 1},       {s.quorra, 0},         {s.qrraversion2, 1}};
-    for (const auto& b : bytes) EXPECT_EQ(b[0], b[1]) << &b - bytes;
+                 {s.signature, "sg"}});
+    ExpectNumbers({{s.maxmail, 7},
+                   {s.javascriptstacksize, 11},
+                   {s.javascriptgarbage, 12},
+                   {s.maxconnection, 13},
+                   {s.encoding, 3},
+                   {s.drawinterval, 14},
+                   {s.historysize, 15},
+                   {s.memorycachesize, 16},
+                   {s.diskcachesize, -17},
+                   {s.framebordercolor, 18},
+                   {s.CommPort, 3},
+                   {s.Bps, 9600},
+                   {s.IOAddr, 0x3E8},
+                   {s.IRQ, 5},
+                   {s.ConnectTimeout, 19},
+                   {s.InitTimeout, 20},
+                   {s.HangupTimeout, 21},
+                   {s.DCDAlwaysOn, 1}});
+    ExpectNumbers({{s.disablediskcachewrite, 1},
+                   {s.diskcachecheck, 0},
+                   {s.disablemenu, 1},
+                   {s.bitmapcache, 1},
+                   {s.anchorunderline, 1},
+                   {s.quorra, 0},
+                   {s.qrraversion2, 1}});
     const uint8_t hsize[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 255};
     EXPECT_EQ(memcmp(s.hsize, hsize, 16), 0);
     EXPECT_EQ(g_SettingFlags1, SF1_SERVERDELETE | SF1_LOCALSAVE | SF1_IMAGEINHIBIT | SF1_MONO);
