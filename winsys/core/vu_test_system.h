@@ -23,8 +23,8 @@ struct VuSystemPc {
     // The shipped profile as the drive holds it; empty when it cannot be read.
     static std::string ShippedProfile() {
         uint32_t f = 0, action = 0, got = 0;
-        if (VuOpenFile("D:\\NIMBRO\\MICROVU.INI", &f, &action, 0, 0, VU_OPEN_EXISTING,
-                       VU_MODE_READ, 0))
+        if (VuOpenFile("D:\\NIMBRO\\MICROVU.INI", &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ,
+                       0))
             return "";
         std::string text;
         char buf[512];
