@@ -55,6 +55,20 @@ void Translate(void* table, uint32_t p1, uint32_t p2) {
     FUZZ_CHECK(m.msg >= 1056 ? m.p1 == 0 && m.p2 == 0x10000 : m.p2 == 3);
 }
 
+// A frame class that keeps the active flag as the frame window does.
+int32_t ActiveFrameProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    WindowRec* r = VuWindowOf(w);
+    FrameData* fd = r ? VuFrameDataOf(r) : nullptr;
+    if (msg == VM_ACTIVATE && fd) {
+        if (p1 & 0xFFFF)
+            fd->flags |= FRAME_ACTIVE;
+        else
+            fd->flags &= (uint16_t)~FRAME_ACTIVE;
+        return 0;
+    }
+    return VuDefWindowProc(w, msg, p1, p2);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -63,8 +77,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_module = std::string(PcTestDrivePath(2)) + "/FUZZ.RES";
     g_spine = new BareSpine();
     g_window = g_spine->Make(1, 0, 0, 10, 10);
-    g_active = g_spine->Make(1, 20, 0, 10, 10);
-    g_vu.activeWindow = VuLookupHandle(g_active);
+    VuRegisterClass(&g_spine->anchor, VuClassName("Frm"), ActiveFrameProc, VU_CLASS_FRAME,
+                    VU_FRAME_WINDOW_BYTES);
+    g_active = VuCreateWindow(1, VuClassName("Frm"), "", VU_STYLE_VISIBLE, 20, 0, 10, 10, 0,
+                              VU_HWND_TOP, 0, 0, 0);
+    VuSendMessage(g_active, VM_ACTIVATE, 1, g_active);
+    if (VuQueryActiveWindow(VU_HWND_DESKTOP) != g_active) abort();
     // Taken down before the leak check at exit: class names sit unaligned
     // in their packed records, where the check does not see them.
     atexit([] { delete g_spine; });

@@ -1,6 +1,7 @@
 // The browser profile named by LW_INI: read once at start-up, written back
 // by the Save-settings command. Only the keys the browser writes are
 // rewritten; the profile service keeps every other byte of the file.
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -38,33 +39,6 @@ char* Dup(const char* s, size_t n) {
 }
 char* Dup(const char* s) { return Dup(s, strlen(s)); }
 
-char* ReadString(ProfileHandle* h, const char* section, const char* key, const char* def,
-                 uint32_t size) {
-    char buf[256];
-    if (size > sizeof buf) size = sizeof buf;
-    VuQueryProfileString(h, section, key, def, buf, size);
-    return Dup(buf);
-}
-
-bool ReadOnOff(ProfileHandle* h, const char* section, const char* key, bool def) {
-    char buf[256];
-    VuQueryProfileString(h, section, key, def ? "on" : "off", buf, sizeof buf);
-    return CfgIsOn(buf);
-}
-
-// Modem strings: enclosing double quotes are not part of the value.
-char* ReadQuoted(ProfileHandle* h, const char* key, const char* def) {
-    char buf[256];
-    VuQueryProfileString(h, kModem, key, def, buf, sizeof buf);
-    size_t n = strlen(buf);
-    const char* s = buf;
-    if (n >= 2 && buf[0] == '"' && buf[n - 1] == '"') {
-        s = buf + 1;
-        n -= 2;
-    }
-    return Dup(s, n);
-}
-
 bool IsCodePage932() { return VuQueryCodePage(nullptr) == 932; }
 
 void SignatureName(char* out, size_t size) {
@@ -73,122 +47,259 @@ void SignatureName(char* out, size_t size) {
     snprintf(out, size, "%s%ssign.txt", folder, (n && folder[n - 1] == '\\') ? "" : "\\");
 }
 
-void Flag(uint8_t* flags, uint8_t bit, bool on) {
-    *flags = on ? (uint8_t)(*flags | bit) : (uint8_t)(*flags & ~bit);
+// How a key is stored in the profile and held in memory.
+enum KeyKind : uint8_t {
+    KIND_TEXT,       // a string, held as a heap copy
+    KIND_PASSWORD,   // a string stored scrambled, held plain
+    KIND_QUOTED,     // a string stored within double quotes
+    KIND_AGENT,      // a string whose default is appName "/" appVersion
+    KIND_NUMBER,     // a decimal number
+    KIND_HEX,        // a number stored as hexadecimal text
+    KIND_ONOFF,      // on/off held in a byte of its own
+    KIND_FLAG1,      // on/off held in a bit of g_SettingFlags1
+    KIND_FLAG2,      // on/off held in a bit of g_SettingFlags2
+    KIND_HSIZE,      // the heading sizes: a list of numbers
+    KIND_SIGNATURE,  // no key: where the signature file comes in the order
+    KIND_COUNT
+};
+enum : uint8_t { KEPT = 0, WRITTEN = 1 };
+
+struct SettingKey {
+    const char* section;
+    const char* name;
+    uint8_t kind;
+    uint8_t written;   // WRITTEN: written back by CfgWriteSettings
+    uint16_t size;     // texts: the buffer read into, the terminator included
+    uint32_t place;    // offset of the field in Settings; flag kinds: the bit
+    const char* text;  // default of texts
+    int32_t number;    // default of numbers, and of on/off values (1 on)
+};
+#define AT(field) offsetof(Settings, field)
+
+// Every key in the order it is read and written. The profile file is only
+// rewritten when it is closed, so the signature file's place among the
+// keys matters for reading alone.
+const SettingKey kKeys[] = {
+    {kNimbro, "proxyserver", KIND_TEXT, WRITTEN, 255, AT(proxyserver), "", 0},
+    {kNimbro, "socksserver", KIND_TEXT, WRITTEN, 255, AT(socksserver), "", 0},
+    {kNimbro, "homepage", KIND_TEXT, WRITTEN, 255, AT(homepage), "", 0},
+    {kNimbro, "smtpserver", KIND_TEXT, WRITTEN, 255, AT(smtpserver), "", 0},
+    {kNimbro, "timezone", KIND_TEXT, WRITTEN, 10, AT(timezone), "", 0},
+    {kNimbro, "mailaddress", KIND_TEXT, WRITTEN, 255, AT(mailaddress), "", 0},
+    {kNimbro, "serverdelete", KIND_FLAG1, WRITTEN, 0, SF1_SERVERDELETE, nullptr, 0},
+    {kNimbro, "localsave", KIND_FLAG1, WRITTEN, 0, SF1_LOCALSAVE, nullptr, 0},
+    {kNimbro, "mailfolder", KIND_TEXT, WRITTEN, 255, AT(mailfolder), "", 0},
+    {kNimbro, "maxmail", KIND_NUMBER, WRITTEN, 0, AT(maxmail), nullptr, 100},
+    {kNimbro, "pop3server", KIND_TEXT, WRITTEN, 255, AT(pop3server), "", 0},
+    {kNimbro, "pop3userid", KIND_TEXT, WRITTEN, 255, AT(pop3userid), "", 0},
+    {kNimbro, "pop3passwd", KIND_PASSWORD, WRITTEN, 255, AT(pop3passwd), "", 0},
+    {kNimbro, "dialuserid", KIND_TEXT, WRITTEN, 255, AT(dialuserid), "", 0},
+    {kNimbro, "dialpasswd", KIND_PASSWORD, WRITTEN, 255, AT(dialpasswd), "", 0},
+    {kNimbro, "dialphoneno", KIND_TEXT, WRITTEN, 255, AT(dialphoneno), "", 0},
+    {kNimbro, "dnsaddress1", KIND_TEXT, WRITTEN, 32, AT(dnsaddress1), "", 0},
+    {kNimbro, "dnsaddress2", KIND_TEXT, WRITTEN, 32, AT(dnsaddress2), "", 0},
+    {kNimbro, "gwaddress1", KIND_TEXT, WRITTEN, 32, AT(gwaddress1), "", 0},
+    {kNimbro, "gwaddress2", KIND_TEXT, WRITTEN, 32, AT(gwaddress2), "", 0},
+    {kNimbro, "ipaddress", KIND_TEXT, WRITTEN, 32, AT(ipaddress), "", 0},
+    {kNimbro, "subnetmask", KIND_TEXT, WRITTEN, 32, AT(subnetmask), "", 0},
+    {kNimbro, "domainname", KIND_TEXT, WRITTEN, 255, AT(domainname), "", 0},
+    {kNimbro, "nimbrodir", KIND_TEXT, WRITTEN, 255, AT(nimbrodir), "", 0},
+    {kNimbro, "keyboard", KIND_FLAG1, WRITTEN, 0, SF1_KEYBOARD, nullptr, 1},
+    {kNimbro, "imageinhibit", KIND_FLAG1, WRITTEN, 0, SF1_IMAGEINHIBIT, nullptr, 0},
+    {kNimbro, "javascript", KIND_FLAG2, WRITTEN, 0, SF2_JAVASCRIPT, nullptr, 0},
+    {kNimbro, "js_ns30", KIND_FLAG2, WRITTEN, 0, SF2_JS_NS30, nullptr, 0},
+    {kNimbro, "javascriptstacksize", KIND_NUMBER, KEPT, 0, AT(javascriptstacksize), nullptr, 256},
+    {kNimbro, "javascriptgarbage", KIND_NUMBER, KEPT, 0, AT(javascriptgarbage), nullptr, 100},
+    {kNimbro, "hsize", KIND_HSIZE, WRITTEN, 54, AT(hsize), "4,3,6,5,7,7,7", 0},
+    {kNimbro, "help", KIND_TEXT, WRITTEN, 255, AT(help), "", 0},
+    {kNimbro, "quicklist", KIND_TEXT, WRITTEN, 255, AT(quicklist), "", 0},
+    {kNimbro, "mono", KIND_FLAG1, WRITTEN, 0, SF1_MONO, nullptr, 0},
+    {kNimbro, "animatedindicator", KIND_FLAG1, WRITTEN, 0, SF1_ANIMATEDINDICATOR, nullptr, 1},
+    {kNimbro, "maxconnection", KIND_NUMBER, WRITTEN, 0, AT(maxconnection), nullptr, 4},
+    {kNimbro, "encoding", KIND_NUMBER, WRITTEN, 0, AT(encoding), nullptr, 0},
+    {kNimbro, "drawinterval", KIND_NUMBER, WRITTEN, 0, AT(drawinterval), nullptr, 2},
+    {kNimbro, "historysize", KIND_NUMBER, WRITTEN, 0, AT(historysize), nullptr, 50},
+    {kNimbro, "memorycachesize", KIND_NUMBER, WRITTEN, 0, AT(memorycachesize), nullptr, 300},
+    {kNimbro, "diskcachesize", KIND_NUMBER, WRITTEN, 0, AT(diskcachesize), nullptr, 0},
+    {kNimbro, "diskcachefolder", KIND_TEXT, KEPT, 255, AT(diskcachefolder), "", 0},
+    {kNimbro, "disablediskcachewrite", KIND_ONOFF, KEPT, 0, AT(disablediskcachewrite), nullptr, 0},
+    {kNimbro, "diskcachecheck", KIND_ONOFF, KEPT, 0, AT(diskcachecheck), nullptr, 1},
+    {kNimbro, "framebordercolor", KIND_NUMBER, KEPT, 0, AT(framebordercolor), nullptr, 0},
+    {kNimbro, "disablemenu", KIND_ONOFF, KEPT, 0, AT(disablemenu), nullptr, 0},
+    {kNimbro, "bitmapcache", KIND_ONOFF, KEPT, 0, AT(bitmapcache), nullptr, 0},
+    {kNimbro, "anchorunderline", KIND_ONOFF, WRITTEN, 0, AT(anchorunderline), nullptr, 0},
+    {kNimbro, "quorra", KIND_ONOFF, WRITTEN, 0, AT(quorra), nullptr, 1},
+    {kNimbro, "qrraversion2", KIND_ONOFF, KEPT, 0, AT(qrraversion2), nullptr, 0},
+    {kNimbro, "qrraforcehost", KIND_TEXT, KEPT, 255, AT(qrraforcehost), "", 0},
+    {kNimbro, "appCodeName", KIND_TEXT, KEPT, 255, AT(appCodeName), "VADEVA", 0},
+    {kNimbro, "appName", KIND_TEXT, KEPT, 255, AT(appName), "Nimbro", 0},
+    {kNimbro, "appVersion", KIND_TEXT, KEPT, 255, AT(appVersion), "4.00 (DOS; I)", 0},
+    // After appName and appVersion: its default is made of their values.
+    {kNimbro, "userAgent", KIND_AGENT, KEPT, 255, AT(userAgent), nullptr, 0},
+    {kNimbro, "initialhotspot", KIND_FLAG2, KEPT, 0, SF2_INITIALHOTSPOT, nullptr, 0},
+    {kPrint, "PrintURL", KIND_FLAG1, WRITTEN, 0, SF1_PRINTURL, nullptr, 1},
+    {kPrint, "PrintPage", KIND_FLAG1, WRITTEN, 0, SF1_PRINTPAGE, nullptr, 1},
+    {nullptr, nullptr, KIND_SIGNATURE, WRITTEN, 0, AT(signature), nullptr, 0},
+    {kModem, "CommPort", KIND_NUMBER, WRITTEN, 0, AT(CommPort), nullptr, 1},
+    {kModem, "Bps", KIND_NUMBER, WRITTEN, 0, AT(Bps), nullptr, 38400},
+    {kModem, "IOAddr", KIND_HEX, WRITTEN, 32, AT(IOAddr), "3f8", 0},
+    {kModem, "IRQ", KIND_NUMBER, WRITTEN, 0, AT(IRQ), nullptr, 4},
+    {kModem, "ConnectTimeout", KIND_NUMBER, WRITTEN, 0, AT(ConnectTimeout), nullptr, 60},
+    {kModem, "InitTimeout", KIND_NUMBER, WRITTEN, 0, AT(InitTimeout), nullptr, 4},
+    {kModem, "HangupTimeout", KIND_NUMBER, WRITTEN, 0, AT(HangupTimeout), nullptr, 10},
+    {kModem, "Init", KIND_QUOTED, WRITTEN, 255, AT(Init), "ATZ", 0},
+    {kModem, "OK", KIND_QUOTED, WRITTEN, 255, AT(OK), "OK", 0},
+    {kModem, "Dial", KIND_QUOTED, WRITTEN, 255, AT(Dial), "ATDT", 0},
+    {kModem, "Connect", KIND_QUOTED, WRITTEN, 255, AT(Connect), "CONNECT", 0},
+    {kModem, "Escape", KIND_QUOTED, WRITTEN, 255, AT(Escape), "~+++~", 0},
+    {kModem, "Hangup", KIND_QUOTED, WRITTEN, 255, AT(Hangup), "~ATH~", 0},
+    {kModem, "DCDAlwaysOn", KIND_NUMBER, WRITTEN, 0, AT(DCDAlwaysOn), nullptr, 0},
+};
+#undef AT
+
+template <typename T>
+T& Field(const SettingKey& k) {
+    return *(T*)((char*)&g_Settings + k.place);
 }
 
-bool ReadAll(ProfileHandle* h, bool signature) {
-    Settings& s = g_Settings;
-    s.proxyserver = ReadString(h, kNimbro, "proxyserver", "", 255);
-    s.socksserver = ReadString(h, kNimbro, "socksserver", "", 255);
-    s.homepage = ReadString(h, kNimbro, "homepage", "", 255);
-    s.smtpserver = ReadString(h, kNimbro, "smtpserver", "", 255);
-    s.timezone = ReadString(h, kNimbro, "timezone", "", 10);
-    s.mailaddress = ReadString(h, kNimbro, "mailaddress", "", 255);
-    Flag(&g_SettingFlags1, SF1_SERVERDELETE, ReadOnOff(h, kNimbro, "serverdelete", false));
-    Flag(&g_SettingFlags1, SF1_LOCALSAVE, ReadOnOff(h, kNimbro, "localsave", false));
-    s.mailfolder = ReadString(h, kNimbro, "mailfolder", "", 255);
-    s.maxmail = VuQueryProfileInt(h, kNimbro, "maxmail", 100);
-    s.pop3server = ReadString(h, kNimbro, "pop3server", "", 255);
-    s.pop3userid = ReadString(h, kNimbro, "pop3userid", "", 255);
-    s.pop3passwd = ReadString(h, kNimbro, "pop3passwd", "", 255);
-    s.dialuserid = ReadString(h, kNimbro, "dialuserid", "", 255);
-    s.dialpasswd = ReadString(h, kNimbro, "dialpasswd", "", 255);
-    s.dialphoneno = ReadString(h, kNimbro, "dialphoneno", "", 255);
-    s.dnsaddress1 = ReadString(h, kNimbro, "dnsaddress1", "", 32);
-    s.dnsaddress2 = ReadString(h, kNimbro, "dnsaddress2", "", 32);
-    s.gwaddress1 = ReadString(h, kNimbro, "gwaddress1", "", 32);
-    s.gwaddress2 = ReadString(h, kNimbro, "gwaddress2", "", 32);
-    s.ipaddress = ReadString(h, kNimbro, "ipaddress", "", 32);
-    s.subnetmask = ReadString(h, kNimbro, "subnetmask", "", 32);
-    s.domainname = ReadString(h, kNimbro, "domainname", "", 255);
-    s.nimbrodir = ReadString(h, kNimbro, "nimbrodir", "", 255);
-    Flag(&g_SettingFlags1, SF1_KEYBOARD, ReadOnOff(h, kNimbro, "keyboard", true));
-    Flag(&g_SettingFlags1, SF1_IMAGEINHIBIT, ReadOnOff(h, kNimbro, "imageinhibit", false));
-    Flag(&g_SettingFlags2, SF2_JAVASCRIPT, ReadOnOff(h, kNimbro, "javascript", false));
-    Flag(&g_SettingFlags2, SF2_JS_NS30, ReadOnOff(h, kNimbro, "js_ns30", false));
-    s.javascriptstacksize = VuQueryProfileInt(h, kNimbro, "javascriptstacksize", 256);
-    s.javascriptgarbage = VuQueryProfileInt(h, kNimbro, "javascriptgarbage", 100);
-    char hs[54];
-    VuQueryProfileString(h, kNimbro, "hsize", "4,3,6,5,7,7,7", hs, sizeof hs);
-    CfgParseHsize(hs, s.hsize);
-    s.help = ReadString(h, kNimbro, "help", "", 255);
-    s.quicklist = ReadString(h, kNimbro, "quicklist", "", 255);
-    Flag(&g_SettingFlags1, SF1_MONO, ReadOnOff(h, kNimbro, "mono", false));
-    Flag(&g_SettingFlags1, SF1_ANIMATEDINDICATOR, ReadOnOff(h, kNimbro, "animatedindicator", true));
-    s.maxconnection = VuQueryProfileInt(h, kNimbro, "maxconnection", 4);
-    s.encoding = VuQueryProfileInt(h, kNimbro, "encoding", 0);
-    if (s.encoding != 0 && s.encoding != 1 && s.encoding != 3) s.encoding = 0;
-    s.drawinterval = VuQueryProfileInt(h, kNimbro, "drawinterval", 2);
-    s.historysize = VuQueryProfileInt(h, kNimbro, "historysize", 50);
-    s.memorycachesize = VuQueryProfileInt(h, kNimbro, "memorycachesize", 300);
-    s.diskcachesize = VuQueryProfileInt(h, kNimbro, "diskcachesize", 0);
-    s.diskcachefolder = ReadString(h, kNimbro, "diskcachefolder", "", 255);
-    s.disablediskcachewrite = ReadOnOff(h, kNimbro, "disablediskcachewrite", false);
-    s.diskcachecheck = ReadOnOff(h, kNimbro, "diskcachecheck", true);
-    s.framebordercolor = VuQueryProfileInt(h, kNimbro, "framebordercolor", 0);
-    s.disablemenu = ReadOnOff(h, kNimbro, "disablemenu", false);
-    s.bitmapcache = ReadOnOff(h, kNimbro, "bitmapcache", false);
-    s.anchorunderline = ReadOnOff(h, kNimbro, "anchorunderline", false);
-    s.quorra = ReadOnOff(h, kNimbro, "quorra", true);
-    s.qrraversion2 = ReadOnOff(h, kNimbro, "qrraversion2", false);
-    s.qrraforcehost = ReadString(h, kNimbro, "qrraforcehost", "", 255);
-    s.appCodeName = ReadString(h, kNimbro, "appCodeName", "VADEVA", 255);
-    s.appName = ReadString(h, kNimbro, "appName", "Nimbro", 255);
-    s.appVersion = ReadString(h, kNimbro, "appVersion", "4.00 (DOS; I)", 255);
+// The text of a key, cut to the key's buffer and to the one given.
+void Query(ProfileHandle* h, const SettingKey& k, const char* def, char* buf, uint32_t size) {
+    VuQueryProfileString(h, k.section, k.name, def, buf, size < k.size ? size : k.size);
+}
+
+void ReadTextOr(ProfileHandle* h, const SettingKey& k, const char* def) {
+    char buf[256];
+    Query(h, k, def, buf, sizeof buf);
+    Field<char*>(k) = Dup(buf);
+}
+void ReadText(ProfileHandle* h, const SettingKey& k) { ReadTextOr(h, k, k.text); }
+void ReadPassword(ProfileHandle* h, const SettingKey& k) {
+    ReadText(h, k);
+    if (Field<char*>(k)) CfgScramblePassword(Field<char*>(k));
+}
+// Enclosing double quotes are not part of the value.
+void ReadQuoted(ProfileHandle* h, const SettingKey& k) {
+    char buf[256];
+    Query(h, k, k.text, buf, sizeof buf);
+    size_t n = strlen(buf);
+    const char* s = buf;
+    if (n >= 2 && buf[0] == '"' && buf[n - 1] == '"') {
+        s = buf + 1;
+        n -= 2;
+    }
+    Field<char*>(k) = Dup(s, n);
+}
+void ReadAgent(ProfileHandle* h, const SettingKey& k) {
+    const Settings& s = g_Settings;
     char agent[512];
     snprintf(agent, sizeof agent, "%s/%s", s.appName ? s.appName : "",
              s.appVersion ? s.appVersion : "");
     agent[254] = 0;
-    s.userAgent = ReadString(h, kNimbro, "userAgent", agent, 255);
-    Flag(&g_SettingFlags2, SF2_INITIALHOTSPOT, ReadOnOff(h, kNimbro, "initialhotspot", false));
-    if (s.pop3passwd) CfgScramblePassword(s.pop3passwd);
-    if (s.dialpasswd) CfgScramblePassword(s.dialpasswd);
+    ReadTextOr(h, k, agent);
+}
+void ReadNumber(ProfileHandle* h, const SettingKey& k) {
+    Field<int32_t>(k) = VuQueryProfileInt(h, k.section, k.name, k.number);
+}
+void ReadHex(ProfileHandle* h, const SettingKey& k) {
+    char buf[32];
+    Query(h, k, k.text, buf, sizeof buf);
+    Field<int32_t>(k) = (int32_t)strtoul(buf, nullptr, 16);
+}
+void ReadHsize(ProfileHandle* h, const SettingKey& k) {
+    char buf[54];
+    Query(h, k, k.text, buf, sizeof buf);
+    CfgParseHsize(buf, &Field<uint8_t>(k));
+}
 
-    Flag(&g_SettingFlags1, SF1_PRINTURL, ReadOnOff(h, kPrint, "PrintURL", true));
-    Flag(&g_SettingFlags1, SF1_PRINTPAGE, ReadOnOff(h, kPrint, "PrintPage", true));
-    if (signature) s.signature = CfgReadSignature();
+// On/off values: a byte of their own, or a bit of one of the flag bytes.
+uint8_t* FlagByte(const SettingKey& k) {
+    return k.kind == KIND_FLAG1 ? &g_SettingFlags1 : &g_SettingFlags2;
+}
+void ReadOnOff(ProfileHandle* h, const SettingKey& k) {
+    char buf[256];
+    VuQueryProfileString(h, k.section, k.name, k.number ? "on" : "off", buf, sizeof buf);
+    const bool on = CfgIsOn(buf);
+    if (k.kind == KIND_ONOFF) {
+        Field<uint8_t>(k) = on;
+    } else {
+        uint8_t* flags = FlagByte(k);
+        *flags = on ? (uint8_t)(*flags | k.place) : (uint8_t)(*flags & ~k.place);
+    }
+}
+void ReadSignature(ProfileHandle*, const SettingKey& k) { Field<char*>(k) = CfgReadSignature(); }
 
-    s.CommPort = VuQueryProfileInt(h, kModem, "CommPort", 1);
-    s.Bps = VuQueryProfileInt(h, kModem, "Bps", 38400);
-    char io[32];
-    VuQueryProfileString(h, kModem, "IOAddr", "3f8", io, sizeof io);
-    s.IOAddr = (int32_t)strtoul(io, nullptr, 16);
-    s.IRQ = VuQueryProfileInt(h, kModem, "IRQ", 4);
-    s.ConnectTimeout = VuQueryProfileInt(h, kModem, "ConnectTimeout", 60);
-    s.InitTimeout = VuQueryProfileInt(h, kModem, "InitTimeout", 4);
-    s.HangupTimeout = VuQueryProfileInt(h, kModem, "HangupTimeout", 10);
-    s.Init = ReadQuoted(h, "Init", "ATZ");
-    s.OK = ReadQuoted(h, "OK", "OK");
-    s.Dial = ReadQuoted(h, "Dial", "ATDT");
-    s.Connect = ReadQuoted(h, "Connect", "CONNECT");
-    s.Escape = ReadQuoted(h, "Escape", "~+++~");
-    s.Hangup = ReadQuoted(h, "Hangup", "~ATH~");
-    s.DCDAlwaysOn = VuQueryProfileInt(h, kModem, "DCDAlwaysOn", 0);
+bool WriteValue(ProfileHandle* h, const SettingKey& k, const char* v) {
+    return VuWriteProfileString(h, k.section, k.name, v ? v : "") != 0;
+}
+const char* TextOf(const SettingKey& k) { return Field<char*>(k) ? Field<char*>(k) : ""; }
+bool WriteText(ProfileHandle* h, const SettingKey& k) { return WriteValue(h, k, TextOf(k)); }
+// A scrambled copy is written; the value in memory stays plain.
+bool WritePassword(ProfileHandle* h, const SettingKey& k) {
+    char b[256];
+    snprintf(b, sizeof b, "%s", TextOf(k));
+    CfgScramblePassword(b);
+    return WriteValue(h, k, b);
+}
+bool WriteQuoted(ProfileHandle* h, const SettingKey& k) {
+    char b[260];
+    snprintf(b, sizeof b, "\"%s\"", TextOf(k));
+    return WriteValue(h, k, b);
+}
+bool WriteNumber(ProfileHandle* h, const SettingKey& k) {
+    char b[16];
+    snprintf(b, sizeof b, "%d", (int)Field<int32_t>(k));
+    return WriteValue(h, k, b);
+}
+bool WriteHex(ProfileHandle* h, const SettingKey& k) {
+    char b[16];
+    snprintf(b, sizeof b, "%x", (unsigned)Field<int32_t>(k));
+    return WriteValue(h, k, b);
+}
+// All 16 sizes, joined by commas.
+bool WriteHsize(ProfileHandle* h, const SettingKey& k) {
+    const uint8_t* sizes = &Field<uint8_t>(k);
+    char b[80];
+    int n = 0;
+    for (int i = 0; i < 16; ++i)
+        n += snprintf(b + n, sizeof b - (size_t)n, i ? ",%d" : "%d", sizes[i]);
+    return WriteValue(h, k, b);
+}
+bool WriteOnOff(ProfileHandle* h, const SettingKey& k) {
+    const bool on = k.kind == KIND_ONOFF ? Field<uint8_t>(k) != 0 : (*FlagByte(k) & k.place) != 0;
+    return WriteValue(h, k, on ? "on" : "off");
+}
+// A signature file that cannot be written does not fail the save.
+bool WriteSignature(ProfileHandle*, const SettingKey&) {
+    CfgWriteSignature();
     return true;
 }
 
-bool WriteString(ProfileHandle* h, const char* section, const char* key, const char* v) {
-    return VuWriteProfileString(h, section, key, v ? v : "") != 0;
+struct KindOps {
+    void (*read)(ProfileHandle* h, const SettingKey& k);
+    bool (*write)(ProfileHandle* h, const SettingKey& k);
+    bool heap;  // the field is a heap string
+};
+const KindOps kKinds[] = {
+    {ReadText, WriteText, true},           {ReadPassword, WritePassword, true},
+    {ReadQuoted, WriteQuoted, true},       {ReadAgent, WriteText, true},
+    {ReadNumber, WriteNumber, false},      {ReadHex, WriteHex, false},
+    {ReadOnOff, WriteOnOff, false},        {ReadOnOff, WriteOnOff, false},
+    {ReadOnOff, WriteOnOff, false},        {ReadHsize, WriteHsize, false},
+    {ReadSignature, WriteSignature, true},
+};
+static_assert(sizeof kKinds / sizeof *kKinds == KIND_COUNT, "one entry per kind");
+
+// An encoding the browser does not know is taken as automatic detection.
+void KeepKnownEncoding() {
+    int32_t& e = g_Settings.encoding;
+    if (e != 0 && e != 1 && e != 3) e = 0;
 }
-bool WriteInt(ProfileHandle* h, const char* section, const char* key, int32_t v) {
-    char b[16];
-    snprintf(b, sizeof b, "%d", (int)v);
-    return WriteString(h, section, key, b);
-}
-bool WriteOnOff(ProfileHandle* h, const char* section, const char* key, bool on) {
-    return WriteString(h, section, key, on ? "on" : "off");
-}
-bool WritePassword(ProfileHandle* h, const char* key, const char* plain) {
-    char b[256];
-    snprintf(b, sizeof b, "%s", plain ? plain : "");
-    CfgScramblePassword(b);
-    return WriteString(h, kNimbro, key, b);
-}
-bool WriteQuoted(ProfileHandle* h, const char* key, const char* v) {
-    char b[260];
-    snprintf(b, sizeof b, "\"%s\"", v ? v : "");
-    return WriteString(h, kModem, key, b);
+
+// Reads every key; the signature file too when asked.
+void ReadAll(ProfileHandle* h, bool signature) {
+    for (const SettingKey& k : kKeys)
+        if (signature || k.kind != KIND_SIGNATURE) kKinds[k.kind].read(h, k);
+    KeepKnownEncoding();
 }
 
 // A file replaced as the profile service replaces profiles: the new text
@@ -308,91 +419,18 @@ bool CfgWriteSettings(void) {
     if (!lw || !*lw) return false;
     ProfileHandle* h = VuOpenProfile(nullptr, lw);
     if (!h) return false;
-    const Settings& s = g_Settings;
-    const uint8_t f1 = g_SettingFlags1, f2 = g_SettingFlags2;
     bool ok = true;
-    ok &= WriteString(h, kNimbro, "proxyserver", s.proxyserver);
-    ok &= WriteString(h, kNimbro, "socksserver", s.socksserver);
-    ok &= WriteString(h, kNimbro, "homepage", s.homepage);
-    ok &= WriteString(h, kNimbro, "smtpserver", s.smtpserver);
-    ok &= WriteString(h, kNimbro, "timezone", s.timezone);
-    ok &= WriteString(h, kNimbro, "mailaddress", s.mailaddress);
-    ok &= WriteOnOff(h, kNimbro, "serverdelete", f1 & SF1_SERVERDELETE);
-    ok &= WriteOnOff(h, kNimbro, "localsave", f1 & SF1_LOCALSAVE);
-    ok &= WriteString(h, kNimbro, "mailfolder", s.mailfolder);
-    ok &= WriteInt(h, kNimbro, "maxmail", s.maxmail);
-    ok &= WriteString(h, kNimbro, "pop3server", s.pop3server);
-    ok &= WriteString(h, kNimbro, "pop3userid", s.pop3userid);
-    ok &= WritePassword(h, "pop3passwd", s.pop3passwd);
-    ok &= WriteString(h, kNimbro, "dialuserid", s.dialuserid);
-    ok &= WritePassword(h, "dialpasswd", s.dialpasswd);
-    ok &= WriteString(h, kNimbro, "dialphoneno", s.dialphoneno);
-    ok &= WriteString(h, kNimbro, "dnsaddress1", s.dnsaddress1);
-    ok &= WriteString(h, kNimbro, "dnsaddress2", s.dnsaddress2);
-    ok &= WriteString(h, kNimbro, "gwaddress1", s.gwaddress1);
-    ok &= WriteString(h, kNimbro, "gwaddress2", s.gwaddress2);
-    ok &= WriteString(h, kNimbro, "ipaddress", s.ipaddress);
-    ok &= WriteString(h, kNimbro, "subnetmask", s.subnetmask);
-    ok &= WriteString(h, kNimbro, "domainname", s.domainname);
-    ok &= WriteString(h, kNimbro, "nimbrodir", s.nimbrodir);
-    ok &= WriteOnOff(h, kNimbro, "keyboard", f1 & SF1_KEYBOARD);
-    ok &= WriteOnOff(h, kNimbro, "imageinhibit", f1 & SF1_IMAGEINHIBIT);
-    ok &= WriteOnOff(h, kNimbro, "javascript", f2 & SF2_JAVASCRIPT);
-    ok &= WriteOnOff(h, kNimbro, "js_ns30", f2 & SF2_JS_NS30);
-    char hs[80];
-    int n = 0;
-    for (int i = 0; i < 16; ++i)
-        n += snprintf(hs + n, sizeof hs - (size_t)n, i ? ",%d" : "%d", s.hsize[i]);
-    ok &= WriteString(h, kNimbro, "hsize", hs);
-    ok &= WriteString(h, kNimbro, "help", s.help);
-    ok &= WriteString(h, kNimbro, "quicklist", s.quicklist);
-    ok &= WriteOnOff(h, kNimbro, "mono", f1 & SF1_MONO);
-    ok &= WriteOnOff(h, kNimbro, "animatedindicator", f1 & SF1_ANIMATEDINDICATOR);
-    ok &= WriteInt(h, kNimbro, "maxconnection", s.maxconnection);
-    ok &= WriteInt(h, kNimbro, "encoding", s.encoding);
-    ok &= WriteInt(h, kNimbro, "drawinterval", s.drawinterval);
-    ok &= WriteInt(h, kNimbro, "historysize", s.historysize);
-    ok &= WriteInt(h, kNimbro, "memorycachesize", s.memorycachesize);
-    ok &= WriteInt(h, kNimbro, "diskcachesize", s.diskcachesize);
-    ok &= WriteOnOff(h, kNimbro, "anchorunderline", s.anchorunderline);
-    ok &= WriteOnOff(h, kNimbro, "quorra", s.quorra);
-    CfgWriteSignature();
-    ok &= WriteOnOff(h, kPrint, "PrintURL", f1 & SF1_PRINTURL);
-    ok &= WriteOnOff(h, kPrint, "PrintPage", f1 & SF1_PRINTPAGE);
-    ok &= WriteInt(h, kModem, "CommPort", s.CommPort);
-    ok &= WriteInt(h, kModem, "Bps", s.Bps);
-    char io[16];
-    snprintf(io, sizeof io, "%x", (unsigned)s.IOAddr);
-    ok &= WriteString(h, kModem, "IOAddr", io);
-    ok &= WriteInt(h, kModem, "IRQ", s.IRQ);
-    ok &= WriteInt(h, kModem, "ConnectTimeout", s.ConnectTimeout);
-    ok &= WriteInt(h, kModem, "InitTimeout", s.InitTimeout);
-    ok &= WriteInt(h, kModem, "HangupTimeout", s.HangupTimeout);
-    ok &= WriteQuoted(h, "Init", s.Init);
-    ok &= WriteQuoted(h, "OK", s.OK);
-    ok &= WriteQuoted(h, "Dial", s.Dial);
-    ok &= WriteQuoted(h, "Connect", s.Connect);
-    ok &= WriteQuoted(h, "Escape", s.Escape);
-    ok &= WriteQuoted(h, "Hangup", s.Hangup);
-    ok &= WriteInt(h, kModem, "DCDAlwaysOn", s.DCDAlwaysOn);
+    for (const SettingKey& k : kKeys)
+        if (k.written) ok &= kKinds[k.kind].write(h, k);
     ok &= VuCloseProfile(h) != 0;
     return ok;
 }
 
 void CfgFreeSettings(void) {
-    Settings& s = g_Settings;
-    char** strings[] = {&s.proxyserver,   &s.socksserver, &s.homepage,    &s.smtpserver,
-                        &s.timezone,      &s.mailaddress, &s.mailfolder,  &s.pop3server,
-                        &s.pop3userid,    &s.pop3passwd,  &s.dialuserid,  &s.dialpasswd,
-                        &s.dialphoneno,   &s.dnsaddress1, &s.dnsaddress2, &s.gwaddress1,
-                        &s.gwaddress2,    &s.ipaddress,   &s.subnetmask,  &s.domainname,
-                        &s.nimbrodir,     &s.help,        &s.quicklist,   &s.diskcachefolder,
-                        &s.qrraforcehost, &s.appCodeName, &s.appName,     &s.appVersion,
-                        &s.userAgent,     &s.Init,        &s.OK,          &s.Dial,
-                        &s.Connect,       &s.Escape,      &s.Hangup,      &s.signature};
-    for (char** p : strings) {
-        VuFree(*p);
-        *p = nullptr;
+    for (const SettingKey& k : kKeys) {
+        if (!kKinds[k.kind].heap) continue;
+        VuFree(Field<char*>(k));
+        Field<char*>(k) = nullptr;
     }
     VuFree(g_signatureRaw);
     VuFree(g_signatureRead);

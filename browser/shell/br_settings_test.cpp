@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "br_settings_io.h"
 #include "pc/pc.h"
@@ -25,6 +27,15 @@ std::string Scrambled(const char* plain) {
     snprintf(b, sizeof b, "%s", plain);
     CfgScramblePassword(b);
     return b;
+}
+
+// Each pair: a value as read, the value wanted; a failure names the pair.
+void ExpectTexts(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    for (const auto& [got, want] : pairs) EXPECT_STREQ(got, want) << want;
+}
+void ExpectNumbers(std::initializer_list<std::pair<int32_t, int32_t>> pairs) {
+    int i = 0;
+    for (const auto& [got, want] : pairs) EXPECT_EQ(got, want) << "pair " << i++;
 }
 
 // A stored profile in the form the browser writes it, with comments, keys
@@ -106,6 +117,178 @@ TEST_F(Cfg, StoredProfileIsReadAndWrittenByteForByte) {
     EXPECT_TRUE(g_SettingFlags2 & SF2_JAVASCRIPT);
     ASSERT_TRUE(CfgWriteSettings());
     EXPECT_EQ(PcTestReadFile(dir + "/NQ.INI"), StoredProfile());
+}
+
+// Saving a profile that held nothing: every key written back, in its order,
+// with its default; the keys that are not written back keep their defaults
+// in memory.
+TEST_F(Cfg, EmptyProfileSavesEveryWrittenKeyWithItsDefault) {
+    Boot();
+    ASSERT_TRUE(CfgReadSettings());
+    ExpectNumbers({{g_Settings.javascriptstacksize, 256},
+                   {g_Settings.javascriptgarbage, 100},
+                   {g_Settings.framebordercolor, 0},
+                   {g_Settings.disablediskcachewrite, 0},
+                   {g_Settings.diskcachecheck, 1},
+                   {g_Settings.disablemenu, 0},
+                   {g_Settings.bitmapcache, 0},
+                   {g_Settings.qrraversion2, 0},
+                   {g_Settings.quorra, 1}});
+    ExpectTexts({{g_Settings.diskcachefolder, ""},
+                 {g_Settings.qrraforcehost, ""},
+                 {g_Settings.appCodeName, "VADEVA"},
+                 {g_Settings.appName, "Nimbro"},
+                 {g_Settings.appVersion, "4.00 (DOS; I)"},
+                 {g_Settings.userAgent, "Nimbro/4.00 (DOS; I)"},
+                 {g_Settings.timezone, ""}});
+    EXPECT_EQ(g_SettingFlags2, 0);
+    ASSERT_TRUE(CfgWriteSettings());
+    EXPECT_EQ(PcTestReadFile(dir + "/NQ.INI"),
+              "[Nimbro]\r\nproxyserver=\r\nsocksserver=\r\nhomepage=\r\nsmtpserver=\r\n"
+              "timezone=\r\nmailaddress=\r\nserverdelete=off\r\nlocalsave=off\r\nmailfolder=\r\n"
+              "maxmail=100\r\npop3server=\r\npop3userid=\r\npop3passwd=\r\ndialuserid=\r\n"
+              "dialpasswd=\r\ndialphoneno=\r\ndnsaddress1=\r\ndnsaddress2=\r\ngwaddress1=\r\n"
+              "gwaddress2=\r\nipaddress=\r\nsubnetmask=\r\ndomainname=\r\nnimbrodir=\r\n"
+              "keyboard=on\r\nimageinhibit=off\r\njavascript=off\r\njs_ns30=off\r\n"
+              "hsize=4,3,6,5,7,7,7,0,0,0,0,0,0,0,0,0\r\nhelp=\r\nquicklist=\r\nmono=off\r\n"
+              "animatedindicator=on\r\nmaxconnection=4\r\nencoding=0\r\ndrawinterval=2\r\n"
+              "historysize=50\r\nmemorycachesize=300\r\ndiskcachesize=0\r\n"
+              "anchorunderline=off\r\nquorra=on\r\n"
+              "[Print]\r\nPrintURL=on\r\nPrintPage=on\r\n"
+              "[Modem]\r\nCommPort=1\r\nBps=38400\r\nIOAddr=3f8\r\nIRQ=4\r\nConnectTimeout=60\r\n"
+              "InitTimeout=4\r\nHangupTimeout=10\r\nInit=\"ATZ\"\r\nOK=\"OK\"\r\n"
+              "Dial=\"ATDT\"\r\nConnect=\"CONNECT\"\r\nEscape=\"~+++~\"\r\nHangup=\"~ATH~\"\r\n"
+              "DCDAlwaysOn=0\r\n");
+}
+
+// Every key set away from its default: each lands in its own field, and the
+// profile is written back as it was.
+TEST_F(Cfg, EveryKeyIsReadIntoItsFieldAndWrittenBackAsItWas) {
+    const std::string profile =
+        "[Nimbro]\r\nproxyserver=px:1\r\nsocksserver=sx:2\r\nhomepage=hp\r\nsmtpserver=sm\r\n"
+        "timezone=-0500\r\nmailaddress=ma@x\r\nserverdelete=on\r\nlocalsave=on\r\n"
+        "mailfolder=C:\\MAIL\\\r\nmaxmail=7\r\npop3server=ps\r\npop3userid=pu\r\npop3passwd=" +
+        Scrambled("pp") + "\r\ndialuserid=du\r\ndialpasswd=" + Scrambled("dp") +
+        "\r\ndialphoneno=dn\r\ndnsaddress1=1.1.1.1\r\ndnsaddress2=2.2.2.2\r\n"
+        "gwaddress1=3.3.3.3\r\ngwaddress2=4.4.4.4\r\nipaddress=5.5.5.5\r\n"
+        "subnetmask=6.6.6.6\r\ndomainname=dm\r\nnimbrodir=nd\r\nkeyboard=off\r\n"
+        "imageinhibit=on\r\njavascript=on\r\njs_ns30=on\r\njavascriptstacksize=11\r\n"
+        "javascriptgarbage=12\r\nhsize=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,255\r\nhelp=hl\r\n"
+        "quicklist=ql\r\nmono=on\r\nanimatedindicator=off\r\nmaxconnection=13\r\n"
+        "encoding=3\r\ndrawinterval=14\r\nhistorysize=15\r\nmemorycachesize=16\r\n"
+        "diskcachesize=-17\r\ndiskcachefolder=dc\r\ndisablediskcachewrite=on\r\n"
+        "diskcachecheck=off\r\nframebordercolor=18\r\ndisablemenu=on\r\nbitmapcache=on\r\n"
+        "anchorunderline=on\r\nquorra=off\r\nqrraversion2=on\r\nqrraforcehost=qh\r\n"
+        "appCodeName=ac\r\nappName=an\r\nappVersion=av\r\nuserAgent=ua\r\n"
+        "initialhotspot=on\r\n"
+        "[Print]\r\nPrintURL=off\r\nPrintPage=off\r\n"
+        "[Modem]\r\nCommPort=3\r\nBps=9600\r\nIOAddr=3e8\r\nIRQ=5\r\nConnectTimeout=19\r\n"
+        "InitTimeout=20\r\nHangupTimeout=21\r\nInit=\"i\"\r\nOK=\"o\"\r\nDial=\"d\"\r\n"
+        "Connect=\"c\"\r\nEscape=\"e\"\r\nHangup=\"h\"\r\nDCDAlwaysOn=1\r\n";
+    PcTestWriteFile(dir + "/NQ.INI", profile);
+    PcTestWriteFile(dir + "/MAIL/SIGN.TXT", "sg");
+    Boot();
+    ASSERT_TRUE(CfgReadSettings());
+    const Settings& s = g_Settings;
+    ExpectTexts({{s.proxyserver, "px:1"},
+                 {s.socksserver, "sx:2"},
+                 {s.homepage, "hp"},
+                 {s.smtpserver, "sm"},
+                 {s.timezone, "-0500"},
+                 {s.mailaddress, "ma@x"},
+                 {s.mailfolder, "C:\\MAIL\\"},
+                 {s.pop3server, "ps"},
+                 {s.pop3userid, "pu"},
+                 {s.pop3passwd, "pp"},
+                 {s.dialuserid, "du"},
+                 {s.dialpasswd, "dp"},
+                 {s.dialphoneno, "dn"},
+                 {s.dnsaddress1, "1.1.1.1"},
+                 {s.dnsaddress2, "2.2.2.2"},
+                 {s.gwaddress1, "3.3.3.3"},
+                 {s.gwaddress2, "4.4.4.4"},
+                 {s.ipaddress, "5.5.5.5"},
+                 {s.subnetmask, "6.6.6.6"},
+                 {s.domainname, "dm"},
+                 {s.nimbrodir, "nd"},
+                 {s.help, "hl"},
+                 {s.quicklist, "ql"},
+                 {s.diskcachefolder, "dc"},
+                 {s.qrraforcehost, "qh"},
+                 {s.appCodeName, "ac"},
+                 {s.appName, "an"},
+                 {s.appVersion, "av"},
+                 {s.userAgent, "ua"},
+                 {s.Init, "i"},
+                 {s.OK, "o"},
+                 {s.Dial, "d"},
+                 {s.Connect, "c"},
+                 {s.Escape, "e"},
+                 {s.Hangup, "h"},
+                 {s.signature, "sg"}});
+    ExpectNumbers({{s.maxmail, 7},
+                   {s.javascriptstacksize, 11},
+                   {s.javascriptgarbage, 12},
+                   {s.maxconnection, 13},
+                   {s.encoding, 3},
+                   {s.drawinterval, 14},
+                   {s.historysize, 15},
+                   {s.memorycachesize, 16},
+                   {s.diskcachesize, -17},
+                   {s.framebordercolor, 18},
+                   {s.CommPort, 3},
+                   {s.Bps, 9600},
+                   {s.IOAddr, 0x3E8},
+                   {s.IRQ, 5},
+                   {s.ConnectTimeout, 19},
+                   {s.InitTimeout, 20},
+                   {s.HangupTimeout, 21},
+                   {s.DCDAlwaysOn, 1}});
+    ExpectNumbers({{s.disablediskcachewrite, 1},
+                   {s.diskcachecheck, 0},
+                   {s.disablemenu, 1},
+                   {s.bitmapcache, 1},
+                   {s.anchorunderline, 1},
+                   {s.quorra, 0},
+                   {s.qrraversion2, 1}});
+    const uint8_t hsize[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 255};
+    EXPECT_EQ(memcmp(s.hsize, hsize, 16), 0);
+    EXPECT_EQ(g_SettingFlags1, SF1_SERVERDELETE | SF1_LOCALSAVE | SF1_IMAGEINHIBIT | SF1_MONO);
+    EXPECT_EQ(g_SettingFlags2, SF2_JAVASCRIPT | SF2_JS_NS30 | SF2_INITIALHOTSPOT);
+    ASSERT_TRUE(CfgWriteSettings());
+    EXPECT_EQ(PcTestReadFile(dir + "/NQ.INI"), profile);
+    EXPECT_EQ(PcTestReadFile(dir + "/MAIL/SIGN.TXT"), "sg");
+}
+
+// A value longer than its key keeps: cut at the key's limit, whatever the
+// section and the kind of string.
+TEST_F(Cfg, LongValuesAreCutAtTheirLimit) {
+    const struct {
+        const char* section;
+        const char* key;
+        char* Settings::*field;
+        size_t limit;
+    } cases[] = {{"Nimbro", "homepage", &Settings::homepage, 254},
+                 {"Nimbro", "timezone", &Settings::timezone, 9},
+                 {"Nimbro", "subnetmask", &Settings::subnetmask, 31},
+                 {"Nimbro", "pop3passwd", &Settings::pop3passwd, 254},
+                 {"Nimbro", "userAgent", &Settings::userAgent, 254},
+                 {"Modem", "Init", &Settings::Init, 254},
+                 {"Modem", "Hangup", &Settings::Hangup, 254}};
+    const std::string value(300, 'v');
+    std::string profile;
+    for (const auto& c : cases) {
+        if (&c == cases || strcmp(c.section, (&c - 1)->section))
+            profile += std::string("[") + c.section + "]\r\n";
+        profile += std::string(c.key) + "=" + value + "\r\n";
+    }
+    PcTestWriteFile(dir + "/NQ.INI", profile);
+    Boot();
+    ASSERT_TRUE(CfgReadSettings());
+    for (const auto& c : cases) {
+        ASSERT_TRUE(g_Settings.*c.field) << c.key;
+        EXPECT_EQ(strlen(g_Settings.*c.field), c.limit) << c.key;
+    }
 }
 
 TEST_F(Cfg, EdgeCases) {

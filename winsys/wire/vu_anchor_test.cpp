@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "font.h"
 #include "gfx_driver.h"
 #include "gfx_internal.h"
 #include "gfx_print.h"
@@ -21,6 +22,7 @@
 #include "vu_core_internal.h"
 #include "vu_test_res.h"
 #include "vu_mouse_internal.h"
+#include "vu_test_system.h"
 #include "vu_test_value.h"
 
 namespace {
@@ -149,14 +151,6 @@ TEST_F(Startup, EachDisplaySettingOpensItsDriverAndShutDownGivesTextMode) {
 }
 
 TEST_F(Startup, SystemValuesColoursAndMetrics) {
-    // A font layer that reports a narrow font: the width is widened.
-    VuCoreSeams seams = {};
-    seams.systemFontMetrics = [](int32_t* avg, int32_t* h, int32_t* lead) {
-        *avg = 5;
-        *h = 22;
-        *lead = 2;
-    };
-    VuInstallSeams(&seams);
     AnchorBlock* a = VuInitialize(0);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(VuQuerySysValue(a, 1), 500);
@@ -175,13 +169,57 @@ TEST_F(Startup, SystemValuesColoursAndMetrics) {
     EXPECT_EQ(DispIndexToRgb(g_vu.sysColourIndex[1]), 0x000080u);
     EXPECT_EQ(DispIndexToRgb(g_vu.sysColourIndex[2]), 0xFFFFFFu);
     EXPECT_EQ(DispIndexToRgb(g_vu.sysColourIndex[7]), 0x000000u);
-    EXPECT_EQ(g_vu.metrics.charWidth, 9);  // (22 * 9 + 11) / 22
-    EXPECT_EQ(g_vu.metrics.lineHeight, 22);
-    EXPECT_EQ(g_vu.metrics.externalLeading, 2);
+    // Without font files the system font is taken as 8 x 16 dots.
+    EXPECT_EQ(g_vu.metrics.charWidth, 8);
+    EXPECT_EQ(g_vu.metrics.lineHeight, 16);
     EXPECT_EQ(g_vu.metrics.sysValues[0], 1);     // value 26
     EXPECT_EQ(g_vu.metrics.sysValues[8], 22);    // value 30
     EXPECT_EQ(g_vu.metrics.sysValues[14], 640);  // value 20
     EXPECT_EQ(VuTerminate(a), 1);
+}
+
+// Started as a program starts it, from the build's modules and fonts: the
+// control metrics, and with them dialog units, are those of the system font
+// as GfxQueryFontMetrics reports it on a memory device context (the average
+// width raised to (9 E + 11) / 22 when it is less than 9 E / 22).
+TEST(StartupWithModules, ControlMetricsAreTheSystemFonts) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> keys;
+    } cases[] = {
+        {"shipped profile", {}},
+        {"code page 850", {{"CodePage", "850"}, {"Country", "US"}}},
+        {"another default font",
+         {{"CodePage", "850"}, {"Country", "US"}, {"DefFontName", "Helv"}, {"DefFontSize", "13"}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        VuSystemPc s;
+        s.Start([&](std::string& ini) {
+            for (auto& kv : k.keys) VuSystemPc::SetKey(ini, kv.first, kv.second);
+        });
+        ASSERT_NE(s.anchor, nullptr);
+        DeviceContext* dc = GfxOpenDeviceContext(s.anchor, DC_MEMORY, 0, 0, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        PresSpace* ps = GfxCreatePresSpace(s.anchor, dc);
+        ASSERT_NE(ps, nullptr);
+        FontMetrics m;
+        ASSERT_EQ(GfxQueryFontMetrics(ps, (int32_t)sizeof m, &m), 1);
+        GfxDestroyPresSpace(ps);
+        GfxCloseDeviceContext(dc);
+        int32_t e = m.cell_height, a = m.avg_width;
+        if (a < e * 9 / 22) a = (e * 9 + 11) / 22;
+        EXPECT_EQ(g_vu.metrics.charWidth, a);
+        EXPECT_EQ(g_vu.metrics.lineHeight, e);
+        EXPECT_EQ(g_vu.metrics.externalLeading, m.external_leading);
+        // Dialog units: four to the average width, eight to the line height.
+        Point p[2] = {{4, 8}, {41, 83}};
+        EXPECT_EQ(VuMapDialogPoints(s.anchor, p, 2, 1), 1);
+        EXPECT_EQ(p[0].x, a);
+        EXPECT_EQ(p[0].y, e);
+        EXPECT_EQ(p[1].x, 41 * a / 4);
+        EXPECT_EQ(p[1].y, 83 * e / 8);
+    }
 }
 
 TEST_F(Startup, SystemClassesAndTheInputMethodsWindow) {
@@ -235,7 +273,7 @@ TEST_F(Startup, PointerSetAndMessageModule) {
 
 // Two uses share one anchor; only the last VuTerminate takes the system
 // down and gives back the vectors (earlier ones leave them while graphics
-// mode lives); an anchor never handed out is refused.
+// mode lives). The anchor is a token: any value stands for it.
 TEST_F(Startup, ReferenceCountingAndVectors) {
     uint32_t before = PmVector(0x1B);
     AnchorBlock* a = VuInitialize(0);
@@ -243,13 +281,13 @@ TEST_F(Startup, ReferenceCountingAndVectors) {
     EXPECT_EQ(VuInitialize(1), nullptr);
     EXPECT_EQ(VuInitialize(0), a);
     AnchorBlock other{};
-    EXPECT_EQ(VuTerminate(&other), 0);
-    EXPECT_EQ(g_vu.initCount, 2);
-    EXPECT_EQ(VuTerminate(a), 1);
+    EXPECT_EQ(VuTerminate(&other), 1);
+    EXPECT_EQ(g_vu.initCount, 1);
     EXPECT_NE(g_vu.desktop, nullptr);
     EXPECT_NE(PmVector(0x1B), before);
     EXPECT_EQ(VideoMode(), 0x12u);
-    EXPECT_EQ(VuTerminate(a), 1);
+    EXPECT_EQ(VuTerminate(nullptr), 1);
+    EXPECT_EQ(g_vu.initCount, 0);
     EXPECT_EQ(PmVector(0x1B), before);
     EXPECT_EQ(VideoMode(), 3u);
     EXPECT_EQ(VuTerminate(a), 0);

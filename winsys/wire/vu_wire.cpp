@@ -46,6 +46,21 @@ int32_t ProfileInt(const char* key, int32_t dflt) {
 int BuildFontTable(void) { return FontInitFontTable() && FontInitGlyphCache(); }
 void FreeFontTable(void) { FontFreeFontTable(); }
 
+// The system font as a presentation space over the controls' memory device
+// context draws it; without a font the caller's values stay.
+void SystemFontMetrics(int32_t* avgWidth, int32_t* lineHeight, int32_t* leading) {
+    if (!g_vu.memoryDc) return;
+    PresSpace* ps = GfxCreatePresSpace(g_vu.anchor, (DeviceContext*)g_vu.memoryDc);
+    if (!ps) return;
+    FontMetrics m;
+    if (GfxQueryFontMetrics(ps, (int32_t)sizeof m, &m) && m.avg_width > 0 && m.cell_height > 0) {
+        *avgWidth = m.avg_width;
+        *lineHeight = m.cell_height;
+        *leading = m.external_leading;
+    }
+    GfxDestroyPresSpace(ps);
+}
+
 }  // namespace
 
 void VuWireLayers(void) {
@@ -78,6 +93,7 @@ void VuWireLayers(void) {
     if (!g_vu.seams.imeWindowProc) g_vu.seams.imeWindowProc = ImeWindowProc;
     if (!g_vu.seams.buildFontTable) g_vu.seams.buildFontTable = BuildFontTable;
     if (!g_vu.seams.freeFontTable) g_vu.seams.freeFontTable = FreeFontTable;
+    if (!g_vu.seams.systemFontMetrics) g_vu.seams.systemFontMetrics = SystemFontMetrics;
     if (!g_vu.seams.loadPrinters)
         g_vu.seams.loadPrinters = [](uint32_t f) { PrnLoadPrinterTable(f); };
     if (!g_vu.seams.freePrinters) g_vu.seams.freePrinters = PrnFreePrinterTable;

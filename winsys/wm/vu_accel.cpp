@@ -94,7 +94,7 @@ int VuTranslateAccel(AnchorBlock*, VuHandle window, void* table, MessageRec* msg
         msg->window = window;
         if (e.flags & VU_AF_HELP) {
             msg->msg = VM_HELP;
-            if (g_vu.activeWindow) msg->window = g_vu.activeWindow->handle;
+            if (VuHandle active = VuQueryActiveWindow(VU_HWND_DESKTOP)) msg->window = active;
         } else if (e.flags & VU_AF_SYSCOMMAND) {
             if (e.command >= 0x8020 && e.command <= 0x8028) {
                 // The menu's own keys (1056 to 1064).

@@ -12,6 +12,7 @@
 #include "vu_resource.h"
 #include "vu_test_res.h"
 #include "vu_test_spine.h"
+#include "vu_test_system.h"
 
 namespace {
 
@@ -161,19 +162,16 @@ TEST(Accelerators, TranslationCases) {
     }
 }
 
-TEST(Accelerators, HelpGoesToTheActiveWindowAndBadCallsAnswer0) {
+// Without an active frame the help message stays with the translating
+// window; bad calls answer 0.
+TEST(Accelerators, HelpWithoutAnActiveWindowAndBadCallsAnswer0) {
     BareSpine s;
     VuHandle w = s.Make(1, 0, 0, 10, 10);
-    VuHandle active = s.Make(1, 20, 0, 10, 10);
     std::vector<uint8_t> t = Table({{VU_AF_VIRTUALKEY | VU_AF_HELP, 32, 0}});
     MessageRec m{0, VM_CHAR, P1(0x06, 0x3B), P2(32, 0), 0, 0, 0, 0};
     MessageRec f1 = m;
     ASSERT_EQ(VuTranslateAccel(&s.anchor, w, t.data(), &m), 1);
     EXPECT_EQ((Trace{m.window, m.msg, m.p1, m.p2}), (Trace{w, VM_HELP, 0, 3}));
-    g_vu.activeWindow = VuLookupHandle(active);
-    m = f1;
-    ASSERT_EQ(VuTranslateAccel(&s.anchor, w, t.data(), &m), 1);
-    EXPECT_EQ((Trace{m.window, m.msg, m.p1, m.p2}), (Trace{active, VM_HELP, 0, 3}));
 
     m = f1;
     EXPECT_EQ(VuTranslateAccel(&s.anchor, w, nullptr, &m), 0);
@@ -186,6 +184,37 @@ TEST(Accelerators, HelpGoesToTheActiveWindowAndBadCallsAnswer0) {
     std::vector<uint8_t> empty = Table({});
     m = f1;
     EXPECT_EQ(VuTranslateAccel(&s.anchor, w, empty.data(), &m), 0);
+}
+
+// The whole window system: F1 typed in a frame that lies inside the active
+// frame is translated by the inner frame through the queue's table, and the
+// help message goes to the active frame.
+TEST(AcceleratorsWithModules, HelpGoesToTheActiveWindow) {
+    VuSystemPc s;
+    s.Start();
+    ASSERT_NE(s.anchor, nullptr);
+    VuRegisterClass(s.anchor, VuClassName("Client"), VuDefWindowProc, 0, 0);
+    const uint32_t flags = FRM_TITLE | FRM_SIZING;  // no menu: no resources of its own
+    VuHandle outerClient = 0, innerClient = 0;
+    VuHandle outer = VuCreateStdWindow(VU_HWND_DESKTOP, VU_STYLE_VISIBLE, &flags,
+                                       VuClassName("Client"), "Outer", 0, nullptr, 1, &outerClient);
+    ASSERT_NE(outer, 0u);
+    VuSetWindowPos(outer, 0, 20, 20, 400, 300, VU_POS_MOVE | VU_POS_SIZE);
+    VuHandle inner = VuCreateStdWindow(outerClient, VU_STYLE_VISIBLE, &flags, VuClassName("Client"),
+                                       "Inner", 0, nullptr, 2, &innerClient);
+    ASSERT_NE(inner, 0u);
+    VuSetWindowPos(inner, 0, 10, 10, 200, 150, VU_POS_MOVE | VU_POS_SIZE);
+    ASSERT_EQ(VuSetFocus(VU_HWND_DESKTOP, innerClient), 1);
+    s.Drain();
+    ASSERT_EQ(VuQueryActiveWindow(VU_HWND_DESKTOP), outer);
+
+    PcRegs r{};
+    r.ah = 0x05;
+    r.cx = 0x3B00;  // F1
+    PcInt86(0x16, &r);
+    MessageRec m{};
+    ASSERT_EQ(VuPeekMessage(s.anchor, &m, 0, VM_HELP, VM_HELP, 1), 1);
+    EXPECT_EQ((Trace{m.window, m.msg, m.p1, m.p2}), (Trace{outer, VM_HELP, 0, 3}));
 }
 
 // ---- on a test PC ----

@@ -233,10 +233,10 @@ static void tearDown(void) {
     g_vu.seams = seams;
 }
 
-int VuTerminate(AnchorBlock* anchor) {
+// The anchor is a token: any value ends one use, and shut-down frees the
+// window system's own block, never what the caller passed.
+int VuTerminate(AnchorBlock*) {
     if (g_vu.initCount <= 0) return 0;
-    // Only the anchor handed out ends a use of the window system.
-    if (anchor != g_vu.anchor) return 0;
     // The vectors stay hooked while graphics mode and the mouse callback
     // live: only the last VuTerminate puts them back.
     if (--g_vu.initCount > 0) return 1;

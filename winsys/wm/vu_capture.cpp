@@ -11,9 +11,8 @@ int VuSetCapture(VuHandle, VuHandle window) {
         return 1;
     }
     if (g_vu.captureWindow) return 0;
-    // A handle that names no window takes nothing from anyone.
-    WindowRec* w = VuWindowOf(window);
-    if (!w) return 0;
-    g_vu.captureWindow = w;
+    // A handle that names no window is looked up as none: nobody holds the
+    // capture.
+    g_vu.captureWindow = VuWindowOf(window);
     return 1;
 }

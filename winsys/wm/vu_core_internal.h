@@ -131,7 +131,6 @@ struct VuCoreState {
     QueueRec* sysQueue;
 
     WindowRec* focusWindow;
-    WindowRec* activeWindow;
     WindowRec* captureWindow;
     WindowRec* sysModalWindow;
     int focusChanging;  // a focus change is sending its notifications

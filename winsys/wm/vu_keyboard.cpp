@@ -42,8 +42,8 @@ bool TildeOn() {
 
 // A key message for the focus window: the focus window may translate it
 // (accelerators), then it goes into the system input queue. Answers the
-// index of the queued record, -1 when it was lost.
-int PutKey(QueueRec* sys, uint32_t p1, uint32_t p2) {
+// index of the queued record (and the record as queued), -1 when it was lost.
+int PutKey(QueueRec* sys, uint32_t p1, uint32_t p2, MessageRec* queued = nullptr) {
     WindowRec* focus = g_vu.focusWindow;
     if (!focus) return -1;
     MessageRec m{};
@@ -56,6 +56,7 @@ int PutKey(QueueRec* sys, uint32_t p1, uint32_t p2) {
     m.y = (uint16_t)g_vu.pointerY;
     VuSendToRec(focus, VM_TRANSLATEKEY, (uint32_t)(uintptr_t)&m, 0);
     if (!VuQueuePut(sys, m.window, m.msg, m.p1, m.p2)) return -1;
+    if (queued) *queued = m;
     return sys->count - 1;
 }
 
@@ -67,14 +68,22 @@ void PutRelease(QueueRec* sys) {
     PutKey(sys, flags | 1u << 16 | k.lastScan << 24, k.lastVirtualKey << 16 | word);
 }
 
-// Another press of the key whose message was queued at index i: one more in
-// its repeat count (while the record is still that key's, and the count has
-// room).
-void CountRepeat(QueueRec* sys, int i, uint32_t scan, uint32_t ch) {
-    if (i < 0 || i >= sys->count) return;
+// Another press of the key whose message was queued at index i as queued:
+// one more in its repeat count. The record is compared with what was queued,
+// not with the key as the BIOS gave it (ctrl and alt change the character,
+// the focus window may have made a command of it). Answers false when the
+// record is not a key message that can count one more: the press is then
+// a message of its own.
+bool CountRepeat(QueueRec* sys, int i, const MessageRec& queued) {
+    if (i < 0 || i >= sys->count) return false;
     MessageRec& m = sys->msgs[i];
-    if (m.msg != VM_CHAR || m.p1 >> 24 != scan || (m.p2 & 0xFFFF) != ch) return;
-    if (((m.p1 >> 16) & 0xFF) < 0xFF) m.p1 += 1u << 16;
+    const uint32_t kRepeat = 0xFFu << 16;
+    if (m.msg != VM_CHAR || queued.msg != VM_CHAR || m.window != queued.window ||
+        m.p2 != queued.p2 || (m.p1 & ~kRepeat) != (queued.p1 & ~kRepeat))
+        return false;
+    if ((m.p1 & kRepeat) == kRepeat) return false;
+    m.p1 += 1u << 16;
+    return true;
 }
 
 // Reads the keys waiting in the BIOS buffer. Answers whether any was read.
@@ -83,6 +92,7 @@ bool ReadKeys(QueueRec* sys, uint32_t shift) {
     bool havePrevious = false;
     uint32_t prevScan = 0, prevChar = 0;
     int prevIndex = -1;
+    MessageRec prevQueued{};
     bool any = false;
     while (KeyWaiting()) {
         any = true;
@@ -100,10 +110,9 @@ bool ReadKeys(QueueRec* sys, uint32_t shift) {
             scan = 0;
             lookup = next;
         }
-        if (havePrevious && scan == prevScan && ch == prevChar) {
-            CountRepeat(sys, prevIndex, scan, ch);
+        if (havePrevious && scan == prevScan && ch == prevChar &&
+            CountRepeat(sys, prevIndex, prevQueued))
             continue;
-        }
         havePrevious = true;
         prevScan = scan;
         prevChar = ch;
@@ -126,7 +135,7 @@ bool ReadKeys(QueueRec* sys, uint32_t shift) {
             k.typematic = 0;
         }
         if (k.typematic) k.typematic = k.rate;  // the same key repeats
-        prevIndex = PutKey(sys, flags | 1u << 16 | scan << 24, vk << 16 | ch);
+        prevIndex = PutKey(sys, flags | 1u << 16 | scan << 24, vk << 16 | ch, &prevQueued);
         k.lastFlags = flags;
         k.lastChar = ch;
         k.lastScan = scan;

@@ -250,6 +250,16 @@ TEST(KeyboardPoll, KeyWordsBecomeCharacterMessages) {
          {{P1(0x05, 0x1E, 3), P2(0, 'a')},
           {P1(0x144, 0x1E), P2(0, 0x1E61)},
           {P1(0x05, 0x30), P2(0, 'b')}}},
+        // Repeats of keys whose message differs from the BIOS's word: the
+        // unshifted character of ctrl and alt, the tab character of back
+        // tab, no character for a grey key with ctrl.
+        {"ctrl letter repeats", 4, {0x1E01, 0x1E01}, {{P1(0x14, 0x1E, 2), P2(0, 'a')}, ctrlDown}},
+        {"alt letter repeats", 8, {0x2D00, 0x2D00}, {{P1(0x24, 0x2D, 2), P2(0, 'x')}, altDown}},
+        {"shift tab repeats", 2, {0x0F00, 0x0F00}, {{P1(0x0E, 0x0F, 2), P2(7, 0x09)}, shiftDown}},
+        {"ctrl grey right repeats",
+         4,
+         {0x74E0, 0x74E0, 0x74E0},
+         {{P1(0x16, 0x74, 3), P2(23, 0)}, ctrlDown}},
         // Two keys of one double-byte character; E0h without a scan code is
         // a lead byte, with one a grey key.
         {"double-byte", 0, {0x0082, 0x00A0}, {{P1(0x01, 0), P2(0, 0xA082)}}},
@@ -451,23 +461,25 @@ TEST(KeyboardPoll, FocusWindowTranslatesKeys) {
         return Trace{w, VM_CHAR, P1(flags, scan), P2(vk, ch)};
     };
 
+    std::vector<Trace> want;
     k.Push(0x1071);
     EXPECT_EQ(k.Take(), std::vector<Trace>{(Trace{w, VM_COMMAND, 100, 3})});
     Advance(402);  // its release is no lone key and stays a key message
     EXPECT_EQ(k.Take(), std::vector<Trace>{key(0x144, 0x10, 0, 0x1071)});
 
-    // Read twice in one poll, the second counts as a repeat of a key
-    // message, and a command made of the first is left as it is.
+    // Read twice in one poll: the first became a command, which has no
+    // repeat count, so the second is translated again into one more.
     k.Push(0x1071);
     k.Push(0x1071);
-    EXPECT_EQ(k.Take(), std::vector<Trace>{(Trace{w, VM_COMMAND, 100, 3})});
+    want = {{w, VM_COMMAND, 100, 3}, {w, VM_COMMAND, 100, 3}};
+    EXPECT_EQ(k.Take(), want);
     Advance(402);
     EXPECT_EQ(k.Take(), std::vector<Trace>{key(0x144, 0x10, 0, 0x1071)});
 
     // Alt+F4 read with alt: a system command; alt was not pressed alone.
     k.Shift(8);
     k.Push(0x6B00);
-    std::vector<Trace> want = {{w, VM_SYSCOMMAND, 0x8004, 3}, key(0x26, 0x38, 11, 0)};
+    want = {{w, VM_SYSCOMMAND, 0x8004, 3}, key(0x26, 0x38, 11, 0)};
     EXPECT_EQ(k.Take(), want);
     k.Shift(0);
     Advance(402);

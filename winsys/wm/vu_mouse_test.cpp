@@ -263,14 +263,15 @@ TEST_F(Input, AFullInputQueueDropsTheRest) {
 
 TEST_F(Input, CaptureRules) {
     EXPECT_EQ(VuQueryCapture(1), 0u);
-    // A handle that names no window is refused and takes nothing.
-    EXPECT_EQ(VuSetCapture(1, 0x80000FFFu), 0);
-    EXPECT_EQ(VuSetCapture(1, VU_HWND_TOP), 0);
+    // A handle that names no window is looked up as none: answered 1 while
+    // no capture is in force, and nobody holds the capture.
+    EXPECT_EQ(VuSetCapture(1, 0x80000FFFu), 1);
+    EXPECT_EQ(VuSetCapture(1, VU_HWND_TOP), 1);
     EXPECT_EQ(VuQueryCapture(1), 0u);
     EXPECT_EQ(VuSetCapture(1, A), 1);
     EXPECT_EQ(VuSetCapture(1, C), 0);
-    EXPECT_EQ(VuSetCapture(1, 0x80000FFFu), 0);
-    EXPECT_EQ(VuQueryCapture(1), A);  // still A's
+    EXPECT_EQ(VuSetCapture(1, 0x80000FFFu), 0);  // nor does it take it from A
+    EXPECT_EQ(VuQueryCapture(1), A);             // still A's
     // Releasing reports the pointer again to the window under it.
     HostMouse(450, 150, 0);
     EXPECT_EQ(Take(), std::vector<std::string>{"A 112 350,50"});

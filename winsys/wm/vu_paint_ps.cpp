@@ -42,10 +42,13 @@ void VuDestroyPresSpacesOf(WindowRec* w) {
     for (PresSpace* p = g_ps_head; p;) {
         PresSpace* next = p->next;
         if (p->owner == w) {
+            // A paint cut short by the window's destruction: its VuEndPaint
+            // finds nothing, so the pointer it hid is shown here.
             PaintRecord* r = takeRecord(p);
             DeviceContext* dc = p->dc;
             GfxDestroyPresSpace(p);
             if (r && r->made) GfxCloseDeviceContext(dc);
+            if (r && r->pointerHidden) g_gfx_links.restore_pointer();
             VuFree(r);
         }
         p = next;

@@ -12,6 +12,7 @@
 #include "gfx_draw.h"
 #include "test_display.h"
 #include "vu_test_spine.h"
+#include "vu_test_system.h"
 #include "vu_test_value.h"
 
 namespace {
@@ -298,5 +299,61 @@ TEST(Painting, ScreenEqualsAFreshRepaintAfterRandomSequences) {
             }
             GfxFreeRegion(&r, 0);
         }
+    }
+}
+
+// ---- the whole window system ----
+
+namespace {
+
+struct SelfDestroying {
+    bool givenPs = false;   // paint with a presentation space of its own
+    int32_t hiddenBy = -1;  // the pointer's hide count while painting
+    bool painted = false;
+};
+SelfDestroying g_selfDestroying;
+
+// Destroys its window between VuBeginPaint and VuEndPaint.
+int32_t SelfDestroyingProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg != VM_PAINT) return VuDefWindowProc(w, msg, p1, p2);
+    SelfDestroying& d = g_selfDestroying;
+    PresSpace* own = d.givenPs ? VuGetPresSpace(w) : nullptr;
+    PresSpace* ps = VuBeginPaint(w, own, nullptr);
+    d.painted = ps != nullptr;
+    d.hiddenBy = VuQuerySysValue(nullptr, 44);
+    VuDestroyWindow(w);
+    VuEndPaint(ps);
+    return 0;
+}
+
+}  // namespace
+
+// A window destroyed inside its paint gives back the pointer that the paint
+// hid over it: the pointer is on the screen again.
+TEST(PaintingWithModules, WindowDestroyedWhilePaintingShowsThePointerAgain) {
+    for (bool given : {false, true}) {
+        SCOPED_TRACE(given ? "caller's presentation space" : "made by VuBeginPaint");
+        VuSystemPc s;
+        s.Start();
+        ASSERT_NE(s.anchor, nullptr);
+        s.Drain();
+        ASSERT_EQ(VuQuerySysValue(s.anchor, 44), 0);
+        VuRegisterClass(s.anchor, VuClassName("Gone"), SelfDestroyingProc, 0, 0);
+        g_selfDestroying = SelfDestroying{};
+        g_selfDestroying.givenPs = given;
+        Point at{};
+        ASSERT_EQ(VuQueryPointerPos(VU_HWND_DESKTOP, &at), 1);
+        VuHandle w = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("Gone"), "", VU_STYLE_VISIBLE,
+                                    at.x - 50, at.y - 50, 100, 100, 0, VU_HWND_TOP, 0, 0, 0);
+        ASSERT_NE(w, 0u);
+        s.Drain();
+        EXPECT_TRUE(g_selfDestroying.painted);
+        EXPECT_EQ(g_selfDestroying.hiddenBy, 1);  // the paint lay over the pointer
+        EXPECT_EQ(VuIsWindow(s.anchor, w), 0);
+        EXPECT_EQ(VuQuerySysValue(s.anchor, 44), 0);
+        // On the screen: the next exclusion hides it.
+        EXPECT_EQ(VuExcludePointer(nullptr), 1);
+        VuRestorePointer();
+        EXPECT_EQ(VuQuerySysValue(s.anchor, 44), 0);
     }
 }

@@ -42,7 +42,6 @@ static void forgetReferences(WindowRec* w) {
         if (o->savedFocus == w) o->savedFocus = 0;
     }
     if (g_vu.focusWindow == w) g_vu.focusWindow = 0;
-    if (g_vu.activeWindow == w) g_vu.activeWindow = 0;
     if (g_vu.captureWindow == w) g_vu.captureWindow = 0;
     if (g_vu.sysModalWindow == w) g_vu.sysModalWindow = 0;
 }
