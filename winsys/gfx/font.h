@@ -167,6 +167,9 @@ int FontInitFontTable(void);
 int FontFreeFontTable(void);
 int FontFindFace(const char* face, int32_t point_size);
 int FontLoadGlyphs(FontRec* font);
+// Loads the glyphs of two fonts drawn with together (an outline face's
+// substitutes): neither pushes the other out of the cache. b may be null.
+int FontLoadGlyphPair(FontRec* a, FontRec* b);
 int FontFreeGlyphs(FontRec* font);
 int32_t FontGlyphIndex(uint32_t code, const FontMetricsBlock* m, int32_t code_page);
 int32_t FontGlyphSize(const FontMetricsBlock* m);

@@ -402,6 +402,55 @@ TEST_F(Fonts, LogicalFontsMatchAndDelete) {
     EXPECT_GT(ps->position.x, 16);
 }
 
+// An outline face whose single-byte and double-byte substitutes differ draws
+// the same picture when the glyph cache is full of more used fonts: loading
+// one substitute must not evict the other in the middle of the draw.
+TEST_F(Fonts, OutlineTextUnderCachePressureKeepsBothSubstitutes) {
+    FontTable* t = g_font_table;
+    ASSERT_EQ(t->cache_blocks, 8);
+    FontAttrs a = {};
+    a.length = sizeof a;
+    strcpy(a.face, "Courier");
+    a.font_use = 4;
+    ASSERT_EQ(GfxCreateLogicalFont(ps, nullptr, 2, &a), 2);
+    ASSERT_EQ(GfxSetCharSet(ps, 2), 1);
+    const int32_t box[2] = {16 << 16, 16 << 16};
+    ASSERT_EQ(GfxSetCharBox(ps, box), 1);
+    FontRec* face = FontCurrent(ps);
+    ASSERT_TRUE(face && face->sb_source && face->db_source);
+    ASSERT_NE(face->sb_source, face->db_source);
+    EXPECT_STREQ(face->sb_source->metrics.face, "Courier");
+    EXPECT_STREQ(face->db_source->metrics.face, "GOTHIC System");
+    // With the cache nearly empty: the picture to expect.
+    const Point at = {4, 40};
+    ASSERT_EQ(GfxDrawCharStringAt(ps, &at, 2, "Ab"), 1);
+    const std::vector<uint8_t> want = g_test_display.fb;
+    size_t ink = 0;
+    for (uint8_t px : want) ink += px != 0;
+    EXPECT_GT(ink, 20u);
+    // Eight other bitmap fonts, each used more often than either substitute.
+    int others = 0;
+    for (uint16_t i = 0; i < t->count && others < 8; i++) {
+        FontRec& f = t->fonts[i];
+        if ((f.metrics.def_flags & FONT_DEF_OUTLINE) || f.scale != 1 || &f == face->sb_source ||
+            &f == face->db_source)
+            continue;
+        FontAttrs b = {};
+        b.length = sizeof b;
+        b.match = f.font_id;
+        strcpy(b.face, f.metrics.face);
+        ASSERT_EQ(GfxCreateLogicalFont(ps, nullptr, 3, &b), 2);
+        ASSERT_EQ(GfxSetCharSet(ps, 3), 1);
+        for (int k = 0; k < 3; k++) EXPECT_GT(FontTextWidth(ps, 1, "a"), 0) << f.metrics.face;
+        others++;
+    }
+    ASSERT_EQ(others, 8);
+    ASSERT_EQ(GfxSetCharSet(ps, 2), 1);
+    g_test_display.Clear(0);
+    ASSERT_EQ(GfxDrawCharStringAt(ps, &at, 2, "Ab"), 1);
+    EXPECT_TRUE(g_test_display.fb == want) << "the pressed cache drew another picture";
+}
+
 struct ProfileChoices : Fonts {
     const char* ExtraProfile() override {
         return "DefFontName=Helv\r\nDefFontSize=20\r\nEnableTilde=On\r\n";

@@ -187,7 +187,8 @@ int DrawOutlineString(PresSpace* ps, FontRec* f, const Point* p, const Rect* rec
     FontRec* sb = f->sb_source;
     FontRec* db = f->db_source;
     const bool dbcs_face = (f->metrics.type_flags & FONT_TYPE_DBCS) == FONT_TYPE_DBCS;
-    if (!sb || !FontLoadGlyphs(sb) || (db && !FontLoadGlyphs(db))) return 0;
+    // Both substitutes stay loaded for the whole string.
+    if (!sb || !FontLoadGlyphPair(sb, db)) return 0;
     PosBuffer pb;
     if (!pb.Make(count) || !Positions(ps, f, 0, count, s, pb.xs)) return 0;
     const int32_t* xs = pb.xs;
