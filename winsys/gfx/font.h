@@ -203,6 +203,9 @@ const uint8_t* FontKanaGlyph(uint32_t code);
 
 // Logical fonts.
 int GfxCreateLogicalFont(PresSpace* ps, const char* name, int32_t id, const FontAttrs* attrs);
+// Binds local id to the font table's font for the request: 2 exact match,
+// 1 the default font, 0 when the id cannot be entered.
+int FontMatchRequest(PresSpace* ps, int32_t id, const FontAttrs* attrs);
 int GfxDeleteLogicalFont(PresSpace* ps, int32_t id);
 int GfxSetCharSet(PresSpace* ps, int32_t id);
 int32_t GfxQueryCharSet(PresSpace* ps);
@@ -249,6 +252,9 @@ int GfxDrawCharStringPosAt(PresSpace* ps, const Point* p, const Rect* rect, uint
                            int32_t count, const char* s, const int32_t* increments);
 int FontDrawString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t options, int32_t count,
                    const char* s, const int32_t* increments);
+// A string in the current outline face, drawn with its bitmap substitutes.
+int FontDrawOutlineString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t options,
+                          int32_t count, const char* s);
 void VuMergeGlyphBits(const GlyphBlit* g);
 void FontDoubleGlyphs(const GlyphDoubling* r);
 int FontInitGlyphCache(void);

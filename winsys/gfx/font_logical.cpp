@@ -29,7 +29,9 @@ bool IsOutlineFace(const FontRec* f) {
 
 bool PrinterSide(const PresSpace* ps) { return GfxIsPrinterDc(ps->dc) || GfxIsBandDc(ps->dc); }
 
-int MatchRequest(PresSpace* ps, const FontAttrs* a, uint16_t* index) {
+// The font table's font for the request (steps of FontMatchRequest before
+// the id is entered): 2 exact, 1 the default font, 0 without a table.
+int MatchTable(PresSpace* ps, const FontAttrs* a, uint16_t* index) {
     FontTable* t = g_font_table;
     if (!t) return 0;
     *index = (uint16_t)t->default_font;
@@ -121,13 +123,20 @@ uint16_t FontCurrentSelFlags(PresSpace* ps) {
 
 int VuOutlineMetricsStub(void*) { return 0; }
 
+int FontMatchRequest(PresSpace* ps, int32_t id, const FontAttrs* a) {
+    if (!ps || !a) return 0;
+    uint16_t index = 0;
+    const int rc = MatchTable(ps, a, &index);
+    if (!rc || !Enter(ps, id, a->sel_flags, index)) return 0;
+    return rc;
+}
+
 int GfxCreateLogicalFont(PresSpace* ps, const char*, int32_t id, const FontAttrs* a) {
     if (!ps || !a || id < 0 || id > 254) return 0;
     int printer = 0;
     if (PrinterSide(ps)) printer = FontMatchPrinterFont(ps, id, a);
-    uint16_t index = 0;
-    int rc = MatchRequest(ps, a, &index);
-    if (!rc || !Enter(ps, id, a->sel_flags, index)) return 0;
+    int rc = FontMatchRequest(ps, id, a);
+    if (!rc) return 0;
     if (printer == 2) rc = 2;
     if (GfxIsPrinterDc(ps->dc)) {
         if (OrderJournal* j = GfxPsJournal(ps)) {

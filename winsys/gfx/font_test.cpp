@@ -402,6 +402,48 @@ TEST_F(Fonts, LogicalFontsMatchAndDelete) {
     EXPECT_GT(ps->position.x, 16);
 }
 
+// A request binds the font it names, or the default font with result 1.
+TEST_F(Fonts, MatchRequestBindsTheNamedFontOrTheDefault) {
+    FontTable* t = g_font_table;
+    const int helv = FontFindFace("Helv", 12);
+    ASSERT_GE(helv, 0);
+    const FontRec& h = t->fonts[helv];
+    const int mincho = FontFindFace("MINCHO", 0);
+    ASSERT_GE(mincho, 0);
+    struct Case {
+        const char* face;
+        uint32_t match;
+        int32_t height, width;
+        uint16_t use;
+        int rc;
+        int index;
+    } cases[] = {
+        {"", 0, 0, 0, 0, 1, t->default_font},
+        {"Helv", h.font_id, 0, 0, 0, 2, helv},
+        {"Helv", 0, h.metrics.cell_height, h.metrics.avg_width, 0, 2, helv},
+        {"Helv", 0, h.metrics.cell_height, h.metrics.avg_width + 1, 0, 1, t->default_font},
+        {"Nothing", 0, 16, 8, 0, 1, t->default_font},
+        {"MINCHO", 0, 0, 0, 4, 2, mincho},
+        {"MINCHO", 0, 0, 0, 0, 1, t->default_font},  // no bitmap font of that face
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height));
+        FontAttrs a = {};
+        a.length = sizeof a;
+        strcpy(a.face, c.face);
+        a.match = c.match;
+        a.height = c.height;
+        a.avg_width = c.width;
+        a.font_use = c.use;
+        a.sel_flags = FONT_SEL_BOLD;
+        EXPECT_EQ(FontMatchRequest(ps, 7, &a), c.rc);
+        EXPECT_EQ(FontOfLocalId(ps, 7), &t->fonts[c.index]);
+        EXPECT_EQ(GfxSetCharSet(ps, 7), 1);
+        EXPECT_EQ(FontCurrentSelFlags(ps), FONT_SEL_BOLD);
+        EXPECT_EQ(GfxSetCharSet(ps, 0), 1);
+    }
+}
+
 // An outline face whose single-byte and double-byte substitutes differ draws
 // the same picture when the glyph cache is full of more used fonts: loading
 // one substitute must not evict the other in the middle of the draw.

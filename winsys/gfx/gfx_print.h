@@ -293,6 +293,8 @@ void PrnFreePortBuffer(void);
 int PrnPortStatus(int32_t port, uint8_t* status);
 uint32_t PrnPortSend(int32_t port, uint32_t offset, uint32_t count);
 void PrnPortPutByte(uint32_t offset, uint8_t b);
+// Ends the port's use by a job: nothing to release; 0.
+int32_t PrnPortClose(int32_t port);
 // The print-file dialog's check of a chosen name: 0 refused (a device
 // name, or an existing file the user will not replace), 1 accepted.
 int PrnFileDlgHook(const char* name);

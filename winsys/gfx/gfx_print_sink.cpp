@@ -281,6 +281,8 @@ uint32_t PrnPortSend(int32_t port, uint32_t offset, uint32_t count) {
     return c.ecx & 0xFFFF;
 }
 
+int32_t PrnPortClose(int32_t) { return 0; }
+
 void PrnPortPutByte(uint32_t offset, uint8_t b) {
     if (g_port_segment && offset < kBlock) PcPoke8((uint32_t)g_port_segment * 16 + offset, b);
 }
@@ -421,6 +423,7 @@ int32_t PrnCloseOutput(PrintJob* job) {
     } else {
         if (!(job->flags & PJF_OUTPUT_FAILED) && g_port_fill) FlushPort(job);
         g_port_fill = 0;
+        PrnPortClose(Port(job));
     }
     if (g_prn_ui.close_progress) g_prn_ui.close_progress(job);
     return 0;
