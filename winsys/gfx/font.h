@@ -220,6 +220,10 @@ int GfxQueryTextBox(PresSpace* ps, int32_t length, const char* text, int32_t n, 
 int32_t GfxFindLocalFont(PresSpace* ps, int32_t id);
 FontRec* FontOfLocalId(PresSpace* ps, int32_t id);
 FontRec* FontCurrent(PresSpace* ps);
+// Before a string is recorded on a printer: a page that has not selected a
+// character set records the current one (with its font, when made before
+// the page), so that the page draws in it. 1, or 0 when recording failed.
+int FontRecordPageFont(PresSpace* ps);
 // The selection flags stored with the current character set.
 uint16_t FontCurrentSelFlags(PresSpace* ps);
 int FontMatchPrinterFont(PresSpace* ps, int32_t id, const FontAttrs* attrs);

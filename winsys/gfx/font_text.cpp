@@ -476,6 +476,7 @@ int GfxDrawCharStringAt(PresSpace* ps, const Point* p, int32_t count, const char
     if (!ps || !p || !s || count < 0) return 0;
     if (GfxIsPrinterDc(ps->dc)) {
         OrderJournal* j = GfxPsJournal(ps);
+        if (!FontRecordPageFont(ps)) return 0;
         uint8_t* d = (uint8_t*)GfxAlloc(8 + (size_t)count);
         if (!j || !d) {
             GfxFree(d);
@@ -500,6 +501,7 @@ int GfxDrawCharStringPosAt(PresSpace* ps, const Point* p, const Rect* rect, uint
         // The order's character count has 16 bits.
         if (count > 0xFFFF) return 0;
         OrderJournal* j = GfxPsJournal(ps);
+        if (!FontRecordPageFont(ps)) return 0;
         uint8_t* d = (uint8_t*)GfxAlloc(28 + (size_t)count);
         if (!j || !d) {
             GfxFree(d);

@@ -85,7 +85,12 @@ struct JournalBlock {
     int32_t page_width, page_height;
     int32_t cell_width, cell_height;
     JournalOrder* order_head;
-    uint8_t rest[593 - 32 - 7 * 4];
+    // The local font ids this page defines (a bit each), and whether it
+    // selects a character set: a page replays alone, so it must carry the
+    // fonts made before it began that it uses.
+    uint8_t page_fonts[32];
+    uint8_t page_selects;
+    uint8_t rest[593 - 32 - 7 * 4 - 33];
 };
 static_assert(sizeof(JournalBlock) == 593, "journal block is 593 bytes");
 
@@ -167,6 +172,9 @@ uint32_t PrnPrinterCount(void);
 OrderJournal* PrnCreateJournal(int32_t width, int32_t height, int32_t cell_w, int32_t cell_h);
 void PrnFreeJournal(OrderJournal* j);
 int PrnJournalRecord(OrderJournal* j, uint32_t code, uint32_t length, const void* data);
+// What the page knows of local font id: 1 when it defines the font (id 0,
+// the default font, always); for id -1, 1 when it selects a character set.
+int PrnJournalKnowsFont(OrderJournal* j, int32_t id);
 int32_t PrnReplayJournal(PrintJob* job, OrderJournal* j);
 // A recorded string (orders 241 and 65264): the point, the options' flag
 // byte and clip rectangle (65264 only), and the characters; the count of
