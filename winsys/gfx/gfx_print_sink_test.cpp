@@ -19,6 +19,8 @@
 #include "gfx_draw.h"
 #include "gfx_internal.h"
 #include "gfx_print.h"
+#include "gfx_colour.h"
+#include "gfx_region.h"
 #include "prn_fixture.h"
 #include "test_display.h"
 #include "vu_dos.h"
@@ -527,32 +529,31 @@ TEST_F(SinkTest, CancelledPageDeletesThePrintFile) {
     GfxCloseDeviceContext(dc);
 }
 
-// A failing order anywhere on the page fails the band, not only the last.
+// A failing order anywhere on the page fails the band, not only the last:
+// the page's clip region cannot be made when memory has run out, while the
+// colour and mix after it need none.
 TEST_F(SinkTest, ReplayReportsAFailureOfAnyOrder) {
-    DeviceContext* printer = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
-    PrintJob job = {};
-    job.band_dc =
-        GfxOpenDeviceContext(nullptr, DC_MEMORY, DC_TOKEN_PRINTER_COMPATIBLE, 0, nullptr, printer);
-    job.band_ps = GfxCreatePresSpace(nullptr, job.band_dc);
-    BitmapRec* band = TestBitmap(64, 16, 8);
-    GfxSelectBitmap(job.band_ps, band);
-    printer->print_job = &job;
-    OrderJournal* j = PrnCreateJournal(64, 16, 1, 1);
-    uint16_t rounded[9] = {0x40, 5, 0, 5, 0, 3, 0, 3, 0};  // rounding: refused
-    uint16_t plain[9] = {0x40, 5, 0, 5, 0, 0, 0, 0, 0};
-    uint8_t mix = 2;
-    PrnJournalRecord(j, 128, 18, plain);
-    EXPECT_EQ(PrnReplayJournal(&job, j), 0);
-    PrnJournalRecord(j, 128, 18, rounded);
-    PrnJournalRecord(j, 12, 1, &mix);
-    EXPECT_EQ(PrnReplayJournal(&job, j), -1);
-    PrnFreeJournal(j);
-    GfxSelectBitmap(job.band_ps, nullptr);
-    GfxDeleteBitmap(band);
-    GfxDestroyPresSpace(job.band_ps);
-    GfxCloseDeviceContext(job.band_dc);
-    printer->print_job = nullptr;
-    GfxCloseDeviceContext(printer);
+    PrnLoadPrinterTable(3);
+    const void* open[1] = {"PLEX"};
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
+    PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
+    g_user.names = {"C:\FAIL.PRN"};
+    ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
+    const Rect r = {10, 10, 50, 40};
+    const uint32_t region = GfxCreateRegion(ps, 1, &r);
+    ASSERT_NE(region, 0u);
+    uint32_t previous = 0;
+    ASSERT_NE(GfxSetClipRegion(ps, region, &previous), 0u);
+    ASSERT_EQ(GfxSetColor(ps, CLR_BLACK), 1);
+    ASSERT_EQ(GfxSetMix(ps, MIX_OVERPAINT), 1);
+    ASSERT_TRUE(dc->journal && dc->print_job);
+    EXPECT_EQ(PrnReplayJournal(dc->print_job, dc->journal), 0);
+    GfxFailAllocAfter(1);
+    EXPECT_EQ(PrnReplayJournal(dc->print_job, dc->journal), -1);
+    GfxFailAllocAfter(0);
+    EXPECT_EQ(GfxDeviceEscape(dc, ESC_ABORT_DOC, 0, nullptr, nullptr, nullptr), 1);
+    GfxDestroyPresSpace(ps);
+    GfxCloseDeviceContext(dc);
 }
 
 }  // namespace
