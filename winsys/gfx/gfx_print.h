@@ -306,10 +306,15 @@ int32_t PrnPortClose(int32_t port);
 // The print-file dialog's check of a chosen name: 0 refused (a device
 // name, or an existing file the user will not replace), 1 accepted.
 int PrnFileDlgHook(const char* name);
-// A print file is written as name.$PT and replaces name when complete
-// (the old file waits as name.$PB meanwhile). Siblings: 0 when the names do
-// not fit 260 bytes. Recover: puts right what an interrupted print left.
-int PrnPrintFileSiblings(const char* name, char* temp, char* backup);
+// A print file is written under a temporary name beside it and replaces
+// name when complete (the old file waits under a backup name meanwhile); a
+// note beside it names both until the print has ended. Side names: the
+// first of name.$PT, .$T1 ... .$T9 (temporary), .$PB, .$B1 ... (backup) and
+// .$PR, .$R1 ... (note) that is neither name itself nor an existing file;
+// 0 when there is none or the names do not fit 260 bytes. Recover: puts
+// right what an interrupted print to name left, touching only the files its
+// own note names.
+int PrnPrintFileSideNames(const char* name, char* temp, char* backup, char* note);
 void PrnRecoverPrintFile(const char* name);
 // Tests: called at each step of writing a print file (0 before the
 // temporary file opens ... 7 replaced).
