@@ -651,11 +651,19 @@ TEST_F(Mle, ImportTable) {
         std::vector<std::string> pieces;
         int32_t at;
         const char* after;  // LF line ends
+        int32_t lines;      // rows, word wrap being off
     } cases[] = {
-        {"abc", 0, {"x\r\ny"}, 0, "x\nyabc"}, {"ab", 0, {"\r", "\nb"}, 1, "a\nbb"},
-        {"ab", 1, {"x\ry"}, 2, "abx\ry"},     {"ab", 1, {"1\n2\n"}, 1, "a1\n2\nb"},
-        {"ab", 0, {"\x93"}, 0, "ab"},  // only a lead byte: nothing
-        {"ab", 2, {"zz"}, 0, "ab"},    // no import in the CR format
+        {"abc", 0, {"x\r\ny"}, 0, "x\nyabc", 2},
+        {"ab", 0, {"\r", "\nb"}, 1, "a\nbb", 2},
+        {"ab", 1, {"x\ry"}, 2, "abx\ry", 1},
+        {"ab", 1, {"1\n2\n"}, 1, "a1\n2\nb", 3},
+        {"ab", 0, {"\x93"}, 0, "ab", 1},  // only a lead byte: nothing
+        {"ab", 2, {"zz"}, 0, "ab", 1},    // no import in the CR format
+        // A lead byte before a line end is a character of its own: the line
+        // end stays one.
+        {"ab", 0, {"x\x82\r\ny"}, 2, "abx\x82\ny", 2},
+        {"ab", 0, {"1\r\nx\x93\r\n2"}, 0, "1\nx\x93\n2ab", 3},
+        {"ab", 1, {"x\x93\ny\x93\nz"}, 0, "x\x93\ny\x93\nzab", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before + std::string(" <- ") + c.pieces[0]);
@@ -669,6 +677,7 @@ TEST_F(Mle, ImportTable) {
         }
         Send(VM_MLESETTRANSFERFORMAT, 0);
         EXPECT_EQ(Text(), c.after);
+        EXPECT_EQ(Send(VM_MLEQUERYROWCOUNT), c.lines);
         VuDestroyWindow(mle);
         mle = 0;
     }
