@@ -31,6 +31,7 @@ size_t EucToSjisLength(const uint8_t* t) {
     size_t n = 0;
     while (*t) {
         if (KanjiIsClass(*t, KANJI_EUC_FIRST)) {
+            if (!t[1]) break;  // a lone first byte: the converter answers null
             n += *t == 0x8E ? 1 : 2;
             t += 2;
         } else {
