@@ -36,6 +36,10 @@ int EscapeAt(const uint8_t* p) {
     return 0;
 }
 
+// A pair whose arithmetic gives a 00 byte would end the text there: such a
+// pair is not a code of the target encoding and is copied as it stands.
+bool Converted(uint8_t a, uint8_t b) { return a && b; }
+
 // True when the text ends with a lone first byte of the class.
 bool EndsInLoneFirst(const uint8_t* p, uint8_t cls) {
     for (; *p; ++p) {
@@ -104,7 +108,12 @@ char* KanjiSjisToEuc(char* text) {
     if (EndsInLoneFirst(p, KANJI_SJIS_FIRST)) return nullptr;
     for (; *p; ++p) {
         if (!KanjiIsClass(*p, KANJI_SJIS_FIRST)) continue;
-        KanjiSjisPairToEuc(p, p + 1);
+        uint8_t a = p[0], b = p[1];
+        KanjiSjisPairToEuc(&a, &b);
+        if (Converted(a, b)) {
+            p[0] = a;
+            p[1] = b;
+        }
         ++p;
     }
     return text;
@@ -118,8 +127,13 @@ char* KanjiEucToSjis(char* text) {
         if (KanjiIsClass(*r, KANJI_EUC_FIRST)) {
             uint8_t a = r[0], b = r[1];
             const int n = KanjiEucPairToSjis(&a, &b);
-            *w++ = a;
-            if (n == 2) *w++ = b;
+            if (n == 1 || Converted(a, b)) {
+                *w++ = a;
+                if (n == 2) *w++ = b;
+            } else {
+                *w++ = r[0];
+                *w++ = r[1];
+            }
             r += 2;
         } else {
             *w++ = *r++;
@@ -151,6 +165,7 @@ char* KanjiJisToSjis(char* text) {
         } else if (two && r[1] > 0x20) {
             uint8_t a = r[0], b = r[1];
             KanjiJisPairToSjis(&a, &b);
+            if (!Converted(a, b)) a = r[0], b = r[1];
             *w++ = a;
             *w++ = b;
             r += 2;
@@ -170,15 +185,15 @@ char* KanjiSjisToJis(const char* text) {
     uint8_t* w = (uint8_t*)out;
     bool two = false;
     while (*r) {
-        if (KanjiIsClass(*r, KANJI_SJIS_FIRST) && r[1]) {
+        uint8_t a = r[0], b = r[1];
+        if (KanjiIsClass(a, KANJI_SJIS_FIRST) && b) KanjiSjisPairToJis(&a, &b);
+        if (KanjiIsClass(r[0], KANJI_SJIS_FIRST) && r[1] && Converted(a, b)) {
             if (!two) {
                 *w++ = kEsc;
                 *w++ = '$';
                 *w++ = 'B';
                 two = true;
             }
-            uint8_t a = r[0], b = r[1];
-            KanjiSjisPairToJis(&a, &b);
             *w++ = a;
             *w++ = b;
             r += 2;
@@ -189,6 +204,9 @@ char* KanjiSjisToJis(const char* text) {
                 *w++ = 'B';
                 two = false;
             }
+            // A pair without a code of its own goes out whole as single
+            // bytes, so its second byte cannot start a pair.
+            if (KanjiIsClass(r[0], KANJI_SJIS_FIRST) && r[1]) *w++ = *r++;
             *w++ = *r++;
         }
     }

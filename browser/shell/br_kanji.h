@@ -21,7 +21,10 @@ enum : int { KANJI_SJIS = 1, KANJI_JIS = 2, KANJI_EUC = 3 };
 
 // In-place converters of a zero-terminated text. Each answers the text, or
 // null, and then leaves the text as it was: a text that would not convert
-// whole is never half converted.
+// whole is never half converted. A pair whose conversion would give a 00
+// byte has no code in the target encoding: it is copied as it stands, and
+// the text after it converts as usual (KanjiSjisToJis copies it outside a
+// two-byte run).
 char* KanjiSjisToEuc(char* text);  // null: a first byte ends the text
 char* KanjiEucToSjis(char* text);  // null: a first byte ends the text
 char* KanjiJisToSjis(char* text);  // null: two-byte mode still on at the end

@@ -173,6 +173,94 @@ TEST(Kanji, SjisToJisClosesAnOpenRunAndCopiesALoneFirstByte) {
     delete[] j;
 }
 
+// Pairs whose arithmetic gives a 00 byte: each is copied as it stands and
+// the text after it converts as usual.
+TEST(Kanji, PairsThatWouldGiveA00ByteAreCopiedAndTheRestKept) {
+    enum Conv { S2E, E2S, J2S, S2J };
+    struct {
+        Conv conv;
+        const char* in;
+        const char* want;
+    } cases[] = {
+        // Shift-JIS to EUC: a second byte FEh; F0h with 9Fh-FFh.
+        {S2E, "\x81\xFE\x88\x9Fz", "\x81\xFE\xB0\xA1z"},
+        {S2E, "\xF0\x9F\x88\x9Fz", "\xF0\x9F\xB0\xA1z"},
+        {S2E, "\xF0\xFC\x88\x9Fz", "\xF0\xFC\xB0\xA1z"},
+        {S2E, "\xF0\xFF\x88\x9Fz", "\xF0\xFF\xB0\xA1z"},
+        // EUC to Shift-JIS: second byte 60h after an odd row, 02h after an even one.
+        {E2S, "\xB1\x60\xB0\xA1z", "\xB1\x60\x88\x9Fz"},
+        {E2S, "\xB0\x02\xB0\xA1z", "\xB0\x02\x88\x9Fz"},
+        // JIS to Shift-JIS: first byte 9Fh or A0h; second byte E0h after an
+        // odd row, 82h after an even one.
+        {J2S, "\x1B$B\x9F!0!\x1B(Bz", "\x9F!\x88\x9Fz"},
+        {J2S, "\x1B$B\xA0!0!\x1B(Bz", "\xA0!\x88\x9Fz"},
+        {J2S,
+         "\x1B$B!\xE0"
+         "0!\x1B(Bz",
+         "!\xE0\x88\x9Fz"},
+        {J2S,
+         "\x1B$B\"\x82"
+         "0!\x1B(Bz",
+         "\"\x82\x88\x9Fz"},
+        // Shift-JIS to JIS: second byte 1Fh, outside a run and ending one
+        // (which keeps its closing escape).
+        {S2J, "\x81\x1F\x88\x9Fz", "\x81\x1F\x1B$B0!\x1B(Bz"},
+        {S2J, "\x88\x9F\x81\x1F", "\x1B$B0!\x1B(B\x81\x1F"},
+        {S2J, "\x88\x9F\x81\x1F\x88\x9F", "\x1B$B0!\x1B(B\x81\x1F\x1B$B0!\x1B(B"},
+    };
+    for (const auto& c : cases) {
+        std::string t = c.in;
+        char* j = nullptr;
+        std::string got;
+        switch (c.conv) {
+            case S2E: got = Str(KanjiSjisToEuc(t.data())); break;
+            case E2S: got = Str(KanjiEucToSjis(t.data())); break;
+            case J2S: got = Str(KanjiJisToSjis(t.data())); break;
+            case S2J:
+                j = KanjiSjisToJis(c.in);
+                got = Str(j);
+                delete[] j;
+                break;
+        }
+        EXPECT_EQ(got, c.want) << c.conv << " " << c.in;
+    }
+    // F0h with 9Fh-FCh are user-defined characters of the code page: whole
+    // characters, which the conversion keeps.
+    for (int b = 0x9F; b <= 0xFC; ++b) {
+        std::string u;
+        EXPECT_TRUE(Iconv("UTF-8", "CP932", std::string({'\xF0', (char)b}), &u)) << b;
+    }
+}
+
+// Every two bytes, before a guard byte (which a first byte among them may
+// take as its second) and a pair the converter knows: no 00 byte comes out
+// where the input had none, and the text after them is kept.
+TEST(Kanji, NoTwoBytesEndTheText) {
+    int bad[4] = {0, 0, 0, 0};
+    for (int a = 1; a < 256; ++a)
+        for (int b = 1; b < 256; ++b) {
+            const std::string ab = {(char)a, (char)b};
+            auto ends = [](const std::string& s, const std::string& tail) {
+                return s.size() >= tail.size() &&
+                       s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+            };
+            std::string t = ab + "z\x88\x9Fz";
+            if (!ends(Str(KanjiSjisToEuc(t.data())), "\xB0\xA1z")) ++bad[0];
+            t = ab + "z\xB0\xA1z";
+            if (!ends(Str(KanjiEucToSjis(t.data())), "\x88\x9Fz")) ++bad[1];
+            t = "\x1B$B" + ab + "\x1B(Bz\x1B$B0!\x1B(Bz";
+            if (!ends(Str(KanjiJisToSjis(t.data())), "z\x88\x9Fz")) ++bad[2];
+            t = ab + "z\x88\x9Fz";
+            char* j = KanjiSjisToJis(t.c_str());
+            if (!ends(Str(j), "0!\x1B(Bz")) ++bad[3];
+            delete[] j;
+        }
+    EXPECT_EQ(bad[0], 0) << "Shift-JIS to EUC";
+    EXPECT_EQ(bad[1], 0) << "EUC to Shift-JIS";
+    EXPECT_EQ(bad[2], 0) << "JIS to Shift-JIS";
+    EXPECT_EQ(bad[3], 0) << "Shift-JIS to JIS";
+}
+
 TEST(Kanji, Detection) {
     struct {
         const char* text;

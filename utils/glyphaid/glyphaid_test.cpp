@@ -145,6 +145,34 @@ TEST_F(GlyphAidTest, BadSizesAndCodes) {
     EXPECT_EQ(Buffer(4), std::vector<uint8_t>(4, 0xEE));
 }
 
+// The bold rule pixel by pixel, as the extender documents it: n rows of n
+// pixels, x = 0 leftmost. For 16 dots every pixel first sets its left
+// neighbour; then each inner row gains the pixels of the row above that the
+// row below lacks; the last row gains the row above it whole, and the row
+// before it gains the last row's old pixels that its own upper row (as now
+// bolded) lacks.
+std::vector<uint8_t> BoldByRule(const std::vector<uint8_t>& glyph, int n, bool widen) {
+    const int bpr = (n + 7) / 8;
+    auto px = [&](const std::vector<uint8_t>& g, int y, int x) {
+        return x < n && (g[(size_t)y * bpr + x / 8] & (0x80 >> (x % 8))) != 0;
+    };
+    std::vector<std::vector<bool>> a(n, std::vector<bool>(n));
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) a[y][x] = px(glyph, y, x) || (widen && px(glyph, y, x + 1));
+    std::vector<std::vector<bool>> b = a;
+    for (int y = 1; y <= n - 2; y++)
+        for (int x = 0; x < n; x++) b[y][x] = a[y][x] || (a[y - 1][x] && !a[y + 1][x]);
+    for (int x = 0; x < n; x++) {
+        b[n - 1][x] = a[n - 1][x] || a[n - 2][x];
+        b[n - 2][x] = b[n - 2][x] || (a[n - 1][x] && !b[n - 3][x]);
+    }
+    std::vector<uint8_t> out(glyph.size(), 0);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++)
+            if (b[y][x]) out[(size_t)y * bpr + x / 8] |= (uint8_t)(0x80 >> (x % 8));
+    return out;
+}
+
 TEST_F(GlyphAidTest, BoldAppliesTo16AndFirst24Only) {
     const uint16_t code = (uint16_t)JisToSjis(0x3021);
     Glyph(code, 0x1010);
@@ -163,16 +191,43 @@ TEST_F(GlyphAidTest, BoldAppliesTo16AndFirst24Only) {
     EXPECT_EQ(r.ax, 0);
     EXPECT_EQ(Buffer(24), plain12);
     Glyph(code, 0x1010);
-    std::vector<uint8_t> b16 = plain16;
-    GaBold16(b16.data());
+    const std::vector<uint8_t> b16 = BoldByRule(plain16, 16, true);
     EXPECT_EQ(Buffer(32), b16);
     EXPECT_NE(b16, plain16);
     Glyph(code, 0x1818, 2);
     EXPECT_EQ(Buffer(72), plain24b);
     Glyph(code, 0x1818);
-    std::vector<uint8_t> b24 = plain24;
-    GaBold24(b24.data());
+    const std::vector<uint8_t> b24 = BoldByRule(plain24, 24, false);
     EXPECT_EQ(Buffer(72), b24);
+    EXPECT_NE(b24, plain24);
+}
+
+// A hand-drawn 16-dot glyph and its bold form: a vertical stroke, two
+// horizontal ones a row apart (the gap stays open), a pixel at the left
+// edge and pixels on the last two rows.
+TEST(GlyphAidBold, HandDrawnGlyph) {
+    const char* plain[16] = {
+        "................", "....#...........", "....#...........", "....#.....####..",
+        "................", "..........####..", "................", "................",
+        "#...............", "................", "................", "................",
+        "................", "................", "...............#", "...#............",
+    };
+    const char* bold[16] = {
+        "................", "...##...........", "...##...........", "...##....#####..",
+        "...##...........", ".........#####..", ".........#####..", "................",
+        "#...............", "#...............", "................", "................",
+        "................", "................", "..##..........##", "..##..........##",
+    };
+    auto bits = [](const char* const* rows) {
+        std::vector<uint8_t> g(32, 0);
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                if (rows[y][x] == '#') g[(size_t)y * 2 + x / 8] |= (uint8_t)(0x80 >> (x % 8));
+        return g;
+    };
+    std::vector<uint8_t> g = bits(plain);
+    GaBold16(g.data());
+    EXPECT_EQ(g, bits(bold));
 }
 
 TEST(GlyphAidBold, SinglePixelAndGaps) {

@@ -170,6 +170,11 @@ int32_t CtlEntryFieldProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p
             int32_t was = (d->style & ENTRYS_READONLY) ? 1 : 0;
             w->style = p1 ? (w->style | ENTRYS_READONLY) : (w->style & ~ENTRYS_READONLY);
             d->style = w->style;
+            if (was != (p1 ? 1 : 0)) {
+                // The text colour follows the state: read again and shown.
+                d->metricsFlags |= EF_METRICS_STALE;
+                VuInvalidateRect(window, nullptr, 0);
+            }
             return was;
         }
         case VM_ENABLE:

@@ -342,6 +342,40 @@ TEST_F(Entry, PaintDrawsTheTextTheBorderAndTheColours) {
     EXPECT_EQ(stillInk, 0);
 }
 
+// Read-only changed on a shown field: the next paint draws it as a field
+// made with the new state draws, borders and margins included.
+TEST_F(Entry, SettingReadOnlyRepaintsInTheReadOnlyColourAtOnce) {
+    g_vu.sysColourIndex[27 - 10] = 0x30;  // by default both inks are black
+    ASSERT_NE((uint8_t)g_vu.sysColourIndex[17 - 10], 0x30);
+    auto picture = [](VuHandle h) {
+        const Rect& r = VuWindowOf(h)->screen;
+        std::vector<uint8_t> v;
+        for (int32_t y = r.bottom; y < r.top; y++)
+            for (int32_t x = r.left; x < r.right; x++) v.push_back(g_test_display.At(x, y));
+        return v;
+    };
+    struct Case {
+        uint32_t style, flag;
+    } cases[] = {
+        {0, 1}, {ENTRYS_READONLY, 0}, {ENTRYS_MARGIN, 1}, {ENTRYS_MARGIN | ENTRYS_READONLY, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        g_test_display.Clear(0);
+        VuHandle h = Field("Hi", c.style, 60);
+        const std::vector<uint8_t> before = picture(h);
+        EXPECT_EQ(VuSendMessage(h, VM_ENTRYSETREADONLY, c.flag, 0), c.flag ? 0 : 1);
+        Drain();
+        const std::vector<uint8_t> after = picture(h);
+        VuDestroyWindow(h);
+        g_test_display.Clear(0);
+        const uint32_t made = c.flag ? c.style | ENTRYS_READONLY : c.style & ~ENTRYS_READONLY;
+        VuHandle want = Field("Hi", made, 60);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, picture(want));
+        VuDestroyWindow(want);
+    }
+}
+
 TEST_F(Entry, ARightAlignedShortTextIsFlushRight) {
     VuHandle h = Field("ab", ENTRYS_RIGHT | ENTRYS_AUTOSCROLL, 100, nullptr, 7, 10, 10);
     const uint8_t ink = (uint8_t)g_vu.sysColourIndex[17 - 10];

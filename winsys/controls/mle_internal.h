@@ -336,6 +336,8 @@ void CtlMleLeadRanges(int32_t codePage, uint8_t* table);
 int CtlMleInitText(MleInstance* inst, const MleControlData* data, const CreateParams* cp);
 int32_t CtlMleScanLine(const uint8_t* lead, const char* text, int32_t count);
 int32_t CtlMleScanLineLf(const uint8_t* lead, const char* text, int32_t count);
+// One of the two scanners above: the length of a text's first line.
+typedef int32_t (*MleScanProc)(const uint8_t* lead, const char* text, int32_t count);
 int CtlMleSplitText(MleInstance* inst, char* text, int32_t count);
 MleLine* CtlMleFindLine(MleInstance* inst, int32_t number);
 void CtlMleRenumberLines(MleInstance* inst, MleLine* first, int32_t delta);
@@ -460,6 +462,11 @@ void CtlMleSysValueChange(MleInstance* inst, int32_t first, int32_t last);
 int32_t CtlMleLineOfOffset(MleInstance* inst, int32_t* offset, MleLine** line);
 int32_t CtlMleExport(MleInstance* inst, int32_t* offset, int32_t* count);
 int32_t CtlMleImport(MleInstance* inst, int32_t* offset, int32_t count);
+// New lines after line number line from count bytes of imported data, each
+// piece found with scan; *error becomes 1 when a piece could not be made a
+// line. Answers the bytes consumed.
+int32_t CtlMleImportLines(MleInstance* inst, const char* data, int32_t count, int32_t line,
+                          MleScanProc scan, int32_t* error);
 int32_t CtlMleTransferLength(MleInstance* inst, int32_t offset, int32_t count);
 int32_t CtlMleTransferRowLength(MleInstance* inst, int32_t offset);
 int32_t CtlMleDeleteOffsets(MleInstance* inst, int32_t offset, int32_t count);

@@ -233,7 +233,12 @@ void Paint(MleInstance* inst) {
         inst->repaintAll = 1;
     }
     Rect u;
+    // VuBeginPaint frees the clip region it finds: the control's own is put
+    // aside first, and the paint's own is selected again for VuEndPaint to
+    // free.
+    CtlMleSetClip(inst, nullptr);
     PresSpace* ps = VuBeginPaint(inst->window, inst->ps, &u);
+    const uint32_t paintClip = ps ? GfxQueryClipRegion(ps) : 0;
     if (inst->skipNextPaint) {
         inst->skipNextPaint = 0;
     } else if (ps) {
@@ -242,7 +247,12 @@ void Paint(MleInstance* inst) {
         if (!full) CtlMleSetClip(inst, &inst->textRect);
         CtlMlePaint(inst, &u, full);
     }
-    if (ps) VuEndPaint(ps);
+    if (ps) {
+        GfxSetClipRegion(ps, paintClip, nullptr);
+        VuEndPaint(ps);
+    }
+    // Edits draw between paints: they stay inside the text rectangle.
+    CtlMleSetClip(inst, &inst->textRect);
     // Inside another message the cursor stays as that message left it: it
     // hid it to change the text under it and shows it when done.
     if (inst->messageDepth <= 1 || wasShown) CtlMleShowCursor(inst);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx_draw.h"
+#include "gfx_region.h"
 #include "mle_test_fonts.h"
 #include "test_display.h"
 #include "vu_clipboard.h"
@@ -99,6 +101,20 @@ struct Mle : ::testing::Test {
         ASSERT_TRUE(mle);
         inst = (MleInstance*)VuQueryWindowPointer(mle, 4);
         ASSERT_TRUE(inst);
+        ASSERT_TRUE(UseHelv(inst->ps));
+        inst->backColour = 0x000000;
+        ASSERT_EQ(CtlMleFontMetrics(inst), 1);
+        inst->hMargin = 4;
+        inst->vMargin = 4;
+        VuSendMessage(mle, VM_SIZE, kCx, kCx | kCy << 16);
+        VuInvalidateWindow(mle);
+        Drain();
+        ASSERT_FALSE(inst->state & MLE_ST_DRAWINGOFF);
+        Notes().clear();
+    }
+
+    // Helv 16 as local font 1, white text in RGB colours.
+    static bool UseHelv(PresSpace* ps) {
         FontAttrs a = {};
         a.length = sizeof a;
         strcpy(a.face, "Helv");
@@ -109,19 +125,11 @@ struct Mle : ::testing::Test {
                 !(m.def_flags & FONT_DEF_OUTLINE))
                 a.avg_width = m.avg_width;
         }
-        ASSERT_EQ(GfxCreateLogicalFont(inst->ps, nullptr, 1, &a), 2);
-        ASSERT_EQ(GfxSetCharSet(inst->ps, 1), 1);
-        inst->ps->colour_mode = CT_MODE_RGB;
-        inst->ps->chars.colour = 0xFFFFFF;
-        inst->backColour = 0x000000;
-        ASSERT_EQ(CtlMleFontMetrics(inst), 1);
-        inst->hMargin = 4;
-        inst->vMargin = 4;
-        VuSendMessage(mle, VM_SIZE, kCx, kCx | kCy << 16);
-        VuInvalidateWindow(mle);
-        Drain();
-        ASSERT_FALSE(inst->state & MLE_ST_DRAWINGOFF);
-        Notes().clear();
+        if (GfxCreateLogicalFont(ps, nullptr, 1, &a) != 2 || GfxSetCharSet(ps, 1) != 1)
+            return false;
+        ps->colour_mode = CT_MODE_RGB;
+        ps->chars.colour = 0xFFFFFF;
+        return true;
     }
 
     int Drain() {
@@ -192,6 +200,63 @@ struct Mle : ::testing::Test {
                         .fb[(size_t)(g_test_display.height - 1 - sy) * g_test_display.width + sx]);
             }
         return out;
+    }
+    // The control's whole window on the screen, as its pixels.
+    std::vector<uint8_t> WindowPixels() {
+        std::vector<uint8_t> out;
+        WindowRec* w = VuWindowOf(mle);
+        for (int32_t y = 0; y < w->cy; y++)
+            for (int32_t x = 0; x < w->cx; x++) {
+                const int32_t sx = x + kX, sy = y + kY;
+                out.push_back(
+                    g_test_display
+                        .fb[(size_t)(g_test_display.height - 1 - sy) * g_test_display.width + sx]);
+            }
+        return out;
+    }
+    // "" when the window pictures agree, else how many pixels differ and
+    // where the first one lies (window coordinates).
+    std::string Mismatch(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+        if (got.size() != want.size()) return "sizes differ";
+        const int32_t cx = VuWindowOf(mle)->cx;
+        size_t n = 0, first = 0;
+        for (size_t i = 0; i < got.size(); i++)
+            if (got[i] != want[i] && n++ == 0) first = i;
+        if (!n) return "";
+        return std::to_string(n) + " pixels differ, the first at " +
+               std::to_string((int32_t)first % cx) + "," + std::to_string((int32_t)first / cx);
+    }
+    // What the whole window must show: the background, the border round the
+    // window, and the visible rows as the font draws them, cut at the text
+    // rectangle. Drawn through a presentation space of the test's own; the
+    // screen is put back afterwards.
+    std::vector<uint8_t> ExpectedWindow() {
+        const std::vector<uint8_t> saved = g_test_display.fb;
+        PresSpace* ps = VuGetPresSpace(mle);
+        EXPECT_TRUE(ps && UseHelv(ps));
+        if (!ps) return {};
+        WindowRec* w = VuWindowOf(mle);
+        const Rect all = {0, 0, w->cx, w->cy};
+        GfxFillRect(ps, &all, inst->backColour);
+        GfxDrawBorder(ps, &all, 1, 1, -19, inst->backColour, BDR_OUTLINE_RAISED);
+        const uint32_t clip = GfxCreateRegion(ps, 1, &inst->textRect);
+        GfxSetClipRegion(ps, clip, nullptr);
+        int32_t y = inst->textRect.top - inst->lineHeight + inst->descender;
+        for (MleRow* r = inst->topRow; y > inst->textRect.bottom - inst->lineHeight; r = r->next) {
+            MleLine* l = inst->firstLine;
+            while (l->number != r->line && l->next != l) l = l->next;
+            const int32_t n = r->length - (r->start + r->length == l->length ? 1 : 0);
+            Point at = {inst->textRect.left - inst->hscroll, y};
+            if (n > 0) GfxDrawCharStringAt(ps, &at, n, l->text + r->start);
+            y -= inst->lineHeight;
+            if (r->next == r) break;
+        }
+        const std::vector<uint8_t> want = WindowPixels();
+        GfxSetClipRegion(ps, 0, nullptr);
+        GfxDestroyRegion(ps, clip);
+        VuReleasePresSpace(ps);
+        g_test_display.fb = saved;
+        return want;
     }
     std::vector<uint8_t> FullRepaint() {
         g_test_display.Clear(0xEE);
@@ -287,6 +352,43 @@ TEST_F(Mle, IncrementalRepaintEqualsFullRepaintAfterRandomEdits) {
         VuDestroyWindow(mle);
         mle = 0;
     }
+}
+
+// A bordered control painted again and again, scrolled both ways in
+// between: after every paint the whole window shows its border and its text
+// cut at the text rectangle, and no paint leaves a region or any other block
+// of the graphics engine behind.
+TEST_F(Mle, EveryPaintKeepsTheBorderAndTheTextOutOfTheMargins) {
+    std::string text;
+    for (int i = 0; i < 12; i++)
+        text += "Line " + std::to_string(i) + " runs on past the right edge\n";
+    Make(text, MLS_BORDER);
+    ASSERT_GT(V(inst->textRect.left), 1);
+    ASSERT_GT(V(inst->textRect.bottom), 1);
+    const uint32_t live = GfxLiveBlocks();
+    const Rect part = {0, 0, kCx / 2, kCy / 2};
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"the first paint", [] {}},
+        {"the whole window again", [&] { VuInvalidateWindow(mle); }},
+        {"a line right", [&] { Send(VM_HSCROLL, 0, 2u << 16); }},
+        {"a line down", [&] { Send(VM_VSCROLL, 0, 2u << 16); }},
+        {"a corner", [&] { VuInvalidateRect(mle, &part, 0); }},
+        {"a page right", [&] { Send(VM_HSCROLL, 0, 4u << 16); }},
+        {"a page down", [&] { Send(VM_VSCROLL, 0, 4u << 16); }},
+        {"the whole window after the scrolls", [&] { VuInvalidateWindow(mle); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        Drain();
+        EXPECT_EQ(Mismatch(WindowPixels(), ExpectedWindow()), "");
+        EXPECT_EQ(GfxLiveBlocks(), live) << "a block outlived the paint";
+    }
+    EXPECT_GT(V(inst->hscroll), 0);
+    EXPECT_GT(V(inst->topRow->number), 0);
 }
 
 TEST_F(Mle, TypingThatWrapsMovesTheRowsBelowAndDeletingTheTopRowRepaintsAll) {
@@ -549,11 +651,19 @@ TEST_F(Mle, ImportTable) {
         std::vector<std::string> pieces;
         int32_t at;
         const char* after;  // LF line ends
+        int32_t lines;      // rows, word wrap being off
     } cases[] = {
-        {"abc", 0, {"x\r\ny"}, 0, "x\nyabc"}, {"ab", 0, {"\r", "\nb"}, 1, "a\nbb"},
-        {"ab", 1, {"x\ry"}, 2, "abx\ry"},     {"ab", 1, {"1\n2\n"}, 1, "a1\n2\nb"},
-        {"ab", 0, {"\x93"}, 0, "ab"},  // only a lead byte: nothing
-        {"ab", 2, {"zz"}, 0, "ab"},    // no import in the CR format
+        {"abc", 0, {"x\r\ny"}, 0, "x\nyabc", 2},
+        {"ab", 0, {"\r", "\nb"}, 1, "a\nbb", 2},
+        {"ab", 1, {"x\ry"}, 2, "abx\ry", 1},
+        {"ab", 1, {"1\n2\n"}, 1, "a1\n2\nb", 3},
+        {"ab", 0, {"\x93"}, 0, "ab", 1},  // only a lead byte: nothing
+        {"ab", 2, {"zz"}, 0, "ab", 1},    // no import in the CR format
+        // A lead byte before a line end is a character of its own: the line
+        // end stays one.
+        {"ab", 0, {"x\x82\r\ny"}, 2, "abx\x82\ny", 2},
+        {"ab", 0, {"1\r\nx\x93\r\n2"}, 0, "1\nx\x93\n2ab", 3},
+        {"ab", 1, {"x\x93\ny\x93\nz"}, 0, "x\x93\ny\x93\nzab", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before + std::string(" <- ") + c.pieces[0]);
@@ -567,6 +677,7 @@ TEST_F(Mle, ImportTable) {
         }
         Send(VM_MLESETTRANSFERFORMAT, 0);
         EXPECT_EQ(Text(), c.after);
+        EXPECT_EQ(Send(VM_MLEQUERYROWCOUNT), c.lines);
         VuDestroyWindow(mle);
         mle = 0;
     }

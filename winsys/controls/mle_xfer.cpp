@@ -38,14 +38,23 @@ struct BusyPointer {
     }
 };
 
-// Where a piece of imported data ends (its terminator's index, or count).
-int32_t PieceEnd(MleInstance* inst, const char* t, int32_t i, int32_t count, uint16_t format) {
-    while (i < count) {
-        const uint8_t c = (uint8_t)t[i];
-        if (c == kLF || c == kEOF || (format == 0 && c == kCR)) return i;
-        i = inst->leadTable[c] && i + 1 < count ? i + 2 : i + 1;
-    }
-    return count;
+// Whether a byte ends a line of imported data in the format.
+bool EndsLine(uint8_t c, uint16_t format) {
+    return c == kLF || c == kEOF || (format == 0 && c == kCR);
+}
+
+// A scanned piece of b bytes at t: its text length, and whether a line end
+// closes it (the scanners never let a character take a line end along).
+int32_t PieceText(const char* t, int32_t b, uint16_t format, bool* ended) {
+    *ended = b > 0 && EndsLine((uint8_t)t[b - 1], format);
+    return *ended ? b - 1 : b;
+}
+
+// A CR (or 26) followed by LF is one line end in the CR LF format: the
+// bytes to step over after the piece that ended at i.
+int32_t LineEndTail(const char* data, int32_t i, int32_t count, uint16_t format) {
+    if (format != 0 || (uint8_t)data[i - 1] == kLF || i >= count) return 0;
+    return (uint8_t)data[i] == kLF ? 1 : 0;
 }
 
 // The line text bytes of [a, end) plus each line end in the range counted
@@ -216,33 +225,29 @@ int32_t CtlMleImport(MleInstance* inst, int32_t* offset, int32_t count) {
         memcpy(tail, line->text + lo, (size_t)tailLen);
         CtlMleDeleteRange(inst, lineNo, lo, lineNo, line->length - 1);
     }
-    // Each piece goes into the line written last: the first into the line
-    // at the offset, every further one as a new line after it.
-    int32_t inserted = 0, cur = lineNo, last = lineNo, lastAt = lo;
-    while (i <= n) {
-        const int32_t j = PieceEnd(inst, data, i, n, format);
-        if (j - i > (int32_t)MLE_MAX_LINE - 1) break;  // too long for a line: stop here
-        if (cur == lineNo) {
-            if (j > i && CtlMleInsertBytes(inst, cur, lo, data + i, j - i) != j - i) break;
-        } else {
-            char* piece = (char*)VuAlloc((uint32_t)(j - i) + 1);
-            if (!piece) break;
-            memcpy(piece, data + i, (size_t)(j - i));
-            piece[j - i] = (char)kCR;
-            const int made = CtlMleInsertLine(inst, cur - 1, piece, j - i + 1, 0);
-            VuFree(piece);
-            if (!made) break;
-            inserted++;  // the line end before this line
+    // The first piece goes into the line at the offset, the rest become
+    // new lines after it.
+    const MleScanProc scan = format == 0 ? CtlMleScanLine : CtlMleScanLineLf;
+    const int32_t b = scan(inst->leadTable, data + i, n - i);
+    bool ended;
+    const int32_t first = PieceText(data + i, b, format, &ended);
+    int32_t inserted = 0, last = lineNo, lastAt = lo;
+    const bool fits = first <= (int32_t)MLE_MAX_LINE - 1;
+    if (fits && (first == 0 || CtlMleInsertBytes(inst, lineNo, lo, data + i, first) == first)) {
+        inserted = first;
+        lastAt = lo + first;
+        if (ended) {
+            i += b;
+            i += LineEndTail(data, i, n, format);
+            const int32_t lines = inst->lineCount, length = inst->textLength;
+            int32_t error;
+            CtlMleImportLines(inst, data + i, n - i, lineNo, scan, &error);
+            inserted += inst->textLength - length;  // each new line with its line end
+            if (inst->lineCount > lines) {
+                last = lineNo + inst->lineCount - lines;
+                lastAt = CtlMleFindLine(inst, last)->length - 1;
+            }
         }
-        inserted += j - i;
-        last = cur;
-        lastAt = (cur == lineNo ? lo : 0) + (j - i);
-        if (j >= n) break;
-        // A line end: CR (or 26) LF is one in the CR LF format.
-        const uint8_t term = (uint8_t)data[j];
-        i = j + 1;
-        if (format == 0 && term != kLF && i < n && (uint8_t)data[i] == kLF) i++;
-        cur++;
     }
     if (tailLen > 0 && CtlMleInsertBytes(inst, last, lastAt, tail, tailLen) != tailLen) {
         CtlMleNotify(inst->window, MLEN_NOMEMORY, 0);
@@ -272,6 +277,36 @@ int32_t CtlMleImport(MleInstance* inst, int32_t* offset, int32_t count) {
     else
         CtlMleOvertypeSel(inst);
     return inserted;
+}
+
+int32_t CtlMleImportLines(MleInstance* inst, const char* data, int32_t count, int32_t line,
+                          MleScanProc scan, int32_t* error) {
+    const uint16_t format = inst->xferFormat;
+    *error = 0;
+    int32_t i = 0;
+    // Data that end with a line end are followed by an empty line.
+    for (int32_t cur = line;; cur++) {
+        const int32_t b = i < count ? scan(inst->leadTable, data + i, count - i) : 0;
+        bool ended;
+        const int32_t n = PieceText(data + i, b, format, &ended);
+        char* piece = n <= (int32_t)MLE_MAX_LINE - 1 ? (char*)VuAlloc((uint32_t)n + 1) : nullptr;
+        if (!piece) {
+            *error = 1;  // too long for a line, or no memory: the import stops here
+            break;
+        }
+        memcpy(piece, data + i, (size_t)n);
+        piece[n] = (char)kCR;
+        const int made = CtlMleInsertLine(inst, cur, piece, n + 1, 0);
+        VuFree(piece);
+        if (!made) {
+            *error = 1;
+            break;
+        }
+        i += b;
+        if (!ended) break;
+        i += LineEndTail(data, i, count, format);
+    }
+    return i;
 }
 
 int32_t CtlMleDeleteOffsets(MleInstance* inst, int32_t a, int32_t n) {

@@ -5,7 +5,6 @@
 
 namespace {
 
-
 std::string BuildDir() {
     char exe[4096] = {};
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

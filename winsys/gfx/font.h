@@ -167,6 +167,9 @@ int FontInitFontTable(void);
 int FontFreeFontTable(void);
 int FontFindFace(const char* face, int32_t point_size);
 int FontLoadGlyphs(FontRec* font);
+// Loads the glyphs of two fonts drawn with together (an outline face's
+// substitutes): neither pushes the other out of the cache. b may be null.
+int FontLoadGlyphPair(FontRec* a, FontRec* b);
 int FontFreeGlyphs(FontRec* font);
 int32_t FontGlyphIndex(uint32_t code, const FontMetricsBlock* m, int32_t code_page);
 int32_t FontGlyphSize(const FontMetricsBlock* m);
@@ -200,6 +203,9 @@ const uint8_t* FontKanaGlyph(uint32_t code);
 
 // Logical fonts.
 int GfxCreateLogicalFont(PresSpace* ps, const char* name, int32_t id, const FontAttrs* attrs);
+// Binds local id to the font table's font for the request: 2 exact match,
+// 1 the default font, 0 when the id cannot be entered.
+int FontMatchRequest(PresSpace* ps, int32_t id, const FontAttrs* attrs);
 int GfxDeleteLogicalFont(PresSpace* ps, int32_t id);
 int GfxSetCharSet(PresSpace* ps, int32_t id);
 int32_t GfxQueryCharSet(PresSpace* ps);
@@ -214,6 +220,10 @@ int GfxQueryTextBox(PresSpace* ps, int32_t length, const char* text, int32_t n, 
 int32_t GfxFindLocalFont(PresSpace* ps, int32_t id);
 FontRec* FontOfLocalId(PresSpace* ps, int32_t id);
 FontRec* FontCurrent(PresSpace* ps);
+// Before a string is recorded on a printer: a page that has not selected a
+// character set records the current one (with its font, when made before
+// the page), so that the page draws in it. 1, or 0 when recording failed.
+int FontRecordPageFont(PresSpace* ps);
 // The selection flags stored with the current character set.
 uint16_t FontCurrentSelFlags(PresSpace* ps);
 int FontMatchPrinterFont(PresSpace* ps, int32_t id, const FontAttrs* attrs);
@@ -246,6 +256,9 @@ int GfxDrawCharStringPosAt(PresSpace* ps, const Point* p, const Rect* rect, uint
                            int32_t count, const char* s, const int32_t* increments);
 int FontDrawString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t options, int32_t count,
                    const char* s, const int32_t* increments);
+// A string in the current outline face, drawn with its bitmap substitutes.
+int FontDrawOutlineString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t options,
+                          int32_t count, const char* s);
 void VuMergeGlyphBits(const GlyphBlit* g);
 void FontDoubleGlyphs(const GlyphDoubling* r);
 int FontInitGlyphCache(void);

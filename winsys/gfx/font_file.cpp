@@ -246,7 +246,10 @@ int ReadGlyphs(FontRec* f) {
 }
 }  // namespace
 
-int FontLoadGlyphs(FontRec* f) {
+namespace {
+// Loads f's glyphs; the fonts ranked past the cache lose theirs, except f
+// and keep (a font the caller is still drawing with).
+int LoadGlyphs(FontRec* f, const FontRec* keep) {
     FontTable* t = g_font_table;
     if (!f || !t) return 0;
     if (f->metrics.def_flags & FONT_DEF_OUTLINE) return f->widths != nullptr;
@@ -254,7 +257,6 @@ int FontLoadGlyphs(FontRec* f) {
         for (uint16_t i = 0; i < t->count; i++) t->fonts[i].usage /= 2;
     if (f->glyphs) return 1;
     if (!ReadGlyphs(f)) return 0;
-    const uint16_t self = (uint16_t)(f - t->fonts);
     for (uint16_t i = 0; i < t->count; i++)
         for (uint16_t j = (uint16_t)(i + 1); j < t->count; j++)
             if (t->fonts[t->ranking[j]].usage > t->fonts[t->ranking[i]].usage) {
@@ -262,7 +264,19 @@ int FontLoadGlyphs(FontRec* f) {
                 t->ranking[i] = t->ranking[j];
                 t->ranking[j] = x;
             }
-    for (uint16_t i = t->cache_blocks; i < t->count; i++)
-        if (t->ranking[i] != self) FontFreeGlyphs(&t->fonts[t->ranking[i]]);
+    for (uint16_t i = t->cache_blocks; i < t->count; i++) {
+        FontRec* r = &t->fonts[t->ranking[i]];
+        if (r != f && r != keep) FontFreeGlyphs(r);
+    }
     return 1;
+}
+}  // namespace
+
+int FontLoadGlyphs(FontRec* f) { return LoadGlyphs(f, nullptr); }
+
+int FontLoadGlyphPair(FontRec* a, FontRec* b) {
+    if (!LoadGlyphs(a, nullptr)) return 0;
+    if (!b || b == a) return 1;
+    // a may have pushed b out; b is loaded again without pushing a out.
+    return LoadGlyphs(b, a);
 }

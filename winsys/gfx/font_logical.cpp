@@ -29,7 +29,9 @@ bool IsOutlineFace(const FontRec* f) {
 
 bool PrinterSide(const PresSpace* ps) { return GfxIsPrinterDc(ps->dc) || GfxIsBandDc(ps->dc); }
 
-int MatchRequest(PresSpace* ps, const FontAttrs* a, uint16_t* index) {
+// The font table's font for the request (steps of FontMatchRequest before
+// the id is entered): 2 exact, 1 the default font, 0 without a table.
+int MatchTable(PresSpace* ps, const FontAttrs* a, uint16_t* index) {
     FontTable* t = g_font_table;
     if (!t) return 0;
     *index = (uint16_t)t->default_font;
@@ -90,6 +92,27 @@ int Enter(PresSpace* ps, int32_t id, uint16_t flags, uint16_t index) {
     return 1;
 }
 
+// Escape order 65237 sub-code 2: the logical font's request under its id.
+int RecordCreate(OrderJournal* j, int32_t id, const FontAttrs* a) {
+    uint8_t d[70] = {};
+    d[1] = 2;
+    memset(d + 2, ' ', 8);
+    const uint32_t lid = (uint32_t)id;
+    memcpy(d + 10, &lid, 4);
+    memcpy(d + 14, a, 56);
+    return GfxRecordOrder(j, 65237, sizeof d, d);
+}
+
+// A page replays on its own: a font it uses that was made before the page
+// began (before the document started, or on an earlier page) is recorded on
+// the page first, as a request for that very font.
+int DefineOnPage(PresSpace* ps, OrderJournal* j, int32_t id) {
+    if (g_gfx_links.journal_knows_font(j, id)) return 1;
+    FontAttrs a;
+    if (!GfxQueryLogicalFont(ps, id, nullptr, &a, sizeof a)) return 0;
+    return RecordCreate(j, id, &a);
+}
+
 // The outline face's scale in 1/65536 pixels per em unit.
 double Scale(int32_t box, int32_t resolution) {
     return resolution ? (double)box / 65536.0 / resolution : 0.0;
@@ -121,24 +144,24 @@ uint16_t FontCurrentSelFlags(PresSpace* ps) {
 
 int VuOutlineMetricsStub(void*) { return 0; }
 
+int FontMatchRequest(PresSpace* ps, int32_t id, const FontAttrs* a) {
+    if (!ps || !a) return 0;
+    uint16_t index = 0;
+    const int rc = MatchTable(ps, a, &index);
+    if (!rc || !Enter(ps, id, a->sel_flags, index)) return 0;
+    return rc;
+}
+
 int GfxCreateLogicalFont(PresSpace* ps, const char*, int32_t id, const FontAttrs* a) {
     if (!ps || !a || id < 0 || id > 254) return 0;
     int printer = 0;
     if (PrinterSide(ps)) printer = FontMatchPrinterFont(ps, id, a);
-    uint16_t index = 0;
-    int rc = MatchRequest(ps, a, &index);
-    if (!rc || !Enter(ps, id, a->sel_flags, index)) return 0;
+    int rc = FontMatchRequest(ps, id, a);
+    if (!rc) return 0;
     if (printer == 2) rc = 2;
     if (GfxIsPrinterDc(ps->dc)) {
-        if (OrderJournal* j = GfxPsJournal(ps)) {
-            uint8_t d[70] = {};
-            d[1] = 2;
-            memset(d + 2, ' ', 8);
-            const uint32_t lid = (uint32_t)id;
-            memcpy(d + 10, &lid, 4);
-            memcpy(d + 14, a, 56);
-            if (!GfxRecordOrder(j, 65237, sizeof d, d)) rc = 0;
-        }
+        if (OrderJournal* j = GfxPsJournal(ps))
+            if (!RecordCreate(j, id, a)) rc = 0;
     }
     FontMatchBitmapSize(ps, id);
     return rc;
@@ -149,8 +172,9 @@ int GfxDeleteLogicalFont(PresSpace* ps, int32_t id) {
     const int at = GfxFindLocalFont(ps, id);
     if (at < 0) return 0;
     int rc = 1;
+    // A font the page never had is nothing to delete there.
     if (GfxIsPrinterDc(ps->dc))
-        if (OrderJournal* j = GfxPsJournal(ps)) {
+        if (OrderJournal* j = GfxPsJournal(ps); j && g_gfx_links.journal_knows_font(j, id)) {
             uint8_t d[6] = {0, 3};
             const uint32_t lid = (uint32_t)id;
             memcpy(d + 2, &lid, 4);
@@ -168,10 +192,20 @@ int GfxSetCharSet(PresSpace* ps, int32_t id) {
     ps->char_set = id;
     if (GfxIsPrinterDc(ps->dc))
         if (OrderJournal* j = GfxPsJournal(ps)) {
+            if (!DefineOnPage(ps, j, id)) return 0;
             const uint8_t b = (uint8_t)id;
             return GfxRecordOrder(j, 56, 1, &b);
         }
     return 1;
+}
+
+int FontRecordPageFont(PresSpace* ps) {
+    if (!ps || !GfxIsPrinterDc(ps->dc)) return 1;
+    OrderJournal* j = GfxPsJournal(ps);
+    if (!j || ps->char_set == 0 || g_gfx_links.journal_knows_font(j, -1)) return 1;
+    if (!DefineOnPage(ps, j, ps->char_set)) return 0;
+    const uint8_t b = (uint8_t)ps->char_set;
+    return GfxRecordOrder(j, 56, 1, &b);
 }
 
 int32_t GfxQueryCharSet(PresSpace* ps) { return ps ? ps->char_set : -1; }

@@ -402,6 +402,97 @@ TEST_F(Fonts, LogicalFontsMatchAndDelete) {
     EXPECT_GT(ps->position.x, 16);
 }
 
+// A request binds the font it names, or the default font with result 1.
+TEST_F(Fonts, MatchRequestBindsTheNamedFontOrTheDefault) {
+    FontTable* t = g_font_table;
+    const int helv = FontFindFace("Helv", 12);
+    ASSERT_GE(helv, 0);
+    const FontRec& h = t->fonts[helv];
+    const int mincho = FontFindFace("MINCHO", 0);
+    ASSERT_GE(mincho, 0);
+    struct Case {
+        const char* face;
+        uint32_t match;
+        int32_t height, width;
+        uint16_t use;
+        int rc;
+        int index;
+    } cases[] = {
+        {"", 0, 0, 0, 0, 1, t->default_font},
+        {"Helv", h.font_id, 0, 0, 0, 2, helv},
+        {"Helv", 0, h.metrics.cell_height, h.metrics.avg_width, 0, 2, helv},
+        {"Helv", 0, h.metrics.cell_height, h.metrics.avg_width + 1, 0, 1, t->default_font},
+        {"Nothing", 0, 16, 8, 0, 1, t->default_font},
+        {"MINCHO", 0, 0, 0, 4, 2, mincho},
+        {"MINCHO", 0, 0, 0, 0, 1, t->default_font},  // no bitmap font of that face
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height));
+        FontAttrs a = {};
+        a.length = sizeof a;
+        strcpy(a.face, c.face);
+        a.match = c.match;
+        a.height = c.height;
+        a.avg_width = c.width;
+        a.font_use = c.use;
+        a.sel_flags = FONT_SEL_BOLD;
+        EXPECT_EQ(FontMatchRequest(ps, 7, &a), c.rc);
+        EXPECT_EQ(FontOfLocalId(ps, 7), &t->fonts[c.index]);
+        EXPECT_EQ(GfxSetCharSet(ps, 7), 1);
+        EXPECT_EQ(FontCurrentSelFlags(ps), FONT_SEL_BOLD);
+        EXPECT_EQ(GfxSetCharSet(ps, 0), 1);
+    }
+}
+
+// An outline face whose single-byte and double-byte substitutes differ draws
+// the same picture when the glyph cache is full of more used fonts: loading
+// one substitute must not evict the other in the middle of the draw.
+TEST_F(Fonts, OutlineTextUnderCachePressureKeepsBothSubstitutes) {
+    FontTable* t = g_font_table;
+    ASSERT_EQ(t->cache_blocks, 8);
+    FontAttrs a = {};
+    a.length = sizeof a;
+    strcpy(a.face, "Courier");
+    a.font_use = 4;
+    ASSERT_EQ(GfxCreateLogicalFont(ps, nullptr, 2, &a), 2);
+    ASSERT_EQ(GfxSetCharSet(ps, 2), 1);
+    const int32_t box[2] = {16 << 16, 16 << 16};
+    ASSERT_EQ(GfxSetCharBox(ps, box), 1);
+    FontRec* face = FontCurrent(ps);
+    ASSERT_TRUE(face && face->sb_source && face->db_source);
+    ASSERT_NE(face->sb_source, face->db_source);
+    EXPECT_STREQ(face->sb_source->metrics.face, "Courier");
+    EXPECT_STREQ(face->db_source->metrics.face, "GOTHIC System");
+    // With the cache nearly empty: the picture to expect.
+    const Point at = {4, 40};
+    ASSERT_EQ(GfxDrawCharStringAt(ps, &at, 2, "Ab"), 1);
+    const std::vector<uint8_t> want = g_test_display.fb;
+    size_t ink = 0;
+    for (uint8_t px : want) ink += px != 0;
+    EXPECT_GT(ink, 20u);
+    // Eight other bitmap fonts, each used more often than either substitute.
+    int others = 0;
+    for (uint16_t i = 0; i < t->count && others < 8; i++) {
+        FontRec& f = t->fonts[i];
+        if ((f.metrics.def_flags & FONT_DEF_OUTLINE) || f.scale != 1 || &f == face->sb_source ||
+            &f == face->db_source)
+            continue;
+        FontAttrs b = {};
+        b.length = sizeof b;
+        b.match = f.font_id;
+        strcpy(b.face, f.metrics.face);
+        ASSERT_EQ(GfxCreateLogicalFont(ps, nullptr, 3, &b), 2);
+        ASSERT_EQ(GfxSetCharSet(ps, 3), 1);
+        for (int k = 0; k < 3; k++) EXPECT_GT(FontTextWidth(ps, 1, "a"), 0) << f.metrics.face;
+        others++;
+    }
+    ASSERT_EQ(others, 8);
+    ASSERT_EQ(GfxSetCharSet(ps, 2), 1);
+    g_test_display.Clear(0);
+    ASSERT_EQ(GfxDrawCharStringAt(ps, &at, 2, "Ab"), 1);
+    EXPECT_TRUE(g_test_display.fb == want) << "the pressed cache drew another picture";
+}
+
 struct ProfileChoices : Fonts {
     const char* ExtraProfile() override {
         return "DefFontName=Helv\r\nDefFontSize=20\r\nEnableTilde=On\r\n";

@@ -182,12 +182,20 @@ void OpaqueFill(PresSpace* ps, const Rect* rect) {
     GfxFillRectMix(ps, rect, ps->chars.back_colour, mix);
 }
 
-int DrawOutlineString(PresSpace* ps, FontRec* f, const Point* p, const Rect* rect, uint32_t options,
-                      int32_t count, const char* s) {
+}  // namespace
+
+int FontDrawOutlineString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t options,
+                          int32_t count, const char* s) {
+    if (!ps || !p || !s || !ps->dc || count < 0) return 0;
+    if (!GfxIsMemoryDc(ps->dc) && !ps->visible) return 0;
+    if ((options & (CHS_OPAQUE | CHS_CLIP)) && !rect) return 0;
+    FontRec* f = FontCurrent(ps);
+    if (!f || !IsOutlineFace(f)) return 0;
     FontRec* sb = f->sb_source;
     FontRec* db = f->db_source;
     const bool dbcs_face = (f->metrics.type_flags & FONT_TYPE_DBCS) == FONT_TYPE_DBCS;
-    if (!sb || !FontLoadGlyphs(sb) || (db && !FontLoadGlyphs(db))) return 0;
+    // Both substitutes stay loaded for the whole string.
+    if (!sb || !FontLoadGlyphPair(sb, db)) return 0;
     PosBuffer pb;
     if (!pb.Make(count) || !Positions(ps, f, 0, count, s, pb.xs)) return 0;
     const int32_t* xs = pb.xs;
@@ -238,8 +246,6 @@ int DrawOutlineString(PresSpace* ps, FontRec* f, const Point* p, const Rect* rec
     if (!(options & CHS_LEAVEPOS)) ps->position = {p->x + w, p->y};
     return rc;
 }
-
-}  // namespace
 
 int FontInitGlyphCache(void) {
     BitmapRec& r = g_strip.rec;
@@ -375,7 +381,7 @@ int FontDrawString(PresSpace* ps, const Point* p, const Rect* rect, uint32_t opt
     if ((options & (CHS_OPAQUE | CHS_CLIP)) && !rect) return 0;
     FontRec* f = FontCurrent(ps);
     if (!f) return 0;
-    if (IsOutlineFace(f)) return DrawOutlineString(ps, f, p, rect, options, count, s);
+    if (IsOutlineFace(f)) return FontDrawOutlineString(ps, p, rect, options, count, s);
     if (options & CHS_OPAQUE) OpaqueFill(ps, rect);
     if (count == 0) return 1;
     const FontMetricsBlock& fm = f->metrics;
@@ -470,6 +476,7 @@ int GfxDrawCharStringAt(PresSpace* ps, const Point* p, int32_t count, const char
     if (!ps || !p || !s || count < 0) return 0;
     if (GfxIsPrinterDc(ps->dc)) {
         OrderJournal* j = GfxPsJournal(ps);
+        if (!FontRecordPageFont(ps)) return 0;
         uint8_t* d = (uint8_t*)GfxAlloc(8 + (size_t)count);
         if (!j || !d) {
             GfxFree(d);
@@ -494,6 +501,7 @@ int GfxDrawCharStringPosAt(PresSpace* ps, const Point* p, const Rect* rect, uint
         // The order's character count has 16 bits.
         if (count > 0xFFFF) return 0;
         OrderJournal* j = GfxPsJournal(ps);
+        if (!FontRecordPageFont(ps)) return 0;
         uint8_t* d = (uint8_t*)GfxAlloc(28 + (size_t)count);
         if (!j || !d) {
             GfxFree(d);

@@ -68,6 +68,7 @@ int32_t DefPrintPage(PrintJob*, OrderJournal*) { return 0; }
 int32_t DefEndJob(PrintJob*) { return 0; }
 PresSpace* DefJobPresSpace(PrintJob*) { return nullptr; }
 int DefMemBlt(DriverRequest* r) { return GfxMemBlt(r); }
+int DefJournalKnowsFont(OrderJournal*, int32_t) { return 1; }
 
 const GfxLinks kDefaults = {
     DefExcludePointer,
@@ -98,6 +99,7 @@ const GfxLinks kDefaults = {
     DefEndJob,
     DefJobPresSpace,
     DefMemBlt,
+    DefJournalKnowsFont,
 };
 
 uint32_t g_fail_countdown;
@@ -143,8 +145,9 @@ void GfxSetLinks(const GfxLinks* links) {
     GFX_TAKE(end_job);
     GFX_TAKE(job_pres_space);
     GFX_TAKE(mem_blt);
+    GFX_TAKE(journal_knows_font);
 #undef GFX_TAKE
-    static_assert(sizeof(GfxLinks) == 28 * sizeof(void (*)(void)), "every link is taken above");
+    static_assert(sizeof(GfxLinks) == 29 * sizeof(void (*)(void)), "every link is taken above");
 }
 
 void* GfxAlloc(size_t n) {

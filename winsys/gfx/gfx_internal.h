@@ -62,6 +62,8 @@ struct GfxLinks {
     PresSpace* (*job_pres_space)(PrintJob* job);
     // The memory blitter for band bitmaps.
     int (*mem_blt)(DriverRequest* r);
+    // What the journal's page knows of a local font id (PrnJournalKnowsFont).
+    int (*journal_knows_font)(OrderJournal* journal, int32_t id);
 };
 
 extern GfxLinks g_gfx_links;

@@ -68,6 +68,36 @@ void PrnFreeJournal(OrderJournal* j) {
     GfxFree(j);
 }
 
+namespace {
+// Keeps the page's own fonts: escape sub-codes 2 (create, local id at byte
+// 10) and 3 (delete, at byte 2), and order 56.
+void NoteFonts(JournalBlock* b, uint32_t code, uint32_t length, const uint8_t* d) {
+    if (code == 56) b->page_selects = 1;
+    if (code != 65237 || !d || length < 6) return;
+    uint32_t id;
+    if (d[1] == 2 && length >= 14)
+        memcpy(&id, d + 10, 4);
+    else if (d[1] == 3)
+        memcpy(&id, d + 2, 4);
+    else
+        return;
+    if (id > 255) return;
+    const uint8_t bit = (uint8_t)(1u << (id % 8));
+    if (d[1] == 2)
+        b->page_fonts[id / 8] |= bit;
+    else
+        b->page_fonts[id / 8] &= (uint8_t)~bit;
+}
+}  // namespace
+
+int PrnJournalKnowsFont(OrderJournal* j, int32_t id) {
+    if (!j || !j->block) return 1;
+    if (id == -1) return j->block->page_selects;
+    if (id == 0) return 1;
+    if (id < 0 || id > 255) return 0;
+    return (j->block->page_fonts[id / 8] >> (id % 8)) & 1;
+}
+
 int PrnJournalRecord(OrderJournal* j, uint32_t code, uint32_t length, const void* data) {
     if (!j || !j->block) return 1;
     if (length > 0x7FFFFFF) return 0;
@@ -94,5 +124,6 @@ int PrnJournalRecord(OrderJournal* j, uint32_t code, uint32_t length, const void
     j->tail = o;
     j->order_count++;
     j->encoded_size += EncodedSize(code, length);
+    NoteFonts(j->block, code, length, (const uint8_t*)data);
     return 1;
 }

@@ -86,7 +86,12 @@ struct JournalBlock {
     int32_t page_width, page_height;
     int32_t cell_width, cell_height;
     JournalOrder* order_head;
-    uint8_t rest[593 - 32 - 7 * 4];
+    // The local font ids this page defines (a bit each), and whether it
+    // selects a character set: a page replays alone, so it must carry the
+    // fonts made before it began that it uses.
+    uint8_t page_fonts[32];
+    uint8_t page_selects;
+    uint8_t rest[593 - 32 - 7 * 4 - 33];
 };
 static_assert(sizeof(JournalBlock) == 593, "journal block is 593 bytes");
 
@@ -163,6 +168,9 @@ uint32_t PrnPrinterCount(void);
 OrderJournal* PrnCreateJournal(int32_t width, int32_t height, int32_t cell_w, int32_t cell_h);
 void PrnFreeJournal(OrderJournal* j);
 int PrnJournalRecord(OrderJournal* j, uint32_t code, uint32_t length, const void* data);
+// What the page knows of local font id: 1 when it defines the font (id 0,
+// the default font, always); for id -1, 1 when it selects a character set.
+int PrnJournalKnowsFont(OrderJournal* j, int32_t id);
 int32_t PrnReplayJournal(PrintJob* job, OrderJournal* j);
 // A recorded string (orders 241 and 65264): the point, the options' flag
 // byte and clip rectangle (65264 only), and the characters; the count of
@@ -289,13 +297,20 @@ void PrnFreePortBuffer(void);
 int PrnPortStatus(int32_t port, uint8_t* status);
 uint32_t PrnPortSend(int32_t port, uint32_t offset, uint32_t count);
 void PrnPortPutByte(uint32_t offset, uint8_t b);
+// Ends the port's use by a job: nothing to release; 0.
+int32_t PrnPortClose(int32_t port);
 // The print-file dialog's check of a chosen name: 0 refused (a device
 // name, or an existing file the user will not replace), 1 accepted.
 int PrnFileDlgHook(const char* name);
-// A print file is written as name.$PT and replaces name when complete
-// (the old file waits as name.$PB meanwhile). Siblings: 0 when the names do
-// not fit 260 bytes. Recover: puts right what an interrupted print left.
-int PrnPrintFileSiblings(const char* name, char* temp, char* backup);
+// A print file is written under a temporary name beside it and replaces
+// name when complete (the old file waits under a backup name meanwhile); a
+// note beside it names both until the print has ended. Side names: the
+// first of name.$PT, .$T1 ... .$T9 (temporary), .$PB, .$B1 ... (backup) and
+// .$PR, .$R1 ... (note) that is neither name itself nor an existing file;
+// 0 when there is none or the names do not fit 260 bytes. Recover: puts
+// right what an interrupted print to name left, touching only the files its
+// own note names.
+int PrnPrintFileSideNames(const char* name, char* temp, char* backup, char* note);
 void PrnRecoverPrintFile(const char* name);
 // Tests: called at each step of writing a print file (0 before the
 // temporary file opens ... 7 replaced).

@@ -286,6 +286,7 @@ void PrnInstallLinks(void) {
     l.journal_has_page = LinkHasPage;
     l.journal_has_orders = LinkHasOrders;
     l.journal_record = PrnJournalRecord;
+    l.journal_knows_font = PrnJournalKnowsFont;
     l.record_image = GfxRecordImage;
     l.record_image_reference = GfxRecordImageReference;
     l.find_printer = PrnFindPrinter;

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,87 @@ TEST_F(LangTest, LongStringIsRecordedWithItsWholeCount) {
     EXPECT_EQ(GfxDeviceEscape(dc, ESC_ABORT_DOC, 0, nullptr, nullptr, nullptr), 1);
     GfxDestroyPresSpace(ps);
     GfxCloseDeviceContext(dc);
+    FontTermGlyphCache();
+    FontFreeFontTable();
+}
+
+// A logical font made before the document started (or on an earlier page)
+// prints in every page that uses it: each page carries what it needs. Every
+// job prints two equal pages, each the string in Courier as drawn directly.
+TEST_F(LangTest, FontsMadeBeforeThePagePrintInIt) {
+    enum When { kBeforeDoc, kCurrentBeforeDoc, kOnFirstPage };
+    PrnTestProfile(PrnTestProfileText(9, 180, 0, 0, 64));
+    PrnLoadPrinterTable(3);
+    ASSERT_EQ(FontInitFontTable(), 1);
+    FontInitGlyphCache();
+    const int courier = FontFindFace("Courier", 10);
+    ASSERT_GE(courier, 0);
+    FontAttrs a = {};
+    a.length = sizeof a;
+    a.match = g_font_table->fonts[courier].font_id;
+    strcpy(a.face, "Courier");
+    const char kText[] = "Courier, page";
+    const Point at = {40, 250};
+    // The page as drawn directly.
+    int32_t w = 0, h = 0;
+    PrnPicture want;
+    {
+        const void* open[1] = {"PLEX"};
+        DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
+        w = dc->bounds.right;
+        h = dc->bounds.top;
+        GfxCloseDeviceContext(dc);
+        PrnDirectPage direct;
+        direct.Make(w, h);
+        ASSERT_EQ(GfxCreateLogicalFont(direct.ps, nullptr, 1, &a), 2);
+        ASSERT_EQ(GfxSetCharSet(direct.ps, 1), 1);
+        ASSERT_EQ(GfxSetColor(direct.ps, CLR_BLACK), 1);
+        ASSERT_EQ(GfxDrawCharStringAt(direct.ps, &at, (int32_t)strlen(kText), kText), 1);
+        want.Make(w + 8, h + 8);
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++)
+                if (direct.At(x, y) != 0xFF) want.Set(x, h - 1 - y);
+        direct.Free();
+    }
+    ASSERT_GT(want.Count(), 100u);
+    for (When when : {kBeforeDoc, kCurrentBeforeDoc, kOnFirstPage}) {
+        SCOPED_TRACE("case " + std::to_string(when));
+        remove((std::string(PcTestDrivePath(2)) + "/OUT.PRN").c_str());
+        const void* open[1] = {"PLEX"};
+        DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
+        PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
+        if (when != kOnFirstPage) {
+            ASSERT_EQ(GfxCreateLogicalFont(ps, nullptr, 1, &a), 2);
+            // Another font made then and dropped on the page, never used.
+            ASSERT_EQ(GfxCreateLogicalFont(ps, nullptr, 2, &a), 2);
+        }
+        if (when == kCurrentBeforeDoc) ASSERT_EQ(GfxSetCharSet(ps, 1), 1);
+        ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
+        if (when == kOnFirstPage) ASSERT_EQ(GfxCreateLogicalFont(ps, nullptr, 1, &a), 2);
+        for (int page = 0; page < 2; page++) {
+            ASSERT_EQ(GfxSetColor(ps, CLR_BLACK), 1);
+            if (when != kCurrentBeforeDoc) ASSERT_EQ(GfxSetCharSet(ps, 1), 1);
+            ASSERT_EQ(GfxDrawCharStringAt(ps, &at, (int32_t)strlen(kText), kText), 1);
+            if (when != kCurrentBeforeDoc) ASSERT_EQ(GfxSetCharSet(ps, 0), 1);
+            if (page == 0 && when != kOnFirstPage) ASSERT_EQ(GfxDeleteLogicalFont(ps, 2), 1);
+            if (page == 0)
+                EXPECT_EQ(GfxDeviceEscape(dc, ESC_NEW_PAGE, 0, nullptr, nullptr, nullptr), 1);
+        }
+        EXPECT_EQ(GfxDeviceEscape(dc, ESC_END_DOC, 0, nullptr, nullptr, nullptr), 1);
+        GfxDestroyPresSpace(ps);
+        GfxCloseDeviceContext(dc);
+        const std::vector<uint8_t> out = Output();
+        ASSERT_FALSE(out.empty());
+        // Two pages, byte for byte the same.
+        ASSERT_EQ(out.size() % 2, 0u);
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + (long)out.size() / 2,
+                               out.begin() + (long)out.size() / 2));
+        PrnPicture got;
+        got.Make(want.w, want.h);
+        std::string err;
+        ASSERT_TRUE(PrnDecode(PrnLanguage::EscP24, out, &got, &err)) << err;
+        EXPECT_EQ(PrnPictureDiff(want, got, 0, 0), 0u);
+    }
     FontTermGlyphCache();
     FontFreeFontTable();
 }

@@ -23,8 +23,11 @@ uint32_t g_port_fill;
 uint8_t* g_file_buffer;
 uint32_t g_file_fill;
 // The print file is written under a temporary name beside the chosen one
-// and takes the chosen name only when complete.
+// and takes the chosen name only when complete; the note names the side
+// files for a recovery after an interruption.
 char g_temp_name[260];
+char g_backup_name[260];
+char g_note_name[260];
 uint32_t g_file = 0;
 bool g_file_open;
 bool g_output_open;
@@ -73,19 +76,102 @@ void Step(int step) {
 // moved aside meanwhile, so the old or the new print file is on disk at every
 // moment (PrnRecoverPrintFile puts it back under its name after an
 // interruption).
-bool CommitPrintFile(const char* name, const char* temp) {
-    char temp_check[260], backup[260];
-    if (!PrnPrintFileSiblings(name, temp_check, backup)) return false;
+bool CommitPrintFile(const char* name, const char* temp, const char* backup) {
     if (VuCommitReplacement(name, temp, backup, Step)) return false;
     Step(7);
+    return true;
+}
+
+// The note: a signature line, then the print file's, the temporary and the
+// backup names, each ended by a line feed. Only a whole note proves that
+// the files it names are the sink's own.
+const char kNoteSignature[] = "Print file replacement note 1\n";
+
+bool SameName(const char* a, const char* b) {
+    for (; *a && *b; a++, b++) {
+        char x = *a, y = *b;
+        if (x >= 'a' && x <= 'z') x = (char)(x - 32);
+        if (y >= 'a' && y <= 'z') y = (char)(y - 32);
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+bool Exists(const char* name) {
+    uint32_t f = 0, action = 0;
+    if (VuOpenFile(name, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0) != 0) return false;
+    VuCloseFile(f);
+    return true;
+}
+
+// Length of name without its extension (from the last component's dot).
+size_t BaseLength(const char* name) {
+    const char* last = name;
+    for (const char* p = name; *p; p++)
+        if (*p == '\\' || *p == '/' || *p == ':') last = p + 1;
+    const char* dot = strrchr(last, '.');
+    return dot ? (size_t)(dot - name) : strlen(name);
+}
+
+// Side name number k (0 to 9) of a kind ('T', 'B', 'R') into out.
+bool SideName(const char* name, char kind, int k, char* out) {
+    const size_t base = BaseLength(name);
+    if (base + 5 > 260) return false;
+    memcpy(out, name, base);
+    char ext[6] = {'.', '$', 'P', kind, 0, 0};
+    if (k) {
+        ext[2] = kind;
+        ext[3] = (char)('0' + k);
+    }
+    memcpy(out + base, ext, 5);
+    return true;
+}
+
+// The note's names, when path holds a whole note for name.
+bool ReadNote(const char* path, const char* name, char* temp, char* backup) {
+    uint32_t f = 0, action = 0, got = 0;
+    if (VuOpenFile(path, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0) != 0) return false;
+    char buf[900];
+    const bool read = VuReadFile(f, buf, sizeof buf - 1, &got) == 0;
+    VuCloseFile(f);
+    if (!read || got == sizeof buf - 1) return false;
+    buf[got] = 0;
+    const size_t sig = sizeof kNoteSignature - 1;
+    if (got < sig || memcmp(buf, kNoteSignature, sig) != 0) return false;
+    char* lines[3];
+    char* p = buf + sig;
+    for (char*& l : lines) {
+        char* end = strchr(p, '\n');
+        if (!end || end - p >= 260) return false;
+        *end = 0;
+        l = p;
+        p = end + 1;
+    }
+    if (*p || !SameName(lines[0], name)) return false;
+    strcpy(temp, lines[1]);
+    strcpy(backup, lines[2]);
+    return true;
+}
+
+bool WriteNote(const char* path, const char* name, const char* temp, const char* backup) {
+    char text[sizeof kNoteSignature + 3 * 261];
+    const int n = snprintf(text, sizeof text, "%s%s\n%s\n%s\n", kNoteSignature, name, temp, backup);
+    if (n < 0 || (size_t)n >= sizeof text) return false;
+    uint32_t f = 0, action = 0, wrote = 0;
+    if (VuOpenFile(path, &f, &action, 0, 0, VU_CREATE_NEW, VU_MODE_WRITE, 0) != 0) return false;
+    const bool ok = VuWriteFile(f, text, (uint32_t)n, &wrote) == 0 && wrote == (uint32_t)n;
+    if (VuCloseFile(f) != 0 || !ok) {
+        VuDeleteFile(path);
+        return false;
+    }
     return true;
 }
 
 // Whether a chosen name can be printed to: it fits the job whole (a cut
 // name would be another file) and so do its temporary and backup names.
 bool NameFits(const char* name) {
-    char temp[260], backup[260];
-    return strlen(name) < sizeof(PrintJob::output_file) && PrnPrintFileSiblings(name, temp, backup);
+    char side[260];
+    return strlen(name) < sizeof(PrintJob::output_file) && SideName(name, 'R', 9, side);
 }
 
 int32_t OpenFile(PrintJob* job) {
@@ -105,8 +191,7 @@ int32_t OpenFile(PrintJob* job) {
             ShowText(5702, 0);
             continue;
         }
-        char backup[260];
-        if (!PrnPrintFileSiblings(chosen, g_temp_name, backup)) {
+        if (!NameFits(chosen)) {
             ShowText(5702, 0);
             continue;
         }
@@ -117,10 +202,17 @@ int32_t OpenFile(PrintJob* job) {
         bool checked = g_prn_dialog_accepted[0] && strcmp(chosen, g_prn_dialog_accepted) == 0;
         g_prn_dialog_accepted[0] = 0;
         if (!checked && !PrnFileDlgHook(chosen)) continue;
+        // Side files are new files of names nobody uses: neither the
+        // chosen name nor any file already there is ever written over.
+        if (!PrnPrintFileSideNames(chosen, g_temp_name, g_backup_name, g_note_name) ||
+            !WriteNote(g_note_name, chosen, g_temp_name, g_backup_name)) {
+            ShowText(5702, 0);
+            continue;
+        }
         uint32_t action;
         Step(0);
-        if (VuOpenFile(g_temp_name, &g_file, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE,
-                       0) != 0) {
+        if (VuOpenFile(g_temp_name, &g_file, &action, 0, 0, VU_CREATE_NEW, VU_MODE_WRITE, 0) != 0) {
+            VuDeleteFile(g_note_name);
             ShowText(5702, 0);
             continue;
         }
@@ -261,6 +353,8 @@ uint32_t PrnPortSend(int32_t port, uint32_t offset, uint32_t count) {
     return c.ecx & 0xFFFF;
 }
 
+int32_t PrnPortClose(int32_t) { return 0; }
+
 void PrnPortPutByte(uint32_t offset, uint8_t b) {
     if (g_port_segment && offset < kBlock) PcPoke8((uint32_t)g_port_segment * 16 + offset, b);
 }
@@ -350,18 +444,17 @@ int PrnWriteFile(PrintJob* job, const void* bytes, uint32_t count) {
 
 void (*g_prn_file_save_step)(int step);
 
-int PrnPrintFileSiblings(const char* name, char* temp, char* backup) {
-    size_t n = strlen(name);
-    const char* last = name;
-    for (const char* p = name; *p; p++)
-        if (*p == '\\' || *p == '/' || *p == ':') last = p + 1;
-    const char* dot = strrchr(last, '.');
-    size_t base = dot ? (size_t)(dot - name) : n;
-    if (base + 5 > 260) return 0;
-    memcpy(temp, name, base);
-    memcpy(temp + base, ".$PT", 5);
-    memcpy(backup, name, base);
-    memcpy(backup + base, ".$PB", 5);
+int PrnPrintFileSideNames(const char* name, char* temp, char* backup, char* note) {
+    char* out[3] = {temp, backup, note};
+    const char kinds[3] = {'T', 'B', 'R'};
+    for (int i = 0; i < 3; i++) {
+        bool found = false;
+        for (int k = 0; k <= 9 && !found; k++) {
+            if (!SideName(name, kinds[i], k, out[i])) return 0;
+            found = !SameName(out[i], name) && !Exists(out[i]);
+        }
+        if (!found) return 0;
+    }
     return 1;
 }
 
@@ -369,10 +462,17 @@ int PrnPrintFileSiblings(const char* name, char* temp, char* backup) {
 // has been moved aside. With the name missing: both there, the temporary
 // file is the new print file; the moved-aside copy alone is the old one; a
 // temporary file alone may be cut short and is dropped. With the name in
-// place whatever lies beside it is stale.
+// place whatever lies beside it is stale. Only files a whole note of the
+// sink names are touched.
 void PrnRecoverPrintFile(const char* name) {
-    char temp[260], backup[260];
-    if (PrnPrintFileSiblings(name, temp, backup)) VuRecoverReplacedFile(name, temp, backup);
+    if (!name) return;
+    for (int k = 0; k <= 9; k++) {
+        char note[260], temp[260], backup[260];
+        if (!SideName(name, 'R', k, note) || SameName(note, name)) continue;
+        if (!ReadNote(note, name, temp, backup)) continue;
+        VuRecoverReplacedFile(name, temp, backup);
+        VuDeleteFile(note);
+    }
 }
 
 int32_t PrnCloseOutput(PrintJob* job) {
@@ -389,11 +489,12 @@ int32_t PrnCloseOutput(PrintJob* job) {
             // was; a finished one replaces it.
             if (job->flags & (PJF_OUTPUT_FAILED | PJF_CANCELLED)) {
                 VuDeleteFile(g_temp_name);
-            } else if (!closed || !CommitPrintFile(job->output_file, g_temp_name)) {
+            } else if (!closed || !CommitPrintFile(job->output_file, g_temp_name, g_backup_name)) {
                 VuDeleteFile(g_temp_name);
                 ShowText(5704, 0);
                 Fail(job);
             }
+            VuDeleteFile(g_note_name);
         }
         GfxFree(g_file_buffer);
         g_file_buffer = nullptr;
@@ -401,6 +502,7 @@ int32_t PrnCloseOutput(PrintJob* job) {
     } else {
         if (!(job->flags & PJF_OUTPUT_FAILED) && g_port_fill) FlushPort(job);
         g_port_fill = 0;
+        PrnPortClose(Port(job));
     }
     if (g_prn_ui.close_progress) g_prn_ui.close_progress(job);
     return 0;

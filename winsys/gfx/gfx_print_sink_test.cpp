@@ -19,6 +19,8 @@
 #include "gfx_draw.h"
 #include "gfx_internal.h"
 #include "gfx_print.h"
+#include "gfx_colour.h"
+#include "gfx_region.h"
 #include "prn_fixture.h"
 #include "test_display.h"
 #include "vu_dos.h"
@@ -243,7 +245,8 @@ TEST_F(SinkTest, PrintFileSurvivesAWriterKilledAtEveryStep) {
         for (int step = 0; step <= 7; step++) {
             SCOPED_TRACE(std::string(had_old ? "old file, " : "no file, ") + "step " +
                          std::to_string(step));
-            for (const char* n : {"OUT.PRN", "OUT.$PT", "OUT.$PB"}) remove(Host(n).c_str());
+            for (const char* n : {"OUT.PRN", "OUT.$PT", "OUT.$PB", "OUT.$PR"})
+                remove(Host(n).c_str());
             if (had_old) {
                 FILE* f = fopen(Host("OUT.PRN").c_str(), "wb");
                 fwrite(old_data.data(), 1, old_data.size(), f);
@@ -277,6 +280,7 @@ TEST_F(SinkTest, PrintFileSurvivesAWriterKilledAtEveryStep) {
                 EXPECT_FALSE(HostExists(Host("OUT.PRN")));
             EXPECT_FALSE(HostExists(Host("OUT.$PT")));
             EXPECT_FALSE(HostExists(Host("OUT.$PB")));
+            EXPECT_FALSE(HostExists(Host("OUT.$PR")));
         }
     // Unhindered, the print replaces the old file and leaves nothing beside.
     PrintJob job = {};
@@ -305,6 +309,77 @@ TEST_F(SinkTest, CancelledPrintKeepsTheOldFile) {
     PrnCloseOutput(&job);
     EXPECT_EQ(ReadHost(Host("KEEP.PRN")), std::vector<uint8_t>({'o', 'l', 'd'}));
     EXPECT_FALSE(HostExists(Host("KEEP.$PT")));
+}
+
+// The side files of a print are never a file of the user's: not the name
+// chosen (one with the sink's own extension), nor files that lie beside it.
+// Each is asked about before it is replaced, and kept when the user says no.
+TEST_F(SinkTest, PrintFileSideNamesNeverTouchTheUsersFiles) {
+    struct File {
+        const char* name;
+        const char* text;
+    };
+    struct Case {
+        const char* chosen;
+        std::vector<File> before;
+        int32_t replace;  // the answer to the replace question, 0: not asked
+        std::vector<File> after;
+    } cases[] = {
+        {"C:\\MINE.$PT", {{"MINE.$PT", "mine"}}, 2, {{"MINE.$PT", "mine"}}},
+        {"C:\\MINE.$PT", {{"MINE.$PT", "mine"}}, 1, {{"MINE.$PT", "new"}}},
+        {"C:\\MINE.$PB", {}, 0, {{"MINE.$PB", "new"}}},
+        {"C:\\REPORT.PRN",
+         {{"REPORT.$PB", "theirs"}, {"REPORT.$PT", "also"}, {"REPORT.$PR", "note"}},
+         0,
+         {{"REPORT.PRN", "new"},
+          {"REPORT.$PB", "theirs"},
+          {"REPORT.$PT", "also"},
+          {"REPORT.$PR", "note"}}},
+        {"C:\\REPORT.PRN",
+         {{"REPORT.PRN", "old"}, {"REPORT.$PB", "theirs"}, {"REPORT.$PT", "also"}},
+         1,
+         {{"REPORT.PRN", "new"}, {"REPORT.$PB", "theirs"}, {"REPORT.$PT", "also"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " answer " + std::to_string(c.replace));
+        // Nothing else in the folder but the case's files.
+        for (const char* ext : {"PRN", "$PT", "$PB", "$PR", "$T1", "$B1", "$R1"})
+            for (const char* base : {"MINE.", "REPORT."})
+                remove(Host((std::string(base) + ext).c_str()).c_str());
+        for (const File& f : c.before) {
+            FILE* o = fopen(Host(f.name).c_str(), "wb");
+            fputs(f.text, o);
+            fclose(o);
+        }
+        g_user = User{};
+        g_user.names = {c.chosen};
+        if (c.replace) g_user.answers = {c.replace};
+        PrintJob job = {};
+        const int32_t rc = PrnOpenOutput(&job);
+        EXPECT_EQ(g_user.ids, c.replace ? std::vector<uint32_t>{5713u} : std::vector<uint32_t>{});
+        if (c.replace == 2) {
+            EXPECT_EQ(rc, -1);  // asked again, the dialog cancelled
+        } else {
+            ASSERT_EQ(rc, 0);
+            ASSERT_EQ(PrnWriteOutput(&job, "new", 3), 0);
+            PrnCloseOutput(&job);
+            EXPECT_EQ(job.flags & PJF_OUTPUT_FAILED, 0u);
+        }
+        // The folder holds exactly the expected files.
+        for (const char* ext : {"PRN", "$PT", "$PB", "$PR", "$T1", "$B1", "$R1"})
+            for (const char* base : {"MINE.", "REPORT."}) {
+                const std::string n = std::string(base) + ext;
+                const char* want = nullptr;
+                for (const File& f : c.after)
+                    if (n == f.name) want = f.text;
+                if (want) {
+                    const std::vector<uint8_t> got = ReadHost(Host(n.c_str()));
+                    EXPECT_EQ(std::string(got.begin(), got.end()), want) << n;
+                } else {
+                    EXPECT_FALSE(HostExists(Host(n.c_str()))) << n;
+                }
+            }
+    }
 }
 
 TEST_F(SinkTest, DeviceNamesExistingFilesAndLongNamesGoBackToTheDialog) {
@@ -527,32 +602,31 @@ TEST_F(SinkTest, CancelledPageDeletesThePrintFile) {
     GfxCloseDeviceContext(dc);
 }
 
-// A failing order anywhere on the page fails the band, not only the last.
+// A failing order anywhere on the page fails the band, not only the last:
+// the page's clip region cannot be made when memory has run out, while the
+// colour and mix after it need none.
 TEST_F(SinkTest, ReplayReportsAFailureOfAnyOrder) {
-    DeviceContext* printer = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 0, nullptr, nullptr);
-    PrintJob job = {};
-    job.band_dc =
-        GfxOpenDeviceContext(nullptr, DC_MEMORY, DC_TOKEN_PRINTER_COMPATIBLE, 0, nullptr, printer);
-    job.band_ps = GfxCreatePresSpace(nullptr, job.band_dc);
-    BitmapRec* band = TestBitmap(64, 16, 8);
-    GfxSelectBitmap(job.band_ps, band);
-    printer->print_job = &job;
-    OrderJournal* j = PrnCreateJournal(64, 16, 1, 1);
-    uint16_t rounded[9] = {0x40, 5, 0, 5, 0, 3, 0, 3, 0};  // rounding: refused
-    uint16_t plain[9] = {0x40, 5, 0, 5, 0, 0, 0, 0, 0};
-    uint8_t mix = 2;
-    PrnJournalRecord(j, 128, 18, plain);
-    EXPECT_EQ(PrnReplayJournal(&job, j), 0);
-    PrnJournalRecord(j, 128, 18, rounded);
-    PrnJournalRecord(j, 12, 1, &mix);
-    EXPECT_EQ(PrnReplayJournal(&job, j), -1);
-    PrnFreeJournal(j);
-    GfxSelectBitmap(job.band_ps, nullptr);
-    GfxDeleteBitmap(band);
-    GfxDestroyPresSpace(job.band_ps);
-    GfxCloseDeviceContext(job.band_dc);
-    printer->print_job = nullptr;
-    GfxCloseDeviceContext(printer);
+    PrnLoadPrinterTable(3);
+    const void* open[1] = {"PLEX"};
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
+    PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
+    g_user.names = {"C:\FAIL.PRN"};
+    ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
+    const Rect r = {10, 10, 50, 40};
+    const uint32_t region = GfxCreateRegion(ps, 1, &r);
+    ASSERT_NE(region, 0u);
+    uint32_t previous = 0;
+    ASSERT_NE(GfxSetClipRegion(ps, region, &previous), 0u);
+    ASSERT_EQ(GfxSetColor(ps, CLR_BLACK), 1);
+    ASSERT_EQ(GfxSetMix(ps, MIX_OVERPAINT), 1);
+    ASSERT_TRUE(dc->journal && dc->print_job);
+    EXPECT_EQ(PrnReplayJournal(dc->print_job, dc->journal), 0);
+    GfxFailAllocAfter(1);
+    EXPECT_EQ(PrnReplayJournal(dc->print_job, dc->journal), -1);
+    GfxFailAllocAfter(0);
+    EXPECT_EQ(GfxDeviceEscape(dc, ESC_ABORT_DOC, 0, nullptr, nullptr, nullptr), 1);
+    GfxDestroyPresSpace(ps);
+    GfxCloseDeviceContext(dc);
 }
 
 }  // namespace

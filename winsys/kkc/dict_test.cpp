@@ -225,6 +225,130 @@ TEST_F(Dict, PrefixesAndOneKanaKeys) {
     EXPECT_FALSE(odd[4].count("感"));
 }
 
+// ---- A dictionary made by hand ------------------------------------------
+//
+// Three blocks of 1024 bytes, laid out byte by byte from the file format:
+// INDEX (header and sections), MONO (one-kana keys き and じ) and one POLY
+// block (かな, かん and かんじ). Reading key codes: hiragana trail byte - 80h.
+std::string HandMadeDictionary() {
+    std::string f(3 * 1024, '\0');
+    auto put = [&](size_t at, std::initializer_list<int> bytes) {
+        for (int b : bytes) f[at++] = (char)b;
+    };
+    // Header: format 2 (entries carry their priority), block size 1024 and
+    // searches of kind 2 allowed, data from block 1, two data blocks.
+    put(128, {0x02, 0x10});
+    Put16(f, 130, 1);
+    Put16(f, 132, 2);
+    Put16(f, 134, 152), Put16(f, 136, 73);  // section 1: key summary
+    Put16(f, 138, 225), Put16(f, 140, 0);   // section 2: none
+    Put16(f, 142, 225), Put16(f, 144, 4);   // section 3: MONO reference
+    Put16(f, 146, 229), Put16(f, 148, 8);   // section 4: POLY key table
+    // Section 1: one-kana keys from 2Bh (き) to 36h (じ); longer keys begin
+    // with 29h (か), second codes 48h (な) to 71h (ん); longest key 3.
+    put(152 + 2, {0x2B, 0x36});
+    for (int i = 4; i < 72; i++) f[152 + i] = (char)0xFF;
+    auto clear = [&](int map, int code) { f[152 + map + code / 8] &= (char)~(0x80 >> (code % 8)); };
+    clear(4, 0x2B), clear(4, 0x36), clear(40, 0x29);
+    put(152 + 36, {0x29, 0x48, 0x29, 0x71});
+    f[152 + 72] = 3;
+    // Section 3: MONO is block 1, 23 bytes. Section 4: POLY from block 2,
+    // one block, keys of one pair; its first key is かな.
+    Put16(f, 225, 1), Put16(f, 227, 23);
+    Put16(f, 229, 2), Put16(f, 231, 1);
+    put(233, {1, 0, 0x29, 0x48});
+    // MONO: root node of two keys (code, 0): き -> 木, じ -> 字.
+    const size_t m = 1024;
+    put(m, {0x02, 0x10, 2, 0x2B, 0, 0x36, 0});
+    Put16(f, m + 7, 0x8000 | 11), Put16(f, m + 9, 0x8000 | 17);
+    put(m + 11, {6, 0x96, 0xD8, 0x00, 0x06, 0x00});  // 木, priority 6
+    put(m + 17, {6, 0x8E, 0x9A, 0x00, 0x01, 0x00});  // 字, priority 1
+    // POLY: root node かな (entries) and かん (entries and a child).
+    const size_t p = 2048;
+    put(p, {0x02, 0x10, 2, 0x29, 0x48, 0x29, 0x71});
+    Put16(f, p + 7, 0x8000 | 11), Put16(f, p + 9, 0xC000 | 35);
+    // かな: 仮名 (list A "z", priority 2); a variant カナ (80h first), which
+    // only searches of kind 2 take; 化な, marked by bit 6, never taken.
+    put(p + 11, {24,   0x09, 0xBC, 0x96, 0xBC, 0x40, 0x02, 0x00, 'z',  0x80, 0x03, 0x4A,
+                 0x83, 0x69, 0x00, 0x01, 0x00, 0x49, 0xBB, 0x82, 0xC8, 0x00, 0x01, 0x00});
+    // かん: 缶, list B of one 3-byte unit: code 1, value 8000h = type 1.
+    put(p + 35, {9, 0x8A, 0xCA, 0x30, 0x04, 0x00, 0x01, 0x00, 0x80});
+    // Its child: the odd last code じ as (36h, 0): 漢字 (no lists, priority
+    // 3) and 感じ (list A "k", priority 5).
+    put(p + 44, {1, 0x36, 0});
+    Put16(f, p + 47, 0x8000 | 49);
+    put(p + 49, {16, 0x0A, 0xBF, 0x8E, 0x9A, 0x00, 0x03, 0x00, 0x0A, 0xB4, 0x82, 0xB6, 0x40, 0x05,
+                 0x00, 'k'});
+    return f;
+}
+
+TEST_F(Dict, HandMadeDictionaryIsReadAsTheFormatSays) {
+    PcTestWriteFile(HostC("HAND.DCT"), HandMadeDictionary());
+    ASSERT_EQ(KkcLoadProfile(set, "C:\\HAND.DCT", nullptr, nullptr), 0u);
+    ASSERT_EQ(DictOpenSystem(set), 0u);
+    struct Want {
+        const char* text;
+        int readingLength, cls, priority;
+        uint32_t attributes;
+    };
+    const Want ki{"木", 2, 1, 6, 0x200000}, ji{"字", 2, 1, 1, 0x200000},
+        kana{"仮名", 4, 11, 2, 0x200000}, kanaVariant{"カナ", 4, 1, 1, 0x200000},
+        kan{"缶", 4, 1, 4, KkcTypeBit(1)}, kanji{"漢字", 6, 1, 3, 0x200000},
+        kanjiFeel{"感じ", 6, 5, 5, 0x200000};
+    struct {
+        const char* reading;
+        uint32_t match;
+        int kind;
+        std::vector<Want> words;
+    } cases[] = {
+        {"き", MATCH_EXACT, 1, {ki}},
+        {"じ", MATCH_EXACT, 1, {ji}},
+        {"ぢ", MATCH_EXACT, 1, {ji}},  // keyed as じ
+        {"かな", MATCH_EXACT, 1, {kana}},
+        {"かな", MATCH_EXACT, 2, {kana, kanaVariant}},
+        {"かん", MATCH_EXACT, 1, {kan}},
+        {"かんじ", MATCH_EXACT, 1, {kanji, kanjiFeel}},
+        {"かんじき", MATCH_PREFIX, 1, {kan, kanji, kanjiFeel}},
+        {"か", MATCH_BEGINS, 1, {kana, kan, kanji, kanjiFeel}},
+        {"かん", MATCH_BEGINS, 1, {kan, kanji, kanjiFeel}},
+        {"き", MATCH_BEGINS, 1, {ki}},
+        {"かに", MATCH_EXACT, 1, {}},
+        {"か", MATCH_EXACT, 1, {}},
+        {"かんじ", MATCH_EXACT, 2, {kanji, kanjiFeel}},
+    };
+    for (const auto& c : cases) {
+        std::string r = Sj(c.reading);
+        KkcWord* list = nullptr;
+        ASSERT_EQ(DictLookup(set, r.data(), (int)r.size(), c.match, c.kind, &list), 0u)
+            << c.reading;
+        std::multiset<std::string> got, want;
+        for (KkcWord* w = list; w; w = w->next)
+            got.insert(U8(std::string(w->text, w->textLength)) + " " +
+                       std::to_string(w->readingLength) + " " + std::to_string(w->cls) + " " +
+                       std::to_string(w->priority) + " " + std::to_string(w->attributes));
+        for (const Want& w : c.words)
+            want.insert(std::string(w.text) + " " + std::to_string(w.readingLength) + " " +
+                        std::to_string(w.cls) + " " + std::to_string(w.priority) + " " +
+                        std::to_string(w.attributes));
+        KkcFreeWords(list);
+        EXPECT_EQ(got, want) << c.reading << " " << std::hex << c.match << " kind " << c.kind;
+    }
+    // And through the engine: the candidates of one clause.
+    KkcContext* ctx = nullptr;
+    ASSERT_EQ(KkcCreateContext(&ctx), 0u);
+    uint16_t count = 0;
+    ClauseNode* out = nullptr;
+    ASSERT_EQ(KkcConvertClause(ctx, MakeInput(Sj("かんじ")), set, KKC_BROWSE_FIRST, 1, &count, 0,
+                               &out, nullptr),
+              0u);
+    std::set<std::string> texts;
+    for (ClauseNode* c = out; c; c = c->next) texts.insert(U8(ClauseText(c)));
+    KkcFreeClauses(out);
+    EXPECT_TRUE(texts.count("漢字") && texts.count("感じ")) << count;
+    DictCloseSystem(set);
+    PoolFree(ctx);
+}
+
 // ---- Damaged dictionaries --------------------------------------------------
 
 std::string SmallDictionary() {

@@ -103,11 +103,20 @@ void Clear() {
     g_romaji.consonant = g_romaji.second = 0;
 }
 
+bool IsLetter(int c) { return c >= 'A' && c <= 'Z'; }
+
+// Any other character goes through the states as a letter that continues
+// nothing: what is pending comes out whole, and the character itself
+// leaves nothing pending.
 void Process(int letter, uint32_t kind) {
     RomajiState& s = g_romaji;
     int vowel = VowelIndex(letter);
     switch (s.state) {
         case 0:
+            if (!IsLetter(letter)) {
+                Clear();
+                return;
+            }
             if (letter == 'X') {
                 s.small = 1;
                 return;
@@ -141,7 +150,7 @@ void Process(int letter, uint32_t kind) {
                 Clear();
                 return;
             }
-            const char* p = strchr(kSecondLetters, letter);
+            const char* p = IsLetter(letter) ? strchr(kSecondLetters, letter) : nullptr;
             if (p && (row.mask >> (p - kSecondLetters) & 1)) {
                 s.second = (int)(p - kSecondLetters);
                 s.state = 2;
@@ -291,20 +300,8 @@ uint32_t RomajiToKana(uint32_t letter, uint32_t kind, char* out) {
     int c = (int)(letter & 0xFF);
     if (c >= 'a' && c <= 'z') c -= 32;
     g_romaji.count = 0;
-    const char* mark = nullptr;
-    if (c >= 'A' && c <= 'Z') {
-        Process(c, kind);
-    } else {
-        if (g_romaji.state == 1)
-            Emit(kRows[g_romaji.consonant].alone);
-        else if (g_romaji.state == 2)
-            Emit(kRows[g_romaji.consonant].alone);
-        else if (g_romaji.state == 3)
-            Emit(10);
-        Clear();
-        mark = Punctuation(c, kind);
-        if (!mark && !g_romaji.count) return ROMAJI_HELD;
-    }
+    Process(c, kind);
+    const char* mark = IsLetter(c) ? nullptr : Punctuation(c, kind);
     if (!g_romaji.count && !mark) return ROMAJI_HELD;
     int n = 0;
     for (int i = 0; i < g_romaji.count; i++) n += WriteCode(g_romaji.codes[i], kind, out + n);

@@ -58,6 +58,20 @@ TEST(Romaji, TableOfSyllables) {
         EXPECT_EQ(U8(Type(c.letters, c.kind)), c.kana) << c.letters << " kind " << c.kind;
 }
 
+// Any other character ends what is pending as the letters so far give it,
+// and no letter is lost: then the mark it stands for, or nothing.
+TEST(Romaji, OtherCharactersEndWhatIsPendingWhole) {
+    const Case cases[] = {
+        {"k,", 0, "く、"},     {"sh,", 0, "し、"},   {"ky.", 0, "き。"}, {"ts,", 0, "つ、"},
+        {"ch-", 1, "チー"},    {"th,", 0, "とは、"}, {"dh.", 2, "ﾄﾞﾊ｡"}, {"tc,", 0, "と、"},
+        {"tch,", 0, "っち、"}, {"x,", 0, "、"},      {"xy,", 0, "い、"}, {"sh1", 0, "し"},
+        {"sh1a", 0, "しあ"},   {"ky/", 2, "ｷ･"},     {"n[", 0, "ん「"},  {"sh,a", 0, "し、あ"},
+        {"kk,", 0, "っく、"},  {",", 0, "、"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(U8(Type(c.letters, c.kind)), c.kana) << c.letters << " kind " << c.kind;
+}
+
 TEST(Romaji, FullWidthKatakanaSkipsTrailByte7F) {
     char buf[8];
     ImeResetRomaji();

@@ -26,6 +26,18 @@ int CharAt(const char* s, int left) {
     return n ? (n > left ? left : n) : 1;
 }
 
+// Where the character before byte offset i starts: found from the start of
+// the text, since a trail byte may lie in the lead-byte range (ゃ is 82E1h).
+int CharBefore(const char* s, int i) {
+    int at = 0;
+    for (int p = 0; p < i;) {
+        at = p;
+        int n = KkcCharLen(s + p);
+        p += n ? n : 1;
+    }
+    return at;
+}
+
 void ResetBrowse(KkcContext* ctx) {
     free(ctx->candidates);
     ctx->candidates = nullptr;
@@ -205,7 +217,7 @@ uint32_t KkcConvertString(KkcContext* ctx, ClauseNode* input, KkcDictionarySet* 
                           ClauseNode** result) {
     if (!ctx) return KKC_ERR_HANDLE;
     if (result) *result = nullptr;
-    if (set && !KkcCheckSet(set)) return KKC_ERR_HANDLE;
+    if (!KkcCheckSet(set)) return KKC_ERR_HANDLE;
     // 240 bytes of text and the terminating zero.
     char* work = (char*)PoolAlloc(KKC_INPUT_MAX + 1);
     if (!work) return KKC_ERR_MEMORY;
@@ -258,10 +270,7 @@ uint32_t KkcConvertString(KkcContext* ctx, ClauseNode* input, KkcDictionarySet* 
         int j = i;
         while (j < length && IsKanaChar(work + j, length - j) == kana)
             j += CharAt(work + j, length - j);
-        ctx->before =
-            (uint8_t)(i ? KkcCharClass(work + i -
-                                       (i >= 2 && KkcIsLead((uint8_t)work[i - 2]) ? 2 : 1))
-                        : 255);
+        ctx->before = (uint8_t)(i ? KkcCharClass(work + CharBefore(work, i)) : 255);
         ctx->after = (uint8_t)(j < length ? KkcCharClass(work + j) : 255);
         // Only the step's own kana run goes on after its last fixed clause.
         if (i != from) ctx->stepHasNode = 0;
@@ -379,7 +388,7 @@ uint32_t KkcConvertClause(KkcContext* ctx, ClauseNode* clause, KkcDictionarySet*
                           ClauseNode** result, uint16_t* longest) {
     if (!ctx) return KKC_ERR_HANDLE;
     if (result) *result = nullptr;
-    if (set && !KkcCheckSet(set)) return KKC_ERR_HANDLE;
+    if (!KkcCheckSet(set)) return KKC_ERR_HANDLE;
     if (!clause || !count || (kind != 1 && kind != 2) || browse < 1 || browse > 4)
         return KKC_ERR_PARAMETER;
     UseSet(ctx, set);

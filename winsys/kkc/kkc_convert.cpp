@@ -29,6 +29,23 @@ struct KkcPath {
     uint16_t history;
 };
 
+// The words found for the text: every word is filed under the character
+// where it ends (clause candidates are built right to left), and for every
+// start the length of its longest word.
+struct KkcWordTable {
+    std::vector<std::vector<KkcWord*>> byEnd;
+    std::vector<int> longest;
+    KkcWord* all = nullptr;  // every word made, for freeing
+};
+
+// The paths of the search: those alive, every one made (for freeing), and
+// the cursor character no clause may straddle.
+struct KkcLattice {
+    std::vector<KkcPath*> paths;
+    std::vector<KkcPath*> all;
+    int cursorChar;  // 0 = none
+};
+
 // Everything one conversion run allocates, freed together.
 struct Run {
     KkcContext* ctx;
@@ -37,13 +54,9 @@ struct Run {
     int n;  // characters
     uint16_t pos[KKC_INPUT_MAX + 1];
     uint8_t code[KKC_INPUT_MAX];
-    int cursorChar;  // 0 = none
-    std::vector<std::vector<KkcWord*>> wordsByEnd;
-    std::vector<int> longestAt;
-    KkcWord* allWords = nullptr;
+    KkcWordTable words;
+    KkcLattice lattice;
     KkcNode* allNodes = nullptr;
-    std::vector<KkcPath*> paths;  // alive
-    std::vector<KkcPath*> allPaths;
     KkcWord startWords[2];
     KkcNode startNodes[2];
     int startCount = 0;
@@ -95,8 +108,8 @@ int CharsOf(const Run& r, int s, int bytes) {
 void AddWord(Run& r, KkcWord* w, int s, int len) {
     w->start = (uint16_t)s;
     w->length = (uint16_t)len;
-    r.wordsByEnd[s + len].push_back(w);
-    if (len > r.longestAt[s]) r.longestAt[s] = len;
+    r.words.byEnd[s + len].push_back(w);
+    if (len > r.words.longest[s]) r.words.longest[s] = len;
 }
 
 // Step 2: the words for stretches from s.
@@ -111,8 +124,8 @@ bool LookupAt(Run& r, int s) {
         memcpy(w->text, "\x81\x45", 2);
         w->textLength = 2;
         w->readingLength = 2;
-        w->next = r.allWords;
-        r.allWords = w;
+        w->next = r.words.all;
+        r.words.all = w;
         AddWord(r, w, s, 1);
         return true;
     }
@@ -136,8 +149,8 @@ bool LookupAt(Run& r, int s) {
         KkcWord* w = found;
         found = found->next;
         int len = w->readingLength > KKC_CLAUSE_MAX ? -1 : CharsOf(r, s, w->readingLength);
-        w->next = r.allWords;
-        r.allWords = w;
+        w->next = r.words.all;
+        r.words.all = w;
         if (len > 0) AddWord(r, w, s, len);
     }
     // Kana strings of 2 to 9 characters.
@@ -162,8 +175,8 @@ bool LookupAt(Run& r, int s) {
                 if (half * 2 == tb && memcmp(first, first + half, (size_t)half) == 0)
                     w->source |= 8;
             }
-            w->next = r.allWords;
-            r.allWords = w;
+            w->next = r.words.all;
+            r.words.all = w;
             AddWord(r, w, s, len);
         }
     }
@@ -236,7 +249,7 @@ void NodesAt(Run& r, int base, int e, std::vector<KkcNode*>& out, bool wholeOnly
     Chains(r, base, e, 95, 0, none, chains);
     for (const KkcEndingChain& c : chains) {
         bool hasEnding = c.first >= 0;
-        for (KkcWord* w : r.wordsByEnd[c.start]) {
+        for (KkcWord* w : r.words.byEnd[c.start]) {
             if (w->start < base) continue;
             if (wholeOnly && w->start != base) continue;
             for (int t = 0; t <= 24; t++) {
@@ -280,7 +293,7 @@ KkcPath* NewPath(Run& r) {
         return nullptr;
     }
     memset(p, 0, sizeof *p);
-    r.allPaths.push_back(p);
+    r.lattice.all.push_back(p);
     return p;
 }
 
@@ -300,11 +313,11 @@ void Extend(Run& r, int e, const std::vector<KkcNode*>& nodes) {
     for (int& b : best) b = 0x7FFF;
     std::vector<KkcPath*> fresh;
     for (KkcNode* nd : nodes) {
-        int cc = r.cursorChar;
+        int cc = r.lattice.cursorChar;
         if (cc && nd->start < cc && nd->start + nd->length > cc) continue;
         KkcPath* win = nullptr;
         int winScore = 0;
-        for (KkcPath* p : r.paths) {
+        for (KkcPath* p : r.lattice.paths) {
             if (p->end != nd->start || p->count >= KKC_PATH_MAX) continue;
             int score = p->cost + nd->cost + KkcConnectionCost(LastOf(p), nd);
             if (cc && nd->start > 0 && nd->start < cc) {
@@ -354,7 +367,7 @@ void Extend(Run& r, int e, const std::vector<KkcNode*>& nodes) {
         int ec = p->nodes[p->count - 1]->endClass;
         if (ec >= 22) ec = 0;
         if (p->cost > best[ec] + 6 || p->cost > lowest + 20) continue;
-        r.paths.push_back(p);
+        r.lattice.paths.push_back(p);
     }
 }
 
@@ -385,13 +398,13 @@ bool SamePrefixSplit(const KkcPath* a, const KkcPath* b) {
 
 KkcPath* ChooseFix(Run& r) {
     int high = -1;
-    for (KkcPath* p : r.paths)
+    for (KkcPath* p : r.lattice.paths)
         if (p->count && p->end > high) high = p->end;
     if (high < 0) return nullptr;
     KkcPath* choice = nullptr;
     for (int limit = 4; limit <= KKC_PATH_MAX && !choice; limit++) {
         int bestValue = 0;
-        for (KkcPath* p : r.paths) {
+        for (KkcPath* p : r.lattice.paths) {
             if (p->end != high || !p->count || p->count > limit) continue;
             int value = p->cost * 10 / (p->end ? p->end : 1);
             if (!choice || value < bestValue ||
@@ -445,7 +458,7 @@ void Fix(Run& r, KkcPath* chosen, int& base) {
     KkcNode* first = chosen->nodes[0];
     Emit(r, first);
     std::vector<KkcPath*> keep;
-    for (KkcPath* p : r.paths) {
+    for (KkcPath* p : r.lattice.paths) {
         if (!p->count || p->nodes[0]->start != first->start ||
             p->nodes[0]->length != first->length || p->nodes[0]->word != first->word)
             continue;
@@ -463,17 +476,17 @@ void Fix(Run& r, KkcPath* chosen, int& base) {
     root->context = first;
     root->end = (uint16_t)base;
     keep.push_back(root);
-    r.paths.swap(keep);
+    r.lattice.paths.swap(keep);
 }
 
 void Reset(Run& r, int base, KkcNode* context) {
-    r.paths.clear();
+    r.lattice.paths.clear();
     if (context) {
         KkcPath* p = NewPath(r);
         if (!p) return;
         p->context = context;
         p->end = (uint16_t)base;
-        r.paths.push_back(p);
+        r.lattice.paths.push_back(p);
         return;
     }
     for (int i = 0; i < r.startCount; i++) {
@@ -481,18 +494,18 @@ void Reset(Run& r, int base, KkcNode* context) {
         if (!p) return;
         p->context = &r.startNodes[i];
         p->end = (uint16_t)base;
-        r.paths.push_back(p);
+        r.lattice.paths.push_back(p);
     }
 }
 
 void FreeRun(Run& r) {
-    KkcFreeWords(r.allWords);
+    KkcFreeWords(r.words.all);
     while (r.allNodes) {
         KkcNode* n = r.allNodes->next;
         PoolFreeCell(r.allNodes);
         r.allNodes = n;
     }
-    for (KkcPath* p : r.allPaths) PoolFreeCell(p);
+    for (KkcPath* p : r.lattice.all) PoolFreeCell(p);
 }
 
 bool Prepare(Run& r, KkcContext* ctx, const char* text, int length) {
@@ -500,8 +513,8 @@ bool Prepare(Run& r, KkcContext* ctx, const char* text, int length) {
     r.text = text;
     r.length = length;
     BuildPositions(r);
-    r.wordsByEnd.assign((size_t)r.n + 1, {});
-    r.longestAt.assign((size_t)r.n + 1, 0);
+    r.words.byEnd.assign((size_t)r.n + 1, {});
+    r.words.longest.assign((size_t)r.n + 1, 0);
     for (int s = 0; s < r.n; s++)
         if (!LookupAt(r, s)) return false;
     return true;
@@ -566,13 +579,13 @@ uint32_t Step(Run& r, int* fixed) {
             std::vector<KkcNode*> nodes;
             NodesAt(r, base, e, nodes, false);
             Extend(r, e, nodes);
-            for (KkcPath* p : r.paths)
+            for (KkcPath* p : r.lattice.paths)
                 if (p->end == e && p->count == 1 && e > furthest) furthest = e;
         }
         if (r.failed || top <= base) break;
         bool pass = k >= furthest + 12;
         for (int u = base; pass && u <= furthest && u < r.n; u++)
-            if (pending[(size_t)u] || u + r.longestAt[(size_t)u] + 6 > k) pass = false;
+            if (pending[(size_t)u] || u + r.words.longest[(size_t)u] + 6 > k) pass = false;
         // Only the test fixes: a path of six clauses waits for it.
         if (!pass) break;
         KkcPath* c = ChooseFix(r);
@@ -597,12 +610,12 @@ uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor
         FreeRun(r);
         return 4;
     }
-    r.cursorChar = 0;
+    r.lattice.cursorChar = 0;
     if (cursor > 0)
         for (int k = 1; k < r.n; k++)
-            if (r.pos[k] == cursor) r.cursorChar = k;
-    int before = r.cursorChar ? 0 : ctx->before;
-    r.startCount = KkcStartContext(r.cursorChar ? 0 : before, r.startWords);
+            if (r.pos[k] == cursor) r.lattice.cursorChar = k;
+    int before = r.lattice.cursorChar ? 0 : ctx->before;
+    r.startCount = KkcStartContext(r.lattice.cursorChar ? 0 : before, r.startWords);
     for (int i = 0; i < r.startCount; i++) {
         memset(&r.startNodes[i], 0, sizeof(KkcNode));
         r.startNodes[i].word = &r.startWords[i];
@@ -634,7 +647,7 @@ uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor
             Extend(r, e, nodes);
             // A path of six clauses cannot grow: fix the first clause.
             bool full = false;
-            for (KkcPath* p : r.paths)
+            for (KkcPath* p : r.lattice.paths)
                 if (p->end == e && p->count >= KKC_PATH_MAX) full = true;
             if (full && e < r.n) {
                 KkcPath* c = ChooseFix(r);
@@ -652,9 +665,9 @@ uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor
         // A path that covers the text to its end is taken before one that
         // stops short: scores of paths of different lengths do not compare.
         bool anyAtEnd = false;
-        for (KkcPath* p : r.paths)
+        for (KkcPath* p : r.lattice.paths)
             if (p->count && p->end == r.n) anyAtEnd = true;
-        for (KkcPath* p : r.paths) {
+        for (KkcPath* p : r.lattice.paths) {
             if (!p->count || p->end + 6 <= r.n || (anyAtEnd && p->end != r.n)) continue;
             int ec = p->nodes[p->count - 1]->endClass;
             int score = p->cost + KkcEndValue(ec, after == 255 ? 0 : after, p->end == r.n);
@@ -673,7 +686,7 @@ uint32_t KkcConvertRun(KkcContext* ctx, const char* text, int length, int cursor
             }
         }
         if (best && best->end == r.n) {
-            for (KkcPath* p : r.paths)
+            for (KkcPath* p : r.lattice.paths)
                 if (p->end == r.n && p->history > best->history && SamePrefixSplit(best, p))
                     best = p;
         }

@@ -78,6 +78,32 @@ TEST_F(Engine, WithoutDictionariesTheReadingStands) {
     EXPECT_EQ(Convert("かな"), "かな");
 }
 
+// The class of the character before a run decides how the run starts: a
+// digit before ねん makes it a counter. The kana before the digit end in a
+// trail byte that lies in the lead-byte range (ゃ 82E1h, ょ 82E5h, ゅ 82E3h,
+// ぁ 829Fh), which must not make the digit part of a double-byte character.
+TEST_F(Engine, TheCharacterBeforeARunIsReadWhole) {
+    OpenSystem();
+    const struct {
+        const char* before;
+        const char* reading;
+        const char* text;
+    } cases[] = {
+        {"1", "ねん", "年"},
+        {"1", "じ", "時"},
+        {"1", "びょう", "秒"},
+        {"$", "かい", "回"},
+    };
+    for (const char* kana : {"か", "きゃ", "しょ", "ちゅ", "ふぁ"})
+        for (const auto& c : cases) {
+            std::string s = Convert(std::string(kana) + c.before + c.reading);
+            const std::string after = std::string("|") + c.before + "|";
+            size_t at = s.find(after);
+            ASSERT_NE(at, std::string::npos) << s;
+            EXPECT_EQ(s.substr(at + after.size()), c.text) << kana << c.before << c.reading;
+        }
+}
+
 TEST_F(Engine, OneCharacterIsOneClause) {
     OpenSystem();
     for (const char* r : {"き", "ね", "ん", "ー", "・"}) {
@@ -261,7 +287,19 @@ TEST_F(Engine, LimitsAndHandles) {
     memcpy(forged.tag, "$HANDLX", 8);
     EXPECT_EQ(KkcLoadProfile(&forged, "D:\\NIMBRO.DCT", nullptr, nullptr), 6u);
     EXPECT_EQ(KkcOpenDictionaries(&forged), 6u);
-    EXPECT_EQ(KkcConvertString(ctx, MakeInput(Sj("か")), &forged, 0x101, 0, 0, 1, 0, &out), 6u);
+    // Both conversions refuse a missing or forged dictionary set, and leave
+    // no result.
+    for (KkcDictionarySet* bad : {(KkcDictionarySet*)nullptr, &forged}) {
+        out = MakeInput(Sj("か"));
+        EXPECT_EQ(KkcConvertString(ctx, MakeInput(Sj("か")), bad, 0x101, 0, 0, 1, 0, &out), 6u);
+        EXPECT_EQ(out, nullptr);
+        out = MakeInput(Sj("か"));
+        count = 0;
+        EXPECT_EQ(KkcConvertClause(ctx, MakeInput(Sj("か")), bad, 1, 1, &count, 0, &out, nullptr),
+                  6u);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(count, 0);
+    }
     EXPECT_EQ(KkcOpenDictionaries(nullptr), 6u);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <set>
+
 #include "kkc_internal.h"
 #include "kkc_test_support.h"
 
@@ -108,6 +110,36 @@ TEST_F(Learn, UserWordWithThreeClassBytesGivesThreeWords) {
     EXPECT_EQ(ninburo, 3);
     EXPECT_EQ(Lookup(UwlLookup, "にんぶろの", MATCH_PREFIX).size(), 4u);
     EXPECT_TRUE(Lookup(UwlLookup, "にん").empty());
+}
+
+// Begins-with: the search is repeated with the reading cut to 2, 4, ...
+// codes and then whole, and each group is given once.
+TEST_F(Learn, UserWordsBeginningWithTheReadingCut) {
+    PcTestWriteFile(HostC("U.WLD"), MakeWld({}, {{Sj("にんじゃ"), {{Sj("忍者"), {1}}}},
+                                                 {Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}}},
+                                                 {Sj("にんぶろう"), {{Sj("任風朗"), {1}}}}}));
+    ASSERT_EQ(UwlOpen(set, "C:\\U.WLD"), 0u);
+    struct {
+        const char* reading;
+        std::multiset<std::string> texts;
+    } cases[] = {
+        {"に", {"忍者", "ニンブロ", "任風朗"}},
+        {"にん", {"忍者", "ニンブロ", "任風朗"}},
+        {"にんぶ", {"忍者", "ニンブロ", "任風朗"}},
+        {"にんぶろう", {"忍者", "ニンブロ", "任風朗"}},
+        {"にす", {}},
+        {"にすぶろ", {}},
+        {"ぬ", {}},
+    };
+    for (const auto& c : cases) {
+        std::multiset<std::string> got;
+        for (const KkcWord& w : Lookup(UwlLookup, c.reading, MATCH_BEGINS))
+            got.insert(U8(std::string(w.text, w.textLength)));
+        EXPECT_EQ(got, c.texts) << c.reading;
+    }
+    // The whole reading alone for the other modes.
+    EXPECT_EQ(Lookup(UwlLookup, "にんぶ").size(), 0u);
+    EXPECT_EQ(Lookup(UwlLookup, "にんぶろう", MATCH_PREFIX).size(), 2u);
 }
 
 TEST_F(Learn, LearningIsWrittenBackAndFoundAgain) {

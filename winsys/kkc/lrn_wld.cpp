@@ -425,10 +425,25 @@ uint32_t LrnAdd(KkcDictionarySet* set, const char* reading, int length, const ch
 
 namespace {
 
+// Groups already given by an earlier search of the same lookup, by block
+// and offset.
+struct Taken {
+    uint32_t at[64];
+    int count = 0;
+    bool Has(uint32_t g) const {
+        for (int i = 0; i < count; i++)
+            if (at[i] == g) return true;
+        return false;
+    }
+    void Add(uint32_t g) {
+        if (count < 64) at[count++] = g;
+    }
+};
+
 // Words of the groups of one WORDDATA block that match; 1 when the scan
 // should go on into the next block.
 uint32_t ScanBlock(UwlRecord* r, const uint8_t* key, int n, uint32_t match, const char* reading,
-                   int length, KkcWord** list, int* more) {
+                   int length, KkcWord** list, int* more, Taken* taken) {
     const uint8_t* b = r->dataData;
     uint32_t used = U16(b);
     if (used > r->blockSize) used = r->blockSize;
@@ -449,8 +464,12 @@ uint32_t ScanBlock(UwlRecord* r, const uint8_t* key, int n, uint32_t match, cons
             take = kl <= n && memcmp(k, key, (size_t)kl) == 0;
         else
             take = kl >= n && memcmp(k, key, (size_t)n) == 0;
-        if (take) {
+        const uint32_t group = (uint32_t)r->loaded << 16 | p;
+        if (take && taken && taken->Has(group)) {
             any = true;
+        } else if (take) {
+            any = true;
+            if (taken) taken->Add(group);
             for (uint32_t q = p + lr + 2; q < end;) {
                 uint32_t lw = b[q];
                 if (lw == 0 || q + lw >= end) break;
@@ -486,7 +505,7 @@ uint32_t ScanBlock(UwlRecord* r, const uint8_t* key, int n, uint32_t match, cons
 }
 
 uint32_t UwlSearch(UwlRecord* r, const uint8_t* key, int n, uint32_t match, const char* reading,
-                   int length, KkcWord** list) {
+                   int length, KkcWord** list, Taken* taken = nullptr) {
     const uint8_t* x = r->indexData;
     uint32_t used = U16(x);
     if (used > r->indexSize) used = r->indexSize;
@@ -513,7 +532,7 @@ uint32_t UwlSearch(UwlRecord* r, const uint8_t* key, int n, uint32_t match, cons
             r->loaded = block;
         }
         int more = 0;
-        if (uint32_t e = ScanBlock(r, key, n, match, reading, length, list, &more)) return e;
+        if (uint32_t e = ScanBlock(r, key, n, match, reading, length, list, &more, taken)) return e;
         if (!more) break;
     }
     return 0;
@@ -534,6 +553,14 @@ uint32_t UwlLookup(KkcDictionarySet* set, const char* reading, int length, uint3
         for (int i = 1; i <= n; i++)
             if (uint32_t e = UwlSearch(r, key, i, MATCH_EXACT, reading, length, list)) return e;
         return 0;
+    }
+    if (match == MATCH_BEGINS) {
+        // Repeated with the reading cut to 2, 4, 6, ... codes and finally
+        // whole; a group that an earlier search gave is not given again.
+        Taken taken;
+        for (int cut = 2; cut < n; cut += 2)
+            if (uint32_t e = UwlSearch(r, key, cut, match, reading, length, list, &taken)) return e;
+        return UwlSearch(r, key, n, match, reading, length, list, &taken);
     }
     return UwlSearch(r, key, n, match, reading, length, list);
 }

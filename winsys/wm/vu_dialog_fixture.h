@@ -23,7 +23,6 @@
 #include "vu_test_text.h"
 #include "vu_test_value.h"
 
-
 namespace {
 
 typedef std::vector<uint8_t> Bytes;

@@ -25,6 +25,13 @@ int VuIsMenuWindow(WindowRec* w) { return w && w->cls && w->cls->name == VuClass
 
 MenuData* VuMenuDataOf(WindowRec* w) { return VuIsMenuWindow(w) ? (MenuData*)w->data : 0; }
 
+uint16_t VuMenuNormaliseStyle(uint16_t style) {
+    if (!(style & (MIS_TEXT | MIS_BITMAP | MIS_SEPARATOR | MIS_OWNERDRAW | MIS_BUTTONSEPARATOR)))
+        style |= MIS_TEXT;
+    if (style & (MIS_BITMAP | MIS_SEPARATOR | MIS_OWNERDRAW)) style &= (uint16_t)~MIS_TEXT;
+    return style;
+}
+
 MenuItemEntry* VuMenuEntry(MenuData* md, int32_t i) {
     if (!md || !md->items || i < 0 || i >= md->count) return 0;
     return (MenuItemEntry*)CtlItemData(md->items, i);
@@ -79,13 +86,6 @@ bool ReadHeader(const Reader& r, uint32_t at, uint32_t end, LevelHeader* h) {
     h->presParams = pp;
     h->items = at + (h->version ? 12 : 10);
     return h->items <= end;
-}
-
-uint16_t NormaliseStyle(uint16_t style) {
-    if (!(style & (MIS_TEXT | MIS_BITMAP | MIS_SEPARATOR | MIS_OWNERDRAW | MIS_BUTTONSEPARATOR)))
-        style |= MIS_TEXT;
-    if (style & (MIS_BITMAP | MIS_SEPARATOR | MIS_OWNERDRAW)) style &= (uint16_t)~MIS_TEXT;
-    return style;
 }
 
 bool HasTemplateText(uint16_t rawStyle) { return !(rawStyle & (MIS_SEPARATOR | MIS_OWNERDRAW)); }
@@ -261,7 +261,7 @@ static int buildItem(WindowRec* w, MenuData* md, const Reader& r, uint32_t* p, u
     r.U16(*p + 2, limit, &attr);
     r.U16(*p + 4, limit, &id);
     *p += 6;
-    MenuItemEntry e = freshEntry(NormaliseStyle(raw), attr, id);
+    MenuItemEntry e = freshEntry(VuMenuNormaliseStyle(raw), attr, id);
     const char* text = "";
     if (HasTemplateText(raw)) {
         uint32_t n = 0;

@@ -88,6 +88,9 @@ static inline uint32_t VuMenuEntrySize(uint16_t style) {
 // The menu of a window of class #4 (0 for others or before VM_CREATE).
 MenuData* VuMenuDataOf(WindowRec* w);
 int VuIsMenuWindow(WindowRec* w);
+// An item style with its kind made plain: text when it names no kind, no
+// text beside a bitmap, separator or owner-drawn item.
+uint16_t VuMenuNormaliseStyle(uint16_t style);
 // Entry i (0 outside the range) and its display text ("" for non-text items).
 MenuItemEntry* VuMenuEntry(MenuData* md, int32_t i);
 const char* VuMenuEntryText(MenuData* md, int32_t i);

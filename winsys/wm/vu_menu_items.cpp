@@ -125,10 +125,7 @@ void adoptSubmenu(WindowRec* w, VuHandle sub) {
 
 int32_t insertItem(WindowRec* w, MenuData* md, const MenuItem* item, const char* text) {
     if (!item || item->position < -1 || item->position > md->count) return -1;
-    uint16_t style = item->style;
-    if (!(style & (MIS_TEXT | MIS_BITMAP | MIS_SEPARATOR | MIS_OWNERDRAW | MIS_BUTTONSEPARATOR)))
-        style |= MIS_TEXT;
-    if (style & (MIS_BITMAP | MIS_SEPARATOR | MIS_OWNERDRAW)) style &= (uint16_t)~MIS_TEXT;
+    uint16_t style = VuMenuNormaliseStyle(item->style);
     MenuItemEntry e;
     memset(&e, 0, sizeof e);
     e.attribute = item->attribute;
@@ -152,16 +149,62 @@ int32_t insertItem(WindowRec* w, MenuData* md, const MenuItem* item, const char*
     return at;
 }
 
-// Replaces the entry's bytes: header of its (new) style, then the text.
+// Replaces the entry's bytes: header of its (new) style, then the text of
+// a text item (other items carry none).
 int rewriteEntry(MenuData* md, int32_t i, const MenuItemEntry* e, const char* text) {
     uint32_t head = VuMenuEntrySize(e->style);
-    uint32_t n = (uint32_t)strlen(text) + 1;
-    char copy[128];
-    memcpy(copy, text, n > sizeof copy ? sizeof copy : n);
-    copy[sizeof copy - 1] = 0;
-    n = (uint32_t)strlen(copy) + 1;
+    char copy[128] = "";
+    if (e->style & MIS_TEXT) {
+        uint32_t n = (uint32_t)strlen(text) + 1;
+        memcpy(copy, text, n > sizeof copy ? sizeof copy : n);
+        copy[sizeof copy - 1] = 0;
+    }
+    uint32_t n = (e->style & MIS_TEXT) ? (uint32_t)strlen(copy) + 1 : 0;
     if (CtlItemWrite(md->items, i, head, n, copy, 1) < 0) return 0;
     CtlItemWrite(md->items, i, 0, head, e, 0);
+    return 1;
+}
+
+// Replaces the item's style, attribute, id, submenu and handle. A text item
+// that stays one keeps its text and mnemonic; the mark bitmaps, the
+// measurements and the ownership of the bitmap go. A new submenu is taken
+// over as by an insertion; one that is no longer the item's is let go as by
+// a removal: it survives, owned by no one.
+int setItem(WindowRec* w, MenuData* md, int32_t i, const MenuItem* in) {
+    MenuItemEntry* e = VuMenuEntry(md, i);
+    if (!in || !e) return 0;
+    const bool wasText = (e->style & MIS_TEXT) != 0;
+    const VuHandle old = e->submenu;
+    char text[128] = "";
+    if (wasText) {
+        strncpy(text, VuMenuEntryText(md, i), sizeof text - 1);
+        text[sizeof text - 1] = 0;
+    }
+    MenuItemEntry n = copyEntry(e);
+    n.style = VuMenuNormaliseStyle(in->style);
+    n.attribute = in->attribute;
+    n.id = in->id;
+    WindowRec* sw = in->submenu ? VuWindowOf(in->submenu) : 0;
+    if (sw && sw != w) {
+        n.style |= MIS_SUBMENU;
+        n.submenu = in->submenu;
+    } else {
+        n.style &= (uint16_t)~MIS_SUBMENU;
+        n.submenu = 0;
+    }
+    n.handle = (n.style & MIS_TEXT) ? 0 : in->handle;
+    if (!wasText || !(n.style & MIS_TEXT)) {
+        n.mnemonicPos = -1;
+        n.escape[0] = n.escape[1] = 0;
+    }
+    n.markBitmap = n.noMarkBitmap = 0;
+    n.mnemonicX = n.mnemonicWidth = n.textWidth = -1;
+    n.flags &= (uint8_t)~MIF_OWNS_BITMAP;
+    if (!rewriteEntry(md, i, &n, text)) return 0;
+    WindowRec* ow = old ? VuWindowOf(old) : 0;
+    if (ow && ow != w && old != n.submenu) ow->owner = 0;
+    if (n.submenu) adoptSubmenu(w, n.submenu);
+    VuMenuRelayout(w);
     return 1;
 }
 
@@ -201,25 +244,7 @@ int32_t itemHere(WindowRec* w, MenuData* md, uint32_t msg, int32_t i, uint32_t p
             e->flags &= (uint8_t)~MIF_OWNS_BITMAP;  // the caller has it now
             return 1;
         }
-        case VM_MENUSETITEM: {
-            const MenuItem* in = (const MenuItem*)(uintptr_t)p2;
-            if (!in) return 0;
-            char text[128];
-            strncpy(text, VuMenuEntryText(md, i), sizeof text - 1);
-            text[sizeof text - 1] = 0;
-            MenuItemEntry n = copyEntry(e);
-            n.style = in->style;
-            n.attribute = in->attribute;
-            n.id = in->id;
-            n.submenu = in->submenu;
-            n.handle = in->handle;
-            n.markBitmap = n.noMarkBitmap = 0;
-            n.mnemonicX = n.mnemonicWidth = n.textWidth = -1;
-            n.flags &= (uint8_t)~MIF_OWNS_BITMAP;
-            if (!rewriteEntry(md, i, &n, text)) return 0;
-            VuMenuRelayout(w);
-            return 1;
-        }
+        case VM_MENUSETITEM: return setItem(w, md, i, (const MenuItem*)(uintptr_t)p2);
         case VM_MENUQUERYITEMTEXT:
             if (!(e->style & MIS_TEXT)) return 0;
             return queryText(md, i, p1 >> 16, (char*)(uintptr_t)p2);

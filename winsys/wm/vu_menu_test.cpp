@@ -337,6 +337,99 @@ TEST(MenuItems, ChangingItemsAndAttributes) {
     EXPECT_EQ(Send(m, VM_MENUSETCHECKBITMAP, 999 | 0x10000, 0x44), 0);
 }
 
+TEST(MenuItems, SettingAnItemNormalisesItsStyle) {
+    MenuSpine s;
+    VuHandle m = VuCreateWindow(1, VuClassId(4), 0, 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 7, 0, 0);
+    MenuItem it = {-1, MIS_TEXT, 0, 10, 0, 0};
+    ASSERT_EQ(Send(m, VM_MENUINSERTITEM, P(&it), P("Item")), 0);
+    struct Row {
+        uint16_t style, want;
+    } rows[] = {
+        {0, MIS_TEXT},                                     // no kind: text
+        {MIS_HELP, MIS_HELP | MIS_TEXT},                   // still no kind
+        {MIS_TEXT | MIS_BITMAP, MIS_BITMAP},               // a bitmap has no text
+        {MIS_TEXT | MIS_SEPARATOR, MIS_SEPARATOR},         //
+        {MIS_TEXT | MIS_OWNERDRAW, MIS_OWNERDRAW},         //
+        {MIS_BUTTONSEPARATOR, MIS_BUTTONSEPARATOR},        // a kind of its own
+        {MIS_TEXT | MIS_SUBMENU, MIS_TEXT},                // no submenu window given
+        {MIS_BITMAP | MIS_BREAK, MIS_BITMAP | MIS_BREAK},  //
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.style);
+        MenuItem set = {0, r.style, 0, 10, 0, 0};
+        ASSERT_EQ(Send(m, VM_MENUSETITEM, 10, P(&set)), 1);
+        MenuItem q = {};
+        ASSERT_EQ(Send(m, VM_MENUQUERYITEM, 10, P(&q)), 1);
+        EXPECT_EQ(V(q.style), r.want);
+    }
+}
+
+TEST(MenuItems, SettingAnItemTakesOverTheNewSubmenuAndLetsTheOldOneGo) {
+    MenuSpine s;
+    std::vector<uint8_t> t = Template(Sample(), 0);
+    VuHandle m = Create(t);
+    MenuItem file = {};
+    ASSERT_EQ(Send(m, VM_MENUQUERYITEM, 1, P(&file)), 1);
+    const VuHandle old = file.submenu;
+    ASSERT_NE(VuWindowOf(old), nullptr);
+    // A bar of its own, shown on the desktop, becomes File's submenu.
+    std::vector<uint8_t> other = Template({T("Alpha", 71), T("Beta", 72)}, 0);
+    VuHandle fresh = Create(other, 9 | VU_STYLE_VISIBLE);
+    ASSERT_NE(fresh, 0u);
+    MenuItem set = {0, MIS_TEXT, 0, 1, fresh, 0};
+    ASSERT_EQ(Send(m, VM_MENUSETITEM, 1, P(&set)), 1);
+    MenuItem q = {};
+    ASSERT_EQ(Send(m, VM_MENUQUERYITEM, 1, P(&q)), 1);
+    EXPECT_EQ(V(q.submenu), fresh);
+    EXPECT_EQ(V(q.style), MIS_TEXT | MIS_SUBMENU);
+    WindowRec* sw = VuWindowOf(fresh);
+    EXPECT_EQ(V(sw->owner), VuWindowOf(m));
+    EXPECT_EQ(V(sw->parent), V(g_vu.objectWindow));
+    EXPECT_EQ(sw->style & ~0x02000000u, 0x14000000u) << "hidden, no bar, no root";
+    EXPECT_EQ(Send(m, VM_MENUITEMPOSFROMID, 72 | 0x10000), 1) << "found through the item";
+    // The old submenu is no longer this menu's, and lives on.
+    ASSERT_NE(VuWindowOf(old), nullptr);
+    EXPECT_EQ(V(VuWindowOf(old)->owner), nullptr);
+    EXPECT_EQ(Send(m, VM_MENUITEMPOSFROMID, 101 | 0x10000), -1);
+    // The same submenu set again stays taken; none at all lets it go too.
+    ASSERT_EQ(Send(m, VM_MENUSETITEM, 1, P(&set)), 1);
+    EXPECT_EQ(V(VuWindowOf(fresh)->owner), VuWindowOf(m));
+    MenuItem none = {0, MIS_TEXT | MIS_SUBMENU, 0, 1, 0, 0};
+    ASSERT_EQ(Send(m, VM_MENUSETITEM, 1, P(&none)), 1);
+    ASSERT_EQ(Send(m, VM_MENUQUERYITEM, 1, P(&q)), 1);
+    EXPECT_EQ(V(q.submenu), 0u);
+    EXPECT_EQ(V(q.style), MIS_TEXT);
+    ASSERT_NE(VuWindowOf(fresh), nullptr);
+    EXPECT_EQ(V(VuWindowOf(fresh)->owner), nullptr);
+    // Only what the menu still owns goes with it.
+    ASSERT_EQ(Send(m, VM_MENUSETITEM, 1, P(&set)), 1);
+    VuDestroyWindow(m);
+    EXPECT_EQ(VuWindowOf(fresh), nullptr);
+    EXPECT_NE(VuWindowOf(old), nullptr);
+}
+
+TEST(MenuItems, AnItemThatChangesKindKeepsNoText) {
+    MenuSpine s;
+    VuHandle m = VuCreateWindow(1, VuClassId(4), 0, 0, 0, 0, 0, 0, 0, VU_HWND_TOP, 7, 0, 0);
+    MenuItem it = {-1, MIS_TEXT, 0, 10, 0, 0};
+    ASSERT_EQ(Send(m, VM_MENUINSERTITEM, P(&it), P("~Open")), 0);
+    MenuData* md = VuMenuDataOf(VuWindowOf(m));
+    for (uint16_t kind : {MIS_SEPARATOR, MIS_BITMAP, MIS_OWNERDRAW, MIS_BUTTONSEPARATOR}) {
+        SCOPED_TRACE(kind);
+        MenuItem text = {0, MIS_TEXT, 0, 10, 0, 0};
+        ASSERT_EQ(Send(m, VM_MENUSETITEMTEXT, 10, P("~Open")), 1);
+        ASSERT_EQ(TextOf(m, 10), "~Open");
+        MenuItem other = {0, kind, 0, 10, 0, 0x5678};
+        ASSERT_EQ(Send(m, VM_MENUSETITEM, 10, P(&other)), 1);
+        EXPECT_STREQ(VuMenuEntryText(md, 0), "");
+        EXPECT_EQ(V(VuMenuEntry(md, 0)->mnemonicPos), -1);
+        // Back to text: there is no text to keep.
+        ASSERT_EQ(Send(m, VM_MENUSETITEM, 10, P(&text)), 1);
+        EXPECT_EQ(TextOf(m, 10), "");
+        EXPECT_EQ(Send(m, VM_MENUQUERYITEMTEXTLENGTH, 10), 0);
+    }
+}
+
 TEST(MenuItems, DeleteDestroysAndRemoveKeepsTheSubmenu) {
     MenuSpine s;
     std::vector<uint8_t> t = Template(Sample(), 0);
