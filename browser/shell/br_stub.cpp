@@ -179,6 +179,16 @@ int16_t StubSetNonBlocking(int socket, uint32_t value) {
     return (int16_t)g_StubGate.result;
 }
 
+int16_t StubWaitSocket(int socket, uint16_t events, uint16_t ms) {
+    if (Buffer()) {
+        Put16(offsetof(StubBuffer, socket), (uint16_t)socket);
+        Put16(offsetof(StubBuffer, length), ms);
+        Put16(offsetof(StubBuffer, flags), events);
+    }
+    StubCall(STUB_WAIT_SOCKET);
+    return (int16_t)g_StubGate.result;
+}
+
 uint16_t StubProbeNetwork(void) {
     StubCall(STUB_PROBE_NETWORK);
     return g_StubGate.result;
