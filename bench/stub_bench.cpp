@@ -29,7 +29,7 @@ const int g_StubDialUp = 0;
 namespace {
 
 constexpr size_t kBytes = 10u << 20;
-constexpr int kConnections = 50;
+constexpr int kConnections = 100;
 
 // HTTP/1.0: /big answers kBytes, anything else a short page; every answer
 // closes its connection.

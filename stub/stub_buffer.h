@@ -16,6 +16,7 @@ enum : uint16_t {
     STUB_INET_ADDR = 8,
     STUB_SET_NONBLOCKING = 9,
     STUB_PROBE_NETWORK = 10,
+    STUB_WAIT_SOCKET = 11,
     STUB_DIAL = 33,
     STUB_HANGUP = 34,
     STUB_READ_IP_CONFIG = 35,
@@ -34,6 +35,10 @@ enum : uint16_t {
 
 // Error numbers the browser tells apart.
 enum : uint16_t { STUB_EWOULDBLOCK = 35, STUB_EISCONN = 56 };
+
+// What STUB_WAIT_SOCKET waits for (in the flags field; the bound in
+// milliseconds in the length field) and answers ready.
+enum : uint16_t { STUB_WAIT_READ = 1, STUB_WAIT_WRITE = 2 };
 
 enum : uint32_t {
     STUB_DATA_SIZE = 4096,

@@ -61,6 +61,9 @@ bool SocketCall(uint16_t fn, StubBuffer* b, PcRegs* r) {
             r->ax = (uint16_t)PcSockRecv((int16_t)b->socket, b->data, Length(b), (int16_t)b->flags);
             return true;
         case STUB_INET_ADDR: Set32(r, PcSockInetAddr(Name(b))); return true;
+        case STUB_WAIT_SOCKET:
+            r->ax = (uint16_t)PcSockWait((int16_t)b->socket, b->flags, b->length);
+            return true;
         case STUB_SET_NONBLOCKING: {
             uint32_t on = b->nonBlocking == 1 ? 1 : 0;
             r->ax = (uint16_t)PcSockIoctl((int16_t)b->socket, PCSOCK_FIONBIO, &on);

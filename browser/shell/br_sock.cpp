@@ -70,6 +70,44 @@ int32_t Restart(int32_t s) {
     return n;
 }
 
+// Waits until the socket is ready for events, at most one period, so that
+// the progress callback still runs at least that often. A stub that cannot
+// wait on a socket answers negative: the period then passes whole.
+void Await(int32_t s, uint16_t events) {
+    if (StubWaitSocket(s, events, kWaitMs) < 0) VuSleep(kWaitMs);
+}
+
+// The receive steps. The layer's own connect keeps a socket whose read
+// failed open: its caller closes it, once.
+int32_t Receive(int32_t s, void* buffer, int32_t room, bool closeOnFailure) {
+    for (;;) {
+        const int32_t n = StubRecv(s, buffer, room, 0);
+        if (n >= 0) return n;
+        if (g_StubError != STUB_EWOULDBLOCK) {
+            if (closeOnFailure) SockClose(s);
+            BrReportProgress(PC_RECV_ERROR);
+            return n;
+        }
+        Await(s, STUB_WAIT_READ);
+        if (BrReportProgress(PC_RECEIVING) != 1) {
+            if (closeOnFailure) SockClose(s);
+            g_LoadStatus = LS_CANCELLED;
+            return -1;
+        }
+    }
+}
+
+int32_t ReceiveOnce(int32_t s, void* buffer, int32_t room, bool closeOnFailure) {
+    const int32_t n = StubRecv(s, buffer, room, 0);
+    if (n < 0 && g_StubError == STUB_EWOULDBLOCK) return 0;
+    if (n < 0) {
+        if (closeOnFailure) SockClose(s);
+        BrReportProgress(PC_RECV_ERROR);
+        return n;
+    }
+    return n == 0 ? -1 : n;
+}
+
 }  // namespace
 
 void SockResetState(void) {
@@ -162,6 +200,8 @@ int32_t SockConnect(const char* host, uint16_t port) {
     uint8_t a[16];
     Fill(a, address, port);
     const ConnectFn connectFn = Routine();
+    // Through a proxy the routine comes back only to await the reply.
+    const uint16_t awaited = connectFn == Direct ? STUB_WAIT_WRITE : STUB_WAIT_READ;
     StubSetNonBlocking(s, 1);
     int32_t r = connectFn(s, a, 16);
     while (r < 0 && g_StubError == STUB_EWOULDBLOCK) {
@@ -173,7 +213,7 @@ int32_t SockConnect(const char* host, uint16_t port) {
             }
             StubSetNonBlocking(s, 1);
         }
-        VuSleep(kWaitMs);
+        Await(s, awaited);
         if (BrReportProgress(PC_CONNECTING) != 1) {
             g_LoadStatus = LS_CANCELLED;
             SockClose(s);
@@ -227,7 +267,7 @@ int32_t SockSocksConnect(int32_t s, const void* target, int32_t length) {
         const int32_t r = StubConnect(s, proxy, 16);
         if (r >= 0) break;
         if (g_StubError == STUB_EWOULDBLOCK) {
-            VuSleep(kWaitMs);
+            Await(s, STUB_WAIT_WRITE);
             if (BrReportProgress(PC_CONNECTING) != 1) {
                 g_LoadStatus = LS_CANCELLED;
                 g_StubError = kErrRefused;
@@ -248,8 +288,9 @@ int32_t SockSocksConnect(int32_t s, const void* target, int32_t length) {
         }
         st.asked = 1;
     }
+    // A failed read leaves the socket to the caller, which closes it.
     uint8_t reply[8];
-    const int32_t got = SockReceiveOnce(s, reply, 1);
+    const int32_t got = ReceiveOnce(s, reply, 1, false);
     if (got == 0) {
         g_StubError = STUB_EWOULDBLOCK;
         if (st.polls > kSocksPolls) {
@@ -265,7 +306,7 @@ int32_t SockSocksConnect(int32_t s, const void* target, int32_t length) {
         return -1;
     }
     for (int32_t have = 1; have < 8;) {
-        const int32_t n = SockReceive(s, reply + have, 8 - have);
+        const int32_t n = Receive(s, reply + have, 8 - have, false);
         if (n <= 0) {
             g_StubError = kErrRefused;
             return -1;
@@ -286,7 +327,13 @@ bool SockSendAll(int32_t s, const void* data, int32_t length) {
         const int32_t piece = length < kSendPiece ? length : kSendPiece;
         const int32_t n = StubSend(s, p, piece, 0);
         if (n < 0 && g_StubError == STUB_EWOULDBLOCK) {
-            VuSleep(kWaitMs);
+            // A peer that stops reading must not hold the browser: the
+            // wait asks the callback like every other.
+            Await(s, STUB_WAIT_WRITE);
+            if (BrReportProgress(PC_POLL) != 1) {
+                g_LoadStatus = LS_CANCELLED;
+                return false;
+            }
             continue;
         }
         if (n < 0) {
@@ -300,32 +347,11 @@ bool SockSendAll(int32_t s, const void* data, int32_t length) {
 }
 
 int32_t SockReceive(int32_t s, void* buffer, int32_t room) {
-    for (;;) {
-        const int32_t n = StubRecv(s, buffer, room, 0);
-        if (n >= 0) return n;
-        if (g_StubError != STUB_EWOULDBLOCK) {
-            SockClose(s);
-            BrReportProgress(PC_RECV_ERROR);
-            return n;
-        }
-        VuSleep(kWaitMs);
-        if (BrReportProgress(PC_RECEIVING) != 1) {
-            SockClose(s);
-            g_LoadStatus = LS_CANCELLED;
-            return -1;
-        }
-    }
+    return Receive(s, buffer, room, true);
 }
 
 int32_t SockReceiveOnce(int32_t s, void* buffer, int32_t room) {
-    const int32_t n = StubRecv(s, buffer, room, 0);
-    if (n < 0 && g_StubError == STUB_EWOULDBLOCK) return 0;
-    if (n < 0) {
-        SockClose(s);
-        BrReportProgress(PC_RECV_ERROR);
-        return n;
-    }
-    return n == 0 ? -1 : n;
+    return ReceiveOnce(s, buffer, room, true);
 }
 
 void SockClose(int32_t s) {

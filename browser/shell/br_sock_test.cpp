@@ -27,7 +27,7 @@ const int g_StubDialUp = 0;
 namespace {
 
 const char kServers[] = R"(
-import http.server, socket, sys, threading, time
+import http.server, socket, struct, sys, threading, time
 root = sys.argv[1]
 class H(http.server.SimpleHTTPRequestHandler):
     def __init__(self, *a, **k):
@@ -87,22 +87,81 @@ for i in range(3):
         pass
     fill.append(f)
 ports.append(hole.getsockname()[1])
+# Proxies that read the request and reset the connection: at once, or after
+# the first byte of a reply.
+def resetter(first):
+    l = socket.socket()
+    l.bind(('127.0.0.1', 0))
+    l.listen(16)
+    def run():
+        while True:
+            c, _ = l.accept()
+            c.recv(9)
+            if first:
+                c.sendall(first)
+                time.sleep(0.2)
+            c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+            c.close()
+    threading.Thread(target=run, daemon=True).start()
+    return l.getsockname()[1]
+ports.append(resetter(b''))
+ports.append(resetter(bytes([0])))
+# A server that answers 300 ms after the request came.
+def late():
+    l = socket.socket()
+    l.bind(('127.0.0.1', 0))
+    l.listen(16)
+    def run():
+        while True:
+            c, _ = l.accept()
+            got = b''
+            while b'\r\n\r\n' not in got:
+                got += c.recv(1024)
+            time.sleep(0.3)
+            c.sendall(b'HTTP/1.0 200 OK\r\n\r\nlate')
+            c.close()
+    threading.Thread(target=run, daemon=True).start()
+    return l.getsockname()[1]
+ports.append(late())
+# A server that accepts and never reads.
+ports.append(proxy(None, 'sink'))
 print(' '.join(map(str, ports)), flush=True)
 while True:
     time.sleep(3600)
 )";
 
-enum { WEB, CLOSED, STALL, V4, CODE0, CODE94, GRANT, DANTE, HOLE, NPORTS };
+enum {
+    WEB,
+    CLOSED,
+    STALL,
+    V4,
+    CODE0,
+    CODE94,
+    GRANT,
+    DANTE,
+    HOLE,
+    RESET,
+    RESET1,
+    LATE,
+    SINK,
+    NPORTS
+};
 
 std::string g_dir;
 int g_ports[NPORTS];
 pid_t g_servers = -1, g_dante = -1;
 
 std::vector<int> g_reports;
-int g_cancelAt = -1;  // cancel at the n-th PC_CONNECTING
+int g_cancelAt = -1;  // cancel at the n-th report of g_cancelCode
+int g_cancelCode = PC_CONNECTING;
+// A socket the callback opens when g_openAt is reported, as whatever the
+// message pump runs may do.
+int g_openAt = -1;
+int g_opened = -1;
 int Progress(int code) {
     g_reports.push_back(code);
-    if (code == PC_CONNECTING && g_cancelAt >= 0 && g_cancelAt-- == 0) return 0;
+    if (code == g_openAt && g_opened < 0) g_opened = StubSocket(2, 1, 0);
+    if (code == g_cancelCode && g_cancelAt >= 0 && g_cancelAt-- == 0) return 0;
     return 1;
 }
 int Count(int code) {
@@ -190,6 +249,8 @@ struct Sock : ::testing::Test {
         g_Settings.socksserver = nullptr;
         g_reports.clear();
         g_cancelAt = -1;
+        g_cancelCode = PC_CONNECTING;
+        g_openAt = g_opened = -1;
         g_ProgressCallback = Progress;
         g_LoadStatus = LS_LOADING;
     }
@@ -229,6 +290,96 @@ TEST_F(Sock, PlainFetchAndTenMegabytes) {
     EXPECT_EQ(Count(PC_RESOLVING), 0);  // a dotted address never goes to the resolver
     const std::string got = Body(Get("127.0.0.1", g_ports[WEB], "/big.bin"));
     EXPECT_TRUE(got == PcTestReadFile(g_dir + "/big.bin")) << "received " << got.size() << " bytes";
+}
+
+// DOS time of day in milliseconds (hundredths read); the test PC's clock is
+// virtual, moved only by what the code reads of it.
+uint32_t PcTimeMs() {
+    PcRegs r{};
+    r.ah = 0x2C;
+    PcInt86(0x21, &r);
+    return ((r.ch * 60u + r.cl) * 60u + r.dh) * 1000u + r.dl * 10u;
+}
+
+TEST_F(Sock, AWaitEndsWithTheAnswerNotWithItsPeriod) {
+    // The answer comes 300 ms after the request; the receive waits for it.
+    // A wait that slept its 100 ms on the PC's clock would move that clock
+    // by a period each round; one that waits on the socket leaves it.
+    const uint32_t before = PcTimeMs();
+    const std::string got = Get("127.0.0.1", g_ports[LATE], "/");
+    const uint32_t spent = PcTimeMs() - before;
+    EXPECT_EQ(Body(got), "late");
+    EXPECT_GE(Count(PC_RECEIVING), 1);  // it did wait
+    EXPECT_LT(spent, 100u);
+}
+
+// A send that never came back would hang the test: it fails instead, and
+// takes its servers with it.
+void NoReturn(int) {
+    const char m[] = "SockSendAll did not return\n";
+    write(2, m, sizeof m - 1);
+    for (pid_t p : {g_servers, g_dante})
+        if (p > 0) kill(p, SIGTERM);
+    _exit(1);
+}
+
+TEST_F(Sock, ASendToAPeerThatStopsReadingAsksTheCallback) {
+    const int32_t s = SockConnect("127.0.0.1", (uint16_t)g_ports[SINK]);
+    ASSERT_GE(s, 0);
+    // More than the buffers of both ends hold.
+    const std::string lots(32 << 20, 'x');
+    g_cancelCode = PC_POLL;
+    g_cancelAt = 2;
+    signal(SIGALRM, NoReturn);
+    alarm(120);
+    EXPECT_FALSE(SockSendAll(s, lots.data(), (int32_t)lots.size()));
+    alarm(0);
+    EXPECT_EQ(g_LoadStatus, LS_CANCELLED);
+    EXPECT_EQ(Count(PC_POLL), 3);  // two rounds went on, the third cancelled
+    EXPECT_EQ(Count(PC_SEND_ERROR), 0);
+    SockClose(s);
+    const int16_t n = StubSocket(2, 1, 0);
+    EXPECT_EQ(n, 1);  // nothing else stays open
+    StubCloseSocket(n);
+}
+
+// A proxy that resets the connection instead of answering makes the reply's
+// read fail: the socket is closed once, by the connect. The callback opens a
+// socket of its own when the failure is reported; that one stays open.
+TEST_F(Sock, AFailedProxyReplyClosesTheSocketOnce) {
+    for (int port : {g_ports[RESET], g_ports[RESET1]}) {
+        std::string proxy = "127.0.0.1:" + std::to_string(port);
+        g_Settings.socksserver = proxy.data();
+        g_reports.clear();
+        g_openAt = PC_RECV_ERROR;
+        g_opened = -1;
+        EXPECT_EQ(SockConnect("127.0.0.1", 80), -1) << port;
+        EXPECT_EQ(Count(PC_RECV_ERROR), 1) << port;
+        EXPECT_EQ(Count(PC_CONNECT_ERROR), 1) << port;
+        ASSERT_GE(g_opened, 0) << port;
+        EXPECT_EQ(StubCloseSocket(g_opened), 0) << port << ": the callback's socket was closed";
+        const int16_t n = StubSocket(2, 1, 0);
+        EXPECT_EQ(n, 1) << port;  // nothing else stays open
+        StubCloseSocket(n);
+    }
+    // The same through the steps of a request.
+    std::string proxy = "127.0.0.1:" + std::to_string(g_ports[RESET]);
+    g_Settings.socksserver = proxy.data();
+    g_reports.clear();
+    g_opened = -1;
+    LoadRequest q{};
+    q.socket = -1;
+    SockOpenRequest(&q, "127.0.0.1", 80);
+    ASSERT_GE(q.socket, 0);
+    for (int rounds = 0; !(rounds ? SockContinueConnect(&q) : SockStartConnect(&q)) && rounds < 200;
+         ++rounds)
+        StubWaitSocket(q.socket, STUB_WAIT_READ, 100);
+    EXPECT_EQ(q.state, LR_FAILED);
+    EXPECT_EQ(q.socket, -1);
+    EXPECT_EQ(g_SockOpenCount, 0);
+    EXPECT_EQ(Count(PC_RECV_ERROR), 1);
+    ASSERT_GE(g_opened, 0);
+    EXPECT_EQ(StubCloseSocket(g_opened), 0) << "the callback's socket was closed";
 }
 
 TEST_F(Sock, SendsTenMegabytes) {

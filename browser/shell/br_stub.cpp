@@ -10,29 +10,6 @@ namespace {
 
 constexpr uint32_t kVector = 0x7A * 4;
 
-// With no stub resident a call reaches nothing. It answers what a working
-// stub answers for "not there": no carrier, no link, a failed socket call;
-// never a value that reads as up.
-uint16_t AbsentAnswer(uint16_t function) {
-    switch (function) {
-        case STUB_CARRIER_UP:
-        case STUB_LINK_ONLINE:
-        case STUB_CONNECT_RATE:
-        case STUB_CONNECTED_TIME:
-        case STUB_RESET_CONNECTED_TIME:
-        case STUB_SET_RATE:
-        case STUB_POLL_MODEM_TEXT:
-        case STUB_SEND_MODEM_TEXT:
-        case STUB_READ_MODEM_TEXT:
-        case STUB_READ_IP_CONFIG:
-        case STUB_WRITE_IP_CONFIG:
-        case STUB_GETHOSTBYNAME:
-        case STUB_HANGUP: return 0;
-        case STUB_DIAL: return 1;  // a dial that could not start
-        default: return 0xFFFF;
-    }
-}
-
 bool Probe() {
     const uint16_t off = PcPeek16(kVector), seg = PcPeek16(kVector + 2);
     if (!off && !seg) return false;
@@ -66,9 +43,15 @@ void StubResetGate(void) {
 
 void StubCall(uint16_t function) {
     StubGate& g = g_StubGate;
-    if (g.state == STUB_GATE_UNPROBED) g.state = Probe() ? STUB_GATE_PRESENT : STUB_GATE_ABSENT;
+    // With no stub resident the call that finds out answers 0, every later
+    // one 1; nothing is issued.
+    uint16_t absent = 1;
+    if (g.state == STUB_GATE_UNPROBED) {
+        g.state = Probe() ? STUB_GATE_PRESENT : STUB_GATE_ABSENT;
+        absent = 0;
+    }
     if (g.state == STUB_GATE_ABSENT) {
-        g.result = AbsentAnswer(function);
+        g.result = absent;
         g.dx = g.bx = 0;
         return;
     }
@@ -91,11 +74,12 @@ uint16_t StubInit(void) {
     StubGate& g = g_StubGate;
     if (g.initialised) return 0;
     StubCall(STUB_INIT);
-    if (g.state == STUB_GATE_PRESENT) {
-        g.bufferFlat = PcSegOff(g.dx, g.bx);
-        g_StubError = PcPeek16(g.bufferFlat);
-        if (g.result == 0) g.initialised = 1;
-    }
+    // Without a stub nothing is usable, even when this call found that out
+    // and the gate answered 0.
+    if (g.state != STUB_GATE_PRESENT) return 1;
+    g.bufferFlat = PcSegOff(g.dx, g.bx);
+    g_StubError = PcPeek16(g.bufferFlat);
+    if (g.result == 0) g.initialised = 1;
     return g.result;
 }
 
@@ -103,6 +87,7 @@ uint32_t StubGetHostByName(const char* name) {
     // A name that does not fit the field is not cut to another name.
     if (!name || strlen(name) >= STUB_NAME_SIZE) return 0;
     if (!Buffer()) {
+        // The gate's answer is no far pointer: nothing was resolved.
         StubCall(STUB_GETHOSTBYNAME);
         return 0;
     }
@@ -176,6 +161,16 @@ int16_t StubSetNonBlocking(int socket, uint32_t value) {
         Put32(offsetof(StubBuffer, nonBlocking), value);
     }
     StubCall(STUB_SET_NONBLOCKING);
+    return (int16_t)g_StubGate.result;
+}
+
+int16_t StubWaitSocket(int socket, uint16_t events, uint16_t ms) {
+    if (Buffer()) {
+        Put16(offsetof(StubBuffer, socket), (uint16_t)socket);
+        Put16(offsetof(StubBuffer, length), ms);
+        Put16(offsetof(StubBuffer, flags), events);
+    }
+    StubCall(STUB_WAIT_SOCKET);
     return (int16_t)g_StubGate.result;
 }
 

@@ -31,6 +31,10 @@ int16_t StubConnect(int socket, const void* address, int length);
 int16_t StubSend(int socket, const void* data, int length, int flags);
 int16_t StubRecv(int socket, void* buffer, int length, int flags);
 int16_t StubSetNonBlocking(int socket, uint32_t value);
+// Waits until the socket is ready for events (STUB_WAIT_READ, _WRITE), at
+// most ms milliseconds: the ready events, 0 when the time passed first,
+// negative on failure (also from a stub that does not know the function).
+int16_t StubWaitSocket(int socket, uint16_t events, uint16_t ms);
 uint16_t StubProbeNetwork(void);
 uint16_t StubCarrierUp(void);
 uint16_t StubLinkOnline(void);

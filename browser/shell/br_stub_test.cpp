@@ -70,18 +70,42 @@ struct Gate : ::testing::Test {
     }
 };
 
-TEST_F(Gate, NoStubNeverReadsAsUp) {
+std::vector<int> g_reports;
+int Record(int code) {
+    g_reports.push_back(code);
+    return 1;
+}
+
+TEST_F(Gate, NoStubAnswersZeroOnceThenOne) {
     // Vector 0:0 at power-on.
-    EXPECT_EQ(StubLinkOnline(), 0);  // the first call: dial-up mode
-    EXPECT_EQ(StubCarrierUp(), 0);
-    EXPECT_EQ(StubLinkOnline(), 0);
+    EXPECT_EQ(StubLinkOnline(), 0);  // the call that finds no stub: dial-up mode
+    EXPECT_EQ(StubCarrierUp(), 1);   // every later call, issuing nothing
+    EXPECT_EQ(StubLinkOnline(), 1);
+    EXPECT_EQ(StubSocket(2, 1, 0), 1);
     EXPECT_NE(StubInit(), 0);
-    EXPECT_LT(StubSocket(2, 1, 0), 0);
     EXPECT_EQ(StubGetHostByName("example.test"), 0u);
     EXPECT_EQ(g_StubGate.bufferFlat, 0u);
+    // Every request ends in host-not-found, the connect error never.
+    g_reports.clear();
+    g_ProgressCallback = Record;
     uint32_t a;
     EXPECT_FALSE(SockResolveHost("127.0.0.1", &a));
     EXPECT_EQ(SockConnect("127.0.0.1", 80), -1);
+    LoadRequest q{};
+    q.socket = -1;
+    EXPECT_EQ(SockOpenRequest(&q, "www.example.test", 80), 1);
+    EXPECT_EQ(q.socket, -1);
+    g_ProgressCallback = nullptr;
+    EXPECT_EQ(g_reports, std::vector<int>(3, PC_HOST_NOT_FOUND));
+}
+
+TEST_F(Gate, WithoutAStubInitIsNeverUsable) {
+    // Also when function 1 is the call that finds no stub.
+    EXPECT_EQ(StubInit(), 1);
+    EXPECT_EQ(StubInit(), 1);
+    EXPECT_EQ(g_StubGate.bufferFlat, 0u);
+    uint32_t a;
+    EXPECT_FALSE(SockResolveHost("127.0.0.1", &a));
 }
 
 TEST_F(Gate, CodeWithoutTheSignatureIsNoStub) {

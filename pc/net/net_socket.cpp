@@ -122,6 +122,16 @@ bool WaitFd(int fd, short events, int64_t deadline_ms) {
     }
 }
 
+// The events of want that revents makes ready: a failure or a hang-up
+// readies both, since the next call answers it at once.
+int ReadyOf(short revents, int want) {
+    const short any = POLLERR | POLLHUP | POLLNVAL;
+    int r = 0;
+    if ((want & PCSOCK_WAIT_READ) && (revents & (POLLIN | any))) r |= PCSOCK_WAIT_READ;
+    if ((want & PCSOCK_WAIT_WRITE) && (revents & (POLLOUT | any))) r |= PCSOCK_WAIT_WRITE;
+    return r;
+}
+
 int ConnectTimeoutMs() {
     const int s = NetProfileInt("net", "ConnectTimeout", 75);
     return (s > 0 ? s : 75) * 1000;
@@ -314,6 +324,31 @@ int PcSockIoctl(int s, uint32_t request, uint32_t* arg) {
     if (request != PCSOCK_FIONBIO || !arg) return Fail(PCSOCK_EINVAL);
     k->nonblocking = *arg != 0;
     return 0;
+}
+
+int PcSockWait(int s, int events, int timeout_ms) {
+    if (!Up()) return Fail(PCSOCK_ENETDOWN);
+    if (!Of(s)) return Fail(PCSOCK_EBADF);
+    if (!events || (events & ~(PCSOCK_WAIT_READ | PCSOCK_WAIT_WRITE)) || timeout_ms < 0)
+        return Fail(PCSOCK_EINVAL);
+    const short want = (short)(((events & PCSOCK_WAIT_READ) ? POLLIN : 0) |
+                               ((events & PCSOCK_WAIT_WRITE) ? POLLOUT : 0));
+    const int64_t deadline = NowMs() + timeout_ms;
+    for (int slice = 0;;) {
+        // Interrupt-time work run meanwhile may have closed the socket.
+        const Sock* k = Of(s);
+        if (!k) return Fail(PCSOCK_EBADF);
+        struct pollfd p = {k->fd, want, 0};
+        if (poll(&p, 1, slice) > 0) {
+            if (const int r = ReadyOf(p.revents, events)) return r;
+        }
+        const int64_t left = deadline - NowMs();
+        if (left <= 0) return 0;
+        PcPoll();
+        // Serves calls and ends this program when its PC is gone.
+        PcWaitStep(PcDoorbellSeen(), 0);
+        slice = left < 5 ? (int)left : 5;
+    }
 }
 
 uint32_t PcSockInetAddr(const char* text) {

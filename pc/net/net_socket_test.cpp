@@ -136,6 +136,9 @@ TEST_F(Net, EveryCallAnswersNetworkDownWithoutTheDriver) {
     PcSockErrno = 0;
     EXPECT_EQ(PcSockGetHostByName("www.nimbro.test"), 0u);
     EXPECT_EQ(PcSockErrno, PCSOCK_ENETDOWN);
+    PcSockErrno = 0;
+    EXPECT_EQ(PcSockWait(1, PCSOCK_WAIT_READ, 0), -1);
+    EXPECT_EQ(PcSockErrno, PCSOCK_ENETDOWN);
 }
 
 TEST_F(Net, HostEntryInConventionalMemoryInTheSixteenBitLayout) {
@@ -228,6 +231,83 @@ TEST_F(Net, NonBlockingConnectWouldBlockThenIsConnected) {
     ASSERT_EQ(PcSockSend(s, req, (int)strlen(req), 0), (int)strlen(req));
     EXPECT_EQ(Body(RecvAll(s)), "non-blocking");
     PcSockClose(s);
+}
+
+// Each wait has a bound far beyond what its event takes: the event is what
+// ends it, and the answer says which one came.
+TEST_F(Net, WaitEndsWhenTheSocketIsReady) {
+    PcTestWriteFile(server->dir + "/wait.txt", "woken");
+    const int s = PcSockSocket(2, 1, 0);
+    uint32_t on = 1;
+    ASSERT_EQ(PcSockIoctl(s, PCSOCK_FIONBIO, &on), 0);
+    PcSockAddrIn a = Addr(server->port);
+    if (PcSockConnect(s, &a, sizeof a) != 0 && PcSockErrno == PCSOCK_EWOULDBLOCK) {
+        // The connect's end makes the socket writable.
+        EXPECT_EQ(PcSockWait(s, PCSOCK_WAIT_WRITE, 20000), PCSOCK_WAIT_WRITE);
+        EXPECT_EQ(PcSockConnect(s, &a, sizeof a), -1);
+    }
+    ASSERT_EQ(PcSockConnect(s, &a, sizeof a), -1);
+    ASSERT_EQ(PcSockErrno, PCSOCK_EISCONN);
+    // Connected, nothing sent yet: writable at once, nothing to read.
+    EXPECT_EQ(PcSockWait(s, PCSOCK_WAIT_READ | PCSOCK_WAIT_WRITE, 20000), PCSOCK_WAIT_WRITE);
+    EXPECT_EQ(PcSockWait(s, PCSOCK_WAIT_READ, 0), 0);
+    EXPECT_EQ(PcSockWait(s, PCSOCK_WAIT_READ, 30), 0);
+    const char req[] = "GET /wait.txt HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(PcSockSend(s, req, (int)strlen(req), 0), (int)strlen(req));
+    // The answer wakes the wait; the receive then does not block.
+    std::string got;
+    char buf[512];
+    for (;;) {
+        ASSERT_EQ(PcSockWait(s, PCSOCK_WAIT_READ, 20000), PCSOCK_WAIT_READ);
+        const int n = PcSockRecv(s, buf, sizeof buf, 0);
+        ASSERT_GE(n, 0) << PcSockErrno;
+        if (n == 0) break;  // the peer's close is ready too
+        got.append(buf, (size_t)n);
+    }
+    EXPECT_EQ(Body(got), "woken");
+    PcSockClose(s);
+}
+
+TEST_F(Net, WaitOnARefusedConnectEndsAtTheRefusal) {
+    const int h = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(h, (struct sockaddr*)&sa, sizeof sa), 0);
+    socklen_t len = sizeof sa;
+    getsockname(h, (struct sockaddr*)&sa, &len);
+    close(h);
+    PcSockAddrIn a = Addr(ntohs(sa.sin_port));
+    const int s = PcSockSocket(2, 1, 0);
+    uint32_t on = 1;
+    PcSockIoctl(s, PCSOCK_FIONBIO, &on);
+    if (PcSockConnect(s, &a, sizeof a) < 0 && PcSockErrno == PCSOCK_EWOULDBLOCK) {
+        EXPECT_NE(PcSockWait(s, PCSOCK_WAIT_READ | PCSOCK_WAIT_WRITE, 20000), 0);
+        EXPECT_EQ(PcSockConnect(s, &a, sizeof a), -1);
+    }
+    EXPECT_EQ(PcSockErrno, PCSOCK_ECONNREFUSED);
+    PcSockClose(s);
+}
+
+TEST_F(Net, WaitRefusesWhatItCannotWaitFor) {
+    const int s = PcSockSocket(2, 1, 0);
+    struct {
+        int socket, events, timeout, error;
+    } cases[] = {
+        {99, PCSOCK_WAIT_READ, 0, PCSOCK_EBADF},
+        {0, PCSOCK_WAIT_READ, 0, PCSOCK_EBADF},
+        {s, 0, 0, PCSOCK_EINVAL},
+        {s, 4, 0, PCSOCK_EINVAL},
+        {s, PCSOCK_WAIT_READ, -1, PCSOCK_EINVAL},
+    };
+    for (const auto& c : cases) {
+        PcSockErrno = 0;
+        EXPECT_EQ(PcSockWait(c.socket, c.events, c.timeout), -1) << c.socket << " " << c.events;
+        EXPECT_EQ(PcSockErrno, c.error) << c.socket << " " << c.events;
+    }
+    PcSockClose(s);
+    EXPECT_EQ(PcSockWait(s, PCSOCK_WAIT_WRITE, 0), -1);
+    EXPECT_EQ(PcSockErrno, PCSOCK_EBADF);
 }
 
 TEST_F(Net, RefusedConnects) {

@@ -45,6 +45,11 @@ int dos_main(int, char**) {
                g_StubGate.result, g_StubGate.dx,
                PcPeek8(buf + offsetof(StubBuffer, host) + STUB_NAME_SIZE - 1) == 0,
                PcPeek32(buf + offsetof(StubBuffer, nonBlocking)) == 0x61616161);
+    // The socket wait, served by both builds: a socket not connected yet
+    // answers at once that a send would not block.
+    const int16_t s = StubSocket(2, 1, 0);
+    dos_printf("wait on a new socket: %d\n", StubWaitSocket(s, STUB_WAIT_WRITE, 1000));
+    StubCloseSocket(s);
     // The browser side refuses a name longer than the field.
     dos_printf("long name resolves to %u\n", StubGetHostByName(std::string(300, 'b').c_str()) != 0);
     return 0;

@@ -43,6 +43,8 @@ enum {
 enum { PCSOCK_AF_INET = 2, PCSOCK_SOCK_STREAM = 1 };
 // ioctl request that makes a socket non-blocking (argument 1) or blocking.
 #define PCSOCK_FIONBIO 0x8004667Eu
+// What PcSockWait waits for, and what it answers ready.
+enum { PCSOCK_WAIT_READ = 1, PCSOCK_WAIT_WRITE = 2 };
 
 // The socket address of the Internet family, 16 bytes.
 #pragma pack(push, 1)
@@ -89,6 +91,13 @@ int PcSockSend(int s, const void* buf, int len, int flags);
 int PcSockRecv(int s, void* buf, int len, int flags);
 // PCSOCK_FIONBIO with *arg 1 (non-blocking) or 0; 0 or -1.
 int PcSockIoctl(int s, uint32_t request, uint32_t* arg);
+// Waits until socket s is ready for what events asks (PCSOCK_WAIT_READ: a
+// receive would not block, data or the peer's close or a failure waits;
+// PCSOCK_WAIT_WRITE: a send would not block, or a running connect has
+// ended), at most timeout_ms milliseconds of host time (0: only looks),
+// serving the calls of other programs meanwhile. Answers the events that
+// are ready (non-zero), 0 when the time passed first, or -1.
+int PcSockWait(int s, int events, int timeout_ms);
 // Dotted text to an address in network order; 0xFFFFFFFF when not one.
 uint32_t PcSockInetAddr(const char* text);
 // Looks the name up ([net] Hosts of the profile first, then the host's
