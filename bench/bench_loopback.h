@@ -2,6 +2,8 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,4 +67,31 @@ struct BenchLoopbackServer {
 inline double BenchSeconds(std::chrono::steady_clock::time_point a,
                            std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// One pair of runs timed in turn, ours first: each adds its seconds to its
+// total; a run that answers false marks the benchmark with its error.
+template <class Ours, class Reference>
+void BenchTimePair(benchmark::State& state, Ours ours, Reference reference, double* ours_s,
+                   double* reference_s, const char* ours_error, const char* reference_error) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!ours()) state.SkipWithError(ours_error);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!reference()) state.SkipWithError(reference_error);
+    const auto t2 = std::chrono::steady_clock::now();
+    *ours_s += BenchSeconds(t0, t1);
+    *reference_s += BenchSeconds(t1, t2);
+}
+
+// The counters of a pair: how many units a second each (named by their
+// prefixes) and the ratio of their times; the line printed when label is set.
+inline void BenchReportPair(benchmark::State& state, double units, double ours_s,
+                            double reference_s, const char* ours_name, const char* reference_name,
+                            const char* label = nullptr, const char* unit = "") {
+    state.counters[std::string(ours_name)] = units / ours_s;
+    state.counters[std::string(reference_name)] = units / reference_s;
+    state.counters["time_ratio"] = ours_s / reference_s;
+    if (label)
+        printf("%s: ours %.1f%s, reference %.1f%s, ratio ours/reference %.2f\n", label,
+               units / ours_s, unit, units / reference_s, unit, ours_s / reference_s);
 }

@@ -18,6 +18,7 @@
 #include "bench_loopback.h"
 #include "pc/pcsock.h"
 #include "pc/pctest.h"
+#include "pc/pctest_net.h"
 
 namespace {
 
@@ -28,15 +29,9 @@ struct Source : BenchLoopbackServer {
     Source() : BenchLoopbackServer(16, [](int c) { BenchSendBytes(c, kBytes); }) {}
 };
 
-struct Pc {
-    PcTestMachine* pc;
-    Pc() {
-        PcTestConfig c{};
-        c.profile_text = "[drivers]\nLoad=DARAR.URI\n";
-        c.real_clock = 1;
-        pc = new PcTestMachine(&c);
-    }
-    ~Pc() { delete pc; }
+// The socket driver loaded, on the real clock.
+struct Pc : PcTestNetMachine {
+    Pc() : PcTestNetMachine("", 1) {}
 };
 
 size_t OursDownload(uint16_t port, std::vector<char>& buf) {
@@ -72,19 +67,13 @@ void BM_Download10MB(benchmark::State& state) {
     Source src;
     std::vector<char> buf(8192);
     double ours = 0, host = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (OursDownload(src.port, buf) != kBytes) state.SkipWithError("short transfer (ours)");
-        auto t1 = std::chrono::steady_clock::now();
-        if (HostDownload(src.port, buf) != kBytes) state.SkipWithError("short transfer (host)");
-        auto t2 = std::chrono::steady_clock::now();
-        ours += BenchSeconds(t0, t1);
-        host += BenchSeconds(t1, t2);
-    }
-    const double mb = (double)kBytes * (double)state.iterations() / 1e6;
-    state.counters["ours_MBps"] = mb / ours;
-    state.counters["host_MBps"] = mb / host;
-    state.counters["time_ratio"] = ours / host;
+    for (auto _ : state)
+        BenchTimePair(
+            state, [&] { return OursDownload(src.port, buf) == kBytes; },
+            [&] { return HostDownload(src.port, buf) == kBytes; }, &ours, &host,
+            "short transfer (ours)", "short transfer (host)");
+    BenchReportPair(state, (double)kBytes * (double)state.iterations() / 1e6, ours, host,
+                    "ours_MBps", "host_MBps");
 }
 BENCHMARK(BM_Download10MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -21,6 +21,7 @@
 #include "bench_loopback.h"
 #include "br_sock.h"
 #include "br_stub.h"
+#include "br_test_net.h"
 #include "pc/pctest.h"
 #include "stub.h"
 
@@ -50,30 +51,13 @@ struct Server : BenchLoopbackServer {
     Server() : BenchLoopbackServer(64, ServeHttp) {}
 };
 
-struct Pc {
-    PcTestMachine* pc;
-    Pc() {
-        PcTestConfig c{};
-        c.profile_text = "[drivers]\nLoad=DARAR.URI\n";
-        c.real_clock = 1;
-        pc = new PcTestMachine(&c);
-        PcRegs r{};
-        r.ah = 0x48;
-        r.bx = (sizeof(StubBuffer) + 15) / 16;
-        PcInt86Real(0x21, &r);
-        g_StubBufferSeg = r.ax;
-        g_StubBuffer = (StubBuffer*)PcConvPtr(PcSegOff(r.ax, 0));
-        StubHookVectors();
-        StubResetGate();
-        SockResetState();
-    }
-    ~Pc() {
-        StubUnhookVectors();
-        delete pc;
-    }
+// The stub's server in this process, on the real clock.
+struct Pc : BrTestStubPc {
+    Pc() : BrTestStubPc("", 1) {}
 };
 
-// One GET through the socket layer; the bytes of the answer.
+// One GET through the socket layer; the bytes of the answer (counted, not
+// kept, as curl writes them to /dev/null).
 size_t OursGet(uint16_t port, const char* path, std::vector<char>& buf) {
     const int32_t s = SockConnect("127.0.0.1", port);
     if (s < 0) return 0;
@@ -112,21 +96,13 @@ void BM_Download10MB(benchmark::State& state) {
     Server srv;
     std::vector<char> buf(4096);
     double ours = 0, curl = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (OursGet(srv.port, "/big", buf) < kBytes) state.SkipWithError("short transfer (ours)");
-        auto t1 = std::chrono::steady_clock::now();
-        if (!Curl(srv.port, "/big", 1)) state.SkipWithError("curl failed");
-        auto t2 = std::chrono::steady_clock::now();
-        ours += BenchSeconds(t0, t1);
-        curl += BenchSeconds(t1, t2);
-    }
-    const double mb = (double)kBytes * (double)state.iterations() / 1e6;
-    state.counters["ours_MBps"] = mb / ours;
-    state.counters["curl_MBps"] = mb / curl;
-    state.counters["time_ratio"] = ours / curl;
-    printf("download 10 MB: ours %.1f MB/s, curl %.1f MB/s, ratio ours/curl %.2f\n", mb / ours,
-           mb / curl, ours / curl);
+    for (auto _ : state)
+        BenchTimePair(
+            state, [&] { return OursGet(srv.port, "/big", buf) >= kBytes; },
+            [&] { return Curl(srv.port, "/big", 1); }, &ours, &curl, "short transfer (ours)",
+            "curl failed");
+    BenchReportPair(state, (double)kBytes * (double)state.iterations() / 1e6, ours, curl,
+                    "ours_MBps", "curl_MBps", "download 10 MB (reference: curl)", " MB/s");
 }
 BENCHMARK(BM_Download10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -135,22 +111,17 @@ void BM_Connections(benchmark::State& state) {
     Server srv;
     std::vector<char> buf(4096);
     double ours = 0, curl = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+    auto all = [&] {
         for (int i = 0; i < kConnections; ++i)
-            if (!OursGet(srv.port, "/small", buf)) state.SkipWithError("connection failed (ours)");
-        auto t1 = std::chrono::steady_clock::now();
-        if (!Curl(srv.port, "/small", kConnections)) state.SkipWithError("curl failed");
-        auto t2 = std::chrono::steady_clock::now();
-        ours += BenchSeconds(t0, t1);
-        curl += BenchSeconds(t1, t2);
-    }
-    const double n = (double)kConnections * (double)state.iterations();
-    state.counters["ours_per_s"] = n / ours;
-    state.counters["curl_per_s"] = n / curl;
-    state.counters["time_ratio"] = ours / curl;
-    printf("connections: ours %.0f/s, curl %.0f/s, ratio ours/curl %.2f\n", n / ours, n / curl,
-           ours / curl);
+            if (!OursGet(srv.port, "/small", buf)) return false;
+        return true;
+    };
+    for (auto _ : state)
+        BenchTimePair(
+            state, all, [&] { return Curl(srv.port, "/small", kConnections); }, &ours, &curl,
+            "connection failed (ours)", "curl failed");
+    BenchReportPair(state, (double)kConnections * (double)state.iterations(), ours, curl,
+                    "ours_per_s", "curl_per_s", "connections (reference: curl)", "/s");
 }
 BENCHMARK(BM_Connections)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -17,9 +17,11 @@
 
 #include "br_settings.h"
 #include "br_stub.h"
+#include "br_test_net.h"
 #include "pc/pcsock.h"
 #include "pc/pctest.h"
 #include "pc/pctest_files.h"
+#include "pc/pctest_net.h"
 #include "stub.h"
 
 const int g_StubDialUp = 0;
@@ -27,13 +29,8 @@ const int g_StubDialUp = 0;
 namespace {
 
 const char kServers[] = R"(
-import http.server, socket, struct, sys, threading, time
-root = sys.argv[1]
-class H(http.server.SimpleHTTPRequestHandler):
-    def __init__(self, *a, **k):
-        super().__init__(*a, directory=root, **k)
-    def log_message(self, *a):
-        pass
+import socket, struct, threading, time
+class H(QuietHandler):
     def do_POST(self):
         n = int(self.headers['Content-Length'])
         data = self.rfile.read(n)
@@ -149,7 +146,8 @@ enum {
 
 std::string g_dir;
 int g_ports[NPORTS];
-pid_t g_servers = -1, g_dante = -1;
+PcTestPythonServers* g_servers;
+pid_t g_dante = -1;
 
 std::vector<int> g_reports;
 int g_cancelAt = -1;  // cancel at the n-th report of g_cancelCode
@@ -171,7 +169,7 @@ int Count(int code) {
 }
 
 struct Sock : ::testing::Test {
-    PcTestMachine* pc = nullptr;
+    BrTestStubPc* pc = nullptr;
     std::string big;
 
     static void SetUpTestSuite() {
@@ -183,22 +181,10 @@ struct Sock : ::testing::Test {
         PcTestWriteFile(g_dir + "/big.bin", big);
         PcTestWriteFile(g_dir + "/PAGE.HTM", "<html>served on loopback</html>\n");
         PcTestWriteFile(g_dir + "/hosts", "127.0.0.1 www.nimbro.test web\n127.0.0.1 third.test\n");
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        g_servers = fork();
-        if (g_servers == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            execlp("python3", "python3", "-c", kServers, g_dir.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        FILE* f = fdopen(fds[0], "r");
-        char line[256] = {0};
-        ASSERT_TRUE(f && fgets(line, sizeof line, f));
-        fclose(f);
-        char* p = line;
-        for (int& port : g_ports) port = (int)strtol(p, &p, 10);
+        g_servers =
+            new PcTestPythonServers(PcTestQuietHandlerPython() + std::string(kServers), g_dir);
+        ASSERT_EQ(g_servers->ports.size(), (size_t)NPORTS);
+        for (int i = 0; i < NPORTS; i++) g_ports[i] = g_servers->ports[i];
         PcTestWriteFile(g_dir + "/danted.conf",
                         "logoutput: " + g_dir + "/danted.log\n" +
                             "internal: 127.0.0.1 port = " + std::to_string(g_ports[DANTE]) +
@@ -219,33 +205,19 @@ struct Sock : ::testing::Test {
             usleep(50000);
     }
     static void TearDownTestSuite() {
-        for (pid_t p : {g_servers, g_dante})
-            if (p > 0) {
-                kill(p, SIGTERM);
-                waitpid(p, nullptr, 0);
-            }
+        delete g_servers;
+        g_servers = nullptr;
+        if (g_dante > 0) {
+            kill(g_dante, SIGTERM);
+            waitpid(g_dante, nullptr, 0);
+        }
         system(("rm -rf '" + g_dir + "'").c_str());
     }
 
     void SetUp() override {
         ASSERT_GT(g_ports[WEB], 0) << "python3 did not start";
-        const std::string profile = g_dir + "/pc.ini";
-        PcTestWriteFile(profile, "[drivers]\nLoad=DARAR.URI\n[net]\nConnectTimeout=2\nHosts=" +
-                                     g_dir + "/hosts\n");
-        PcTestConfig c{};
-        c.profile = profile.c_str();
-        pc = new PcTestMachine(&c);
-        ASSERT_TRUE(pc->ok);
-        PcRegs r{};
-        r.ah = 0x48;
-        r.bx = (sizeof(StubBuffer) + 15) / 16;
-        PcInt86Real(0x21, &r);
-        ASSERT_FALSE(r.eflags & PC_FLAG_CF);
-        g_StubBufferSeg = r.ax;
-        g_StubBuffer = (StubBuffer*)PcConvPtr(PcSegOff(r.ax, 0));
-        ASSERT_EQ(StubHookVectors(), 0);
-        StubResetGate();
-        SockResetState();
+        pc = new BrTestStubPc("[net]\nConnectTimeout=2\nHosts=" + g_dir + "/hosts\n");
+        ASSERT_TRUE(pc->ok());
         g_Settings.socksserver = nullptr;
         g_reports.clear();
         g_cancelAt = -1;
@@ -255,33 +227,18 @@ struct Sock : ::testing::Test {
         g_LoadStatus = LS_LOADING;
     }
     void TearDown() override {
-        StubUnhookVectors();
         g_ProgressCallback = nullptr;
         delete pc;
     }
 
     // GET path on a new connection; the whole answer, or "(failed)".
     std::string Get(const char* host, int port, const std::string& path) {
-        const int32_t s = SockConnect(host, (uint16_t)port);
-        if (s < 0) return "(failed)";
-        const std::string req = "GET " + path + " HTTP/1.0\r\n\r\n";
-        EXPECT_TRUE(SockSendAll(s, req.data(), (int32_t)req.size()));
-        std::string got;
-        std::vector<char> buf(4096);
-        for (;;) {
-            const int32_t n = SockReceive(s, buf.data(), (int32_t)buf.size());
-            if (n <= 0) {
-                if (n == 0) SockClose(s);
-                break;
-            }
-            got.append(buf.data(), (size_t)n);
-        }
+        bool sent = true;
+        const std::string got = BrTestGet(host, port, path, &sent);
+        EXPECT_TRUE(sent);
         return got;
     }
-    static std::string Body(const std::string& answer) {
-        const size_t at = answer.find("\r\n\r\n");
-        return at == std::string::npos ? "(no header)" : answer.substr(at + 4);
-    }
+    static std::string Body(const std::string& answer) { return BrTestBody(answer); }
 };
 
 TEST_F(Sock, PlainFetchAndTenMegabytes) {
@@ -318,7 +275,7 @@ TEST_F(Sock, AWaitEndsWithTheAnswerNotWithItsPeriod) {
 void NoReturn(int) {
     const char m[] = "SockSendAll did not return\n";
     write(2, m, sizeof m - 1);
-    for (pid_t p : {g_servers, g_dante})
+    for (pid_t p : {g_servers ? g_servers->pid : -1, g_dante})
         if (p > 0) kill(p, SIGTERM);
     _exit(1);
 }

@@ -19,17 +19,13 @@
 #include "pc/pcsock.h"
 #include "pc/pctest.h"
 #include "pc/pctest_files.h"
+#include "pc/pctest_net.h"
 
 namespace {
 
 const char kServer[] = R"(
-import http.server, os, sys
-root = sys.argv[1]
-class H(http.server.SimpleHTTPRequestHandler):
-    def __init__(self, *a, **k):
-        super().__init__(*a, directory=root, **k)
-    def log_message(self, *a):
-        pass
+import os
+class H(QuietHandler):
     def do_PUT(self):
         n = int(self.headers['Content-Length'])
         data = self.rfile.read(n)
@@ -45,31 +41,10 @@ s.serve_forever()
 
 // The HTTP server and the profile of a PC whose hosts file names it.
 struct Server {
-    std::string dir;
-    pid_t pid = -1;
-    int port = 0;
-    Server() {
-        dir = PcTestTempDir("pcnet");
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            execlp("python3", "python3", "-c", kServer, dir.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char line[32] = {0};
-        FILE* f = fdopen(fds[0], "r");
-        if (f && fgets(line, sizeof line, f)) port = atoi(line);
-        if (f) fclose(f);
-    }
+    std::string dir = PcTestTempDir("pcnet");
+    PcTestPythonServers python{PcTestQuietHandlerPython() + std::string(kServer), dir};
+    int port = python.ports.empty() ? 0 : python.ports[0];
     ~Server() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
         if (!dir.empty()) system(("rm -rf '" + dir + "'").c_str());
     }
 };
@@ -95,7 +70,7 @@ struct Net : ::testing::Test {
     }
     void SetUp() override {
         ASSERT_GT(server->port, 0) << "python3 http.server did not start";
-        Boot("[drivers]\nLoad=DARAR.URI\n");
+        Boot(PcTestNetProfile());
     }
     void TearDown() override { delete pc; }
     PcSockAddrIn Addr(int port, const char* ip = "127.0.0.1") {
@@ -337,7 +312,7 @@ TEST_F(Net, RefusedConnects) {
 
 TEST_F(Net, ConnectsToAListenerThatNeverAnswersTimeOut) {
     delete pc;
-    Boot("ConnectTimeout=1\n[drivers]\nLoad=DARAR.URI\n");
+    Boot("ConnectTimeout=1\n" + PcTestNetProfile());
     // A listener whose queue is full drops further connection requests.
     const int l = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in sa {};
