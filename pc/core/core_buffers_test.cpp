@@ -72,8 +72,13 @@ void Ptr(const Buf& b, uint16_t* seg, uint32_t* off) {
 // The call's other arguments lie in RAM, handed over the way b's mode wants.
 Buf Aux(const Env& e, int real, uint32_t at) {
     const uint32_t lin = e.aux + at;
-    return {"aux", real, (uint16_t)(lin >> 4), real ? (lin & 15) : (uint32_t)(uintptr_t)PcConvPtr(lin),
-            lin,   PcConvPtr(lin), true};
+    return {"aux",
+            real,
+            (uint16_t)(lin >> 4),
+            real ? (lin & 15) : (uint32_t)(uintptr_t)PcConvPtr(lin),
+            lin,
+            PcConvPtr(lin),
+            true};
 }
 
 // The buffer's first n bytes, as far as they lie in memory the test may write.
@@ -360,11 +365,11 @@ std::vector<Buf> Kinds(const Env& e, int real, uint32_t len) {
         const uint32_t state = (uint32_t)(uintptr_t)&PcM()->dos.drives[0];
         // Its last byte is the block's first.
         const uint32_t before = (uint32_t)(uintptr_t)PcM() - len + 1;
-        out.push_back({"in the program's own memory", 0, 0, (uint32_t)(uintptr_t)g_own,
-                       kNotLinear, g_own, true});
+        out.push_back({"in the program's own memory", 0, 0, (uint32_t)(uintptr_t)g_own, kNotLinear,
+                       g_own, true});
         out.push_back({"on the machine's drive table", 0, 0, state, kNotLinear, nullptr, false});
-        out.push_back({"across the machine block's start", 0, 0, before, kNotLinear, nullptr,
-                       false, true});
+        out.push_back(
+            {"across the machine block's start", 0, 0, before, kNotLinear, nullptr, false, true});
     }
     return out;
 }
@@ -474,6 +479,7 @@ TEST_F(ServiceBuffers, FindFirstWithTheDtaAtTheTopOfMemoryLeavesTheDriveTableAlo
     }
     const PcStateHash after = PcHashMachineState();
     EXPECT_EQ(after.state, before.state);
+    EXPECT_EQ(after.drv, before.drv);
     EXPECT_EQ(after.upper, before.upper);
     EXPECT_EQ(after.beyond, before.beyond);
 }
@@ -514,6 +520,7 @@ TEST_F(ServiceBuffers, EveryServiceServesABufferThatFitsAndRefusesOneThatDoesNot
                     const PcStateHash after = PcHashMachineState();
                     EXPECT_STREQ(kOutcome[o], kOutcome[b.fits ? kDone : kRefused]);
                     EXPECT_EQ(after.state, before.state) << "the machine's own state changed";
+                    EXPECT_EQ(after.drv, before.drv) << "the drivers' state changed";
                     EXPECT_EQ(after.upper, before.upper) << "video memory or ROM changed";
                     EXPECT_EQ(after.beyond, before.beyond) << "what lies past 1 MB changed";
                     // A buffer that fits is written; nothing else but the

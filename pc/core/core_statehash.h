@@ -13,7 +13,8 @@
 #include "machine.h"
 
 struct PcStateHash {
-    uint64_t state;   // the parts' sections
+    uint64_t state;   // the sections of the core, DOS and the devices
+    uint64_t drv;     // the stand-in drivers' section (NetBIOS records are theirs to write)
     uint64_t upper;   // A0000h-FFFFFh as bytes: beneath the video window, the ROMs
     uint64_t beyond;  // past 1 MB
     bool operator==(const PcStateHash&) const = default;
@@ -41,6 +42,7 @@ struct Sections {
     PcCoreShared core;
     PcDrvShared drv;
 };
+constexpr size_t kDrvAt = offsetof(Sections, drv);
 
 inline void Normalise(Sections* s) {
     memset(&s->dev.lock, 0, sizeof s->dev.lock);
@@ -69,7 +71,8 @@ inline PcStateHash PcHashMachineState() {
     memcpy(&s->drv, &m->drv, sizeof s->drv);
     Normalise(s);
     PcStateHash h;
-    h.state = Hash(copy.data(), copy.size());
+    h.state = Hash(copy.data(), kDrvAt);
+    h.drv = Hash(copy.data() + kDrvAt, copy.size() - kDrvAt);
     h.upper = Hash(m->conv + 0xA0000, PC_CONV_SIZE - 0xA0000);
     // Whatever follows the first megabyte in the block.
     const size_t past = offsetof(PcMachine, conv) + PC_CONV_SIZE;
