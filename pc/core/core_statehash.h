@@ -22,13 +22,18 @@ struct PcStateHash {
 
 namespace pc_statehash {
 
-// FNV-1a over words: plenty to tell a changed byte.
-inline uint64_t Hash(const uint8_t* p, size_t n) {
+// FNV-1a over words: plenty to tell a changed byte. Megabytes of video
+// memory go through it at every call of a fuzz target: not instrumented.
+#if defined(__clang__)
+__attribute__((no_sanitize("address", "coverage")))
+#endif
+inline uint64_t
+Hash(const uint8_t* p, size_t n) {
     uint64_t h = 0xCBF29CE484222325ull;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
-        memcpy(&w, p + i, 8);
+        __builtin_memcpy(&w, p + i, 8);
         h = (h ^ w) * 0x100000001B3ull;
     }
     for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
