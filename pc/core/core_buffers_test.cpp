@@ -299,9 +299,9 @@ struct Service {
     std::vector<uint32_t> lengths;  // the buffer's size, or sizes given in CX
     int modes;
     bool linear_only;  // the buffer is a real-mode far pointer in both modes
-    // A text read up to its end: where the end lies decides, so not where the
-    // test cannot put it.
-    bool text = false;
+    // Its bytes say how long it is (a text up to its end, a size byte): not
+    // handed over where the test cannot put them.
+    bool sized_by_contents = false;
 };
 const std::vector<uint32_t> kCounts = {1, 0x200, 0xFFFF};
 
@@ -315,7 +315,7 @@ const Service kServices[] = {
     {"int 21h 4403h IOCTL write", IoctlWrite, {4, 0xFFFF}, kBoth, false},
     // A string up to '$' goes out as far as RAM reaches: its first byte counts.
     {"int 21h 09h print string", PrintString, {1}, kBoth, false, true},
-    {"int 21h 0Ah buffered input", BufferedInput, {18}, kBoth, false},
+    {"int 21h 0Ah buffered input", BufferedInput, {18}, kBoth, false, true},
     {"int 21h 4B00h exec parameter block", ExecBlock, {14}, kBoth, false},
     {"int 21h 4B00h exec name", ExecName, {14}, kBoth, false, true},
     {"int 21h 3Dh open name", OpenName, {12}, kBoth, false, true},
@@ -511,7 +511,7 @@ TEST_F(ServiceBuffers, EveryServiceServesABufferThatFitsAndRefusesOneThatDoesNot
             for (uint32_t len : s.lengths) {
                 for (const Buf& b : Kinds(env, real, len)) {
                     if (s.linear_only && b.lin == kNotLinear) continue;
-                    if (s.text && b.partly_outside) continue;
+                    if (s.sized_by_contents && b.partly_outside) continue;
                     SCOPED_TRACE(std::string(s.name) + (real ? ", real mode, " : ", flat, ") +
                                  b.kind + ", " + std::to_string(len) + " bytes");
                     g_ram_taken = false;
