@@ -70,8 +70,8 @@ void Deliver(PcRegs* r, int dots, size_t base) {
     const int cell = CellOf(r->cx);
     const std::vector<uint8_t>* g = Glyphs();
     const size_t bytes = (size_t)dots * (size_t)((dots + 7) / 8);
-    uint8_t* dst = PcConvPtr(PcSegOff(r->es, r->si));
-    if (cell < 0 || !g || !dst || !PcConvPtr(PcSegOff(r->es, r->si) + (uint32_t)bytes - 1)) {
+    uint8_t* dst = (uint8_t*)PcArgBuf(1, r->es, r->si, (uint32_t)bytes);
+    if (cell < 0 || !g || !dst) {
         r->al = 1;
         return;
     }

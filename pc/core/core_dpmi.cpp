@@ -144,7 +144,7 @@ void PcDpmiInt31(PcRegs* r) {
         case 0x0300:    // simulate a real-mode interrupt: BL, ES:EDI call structure
         case 0x0301:    // call a real-mode far procedure (RETF frame)
         case 0x0302: {  // ... with an IRET frame
-            PcRmcs* c = (PcRmcs*)PcArgPtr(0, r->es, r->edi);
+            PcRmcs* c = (PcRmcs*)PcArgBuf(0, r->es, r->edi, sizeof(PcRmcs));
             if (!c) {
                 Fail(r, 0x8021);
                 return;

@@ -295,10 +295,15 @@ TEST_F(Int, MemoryHelpersAndRomProtection) {
     const uint32_t stub = PC_ROM_INT_LINEAR + 4 * 0x21;
     PcPoke8(stub, 0x90);
     EXPECT_EQ(PcPeek8(stub), 0xCF);
+    // Nor the video ROM (its mode list).
+    const uint8_t mode_list = PcPeek8(0xC0140);
+    PcPoke8(0xC0140, (uint8_t)~mode_list);
+    PcMemWrite(0xC0140, "xy", 2);
+    EXPECT_EQ(PcPeek8(0xC0140), mode_list);
     // Real-mode pointer arguments wrap the offset at 64 KB.
-    EXPECT_EQ(PcArgPtr(1, 0x100, 0x12340010), PcConvPtr(0x1010));
-    EXPECT_EQ(PcArgPtr(1, 0xA000, 0), nullptr);
-    EXPECT_EQ(PcArgPtr(0, 0, (uint32_t)(uintptr_t)&local), (void*)&local);
+    EXPECT_EQ(PcArgBuf(1, 0x100, 0x12340010, 1), PcConvPtr(0x1010));
+    EXPECT_EQ(PcArgBuf(1, 0xA000, 0, 1), nullptr);
+    EXPECT_EQ(PcArgBuf(0, 0, (uint32_t)(uintptr_t)&local, sizeof local), (void*)&local);
 }
 
 }  // namespace

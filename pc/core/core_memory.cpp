@@ -1,6 +1,7 @@
 // The first megabyte by linear address. Conventional memory and the ROMs are
 // plain bytes of the machine block; the video window A0000h-BFFFFh goes to
-// the display model; the platform's ROM segment (F0000h) cannot be written.
+// the display model; nothing from C0000h up (the video and platform ROMs)
+// can be written but a device's memory-mapped registers there.
 // Reading the BIOS tick count (40:6Ch) brings it up to date first, since
 // programs busy-wait on it.
 #include <string.h>
@@ -19,7 +20,6 @@ PcVideoReadFn g_dev_rd;
 PcVideoWriteFn g_dev_wr;
 
 constexpr uint32_t kVideoFirst = 0xA0000, kVideoEnd = 0xC0000;
-constexpr uint32_t kRomFirst = (uint32_t)PC_ROM_SEG * 16;
 constexpr uint32_t kTickFirst = 0x46C, kTickEnd = 0x471;
 
 inline bool Video(uint32_t a) { return a >= kVideoFirst && a < kVideoEnd; }
@@ -48,7 +48,7 @@ inline void Wr(uint32_t a, uint8_t v) {
         g_dev_wr(a, v);
         return;
     }
-    if (a >= kRomFirst) return;
+    if (a >= kVideoEnd) return;  // the ROMs
     PcM()->conv[a] = v;
 }
 
@@ -185,11 +185,41 @@ uint32_t PcLinearOf(const void* p) {
     return 0xFFFFFFFF;
 }
 
-void* PcArgPtr(int real, uint16_t seg, uint32_t off32) {
+uint32_t PcArgRoom(int real, uint16_t seg, uint32_t off32, uint32_t max) {
+    if (!PcM()) return 0;
+    if (real) {
+        // No wrap at 1 MB: FFFF:0010 is not linear 0 for a service.
+        const uint32_t a = PcSegOff(seg, (uint16_t)off32);
+        if (a >= kVideoFirst) return 0;
+        return kVideoFirst - a < max ? kVideoFirst - a : max;
+    }
+    // A flat buffer is the program's own memory, but never the machine's
+    // state around conventional RAM.
+    const uintptr_t p = off32, block = (uintptr_t)PcM(), block_end = block + sizeof(PcMachine);
+    const uintptr_t ram = (uintptr_t)PcM()->conv, ram_end = ram + kVideoFirst;
+    if (p >= block && p < block_end) {
+        if (p < ram || p >= ram_end) return 0;
+        return ram_end - p < max ? (uint32_t)(ram_end - p) : max;
+    }
+    uint64_t room = max;
+    if (p < block && block - p < room) room = block - p;
+    if ((uint64_t)p + room > UINTPTR_MAX + 1ull) room = UINTPTR_MAX + 1ull - p;
+    return (uint32_t)room;
+}
+
+void* PcArgBuf(int real, uint16_t seg, uint32_t off32, uint32_t n) {
+    const uint32_t need = n ? n : 1;
+    if (PcArgRoom(real, seg, off32, need) < need) return nullptr;
     if (!real) return (void*)(uintptr_t)off32;
-    if (!PcM()) return nullptr;
-    uint32_t a = PcSegOff(seg, (uint16_t)off32);
-    // Conventional memory and the ROM area, not the video window.
-    if (Video(a) || a >= PC_CONV_SIZE) return nullptr;
-    return PcM()->conv + a;
+    return PcM()->conv + PcSegOff(seg, (uint16_t)off32);
+}
+
+int PcArgString(int real, uint16_t seg, uint32_t off32, char* out, uint32_t max) {
+    const uint32_t room = PcArgRoom(real, seg, off32, max);
+    const char* p = room ? (const char*)PcArgBuf(real, seg, off32, room) : nullptr;
+    if (!p) return -1;
+    const size_t n = strnlen(p, room);
+    if (n == room) return -1;
+    memcpy(out, p, n + 1);
+    return (int)n;
 }

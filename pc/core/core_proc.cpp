@@ -362,15 +362,17 @@ void Refuse(PcRegs* r, const char* full, const char* why) {
 
 void Exec(PcRegs* r, int real) {
     if (r->al != 0x00) return Fail(r, 1);
-    const char* name = (const char*)PcArgPtr(real, r->ds, real ? r->dx : r->edx);
-    const uint8_t* pb = (const uint8_t*)PcArgPtr(real, r->es, real ? r->bx : r->ebx);
-    if (!name || !pb) return Fail(r, 9);
+    // The name and the parameter block (14 bytes) lie wholly in RAM.
+    char name[260];
+    const uint8_t* pb = (const uint8_t*)PcArgBuf(real, r->es, r->ebx, 14);
+    if (PcArgString(real, r->ds, r->edx, name, sizeof name) < 0 || !pb) return Fail(r, 9);
     char full[PC_PROC_PATH_MAX], exe[1024];
     // The record is read through the drive's checks, as any DOS open.
     uint16_t e = 0;
     const int rec = PcDosOpenFile(name, O_RDONLY | O_CLOEXEC, &e);
     if (rec < 0) return Fail(r, e);
-    if (PcDosFullPath(name, full, sizeof full)) snprintf(full, sizeof full, "%s", name);
+    if (PcDosFullPath(name, full, sizeof full))
+        snprintf(full, sizeof full, "%.*s", (int)sizeof full - 1, name);
     g_refusal[0] = 0;
     if (!ReadRecord(rec, exe, sizeof exe)) return Refuse(r, full, "not a program-file record");
     const char* why = nullptr;

@@ -25,9 +25,18 @@ void PcRegisterService(uint8_t intno, PcServiceFn fn);
 // Functions of the system services interrupt 15h by AH that parts of the PC
 // add beside the BIOS's own (the Japanese DOS's font service, AH = 50h).
 void PcRegisterInt15(uint8_t ah, PcServiceFn fn);
-// Host pointer of a pointer argument: seg:off16 in real mode, off32 as a flat
-// address from protected mode. Null when a real-mode pointer is outside RAM.
-void* PcArgPtr(int real, uint16_t seg, uint32_t off32);
+// A caller's buffer of n bytes: seg:off16 in real mode, off32 as a flat
+// address from protected mode. Its host pointer, or null when it does not
+// fit: a real-mode buffer must lie wholly in conventional RAM (seg * 16 + off
+// and the n bytes after it below A0000h; an address past 1 MB does not wrap
+// into it), a flat one must not touch the machine block outside that RAM.
+void* PcArgBuf(int real, uint16_t seg, uint32_t off32, uint32_t n);
+// How many bytes, at most max, a caller's buffer at that place can have (a
+// text whose end is not known yet): 0 when its first byte does not fit.
+uint32_t PcArgRoom(int real, uint16_t seg, uint32_t off32, uint32_t max);
+// Copies a caller's ASCIIZ text into out (max bytes with its NUL). Answers
+// its length, or -1 when no NUL lies within max bytes that fit.
+int PcArgString(int real, uint16_t seg, uint32_t off32, char* out, uint32_t max);
 
 // The video memory window A0000h-BFFFFh, routed to the display model.
 typedef uint8_t (*PcVideoReadFn)(uint32_t linear);

@@ -140,16 +140,28 @@ static_assert(offsetof(PcCoreShared, virtual_us) % 8 == 0);
 static_assert(offsetof(PcCoreShared, ticks_delivered) % 8 == 0);
 static_assert(offsetof(PcCoreShared, granted_us) % 8 == 0);
 
+// What lies past the first megabyte that a real-mode address can still name:
+// the HMA (FFFF:0010-FFFF:FFFF, up to 10FFEFh) and a buffer of up to 64 KB
+// starting there.
+constexpr uint32_t PC_BEYOND_SIZE = 0x20000;
+
 struct PcMachine {
     uint32_t magic;
     uint32_t size;
-    uint8_t conv[PC_CONV_SIZE];  // linear 0 to FFFFFh (video windows routed away)
     // Sections of the machine's parts. Each is a plain record of fixed size.
+    // They come before the first megabyte, so that no address counted up from
+    // linear 0 ever reaches them.
     PcDosShared dos;    // dos_state.h: drives, memory arena bookkeeping, ...
     PcDevShared dev;    // dev_state.h: display adapters, VRAM, input queues, ...
     PcCoreShared core;  // this file: traps, processes, clock, timer, profile
     PcDrvShared drv;    // drv_state.h: loaded stand-in drivers and their state
+    alignas(8) uint8_t conv[PC_CONV_SIZE];  // linear 0 to FFFFFh (video windows routed away)
+    // Never used: what an address past 1 MB would reach if a check failed.
+    uint8_t beyond[PC_BEYOND_SIZE];
 };
+static_assert(offsetof(PcMachine, beyond) == offsetof(PcMachine, conv) + PC_CONV_SIZE);
+static_assert(sizeof(PcMachine) == offsetof(PcMachine, beyond) + PC_BEYOND_SIZE,
+              "nothing follows the memory past 1 MB");
 
 // The mapped block of this process (null before attach).
 PcMachine* PcM();

@@ -42,9 +42,11 @@ void VesaMemReadBlock(PcVesaState* s, uint32_t off, uint8_t* dst, size_t n);
 void VesaMemMoveBlock(PcVesaState* s, uint32_t dst, uint32_t src, size_t n, int backward);
 uint8_t VesaExtIn(PcVesaState* s, uint16_t port);  // 3D6h/3D7h
 void VesaExtOut(PcVesaState* s, uint16_t port, uint8_t val);
-// int 10h AH = 4Fh on the state; buf is the caller's ES:DI buffer (already a
-// host pointer, null when out of memory). Answers the registers as the BIOS
-// does (AX = 004Fh and carry clear on success).
+// int 10h AH = 4Fh on the state; buf is the caller's ES:DI buffer of
+// PC_VESA_INFO_BYTES (already a host pointer, null when it does not fit in
+// RAM). Answers the registers as the BIOS does (AX = 004Fh and carry clear on
+// success).
+constexpr uint32_t PC_VESA_INFO_BYTES = 256;
 struct PcRegs;
 void VesaBios(PcVesaState* s, PcVgaState* v, PcRegs* r, uint8_t* buf);
 const char* VesaOemText(const PcVesaState* s);

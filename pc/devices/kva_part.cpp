@@ -92,7 +92,14 @@ void EngineWrite(uint32_t linear, uint8_t v) {
 
 void Int10(PcRegs* r, int real) {
     uint8_t* buf = nullptr;
-    if (r->ax == 0x1F01) buf = (uint8_t*)PcArgPtr(real, r->es, real ? r->di : r->edi);
+    if (r->ax == 0x1F01) {
+        // The information goes only into a buffer wholly in RAM.
+        buf = (uint8_t*)PcArgBuf(real, r->es, r->edi, PC_KVA_INFO_BYTES);
+        if (!buf && Kva()->present && Kva()->bios) {
+            r->eflags |= PC_FLAG_CF;
+            return;
+        }
+    }
     if (KvaVideoBios(Kva(), r, buf)) {
         if (PcTraceOn()) PcTrace("int 10h: adapter information %02Xh\n", r->al);
         return;

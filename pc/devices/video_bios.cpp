@@ -93,7 +93,7 @@ void Int10(PcRegs* r, int real) {
             // The information blocks go to ES:DI (a flat EDI from protected mode).
             uint8_t* buf = nullptr;
             if (r->al == 0x00 || r->al == 0x01)
-                buf = (uint8_t*)PcArgPtr(real, r->es, real ? r->di : r->edi);
+                buf = (uint8_t*)PcArgBuf(real, r->es, r->edi, PC_VESA_INFO_BYTES);
             const uint16_t before = d->vesa.mode;
             const uint8_t fn = r->al;
             VesaBios(&d->vesa, &d->vga, r, buf);

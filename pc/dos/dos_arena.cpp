@@ -46,6 +46,7 @@ void JoinFollowing(const DosArena* a, uint16_t seg) {
         if (n >= a->end) break;
         Mcb nx = At(a, (uint16_t)n);
         if (nx.owner() != 0 || (nx.type() != 'M' && nx.type() != 'Z')) break;
+        if (Next((uint16_t)n, nx) > a->end) break;  // not a block of the arena
         m.set_size((uint16_t)(m.size() + 1 + nx.size()));
         m.set_type(nx.type());
     }
@@ -65,14 +66,15 @@ void Split(const DosArena* a, uint16_t seg, uint16_t paras) {
 }
 
 // Finds the MCB of a block (seg is the block's first paragraph): 0 found,
-// 9 not a block of the chain, 7 the chain is broken.
+// 9 not a block of the chain, 7 the chain is broken or the block runs past
+// the arena's end (splitting it would put an MCB outside).
 uint16_t Find(const DosArena* a, uint16_t seg) {
     uint32_t s = a->first;
     for (uint32_t guard = 0; guard <= (uint32_t)(a->end - a->first); ++guard) {
         if (s >= a->end) return DOSERR_MCB_DESTROYED;
         Mcb m = At(a, (uint16_t)s);
         if (m.type() != 'M' && m.type() != 'Z') return DOSERR_MCB_DESTROYED;
-        if (s + 1 == seg) return 0;
+        if (s + 1 == seg) return Next((uint16_t)s, m) <= a->end ? 0 : DOSERR_MCB_DESTROYED;
         if (m.type() == 'Z') return DOSERR_BAD_BLOCK;
         s = Next((uint16_t)s, m);
     }
@@ -155,7 +157,7 @@ uint16_t DosArenaResize(DosArena* a, uint16_t seg, uint16_t paras, uint16_t* lar
     uint32_t s = Next(mseg, m);
     while (type == 'M' && s < a->end) {
         Mcb nx = At(a, (uint16_t)s);
-        if (nx.owner() != 0) break;
+        if (nx.owner() != 0 || Next((uint16_t)s, nx) > a->end) break;
         avail += 1 + nx.size();
         type = nx.type();
         s = Next((uint16_t)s, nx);

@@ -1,6 +1,7 @@
 // The memory-control-block arena on a plain image of conventional memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dos_impl.h"
@@ -112,6 +113,29 @@ TEST(DosArena, BadBlocksAndBrokenChains) {
     EXPECT_EQ(DosArenaFree(&m.a, a), DOSERR_MCB_DESTROYED);
     EXPECT_EQ(DosArenaAlloc(&m.a, 1, 1, &e, &l), 0);
     EXPECT_EQ(e, DOSERR_MCB_DESTROYED);
+}
+
+TEST(DosArena, ABlockClaimingMemoryPastTheEndIsNeitherSplitNorJoined) {
+    Image m;
+    uint16_t e, l;
+    const uint16_t a = DosArenaAlloc(&m.a, 0x10, 1, &e, &l);
+    const uint16_t b = DosArenaAlloc(&m.a, 0x10, 1, &e, &l);
+    const std::vector<uint8_t> rom(m.mem.begin() + 0xA0000, m.mem.end());
+    // A program wrote a size over its MCB that reaches into the ROMs.
+    m.mem[(a - 1) * 16u + 3] = 0xFF;
+    m.mem[(a - 1) * 16u + 4] = 0xFF;
+    EXPECT_EQ(DosArenaResize(&m.a, a, 0xE000, &l), DOSERR_MCB_DESTROYED);
+    EXPECT_EQ(DosArenaFree(&m.a, a), DOSERR_MCB_DESTROYED);
+    // Nor is the free block after b, claiming as much, joined to b.
+    m.mem[(a - 1) * 16u + 3] = 0x10;
+    m.mem[(a - 1) * 16u + 4] = 0x00;
+    const uint16_t rest = b + 0x11;
+    m.mem[(rest - 1) * 16u + 3] = 0xFF;
+    m.mem[(rest - 1) * 16u + 4] = 0xFF;
+    EXPECT_EQ(DosArenaResize(&m.a, b, 0x8000, &l), DOSERR_NO_MEMORY);
+    EXPECT_EQ(DosArenaResize(&m.a, b, 0x08, &l), 0);
+    EXPECT_EQ(m.size(b), 0x08);
+    EXPECT_TRUE(std::equal(rom.begin(), rom.end(), m.mem.begin() + 0xA0000));
 }
 
 TEST(DosArena, FreeOwnedByReleasesOneProgramsBlocks) {

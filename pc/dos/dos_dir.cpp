@@ -30,10 +30,12 @@ Dta g_dta;
 uint8_t g_local_dta[128];  // a program without PSP
 bool g_local;
 
+// The 43 bytes find first and next use, or null when they do not fit in RAM.
+constexpr uint32_t kDtaBytes = 0x2B;
 uint8_t* DtaPtr() {
     DosEnsureProcess();
     if (g_local) return g_local_dta;
-    return (uint8_t*)DosPtr(g_dta.real, g_dta.seg, g_dta.off);
+    return (uint8_t*)PcArgBuf(g_dta.real, g_dta.seg, g_dta.off, kDtaBytes);
 }
 
 // An open search. The DTA's reserved bytes name the slot (15), a cookie
@@ -332,7 +334,8 @@ int DosDirInt21(PcRegs* r, int real) {
         case 0x47: {
             int drive = r->dl == 0 ? s.current_drive : r->dl - 1;
             if (!DosDriveValid(drive)) return DosFail(r, DOSERR_DRIVE), 1;
-            char* out = (char*)DosPtr(real, r->ds, r->esi);
+            // Room for the longest directory, 64 bytes with its NUL.
+            char* out = (char*)PcArgBuf(real, r->ds, r->esi, 64);
             if (!out) return DosFail(r, DOSERR_ACCESS), 1;
             size_t n = strnlen(s.drives[drive].cwd, 63);
             memcpy(out, s.drives[drive].cwd, n);
@@ -361,7 +364,7 @@ int DosDirInt21(PcRegs* r, int real) {
             uint16_t e = DosGetName(real, r->ds, r->esi, name, sizeof name);
             char full[160];
             if (!e) e = PcDosFullPath(name, full, sizeof full);
-            char* out = (char*)DosPtr(real, r->es, r->edi);
+            char* out = (char*)PcArgBuf(real, r->es, r->edi, 128);
             if (!e && !out) e = DOSERR_ACCESS;
             if (!e && strlen(full) >= 128) e = DOSERR_PATH_NOT_FOUND;
             if (e) return DosFail(r, e), 1;

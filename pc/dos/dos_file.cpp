@@ -172,14 +172,6 @@ int32_t OpenHost(const DosPath& p, uint16_t mode, int oflags) {
     return BindHandle(e);
 }
 
-// Buffer argument of n bytes; null when it does not fit in memory.
-void* GetBuffer(int real, uint16_t seg, uint32_t off, uint32_t n) {
-    void* p = DosPtr(real, seg, off);
-    if (!p) return nullptr;
-    if (real && PcSegOff(seg, (uint16_t)off) + (uint64_t)n > 0xA0000) return nullptr;
-    return p;
-}
-
 // The read-only attribute is the missing owner write permission (whoever
 // the PC runs as).
 bool ReadOnly(const char* host) {
@@ -397,17 +389,9 @@ int32_t DeviceRead(PcDosSftEntry* s, uint8_t* p, uint32_t n) {
 
 // Reads an ASCIIZ name argument; 0 or a DOS error.
 uint16_t DosGetName(int real, uint16_t seg, uint32_t off, char* out, size_t max) {
-    const char* p = (const char*)DosPtr(real, seg, off);
-    if (!p) return DOSERR_PATH_NOT_FOUND;
-    size_t lim = max;
-    if (real) {
-        uint32_t lin = PcSegOff(seg, (uint16_t)off);
-        if (0xA0000 - lin < lim) lim = 0xA0000 - lin;
-    }
-    size_t n = 0;
-    while (n < lim && p[n]) ++n;
-    if (n >= max || n == lim) return DOSERR_PATH_NOT_FOUND;
-    memcpy(out, p, n + 1);
+    int got = PcArgString(real, seg, off, out, (uint32_t)max);
+    if (got < 0) return DOSERR_PATH_NOT_FOUND;
+    size_t n = (size_t)got;
     // Trailing blanks are not part of a DOS name.
     while (n > 0 && out[n - 1] == ' ') out[--n] = 0;
     if (n == 0) return DOSERR_PATH_NOT_FOUND;
@@ -563,7 +547,7 @@ int DosFileInt21(PcRegs* r, int real) {
         case 0x3F:
         case 0x40: {
             uint32_t n = DosCount(r, real);
-            void* buf = GetBuffer(real, r->ds, r->edx, n);
+            void* buf = PcArgBuf(real, r->ds, r->edx, n);
             if (!buf && n) return DosFail(r, DOSERR_ACCESS), 1;
             if (EntryOf(r->bx) == nullptr) return DosFail(r, DOSERR_HANDLE), 1;
             int32_t k =
@@ -755,7 +739,7 @@ int DosIoctlInt21(PcRegs* r, int real) {
                         d ? (r->al == 2 ? d->ioctl_read : (int32_t(*)(void*, uint32_t)) nullptr)
                           : nullptr;
                     uint32_t n = DosCount(r, real);
-                    void* buf = GetBuffer(real, r->ds, r->edx, n);
+                    void* buf = PcArgBuf(real, r->ds, r->edx, n);
                     if (!buf && n) return DosFail(r, DOSERR_ACCESS), 1;
                     int32_t k;
                     if (r->al == 2) {

@@ -52,8 +52,7 @@ enum : uint8_t {
 // ---- results of int 21h functions ----
 void DosOk(PcRegs* r);
 void DosFail(PcRegs* r, uint16_t err);
-// Pointer argument: seg:off16 in real mode, flat off32 otherwise.
-void* DosPtr(int real, uint16_t seg, uint32_t off32);
+// A caller's buffer (PcArgBuf) that does not fit in RAM answers 5.
 // Count argument: CX in real mode, ECX from protected mode.
 static inline uint32_t DosCount(const PcRegs* r, int real) { return real ? r->cx : r->ecx; }
 

@@ -16,10 +16,6 @@ void DosFail(PcRegs* r, uint16_t err) {
     r->eflags |= PC_FLAG_CF;
 }
 
-void* DosPtr(int real, uint16_t seg, uint32_t off32) {
-    return PcArgPtr(real, seg, real ? (off32 & 0xFFFF) : off32);
-}
-
 // The machine and host process the per-process state was made for, and the
 // program's own PSP. Handles are the program's own even while it serves a
 // call from another program (whose descriptors it does not hold).

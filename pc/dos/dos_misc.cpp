@@ -147,20 +147,21 @@ int DosMiscInt21(PcRegs* r, int real) {
             return 1;
         }
         case 0x09: {  // write a string ending in '$'
-            const uint8_t* p = (const uint8_t*)DosPtr(real, r->ds, r->edx);
+            // As far as RAM goes, 64 KB at most.
+            const uint32_t lim = PcArgRoom(real, r->ds, r->edx, 0x10000);
+            const uint8_t* p = (const uint8_t*)PcArgBuf(real, r->ds, r->edx, lim);
             if (!p) return 1;
             uint32_t n = 0;
-            uint32_t lim = 0x10000;
-            if (real)
-                lim =
-                    0xA0000 - PcSegOff(r->ds, r->dx) < lim ? 0xA0000 - PcSegOff(r->ds, r->dx) : lim;
             while (n < lim && p[n] != '$') ++n;
             WriteStdout(p, n);
             r->al = '$';
             return 1;
         }
         case 0x0A: {  // buffered keyboard input
-            uint8_t* p = (uint8_t*)DosPtr(real, r->ds, r->edx);
+            // The whole buffer in RAM (the size byte, the count, then as many
+            // bytes as the size says), else nothing is read.
+            const uint8_t* max = (const uint8_t*)PcArgBuf(real, r->ds, r->edx, 1);
+            uint8_t* p = max ? (uint8_t*)PcArgBuf(real, r->ds, r->edx, *max + 2u) : nullptr;
             if (p) DosConsoleBufferedInput(p);
             return 1;
         }

@@ -81,13 +81,10 @@ void BuildRecord(uint8_t* rec, const std::string& name) {
 }
 
 void Int5C(PcRegs* r, int real) {
-    uint8_t* ncb = (uint8_t*)PcArgPtr(real, r->es, r->ebx);
-    // A block in the first megabyte lies wholly in RAM: the ROM area is not
-    // written, and its last bytes are the end of the PC's memory.
-    const uint8_t* mb = PcM()->conv;
-    const uint32_t lin = PcLinearOf(ncb);
-    if (!ncb ||
-        (ncb >= mb && ncb < mb + PC_CONV_SIZE && (lin == 0xFFFFFFFF || !PcConvPtr(lin + 63)))) {
+    // The block lies wholly in RAM: the ROM area is not written, nor what
+    // lies past the PC's memory.
+    uint8_t* ncb = (uint8_t*)PcArgBuf(real, r->es, r->ebx, 64);
+    if (!ncb) {
         r->al = NRC_BUFLEN;
         return;
     }
