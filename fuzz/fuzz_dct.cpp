@@ -20,7 +20,7 @@
 
 #include "fuzz_util.h"
 #include "kkc_internal.h"
-#include "vu_anchor.h"
+#include "vu_heap.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fuzz_util.h"
 #include "kkc_internal.h"
-#include "vu_anchor.h"
+#include "vu_heap.h"
 
 namespace {
 std::string g_file;  // host path of C:\FUZZ.PRO

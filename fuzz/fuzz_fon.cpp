@@ -13,7 +13,7 @@
 
 #include "font.h"
 #include "fuzz_util.h"
-#include "vu_anchor.h"
+#include "vu_heap.h"
 #include "vu_codepage.h"
 #include "vu_profile.h"
 

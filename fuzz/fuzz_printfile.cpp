@@ -18,7 +18,7 @@
 
 #include "fuzz_util.h"
 #include "gfx_print.h"
-#include "vu_anchor.h"
+#include "vu_heap.h"
 
 namespace {
 
