@@ -18,12 +18,13 @@
 
 #include "machine.h"
 
+PcMachine* g_pc_machine;
+
 namespace {
-PcMachine* g_m;
+PcMachine*& g_m = g_pc_machine;
 int g_fd = -1;
 }  // namespace
 
-PcMachine* PcM() { return g_m; }
 int PcMachineFd(void) { return g_fd; }
 
 static int MapFd(int fd) {

@@ -151,8 +151,10 @@ struct PcMachine {
     PcDrvShared drv;    // drv_state.h: loaded stand-in drivers and their state
 };
 
-// The mapped block of this process (null before attach).
-PcMachine* PcM();
+// The mapped block of this process (null before attach). Inline: every call
+// into the PC asks many times.
+extern PcMachine* g_pc_machine;
+inline PcMachine* PcM() { return g_pc_machine; }
 
 // ---- the core's own services between its files ----
 

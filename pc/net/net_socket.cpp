@@ -96,8 +96,8 @@ bool Up() { return NetDriverLoaded(PC_DRV_TCPIP); }
 
 // Sockets a forked program inherited belong to its parent.
 void OwnTable() {
-    if (g_socks_pid == getpid()) return;
-    g_socks_pid = getpid();
+    if (g_socks_pid == PcSelfPid()) return;
+    g_socks_pid = PcSelfPid();
     for (Sock& s : g_socks) s = Sock{};
 }
 
@@ -157,12 +157,13 @@ int CheckPending(Sock* k) {
 
 uint16_t HostEntSeg() {
     const uint32_t boot = PcM()->dos.boot_id;
-    if (g_hostent_seg && g_hostent_boot == boot && g_hostent_pid == getpid()) return g_hostent_seg;
+    if (g_hostent_seg && g_hostent_boot == boot && g_hostent_pid == PcSelfPid())
+        return g_hostent_seg;
     uint16_t err = 0, largest = 0;
     // Owned by the program itself, so that DOS frees it when it ends.
     g_hostent_seg = PcDosAlloc(kHostEntParas, DosOwnPsp(), &err, &largest);
     g_hostent_boot = boot;
-    g_hostent_pid = getpid();
+    g_hostent_pid = PcSelfPid();
     return g_hostent_seg;
 }
 
