@@ -234,6 +234,11 @@ struct Sock : ::testing::Test {
                                      g_dir + "/hosts\n");
         PcTestConfig c{};
         c.profile = profile.c_str();
+        // The proxies answer in real time, the socket layer's polls wait in
+        // PC time: a small clock step makes each of its 100 ms waits take
+        // thousands of clock reads, so that its patience (50 polls, two
+        // restarts) lasts in real time however fast the PC answers a call.
+        c.clock_step_us = 10;
         pc = new PcTestMachine(&c);
         ASSERT_TRUE(pc->ok);
         PcRegs r{};
