@@ -216,7 +216,11 @@ struct Sock : ::testing::Test {
 
     void SetUp() override {
         ASSERT_GT(g_ports[WEB], 0) << "python3 did not start";
-        pc = new BrTestStubPc("[net]\nConnectTimeout=2\nHosts=" + g_dir + "/hosts\n");
+        // The proxies answer in real time, the socket layer's polls wait in
+        // PC time: a small clock step makes each of its 100 ms waits take
+        // thousands of clock reads, so that its patience (50 polls, two
+        // restarts) lasts in real time however fast the PC answers a call.
+        pc = new BrTestStubPc("[net]\nConnectTimeout=2\nHosts=" + g_dir + "/hosts\n", 0, 10);
         ASSERT_TRUE(pc->ok());
         g_Settings.socksserver = nullptr;
         g_reports.clear();

@@ -20,8 +20,9 @@
 struct BrTestStubPc {
     PcTestNetMachine machine;
     bool hooked = false;
-    explicit BrTestStubPc(const std::string& extra = "", int real_clock = 0)
-        : machine(extra, real_clock) {
+    explicit BrTestStubPc(const std::string& extra = "", int real_clock = 0,
+                          uint32_t clock_step_us = 0)
+        : machine(extra, real_clock, clock_step_us) {
         if (!machine.ok()) return;
         PcRegs r{};
         r.ah = 0x48;

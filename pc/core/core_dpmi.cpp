@@ -11,12 +11,41 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "machine.h"
 
 namespace {
 constexpr uint16_t kCodeSel = 0x0008;
+constexpr uint16_t kBadSelector = 0x8022;
 PcHandlerFn g_pm[256];
+
+// The blocks 0100h gave this process, each with the owner it was given to.
+// 0101h and 0102h take only these (the selector of a block is its segment,
+// so any segment could be named): never DOS's own blocks, a driver's
+// control block or another program's memory.
+struct DosBlock {
+    uint16_t seg, owner;
+};
+std::vector<DosBlock> g_blocks;
+
+uint16_t McbOwner(uint16_t seg) { return PcPeek16((uint32_t)(seg - 1) * 16 + 1); }
+
+// The entry of a block of ours that is still what 0100h gave (not freed
+// through int 21h 49h and given to someone else since), or null.
+DosBlock* OurBlock(uint16_t seg) {
+    for (DosBlock& b : g_blocks)
+        if (b.seg == seg && seg && McbOwner(seg) == b.owner) return &b;
+    return nullptr;
+}
+
+void Forget(uint16_t seg) {
+    for (size_t i = 0; i < g_blocks.size(); ++i)
+        if (g_blocks[i].seg == seg) {
+            g_blocks.erase(g_blocks.begin() + (long)i);
+            return;
+        }
+}
 
 template <int N>
 void Reflect(PcRegs* r) {
@@ -75,6 +104,7 @@ PcHandlerFn PcPmVector(uint8_t intno) { return g_pm[intno]; }
 
 void PcCoreResetDpmi(void) {
     for (auto& f : g_pm) f = nullptr;
+    g_blocks.clear();
 }
 
 void PcDpmiInt31(PcRegs* r) {
@@ -94,20 +124,32 @@ void PcDpmiInt31(PcRegs* r) {
                 Fail(r, err ? err : 8);
                 return;
             }
+            Forget(seg);
+            g_blocks.push_back(DosBlock{seg, McbOwner(seg)});
             r->ax = seg;
             r->dx = seg;  // the selector is the segment
             Ok(r);
             return;
         }
         case 0x0101: {  // free DOS memory: DX selector
+            if (!OurBlock(r->dx)) {
+                Fail(r, kBadSelector);
+                return;
+            }
             const uint16_t err = PcDosFree(r->dx);
-            if (err)
+            if (err) {
                 Fail(r, err);
-            else
-                Ok(r);
+                return;
+            }
+            Forget(r->dx);
+            Ok(r);
             return;
         }
         case 0x0102: {  // resize DOS memory: BX paragraphs, DX selector
+            if (!OurBlock(r->dx)) {
+                Fail(r, kBadSelector);
+                return;
+            }
             uint16_t largest = 0;
             const uint16_t err = PcDosResize(r->dx, r->bx, &largest);
             if (err) {

@@ -32,9 +32,12 @@ void TraceInt(const char* how, int intno, const PcRegs* r) {
                 r->dx);
 }
 
+// The vector table is plain RAM at linear 0: read there directly, as every
+// call looks a vector up.
 uint32_t VectorLinear(int intno) {
-    uint16_t off = PcPeek16((uint32_t)intno * 4), seg = PcPeek16((uint32_t)intno * 4 + 2);
-    return PcSegOff(seg, off);
+    if (!PcM()) return 0;
+    const uint8_t* v = PcM()->conv + (uint32_t)intno * 4;
+    return PcSegOff((uint16_t)(v[2] | v[3] << 8), (uint16_t)(v[0] | v[1] << 8));
 }
 }  // namespace
 
@@ -81,7 +84,7 @@ void PcDispatchReal(uint32_t linear, PcRegs* r, int as_int) {
         }
     PcCoreUnlock();
     if (!t.pid) return;  // nothing there: as an unused vector
-    if (t.pid == getpid()) {
+    if (t.pid == PcSelfPid()) {
         const int was = PcInterruptsEnabled();
         if (as_int) PcSetInterruptFlag(0);
         ((PcTrapFn)(uintptr_t)t.fn)(r, (void*)(uintptr_t)t.ctx);

@@ -20,7 +20,24 @@ int g_nhooks;
 // are dropped rather than replayed in a burst.
 constexpr uint64_t kMaxBurst = 182;
 
-uint64_t TicksAt(uint64_t us) { return (uint64_t)((long double)us * 1193182.0L / 65536.0L / 1e6L); }
+// Ticks in us microseconds of PC time: us * 1193182 / (65536 * 10^6), in
+// integers split so that no product overflows. Every call into the PC asks,
+// so the answer is kept with the span of PC time it holds for, and worked out
+// again only once a tick.
+constexpr uint64_t kUsPerTicks = 65536ull * 1000000ull;  // for 1193182 ticks
+uint64_t g_ticks, g_ticks_from, g_ticks_until;
+
+uint64_t TicksAt(uint64_t us) {
+    if (us >= g_ticks_from && us < g_ticks_until) return g_ticks;
+    const uint64_t t = us / kUsPerTicks * 1193182ull + us % kUsPerTicks * 1193182ull / kUsPerTicks;
+    // The first microsecond of tick t + 1, rounded up.
+    const uint64_t n = t + 1;
+    const uint64_t rest = n % 1193182ull * kUsPerTicks;
+    g_ticks = t;
+    g_ticks_from = us;
+    g_ticks_until = n / 1193182ull * kUsPerTicks + rest / 1193182ull + (rest % 1193182ull != 0);
+    return t;
+}
 
 void Int08(PcRegs* r, int real) {
     PcBiosRefreshTicks();
@@ -89,6 +106,7 @@ void PcIrqRegister(void) { PcRegisterService(0x08, Int08); }
 
 void PcCoreResetIrq(void) {
     g_if = 1;
+    g_ticks = g_ticks_from = g_ticks_until = 0;
     g_in_deliver = 0;
     g_nhooks = 0;
 }

@@ -6,6 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "internal.h"
+
 void PcSharedLockInit(PcSharedLock* l) {
     memset(l, 0, sizeof *l);
     pthread_mutexattr_t a;
@@ -20,7 +22,7 @@ int PcSharedLockTake(PcSharedLock* l, int32_t* dead) {
     const int e = pthread_mutex_lock(&l->mutex);
     if (e == EOWNERDEAD) {
         *dead = __atomic_load_n(&l->owner, __ATOMIC_ACQUIRE);
-        __atomic_store_n(&l->owner, (int32_t)getpid(), __ATOMIC_RELEASE);
+        __atomic_store_n(&l->owner, PcSelfPid(), __ATOMIC_RELEASE);
         return -1;
     }
     if (e != 0) {
@@ -29,7 +31,7 @@ int PcSharedLockTake(PcSharedLock* l, int32_t* dead) {
         fprintf(stderr, "pc: the machine's lock is broken (%s)\n", strerror(e));
         _exit(70);
     }
-    __atomic_store_n(&l->owner, (int32_t)getpid(), __ATOMIC_RELEASE);
+    __atomic_store_n(&l->owner, PcSelfPid(), __ATOMIC_RELEASE);
     return 0;
 }
 

@@ -100,7 +100,7 @@ int CallRemote(int32_t pid, uint32_t kind, uint32_t fn, uint32_t ctx, PcRegs* r,
 int PcSetTrap(uint32_t linear, PcTrapFn fn, void* ctx) {
     PcMachine* m = PcM();
     if (!m || !linear) return 0;
-    const int32_t pid = getpid();
+    const int32_t pid = PcSelfPid();
     PcCoreLock();
     PcTrapEntry* slot = nullptr;
     for (PcTrapEntry& e : m->core.traps)
@@ -127,7 +127,7 @@ int PcSetTrap(uint32_t linear, PcTrapFn fn, void* ctx) {
 void PcClearTrap(uint32_t linear) {
     PcMachine* m = PcM();
     if (!m) return;
-    const int32_t pid = getpid();
+    const int32_t pid = PcSelfPid();
     PcCoreLock();
     for (PcTrapEntry& e : m->core.traps)
         if (e.linear == linear && e.pid == pid) e = PcTrapEntry{};
@@ -177,7 +177,7 @@ int PcCallRemoteTrap(int32_t pid, uint32_t fn, uint32_t ctx, PcRegs* r, int ifla
 
 int PcCallHandlerIn(int32_t pid, PcHandlerFn fn, PcRegs* r) {
     if (!PcM() || !fn) return 0;
-    if (pid == getpid()) {
+    if (pid == PcSelfPid()) {
         fn(r);
         return 1;
     }
@@ -222,7 +222,7 @@ uint32_t PcDoorbellSeen(void) {
 namespace {
 void CheckPowered() {
     PcCoreShared& c = PcM()->core;
-    if (c.launcher_pid == getpid()) return;
+    if (c.launcher_pid == PcSelfPid()) return;
     if (__atomic_load_n(&c.powered_off, __ATOMIC_ACQUIRE) ||
         (kill(c.launcher_pid, 0) != 0 && errno == ESRCH))
         _exit(0);
@@ -238,7 +238,7 @@ void Park(int me) {
     PcCoreShared& c = PcM()->core;
     PcProcEntry& p = c.procs[me];
     const uint32_t release = __atomic_load_n(&c.release, __ATOMIC_ACQUIRE);
-    const bool launcher = c.launcher_pid == getpid();
+    const bool launcher = c.launcher_pid == PcSelfPid();
     __atomic_store_n(&p.waiting, 1u, __ATOMIC_RELEASE);
     for (;;) {
         if (!launcher)

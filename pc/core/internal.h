@@ -6,6 +6,15 @@
 
 // ---- machine core (machine, traps, processes, BIOS clock/keyboard) ----
 
+// The host process id of the calling process: kept after the first call, and
+// asked again in a forked child (core_pid.cpp).
+extern int32_t g_pc_self_pid;
+int32_t PcSelfPidAsk(void);
+inline int32_t PcSelfPid(void) {
+    const int32_t pid = __atomic_load_n(&g_pc_self_pid, __ATOMIC_RELAXED);
+    return pid ? pid : PcSelfPidAsk();
+}
+
 // Port dispatch. Device models register native handlers for a range of ports
 // in every process at attach; their state lives in the machine block. A 16-bit
 // access to a port without a 16-bit handler is two 8-bit accesses (low byte at

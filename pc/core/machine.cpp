@@ -16,14 +16,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <string>
+
+#include "datafile.h"
 #include "machine.h"
 
+PcMachine* g_pc_machine;
+
 namespace {
-PcMachine* g_m;
+PcMachine*& g_m = g_pc_machine;
 int g_fd = -1;
 }  // namespace
 
-PcMachine* PcM() { return g_m; }
 int PcMachineFd(void) { return g_fd; }
 
 static int MapFd(int fd) {
@@ -63,31 +67,17 @@ int PcMachineCreate(const PcMachineConfig* cfg) {
     c.headless = cfg && cfg->headless;
     PcClockInit(cfg && cfg->virtual_clock, cfg ? cfg->clock_step_us : 0);
     if (cfg && cfg->profile_path) {
-        static const char kTooLarge[] = "larger than the PC keeps";
-        FILE* f = fopen(cfg->profile_path, "rb");
-        struct stat st;
-        const char* why = !f                             ? strerror(errno)
-                          : fstat(fileno(f), &st) != 0   ? strerror(errno)
-                          : !S_ISREG(st.st_mode)         ? "not a file"
-                          : st.st_size >= PC_PROFILE_MAX ? kTooLarge
-                                                         : nullptr;
-        static char buf[PC_PROFILE_MAX];
-        size_t n = 0;
-        if (!why) {
-            n = fread(buf, 1, sizeof buf, f);
-            if (ferror(f)) why = strerror(errno);
-            // It may have grown since: what is read must be all of it.
-            if (n >= PC_PROFILE_MAX) why = kTooLarge;
-        }
-        if (f) fclose(f);
-        if (why) {
+        std::string text;
+        const char* why = nullptr;
+        if (!PcReadHostFile(cfg->profile_path, PC_PROFILE_MAX - 1, &text, &why)) {
             fprintf(stderr, "pc: cannot use the profile %s: %s", cfg->profile_path, why);
-            if (why == kTooLarge) fprintf(stderr, " (at most %d bytes)", PC_PROFILE_MAX - 1);
+            if (why == PcHostFileTooLarge)
+                fprintf(stderr, " (at most %d bytes)", PC_PROFILE_MAX - 1);
             fputc('\n', stderr);
             PcMachineDetach();
             return 0;
         }
-        PcProfileLoadText(buf, (uint32_t)n);
+        PcProfileLoadText(text.data(), (uint32_t)text.size());
     } else {
         PcProfileLoadText("", 0);
     }

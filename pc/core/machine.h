@@ -163,8 +163,10 @@ static_assert(offsetof(PcMachine, beyond) == offsetof(PcMachine, conv) + PC_CONV
 static_assert(sizeof(PcMachine) == offsetof(PcMachine, beyond) + PC_BEYOND_SIZE,
               "nothing follows the memory past 1 MB");
 
-// The mapped block of this process (null before attach).
-PcMachine* PcM();
+// The mapped block of this process (null before attach). Inline: every call
+// into the PC asks many times.
+extern PcMachine* g_pc_machine;
+inline PcMachine* PcM() { return g_pc_machine; }
 
 // ---- the core's own services between its files ----
 

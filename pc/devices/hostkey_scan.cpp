@@ -98,15 +98,19 @@ int Enqueue(uint16_t word, const uint8_t* codes, int n, int make) {
 // ordering of shift changes) until Done: one program delivers at a time.
 bool Take(PcScanEvent* e) {
     PcScanQueue& q = Q();
+    // Nothing queued, the common case: no lock (a key that comes just after
+    // this look is taken at the next delivery point).
+    if (__atomic_load_n(&q.head, __ATOMIC_ACQUIRE) == __atomic_load_n(&q.tail, __ATOMIC_ACQUIRE))
+        return false;
     PcDevLock();
     bool got = false;
     // A program that ended while delivering leaves the key to the next.
-    if (q.delivering && q.deliverer != getpid() && kill(q.deliverer, 0) != 0 && errno == ESRCH)
+    if (q.delivering && q.deliverer != PcSelfPid() && kill(q.deliverer, 0) != 0 && errno == ESRCH)
         q.delivering = 0;
     if (q.head != q.tail && !q.delivering) {
         *e = q.q[q.head % PC_SCAN_QUEUE];
         q.delivering = 1;
-        q.deliverer = getpid();
+        q.deliverer = PcSelfPid();
         got = true;
     }
     PcDevUnlock();

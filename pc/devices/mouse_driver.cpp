@@ -50,6 +50,12 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 void Drain() {
     if (g_in_handler || !PcM()) return;
     PcMouseState* m = Mouse();
+    // Nothing queued, the common case: no lock. An event that comes just
+    // after this look waits for the next delivery point, as it would have
+    // behind the lock.
+    if (__atomic_load_n(&m->qhead, __ATOMIC_ACQUIRE) ==
+        __atomic_load_n(&m->qtail, __ATOMIC_ACQUIRE))
+        return;
     for (;;) {
         PcDevLock();
         if (m->qhead == m->qtail) {
@@ -63,7 +69,7 @@ void Drain() {
                                       ? m->handler_pid
                                       : PcTrapOwner(PcSegOff((uint16_t)(m->handler_real >> 16),
                                                              (uint16_t)m->handler_real));
-            if (owner != getpid()) {
+            if (owner != PcSelfPid()) {
                 if (owner > 0 && (kill(owner, 0) == 0 || errno == EPERM)) {
                     PcDevUnlock();
                     return;
@@ -169,7 +175,7 @@ void Int33(PcRegs* r, int real) {
             if (!real && r->es == 0) {
                 m->handler_pm = r->edx;
                 m->handler_real = 0;
-                m->handler_pid = getpid();
+                m->handler_pid = PcSelfPid();
             } else {
                 m->handler_real = (uint32_t)r->es << 16 | r->dx;
                 m->handler_pm = 0;

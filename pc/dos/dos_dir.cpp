@@ -174,7 +174,7 @@ uint16_t FindFirst(const char* pattern, uint8_t mask, uint8_t* dta) {
     std::string host = p.m.host;
     std::string dir = host.substr(0, host.rfind('/'));
     const char* root = PcM()->dos.drives[p.drive].root;
-    bool at_root = strchr(p.m.dos + 1, '\\') == nullptr;
+    bool at_root = DosLastSeparator(p.m.dos) == p.m.dos;
     char fcb[11];
     DosToFcb(p.m.last, fcb);
     int slot = 0;

@@ -1,12 +1,13 @@
 // No sequence of DOS file operations leaves the drive. Random sequences of
 // creates, opens, writes, renames, deletes, directory calls, attribute
 // changes and the interpreter's redirections and commands run on names put
-// together from hostile pieces (lead bytes before separators, "..", device
-// names, links out of and inside the drive, links to nothing, pipes, mixed
-// case, long names) against a drive inside a scratch tree. After every
-// operation everything in the scratch tree outside the drive must be exactly
-// as it was: names, types, modes, sizes, times, links, extended attributes
-// and contents. The seeds are fixed, so a failure repeats.
+// together from hostile pieces (lead bytes before separators, second bytes
+// 5Ch, "..", device names, links out of and inside the drive, links to
+// nothing, pipes, mixed case, long names) against a drive inside a scratch
+// tree. After every operation everything in the scratch tree outside the
+// drive must be exactly as it was: names, types, modes, sizes, times,
+// links, extended attributes and contents. The seeds are fixed, so a
+// failure repeats.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -64,6 +65,9 @@ struct Scratch {
                                   {"\xE0", "outside/SUB"},
                                   {"\x9F", "a"},
                                   {"\xFC", "a/b"},
+                                  {"\x95\\", "outside"},
+                                  {"\x83\\SUB", "outside/SUB"},
+                                  {"\x94\\.TXT", "outside/SECRET.TXT"},
                                   {"LINKOUT", "outside"},
                                   {"FLINK.TXT", "outside/SECRET.TXT"},
                                   {"DANGLE", "outside/NEW.TXT"},
@@ -153,7 +157,14 @@ const char* const kPieces[] = {
     "A",          "B",        "C",           "LONGFILENAME.TEXT",
     "X.Y",        "*.*",      "?",
 };
+// Double-byte characters whose second byte is 5Ch: characters, not
+// separators (three of them name links out).
+const char* const kSecondByte5C[] = {
+    "\x95\\",    "\x83\\",  "\x94\\.TXT", "\x97\\\x97\\",  "\x83\\SUB",
+    "\x95\\NUL", "\x95\\/", "\x83\\..",   "\x97\\.\x95\\",
+};
 constexpr size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
+constexpr size_t k5CCount = sizeof kSecondByte5C / sizeof kSecondByte5C[0];
 
 struct Runner {
     std::mt19937 rng;
@@ -165,7 +176,8 @@ struct Runner {
         if (Pick(4) == 0) p += Pick(2) ? "\\" : "C:\\";
         int n = 1 + (int)Pick(4);
         for (int i = 0; i < n; ++i) {
-            p += kPieces[Pick(kPieceCount)];
+            const uint32_t piece = Pick(kPieceCount + k5CCount);
+            p += piece < kPieceCount ? kPieces[piece] : kSecondByte5C[piece - kPieceCount];
             if (i + 1 < n) {
                 uint32_t k = Pick(5);
                 p += k < 2 ? "\\" : k == 2 ? "/" : "";

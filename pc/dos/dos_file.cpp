@@ -31,8 +31,6 @@ uint8_t* Jft() {
     return g_local_jft;
 }
 
-void EnsureStarted() { DosEnsureProcess(); }
-
 // Brings the reference counts back to the handles that really exist: those
 // in the PSPs of the arena (blocks owned by themselves that start with
 // int 20h). A program that ended without int 21h 4Ch leaves references
@@ -97,9 +95,8 @@ uint16_t DeviceInfo(uint8_t dev) {
 
 // The SFT entry of a handle of this program, or null.
 PcDosSftEntry* EntryOf(uint16_t h, int* index = nullptr) {
-    EnsureStarted();
     if (h >= PC_DOS_JFT_SIZE) return nullptr;
-    uint8_t e = Jft()[h];
+    uint8_t e = Jft()[h];  // which starts the program's DOS state if need be
     if (e == 0xFF || e >= PC_DOS_SFT_SIZE) return nullptr;
     PcDosSftEntry* s = &Sft()[e];
     if (s->kind == PC_SFT_FREE || s->refs == 0) return nullptr;

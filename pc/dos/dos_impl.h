@@ -57,8 +57,15 @@ void DosFail(PcRegs* r, uint16_t err);
 static inline uint32_t DosCount(const PcRegs* r, int real) { return real ? r->cx : r->ecx; }
 
 // ---- names and paths (dos_path.cpp; pure, no machine needed) ----
-// Shift-JIS lead byte.
+// Shift-JIS lead byte, and a valid second byte (40h-7Eh, 80h-FCh): the two
+// are one character, as on a Japanese DOS.
 int DosIsLead(uint8_t c);
+int DosIsTrail(uint8_t c);
+// Bytes of the character at p: 2 for a lead byte with a valid second byte.
+int DosCharLen(const char* p);
+// The last '\' or '/' of a DOS path that is a character of its own (never
+// the second byte of a double-byte character), or null.
+const char* DosLastSeparator(const char* path);
 // Normalises one path component the DOS way: upper case, name cut to 8 and
 // extension to 3 characters. Answers 0, or 1 for a name DOS cannot have
 // (empty, bad characters, two dots, wildcards unless allowed).

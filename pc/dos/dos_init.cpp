@@ -25,7 +25,7 @@ static uint16_t g_own_psp;
 
 void DosEnsureProcess(void) {
     if (!PcM()) return;
-    if (g_boot != PcM()->dos.boot_id || g_pid != getpid()) PcDosProcessStart();
+    if (g_boot != PcM()->dos.boot_id || g_pid != PcSelfPid()) PcDosProcessStart();
 }
 
 uint16_t DosOwnPsp(void) {
@@ -135,7 +135,7 @@ void PcDosInit(int boot) {
 
 void PcDosProcessStart(void) {
     g_boot = PcM()->dos.boot_id;
-    g_pid = getpid();
+    g_pid = PcSelfPid();
     g_own_psp = PcCurrentPsp();
     DosConsoleReset();
     DosFilesProcessStart();

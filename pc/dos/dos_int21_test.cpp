@@ -721,10 +721,12 @@ TEST_F(Dos, PathsCannotLeaveTheDrive) {
     (void)system(("rm -rf '" + outside + "'").c_str());
 }
 
-// A lead byte before a separator once made one "double-byte" name of both,
-// and the host path then ran through an entry DOS cannot name: a link out
-// called by the lone lead byte. Every call that makes, changes or reads a
-// file is refused and nothing outside changes.
+// A lead byte before '/' once made one "double-byte" name of both, and the
+// host path then ran through an entry DOS cannot name: a link out called by
+// the lone lead byte. '/' is no second byte: every call that makes, changes
+// or reads a file through such a name is refused. A lead byte before '\'
+// is one character with it, a name inside the drive: the link is never
+// reached either. Nothing outside changes.
 TEST_F(Dos, LeadByteAndSeparatorNeverReachAHostEntry) {
     std::string outside = c + "/../dos-lead-" + std::to_string(getpid());
     mkdir(outside.c_str(), 0777);
@@ -736,7 +738,7 @@ TEST_F(Dos, LeadByteAndSeparatorNeverReachAHostEntry) {
     PcRegs d = R(0x1A00);
     d.edx = Flat(dta);
     Call(d);
-    for (const char* pfx : {"\x81/", "\x81\\", "\\\xE0/", "C:\xE0\\"}) {
+    for (const char* pfx : {"\x81/", "\\\xE0/", "C:\x81/", "\xE0/\\"}) {
         std::string secret = std::string(pfx) + "SECRET.TXT";
         std::string fresh = std::string(pfx) + "NEW.TXT";
         SCOPED_TRACE(secret);
@@ -771,6 +773,19 @@ TEST_F(Dos, LeadByteAndSeparatorNeverReachAHostEntry) {
         EXPECT_TRUE(Call(r));
     }
     EXPECT_EQ(HostRead("MINE.TXT"), "mine");
+    // Before '\' the lead byte is a character: the names are the drive's own.
+    for (const char* pfx : {"\x81\\", "C:\xE0\\"}) {
+        std::string secret = std::string(pfx) + "SECRET.TXT";
+        SCOPED_TRACE(secret);
+        const int h = Create(secret.c_str());
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(Write(h, "mine too"), 8);
+        Close(h);
+        const char* lead = pfx[0] == 'C' ? "\xE0" : "\x81";
+        EXPECT_EQ(HostRead(std::string(lead) + "\\SECRET.TXT"), "mine too");
+        EXPECT_EQ(NameCall(0x4100, secret.c_str()), 0);
+        EXPECT_NE(NameCall(0x3900, (std::string(pfx) + "..\\D").c_str()), 0);
+    }
     std::string listing;
     if (FILE* p = popen(("ls -A '" + outside + "'").c_str(), "r")) {
         char buf[128];
@@ -782,6 +797,97 @@ TEST_F(Dos, LeadByteAndSeparatorNeverReachAHostEntry) {
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "secret");
     (void)system(("rm -rf '" + outside + "'").c_str());
+}
+
+// Double-byte characters whose second byte is 5Ch (表, ソ, 能, 予) or a small
+// letter (Ｂ, 82h 61h) are characters like any other, as on a Japanese DOS:
+// such names are made, written, read, listed, renamed and removed, in the
+// root and in a directory so named, and stay on the host byte for byte (the
+// second bytes neither split nor upper-cased; a device name after them is
+// part of the name).
+TEST_F(Dos, NamesWithSecondBytesThatLookLikeSeparatorsOrSmallLetters) {
+    struct Case {
+        const char* dos;
+        const char* host;
+    } cases[] = {
+        {"\x95\x5C.txt", "\x95\x5C.TXT"},                              // 表.txt
+        {"\x83\x5C\x83\x74\x83\x67", "\x83\x5C\x83\x74\x83\x67"},      // ソフト
+        {"a\x94\x5C\x97\x5C.\x95\x5C", "A\x94\x5C\x97\x5C.\x95\x5C"},  // a能予.表
+        {"\x82\x61x.dat", "\x82\x61X.DAT"},                            // Ｂx.dat
+        {"\x95\x5CNUL", "\x95\x5CNUL"},                                // 表NUL
+    };
+    static uint8_t dta[43];
+    PcRegs d = R(0x1A00);
+    d.edx = Flat(dta);
+    Call(d);
+    auto list = [&](const char* pattern) {
+        std::set<std::string> names;
+        PcRegs q = R(0x4E00);
+        q.ecx = 0x10;
+        q.edx = Flat(pattern);
+        for (bool cf = Call(q); !cf; cf = Call(q)) {
+            names.insert((const char*)dta + 0x1E);
+            q = R(0x4F00);
+        }
+        return names;
+    };
+    std::set<std::string> made;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.host);
+        const int h = Create(k.dos);
+        ASSERT_GE(h, 0) << -h;
+        EXPECT_EQ(Write(h, k.host), (int)strlen(k.host));
+        EXPECT_EQ(Close(h), 0);
+        EXPECT_EQ(HostRead(k.host), k.host);
+        const int o = Open(k.dos, 0);
+        ASSERT_GE(o, 0) << -o;
+        EXPECT_EQ(Read(o, 64), k.host);
+        Close(o);
+        EXPECT_EQ(list(k.dos), std::set<std::string>{k.host});
+        made.insert(k.host);
+    }
+    EXPECT_EQ(list("*.*"), made);  // the root: no "." or ".."
+
+    // A directory so named, as the current directory.
+    ASSERT_EQ(NameCall(0x3900, "\x95\x5C"), 0);
+    ASSERT_EQ(NameCall(0x3B00, "\\\x95\x5C"), 0);
+    char cwd[64] = {};
+    PcRegs r = R(0x4700);
+    r.esi = Flat(cwd);
+    ASSERT_FALSE(Call(r));
+    EXPECT_STREQ(cwd, "\x95\x5C");
+    const int h = Create("\x83\x5C.txt");
+    ASSERT_GE(h, 0) << -h;
+    Close(h);
+    EXPECT_TRUE(HostExists("\x95\x5C/\x83\x5C.TXT"));
+    char full[128] = {};
+    r = R(0x6000);
+    r.esi = Flat("\x83\x5C.txt");
+    r.edi = Flat(full);
+    ASSERT_FALSE(Call(r));
+    EXPECT_STREQ(full, "C:\\\x95\x5C\\\x83\x5C.TXT");
+    EXPECT_EQ(list("*.*"), (std::set<std::string>{".", "..", "\x83\x5C.TXT"}));
+    EXPECT_EQ(NameCall(0x3B00, "\\"), 0);
+    EXPECT_EQ(list("\x95\x5C\\*.*"), (std::set<std::string>{".", "..", "\x83\x5C.TXT"}));
+
+    // Renamed (into the directory too) and removed.
+    r = R(0x5600);
+    r.edx = Flat("\x95\x5C.txt");
+    r.edi = Flat("\x95\x5C\\\x97\x5C.txt");
+    ASSERT_FALSE(Call(r)) << r.ax;
+    EXPECT_FALSE(HostExists("\x95\x5C.TXT"));
+    EXPECT_EQ(HostRead("\x95\x5C/\x97\x5C.TXT"), "\x95\x5C.TXT");
+    EXPECT_EQ(NameCall(0x3A00, "\x95\x5C"), 5);  // not empty
+    for (const char* gone : {"\x95\x5C\\\x97\x5C.txt", "\x95\x5C\\\x83\x5C.txt"})
+        EXPECT_EQ(NameCall(0x4100, gone), 0);
+    EXPECT_EQ(NameCall(0x3A00, "\x95\x5C"), 0);
+    EXPECT_FALSE(HostExists("\x95\x5C"));
+    for (const Case& k : cases) {
+        if (HostExists(k.host)) {
+            EXPECT_EQ(NameCall(0x4100, k.dos), 0) << k.host;
+        }
+    }
+    EXPECT_EQ(list("*.*"), std::set<std::string>{});
 }
 
 // A named pipe or socket on a drive is no file: opening it answers 5 at

@@ -16,13 +16,24 @@
 
 int DosIsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+int DosIsTrail(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+int DosCharLen(const char* p) {
+    return DosIsLead((uint8_t)p[0]) && DosIsTrail((uint8_t)p[1]) ? 2 : 1;
+}
+
+const char* DosLastSeparator(const char* path) {
+    const char* last = nullptr;
+    for (const char* p = path; *p; p += DosCharLen(p))
+        if (*p == '\\' || *p == '/') last = p;
+    return last;
+}
+
 static int BadNameChar(uint8_t c, int allow_wild) {
     if (c <= 0x20 || c == 0x7F) return 1;
     if (c == '*' || c == '?') return !allow_wild;
     return strchr("\"+,./:;<=>[\\]|", c) != nullptr;
 }
-
-static int BadTrail(uint8_t c) { return c < 0x20 || c == '/' || c == '\\'; }
 
 // Copies at most max bytes of a name part, never splitting a double-byte
 // character; answers 1 on a bad character.
@@ -33,8 +44,10 @@ static int CopyPart(const uint8_t* p, size_t n, size_t max, int allow_wild, std:
     while (i < n) {
         uint8_t c = p[i];
         if (DosIsLead(c)) {
-            // A trail byte is never a separator or a control character.
-            if (i + 1 >= n || BadTrail(p[i + 1])) return 1;
+            // A lead byte without a valid second byte (one below 40h: a
+            // control character, a blank, '/', '.' or a wildcard) is no
+            // character.
+            if (i + 1 >= n || !DosIsTrail(p[i + 1])) return 1;
             if (out->size() + 2 <= max) {
                 out->push_back((char)c);
                 out->push_back((char)p[i + 1]);
@@ -60,7 +73,7 @@ static int CopyPart(const uint8_t* p, size_t n, size_t max, int allow_wild, std:
 static int SplitDot(const uint8_t* p, size_t len, size_t* dot) {
     *dot = len;
     for (size_t i = 0; i < len; ++i) {
-        if (DosIsLead(p[i]) && i + 1 < len) {
+        if (DosIsLead(p[i]) && i + 1 < len && DosIsTrail(p[i + 1])) {
             ++i;
             continue;
         }
@@ -119,13 +132,8 @@ void DosToFcb(const char* name, char fcb[11]) {
         return;
     }
     const char* dot = nullptr;
-    for (const char* p = name; *p; ++p) {
-        if (DosIsLead((uint8_t)*p) && p[1]) {
-            ++p;
-            continue;
-        }
+    for (const char* p = name; *p; p += DosCharLen(p))
         if (*p == '.') dot = p;
-    }
     size_t nlen = dot ? (size_t)(dot - name) : strlen(name);
     FcbPart(name, nlen, fcb, 8);
     if (dot)
@@ -164,18 +172,22 @@ int DosBuiltinDevice(const char* name83, int* unit) {
     return 0;
 }
 
-// Splits a DOS path at backslashes and slashes, whatever byte stands before
-// them: a separator is never the trail byte of a double-byte character, so
-// no component can carry one to the host.
+// Splits a DOS path at backslashes and slashes, as a Japanese DOS does: a
+// lead byte and a valid second byte are one character, even when the second
+// byte is 5Ch ('\\'). '/' (2Fh) is never a valid second byte, so a lead byte
+// before it is left alone at the end of its component (which makes the name
+// invalid) and no component can carry the host's separator.
 static void SplitPath(const char* path, std::vector<std::string>* out) {
     std::string cur;
-    for (const uint8_t* p = (const uint8_t*)path; *p; ++p) {
-        if (*p == '\\' || *p == '/') {
+    for (const char* p = path; *p;) {
+        const int n = DosCharLen(p);
+        if (n == 1 && (*p == '\\' || *p == '/')) {
             out->push_back(cur);
             cur.clear();
-            continue;
+        } else {
+            cur.append(p, (size_t)n);
         }
-        cur.push_back((char)*p);
+        p += n;
     }
     out->push_back(cur);
 }

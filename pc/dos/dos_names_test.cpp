@@ -47,11 +47,21 @@ TEST(DosNames, NormalisesComponentsTheDosWay) {
         {"a+b", nullptr},
         {"sp ace", nullptr},
         {"wild*.txt", nullptr},
-        // No byte after a lead byte is a separator or a control character.
-        {"\x83\x5C.txt", nullptr},
+        // A lead byte and a second byte of 40h-7Eh or 80h-FCh are one
+        // character (5Ch and small letters too, never upper-cased); any
+        // other byte after a lead byte makes the name invalid.
+        {"\x83\x5C.txt", "\x83\x5C.TXT"},
+        {"\x95\x5C\x94\x5C", "\x95\x5C\x94\x5C"},
+        {"\x82\x61\x82\x7E\x81\x80\xFC\xFC", "\x82\x61\x82\x7E\x81\x80\xFC\xFC"},
         {"\x81/X", nullptr},
         {"\x81\x01", nullptr},
         {"A\xE0\x1F.T", nullptr},
+        {"\x81 ", nullptr},
+        {"\x81.TXT", nullptr},
+        {"\x81?", nullptr},
+        {"\x81\x3F", nullptr},
+        {"\x81\x7F", nullptr},
+        {"\x81\xFD", nullptr},
         {"\xFC", nullptr},
         {"\x82\xa0.txt", "\x82\xa0.TXT"},
         {"\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0",
@@ -183,38 +193,58 @@ TEST(DosPathMap, LinksOutOfTheDriveAreRefused) {
     EXPECT_STREQ(m.dos, "\\IN\\F.TXT");
 }
 
-// A lead byte before a separator does not swallow it: the host path never
-// runs through a host entry that DOS cannot name (here a link out named by
-// the lone lead byte), whichever lead byte and separator.
+// A lead byte never swallows '/': the host path never runs through a host
+// entry that DOS cannot name (here a link out named by the lone lead byte),
+// whichever lead byte. Before '\' (5Ch, a valid second byte) the lead byte
+// is one character with it: the name is an entry of its own, never the link.
 TEST(DosPathMap, LeadBytesNeverJoinSeparators) {
     TempTree t;
     std::string outside = t.base + "/outside";
     mkdir(outside.c_str(), 0777);
     t.Dir("SUB");
     const uint8_t leads[] = {0x81, 0x9F, 0xE0, 0xFC};
+    struct {
+        const char* fmt;
+        const char* host;  // with '\' as the second byte, after the root; null: invalid
+    } forms[] = {
+        {"%s%sSECRET.TXT", "/L\\SECRET.TXT"},
+        {"\\%s%sSECRET.TXT", "/L\\SECRET.TXT"},
+        {"SUB\\%s%sX", "/SUB/L\\X"},
+        {"%s%s..\\SECRET.TXT", nullptr},
+        {"%s%s", "/L\\"},
+    };
     for (uint8_t lead : leads) {
         const std::string l(1, (char)lead);
         ASSERT_EQ(symlink(outside.c_str(), (t.root + "/" + l).c_str()), 0);
         ASSERT_EQ(symlink(outside.c_str(), (t.root + "/SUB/" + l).c_str()), 0);
         for (const char* sep : {"/", "\\"}) {
-            for (const char* fmt : {"%s%sSECRET.TXT", "\\%s%sSECRET.TXT", "SUB\\%s%sX",
-                                    "%s%s..\\SECRET.TXT", "%s%s"}) {
+            for (const auto& f : forms) {
                 char path[64];
-                snprintf(path, sizeof path, fmt, l.c_str(), sep);
+                snprintf(path, sizeof path, f.fmt, l.c_str(), sep);
                 DosMapped m;
                 uint16_t e = DosMapPath(t.root.c_str(), "", path, &m, 0);
-                EXPECT_NE(e, 0) << path << " maps to " << m.host;
                 EXPECT_EQ(strchr(m.dos, '/'), nullptr) << path;
+                if (sep[0] == '/' || !f.host) {
+                    EXPECT_NE(e, 0) << path << " maps to " << m.host;
+                    continue;
+                }
+                std::string want = f.host;
+                want.replace(want.find('L'), 1, l);
+                ASSERT_EQ(e, 0) << path;
+                EXPECT_EQ(std::string(m.host), t.root + want) << path;
+                EXPECT_FALSE(m.exists) << path;
             }
         }
         // Not even as a search pattern.
         DosMapped m;
         EXPECT_NE(DosMapPath(t.root.c_str(), "", (l + "/*.*").c_str(), &m, 1), 0);
     }
-    // A host name with a trail byte 5Ch cannot be named, so it is not shown.
+    // A host name with a second byte 5Ch is a DOS name.
     char form[16];
-    EXPECT_EQ(DosHostNameVisible("\x83\x5C.TXT", form), 0);
+    EXPECT_EQ(DosHostNameVisible("\x83\x5C.TXT", form), 1);
+    EXPECT_STREQ(form, "\x83\x5C.TXT");
     EXPECT_EQ(DosHostNameVisible("\x82\xA0.TXT", form), 1);
+    EXPECT_EQ(DosHostNameVisible("\x82\x3A.TXT", form), 0);
 }
 
 TEST(DosPathMap, LongNamesAreCutToEightThree) {

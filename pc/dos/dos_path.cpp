@@ -83,9 +83,8 @@ const PcDosDevice* DosFindInstalled(const char* name83) {
 // The last component of a raw DOS path, with one trailing colon dropped
 // ("CON:"), in DOS form; "" when it is no plain name.
 static void LastName(const char* p, char* out) {
-    const char* last = p;
-    for (const uint8_t* q = (const uint8_t*)p; *q; ++q)
-        if (*q == '\\' || *q == '/') last = (const char*)q + 1;
+    const char* sep = DosLastSeparator(p);
+    const char* last = sep ? sep + 1 : p;
     size_t n = strlen(last);
     if (n && last[n - 1] == ':') --n;
     out[0] = 0;

@@ -52,7 +52,9 @@ int PcFrontStart(const PcFrontOptions* o) {
     if (o->script) {
         std::vector<ScriptCmd> cmds;
         if (!ScriptLoad(o->script, &cmds)) {
-            fprintf(stderr, "nimbro-pc: cannot read script %s (not a readable file)\n", o->script);
+            fprintf(stderr,
+                    "nimbro-pc: cannot read script %s (not a readable file of at most 4 MB)\n",
+                    o->script);
             return 0;
         }
         // Every line is understood before the PC powers on.

@@ -6,15 +6,16 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <sstream>
 
+#include "datafile.h"
 #include "dev_api.h"
 #include "script_impl.h"
 
 namespace {
+
+constexpr size_t kScriptMax = 4u << 20;
 
 bool Num(const std::string& s, int* out) {
     if (s.empty() || s.size() > 9) return false;
@@ -146,10 +147,12 @@ int ScriptParseLine(const std::string& raw, int lineno, ScriptCmd* cmd) {
 }
 
 int ScriptLoad(const char* path, std::vector<ScriptCmd>* out) {
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;  // a directory is no script
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
+    // Only a regular file of a bounded size: a directory, a pipe or a device
+    // is no script.
+    std::string text;
+    const char* why = nullptr;
+    if (!PcReadHostFile(path, kScriptMax, &text, &why)) return 0;
+    std::istringstream in(text);
     std::string line;
     int n = 0;
     out->clear();

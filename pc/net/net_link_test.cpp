@@ -166,6 +166,53 @@ TEST_F(Link, InstallationCheckAndControlBlock) {
     EXPECT_EQ(PcPeek16(0x406), 0x2E8);
 }
 
+// DPMI 0101h and 0102h take only the blocks 0100h gave the caller: not the
+// link driver's control block (DOS's), not a block of int 21h 48h, not the
+// program's own PSP, not a block already freed. The refused block is left as
+// it was and the driver goes on answering.
+TEST_F(Link, DpmiFreesOnlyBlocksItGaveTheCaller) {
+    ASSERT_TRUE(Find());
+    const uint16_t lcb_seg = (uint16_t)(lcb >> 4);
+    const uint16_t lcb_paras = PcPeek16((uint32_t)(lcb_seg - 1) * 16 + 3);
+    auto dpmi = [](uint16_t ax, uint16_t dx, uint16_t bx = 0) {
+        PcRegs r{};
+        r.ax = ax;
+        r.bx = bx;
+        r.dx = dx;
+        PcInt86(0x31, &r);
+        return (r.eflags & PC_FLAG_CF) ? (int)r.ax : 0;
+    };
+    PcRegs r{};
+    r.ax = 0x0100;
+    r.bx = 4;
+    PcInt86(0x31, &r);
+    ASSERT_FALSE(r.eflags & PC_FLAG_CF);
+    const uint16_t mine = r.dx;
+    r = PcRegs{};
+    r.ah = 0x62;
+    PcInt86(0x21, &r);
+    const uint16_t psp = r.bx;
+    struct {
+        const char* what;
+        uint16_t sel;
+    } refused[] = {
+        {"control block", lcb_seg}, {"int 21h 48h block", seg}, {"own PSP", psp}, {"nothing", 0}};
+    for (const auto& k : refused) {
+        EXPECT_EQ(dpmi(0x0102, k.sel, 1), 0x8022) << k.what;
+        EXPECT_EQ(dpmi(0x0101, k.sel), 0x8022) << k.what;
+    }
+    EXPECT_EQ(PcPeek16((uint32_t)(lcb_seg - 1) * 16 + 1), 8);  // still DOS's
+    EXPECT_EQ(PcPeek16((uint32_t)(lcb_seg - 1) * 16 + 3), lcb_paras);
+    EXPECT_EQ(dpmi(0x0102, mine, 2), 0);
+    EXPECT_EQ(dpmi(0x0101, mine), 0);
+    EXPECT_EQ(dpmi(0x0101, mine), 0x8022);  // freed already
+    // The driver answers from its block as before.
+    lcb = 0;
+    ASSERT_TRUE(Find());
+    EXPECT_EQ(lcb >> 4, lcb_seg);
+    EXPECT_EQ(Call(0x55).ax, 0xFFFF);
+}
+
 TEST_F(Link, ScriptedDialBringsPppUpAndHangsUp) {
     Dial("555-1234");
     EXPECT_FALSE(B(STATUS) & 0x80);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile.h"
 #include "dos_impl.h"
 #include "net_local.h"
 #include "pc/pcsock.h"
@@ -96,8 +97,8 @@ bool Up() { return NetDriverLoaded(PC_DRV_TCPIP); }
 
 // Sockets a forked program inherited belong to its parent.
 void OwnTable() {
-    if (g_socks_pid == getpid()) return;
-    g_socks_pid = getpid();
+    if (g_socks_pid == PcSelfPid()) return;
+    g_socks_pid = PcSelfPid();
     for (Sock& s : g_socks) s = Sock{};
 }
 
@@ -167,12 +168,13 @@ int CheckPending(Sock* k) {
 
 uint16_t HostEntSeg() {
     const uint32_t boot = PcM()->dos.boot_id;
-    if (g_hostent_seg && g_hostent_boot == boot && g_hostent_pid == getpid()) return g_hostent_seg;
+    if (g_hostent_seg && g_hostent_boot == boot && g_hostent_pid == PcSelfPid())
+        return g_hostent_seg;
     uint16_t err = 0, largest = 0;
     // Owned by the program itself, so that DOS frees it when it ends.
     g_hostent_seg = PcDosAlloc(kHostEntParas, DosOwnPsp(), &err, &largest);
     g_hostent_boot = boot;
-    g_hostent_pid = getpid();
+    g_hostent_pid = PcSelfPid();
     return g_hostent_seg;
 }
 
@@ -183,23 +185,31 @@ std::string Lower(const char* s) {
     return o;
 }
 
-// [net] Hosts: lines "address name alias...", # comments.
+// [net] Hosts: lines "address name alias...", # comments. Read whole at each
+// look-up, and only a regular file of at most kHostsMax bytes.
+constexpr size_t kHostsMax = 1u << 20;
+
 void LookUpHostsFile(const char* name, std::vector<uint32_t>* out) {
     const char* path = PcProfileValue("net", "Hosts");
     if (!path || !*path) return;
-    FILE* f = fopen(path, "r");
-    if (!f) {
-        PcTrace("net: cannot read the hosts file %s: %s\n", path, strerror(errno));
+    std::string text;
+    const char* why = nullptr;
+    if (!PcReadHostFile(path, kHostsMax, &text, &why)) {
+        PcTrace("net: cannot read the hosts file %s: %s\n", path, why);
         return;
     }
     const std::string want = Lower(name);
     // Whole lines however long: a piece of a long line is no line of its own.
-    char* line = nullptr;
-    size_t cap = 0;
-    while (getline(&line, &cap, f) >= 0 && out->size() < kMaxAddrs) {
-        if (char* hash = strchr(line, '#')) *hash = 0;
+    size_t at = 0;
+    while (at < text.size() && out->size() < kMaxAddrs) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
         char* save = nullptr;
-        char* addr = strtok_r(line, " \t\r\n", &save);
+        char* addr = strtok_r(&line[0], " \t\r\n", &save);
         if (!addr) continue;
         struct in_addr a;
         if (inet_pton(AF_INET, addr, &a) != 1) continue;
@@ -209,8 +219,6 @@ void LookUpHostsFile(const char* name, std::vector<uint32_t>* out) {
                 break;
             }
     }
-    free(line);
-    fclose(f);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A path cannot leave its drive: ".." at the root stays at the root, a link
-// that points out of the drive is refused, and a lead byte before a
-// separator never makes one name of both (the drive holds a link out named
-// by the lone lead byte 81h). A pipe on the drive is no file and no program.
+// that points out of the drive is refused, and a lead byte never reaches the
+// link out that the lone lead byte 81h names: before '/' it is no character
+// (the name is invalid), before '\' (5Ch, a valid second byte) it is one
+// character with it, a name of the drive's own. A pipe on the drive is no
+// file and no program.
 #include <stdio.h>
 
 #include "testlib.h"
@@ -75,6 +77,7 @@ int dos_main(int argc, char** argv) {
     Expect("search LINK\\*.*", Dos(r));
 
     // A lead byte followed by either separator.
+    Make("C:\\MOVE.TXT");
     static const char* const kLead[] = {"\x81/", "\x81\\"};
     for (const char* pfx : kLead) {
         const char* sep = pfx[1] == '/' ? "/" : "\\";
@@ -98,9 +101,9 @@ int dos_main(int argc, char** argv) {
         snprintf(name, sizeof name, "%sMOVED.TXT", pfx);
         r = PcRegs{};
         r.ah = 0x56;
-        r.edx = Flat("C:\\ESC1.TXT");
+        r.edx = Flat("C:\\MOVE.TXT");
         r.edi = Flat(name);
-        snprintf(what, sizeof what, "rename ESC1.TXT to <81h>%sMOVED.TXT", sep);
+        snprintf(what, sizeof what, "rename MOVE.TXT to <81h>%sMOVED.TXT", sep);
         Expect(what, Dos(r));
         // The record outside names a real program of the PC: it must not run.
         snprintf(name, sizeof name, "%sRUN.EXE", pfx);

@@ -71,15 +71,18 @@ inline std::string PcTestNetProfile(const std::string& extra = "") {
     return "[drivers]\nLoad=DARAR.URI\n" + extra;
 }
 
-// A test PC with the socket driver loaded, on the real clock or the virtual.
+// A test PC with the socket driver loaded, on the real clock or the virtual
+// (with its step per clock read; 0 for the default).
 struct PcTestNetMachine {
     std::string profile;
     PcTestMachine* pc = nullptr;
-    explicit PcTestNetMachine(const std::string& extra = "", int real_clock = 0)
+    explicit PcTestNetMachine(const std::string& extra = "", int real_clock = 0,
+                              uint32_t clock_step_us = 0)
         : profile(PcTestNetProfile(extra)) {
         PcTestConfig c{};
         c.profile_text = profile.c_str();
         c.real_clock = real_clock;
+        c.clock_step_us = clock_step_us;
         pc = new PcTestMachine(&c);
     }
     ~PcTestNetMachine() { delete pc; }
