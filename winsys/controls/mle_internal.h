@@ -398,6 +398,8 @@ void CtlMleCollapseAt(MleInstance* inst, int32_t delta, int walk);
 void CtlMleSetRect(Rect* r, int32_t left, int32_t bottom, int32_t top, int32_t right);
 int CtlMlePtInRect(const Rect* r, int32_t x, int32_t y);
 int CtlMleMarginAt(MleInstance* inst, int32_t x, int32_t y);
+// The mouse pointer lies over the text rectangle.
+int CtlMlePointerInText(MleInstance* inst);
 void CtlMleUpdateHScrollBar(MleInstance* inst);
 void CtlMleUpdateVScrollBar(MleInstance* inst);
 int CtlMleVScroll(MleInstance* inst, int32_t pos, uint16_t command);
