@@ -33,15 +33,6 @@ bool ReadOnly(const MleInstance* inst) { return (inst->state & MLE_ST_READONLY) 
 
 void Alarm() { VuAlarm(VU_HWND_DESKTOP, VU_ALARM_WARNING); }
 
-bool PointerShown() { return CtlSysValue(44) == 0; }
-
-// Typing hides the pointer while it lies over the text, so that it does not
-// cover what is typed; mouse input, a timer tick away from the text, the
-// loss of the focus and the control's end show it again.
-void HidePointerOverText(MleInstance* inst) {
-    if (PointerShown() && CtlMlePointerInText(inst)) VuShowPointer(VU_HWND_DESKTOP, 0);
-}
-
 // The last offset of a row a cursor may take: before a line's CR.
 int32_t RowLast(MleInstance* inst, MleRow* r) {
     MleLine* line = CtlMleFindLine(inst, r->line);
@@ -254,7 +245,7 @@ int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, ui
         }
         if ((flags & KC_VIRTUALKEY) && vk == VU_VK_TAB &&
             inst->tabWidth >= inst->textRect.right - 7) {
-            HidePointerOverText(inst);
+            CtlMleHidePointerOverText(inst);
             CtlMleShowCursor(inst);
             return 1;
         }
@@ -348,7 +339,10 @@ int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, ui
     // owner themselves.
     const bool byMessage =
         !isChar && (vk == VU_VK_INSERT || vk == VU_VK_DELETE) && (flags & (KC_SHIFT | KC_CTRL));
-    if (result) HidePointerOverText(inst);
+    // The pointer does not cover what is typed; mouse input, a timer away
+    // from the text, the loss of the focus and the control's end bring it
+    // back.
+    if (result) CtlMleHidePointerOverText(inst);
     if (result && !byMessage) {
         if (g_mleEdits != editsBefore) {
             inst->state |= MLE_ST_MODIFIED;
@@ -366,7 +360,7 @@ int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, ui
 int CtlMleMouse(MleInstance* inst, uint32_t msg, int32_t x, int32_t y) {
     const bool selecting = (inst->state & MLE_ST_MOUSESEL) != 0;
     if (!selecting) {
-        if (inst->mousePresent && !PointerShown()) VuShowPointer(VU_HWND_DESKTOP, 1);
+        CtlMleUnhidePointer(inst);
         if (inst->textLength <= 1 && msg != VM_MOUSE1DOWN) return 1;
         const int margin = CtlMleMarginAt(inst, x, y);
         if (margin) {

@@ -1196,26 +1196,34 @@ TEST_F(MlePointer, TheBlinkTimerShowsThePointerOnceItIsAwayFromTheText) {
     EXPECT_TRUE(ShowsPointerAt(kBeside));
 }
 
-// What becomes of a pointer hidden by typing, and of a shown one, when the
-// control loses the focus, ends or ticks away from the text; with no mouse
-// (system value 48 at the control's creation) it is never shown.
-TEST_F(MlePointer, FocusLossDestructionAndTimersUndoTheTypingHide) {
-    enum Action { kFocusLoss, kDestroy, kTimerAway };
+// What becomes of a pointer hidden by typing, of a shown one and of one the
+// program keeps hidden, when the mouse moves over the control, the control
+// loses the focus, ends or ticks away from the text. Without a mouse
+// (system value 48 at the control's creation) focus loss and the end do not
+// show it, and the end hides a shown pointer.
+TEST_F(MlePointer, MouseFocusLossDestructionAndTimersUndoOnlyTheTypingHide) {
+    enum Action { kMove, kFocusLoss, kDestroy, kTimerAway };
     struct Case {
         const char* name;
         int32_t mouse;
+        bool programHide;  // the program hid the pointer beforehand
         bool typed;
         Action action;
         int32_t after;
     } cases[] = {
-        {"the focus goes to the frame", 1, true, kFocusLoss, 0},
-        {"the control is destroyed", 1, true, kDestroy, 0},
-        {"a timer tick with the pointer away from the text", 1, true, kTimerAway, 0},
-        {"destroyed while shown: stays shown", 1, false, kDestroy, 0},
-        {"no mouse: the focus loss leaves it hidden", 0, true, kFocusLoss, 1},
-        {"no mouse: a timer leaves it hidden", 0, true, kTimerAway, 1},
-        {"no mouse: destroyed while shown, it is hidden", 0, false, kDestroy, 1},
-        {"no mouse: destroyed after typing, hidden once", 0, true, kDestroy, 1},
+        {"a move over the text", 1, false, true, kMove, 0},
+        {"the focus goes to the frame", 1, false, true, kFocusLoss, 0},
+        {"the control is destroyed", 1, false, true, kDestroy, 0},
+        {"a timer tick with the pointer away from the text", 1, false, true, kTimerAway, 0},
+        {"destroyed while shown: stays shown", 1, false, false, kDestroy, 0},
+        {"hidden by the program: a move leaves it", 1, true, true, kMove, 1},
+        {"hidden by the program: the focus loss leaves it", 1, true, true, kFocusLoss, 1},
+        {"hidden by the program: the end leaves it", 1, true, true, kDestroy, 1},
+        {"hidden by the program: a timer leaves it", 1, true, true, kTimerAway, 1},
+        {"no mouse: the focus loss leaves it hidden", 0, false, true, kFocusLoss, 1},
+        {"no mouse: a timer away from the text shows it", 0, false, true, kTimerAway, 0},
+        {"no mouse: destroyed while shown, it is hidden", 0, false, false, kDestroy, 1},
+        {"no mouse: destroyed after typing, hidden once", 0, false, true, kDestroy, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1223,11 +1231,17 @@ TEST_F(MlePointer, FocusLossDestructionAndTimersUndoTheTypingHide) {
         Make("hello");
         MoveTo(kOverText);
         ASSERT_EQ(HideCount(), 0);
+        if (c.programHide) VuShowPointer(VU_HWND_DESKTOP, 0);
         if (c.typed) {
             Key(kKeyA);
-            ASSERT_EQ(HideCount(), 1);
+            ASSERT_EQ(HideCount(), 1) << "hidden once";
         }
+        Point where = kOverText;
         switch (c.action) {
+            case kMove:
+                where = {kOverText.x + 5, kOverText.y + 2};
+                MoveTo(where);
+                break;
             case kFocusLoss:
                 VuSetFocus(VU_HWND_DESKTOP, frame);
                 Pump();
@@ -1245,9 +1259,9 @@ TEST_F(MlePointer, FocusLossDestructionAndTimersUndoTheTypingHide) {
         }
         EXPECT_EQ(HideCount(), c.after);
         if (c.after == 0)
-            EXPECT_TRUE(ShowsPointerAt(kOverText));
+            EXPECT_TRUE(ShowsPointerAt(where));
         else
-            EXPECT_TRUE(ShowsNoPointerAt(kOverText));
+            EXPECT_TRUE(ShowsNoPointerAt(where));
         if (mle) VuDestroyWindow(mle);
         mle = 0;
         while (HideCount() > 0) VuShowPointer(VU_HWND_DESKTOP, 1);

@@ -55,6 +55,18 @@ int CtlMlePointerInText(MleInstance* inst) {
     return CtlMlePtInRect(&inst->textRect, p.x, p.y);
 }
 
+void CtlMleHidePointerOverText(MleInstance* inst) {
+    if (inst->typingHidPointer || CtlSysValue(44) != 0 || !CtlMlePointerInText(inst)) return;
+    VuShowPointer(VU_HWND_DESKTOP, 0);
+    inst->typingHidPointer = 1;
+}
+
+void CtlMleUnhidePointer(MleInstance* inst) {
+    if (!inst->typingHidPointer) return;
+    inst->typingHidPointer = 0;
+    VuShowPointer(VU_HWND_DESKTOP, 1);
+}
+
 int CtlMleMarginAt(MleInstance* inst, int32_t x, int32_t y) {
     const Rect* margins[4] = {&inst->leftMargin, &inst->bottomMargin, &inst->rightMargin,
                               &inst->topMargin};
