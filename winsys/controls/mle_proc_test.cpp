@@ -908,7 +908,10 @@ TEST_F(Mle, OneRowControlLeavesOnlyTheCursorsOwnImageAfterScrolling) {
         Text();  // as an owner that reads the text after each change
     }
     ASSERT_EQ(Text(), "Hello world\nse");
-    ASSERT_NE(inst->topRow, inst->topRow->prev) << "the view scrolled to the second row";
+    // Packed fields are compared through copies.
+    const MleRow* top = inst->topRow;
+    const MleRow* above = top->prev;
+    ASSERT_NE(top, above) << "the view scrolled to the second row";
     Point at;
     CtlMlePositionPoint(inst, &inst->cursor, &at);
     const std::vector<uint8_t> shown = TextPixels();
