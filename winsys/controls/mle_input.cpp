@@ -245,6 +245,7 @@ int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, ui
         }
         if ((flags & KC_VIRTUALKEY) && vk == VU_VK_TAB &&
             inst->tabWidth >= inst->textRect.right - 7) {
+            CtlMleHidePointerOverText(inst);
             CtlMleShowCursor(inst);
             return 1;
         }
@@ -338,6 +339,10 @@ int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, ui
     // owner themselves.
     const bool byMessage =
         !isChar && (vk == VU_VK_INSERT || vk == VU_VK_DELETE) && (flags & (KC_SHIFT | KC_CTRL));
+    // The pointer does not cover what is typed; mouse input, a timer away
+    // from the text, the loss of the focus and the control's end bring it
+    // back.
+    if (result) CtlMleHidePointerOverText(inst);
     if (result && !byMessage) {
         if (g_mleEdits != editsBefore) {
             inst->state |= MLE_ST_MODIFIED;
@@ -355,6 +360,7 @@ int CtlMleKey(MleInstance* inst, uint16_t flags, int32_t repeat, uint16_t ch, ui
 int CtlMleMouse(MleInstance* inst, uint32_t msg, int32_t x, int32_t y) {
     const bool selecting = (inst->state & MLE_ST_MOUSESEL) != 0;
     if (!selecting) {
+        CtlMleUnhidePointer(inst);
         if (inst->textLength <= 1 && msg != VM_MOUSE1DOWN) return 1;
         const int margin = CtlMleMarginAt(inst, x, y);
         if (margin) {

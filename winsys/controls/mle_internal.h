@@ -298,7 +298,8 @@ struct MleInstance {
     uint8_t skipNextPaint;
     uint8_t autoScrollTimer;
     uint8_t inPaint;
-    uint8_t messageDepth;  // window procedure calls in progress
+    uint8_t messageDepth;      // window procedure calls in progress
+    uint8_t typingHidPointer;  // typing here took the pointer off the screen
     // The first segment's descriptors; its free chunk follows them.
     MleSegmentDesc firstSegment;
     MleChunkDesc firstChunk;
@@ -398,6 +399,12 @@ void CtlMleCollapseAt(MleInstance* inst, int32_t delta, int walk);
 void CtlMleSetRect(Rect* r, int32_t left, int32_t bottom, int32_t top, int32_t right);
 int CtlMlePtInRect(const Rect* r, int32_t x, int32_t y);
 int CtlMleMarginAt(MleInstance* inst, int32_t x, int32_t y);
+// The mouse pointer lies over the text rectangle.
+int CtlMlePointerInText(MleInstance* inst);
+// Typing over the text hides the pointer; the hide is undone once, so that
+// a pointer others keep hidden stays hidden.
+void CtlMleHidePointerOverText(MleInstance* inst);
+void CtlMleUnhidePointer(MleInstance* inst);
 void CtlMleUpdateHScrollBar(MleInstance* inst);
 void CtlMleUpdateVScrollBar(MleInstance* inst);
 int CtlMleVScroll(MleInstance* inst, int32_t pos, uint16_t command);

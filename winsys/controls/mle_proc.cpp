@@ -220,6 +220,11 @@ void Destroy(VuHandle window, MleInstance* inst) {
         if (inst->clipRegion) GfxDestroyRegion(inst->ps, inst->clipRegion);
         GfxDestroyPresSpace(inst->ps);
     }
+    // A pointer hidden by typing comes back; without a mouse it stays off.
+    if (inst->mousePresent)
+        CtlMleUnhidePointer(inst);
+    else if (CtlSysValue(44) == 0)
+        VuShowPointer(VU_HWND_DESKTOP, 0);
     CtlMleStoreDestroy(inst->store.segHead, window);
 }
 
@@ -591,6 +596,7 @@ void CtlMleFocus(MleInstance* inst, int gaining) {
         CtlMleHideCursor(inst);
         inst->state &= ~MLE_ST_FOCUS;
         CtlMleNotify(inst->window, MLEN_FOCUSOUT, 0);
+        if (inst->mousePresent) CtlMleUnhidePointer(inst);
     }
 }
 
@@ -638,6 +644,9 @@ int32_t Dispatch(VuHandle window, MleInstance* inst, uint32_t msg, uint32_t p1, 
                 Point p;
                 if ((inst->state & MLE_ST_MOUSESEL) && PointerAt(inst, &p))
                     CtlMleMouse(inst, VM_MOUSEMOVE, p.x, p.y);
+            } else if (inst->typingHidPointer && !CtlMlePointerInText(inst)) {
+                // The pointer hidden by typing has left the text.
+                CtlMleUnhidePointer(inst);
             }
             return VuDefWindowProc(window, msg, p1, p2);
         case VM_SYSVALUECHANGE: CtlMleSysValueChange(inst, (int32_t)p1, (int32_t)p2); return 0;

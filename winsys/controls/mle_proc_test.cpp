@@ -20,6 +20,7 @@
 #include "test_display.h"
 #include "vu_clipboard.h"
 #include "vu_mouse.h"
+#include "vu_mouse_fixture.h"
 #include "vu_mouse_internal.h"
 #include "vu_focus.h"
 #include "vu_keyboard.h"
@@ -907,7 +908,10 @@ TEST_F(Mle, OneRowControlLeavesOnlyTheCursorsOwnImageAfterScrolling) {
         Text();  // as an owner that reads the text after each change
     }
     ASSERT_EQ(Text(), "Hello world\nse");
-    ASSERT_NE(inst->topRow, inst->topRow->prev) << "the view scrolled to the second row";
+    // Packed fields are compared through copies.
+    const MleRow* top = inst->topRow;
+    const MleRow* above = top->prev;
+    ASSERT_NE(top, above) << "the view scrolled to the second row";
     Point at;
     CtlMlePositionPoint(inst, &inst->cursor, &at);
     const std::vector<uint8_t> shown = TextPixels();
@@ -923,3 +927,349 @@ TEST_F(Mle, OneRowControlLeavesOnlyTheCursorsOwnImageAfterScrolling) {
     EXPECT_EQ(columns, std::vector<int32_t>{at.x}) << "one image, at the cursor";
     EXPECT_EQ(hidden, FullRepaint()) << "no image left behind";
 }
+
+// ---- the mouse pointer while typing ----
+
+namespace {
+
+BitmapRec*& TestPointer() {
+    static BitmapRec* p;
+    return p;
+}
+
+// A frame over the whole screen holding the control: it passes the focus
+// on as frames do, keeps the test's pointer over itself and chooses it for
+// the control.
+int32_t PointerFrameProc(VuHandle w, uint32_t m, uint32_t p1, uint32_t p2) {
+    WindowRec* r = VuWindowOf(w);
+    FrameData* fd = r ? VuFrameDataOf(r) : nullptr;
+    switch (m) {
+        case VM_MOUSEMOVE: return 1;
+        case VM_QUERYCONTROLPOINTER: return (int32_t)(uintptr_t)TestPointer();
+        case VM_FOCUSNOTIFY:
+            if (!fd) break;
+            return VuFrameFocusChange(w, p1,
+                                      (VuHandle*)((uint8_t*)fd + offsetof(FrameData, focusChild)),
+                                      fd, p2 >> 16, p2 & 0xFFFF);
+        case VM_ACTIVATE:
+            if (!fd) break;
+            if (p1 & 0xFFFF)
+                fd->flags |= FRAME_ACTIVE;
+            else
+                fd->flags &= (uint16_t)~FRAME_ACTIVE;
+            return 0;
+        case VM_CHAINQUERY: return (int32_t)VuQueryChainWindow(w, p1 & 0xFFFF, p2);
+    }
+    return VuDefWindowProc(w, m, p1, p2);
+}
+
+// Screen places (y upward): over the text, over the control's left margin,
+// and over the frame beside the control.
+enum { kOverTextX = kX + 50, kOverTextY = kY + 40, kBlink = 500 };
+const Point kOverText = {kOverTextX, kOverTextY};
+const Point kOverMargin = {kX + 1, kOverTextY};
+const Point kBeside = {kX + kCx + 50, kOverTextY};
+
+// BIOS key words.
+enum : uint16_t { kKeyA = 0x1E61, kKeyB = 0x3062, kKeyLeft = 0x4B00, kKeyF1 = 0x3B00 };
+
+// The control in a frame on a test PC whose mouse driver moves the pointer
+// on the test display, keys through the BIOS keyboard buffer.
+struct MlePointer : ::testing::Test {
+    BareSpine spine;
+    MleFontBench b;
+    VuHandle frame = 0, mle = 0;
+    MleInstance* inst = nullptr;
+    PointerArt art = TestArt(3, 36);
+    BitmapRec* pointer = nullptr;
+
+    void SetUp() override {
+        ASSERT_EQ(b.Up(NIMBRO_FONT_DIR), 1);
+        VuWireLayers();  // drawing takes the pointer off where it draws
+        VuCreateScratchRegions();
+        VuSetWindowPos(VU_HWND_DESKTOP, 0, 0, 0, 320, 120, VU_POS_SIZE);
+        ASSERT_EQ(CtlRegisterClasses(), 1);
+        g_vu.sysValues[1] = 500;
+        g_vu.sysValues[2] = g_vu.sysValues[3] = 4;
+        g_vu.sysValues[9] = kBlink;  // the text cursor's blink
+        g_vu.sysValues[11] = 50;
+        g_vu.sysValues[48] = 1;
+        g_vu.sysValues[59] = 1;
+        VuRegisterClass(&spine.anchor, VuClassName("PtrFrm"), PointerFrameProc, VU_CLASS_FRAME,
+                        VU_FRAME_WINDOW_BYTES);
+        frame = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PtrFrm"), "", VU_STYLE_VISIBLE, 0, 0,
+                               320, 120, 0, VU_HWND_TOP, 0, 0, 0);
+        ASSERT_TRUE(frame);
+        SetGraphicsMode();
+        ASSERT_EQ(VuMouseSetUp(320, 120), 2);
+        const std::string bytes = PointerResourceBytes(art);
+        pointer = VuPointerFromResource((const uint8_t*)bytes.data(), (uint32_t)bytes.size());
+        ASSERT_TRUE(pointer);
+        TestPointer() = pointer;
+        VuSetPointer(VU_HWND_DESKTOP, pointer);
+        VuShowPointer(VU_HWND_DESKTOP, 1);
+        Pump();
+    }
+    void TearDown() override {
+        if (mle) VuDestroyWindow(mle);
+        if (frame) VuDestroyWindow(frame);
+        VuMouseShutDown();
+        VuSetPointer(VU_HWND_DESKTOP, nullptr);
+        if (pointer) VuDestroyPointer(pointer);
+        TestPointer() = nullptr;
+        DriverBusyFlag = 0;
+        if (spine.app) VuDestroyQueue(spine.app);
+        spine.app = nullptr;
+        VuFreeScratchRegions();
+        VuUnwireLayers();
+        b.Down();
+    }
+
+    // The control over text in Helv 16, with the focus; the mouse's
+    // presence as system value 48 tells it at its creation.
+    void Make(const std::string& text, uint32_t style = 0) {
+        mle = VuCreateWindow(frame, VuClassId(10), text.c_str(), VU_STYLE_VISIBLE | style, kX, kY,
+                             kCx, kCy, frame, VU_HWND_TOP, 7, nullptr, nullptr);
+        ASSERT_TRUE(mle);
+        inst = (MleInstance*)VuQueryWindowPointer(mle, 4);
+        ASSERT_TRUE(inst && Mle::UseHelv(inst->ps));
+        inst->backColour = 0x000000;
+        ASSERT_EQ(CtlMleFontMetrics(inst), 1);
+        inst->hMargin = inst->vMargin = 4;
+        VuSendMessage(mle, VM_SIZE, kCx, kCx | kCy << 16);
+        VuInvalidateWindow(mle);
+        Pump();
+        VuSetFocus(VU_HWND_DESKTOP, mle);
+        Pump();
+        ASSERT_TRUE(inst->state & MLE_ST_FOCUS);
+    }
+    void Pump() {
+        MessageRec m;
+        for (int n = 0; n < 5000 && VuPeekMessage(&spine.anchor, &m, 0, 0, 0, 1); n++)
+            VuDispatchMessage(&spine.anchor, &m);
+    }
+    void Key(uint16_t word) {
+        PcRegs r{};
+        r.ah = 0x05;
+        r.cx = word;
+        PcInt86(0x16, &r);
+        Pump();
+    }
+    void MoveTo(Point p, unsigned buttons = 0) {
+        PcTestMouse(p.x, 119 - p.y, 320, 120, buttons);
+        PcPoll();
+        Pump();
+    }
+    void Tick(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 10) {
+            FakeTimeOfDay() += 10;
+            Pump();
+        }
+    }
+    int32_t HideCount() { return VuQuerySysValue(&spine.anchor, 44); }
+    // The whole text; the selection is put back.
+    std::string Text() {
+        std::vector<char> buf(256);
+        const int32_t a = VuSendMessage(mle, VM_MLEQUERYSEL, 3, 0);
+        const int32_t c = VuSendMessage(mle, VM_MLEQUERYSEL, 4, 0);
+        VuSendMessage(mle, VM_MLESETSEL, 0, 0xFFFF);
+        const int32_t n = VuSendMessage(mle, VM_MLEQUERYSELTEXT, (uint32_t)(uintptr_t)buf.data(),
+                                        (uint32_t)buf.size());
+        VuSendMessage(mle, VM_MLESETSEL, (uint32_t)a, (uint32_t)c);
+        return n > 0 ? std::string(buf.data(), (size_t)n - 1) : "";
+    }
+
+    // The picture s with the pointer's opaque pixels, its hot spot on p.
+    std::vector<uint8_t> Overlay(const std::vector<uint8_t>& s, Point p) {
+        std::vector<uint8_t> out = s;
+        const int32_t w = g_test_display.width, h = g_test_display.height;
+        for (int32_t j = 0; j < art.h; j++)
+            for (int32_t i = 0; i < art.w; i++) {
+                const int32_t sx = p.x - art.hx + i, sy = p.y - art.hy + j;
+                if (sx < 0 || sy < 0 || sx >= w || sy >= h || art.clear(i, j)) continue;
+                out[(size_t)(h - 1 - sy) * w + sx] = g_disp_pointer_colours[art.colour(i, j) & 15];
+            }
+        return out;
+    }
+    // The whole screen is what lies under the pointer with the pointer at p.
+    ::testing::AssertionResult ShowsPointerAt(Point p) {
+        if (HideCount() != 0) return ::testing::AssertionFailure() << "the pointer is hidden";
+        const std::vector<uint8_t> shown = g_test_display.fb;
+        VuShowPointer(VU_HWND_DESKTOP, 0);
+        const std::vector<uint8_t> under = g_test_display.fb;
+        VuShowPointer(VU_HWND_DESKTOP, 1);
+        if (shown == Overlay(under, p) && shown != under && g_test_display.fb == shown)
+            return ::testing::AssertionSuccess();
+        const std::vector<uint8_t> want = Overlay(under, p);
+        size_t n = 0, first = 0;
+        for (size_t i = 0; i < want.size(); i++)
+            if (want[i] != shown[i] && n++ == 0) first = i;
+        return ::testing::AssertionFailure()
+               << "the picture lacks the pointer at " << p.x << "," << p.y << ": " << n
+               << " pixels differ, the first at " << first % g_test_display.width << ","
+               << (g_test_display.height - 1 - (int32_t)(first / g_test_display.width))
+               << (shown == under ? "; nothing drawn" : "")
+               << (VuQueryPointer(VU_HWND_DESKTOP) != pointer ? "; another pointer" : "");
+    }
+    // None of the pointer's pixels is on the screen at p.
+    ::testing::AssertionResult ShowsNoPointerAt(Point p) {
+        if (Overlay(g_test_display.fb, p) != g_test_display.fb)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the pointer is drawn at " << p.x << "," << p.y;
+    }
+};
+
+TEST_F(MlePointer, TypingOverTheTextHidesThePointerUntilTheMouseMoves) {
+    Make("hello");
+    MoveTo(kOverText);
+    ASSERT_EQ(HideCount(), 0);
+    ASSERT_TRUE(ShowsPointerAt(kOverText));
+    Key(kKeyA);
+    EXPECT_EQ(Text(), "ahello");
+    EXPECT_EQ(HideCount(), 1) << "typed over the text: hidden";
+    EXPECT_TRUE(ShowsNoPointerAt(kOverText));
+    Key(kKeyB);
+    EXPECT_EQ(HideCount(), 1) << "hidden once, however many keys follow";
+    EXPECT_TRUE(ShowsNoPointerAt(kOverText));
+    Point at;
+    ASSERT_EQ(VuQueryPointerPos(VU_HWND_DESKTOP, &at), 1);
+    EXPECT_EQ(at.x, kOverText.x);
+    EXPECT_EQ(at.y, kOverText.y);
+
+    const Point moved = {kOverText.x + 10, kOverText.y - 3};
+    MoveTo(moved);
+    EXPECT_EQ(HideCount(), 0) << "a move over the control shows it";
+    EXPECT_TRUE(ShowsPointerAt(moved));
+    EXPECT_EQ(Text(), "abhello");
+
+    // A press shows it as well.
+    Key(kKeyA);
+    ASSERT_EQ(HideCount(), 1);
+    MoveTo(moved, 1);
+    EXPECT_EQ(HideCount(), 0) << "a press shows it";
+    MoveTo(moved, 0);
+    EXPECT_TRUE(ShowsPointerAt(moved));
+}
+
+TEST_F(MlePointer, OnlyKeysTheControlTakesWithThePointerOverTheTextHideIt) {
+    struct Case {
+        const char* name;
+        uint32_t style;
+        Point at;
+        uint16_t key;
+        int32_t hidden;
+    } cases[] = {
+        {"a character over the text", 0, kOverText, kKeyA, 1},
+        {"a movement key over the text", 0, kOverText, kKeyLeft, 1},
+        {"a character over the left margin", 0, kOverMargin, kKeyA, 0},
+        {"a character with the pointer beside the control", 0, kBeside, kKeyA, 0},
+        {"a key the control passes on", 0, kOverText, kKeyF1, 0},
+        {"a character refused by a read-only control", MLS_READONLY, kOverText, kKeyA, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make("text", c.style);
+        MoveTo(c.at);
+        ASSERT_EQ(HideCount(), 0);
+        Key(c.key);
+        EXPECT_EQ(HideCount(), c.hidden);
+        if (c.hidden)
+            EXPECT_TRUE(ShowsNoPointerAt(c.at));
+        else
+            EXPECT_TRUE(ShowsPointerAt(c.at));
+        VuDestroyWindow(mle);
+        mle = 0;
+        while (HideCount() > 0) VuShowPointer(VU_HWND_DESKTOP, 1);
+        Pump();
+    }
+}
+
+TEST_F(MlePointer, TheBlinkTimerShowsThePointerOnceItIsAwayFromTheText) {
+    Make("hello");
+    MoveTo(kOverText);
+    Key(kKeyA);
+    ASSERT_EQ(HideCount(), 1);
+    Tick(3 * kBlink);
+    EXPECT_EQ(HideCount(), 1) << "still over the text";
+    MoveTo(kBeside);
+    EXPECT_EQ(HideCount(), 1) << "the move went to the frame";
+    EXPECT_TRUE(ShowsNoPointerAt(kBeside));
+    Tick(kBlink);
+    EXPECT_EQ(HideCount(), 0) << "the control's next timer shows it";
+    EXPECT_TRUE(ShowsPointerAt(kBeside));
+}
+
+// What becomes of a pointer hidden by typing, of a shown one and of one the
+// program keeps hidden, when the mouse moves over the control, the control
+// loses the focus, ends or ticks away from the text. Without a mouse
+// (system value 48 at the control's creation) focus loss and the end do not
+// show it, and the end hides a shown pointer.
+TEST_F(MlePointer, MouseFocusLossDestructionAndTimersUndoOnlyTheTypingHide) {
+    enum Action { kMove, kFocusLoss, kDestroy, kTimerAway };
+    struct Case {
+        const char* name;
+        int32_t mouse;
+        bool programHide;  // the program hid the pointer beforehand
+        bool typed;
+        Action action;
+        int32_t after;
+    } cases[] = {
+        {"a move over the text", 1, false, true, kMove, 0},
+        {"the focus goes to the frame", 1, false, true, kFocusLoss, 0},
+        {"the control is destroyed", 1, false, true, kDestroy, 0},
+        {"a timer tick with the pointer away from the text", 1, false, true, kTimerAway, 0},
+        {"destroyed while shown: stays shown", 1, false, false, kDestroy, 0},
+        {"hidden by the program: a move leaves it", 1, true, true, kMove, 1},
+        {"hidden by the program: the focus loss leaves it", 1, true, true, kFocusLoss, 1},
+        {"hidden by the program: the end leaves it", 1, true, true, kDestroy, 1},
+        {"hidden by the program: a timer leaves it", 1, true, true, kTimerAway, 1},
+        {"no mouse: the focus loss leaves it hidden", 0, false, true, kFocusLoss, 1},
+        {"no mouse: a timer away from the text shows it", 0, false, true, kTimerAway, 0},
+        {"no mouse: destroyed while shown, it is hidden", 0, false, false, kDestroy, 1},
+        {"no mouse: destroyed after typing, hidden once", 0, false, true, kDestroy, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_vu.sysValues[48] = c.mouse;
+        Make("hello");
+        MoveTo(kOverText);
+        ASSERT_EQ(HideCount(), 0);
+        if (c.programHide) VuShowPointer(VU_HWND_DESKTOP, 0);
+        if (c.typed) {
+            Key(kKeyA);
+            ASSERT_EQ(HideCount(), 1) << "hidden once";
+        }
+        Point where = kOverText;
+        switch (c.action) {
+            case kMove:
+                where = {kOverText.x + 5, kOverText.y + 2};
+                MoveTo(where);
+                break;
+            case kFocusLoss:
+                VuSetFocus(VU_HWND_DESKTOP, frame);
+                Pump();
+                EXPECT_FALSE(inst->state & MLE_ST_FOCUS);
+                break;
+            case kDestroy:
+                VuDestroyWindow(mle);
+                mle = 0;
+                Pump();
+                break;
+            case kTimerAway:
+                VuSetWindowPos(mle, 0, kX + kCx, kY, kCx, kCy, VU_POS_MOVE);
+                Tick(kBlink);
+                break;
+        }
+        EXPECT_EQ(HideCount(), c.after);
+        if (c.after == 0)
+            EXPECT_TRUE(ShowsPointerAt(where));
+        else
+            EXPECT_TRUE(ShowsNoPointerAt(where));
+        if (mle) VuDestroyWindow(mle);
+        mle = 0;
+        while (HideCount() > 0) VuShowPointer(VU_HWND_DESKTOP, 1);
+        Pump();
+    }
+}
+
+}  // namespace

@@ -3,7 +3,9 @@
 // notifications, the first visible character, and the hit tests of the
 // margins.
 #include "mle_internal.h"
+#include "vu_mouse.h"
 #include "vu_paint.h"
+#include "vu_pos.h"
 
 namespace {
 
@@ -44,6 +46,25 @@ void CtlMleSetRect(Rect* r, int32_t left, int32_t bottom, int32_t top, int32_t r
 
 int CtlMlePtInRect(const Rect* r, int32_t x, int32_t y) {
     return r->left <= x && x < r->right && r->bottom <= y && y < r->top;
+}
+
+int CtlMlePointerInText(MleInstance* inst) {
+    Point p;
+    if (!VuQueryPointerPos(VU_HWND_DESKTOP, &p)) return 0;
+    if (!VuMapWindowPoints(VU_HWND_DESKTOP, inst->window, &p, 1)) return 0;
+    return CtlMlePtInRect(&inst->textRect, p.x, p.y);
+}
+
+void CtlMleHidePointerOverText(MleInstance* inst) {
+    if (inst->typingHidPointer || CtlSysValue(44) != 0 || !CtlMlePointerInText(inst)) return;
+    VuShowPointer(VU_HWND_DESKTOP, 0);
+    inst->typingHidPointer = 1;
+}
+
+void CtlMleUnhidePointer(MleInstance* inst) {
+    if (!inst->typingHidPointer) return;
+    inst->typingHidPointer = 0;
+    VuShowPointer(VU_HWND_DESKTOP, 1);
 }
 
 int CtlMleMarginAt(MleInstance* inst, int32_t x, int32_t y) {

@@ -72,6 +72,8 @@ struct Fonts : ::testing::Test {
         if (extender) {
             ASSERT_NE(GaSetUp(false), 0);
         }
+        AfterExtender();
+        if (HasFatalFailure()) return;
         TestDisplayInstall(320, 120, 8);
         g_test_display.Clear(0);
         ASSERT_EQ(FontInitFontTable(), 1);
@@ -82,6 +84,8 @@ struct Fonts : ::testing::Test {
         ps->chars.colour = 0xFFFFFF;
     }
     virtual const char* ExtraProfile() { return ""; }
+    // Programs made resident after Glyph Aid, before the window system starts.
+    virtual void AfterExtender() {}
     void TearDown() override {
         if (ps) TestScreenPsFree(ps);
         FontFreeFontTable();
@@ -221,6 +225,191 @@ TEST_F(Fonts, JapaneseTextIsTheDosFontServicesGlyphs) {
     ASSERT_EQ(GfxQueryCharWidths(ps, 0x8140, 2, w), 1);
     EXPECT_EQ(w[0], 16);
     EXPECT_EQ(w[1], 16);
+}
+
+// A program made resident after Glyph Aid hooks interrupt 15h in front of it:
+// it notes every glyph request and passes it on, or, once told to, answers it
+// with a failure as the extender does for a size it cannot serve.
+struct GlyphRequest {
+    uint16_t code, size, face;
+};
+
+struct KanaCache : Fonts {
+    uint16_t tap_seg = 0;
+    uint32_t prev15 = 0;
+    bool refuse = false;
+    std::vector<GlyphRequest> asked;
+
+    static void Tap(PcRegs* r, void* ctx) {
+        KanaCache* t = (KanaCache*)ctx;
+        if (r->ax == 0x500A) {
+            t->asked.push_back({r->cx, r->dx, r->di});
+            if (t->refuse) {
+                r->ax = 0x8600;
+                r->eflags |= PC_FLAG_CF;
+                return;
+            }
+        }
+        PcFarCallReal((uint16_t)(t->prev15 >> 16), (uint16_t)t->prev15, r);
+    }
+    void AfterExtender() override {
+        PcRegs r = {};
+        r.ah = 0x48;
+        r.bx = 1;
+        PcInt86Real(0x21, &r);
+        ASSERT_FALSE(r.eflags & PC_FLAG_CF);
+        tap_seg = r.ax;
+        PcPoke8(PcSegOff(tap_seg, 0), 0xCF);  // IRET
+        ASSERT_TRUE(PcSetTrap(PcSegOff(tap_seg, 0), Tap, this));
+        r = {};
+        r.ax = 0x3515;
+        PcInt86Real(0x21, &r);
+        prev15 = (uint32_t)r.es << 16 | r.bx;
+        r = {};
+        r.ax = 0x2515;
+        r.ds = tap_seg;
+        r.dx = 0;
+        PcInt86Real(0x21, &r);
+    }
+    void TearDown() override {
+        if (tap_seg) {
+            PcRegs r = {};
+            r.ax = 0x2515;
+            r.ds = (uint16_t)(prev15 >> 16);
+            r.dx = (uint16_t)prev15;
+            PcInt86Real(0x21, &r);
+            PcClearTrap(PcSegOff(tap_seg, 0));
+            r = {};
+            r.ah = 0x49;
+            r.es = tap_seg;
+            PcInt86Real(0x21, &r);
+        }
+        Fonts::TearDown();
+    }
+    // The JIS X 0208 code of a Shift-JIS one, as the 16-dot source font is indexed.
+    static int Jis(uint32_t sjis) {
+        const int s1 = (int)(sjis >> 8), s2 = (int)(sjis & 0xFF);
+        int row = (s1 <= 0x9F ? s1 - 0x81 : s1 - 0xC1) * 2 + 1, cell;
+        if (s2 >= 0x9F) {
+            row++;
+            cell = s2 - 0x9F + 1;
+        } else {
+            cell = s2 - 0x40 + 1 - (s2 > 0x7F ? 1 : 0);
+        }
+        return (row + 0x20) << 8 | (cell + 0x20);
+    }
+    // The window as it should be: each code's source glyph in a 16-dot cell
+    // from x on the rows [bottom, bottom + 16), a code of 0 a blank cell.
+    std::vector<bool> Expected(const pcf::Font& k16, const std::vector<uint32_t>& codes, int32_t x,
+                               int32_t bottom) {
+        std::vector<bool> want(320 * 120, false);
+        for (uint32_t code : codes) {
+            const pcf::Glyph* g = code ? k16.ByCode(Jis(code)) : nullptr;
+            EXPECT_TRUE(!code || g) << std::hex << code;
+            for (int32_t py = bottom; g && py < bottom + 16; py++)
+                for (int32_t px = x; px < x + 16; px++) {
+                    const int c = px - x - g->lsb,
+                              r = g->ascent - 1 - (py - bottom - 16 + k16.ascent);
+                    if (c >= 0 && c < g->rsb - g->lsb && r >= 0 && r < g->ascent + g->descent &&
+                        (g->rows[(size_t)r * g->row_bytes + c / 8] & (0x80 >> (c % 8))))
+                        want[(size_t)py * 320 + px] = true;
+                }
+            x += 16;
+        }
+        return want;
+    }
+    // The first pixel of the window that differs, or "".
+    std::string Mismatch(const std::vector<bool>& want) {
+        for (int32_t y = 0; y < 120; y++)
+            for (int32_t x = 0; x < 320; x++)
+                if (Lit(x, y) != want[(size_t)y * 320 + x])
+                    return std::to_string(x) + "," + std::to_string(y) +
+                           (Lit(x, y) ? " lit" : " dark");
+        return "";
+    }
+};
+
+// The 250 frequent kana and alphanumerics are fetched once at start-up; when
+// the font service stops answering they still draw, and every other glyph
+// draws blank.
+TEST_F(KanaCache, PreloadedKanaDrawWhenTheFontServiceStopsAnswering) {
+    std::vector<uint16_t> preload;
+    for (const GlyphRequest& q : asked) {
+        if (q.code < 0x824F || q.code > 0x8396) continue;
+        preload.push_back(q.code);
+        EXPECT_EQ(q.size, 0x1010) << std::hex << q.code;
+        EXPECT_EQ(q.face, 0) << std::hex << q.code;
+    }
+    std::vector<uint16_t> want_preload;
+    for (uint16_t c = 0x824F; c <= 0x82F1; c++) want_preload.push_back(c);
+    for (uint16_t c = 0x8340; c <= 0x8396; c++) want_preload.push_back(c);
+    EXPECT_EQ(preload, want_preload);
+
+    FontRec* f = Use("GOTHIC System", 16);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->glyph_size, 16);
+    pcf::Font k16 = LoadPcf(std::string(kMisc) + "shnmk16.pcf.gz");
+    // "０", "ん", the kanji "日", "ァ", "ヶ": the first and last code of both
+    // preloaded ranges around one that is not preloaded.
+    const char text[] = "\x82\x4F\x82\xF1\x93\xFA\x83\x40\x83\x96";
+    EXPECT_EQ(FontTextWidth(ps, 10, text), 5 * 16);  // loads the font's glyphs
+    refuse = true;
+    asked.clear();
+    const uint32_t live = GfxLiveBlocks();
+    Point at = {3, 30};
+    ASSERT_EQ(GfxDrawCharStringAt(ps, &at, 10, text), 1);
+    EXPECT_EQ(GfxLiveBlocks(), live) << "a block outlived the drawing";
+    const int32_t bottom = at.y - f->metrics.max_descender;
+    EXPECT_EQ(Mismatch(Expected(k16, {0x824F, 0x82F1, 0, 0x8340, 0x8396}, 3, bottom)), "");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].code, 0x93FA);
+}
+
+// While the font service answers, a preloaded code is drawn without a request
+// and a code just outside the ranges, or a kana at another size, is requested.
+TEST_F(KanaCache, OnlyPreloadedCodesAt16DotsSkipTheRequest) {
+    pcf::Font k16 = LoadPcf(std::string(kMisc) + "shnmk16.pcf.gz");
+    const struct {
+        const char* face;
+        int32_t cell;
+        uint32_t code;
+        bool cached, named;
+    } cases[] = {
+        {"GOTHIC System", 16, 0x824F, true, true},
+        {"GOTHIC System", 16, 0x82F1, true, true},
+        {"GOTHIC System", 16, 0x8340, true, true},
+        {"GOTHIC System", 16, 0x8396, true, true},
+        {"GOTHIC System", 16, 0x824E, false, false},
+        {"GOTHIC System", 16, 0x82F2, false, false},
+        {"GOTHIC System", 16, 0x833F, false, false},
+        {"GOTHIC System", 16, 0x8397, false, false},
+        {"MINCHO System", 16, 0x82A0, true, true},
+        {"GOTHIC System", 12, 0x82A0, false, false},
+        // The double-size copy composes with the 16-dot font it copies.
+        {"GOTHIC System", 32, 0x82A0, true, false},
+    };
+    for (const auto& k : cases) {
+        char what[48];
+        snprintf(what, sizeof what, "%s %d %04X", k.face, (int)k.cell, (unsigned)k.code);
+        SCOPED_TRACE(what);
+        FontRec* f = Use(k.face, k.cell);
+        ASSERT_TRUE(f);
+        g_test_display.Clear(0);
+        asked.clear();
+        const char text[2] = {(char)(k.code >> 8), (char)k.code};
+        Point at = {3, 30};
+        ASSERT_EQ(GfxDrawCharStringAt(ps, &at, 2, text), 1);
+        if (k.cached) {
+            EXPECT_TRUE(asked.empty());
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].code, k.code);
+            EXPECT_EQ(asked[0].size, f->glyph_size * 0x101);
+        }
+        if (k.named) {
+            EXPECT_EQ(Mismatch(Expected(k16, {k.code}, 3, at.y - f->metrics.max_descender)), "");
+        }
+    }
 }
 
 TEST_F(Fonts, TwentyDotGlyphsAreShrunk24DotOnes) {
