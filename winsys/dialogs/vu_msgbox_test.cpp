@@ -1,5 +1,7 @@
 // The message box: dialog 65500 of the system module with the labels of the
 // message module, run over the dialog manager's stand-in classes.
+#include <unistd.h>
+
 #include "vu_dialog_fixture.h"
 #include "vu_msgbox.h"
 

@@ -11,7 +11,6 @@
 
 #include <pc/pc.h>
 #include <pc/pctest.h>
-#include <unistd.h>
 
 #include "vu_mouse_internal.h"
 #include "vu_resource.h"
