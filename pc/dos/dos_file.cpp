@@ -739,13 +739,13 @@ int DosIoctlInt21(PcRegs* r, int real) {
                     void* buf = PcArgBuf(real, r->ds, r->edx, n);
                     if (!buf && n) return DosFail(r, DOSERR_ACCESS), 1;
                     int32_t k;
-                    if (r->al == 2) {
-                        if (!fn) return DosFail(r, DOSERR_FUNCTION), 1;
-                        k = fn(buf, n);
-                    } else {
-                        if (!d || !d->ioctl_write) return DosFail(r, DOSERR_FUNCTION), 1;
-                        k = d->ioctl_write(buf, n);
-                    }
+                    if (r->al == 2 ? !fn : !d || !d->ioctl_write)
+                        return DosFail(r, DOSERR_FUNCTION), 1;
+                    // A count of 0 moves nothing: the device is not asked.
+                    if (!n)
+                        k = 0;
+                    else
+                        k = r->al == 2 ? fn(buf, n) : d->ioctl_write(buf, n);
                     if (k < 0) return DosFail(r, (uint16_t)-k), 1;
                     r->eax = (uint32_t)k;
                     break;

@@ -1090,7 +1090,9 @@ TEST_F(Dos, RealModeCallsUseSegmentOffsetPointers) {
     EXPECT_EQ(HostRead("REAL.TXT"), "data");
 }
 
+int g_ctlReads;
 int32_t CtlRead(void* buf, uint32_t n) {
+    g_ctlReads++;
     const char block[] = "CTL";
     uint32_t k = n < 4 ? n : 4;
     memcpy(buf, block, k);
@@ -1119,6 +1121,16 @@ TEST_F(Dos, InstalledDeviceControlChannel) {
     ASSERT_FALSE(Call(r));
     EXPECT_EQ(r.ax, 4);
     EXPECT_STREQ(buf, "CTL");
+    // A count of 0 reads nothing, whatever the pointer: the device is not
+    // asked.
+    const int reads = g_ctlReads;
+    r = R(0x4402);
+    r.ebx = (uint32_t)h;
+    r.ecx = 0;
+    r.edx = 0;
+    ASSERT_FALSE(Call(r));
+    EXPECT_EQ(r.ax, 0);
+    EXPECT_EQ(g_ctlReads, reads);
     r = R(0x4403);  // no write channel
     r.ebx = (uint32_t)h;
     r.ecx = 1;
