@@ -7,6 +7,7 @@
 
 #include "gfx_internal.h"
 #include "gfx_print.h"
+#include "vu_codepage.h"
 #include "vu_dos.h"
 #include "vu_profile.h"
 
@@ -105,12 +106,23 @@ bool Exists(const char* name) {
 }
 
 // Length of name without its extension (from the last component's dot).
+// The second byte of a double-byte character may be 5Ch: it splits nothing.
 size_t BaseLength(const char* name) {
+    static const uint8_t kSeparators[] = {'\\', '/', ':'};
     const char* last = name;
-    for (const char* p = name; *p; p++)
-        if (*p == '\\' || *p == '/' || *p == ':') last = p + 1;
-    const char* dot = strrchr(last, '.');
+    for (uint8_t sep : kSeparators) {
+        const char* p = VuFindLastByte(name, sep);
+        if (p && p + 1 > last) last = p + 1;
+    }
+    const char* dot = VuFindLastByte(last, '.');
     return dot ? (size_t)(dot - name) : strlen(name);
+}
+
+// Whether side is one of name's side names: its base, its own extension.
+bool IsSideOf(const char* side, const char* name) {
+    const size_t base = BaseLength(name);
+    return BaseLength(side) == base && memcmp(side, name, base) == 0 && side[base] == '.' &&
+           side[base + 1] == '$' && strlen(side + base) == 4;
 }
 
 // Side name number k (0 to 9) of a kind ('T', 'B', 'R') into out.
@@ -127,8 +139,9 @@ bool SideName(const char* name, char kind, int k, char* out) {
     return true;
 }
 
-// The note's names, when path holds a whole note for name.
-bool ReadNote(const char* path, const char* name, char* temp, char* backup) {
+// The note's names (print file, temporary, backup), when path holds a whole
+// note whose side files are its print file's own.
+bool ReadNote(const char* path, char* name, char* temp, char* backup) {
     uint32_t f = 0, action = 0, got = 0;
     if (VuOpenFile(path, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0) != 0) return false;
     char buf[900];
@@ -147,7 +160,8 @@ bool ReadNote(const char* path, const char* name, char* temp, char* backup) {
         l = p;
         p = end + 1;
     }
-    if (*p || !SameName(lines[0], name)) return false;
+    if (*p || !IsSideOf(lines[1], lines[0]) || !IsSideOf(lines[2], lines[0])) return false;
+    strcpy(name, lines[0]);
     strcpy(temp, lines[1]);
     strcpy(backup, lines[2]);
     return true;
@@ -464,13 +478,18 @@ int PrnPrintFileSideNames(const char* name, char* temp, char* backup, char* note
 // temporary file alone may be cut short and is dropped. With the name in
 // place whatever lies beside it is stale. Only files a whole note of the
 // sink names are touched.
+// Every cut-off print whose side files share name's base is put right, not
+// only one to name itself: those notes lie at name's own note names, and
+// one of them may name this very file (or be it) as a side file. Once they
+// are gone no note names a file the coming print chooses or writes, so the
+// user's file never turns into another print's side file.
 void PrnRecoverPrintFile(const char* name) {
     if (!name) return;
     for (int k = 0; k <= 9; k++) {
-        char note[260], temp[260], backup[260];
-        if (!SideName(name, 'R', k, note) || SameName(note, name)) continue;
-        if (!ReadNote(note, name, temp, backup)) continue;
-        VuRecoverReplacedFile(name, temp, backup);
+        char note[260], of[260], temp[260], backup[260];
+        if (!SideName(name, 'R', k, note)) continue;
+        if (!ReadNote(note, of, temp, backup)) continue;
+        VuRecoverReplacedFile(of, temp, backup);
         VuDeleteFile(note);
     }
 }

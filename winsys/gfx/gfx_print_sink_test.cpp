@@ -7,9 +7,12 @@
 #include <pc/pctest.h>
 #include <stdio.h>
 #include <string.h>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "gfx_region.h"
 #include "prn_fixture.h"
 #include "test_display.h"
+#include "vu_codepage.h"
 #include "vu_dos.h"
 
 namespace {
@@ -41,6 +45,29 @@ bool HostExists(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
     if (f) fclose(f);
     return f != nullptr;
+}
+
+void WriteHost(const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+std::string ReadHostText(const std::string& path) {
+    const std::vector<uint8_t> v = ReadHost(path);
+    return std::string(v.begin(), v.end());
+}
+
+// The names in a host folder, sorted.
+std::vector<std::string> HostList(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return names;
+    while (struct dirent* e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // ---- The port and the extender
@@ -382,6 +409,111 @@ TEST_F(SinkTest, PrintFileSideNamesNeverTouchTheUsersFiles) {
     }
 }
 
+// Shift-JIS names: a character whose second byte is 5Ch is no folder
+// separator, so the side files of a print lie beside the chosen file and
+// carry its base name.
+TEST_F(SinkTest, DoubleByteNamesKeepTheirSideFilesBesideThem) {
+    struct ShiftJis {
+        ShiftJis() { VuSetDbcsTables("\x81\x9F\xE0\xFC", nullptr, nullptr); }
+        ~ShiftJis() { VuSetDbcsTables(nullptr, nullptr, nullptr); }
+    } sjis;
+    struct Case {
+        const char* chosen;
+        const char* folder;  // host folder of the file
+        std::vector<std::string> printing, after;
+    } cases[] = {
+        // Extension of one double-byte character (95h 5Ch).
+        {"C:\\ONE\\A.\x95\x5c", "ONE", {"A.$PR", "A.$PT"}, {"A.\x95\x5c"}},
+        // A folder of such a character.
+        {"C:\\\x95\x5c\\X.PRN", "\x95\x5c", {"X.$PR", "X.$PT"}, {"X.PRN"}},
+        // Both, the character last in the extension (83h 5Ch).
+        {"C:\\\x83\x5c\\B.X\x83\x5c", "\x83\x5c", {"B.$PR", "B.$PT"}, {"B.X\x83\x5c"}},
+    };
+    for (const Case& c : cases) ASSERT_EQ(mkdir(Host(c.folder).c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string dir = Host(c.folder);
+        g_user = User{};
+        g_user.names = {c.chosen};
+        PrintJob job = {};
+        ASSERT_EQ(PrnOpenOutput(&job), 0);
+        EXPECT_TRUE(g_user.ids.empty());
+        EXPECT_EQ(HostList(dir), c.printing);
+        ASSERT_EQ(PrnWriteOutput(&job, "new", 3), 0);
+        PrnCloseOutput(&job);
+        EXPECT_EQ(job.flags & PJF_OUTPUT_FAILED, 0u);
+        EXPECT_EQ(HostList(dir), c.after);
+        EXPECT_EQ(ReadHostText(dir + "/" + c.after[0]), "new");
+        // Nothing was written outside the file's folder.
+        EXPECT_EQ(HostList(Host("")), (std::vector<std::string>{"ONE", "\x83\x5c", "\x95\x5c"}));
+    }
+}
+
+// A print cut off between moving the old file aside and renaming the new
+// one leaves its side files and the note naming them. Printing to one of
+// those side files afterwards puts that print right first, so the file the
+// user prints to never becomes the old print's side file: a later print to
+// the old name neither moves nor deletes it.
+TEST_F(SinkTest, InterruptedPrintsSideFilesNeverBecomeTheUsersFiles) {
+    const std::vector<uint8_t> cut = Pattern(5000);
+    for (const char* side : {"REPORT.$PT", "REPORT.$PB", "REPORT.$PR"}) {
+        SCOPED_TRACE(side);
+        for (const std::string& n : HostList(Host(""))) remove(Host(n.c_str()).c_str());
+        WriteHost(Host("REPORT.PRN"), "old");
+        fflush(nullptr);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            g_kill_at = 5;
+            g_prn_file_save_step = KillAt;
+            PrintJob job = {};
+            g_user.names = {"C:\\REPORT.PRN"};
+            g_user.answers = {1};
+            if (PrnOpenOutput(&job)) _exit(2);
+            if (PrnWriteOutput(&job, cut.data(), (uint32_t)cut.size())) _exit(3);
+            PrnCloseOutput(&job);
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_EQ(HostList(Host("")),
+                  (std::vector<std::string>{"REPORT.$PB", "REPORT.$PR", "REPORT.$PT"}));
+        ASSERT_EQ(ReadHostText(Host("REPORT.$PB")), "old");
+        ASSERT_TRUE(ReadHost(Host("REPORT.$PT")) == cut);
+
+        // The user prints to the side file (and says yes if asked to replace).
+        const std::string chosen = std::string("C:\\") + side;
+        {
+            g_user = User{};
+            g_user.names = {chosen};
+            g_user.answers = {1};
+            PrintJob job = {};
+            ASSERT_EQ(PrnOpenOutput(&job), 0);
+            ASSERT_EQ(PrnWriteOutput(&job, "mine", 4), 0);
+            PrnCloseOutput(&job);
+            ASSERT_EQ(job.flags & PJF_OUTPUT_FAILED, 0u);
+        }
+        // The cut print has settled: its new file under its name.
+        EXPECT_EQ(HostList(Host("")), (std::vector<std::string>{side, "REPORT.PRN"}));
+        EXPECT_TRUE(ReadHost(Host("REPORT.PRN")) == cut);
+
+        // A print to the old name again: the user's file stays as it is.
+        g_user = User{};
+        g_user.names = {"C:\\REPORT.PRN"};
+        g_user.answers = {1};
+        PrintJob job = {};
+        ASSERT_EQ(PrnOpenOutput(&job), 0);
+        ASSERT_EQ(PrnWriteOutput(&job, "third", 5), 0);
+        PrnCloseOutput(&job);
+        EXPECT_EQ(job.flags & PJF_OUTPUT_FAILED, 0u);
+        EXPECT_EQ(HostList(Host("")), (std::vector<std::string>{side, "REPORT.PRN"}));
+        EXPECT_EQ(ReadHostText(Host("REPORT.PRN")), "third");
+        EXPECT_EQ(ReadHostText(Host(side)), "mine");
+    }
+}
+
 TEST_F(SinkTest, DeviceNamesExistingFilesAndLongNamesGoBackToTheDialog) {
     PrintJob job = {};
     uint32_t f, action;
@@ -610,7 +742,7 @@ TEST_F(SinkTest, ReplayReportsAFailureOfAnyOrder) {
     const void* open[1] = {"PLEX"};
     DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
     PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
-    g_user.names = {"C:\FAIL.PRN"};
+    g_user.names = {"C:\\FAIL.PRN"};
     ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
     const Rect r = {10, 10, 50, 40};
     const uint32_t region = GfxCreateRegion(ps, 1, &r);
