@@ -71,6 +71,13 @@ void PutBytes(const Record& rec, bool pm, uint16_t seg, uint32_t off) {
     if (p) memcpy(p, rec.bytes, 8);
 }
 
+// The program's own PSP, as it was set up. A buffer of a call may lie over
+// it (it is the program's memory), and a changed handle table sends standard
+// output to the screen: it is put back before every call, since the
+// program's own handles are not what is under test.
+uint32_t g_psp;
+uint8_t g_psp_bytes[0x100];
+
 void Call(bool pm, int intno, PcRegs* r) { pm ? PcInt86(intno, r) : PcInt86Real(intno, r); }
 
 constexpr int kServices = 19;
@@ -206,6 +213,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         r.edx = (uint32_t)(uintptr_t)PcConvPtr(g_names);
         PcInt86(0x21, &r);
     }
+    PcRegs psp{};
+    psp.ah = 0x62;
+    PcInt86(0x21, &psp);
+    g_psp = (uint32_t)psp.bx * 16;
+    memcpy(g_psp_bytes, PcConvPtr(g_psp), sizeof g_psp_bytes);
     return 0;
 }
 
@@ -223,6 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rec.ecx = FuzzTake(p, end, 4);
         for (uint32_t& v : rec.ptr) v = FuzzTake(p, end, 4);
         memcpy(rec.bytes, p, 8);
+        PcMemWrite(g_psp, g_psp_bytes, sizeof g_psp_bytes);
         const bool drivers = Run(rec);
         const PcStateHash after = PcHashMachineState();
         FUZZ_CHECK(after.state == before.state);

@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(p->count <= 16);
     for (int i = 0; i < p->count; i++) {
         FUZZ_CHECK(p->entries[i].path != nullptr);
-        FUZZ_CHECK(strlen(p->entries[i].path) < 260);
+        // A path is the text between quotes of one line (at most 511 bytes);
+        // opening a longer path than DOS takes fails later, at the open.
+        FUZZ_CHECK(strlen(p->entries[i].path) < 512);
     }
     if (p->description) FUZZ_CHECK(strlen(p->description) <= size);
     DictFreeProfile(p);
