@@ -243,16 +243,21 @@ TEST_F(Net, WaitEndsWhenTheSocketIsReady) {
     PcSockClose(s);
 }
 
-TEST_F(Net, WaitOnARefusedConnectEndsAtTheRefusal) {
+// A loopback port nobody listens on: bound and closed again.
+int ClosedPort() {
     const int h = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in sa {};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(h, (struct sockaddr*)&sa, sizeof sa), 0);
+    EXPECT_EQ(bind(h, (struct sockaddr*)&sa, sizeof sa), 0);
     socklen_t len = sizeof sa;
     getsockname(h, (struct sockaddr*)&sa, &len);
     close(h);
-    PcSockAddrIn a = Addr(ntohs(sa.sin_port));
+    return ntohs(sa.sin_port);
+}
+
+TEST_F(Net, WaitOnARefusedConnectEndsAtTheRefusal) {
+    PcSockAddrIn a = Addr(ClosedPort());
     const int s = PcSockSocket(2, 1, 0);
     uint32_t on = 1;
     PcSockIoctl(s, PCSOCK_FIONBIO, &on);
@@ -286,16 +291,7 @@ TEST_F(Net, WaitRefusesWhatItCannotWaitFor) {
 }
 
 TEST_F(Net, RefusedConnects) {
-    // A port nobody listens on: bound and closed again.
-    const int h = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(h, (struct sockaddr*)&sa, sizeof sa), 0);
-    socklen_t len = sizeof sa;
-    getsockname(h, (struct sockaddr*)&sa, &len);
-    close(h);
-    PcSockAddrIn a = Addr(ntohs(sa.sin_port));
+    PcSockAddrIn a = Addr(ClosedPort());
     int s = PcSockSocket(2, 1, 0);
     EXPECT_EQ(PcSockConnect(s, &a, sizeof a), -1);
     EXPECT_EQ(PcSockErrno, PCSOCK_ECONNREFUSED);
