@@ -55,8 +55,22 @@ extern ProgressCallback g_ProgressCallback;
 // Reports code; answers 1 (go on) when no callback is installed.
 int BrReportProgress(int code);
 
-struct ReceiveChunk;
 struct ResponseRec;
+
+enum : int32_t { RECEIVE_CHUNK_DATA = 4095 };
+
+#pragma pack(push, 1)
+// One piece of received data of a request; the data is kept zero-terminated.
+struct ReceiveChunk {
+    int32_t used;
+    uint8_t kind;  // content kind, as in a response record
+    ReceiveChunk* next;
+    char* unwritten;  // first byte not yet written to a download; null: from the start
+    char data[RECEIVE_CHUNK_DATA + 1];
+};
+#pragma pack(pop)
+static_assert(sizeof(ReceiveChunk) == 4109, "a receive chunk is 4109 bytes");
+
 struct ImageRef;
 struct Frame;
 struct CacheEntry;
