@@ -64,27 +64,26 @@ Frame* FrameCreate(Frame* parent) {
     if (g_TopFrame) {
         ok = ensureClass(kBorderClass, FrameBorderProc);
         if (ok)
-            f->borderWindow =
-                VuCreateWindow(client, VuClassName(kBorderClass), nullptr, FRAME_WINDOW_STYLE, 0,
-                               0, 0, 0, client, VU_HWND_TOP, (uint32_t)(4 * n + 301), nullptr,
-                               nullptr);
+            f->borderWindow = VuCreateWindow(client, VuClassName(kBorderClass), nullptr,
+                                             FRAME_WINDOW_STYLE, 0, 0, 0, 0, client, VU_HWND_TOP,
+                                             (uint32_t)(4 * n + 301), nullptr, nullptr);
         ok = ok && f->borderWindow;
     }
     if (ok) ok = ensureClass(kPageClass, DocPageProc);
     if (ok)
         f->pageWindow =
-            VuCreateWindow(client, VuClassName(kPageClass), nullptr, FRAME_WINDOW_STYLE, 0, 0, 0,
-                           0, client, VU_HWND_TOP, (uint32_t)(4 * n + 300), nullptr, nullptr);
+            VuCreateWindow(client, VuClassName(kPageClass), nullptr, FRAME_WINDOW_STYLE, 0, 0, 0, 0,
+                           client, VU_HWND_TOP, (uint32_t)(4 * n + 300), nullptr, nullptr);
     ok = ok && f->pageWindow;
     if (ok)
-        f->verticalBar = VuCreateWindow(client, VuClassId(8), nullptr, FRAME_VBAR_STYLE, 0, 0, 0,
-                                        0, f->pageWindow, VU_HWND_TOP, (uint32_t)(4 * n + 302),
-                                        nullptr, nullptr);
+        f->verticalBar =
+            VuCreateWindow(client, VuClassId(8), nullptr, FRAME_VBAR_STYLE, 0, 0, 0, 0,
+                           f->pageWindow, VU_HWND_TOP, (uint32_t)(4 * n + 302), nullptr, nullptr);
     ok = ok && f->verticalBar;
     if (ok)
         f->horizontalBar =
-            VuCreateWindow(client, VuClassId(8), nullptr, 0, 0, 0, 0, 0, f->pageWindow,
-                           VU_HWND_TOP, (uint32_t)(4 * n + 303), nullptr, nullptr);
+            VuCreateWindow(client, VuClassId(8), nullptr, 0, 0, 0, 0, 0, f->pageWindow, VU_HWND_TOP,
+                           (uint32_t)(4 * n + 303), nullptr, nullptr);
     ok = ok && f->horizontalBar;
     if (!ok) {
         destroyWindows(f);
@@ -189,12 +188,18 @@ static bool isWeighted(int32_t size, uint8_t percent, int16_t weight) {
     return !percent && (weight != 0 || size == 0);
 }
 
-// One row's height or one column's width before the overflow step.
+// A weight below 0 counts as 0.
+static int32_t weightOf(int16_t weight) { return weight < 0 ? 0 : weight; }
+
+// One row's height or one column's width before the overflow step. With no
+// weight to share by, weighted cells get nothing here (the overflow step
+// then stretches the fixed ones).
 static int32_t cellExtent(int32_t total, int32_t remaining, int32_t sumWeight, int32_t size,
                           uint8_t percent, int16_t weight) {
     if (percent) return total * size / 100;
     if (isWeighted(size, percent, weight)) {
-        const int32_t v = weight * remaining / sumWeight;
+        if (sumWeight <= 0) return 0;
+        const int32_t v = weightOf(weight) * remaining / sumWeight;
         return v < 0 ? 0 : v;
     }
     return size;
@@ -212,7 +217,7 @@ void FrameLayoutFrameset(Frame* f, int32_t left, int32_t bottom, int32_t right, 
             if (c->rowPercent)
                 remainingH -= H * c->rowSize / 100;
             else if (isWeighted(c->rowSize, 0, c->rowWeight))
-                sumRowWeight += c->rowWeight;
+                sumRowWeight += weightOf(c->rowWeight);
             else
                 remainingH -= c->rowSize;
         }
@@ -220,7 +225,7 @@ void FrameLayoutFrameset(Frame* f, int32_t left, int32_t bottom, int32_t right, 
             if (c->columnPercent)
                 remainingW -= W * c->columnSize / 100;
             else if (isWeighted(c->columnSize, 0, c->columnWeight))
-                sumColWeight += c->columnWeight;
+                sumColWeight += weightOf(c->columnWeight);
             else
                 remainingW -= c->columnSize;
         }
@@ -232,8 +237,8 @@ void FrameLayoutFrameset(Frame* f, int32_t left, int32_t bottom, int32_t right, 
         if (c->columnIndex == 0) {
             rowTop = usedH;
             x = 0;
-            int32_t h = cellExtent(H, remainingH, sumRowWeight, c->rowSize, c->rowPercent,
-                                   c->rowWeight);
+            int32_t h =
+                cellExtent(H, remainingH, sumRowWeight, c->rowSize, c->rowPercent, c->rowWeight);
             if (overflowH != 0 && H + overflowH != 0) h -= overflowH * h / (H + overflowH);
             usedH += h;
         }
