@@ -303,6 +303,7 @@ TEST_F(DiskCache, TheFolderIsBoundedAndSeparatedOnce) {
         host += "/DDDDDDDD";
         mkdir(host.c_str(), 0755);
     }
+    mkdir((host + "/DDDDDDDD").c_str(), 0755);  // the folder exists: only its length stops it
     for (const std::string& f : {folder + "\\DDDDDDDD", folder + "\\" + std::string(5000, 'D')}) {
         VuFree(g_Settings.diskcachefolder);
         g_Settings.diskcachefolder = HeapText(f);
@@ -392,7 +393,8 @@ TEST_F(DiskCache, AFullIndexEvictsTheOldestFirst) {
 }
 
 TEST_F(DiskCache, WritesOffReadsOnAndUnreadableEntries) {
-    Put(kIndex, "0,100,5,2,0,http://h/a\r\n1,100,5,2,0,http://h/short\r\n2,100,5,2,0,http://h/gone\r\n");
+    Put(kIndex,
+        "0,100,5,2,0,http://h/a\r\n1,100,5,2,0,http://h/short\r\n2,100,5,2,0,http://h/gone\r\n");
     Put(EntryFile(0), "aaaaa");
     Put(EntryFile(1), "sho");
     g_Settings.disablediskcachewrite = 1;

@@ -18,8 +18,8 @@ TEST(BrIsDeviceName, AnyComponentInAnyCase) {
     for (const char* p : {"C:\\TEMP\\CON.TXT", "LPT1", "prn.htm", "con", "C:/x/nul", "aux.a.b",
                           "clock$", "COM4.TXT", "C:\\LPT3\\A.HTM", "A.PRN"})
         EXPECT_TRUE(BrIsDeviceName(p)) << p;
-    for (const char* p : {"C:\\TEMP\\CONSOLE.TXT", "COM5", "LPT4", "LPT", "CONX", "C:\\A.HTM", "",
-                          "PRN1"})
+    for (const char* p :
+         {"C:\\TEMP\\CONSOLE.TXT", "COM5", "LPT4", "LPT", "CONX", "C:\\A.HTM", "", "PRN1"})
         EXPECT_FALSE(BrIsDeviceName(p)) << p;
 }
 
