@@ -40,7 +40,7 @@ struct BrMainState {
     int keyOnly;                     // the pump takes only keys (a script runs)
     char urlText[BR_URL_BUFFER];
     char findText[BR_FIND_BUFFER];
-    char* scriptStatus;   // heap texts owned by the document engine
+    char* scriptStatus;  // heap texts owned by the document engine
     char* defaultStatus;
     int scriptStatusFlag;
 };

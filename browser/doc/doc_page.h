@@ -30,7 +30,7 @@ struct PageViewRecord {
     VuHandle popupMenu;      // menu 506
     int32_t colours;         // device capability 14
     BitmapRec* bitmaps[3];   // 105, 106, 107
-    BitmapRec* pointers[3];    // 103 (upper or lower edge), 104 (left or right), 112 (link)
+    BitmapRec* pointers[3];  // 103 (upper or lower edge), 104 (left or right), 112 (link)
     DeviceContext* memoryDc;
     PresSpace* memoryPs;
     int32_t bevelLight, bevelDark;  // -2 and 8 at start
