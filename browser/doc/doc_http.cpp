@@ -14,6 +14,7 @@
 #include "doc_memcache.h"
 #include "doc_scheme.h"
 #include "pc/dosrt.h"
+#include "vu_heap.h"
 
 Frame* g_HttpReferringFrame;
 
@@ -44,6 +45,12 @@ bool Sendable(const char* url) {
     for (const unsigned char* p = (const unsigned char*)url; *p; ++p)
         if (*p < 0x20 || *p == 0x7F) return false;
     return true;
+}
+
+ReceiveChunk* NewChunk() {
+    ReceiveChunk* c = (ReceiveChunk*)VuAlloc(sizeof(ReceiveChunk));
+    if (c) memset(c, 0, sizeof *c);
+    return c;
 }
 
 void Fail(LoadRequest* q) {
@@ -80,11 +87,11 @@ char* HttpBuildRequest(LoadRequest* q, int32_t* length) {
         return nullptr;
     }
     const size_t urlLength = strlen(q->url);
-    char* host = (char*)malloc(urlLength + 1);
-    char* path = (char*)malloc(urlLength + 2);
+    char* host = (char*)VuAlloc((uint32_t)urlLength + 1);
+    char* path = (char*)VuAlloc((uint32_t)urlLength + 2);
     if (!host || !path) {
-        free(host);
-        free(path);
+        VuFree(host);
+        VuFree(path);
         return nullptr;
     }
     uint16_t port = 80;
@@ -169,13 +176,13 @@ char* HttpBuildRequest(LoadRequest* q, int32_t* length) {
         }
         t.Add("\r\n");
         if (pass == 0) {
-            out = (char*)malloc((size_t)t.n + 1);
+            out = (char*)VuAlloc((uint32_t)t.n + 1);
             if (!out) break;
             t = Text{out, 0, t.n + 1};
         }
     }
-    free(host);
-    free(path);
+    VuFree(host);
+    VuFree(path);
     if (!out) return nullptr;
     out[t.n] = 0;
     *length = t.n;
@@ -230,19 +237,19 @@ int HttpOpenStep(LoadRequest* q) {
     const char* proxy = BrHasText(g_Settings.proxyserver) ? g_Settings.proxyserver : nullptr;
     size_t n = strlen(q->url);
     if (proxy && strlen(proxy) > n) n = strlen(proxy);
-    char* host = (char*)malloc(n + 1);
-    char* path = (char*)malloc(n + 2);
+    char* host = (char*)VuAlloc((uint32_t)n + 1);
+    char* path = (char*)VuAlloc((uint32_t)n + 2);
     if (!host || !path) {
-        free(host);
-        free(path);
+        VuFree(host);
+        VuFree(path);
         q->state = LR_FAILED;
         return 1;
     }
     uint16_t port = 80;
     HttpSplitUrl(proxy ? proxy : q->url, host, &port, path, 80);
     SockOpenRequest(q, host, port);
-    free(host);
-    free(path);
+    VuFree(host);
+    VuFree(path);
     if (q->socket < 0) {
         q->state = LR_FAILED;
         return 1;
@@ -264,7 +271,7 @@ int HttpSendRequest(LoadRequest* q) {
         f->postMarker = 0;
     }
     bool ok = SockSendAll(q->socket, text, length);
-    free(text);
+    VuFree(text);
     if (ok && BrReportProgress(PC_REQUEST_SENT) != 1) {
         g_LoadStatus = LS_CANCELLED;
         ok = false;
@@ -279,7 +286,7 @@ int HttpSendRequest(LoadRequest* q) {
 
 LoadRequest* HttpReceiveStep(LoadRequest* q) {
     if (!q->chunks) {
-        ReceiveChunk* c = (ReceiveChunk*)calloc(1, sizeof(ReceiveChunk));
+        ReceiveChunk* c = NewChunk();
         if (!c) {
             Fail(q);
             return q;
@@ -341,7 +348,7 @@ LoadRequest* HttpReceiveStep(LoadRequest* q) {
             c->data[0] = 0;
             q->room = RECEIVE_CHUNK_DATA;
         } else if (q->room == 0) {
-            ReceiveChunk* next = (ReceiveChunk*)calloc(1, sizeof(ReceiveChunk));
+            ReceiveChunk* next = NewChunk();
             if (!next) {
                 Fail(q);
                 DropChunks(q);

@@ -8,6 +8,7 @@
 #include "br_settings.h"
 #include "doc_frame.h"
 #include "doc_http.h"
+#include "vu_heap.h"
 #include "doc_load.h"
 #include "doc_page.h"
 #include "vu_msgbox.h"
@@ -86,14 +87,14 @@ LoadRequest* HttpAuthenticate(LoadRequest* q) {
     uint16_t port = 80;
     {
         const size_t u = strlen(q->url);
-        char* h = (char*)malloc(u + 1);
-        char* p = (char*)malloc(u + 2);
+        char* h = (char*)VuAlloc((uint32_t)u + 1);
+        char* p = (char*)VuAlloc((uint32_t)u + 2);
         if (h && p) {
             HttpSplitUrl(q->url, h, &port, p, 80);
             if (strlen(h) < sizeof host) strcpy(host, h);
         }
-        free(h);
-        free(p);
+        VuFree(h);
+        VuFree(p);
     }
     Credentials& c = s_credentials;
     const bool reuse = c.state == 2 && !strcmp(realmText, c.realm) && *host &&

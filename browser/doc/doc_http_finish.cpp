@@ -7,6 +7,7 @@
 #include "doc_cache.h"
 #include "doc_frame.h"
 #include "doc_http.h"
+#include "vu_heap.h"
 #include "doc_load.h"
 #include "doc_memcache.h"
 #include "doc_nav.h"
@@ -105,22 +106,22 @@ LoadRequest* HttpRedirect(LoadRequest* q) {
     const char* at = HttpFindHeader(r->data, r->size, "Location", &n);
     char* target = nullptr;
     if (at && n > 0) {
-        char* link = (char*)malloc((size_t)n + 1);
+        char* link = (char*)VuAlloc((uint32_t)n + 1);
         if (link) {
             memcpy(link, at, (size_t)n);
             link[n] = 0;
             target = BrResolveUrl(q->url, link);
-            free(link);
+            VuFree(link);
         }
     }
     DropResult(q);
     if (!target || !NetworkUrl(target)) {
-        free(target);
+        VuFree(target);
         q->state = LR_FAILED;
         return q;
     }
     LoadRequest* next = BrQueueLoad(q->frame, target, q->kind, ParentFrame(q));
-    free(target);
+    VuFree(target);
     if (!next) {
         q->state = LR_FAILED;
         return q;

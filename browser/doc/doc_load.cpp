@@ -21,6 +21,7 @@
 #include "doc_page.h"
 #include "doc_scheme.h"
 #include "pc/dosrt.h"
+#include "vu_heap.h"
 #include "vu_dos.h"
 #include "vu_queue.h"
 
@@ -108,15 +109,17 @@ LoadRequest* BrQueueLoad(Frame* frame, const char* link, uint8_t kind, Frame* pa
     char* url = BrResolveFrameUrl(frame, link);
     if (!url) return nullptr;
     if (kind == LRK_INLINE && link[0] == '#') {
-        free(url);
+        VuFree(url);
         return nullptr;
     }
     const size_t n = strlen(url);
-    LoadRequest* q = (LoadRequest*)calloc(1, offsetof(LoadRequest, url) + n + 1);
+    const uint32_t size = (uint32_t)(offsetof(LoadRequest, url) + n + 1);
+    LoadRequest* q = (LoadRequest*)VuAlloc(size);
     if (!q) {
-        free(url);
+        VuFree(url);
         return nullptr;
     }
+    memset(q, 0, size);
     q->frame = frame;
     q->kind = kind;
     if (parentFrame)
@@ -126,7 +129,7 @@ LoadRequest* BrQueueLoad(Frame* frame, const char* link, uint8_t kind, Frame* pa
                 break;
             }
     memcpy(q->url, url, n + 1);
-    free(url);
+    VuFree(url);
     q->socket = -1;
     if (const UrlSchemeRow* row = BrFindScheme(q->url)) {
         q->handler = (void*)row->handler;
@@ -221,7 +224,7 @@ void BrFreeRequest(LoadRequest* q) {
         dos_fclose((DOS_FILE*)q->downloadFile);
         dos_remove(q->downloadName);
     }
-    free(q);
+    VuFree(q);
 }
 
 void BrFreeAllRequests(void) {
@@ -253,7 +256,7 @@ bool BrParseArrived(LoadRequest* q) {
         if (q->received < 5000) return true;
         int32_t total = 0;
         for (ReceiveChunk* c = q->chunks; c; c = c->next) total += c->used;
-        char* text = (char*)malloc((size_t)total + 1);
+        char* text = (char*)VuAlloc((uint32_t)total + 1);
         if (!text) return false;
         int32_t at = 0;
         for (ReceiveChunk* c = q->chunks; c; c = c->next) {
@@ -269,7 +272,7 @@ bool BrParseArrived(LoadRequest* q) {
             failed = HtmlParse(f, body + q->parsed, length - q->parsed, &rest, 0);
             q->parsed = rest ? (int32_t)(rest - body) : length;
         }
-        free(text);
+        VuFree(text);
     }
     if (failed) {
         HtmlEndDocument(f, 1);
@@ -323,7 +326,7 @@ bool BrWrapImageAsPage(LoadRequest* q) {
     // A quote in the URL would end the attribute: it goes in escaped.
     size_t n = 0;
     for (const char* p = r->url; *p; ++p) n += *p == '"' ? 3 : 1;
-    char* text = (char*)malloc(n + 13);
+    char* text = (char*)VuAlloc((uint32_t)n + 13);
     if (!text) {
         BrFreePageBuffer(r);
         q->result = nullptr;
@@ -337,7 +340,7 @@ bool BrWrapImageAsPage(LoadRequest* q) {
         else
             *o++ = *p;
     strcpy(o, "\">");
-    free(r->data);
+    VuFree(r->data);
     r->data = text;
     r->body = text;
     r->size = (int32_t)strlen(text);
@@ -399,10 +402,11 @@ int BrLoadUrl(const char* url, Frame* frame) {
                 BrFreeRequest(q);
                 continue;
             }
-            char* empty = (char*)calloc(1, 1);
+            char* empty = (char*)VuAlloc(1);
+            if (empty) *empty = 0;
             q->result = empty ? BrMakePageBuffer(empty, q->url) : nullptr;
             if (!q->result) {
-                free(empty);
+                VuFree(empty);
                 BrFreeRequest(q);
                 g_LoadStatus = LS_NO_MEMORY;
                 break;
@@ -434,11 +438,13 @@ int BrLoadUrl(const char* url, Frame* frame) {
                     }
                 }
                 if (f != s_reloadingFrameset) {
-                    char* keep = !q->url[0] && f->url ? strdup(f->url) : nullptr;
+                    // An empty URL keeps the frame's stored one.
+                    char* keep = nullptr;
+                    if (!q->url[0]) BrReplaceString(&keep, f->url);
                     DocClear(f);
                     if (keep) {
                         BrReplaceString(&f->url, keep);
-                        free(keep);
+                        VuFree(keep);
                     }
                     if (f == frame) cleared = true;
                 }
