@@ -61,3 +61,9 @@ void DocLoadResources(void);
 void DocFreeResources(void);
 bool DocInitDisplay(void);
 void DocSetTimeZone(void);
+// Moves the view to a scroll position (clamped to the document) and scrolls
+// the page window and the bars with it.
+void DocScrollTo(Frame* frame, int32_t x, int32_t y);
+// Posts a navigation that arrived at a page window while a page loaded back
+// to that window; the navigation entry calls it when a load ends.
+void DocPostQueuedActions(void);
