@@ -267,8 +267,7 @@ CacheEntry* CacheEvictOldest(void) {
 }
 
 void CacheStore(const ResponseRec* response) {
-    if (!g_cache.slots || g_Settings.disablediskcachewrite || !response || !response->data)
-        return;
+    if (!g_cache.slots || g_Settings.disablediskcachewrite || !response || !response->data) return;
     const int32_t size = response->size;
     const int64_t header = response->body ? response->body - response->data : 0;
     if (size < 0 || header < 0 || header > size || !StorableUrl(response->url)) return;
@@ -322,8 +321,8 @@ void CacheSaveIndex(void) {
     for (CacheEntry* e : byNumber) {
         if (!e) continue;
         n += (uint32_t)snprintf(text + n, length + 1 - n, "%d,%d,%d,%d,%d,%s\r\n", (int)e->number,
-                                (int)e->lastUse, (int)e->size, (int)e->kind,
-                                (int)e->headerLength, e->url);
+                                (int)e->lastUse, (int)e->size, (int)e->kind, (int)e->headerLength,
+                                e->url);
     }
     VuReplaceFile(g_cache.index, g_cache.indexTemp, g_cache.indexBackup, text, n, nullptr);
     VuFree(text);

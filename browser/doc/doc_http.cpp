@@ -313,9 +313,8 @@ LoadRequest* HttpReceiveStep(LoadRequest* q) {
         q->room -= n;
         if (q->headerState == 0) {
             // A header longer than the first chunk is not parsed.
-            const int h = c == q->chunks
-                              ? HttpParseHeader(q, q->frame, c, q->downloadName, q->url)
-                              : 1;
+            const int h =
+                c == q->chunks ? HttpParseHeader(q, q->frame, c, q->downloadName, q->url) : 1;
             if (h == 2) {
                 q->headerState = 2;
                 Fail(q);
@@ -387,4 +386,3 @@ LoadRequest* HttpReceiveStep(LoadRequest* q) {
     q->result = r;
     return HttpFinish(q);
 }
-

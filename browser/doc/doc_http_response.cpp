@@ -49,7 +49,8 @@ const char* HttpHeaderEnd(const char* data, int32_t length) {
     return data;
 }
 
-const char* HttpFindHeader(const char* data, int32_t length, const char* name, int32_t* valueLength) {
+const char* HttpFindHeader(const char* data, int32_t length, const char* name,
+                           int32_t* valueLength) {
     const size_t n = strlen(name);
     const char* end = HttpHeaderEnd(data, length);
     if (end == data) end = data + length;
@@ -82,7 +83,8 @@ int32_t HttpStatusCode(const char* data, int32_t length) {
     return code;
 }
 
-int HttpParseHeader(LoadRequest* q, Frame* frame, ReceiveChunk* first, char* name, const char* url) {
+int HttpParseHeader(LoadRequest* q, Frame* frame, ReceiveChunk* first, char* name,
+                    const char* url) {
     q->contentLength = 0;
     const int32_t used = first->used;
     const char* end = HttpHeaderEnd(first->data, used);

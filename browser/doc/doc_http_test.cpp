@@ -83,17 +83,16 @@ struct Http : ::testing::Test {
                             "uwsgi_temp_path " + n + ";\nscgi_temp_path " + n + ";\n" +
                             "types { text/plain txt; text/html htm; image/gif gif; }\n" +
                             "if_modified_since before;\n" + "server {\nlisten 127.0.0.1:" +
-                            std::to_string(g_ports[NGINX]) + ";\nroot " + g_dir +
-                            "/www;\n}\n}\n");
-        g_nginx =
-            new HttpTestDaemon({"/usr/sbin/nginx", "-p", n, "-c", n + "/nginx.conf", "-e",
-                                n + "/error.log"});
+                            std::to_string(g_ports[NGINX]) + ";\nroot " + g_dir + "/www;\n}\n}\n");
+        g_nginx = new HttpTestDaemon(
+            {"/usr/sbin/nginx", "-p", n, "-c", n + "/nginx.conf", "-e", n + "/error.log"});
         PcTestWriteFile(g_dir + "/tinyproxy.conf",
                         "Port " + std::to_string(g_ports[TINYPROXY]) +
                             "\nListen 127.0.0.1\nTimeout 60\nAllow 127.0.0.1\n"
                             "LogLevel Critical\nMaxClients 8\n" +
                             std::string(getuid() == 0 ? "User nobody\nGroup nogroup\n" : ""));
-        g_tinyproxy = new HttpTestDaemon({"/usr/bin/tinyproxy", "-d", "-c", g_dir + "/tinyproxy.conf"});
+        g_tinyproxy =
+            new HttpTestDaemon({"/usr/bin/tinyproxy", "-d", "-c", g_dir + "/tinyproxy.conf"});
         PcTestWriteFile(g_dir + "/danted.conf",
                         "logoutput: " + g_dir + "/danted.log\n" +
                             "internal: 127.0.0.1 port = " + std::to_string(g_ports[DANTE]) +
@@ -101,8 +100,8 @@ struct Http : ::testing::Test {
                             std::string(getuid() == 0 ? "user.unprivileged: nobody\n" : "") +
                             "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
                             "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n");
-        g_dante = new HttpTestDaemon({"danted", "-f", g_dir + "/danted.conf", "-N", "1", "-p",
-                                      g_dir + "/danted.pid"});
+        g_dante = new HttpTestDaemon(
+            {"danted", "-f", g_dir + "/danted.conf", "-N", "1", "-p", g_dir + "/danted.pid"});
         EXPECT_TRUE(g_nginx->WaitForPort(g_ports[NGINX])) << PcTestReadFile(n + "/error.log");
         EXPECT_TRUE(g_tinyproxy->WaitForPort(g_ports[TINYPROXY]));
         EXPECT_TRUE(g_dante->WaitForPort(g_ports[DANTE]));
@@ -188,9 +187,9 @@ TEST_F(Http, BodiesOfEverySizeFromThreeServers) {
             EXPECT_EQ(g.noCache, 0) << n;
         }
         // The raw server: a header exactly filling a chunk's first bytes.
-        const Got g = Fetch(RawUrl("sized-" + std::to_string(n),
-                                   "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" +
-                                       SizedBody(n)));
+        const Got g =
+            Fetch(RawUrl("sized-" + std::to_string(n),
+                         "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + SizedBody(n)));
         ASSERT_TRUE(g.ok) << n;
         EXPECT_TRUE(g.body == SizedBody(n)) << n;
     }
@@ -222,20 +221,18 @@ TEST_F(Http, HeaderLinesMatchInAnyCaseWithAnyBlanksAndOnlyInTheHeader) {
         std::string body;
     } cases[] = {
         {"HTTP/1.0 200 OK\r\ncontent-type:text/plain\r\n\r\nx", CK_TEXT, 0, "x"},
-        {"HTTP/1.0 200 OK\r\nCONTENT-TYPE: \t image/gif\r\nContent-length:\t3\r\n\r\nGIF",
-         CK_GIF, 3, "GIF"},
+        {"HTTP/1.0 200 OK\r\nCONTENT-TYPE: \t image/gif\r\nContent-length:\t3\r\n\r\nGIF", CK_GIF,
+         3, "GIF"},
         {"HTTP/1.0 200 OK\r\nX-Note: Content-Type: text/plain\r\n\r\nx", CK_UNKNOWN, 0, "x"},
         {"HTTP/1.0 200 OK\r\nServer: t\r\n\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n",
          CK_UNKNOWN, 0, "Content-Type: text/plain\r\nContent-Length: 9\r\n"},
-        {"HTTP/1.0 200 OK\nContent-Type: text/html; charset=x\nContent-Length: 2\n\nab", CK_HTML,
-         2, "ab"},
+        {"HTTP/1.0 200 OK\nContent-Type: text/html; charset=x\nContent-Length: 2\n\nab", CK_HTML, 2,
+         "ab"},
         // A server's length is outside input: nothing but a plain decimal
         // that fits is counted.
         {"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nab", CK_UNKNOWN, 0, "ab"},
-        {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nab", CK_UNKNOWN, 0,
-         "ab"},
-        {"HTTP/1.0 200 OK\r\nContent-Length: 2147483647\r\n\r\nab", CK_UNKNOWN, 2147483647,
-         "ab"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nab", CK_UNKNOWN, 0, "ab"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 2147483647\r\n\r\nab", CK_UNKNOWN, 2147483647, "ab"},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -270,15 +267,16 @@ TEST_F(Http, RedirectionsFollowTheHeaderLineUpToFive) {
 }
 
 TEST_F(Http, ALocationToALocalSchemeIsRefused) {
-    const char* targets[] = {"file:///C:/AUTOEXEC.BAT", "FILE:///C:/x", "mail:inbox",
-                             "mailto:a@b.test", "javascript:alert(1)", "about:", "qrra:host",
-                             "news:a.b", "gopher://127.0.0.1/"};
+    const char* targets[] = {
+        "file:///C:/AUTOEXEC.BAT", "FILE:///C:/x", "mail:inbox", "mailto:a@b.test",
+        "javascript:alert(1)",     "about:",       "qrra:host",  "news:a.b",
+        "gopher://127.0.0.1/"};
     int i = 0;
     for (const char* t : targets) {
         const int before = CountRequests();
-        const Got g = Fetch(RawUrl("local-" + std::to_string(i++),
-                                   std::string("HTTP/1.0 302 Found\r\nLocation: ") + t +
-                                       "\r\n\r\n"));
+        const Got g =
+            Fetch(RawUrl("local-" + std::to_string(i++),
+                         std::string("HTTP/1.0 302 Found\r\nLocation: ") + t + "\r\n\r\n"));
         EXPECT_FALSE(g.ok) << t;
         EXPECT_EQ(CountRequests(), before + 1) << t;
     }
@@ -400,7 +398,8 @@ TEST_F(Http, ParallelRequestsUpToMaxconnection) {
     g_Settings.maxconnection = 2;
     unlink((g_dir + "/maxopen").c_str());
     g_LoadStatus = LS_LOADING;
-    for (int i = 0; i < 5; ++i) ASSERT_NE(BrQueueLoad(&frame, Url(RAW2, "/hold").c_str(), LRK_SYNC, nullptr), nullptr);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(BrQueueLoad(&frame, Url(RAW2, "/hold").c_str(), LRK_SYNC, nullptr), nullptr);
     int done = 0;
     while (LoadRequest* q = BrPumpRequests()) {
         ASSERT_NE(q->result, nullptr);
@@ -437,8 +436,12 @@ TEST_F(Http, SplittingUrls) {
 }
 
 TEST_F(Http, Base64OfRfc4648Vectors) {
-    const char* vectors[][2] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                {"foo", "Zm9v"},  {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+    const char* vectors[][2] = {{"", ""},
+                                {"f", "Zg=="},
+                                {"fo", "Zm8="},
+                                {"foo", "Zm9v"},
+                                {"foob", "Zm9vYg=="},
+                                {"fooba", "Zm9vYmE="},
                                 {"foobar", "Zm9vYmFy"}};
     for (const auto& v : vectors) {
         char out[16];
@@ -454,9 +457,12 @@ TEST_F(Http, SaveNamesKeepOnlyTheirLastComponent) {
     struct {
         const char* name;
         const char* safe;
-    } cases[] = {{"..\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"}, {"C:EVIL.EXE", "EVIL.EXE"},
-                 {"a/b/c.zip", "c.zip"},                 {"..", ""},
-                 {"D:\\", ""},                            {"plain.bin", "plain.bin"}};
+    } cases[] = {{"..\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
+                 {"C:EVIL.EXE", "EVIL.EXE"},
+                 {"a/b/c.zip", "c.zip"},
+                 {"..", ""},
+                 {"D:\\", ""},
+                 {"plain.bin", "plain.bin"}};
     for (const auto& c : cases) {
         char b[256];
         strcpy(b, c.name);

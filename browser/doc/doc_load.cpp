@@ -136,8 +136,8 @@ LoadRequest* BrQueueLoad(Frame* frame, const char* link, uint8_t kind, Frame* pa
         if (!strncasecmp(row->prefix, "ftp:", 4) && BrHasText(g_Settings.proxyserver))
             q->handler = (void*)HttpSchemeMarker;
     } else {
-        q->handler = strchr(q->url, ':') ? (void*)BrUnsupportedSchemeHandler
-                                          : (void*)HttpSchemeMarker;
+        q->handler =
+            strchr(q->url, ':') ? (void*)BrUnsupportedSchemeHandler : (void*)HttpSchemeMarker;
     }
     q->previous = g_LoadTail;
     if (g_LoadTail)
@@ -177,8 +177,7 @@ LoadRequest* BrPumpRequests(void) {
             progress = true;
             // A replacing request may sit anywhere; the walk starts again.
             if (a != q) next = nullptr;
-            if (a->kind != LRK_PAGE && !a->result && a->state != LR_FAILED &&
-                a->state != LR_DONE)
+            if (a->kind != LRK_PAGE && !a->result && a->state != LR_FAILED && a->state != LR_DONE)
                 continue;
             if (a->state == LR_DONE) Settle(a);
             if (a->state == LR_WAIT_PARENT) continue;
@@ -235,7 +234,7 @@ bool BrBeginPage(LoadRequest* q) {
     Frame* f = q->frame;
     f->generatedPage = IsGeneratedHandler(q->handler) ? 1 : 0;
     const uint8_t kind = q->result ? q->result->kind : q->chunks ? q->chunks->kind : 0;
-    return HtmlBeginDocument(f, kind == CK_TEXT) == 0;
+    return HtmlBeginDocument(f, kind == CK_TEXT) != 0;
 }
 
 bool BrParseArrived(LoadRequest* q) {
@@ -298,7 +297,7 @@ bool BrFinishPage(LoadRequest* q) {
         q->result = nullptr;
     }
     BrFreeRequest(q);
-    if (HtmlEndDocument(f, 0)) {
+    if (!HtmlEndDocument(f, 0)) {
         DocClear(f);
         FormFreeSavedValues(f);
         return false;
@@ -438,14 +437,7 @@ int BrLoadUrl(const char* url, Frame* frame) {
                     }
                 }
                 if (f != s_reloadingFrameset) {
-                    // An empty URL keeps the frame's stored one.
-                    char* keep = nullptr;
-                    if (!q->url[0]) BrReplaceString(&keep, f->url);
                     DocClear(f);
-                    if (keep) {
-                        BrReplaceString(&f->url, keep);
-                        VuFree(keep);
-                    }
                     if (f == frame) cleared = true;
                 }
                 SetDocumentUrl(f, q->url);

@@ -290,7 +290,9 @@ ResponseRec* BrJoinChunks(int32_t total, ReceiveChunk* chunks, const char* url) 
     // Never more than the chunks hold, nor more than the total announced.
     int32_t n = 0;
     for (ReceiveChunk* c = chunks; c && n < total; c = c->next) {
-        int32_t used = c->used < 0 ? 0 : c->used > RECEIVE_CHUNK_DATA ? RECEIVE_CHUNK_DATA : c->used;
+        int32_t used = c->used < 0                    ? 0
+                       : c->used > RECEIVE_CHUNK_DATA ? RECEIVE_CHUNK_DATA
+                                                      : c->used;
         if (used > total - n) used = total - n;
         memcpy(data + n, c->data, (size_t)used);
         n += used;

@@ -192,7 +192,7 @@ TEST(BrReplaceString, Slots) {
     char* slot = nullptr;
     EXPECT_STREQ(BrReplaceString(&slot, "one"), "one");
     char* first = slot;
-    EXPECT_EQ(BrReplaceString(&slot, slot), first);  // the same pointer: unchanged
+    EXPECT_EQ(BrReplaceString(&slot, slot), first);        // the same pointer: unchanged
     EXPECT_STREQ(BrReplaceString(&slot, slot + 1), "ne");  // a text inside the old one
     EXPECT_EQ(BrReplaceString(&slot, nullptr), nullptr);
     EXPECT_EQ(slot, nullptr);
