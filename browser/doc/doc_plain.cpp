@@ -143,6 +143,13 @@ int HtmlBeginDocument(Frame* f, int plainText) {
     e->lineHeight = box[0].y - box[1].y;
     f->parserState = p;
     f->parserPs = ps;
+    // Lines of an earlier document must not outlive its elements.
+    if (f->lines) {
+        LayoutFreeLineList(f->lines);
+        f->lines = nullptr;
+        DocFreeDirtyRects(f);
+        f->repaintState = FRAME_REPAINT_ALL;
+    }
     freeElements(f);
     f->fontTable[PLAIN_FIXED_STYLE] = PLAIN_FONT_ID;
     return 1;
