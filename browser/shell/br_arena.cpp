@@ -6,6 +6,7 @@
 Arena g_ArenaCache;
 Arena g_ArenaHistory;
 void (*g_ArenaHistoryClear)(void);
+void (*g_ArenaCacheClear)(void);
 
 namespace {
 
@@ -66,11 +67,17 @@ void ArenaDestroy(Arena* a) {
     a->start = a->end = nullptr;
 }
 
-bool ArenaCreateCache(uint32_t bytes) { return ArenaCreate(&g_ArenaCache, bytes); }
+bool ArenaCreateCache(uint32_t bytes) {
+    if (g_ArenaCacheClear) g_ArenaCacheClear();
+    return ArenaCreate(&g_ArenaCache, bytes);
+}
 bool ArenaCreateHistory(uint32_t bytes) { return ArenaCreate(&g_ArenaHistory, bytes); }
 void* ArenaAllocCache(uint32_t n) { return ArenaAlloc(&g_ArenaCache, n); }
 void* ArenaAllocHistory(uint32_t n) { return ArenaAlloc(&g_ArenaHistory, n); }
-void ArenaDestroyCache(void) { ArenaDestroy(&g_ArenaCache); }
+void ArenaDestroyCache(void) {
+    if (g_ArenaCacheClear) g_ArenaCacheClear();
+    ArenaDestroy(&g_ArenaCache);
+}
 void ArenaDestroyHistory(void) {
     if (g_ArenaHistoryClear) g_ArenaHistoryClear();
     ArenaDestroy(&g_ArenaHistory);

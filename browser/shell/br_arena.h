@@ -37,3 +37,5 @@ void ArenaDestroy(Arena* a);
 // Clears the history that lives in the history arena before it goes; the
 // history sets it when it is built.
 extern void (*g_ArenaHistoryClear)(void);
+// The same for the memory cache and its arena (destroyed, or made anew).
+extern void (*g_ArenaCacheClear)(void);

@@ -29,10 +29,20 @@ struct ResponseRec {
 static_assert(sizeof(void*) == 4, "responses are laid out for 32-bit pointers");
 static_assert(__builtin_offsetof(ResponseRec, url) == 21, "the URL follows the body pointer");
 
+// The scheme table's prefixes in the table's order, ended by an empty one:
+// resolution needs to know them, the document engine gives them handlers.
+extern const char* const g_UrlSchemePrefixes[];
+// The index of the first prefix that begins the URL (letters in any case),
+// or -1.
+int BrFindSchemePrefix(const char* url);
+
 char* BrResolveUrl(const char* base, const char* link);  // heap, or null
 void BrNormalizeUrl(char* url);
 bool BrIsBareHostUrl(const char* url);
 char* BrReplaceString(char** slot, const char* text);
+// A zero-filled response record carrying a copy of the URL (null: empty),
+// without data; null when out of memory.
+ResponseRec* BrNewResponse(const char* url);
 ResponseRec* BrMakePageBuffer(char* text, const char* url);
 void BrFreePageBuffer(ResponseRec* response);
 // Joins received chunks into one response (content kind of the first chunk);

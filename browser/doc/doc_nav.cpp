@@ -1,0 +1,210 @@
+// The navigation entry: which frame a target name means, loading a URL into
+// the target frame (queuing a request that arrives during a load), the
+// failure boxes, finishing the new page, and the page timers.
+#include "doc_nav.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include "br_frame.h"
+#include "br_msg.h"
+#include "br_url.h"
+#include "doc_load.h"
+#include "doc_page.h"
+#include "vu.h"
+#include "vu_paint.h"
+
+Frame* g_DocTargetFrame;
+int16_t g_DocNextPostMarker;
+int g_DocNextHistoryMode, g_DocHistoryMode;
+
+namespace {
+
+enum : uint32_t {
+    kTitleMessage = 121,
+    kFailedMessage = 122,
+    kMailMessage = 123,
+    kMemoryMessage = 5,
+    kBoxStyle = 48,
+    kRefreshMs = 1000,
+    kAnimationMs = 100,
+};
+
+// A navigation asked for while a load runs: only the last one is kept.
+char* s_queuedUrl;
+int s_queuedHistoryMode;
+
+char* CopyText(const char* text) {
+    const size_t n = strlen(text);
+    char* p = (char*)VuAlloc((uint32_t)n + 1);
+    if (p) memcpy(p, text, n + 1);
+    return p;
+}
+
+void FailureBox(uint32_t message) {
+    VuBeep(880, 50);
+    VuMessageBox(VU_HWND_DESKTOP, g_PageView.topPageWindow, BrGetMessageText(message),
+                 BrGetMessageText(kTitleMessage), 1, kBoxStyle);
+}
+
+// Steps 2 to 7 for one URL; answers the load manager's result.
+int LoadOnce(const char* url) {
+    Frame* target = g_DocTargetFrame;
+    g_DocHistoryMode = g_DocNextHistoryMode;
+    g_DocNextHistoryMode = 0;
+    target->postMarker = g_DocNextPostMarker;
+    BrReportProgress(PC_BUSY_BEGIN);
+    const int result = BrLoadUrl(url, target);
+    DocStartTimers(target);
+    switch (result) {
+        case LOAD_DONE:
+        case LOAD_CANCELLED:
+        case LOAD_QUEUED: DocFinishLoad(target); break;
+        case LOAD_FAILED: FailureBox(kFailedMessage); break;
+        case LOAD_MAIL_ERROR: FailureBox(kMailMessage); break;
+        case LOAD_NO_MEMORY:
+            FailureBox(kMemoryMessage);
+            if (target->pageWindow) VuInvalidateRect(target->pageWindow, nullptr, 1);
+            break;
+        default: break;
+    }
+    return result;
+}
+
+}  // namespace
+
+Frame* DocTargetFrame(const char* name) {
+    Frame* focused = g_FocusedFrame ? g_FocusedFrame : g_TopFrame;
+    if (!name || !*name || !strcasecmp(name, "_self")) return focused;
+    if (!g_TopFrame || !g_TopFrame->firstChild || !strcasecmp(name, "_blank") ||
+        !strcasecmp(name, "_top"))
+        return g_TopFrame;
+    if (!strcasecmp(name, "_parent"))
+        return focused && focused->parent ? focused->parent : g_TopFrame;
+    if (focused && focused->parent)
+        for (Frame* f = focused->parent->firstChild; f; f = f->nextSibling)
+            if (f->name && !strcmp(f->name, name)) return f;
+    for (Frame* f = g_TopFrame; f; f = BrNextFrame(f))
+        if (f->name && !strcmp(f->name, name)) return f;
+    return g_TopFrame;
+}
+
+int DocNavigate(const char* url) {
+    if (g_LoadStatus != LS_DONE && g_LoadStatus != LS_IDLE) {
+        // The running load stops at its next step and answers 7; the request
+        // is loaded after it.
+        char* copy = url ? CopyText(url) : nullptr;
+        VuFree(s_queuedUrl);
+        s_queuedUrl = copy;
+        g_LoadStatus = LS_QUEUED;
+        s_queuedHistoryMode = g_DocNextHistoryMode;
+        g_DocNextHistoryMode = 0;
+        return 1;
+    }
+    if (!url || !*url) return 0;
+    if (!g_DocTargetFrame) g_DocTargetFrame = g_TopFrame;
+    if (!g_DocTargetFrame) return 0;
+    // Load the queued URLs one after the other in this same call. The URL is
+    // held as a copy: a handler may free the caller's text.
+    char* current = CopyText(url);
+    if (!current) return LOAD_NO_MEMORY;
+    int result;
+    for (;;) {
+        result = LoadOnce(current);
+        VuFree(current);
+        current = nullptr;
+        if (result != LOAD_QUEUED) break;
+        current = s_queuedUrl;
+        s_queuedUrl = nullptr;
+        g_DocNextHistoryMode = s_queuedHistoryMode;
+        s_queuedHistoryMode = 0;
+        if (!current || !*current) {
+            VuFree(current);
+            g_DocNextHistoryMode = 0;
+            break;
+        }
+        g_LoadStatus = LS_LOADING;
+        if (!g_DocTargetFrame) break;
+    }
+    BrReportProgress(PC_BUSY_END);
+    g_LoadStatus = LS_DONE;
+    return result;
+}
+
+int DocReload(int historyMode) {
+    if (!g_TopFrame || !g_TopFrame->url) return 0;
+    char* url = CopyText(g_TopFrame->url);
+    if (!url) return LOAD_NO_MEMORY;
+    g_DocTargetFrame = g_TopFrame;
+    g_DocNextHistoryMode = historyMode;
+    const int result = DocNavigate(url);
+    VuFree(url);
+    g_DocHistoryMode = 0;
+    g_LoadReload = 0;
+    return result;
+}
+
+void DocFinishLoad(Frame* frame) {
+    // There is no history yet: every page opens at its anchor or its top.
+    for (Frame* f = frame; f; f = BrNextFrame(f)) {
+        if (f->pageWindow) DocFlushRepaint(f);
+        if (f->url && strchr(f->url, '#')) DocGoToAnchor(f);
+        if (f->focusAnchor != f->focusedElement) f->focusAnchor = f->focusedElement;
+        DocFocusWindow(f);
+    }
+}
+
+void DocGoToAnchor(Frame* frame) {
+    if (!frame) return;
+    if (frame->url) BrNormalizeUrl(frame->url);
+    // Without anchor elements every fragment scrolls to the top.
+    const int32_t dy = -frame->scrollY;
+    frame->scrollY = 0;
+    if (dy && frame->pageWindow) {
+        VuScrollWindow(frame->pageWindow, 0, dy, nullptr, nullptr, nullptr, nullptr, 2);
+        if (frame->verticalBar) VuSendMessage(frame->verticalBar, 417, 0, 0);
+    }
+}
+
+void DocStartTimers(Frame* frame) {
+    for (Frame* f = frame; f; f = BrNextFrame(f)) {
+        if (!f->pageWindow) continue;
+        if (f->refreshUrl)
+            VuStartTimer(g_PageView.anchor, f->pageWindow, DOC_TIMER_REFRESH, kRefreshMs);
+        if (f->animations) {
+            VuStartTimer(g_PageView.anchor, f->pageWindow, DOC_TIMER_ANIMATION, kAnimationMs);
+            f->timersRunning = 1;
+        }
+    }
+}
+
+void DocStopTimers(Frame* frame) {
+    for (Frame* f = frame; f; f = BrNextFrame(f)) {
+        if (f->pageWindow) {
+            VuStopTimer(g_PageView.anchor, f->pageWindow, DOC_TIMER_REFRESH);
+            VuStopTimer(g_PageView.anchor, f->pageWindow, DOC_TIMER_ANIMATION);
+        }
+        f->timersRunning = 0;
+    }
+}
+
+int DocGetLinkUrl(char* buffer, int, int32_t size) {
+    // Pages have no links yet.
+    if (buffer && size > 0) buffer[0] = 0;
+    return 0;
+}
+
+int DocGetCurrentUrl(char* buffer, int32_t size) {
+    if (!buffer || size < 2) return 0;
+    buffer[0] = 0;
+    if (!g_TopFrame || !g_TopFrame->url) return 1;
+    const char* url = g_TopFrame->url;
+    // Mail pages never show their internal URLs.
+    if (strstr(url, "mail:"))
+        url = "mail:";
+    else if (strstr(url, "mailto:"))
+        url = "mailto:";
+    strncpy(buffer, url, (size_t)size);
+    buffer[size - 1] = 0;
+    return 1;
+}
