@@ -30,7 +30,7 @@ struct PageViewRecord {
     VuHandle popupMenu;      // menu 506
     int32_t colours;         // device capability 14
     BitmapRec* bitmaps[3];   // 105, 106, 107
-    BitmapRec* pointers[3];    // 103 (upper or lower edge), 104 (left or right), 112 (link)
+    BitmapRec* pointers[3];  // 103 (upper or lower edge), 104 (left or right), 112 (link)
     DeviceContext* memoryDc;
     PresSpace* memoryPs;
     int32_t bevelLight, bevelDark;  // -2 and 8 at start
@@ -61,3 +61,9 @@ void DocLoadResources(void);
 void DocFreeResources(void);
 bool DocInitDisplay(void);
 void DocSetTimeZone(void);
+// Moves the view to a scroll position (clamped to the document) and scrolls
+// the page window and the bars with it.
+void DocScrollTo(Frame* frame, int32_t x, int32_t y);
+// Posts a navigation that arrived at a page window while a page loaded back
+// to that window; the navigation entry calls it when a load ends.
+void DocPostQueuedActions(void);

@@ -1,0 +1,255 @@
+// The page window of every frame: painting, its timers, the scroll bars'
+// notifications, the pointer as far as the page window routes it, the
+// browser's own messages and the pop-up menu.
+#include <string.h>
+
+#include "br_build.h"
+#include "br_frame.h"
+#include "br_load.h"
+#include "br_msg.h"
+#include "br_settings.h"
+#include "ctl.h"
+#include "doc_frameset.h"
+#include "doc_html.h"
+#include "doc_nav.h"
+#include "doc_page.h"
+#include "gfx_colour.h"
+#include "gfx_draw.h"
+#include "vu_focus.h"
+#include "vu_heap.h"
+#include "vu_menu.h"
+#include "vu_msgs.h"
+#include "vu_paint.h"
+#include "vu_pos.h"
+#include "vu_queue.h"
+#include "vu_window.h"
+
+// A navigation that arrived while a page loads waits here for the end of
+// that load (DocPostQueuedActions).
+static VuHandle s_pendingWindow;
+static char* s_pendingUrl;
+
+void DocPostQueuedActions(void) {
+    if (!s_pendingUrl) return;
+    char* url = s_pendingUrl;
+    s_pendingUrl = nullptr;
+    if (!FrameFromPageWindow(s_pendingWindow) ||
+        !VuPostMessage(s_pendingWindow, VM_BRNAVIGATE, (uint32_t)(uintptr_t)url, 0))
+        VuFree(url);
+}
+
+static int32_t maxScrollX(const Frame* f) {
+    const int32_t m = f->documentWidth - f->contentWidth;
+    return m < 0 ? 0 : m;
+}
+
+static int32_t maxScrollY(const Frame* f) {
+    const int32_t m = f->documentHeight - f->contentHeight;
+    return m < 0 ? 0 : m;
+}
+
+// Moves the view to a scroll position (clamped) and the page with it.
+void DocScrollTo(Frame* f, int32_t x, int32_t y) {
+    if (x > maxScrollX(f)) x = maxScrollX(f);
+    if (y > maxScrollY(f)) y = maxScrollY(f);
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x == f->scrollX && y == f->scrollY) return;
+    DocFlushRepaint(f);
+    const int32_t dx = f->scrollX - x, dy = y - f->scrollY;
+    f->scrollX = x;
+    f->scrollY = y;
+    VuScrollWindow(f->pageWindow, dx, dy, nullptr, nullptr, nullptr, nullptr, 3);
+    const int32_t k = f->documentHeight / 20000 + 1;
+    if (f->verticalBarShown)
+        VuSendMessage(f->verticalBar, VM_SCROLLSETPOS, (uint32_t)(f->scrollY / k), 0);
+    if (f->horizontalBarShown)
+        VuSendMessage(f->horizontalBar, VM_SCROLLSETPOS, (uint32_t)f->scrollX, 0);
+}
+
+static void paint(VuHandle window, Frame* f) {
+    Rect update = {0, 0, 0, 0};
+    PresSpace* ps = VuBeginPaint(window, nullptr, &update);
+    if (!ps) {
+        DocClear(f);
+        FormFreeSavedValues(f);
+        ps = VuBeginPaint(window, nullptr, &update);
+        if (!ps) return;
+    }
+    if (!BR_REDUCED && g_DocPrinting) {
+        int32_t table[20];
+        GfxQueryColorTable(ps, 0, 0, 20, table);
+        table[18] = (int32_t)f->backgroundColour;
+        GfxCreateColorTable(ps, 4, 2, 0, 20, table);
+        GfxFillRect(ps, &update, 18);
+    } else
+        PaintDocument(f, ps, &update);
+    VuEndPaint(ps);
+}
+
+static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t p2) {
+    if (id == DOC_TIMER_ANIMATION) {
+        if (f->animations && f->elements && f->timersRunning) DocAnimateFrame(f);
+        return;
+    }
+    if (id == DOC_TIMER_REFRESH) {
+        if (++f->refreshCounter <= f->refreshDelay) return;
+        f->refreshCounter = 0;
+        Frame* target = BrHasText(f->baseTarget) ? DocTargetFrame(f->baseTarget) : nullptr;
+        g_DocTargetFrame = target ? target : f;
+        if (f->refreshUrl) DocNavigate(f->refreshUrl);
+        return;
+    }
+    // Script timers (256-511) run their scripts here (script engine);
+    // timers 700-702 drive the remote-desktop viewer.
+    if (!BR_REDUCED && ((id >= 256 && id <= 511) || (id >= 700 && id <= 702))) return;
+    VuDefWindowProc(window, VM_TIMER, p1, p2);
+}
+
+static void scroll(Frame* f, uint32_t msg, uint32_t p2) {
+    const VuHandle focus = VuQueryFocus(VU_HWND_DESKTOP);
+    if (focus) {
+        const VuHandle owner = VuQueryWindow(focus, VU_QW_OWNER);
+        char name[8] = {0};
+        if (owner && VuQueryClassName(owner, sizeof name, name) && !strcmp(name, "#2"))
+            VuSendMessage(owner, 368, 0, 0);
+    }
+    const bool vertical = msg == VM_VSCROLL;
+    const uint32_t command = p2 >> 16;
+    switch (command) {
+        case 1: vertical ? DocScrollLineUp(f) : DocScrollLineLeft(f); break;
+        case 2: vertical ? DocScrollLineDown(f) : DocScrollLineRight(f); break;
+        case 3:
+            if (vertical)
+                DocScrollPageUp(f);
+            else
+                DocScrollTo(f, f->scrollX - f->contentWidth, f->scrollY);
+            break;
+        case 4:
+            if (vertical)
+                DocScrollPageDown(f);
+            else
+                DocScrollTo(f, f->scrollX + f->contentWidth, f->scrollY);
+            break;
+        case 5:
+        case 6: {
+            const int32_t pos = (int32_t)(p2 & 0xFFFF);
+            if (vertical)
+                DocScrollTo(f, f->scrollX, pos * (f->documentHeight / 20000 + 1));
+            else
+                DocScrollTo(f, pos, f->scrollY);
+            break;
+        }
+        default: break;
+    }
+}
+
+static bool isLoading() { return g_LoadStatus == LS_LOADING; }
+
+int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
+    Frame* f = FrameFromPageWindow(window);
+    if (!f || f->clearing) return VuDefWindowProc(window, msg, p1, p2);
+    switch (msg) {
+        case VM_PAINT:
+            if (f->firstChild || f->positioning) return VuDefWindowProc(window, msg, p1, p2);
+            paint(window, f);
+            return 0;
+        case VM_TIMER:
+            if (!BR_REDUCED && g_DocPrinting) return 0;
+            timer(f, window, p1, p1, p2);
+            return 0;
+        case VM_VSCROLL:
+        case VM_HSCROLL: scroll(f, msg, p2); return 0;
+        case VM_MOUSE2DOWN:
+            if (g_LoadStatus == LS_DONE) {
+                const Point pt = {(int16_t)(p1 & 0xFFFF), (int16_t)(p1 >> 16)};
+                DocShowPopupMenu(window, pt, f);
+            }
+            return 0;
+        case VM_MOUSEMOVE:
+        case VM_MOUSE1DOWN:
+        case VM_MOUSE1UP:
+            // Hover, press and click on links and controls come with the
+            // document engine's links; a remote-desktop viewer gets the
+            // pointer here.
+            return VuDefWindowProc(window, msg, p1, p2);
+        default: break;
+    }
+    if (BR_REDUCED) return VuDefWindowProc(window, msg, p1, p2);
+    switch (msg) {
+        case VM_CONTROLNOTIFY:
+            // A selection list's change posts VM_BRONCHANGE here (forms).
+            return 0;
+        case VM_CHAR:
+            // Keys go to a remote-desktop viewer running in the frame.
+            return VuDefWindowProc(window, msg, p1, p2);
+        case VM_BRDOCOPEN:
+        case VM_BRDOCWRITTEN:
+            // document.open and document.write (script engine).
+            return 0;
+        case VM_BRNAVIGATE: {
+            char* url = (char*)(uintptr_t)p1;
+            if (isLoading()) {
+                VuFree(s_pendingUrl);
+                s_pendingUrl = url;
+                s_pendingWindow = window;
+                return 0;
+            }
+            g_DocTargetFrame = f;
+            if (url) DocNavigate(url);
+            VuFree(url);
+            return 0;
+        }
+        case VM_BRONCHANGE:
+            // The selection list's onchange handler (script engine).
+            return 0;
+        case VM_BRIMAGEEVENT:
+            // The image's onload, onerror or onabort handler (script engine).
+            return 0;
+        default: return VuDefWindowProc(window, msg, p1, p2);
+    }
+}
+
+enum : uint16_t {
+    POPUP_IMAGE_SEPARATOR = 1111,
+    POPUP_IMAGE_SAVE = 1112,
+    POPUP_IMAGE_OPEN = 1113,
+    POPUP_BACKGROUND = 1121,
+    POPUP_PRINT_SEPARATOR = 1122,
+    POPUP_PRINT = 1118,
+};
+
+static void insertItem(VuHandle menu, uint16_t id, uint16_t style, const char* text) {
+    MenuItem item = {};
+    item.position = -1;
+    item.style = style;
+    item.id = id;
+    VuSendMessage(menu, VM_MENUINSERTITEM, (uint32_t)(uintptr_t)&item, (uint32_t)(uintptr_t)text);
+}
+
+void DocShowPopupMenu(VuHandle pageWindow, Point point, Frame* f) {
+    const VuHandle menu = g_PageView.popupMenu;
+    if (!menu) return;
+    static const uint16_t kItems[6] = {POPUP_IMAGE_SEPARATOR, POPUP_IMAGE_SAVE,
+                                       POPUP_IMAGE_OPEN,      POPUP_BACKGROUND,
+                                       POPUP_PRINT_SEPARATOR, POPUP_PRINT};
+    for (uint16_t id : kItems) {
+        MenuItem item = {};
+        if (VuSendMessage(menu, VM_MENUQUERYITEM, id, (uint32_t)(uintptr_t)&item))
+            VuSendMessage(menu, VM_MENUDELETEITEM, id, 0);
+    }
+    // Image elements offer their own items once images exist; the interim
+    // document has none.
+    (void)DocElementAtPoint(point.x, point.y, f);
+    if (f->backgroundImage) {
+        insertItem(menu, POPUP_IMAGE_SEPARATOR, MIS_SEPARATOR, nullptr);
+        insertItem(menu, POPUP_BACKGROUND, MIS_TEXT, BrGetMessageText(200));
+    }
+    if (!BR_REDUCED) {
+        insertItem(menu, POPUP_PRINT_SEPARATOR, MIS_SEPARATOR, nullptr);
+        insertItem(menu, POPUP_PRINT, MIS_TEXT, BrGetMessageText(55));
+    }
+    Point at = point;
+    VuMapWindowPoints(pageWindow, VU_HWND_DESKTOP, &at, 1);
+    VuPopupMenu(VU_HWND_DESKTOP, g_PageView.mainClient, menu, at.x, at.y, 0, 0x2C6);
+}
