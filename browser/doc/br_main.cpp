@@ -101,9 +101,7 @@ bool BrHomeNeedsLink(const char* home) {
     return home[0] != '#';
 }
 
-VuHandle BrMenuBar(void) {
-    return g_BrMain.frame ? VuWindowFromId(g_BrMain.frame, FID_MENU) : 0;
-}
+VuHandle BrMenuBar(void) { return g_BrMain.frame ? VuWindowFromId(g_BrMain.frame, FID_MENU) : 0; }
 
 void BrSetItemDisabled(uint32_t id, int disabled) {
     VuHandle menu = BrMenuBar();
@@ -166,7 +164,8 @@ void BrSetEncodingChecks(VuHandle menu) {
             id = 1109;
             break;
     }
-    VuSendMessage(menu, VM_MENUSETITEMATTR, id | 0x10000, MIA_CHECKED | (uint32_t)MIA_CHECKED << 16);
+    VuSendMessage(menu, VM_MENUSETITEMATTR, id | 0x10000,
+                  MIA_CHECKED | (uint32_t)MIA_CHECKED << 16);
 }
 
 int32_t BrMainWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {

@@ -148,9 +148,7 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             if (BrHasText(g_Settings.help))
                 VuPostMessage(window, VM_BROPENURL, (uint32_t)(uintptr_t)g_Settings.help, 0);
             return 0;
-        case 1002:
-            VuPostMessage(window, VM_BROPENURL, (uint32_t)(uintptr_t) "about:", 0);
-            return 0;
+        case 1002: VuPostMessage(window, VM_BROPENURL, (uint32_t)(uintptr_t) "about:", 0); return 0;
         case 1010:
         case 1020:
             BrResetViewFlags(window);
@@ -164,8 +162,7 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             DocKeyCommand(6);
             return 0;
         case 1061:
-            if (BrRunDialog(VU_HWND_DESKTOP, window, BrOpenUrlDlgProc, 501, g_BrMain.urlText) ==
-                1)
+            if (BrRunDialog(VU_HWND_DESKTOP, window, BrOpenUrlDlgProc, 501, g_BrMain.urlText) == 1)
                 PostOpenBuffer(window);
             return 0;
         case 1064: {
@@ -181,8 +178,7 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         }
         case 1066:
             if (g_BrMain.busy) return 0;
-            if (BrRunDialog(VU_HWND_DESKTOP, window, BrFindDlgProc, 502, g_BrMain.findText) ==
-                    1 &&
+            if (BrRunDialog(VU_HWND_DESKTOP, window, BrFindDlgProc, 502, g_BrMain.findText) == 1 &&
                 g_BrMain.findText[0] && !DocFind(1, g_BrMain.findText))
                 NotFound(window);
             return 0;
@@ -200,8 +196,8 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case 1092: VuStopTimer(g_BrMain.anchor, window, BR_CLOCK_TIMER); return 0;
         case 1101:
             if (g_BrMain.busy) return 0;
-            VuMessageBox(VU_HWND_DESKTOP, window, BrGetMessageText(169), BrGetMessageText(170),
-                         1, 0x20);
+            VuMessageBox(VU_HWND_DESKTOP, window, BrGetMessageText(169), BrGetMessageText(170), 1,
+                         0x20);
             if (g_SettingFlags1 & SF1_MONO) {
                 DispLoadColorPalette();
                 g_SettingFlags1 &= (uint8_t)~SF1_MONO;
@@ -235,9 +231,7 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case 1114:
         case 1115:
         case 1116:
-        case 1117:
-            Edit(window, id);
-            return VuDefWindowProc(window, msg, p1, p2);
+        case 1117: Edit(window, id); return VuDefWindowProc(window, msg, p1, p2);
         case 1051:
         case 1063:
         case 1112:
@@ -279,11 +273,14 @@ int32_t BrMainKey(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             case VK_DOWN:
             case VK_RIGHT:
             case VK_LEFT: {
-                const int command = vk == VK_UP ? 15 : vk == VK_DOWN ? 16 : vk == VK_RIGHT ? 17 : 18;
+                const int command = vk == VK_UP      ? 15
+                                    : vk == VK_DOWN  ? 16
+                                    : vk == VK_RIGHT ? 17
+                                                     : 18;
                 int r = DocKeyCommand(command);
                 if (!r)
-                    r = vk == VK_UP     ? DocScrollLineUp(f)
-                        : vk == VK_DOWN ? DocScrollLineDown(f)
+                    r = vk == VK_UP      ? DocScrollLineUp(f)
+                        : vk == VK_DOWN  ? DocScrollLineDown(f)
                         : vk == VK_RIGHT ? DocScrollLineRight(f)
                                          : DocScrollLineLeft(f);
                 ShowOrBeep(window, r);

@@ -36,9 +36,7 @@ bool KeyPressed(uint32_t p1, uint32_t p2, uint32_t vk) {
     return (p1 & 0x02) && !(p1 & 0x40) && (p2 >> 16) == vk;
 }
 
-void GreyForGenerated(uint32_t id) {
-    BrSetItemDisabled(id, BrIsGeneratedPage() ? 1 : 0);
-}
+void GreyForGenerated(uint32_t id) { BrSetItemDisabled(id, BrIsGeneratedPage() ? 1 : 0); }
 
 void InitEntry(VuHandle dialog, uint32_t limit, const char* text) {
     VuSendItemMessage(dialog, kField, VM_ENTRYSETTEXTLIMIT, limit, 0);

@@ -41,7 +41,8 @@ RateLimiter s_animeRate, s_progRate;
 bool Accept(RateLimiter* r) {
     DateTimeRec dt = {};
     VuGetDateTime(&dt);
-    const uint32_t now = dt.hours * 360000u + dt.minutes * 6000u + dt.seconds * 100u + dt.hundredths;
+    const uint32_t now =
+        dt.hours * 360000u + dt.minutes * 6000u + dt.seconds * 100u + dt.hundredths;
     if (r->primed && r->day == dt.day && now >= r->last && now - r->last < kMinInterval)
         return false;
     r->primed = 1;

@@ -64,27 +64,26 @@ Frame* FrameCreate(Frame* parent) {
     if (g_TopFrame) {
         ok = ensureClass(kBorderClass, FrameBorderProc);
         if (ok)
-            f->borderWindow =
-                VuCreateWindow(client, VuClassName(kBorderClass), nullptr, FRAME_WINDOW_STYLE, 0,
-                               0, 0, 0, client, VU_HWND_TOP, (uint32_t)(4 * n + 301), nullptr,
-                               nullptr);
+            f->borderWindow = VuCreateWindow(client, VuClassName(kBorderClass), nullptr,
+                                             FRAME_WINDOW_STYLE, 0, 0, 0, 0, client, VU_HWND_TOP,
+                                             (uint32_t)(4 * n + 301), nullptr, nullptr);
         ok = ok && f->borderWindow;
     }
     if (ok) ok = ensureClass(kPageClass, DocPageProc);
     if (ok)
         f->pageWindow =
-            VuCreateWindow(client, VuClassName(kPageClass), nullptr, FRAME_WINDOW_STYLE, 0, 0, 0,
-                           0, client, VU_HWND_TOP, (uint32_t)(4 * n + 300), nullptr, nullptr);
+            VuCreateWindow(client, VuClassName(kPageClass), nullptr, FRAME_WINDOW_STYLE, 0, 0, 0, 0,
+                           client, VU_HWND_TOP, (uint32_t)(4 * n + 300), nullptr, nullptr);
     ok = ok && f->pageWindow;
     if (ok)
-        f->verticalBar = VuCreateWindow(client, VuClassId(8), nullptr, FRAME_VBAR_STYLE, 0, 0, 0,
-                                        0, f->pageWindow, VU_HWND_TOP, (uint32_t)(4 * n + 302),
-                                        nullptr, nullptr);
+        f->verticalBar =
+            VuCreateWindow(client, VuClassId(8), nullptr, FRAME_VBAR_STYLE, 0, 0, 0, 0,
+                           f->pageWindow, VU_HWND_TOP, (uint32_t)(4 * n + 302), nullptr, nullptr);
     ok = ok && f->verticalBar;
     if (ok)
         f->horizontalBar =
-            VuCreateWindow(client, VuClassId(8), nullptr, 0, 0, 0, 0, 0, f->pageWindow,
-                           VU_HWND_TOP, (uint32_t)(4 * n + 303), nullptr, nullptr);
+            VuCreateWindow(client, VuClassId(8), nullptr, 0, 0, 0, 0, 0, f->pageWindow, VU_HWND_TOP,
+                           (uint32_t)(4 * n + 303), nullptr, nullptr);
     ok = ok && f->horizontalBar;
     if (!ok) {
         destroyWindows(f);
@@ -232,8 +231,8 @@ void FrameLayoutFrameset(Frame* f, int32_t left, int32_t bottom, int32_t right, 
         if (c->columnIndex == 0) {
             rowTop = usedH;
             x = 0;
-            int32_t h = cellExtent(H, remainingH, sumRowWeight, c->rowSize, c->rowPercent,
-                                   c->rowWeight);
+            int32_t h =
+                cellExtent(H, remainingH, sumRowWeight, c->rowSize, c->rowPercent, c->rowWeight);
             if (overflowH != 0 && H + overflowH != 0) h -= overflowH * h / (H + overflowH);
             usedH += h;
         }

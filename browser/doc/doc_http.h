@@ -42,3 +42,24 @@ int HttpAskSaveFile(char* nameBuffer);
 int32_t MimeBase64Encode(const void* data, int32_t length, char* out, int32_t room);
 // Forgets the stored credentials (end of the page view).
 void HttpResetCredentials(void);
+
+// The value of header line name (any case) of a response header, blanks
+// around it skipped, or null; the status line and the body are never read.
+const char* HttpFindHeader(const char* data, int32_t length, const char* name,
+                           int32_t* valueLength);
+// The three digits after "HTTP/x.y ", or 0 without a status line.
+int32_t HttpStatusCode(const char* data, int32_t length);
+// Keeps only the last component of a proposed file name.
+void HttpSafeFileName(char* name);
+// Queues request's URL anew for its frame and kind, its image carried over.
+LoadRequest* HttpRequeue(LoadRequest* request);
+// The file error boxes: 44 cannot open the file, 48 write error.
+void HttpShowFileError(uint32_t text);
+// A response of a known type arrived: credentials being tried are accepted.
+void HttpCredentialsAccepted(void);
+// The stored Base64 credentials when they may go to host and port, or null.
+const char* HttpCredentialsFor(const char* host, uint16_t port);
+// The request text for request (heap, zero-terminated, its length in
+// *length), or null: out of memory (*length 0) or a URL that cannot go into
+// a request line (*length -1).
+char* HttpBuildRequest(LoadRequest* request, int32_t* length);

@@ -32,8 +32,7 @@ int ScrollToY(Frame* f, int32_t y) {
     const int32_t dy = y - f->scrollY;
     f->scrollY = y;
     // Window y grows upward: a larger scroll position moves the page up.
-    if (f->pageWindow)
-        VuScrollWindow(f->pageWindow, 0, dy, nullptr, nullptr, nullptr, nullptr, 2);
+    if (f->pageWindow) VuScrollWindow(f->pageWindow, 0, dy, nullptr, nullptr, nullptr, nullptr, 2);
     UpdateThumbs(f);
     DocFocusVisibleLink(f, 1);
     return 1;
@@ -47,8 +46,7 @@ int ScrollToX(Frame* f, int32_t x) {
     DocFlushRepaint(f);
     const int32_t dx = f->scrollX - x;
     f->scrollX = x;
-    if (f->pageWindow)
-        VuScrollWindow(f->pageWindow, dx, 0, nullptr, nullptr, nullptr, nullptr, 2);
+    if (f->pageWindow) VuScrollWindow(f->pageWindow, dx, 0, nullptr, nullptr, nullptr, nullptr, 2);
     UpdateThumbs(f);
     DocFocusVisibleLink(f, 1);
     return 1;
@@ -75,6 +73,4 @@ int DocScrollLineRight(Frame* f) { return f ? ScrollToX(f, f->scrollX + g_DocLin
 int DocScrollPageUp(Frame* f) { return f ? ScrollToY(f, f->scrollY - f->contentHeight) : 0; }
 int DocScrollPageDown(Frame* f) { return f ? ScrollToY(f, f->scrollY + f->contentHeight) : 0; }
 int DocScrollToTop(Frame* f) { return f ? ScrollToY(f, 0) : 0; }
-int DocScrollToEnd(Frame* f) {
-    return f ? ScrollToY(f, f->documentHeight - f->contentHeight) : 0;
-}
+int DocScrollToEnd(Frame* f) { return f ? ScrollToY(f, f->documentHeight - f->contentHeight) : 0; }

@@ -86,27 +86,26 @@ void DocReformatFrame(Frame* f) {
     }
     if (f->contentHeight < f->documentHeight && f->scrolling != FRAME_SCROLLING_NO)
         DocShowVertBar(f);
-    if (f->contentWidth < f->documentWidth && f->scrolling != FRAME_SCROLLING_NO)
-        DocShowHorzBar(f);
+    if (f->contentWidth < f->documentWidth && f->scrolling != FRAME_SCROLLING_NO) DocShowHorzBar(f);
     DocDiffLines(f, old, f->lines);
     LayoutFreeLineList(old);
     FrameLayoutWindows(f, 0);
     if (f->verticalBarShown) {
         const int32_t k = f->documentHeight / 20000 + 1;
-        setBarPos(f->verticalBar, f->windowRect.left + f->viewWidth, f->windowRect.bottom,
-                  kBar, f->viewHeight);
+        setBarPos(f->verticalBar, f->windowRect.left + f->viewWidth, f->windowRect.bottom, kBar,
+                  f->viewHeight);
         VuSendMessage(f->verticalBar, VM_SCROLLSETSCROLLBAR, (uint32_t)(f->scrollY / k),
                       (uint32_t)((f->documentHeight - f->contentHeight) / k) << 16);
-        VuSendMessage(f->verticalBar, VM_SCROLLSETTHUMBSIZE,
-                      (uint32_t)(f->documentHeight / k) << 16 |
-                          ((uint32_t)(f->contentHeight / k) & 0xFFFF),
-                      0);
+        VuSendMessage(
+            f->verticalBar, VM_SCROLLSETTHUMBSIZE,
+            (uint32_t)(f->documentHeight / k) << 16 | ((uint32_t)(f->contentHeight / k) & 0xFFFF),
+            0);
         VuInvalidateRect(f->verticalBar, nullptr, 1);
     } else
         setBarPos(f->verticalBar, 0, 0, 0, 0);
     if (f->horizontalBarShown) {
-        setBarPos(f->horizontalBar, f->windowRect.left, f->windowRect.bottom - kBar,
-                  f->viewWidth, kBar);
+        setBarPos(f->horizontalBar, f->windowRect.left, f->windowRect.bottom - kBar, f->viewWidth,
+                  kBar);
         VuSendMessage(f->horizontalBar, VM_SCROLLSETSCROLLBAR, (uint32_t)f->scrollX & 0xFFFF,
                       (uint32_t)(f->documentWidth - f->contentWidth) << 16);
         VuSendMessage(f->horizontalBar, VM_SCROLLSETTHUMBSIZE,

@@ -243,7 +243,8 @@ static void framesetTag(Frame* f, PlainEngine* e) {
     const char* tag = e->line;
     const int32_t length = e->length;
     char* border = attribute(tag, length, "frameborder");
-    const uint8_t flag = border ? (uint8_t)(atoi(border) == 1) : e->borderFlags[e->framesetDepth - 1];
+    const uint8_t flag =
+        border ? (uint8_t)(atoi(border) == 1) : e->borderFlags[e->framesetDepth - 1];
     VuFree(border);
     e->borderFlags[e->framesetDepth] = flag;
     VuFree(p->cols);

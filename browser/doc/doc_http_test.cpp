@@ -1,0 +1,474 @@
+// The HTTP/1.0 client through the load manager's one-fetch entry against
+// real servers on loopback: Python's http.server, a raw server of the
+// test's own for the odd answers, nginx, tinyproxy and danted. The stub's
+// server runs in the test process, hooked on interrupt 7Ah of a test PC.
+#include "doc_http.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "br_settings.h"
+#include "br_sock.h"
+#include "br_test_net.h"
+#include "doc_frame.h"
+#include "doc_http_test_net.h"
+#include "doc_load.h"
+#include "pc/pctest_files.h"
+
+const int g_StubDialUp = 0;
+
+namespace {
+
+enum { WEB, RAW, RAW2, CLOSED, NGINX, TINYPROXY, DANTE, NPORTS };
+
+std::string g_dir;
+int g_ports[NPORTS];
+PcTestPythonServers* g_python;
+HttpTestDaemon *g_nginx, *g_tinyproxy, *g_dante;
+
+std::vector<int> g_trace;
+int g_cancelCode = -1, g_cancelAfter = 0;
+int Record(int code) {
+    g_trace.push_back(code);
+    if (code == g_cancelCode && g_cancelAfter-- <= 0) return 0;
+    return 1;
+}
+
+const int kSizes[] = {0, 1, 4094, 4095, 4096, 4097, 8190, 8191, 100000};
+
+std::string SizedBody(int n) {
+    std::mt19937 rng((uint32_t)n);
+    std::string s((size_t)n, ' ');
+    for (char& c : s) c = (char)('a' + rng() % 26);
+    return s;
+}
+
+int CountRequests() {
+    int n = 0;
+    while (PcTestReadFile(g_dir + "/req-" + std::to_string(n + 1)).size()) ++n;
+    return n;
+}
+
+struct Http : ::testing::Test {
+    BrTestStubPc* pc = nullptr;
+    Frame frame{};
+    char agent[16] = "Nimbro/4.00";
+    std::string proxy;
+
+    static void SetUpTestSuite() {
+        char tmpl[] = "/tmp/brhttp-XXXXXX";
+        g_dir = mkdtemp(tmpl);
+        mkdir((g_dir + "/raw").c_str(), 0755);
+        mkdir((g_dir + "/www").c_str(), 0755);
+        for (int n : kSizes) {
+            PcTestWriteFile(g_dir + "/body-" + std::to_string(n) + ".txt", SizedBody(n));
+            PcTestWriteFile(g_dir + "/www/body-" + std::to_string(n) + ".txt", SizedBody(n));
+        }
+        PcTestWriteFile(g_dir + "/hosts", "127.0.0.1 www.nimbro.test\n");
+        g_python = new PcTestPythonServers(
+            PcTestQuietHandlerPython() + std::string(HttpTestServerPython()), g_dir);
+        ASSERT_EQ(g_python->ports.size(), 7u);
+        for (int i = 0; i < 7; ++i) g_ports[i] = g_python->ports[i];
+        // nginx: its own folder for temporary files and logs, in front.
+        const std::string n = g_dir + "/nginx";
+        mkdir(n.c_str(), 0755);
+        PcTestWriteFile(n + "/nginx.conf",
+                        "daemon off;\nmaster_process off;\npid " + n + "/nginx.pid;\n" +
+                            "error_log " + n + "/error.log;\nevents {}\nhttp {\n" +
+                            "access_log off;\nclient_body_temp_path " + n + ";\n" +
+                            "proxy_temp_path " + n + ";\nfastcgi_temp_path " + n + ";\n" +
+                            "uwsgi_temp_path " + n + ";\nscgi_temp_path " + n + ";\n" +
+                            "types { text/plain txt; text/html htm; image/gif gif; }\n" +
+                            "if_modified_since before;\n" + "server {\nlisten 127.0.0.1:" +
+                            std::to_string(g_ports[NGINX]) + ";\nroot " + g_dir + "/www;\n}\n}\n");
+        g_nginx = new HttpTestDaemon(
+            {"/usr/sbin/nginx", "-p", n, "-c", n + "/nginx.conf", "-e", n + "/error.log"});
+        PcTestWriteFile(g_dir + "/tinyproxy.conf",
+                        "Port " + std::to_string(g_ports[TINYPROXY]) +
+                            "\nListen 127.0.0.1\nTimeout 60\nAllow 127.0.0.1\n"
+                            "LogLevel Critical\nMaxClients 8\n" +
+                            std::string(getuid() == 0 ? "User nobody\nGroup nogroup\n" : ""));
+        g_tinyproxy =
+            new HttpTestDaemon({"/usr/bin/tinyproxy", "-d", "-c", g_dir + "/tinyproxy.conf"});
+        PcTestWriteFile(g_dir + "/danted.conf",
+                        "logoutput: " + g_dir + "/danted.log\n" +
+                            "internal: 127.0.0.1 port = " + std::to_string(g_ports[DANTE]) +
+                            "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n" +
+                            std::string(getuid() == 0 ? "user.unprivileged: nobody\n" : "") +
+                            "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                            "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n");
+        g_dante = new HttpTestDaemon(
+            {"danted", "-f", g_dir + "/danted.conf", "-N", "1", "-p", g_dir + "/danted.pid"});
+        EXPECT_TRUE(g_nginx->WaitForPort(g_ports[NGINX])) << PcTestReadFile(n + "/error.log");
+        EXPECT_TRUE(g_tinyproxy->WaitForPort(g_ports[TINYPROXY]));
+        EXPECT_TRUE(g_dante->WaitForPort(g_ports[DANTE]));
+    }
+    static void TearDownTestSuite() {
+        delete g_dante;
+        delete g_tinyproxy;
+        delete g_nginx;
+        delete g_python;
+        g_python = nullptr;
+        system(("rm -rf '" + g_dir + "'").c_str());
+    }
+
+    void SetUp() override {
+        ASSERT_GT(g_ports[WEB], 0) << "python3 did not start";
+        pc = new BrTestStubPc("[net]\nConnectTimeout=2\nHosts=" + g_dir + "/hosts\n", 0, 10);
+        ASSERT_TRUE(pc->ok());
+        g_Settings.proxyserver = nullptr;
+        g_Settings.socksserver = nullptr;
+        g_Settings.maxconnection = 4;
+        g_Settings.userAgent = agent;
+        g_Settings.diskcachecheck = 0;
+        g_Settings.drawinterval = 1;
+        g_LoadReload = 1;  // these tests go to the servers, never to the caches
+        g_trace.clear();
+        g_cancelCode = -1;
+        g_ProgressCallback = Record;
+        g_LoadStatus = LS_IDLE;
+        for (int i = 1; PcTestReadFile(g_dir + "/req-" + std::to_string(i)).size(); ++i)
+            unlink((g_dir + "/req-" + std::to_string(i)).c_str());
+    }
+    void TearDown() override {
+        g_ProgressCallback = nullptr;
+        g_LoadReload = 0;
+        EXPECT_EQ(g_LoadHead, nullptr);
+        EXPECT_EQ(g_SockOpenCount, 0);
+        delete pc;
+    }
+
+    static std::string Url(int which, const std::string& path) {
+        return "http://127.0.0.1:" + std::to_string(g_ports[which]) + path;
+    }
+    // A raw answer stored as a file the raw server sends as it is.
+    static std::string RawUrl(const std::string& name, const std::string& bytes) {
+        PcTestWriteFile(g_dir + "/raw/" + name, bytes);
+        return Url(RAW, "/raw/" + name);
+    }
+
+    struct Got {
+        bool ok = false;
+        std::string body, url;
+        int kind = -1, noCache = -1;
+    };
+    Got Fetch(const std::string& url) {
+        Got g;
+        ResponseRec* r = BrFetchSync(url.c_str(), &frame);
+        if (!r) return g;
+        g.ok = true;
+        const char* body = r->body ? r->body : r->data;
+        g.body.assign(body, (size_t)(r->size - (body - r->data)));
+        g.url = r->url;
+        g.kind = r->kind;
+        g.noCache = r->noCache;
+        EXPECT_EQ(r->data[r->size], 0) << "the data stays terminated";
+        BrFreePageBuffer(r);
+        return g;
+    }
+    int Count(int code) const {
+        int n = 0;
+        for (int c : g_trace) n += c == code;
+        return n;
+    }
+};
+
+TEST_F(Http, BodiesOfEverySizeFromThreeServers) {
+    for (int n : kSizes) {
+        const std::string name = "/body-" + std::to_string(n) + ".txt";
+        for (int server : {WEB, NGINX}) {
+            const Got g = Fetch(Url(server, server == WEB ? name : name));
+            ASSERT_TRUE(g.ok) << n << " from " << server;
+            EXPECT_TRUE(g.body == SizedBody(n)) << n << ": " << g.body.size() << " bytes";
+            EXPECT_EQ(g.kind, CK_TEXT) << n;
+            EXPECT_EQ(g.noCache, 0) << n;
+        }
+        // The raw server: a header exactly filling a chunk's first bytes.
+        const Got g =
+            Fetch(RawUrl("sized-" + std::to_string(n),
+                         "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + SizedBody(n)));
+        ASSERT_TRUE(g.ok) << n;
+        EXPECT_TRUE(g.body == SizedBody(n)) << n;
+    }
+}
+
+TEST_F(Http, AHeaderEndingAtTheLastByteEndsTheHeader) {
+    struct {
+        const char* bytes;
+        int kind;
+    } cases[] = {
+        {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n", CK_HTML},
+        {"HTTP/1.0 200 OK\nContent-Type: text/plain\n\n", CK_TEXT},
+        {"HTTP/1.0 200 OK\r\n\r\n", CK_UNKNOWN},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const Got g = Fetch(RawUrl("empty-" + std::to_string(i++), c.bytes));
+        ASSERT_TRUE(g.ok) << c.bytes;
+        EXPECT_EQ(g.body, "") << c.bytes;
+        EXPECT_EQ(g.kind, c.kind) << c.bytes;
+    }
+}
+
+TEST_F(Http, HeaderLinesMatchInAnyCaseWithAnyBlanksAndOnlyInTheHeader) {
+    struct {
+        std::string bytes;
+        int kind;
+        int32_t total;  // the progress bar's total afterwards
+        std::string body;
+    } cases[] = {
+        {"HTTP/1.0 200 OK\r\ncontent-type:text/plain\r\n\r\nx", CK_TEXT, 0, "x"},
+        {"HTTP/1.0 200 OK\r\nCONTENT-TYPE: \t image/gif\r\nContent-length:\t3\r\n\r\nGIF", CK_GIF,
+         3, "GIF"},
+        {"HTTP/1.0 200 OK\r\nX-Note: Content-Type: text/plain\r\n\r\nx", CK_UNKNOWN, 0, "x"},
+        {"HTTP/1.0 200 OK\r\nServer: t\r\n\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n",
+         CK_UNKNOWN, 0, "Content-Type: text/plain\r\nContent-Length: 9\r\n"},
+        {"HTTP/1.0 200 OK\nContent-Type: text/html; charset=x\nContent-Length: 2\n\nab", CK_HTML, 2,
+         "ab"},
+        // A server's length is outside input: nothing but a plain decimal
+        // that fits is counted.
+        {"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nab", CK_UNKNOWN, 0, "ab"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nab", CK_UNKNOWN, 0, "ab"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 2147483647\r\n\r\nab", CK_UNKNOWN, 2147483647, "ab"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const Got g = Fetch(RawUrl("case-" + std::to_string(i++), c.bytes));
+        ASSERT_TRUE(g.ok) << c.bytes;
+        EXPECT_EQ(g.kind, c.kind) << c.bytes;
+        EXPECT_EQ(g.body, c.body) << c.bytes;
+        EXPECT_EQ(g_LoadTotalBytes, c.total) << c.bytes;
+        EXPECT_GE(g_LoadCurrentBytes, 0);
+    }
+}
+
+TEST_F(Http, AResponseWithoutStatusLineTakesItsKindFromTheUrl) {
+    PcTestWriteFile(g_dir + "/raw/old.txt", "plain old text");
+    Got g = Fetch(Url(RAW, "/raw/old.txt"));
+    ASSERT_TRUE(g.ok);
+    EXPECT_EQ(g.body, "plain old text");
+    EXPECT_EQ(g.kind, CK_TEXT);
+}
+
+TEST_F(Http, RedirectionsFollowTheHeaderLineUpToFive) {
+    const Got g = Fetch(Url(RAW, "/redirect/5"));
+    ASSERT_TRUE(g.ok);
+    EXPECT_EQ(g.body, "<p>arrived</p>");
+    EXPECT_EQ(g.url, Url(RAW, "/redirect/0"));
+    EXPECT_EQ(CountRequests(), 6);
+    // A sixth is not followed.
+    EXPECT_FALSE(Fetch(Url(RAW, "/redirect/6")).ok);
+    EXPECT_EQ(CountRequests(), 6 + 6);
+    EXPECT_FALSE(Fetch(Url(RAW, "/loop")).ok);
+    EXPECT_EQ(CountRequests(), 6 + 6 + 6);
+}
+
+TEST_F(Http, ALocationToALocalSchemeIsRefused) {
+    const char* targets[] = {
+        "file:///C:/AUTOEXEC.BAT", "FILE:///C:/x", "mail:inbox", "mailto:a@b.test",
+        "javascript:alert(1)",     "about:",       "qrra:host",  "news:a.b",
+        "gopher://127.0.0.1/"};
+    int i = 0;
+    for (const char* t : targets) {
+        const int before = CountRequests();
+        const Got g =
+            Fetch(RawUrl("local-" + std::to_string(i++),
+                         std::string("HTTP/1.0 302 Found\r\nLocation: ") + t + "\r\n\r\n"));
+        EXPECT_FALSE(g.ok) << t;
+        EXPECT_EQ(CountRequests(), before + 1) << t;
+    }
+    // A redirection without a Location line fails too.
+    EXPECT_FALSE(Fetch(RawUrl("noloc", "HTTP/1.0 301 Moved\r\nServer: t\r\n\r\n")).ok);
+}
+
+TEST_F(Http, TheRequestTextAndUnsafeUrls) {
+    Got g = Fetch(Url(RAW, "/echo a#frag"));
+    ASSERT_TRUE(g.ok);
+    const std::string agentLine = "User-Agent: Nimbro/4.00\r\n";
+    EXPECT_EQ(g.body, "GET /echo%20a HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(g_ports[RAW]) +
+                          "\r\nAccept: text/plain, text/html, image/gif, image/jpeg, */*\r\n" +
+                          agentLine + "\r\n");
+    // A line break in a URL would split the request: nothing is sent.
+    const int before = CountRequests();
+    for (const char* bad : {"/echo\r\nX-Injected: 1", "/echo\nX: 1", "/echo\rX: 1"}) {
+        g_trace.clear();
+        EXPECT_FALSE(Fetch(Url(RAW, bad)).ok);
+        EXPECT_EQ(Count(PC_CONNECTING), 0) << "no connection was made";
+    }
+    EXPECT_EQ(CountRequests(), before);
+}
+
+TEST_F(Http, AProxyGetsTheWholeUrlWhateverTheHostsLength) {
+    // The raw server plays the proxy and echoes what it was sent.
+    proxy = "127.0.0.1:" + std::to_string(g_ports[RAW]);
+    g_Settings.proxyserver = proxy.data();
+    for (size_t n : {5u, 2100u, 5000u}) {
+        const std::string host(n, 'h');
+        const std::string url = "http://" + host + ".test:8080/echo";
+        const Got g = Fetch(url);
+        ASSERT_TRUE(g.ok) << n;
+        EXPECT_EQ(g.body.substr(0, 4 + url.size() + 10), "GET " + url + " HTTP/1.0\r") << n;
+        EXPECT_NE(g.body.find("\r\nHost: " + host + ".test:8080\r\n"), std::string::npos) << n;
+        EXPECT_NE(g.body.find("\r\nUser-Agent: Nimbro/4.00\r\n\r\n"), std::string::npos) << n;
+    }
+    // Debian's tinyproxy in front of http.server.
+    proxy = "127.0.0.1:" + std::to_string(g_ports[TINYPROXY]);
+    g_Settings.proxyserver = proxy.data();
+    const Got g = Fetch(Url(WEB, "/body-4096.txt"));
+    ASSERT_TRUE(g.ok);
+    EXPECT_TRUE(g.body == SizedBody(4096));
+}
+
+TEST_F(Http, ThroughSocks4) {
+    proxy = "127.0.0.1:" + std::to_string(g_ports[DANTE]);
+    g_Settings.socksserver = proxy.data();
+    for (int n : {0, 8190, 100000}) {
+        const Got g = Fetch(Url(NGINX, "/body-" + std::to_string(n) + ".txt"));
+        ASSERT_TRUE(g.ok) << n;
+        EXPECT_TRUE(g.body == SizedBody(n)) << n;
+    }
+}
+
+TEST_F(Http, ErrorPagesAreShownAndNeverCached) {
+    Got g = Fetch(Url(NGINX, "/nosuch.htm"));
+    ASSERT_TRUE(g.ok);
+    EXPECT_NE(g.body.find("404"), std::string::npos);
+    EXPECT_EQ(g.noCache, 1);
+    g = Fetch(RawUrl("e500", "HTTP/1.0 500 Oops\r\nContent-Type: text/html\r\n\r\n<p>oops</p>"));
+    ASSERT_TRUE(g.ok);
+    EXPECT_EQ(g.body, "<p>oops</p>");
+    EXPECT_EQ(g.noCache, 1);
+}
+
+TEST_F(Http, AServerThatClosesEarly) {
+    // Inside the body: what came is the page.
+    Got g = Fetch(RawUrl("short", "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\nabc"));
+    ASSERT_TRUE(g.ok);
+    EXPECT_EQ(g.body, "abc");
+    // Inside the header: the request fails.
+    EXPECT_FALSE(Fetch(RawUrl("cut", "HTTP/1.0 200 OK\r\nContent-Ty")).ok);
+    EXPECT_FALSE(Fetch(RawUrl("none", "")).ok);
+}
+
+TEST_F(Http, AHeaderLineOfAMegabyte) {
+    const std::string big(1 << 20, 'b');
+    const Got g = Fetch(RawUrl("big.txt", "HTTP/1.0 200 OK\r\nX-Big: " + big +
+                                              "\r\nContent-Type: image/gif\r\n\r\nthe body"));
+    ASSERT_TRUE(g.ok);
+    EXPECT_EQ(g.body, "the body");
+    // Longer than a chunk: not parsed, so the type line is not read.
+    EXPECT_EQ(g.kind, CK_UNKNOWN);
+}
+
+TEST_F(Http, AStallingServerIsCancelledThroughTheCallback) {
+    g_cancelCode = PC_POLL;
+    g_cancelAfter = 3;
+    EXPECT_FALSE(Fetch(Url(RAW, "/stall")).ok);
+    EXPECT_EQ(Count(PC_POLL), 4);  // the request's own, two more, the cancelling one
+    EXPECT_EQ(g_LoadStatus, LS_IDLE) << "a fetch leaves the load status as it was";
+}
+
+TEST_F(Http, TheProgressCodesOfAFetch) {
+    ASSERT_TRUE(Fetch(Url(WEB, "/body-100000.txt")).ok);
+    // Without the polls between: a request, its connect, the request sent,
+    // data, the end.
+    std::vector<int> steps;
+    for (int c : g_trace)
+        if (c != PC_POLL && (steps.empty() || steps.back() != c)) steps.push_back(c);
+    EXPECT_EQ(steps, (std::vector<int>{PC_CONNECTING, PC_REQUEST_SENT, PC_RECEIVING, PC_CLEAR}));
+    EXPECT_EQ(g_trace.front(), PC_POLL);
+    EXPECT_EQ(g_LoadTotalBytes, 100000);
+    EXPECT_GT(g_LoadCurrentBytes, 100000);  // the header counts too
+    // Cancelling at each code that asks ends the fetch there.
+    for (int code : {PC_POLL, PC_CONNECTING, PC_REQUEST_SENT, PC_RECEIVING}) {
+        g_trace.clear();
+        g_cancelCode = code;
+        g_cancelAfter = 0;
+        EXPECT_FALSE(Fetch(Url(WEB, "/body-100000.txt")).ok) << code;
+        ASSERT_FALSE(g_trace.empty());
+        EXPECT_EQ(g_trace[g_trace.size() - 2], code) << "then only the clear";
+        EXPECT_EQ(g_trace.back(), PC_CLEAR);
+    }
+}
+
+TEST_F(Http, ParallelRequestsUpToMaxconnection) {
+    g_Settings.maxconnection = 2;
+    unlink((g_dir + "/maxopen").c_str());
+    g_LoadStatus = LS_LOADING;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(BrQueueLoad(&frame, Url(RAW2, "/hold").c_str(), LRK_SYNC, nullptr), nullptr);
+    int done = 0;
+    while (LoadRequest* q = BrPumpRequests()) {
+        ASSERT_NE(q->result, nullptr);
+        EXPECT_LE(g_SockOpenCount, 2);
+        ++done;
+        BrFreeRequest(q);
+    }
+    EXPECT_EQ(done, 5);
+    EXPECT_EQ(PcTestReadFile(g_dir + "/maxopen"), "2");
+}
+
+TEST_F(Http, SplittingUrls) {
+    struct {
+        const char* url;
+        const char* host;
+        uint16_t port;
+        const char* path;
+        bool hasScheme;
+    } cases[] = {
+        {"http://a.test/x/y?z", "a.test", 80, "/x/y?z", true},
+        {"http://a.test:8080", "a.test", 8080, "/", true},
+        {"http://a.test:99999/p", "a.test", 80, "/p", true},
+        {"a.test:81/p", "a.test", 81, "/p", false},
+        {"http://", "", 80, "/", true},
+    };
+    for (const auto& c : cases) {
+        char host[64], path[64];
+        uint16_t port = 0;
+        EXPECT_EQ(HttpSplitUrl(c.url, host, &port, path, 80) != nullptr, c.hasScheme) << c.url;
+        EXPECT_STREQ(host, c.host) << c.url;
+        EXPECT_EQ(port, c.port) << c.url;
+        EXPECT_STREQ(path, c.path) << c.url;
+    }
+}
+
+TEST_F(Http, Base64OfRfc4648Vectors) {
+    const char* vectors[][2] = {{"", ""},
+                                {"f", "Zg=="},
+                                {"fo", "Zm8="},
+                                {"foo", "Zm9v"},
+                                {"foob", "Zm9vYg=="},
+                                {"fooba", "Zm9vYmE="},
+                                {"foobar", "Zm9vYmFy"}};
+    for (const auto& v : vectors) {
+        char out[16];
+        EXPECT_EQ(MimeBase64Encode(v[0], (int32_t)strlen(v[0]), out, sizeof out),
+                  (int32_t)strlen(v[1]));
+        EXPECT_STREQ(out, v[1]);
+    }
+    char small[8];
+    EXPECT_EQ(MimeBase64Encode("foobar", 6, small, sizeof small), -1);
+}
+
+TEST_F(Http, SaveNamesKeepOnlyTheirLastComponent) {
+    struct {
+        const char* name;
+        const char* safe;
+    } cases[] = {{"..\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
+                 {"C:EVIL.EXE", "EVIL.EXE"},
+                 {"a/b/c.zip", "c.zip"},
+                 {"..", ""},
+                 {"D:\\", ""},
+                 {"plain.bin", "plain.bin"}};
+    for (const auto& c : cases) {
+        char b[256];
+        strcpy(b, c.name);
+        HttpSafeFileName(b);
+        EXPECT_STREQ(b, c.safe) << c.name;
+    }
+}
+
+}  // namespace
