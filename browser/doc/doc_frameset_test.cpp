@@ -192,11 +192,14 @@ TEST_F(Framesets, WindowsOfAFrameAndTheirReturn) {
     const int windowsBefore = PageCountWindows(v.client);
     ClassInfo info;
     EXPECT_EQ(VuQueryClassInfo(v.s.anchor, VuClassName("frame borderp"), &info), 0);
-    // A first round registers the border class, which stays for the program.
-    Expand(g_TopFrame, "*,*", "*,*");
-    FrameLayoutWindows(g_TopFrame, 1);
-    DropChildren(g_TopFrame);
-    v.s.Drain();
+    // First rounds register the border class and let the window system
+    // grow its tables, which stay for the program.
+    for (int i = 0; i < 2; i++) {
+        Expand(g_TopFrame, "*,*", "*,*");
+        FrameLayoutWindows(g_TopFrame, 1);
+        DropChildren(g_TopFrame);
+        v.s.Drain();
+    }
     const size_t heapBefore = PageHeapBytes();
     const uint32_t gfxBefore = GfxLiveBlocks();
     Expand(g_TopFrame, "*,*", "*,*");
