@@ -197,6 +197,14 @@ TEST_F(Page, LargeDocumentShowsBothScrollBars) {
     EXPECT_EQ(f->scrollY, 25);
     EXPECT_EQ(VuSendMessage(f->horizontalBar, VM_SCROLLQUERYPOS, 0, 0), 40);
     EXPECT_TRUE(PageMatchesPicture(v, v.client, "scroll_bars_moved.png"));
+    // Line and page steps of the bars reach the page commands.
+    VuSendMessage(f->pageWindow, VM_VSCROLL, 0, 2u << 16);
+    EXPECT_GT(f->scrollY, 25);
+    const int32_t y = f->scrollY;
+    VuSendMessage(f->pageWindow, VM_VSCROLL, 0, 4u << 16);
+    EXPECT_EQ(f->scrollY, y + f->contentHeight);
+    VuSendMessage(f->pageWindow, VM_HSCROLL, 0, 3u << 16);
+    EXPECT_EQ(f->scrollX, 0);
 }
 
 TEST_F(Page, NoBarsForAShortDocumentOrWithoutScrolling) {
