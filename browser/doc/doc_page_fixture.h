@@ -105,8 +105,8 @@ struct PageView {
         client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
                                 VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
                                 clientRect.bottom, clientRect.right - clientRect.left,
-                                clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008, nullptr,
-                                nullptr);
+                                clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008,
+                                nullptr, nullptr);
         ASSERT_NE(client, 0u);
         g_BrMain.client = client;
         g_BrMain.view = pageArea;
@@ -157,8 +157,9 @@ struct PageView {
         for (int y = r.top - 1; y >= 0; y--)
             for (int x = 0; x < r.right; x++) {
                 const int sx = p.x + x, sy = sh - 1 - (p.y + y);
-                out.push_back(sx >= 0 && sx < sw && sy >= 0 && sy < sh ? rgb[(size_t)sy * sw + sx]
-                                                                       : 0);
+                out.push_back(sx >= 0 && sx < sw && sy >= 0 && sy < sh
+                                  ? rgb[(size_t)sy * sw + sx]
+                                  : 0);
             }
         return out;
     }
@@ -175,8 +176,8 @@ inline bool PageWritePng(const std::string& path, const std::vector<uint32_t>& p
         return false;
     }
     png_init_io(p, f);
-    png_set_IHDR(p, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(p, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(p, info);
     std::vector<uint8_t> row((size_t)w * 3);
     for (int y = 0; y < h; y++) {
