@@ -126,7 +126,7 @@ struct About : ::testing::Test {
         ResponseRec* r = BrAboutHandler(nullptr, "about:");
         if (!r) return "(null)";
         EXPECT_STREQ(r->url, "about:");
-        EXPECT_EQ(r->body, r->data);
+        EXPECT_EQ((char*)r->body, (char*)r->data);
         EXPECT_EQ(r->size, (int32_t)strlen(r->data));
         EXPECT_EQ(r->kind, CK_UNKNOWN);
         std::string s = r->data;
