@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh run [DOS command line]  build, then boot the ready drive tree build/pc/
+#                                   (default command line: NIMBRO.BAT, the browser;
+#                                   "NIMBRO.BAT URL" opens URL as its start page)
 # ./build.sh test                   build, lint and run every test
 # ./build.sh sanitize               build with ASan and UBSan and run the unit tests
 # ./build.sh fuzz [SECONDS]         build the fuzz targets (clang) and run each for
@@ -19,6 +21,17 @@ cmd=${1:-run}; shift || true
 case "$cmd" in
   run)
     build build
+    # Without a DOS command line among the arguments the browser starts.
+    given=0 skip=0
+    for a in "$@"; do
+      if [ $skip = 1 ]; then skip=0; continue; fi
+      case "$a" in
+        --drive|--script|--screenshot|--profile) skip=1 ;;
+        -*) ;;
+        *) given=1; break ;;
+      esac
+    done
+    [ $given = 1 ] || set -- "$@" NIMBRO.BAT
     exec build/pc/nimbro-pc "$@"
     ;;
   test)

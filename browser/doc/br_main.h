@@ -101,6 +101,11 @@ void BrSetEncodingChecks(VuHandle menuBar);
 // The program: start-up, message loop and teardown; startUrl (may be null)
 // is opened instead of the home page. Answers the exit code, always 0.
 int BrRunProgram(const char* startUrl);
+// The same in three steps: up to the main window (false when the program
+// ends there, its failure told), the message loop until VM_QUIT, teardown.
+bool BrStartProgram(const char* startUrl);
+void BrRunMessageLoop(void);
+void BrEndProgram(void);
 // The start page given on the command line, or null.
 extern const char* g_BrStartUrl;
 

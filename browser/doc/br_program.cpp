@@ -1,5 +1,10 @@
-// NIMBROPR.EXE: the browser. An optional argument is the page to open
-// instead of the home page.
+// NIMBROPR.EXE: the browser. The page to open instead of the home page is
+// the argument, or the environment variable NQSTART (the network stub starts
+// the browser without arguments; C:\NIMBRO.BAT sets the variable).
+#include <pc/dosrt.h>
+
 #include "br_main.h"
 
-int dos_main(int argc, char** argv) { return BrRunProgram(argc > 1 ? argv[1] : nullptr); }
+int dos_main(int argc, char** argv) {
+    return BrRunProgram(argc > 1 ? argv[1] : dos_getenv("NQSTART"));
+}

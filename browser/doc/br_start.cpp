@@ -27,11 +27,13 @@ const char kNoSettings[] =
     "BINSTALL\x82\xF0\x8E\xC0\x8Ds\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81"
     "B\n";
 
+QueueRec* s_queue;
+
 void Teardown(AnchorBlock* anchor, QueueRec* queue) {
     if (queue) VuDestroyQueue(queue);
     VuTerminate(anchor);
     g_BrMain.anchor = nullptr;
-    g_BrMain.queue = 0;
+    s_queue = nullptr;
 }
 
 bool RegisterFields(AnchorBlock* anchor) {
@@ -43,26 +45,27 @@ bool RegisterFields(AnchorBlock* anchor) {
 
 }  // namespace
 
-int BrRunProgram(const char* startUrl) {
+bool BrStartProgram(const char* startUrl) {
     g_BrStartUrl = startUrl && *startUrl ? startUrl : nullptr;
     AnchorBlock* anchor = VuInitialize(0);
-    if (!anchor) return 0;
+    if (!anchor) return false;
     QueueRec* queue = VuCreateQueue(anchor, kQueueSize);
     if (!queue) {
         VuTerminate(anchor);
-        return 0;
+        return false;
     }
     g_BrMain.anchor = anchor;
+    s_queue = queue;
     VuSetSysValue(anchor, kKeptValue, 40);
     if (!VuRegisterClass(anchor, VuClassName("NimbroDos"), BrMainWindowProc, kClassStyle, 0)) {
         Teardown(anchor, queue);
-        return 0;
+        return false;
     }
     g_BrMain.codePage = (uint32_t)VuQueryCodePage(anchor);
     if (!CfgReadSettings()) {
         Teardown(anchor, queue);
         dos_printf("%s", kNoSettings);
-        return 0;
+        return false;
     }
     g_BrMain.charWidth = 8;
     g_BrMain.charHeight = 18;
@@ -74,7 +77,7 @@ int BrRunProgram(const char* startUrl) {
         CfgFreeSettings();
         Teardown(anchor, queue);
         dos_printf("Failed to load message resource.\n");
-        return 0;
+        return false;
     }
     RegisterFields(anchor);
     uint32_t flags = kFrameFlags;
@@ -93,20 +96,35 @@ int BrRunProgram(const char* startUrl) {
     if (frame && client) {
         g_BrMain.client = client;
         VuSetFocus(VU_HWND_DESKTOP, client);
-        MessageRec m;
-        while (VuGetMessage(anchor, &m, 0, 0, 0)) VuDispatchMessage(anchor, &m);
-        BrFreeDialogModule();
-        BrFreeAnimation();
-        VuDestroyWindow(frame);
-    } else {
-        VuBeep(100, 1000);
-        if (frame) VuDestroyWindow(frame);
-        BrFreeDialogModule();
-        BrFreeAnimation();
+        return true;
     }
+    VuBeep(100, 1000);
+    if (frame) VuDestroyWindow(frame);
+    g_BrMain.frame = g_BrMain.client = 0;
+    BrEndProgram();
+    return false;
+}
+
+void BrRunMessageLoop(void) {
+    MessageRec m;
+    while (VuGetMessage(g_BrMain.anchor, &m, 0, 0, 0)) VuDispatchMessage(g_BrMain.anchor, &m);
+}
+
+void BrEndProgram(void) {
+    if (!g_BrMain.anchor) return;
+    BrFreeDialogModule();
+    BrFreeAnimation();
+    if (g_BrMain.frame) VuDestroyWindow(g_BrMain.frame);
     g_BrMain.frame = g_BrMain.client = 0;
     BrFreeMessageTable();
     CfgFreeSettings();
-    Teardown(anchor, queue);
+    Teardown(g_BrMain.anchor, s_queue);
+}
+
+int BrRunProgram(const char* startUrl) {
+    if (BrStartProgram(startUrl)) {
+        BrRunMessageLoop();
+        BrEndProgram();
+    }
     return 0;
 }

@@ -188,12 +188,18 @@ static bool isWeighted(int32_t size, uint8_t percent, int16_t weight) {
     return !percent && (weight != 0 || size == 0);
 }
 
-// One row's height or one column's width before the overflow step.
+// A weight below 0 counts as 0.
+static int32_t weightOf(int16_t weight) { return weight < 0 ? 0 : weight; }
+
+// One row's height or one column's width before the overflow step. With no
+// weight to share by, weighted cells get nothing here (the overflow step
+// then stretches the fixed ones).
 static int32_t cellExtent(int32_t total, int32_t remaining, int32_t sumWeight, int32_t size,
                           uint8_t percent, int16_t weight) {
     if (percent) return total * size / 100;
     if (isWeighted(size, percent, weight)) {
-        const int32_t v = weight * remaining / sumWeight;
+        if (sumWeight <= 0) return 0;
+        const int32_t v = weightOf(weight) * remaining / sumWeight;
         return v < 0 ? 0 : v;
     }
     return size;
@@ -211,7 +217,7 @@ void FrameLayoutFrameset(Frame* f, int32_t left, int32_t bottom, int32_t right, 
             if (c->rowPercent)
                 remainingH -= H * c->rowSize / 100;
             else if (isWeighted(c->rowSize, 0, c->rowWeight))
-                sumRowWeight += c->rowWeight;
+                sumRowWeight += weightOf(c->rowWeight);
             else
                 remainingH -= c->rowSize;
         }
@@ -219,7 +225,7 @@ void FrameLayoutFrameset(Frame* f, int32_t left, int32_t bottom, int32_t right, 
             if (c->columnPercent)
                 remainingW -= W * c->columnSize / 100;
             else if (isWeighted(c->columnSize, 0, c->columnWeight))
-                sumColWeight += c->columnWeight;
+                sumColWeight += weightOf(c->columnWeight);
             else
                 remainingW -= c->columnSize;
         }
@@ -275,9 +281,17 @@ void FrameLayoutWindows(Frame* f, int recompute) {
         return;
     }
     if (f != g_TopFrame && f->borderWindow) placeWindow(f->borderWindow, f->cellRect);
+    // The page window does not paint while it moves (its geometry is not
+    // settled yet); when it moved or changed size it is painted afterwards.
+    PositionRec was = {};
+    VuQueryWindowPos(f->pageWindow, &was);
     f->positioning = 1;
     placeWindow(f->pageWindow, f->windowRect);
     f->positioning = 0;
+    const Rect& r = f->windowRect;
+    if (was.x != r.left || was.y != r.bottom || was.cx != r.right - r.left ||
+        was.cy != r.top - r.bottom)
+        VuInvalidateRect(f->pageWindow, nullptr, 1);
     int32_t maxX = f->documentWidth - f->contentWidth, maxY = f->documentHeight - f->contentHeight;
     if (maxX < 0) maxX = 0;
     if (maxY < 0) maxY = 0;
@@ -362,8 +376,10 @@ void DocClear(Frame* f) {
     f->lastHitElement = nullptr;
     f->reloading = 0;
     f->viewerPending = 0;
+    // With the document gone (and its colours back to the defaults) the
+    // whole view is painted again at the next flush.
     DocFreeDirtyRects(f);
-    f->repaintState = FRAME_REPAINT_NONE;
+    f->repaintState = FRAME_REPAINT_ALL;
     if (f == g_TopFrame) f->historyEntry = nullptr;
     // With scripting on: the script counters and status texts are cleared,
     // the top frame gets a new window object, and queued script actions are

@@ -1,0 +1,214 @@
+// Test support for the page view: the whole window system on a test PC, a
+// main client window standing in for the browser's main window, and the
+// page view started on it as the main window starts it. The pictures the
+// display shows are read back for whole-window comparisons.
+#pragma once
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <png.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "br_frame.h"
+#include "br_load.h"
+#include "br_main.h"
+#include "br_settings.h"
+#include "doc_cache.h"
+#include "doc_frameset.h"
+#include "doc_html.h"
+#include "doc_load.h"
+#include "doc_nav.h"
+#include "doc_page.h"
+#include "doc_scheme.h"
+#include "glyphaid.h"
+#include "gfx_draw.h"
+#include "gfx_internal.h"
+#include "vu_heap.h"
+#include "vu_paint.h"
+#include "vu_pos.h"
+#include "vu_test_system.h"
+#include "vu_window.h"
+
+inline char* PageHeapText(const char* s) {
+    char* p = (char*)VuAlloc((uint32_t)strlen(s) + 1);
+    strcpy(p, s);
+    return p;
+}
+
+inline size_t PageHeapBytes() { return mallinfo2().uordblks; }
+
+// Counts the windows of the tree below a window.
+inline int PageCountWindows(VuHandle parent) {
+    int n = 0;
+    for (VuHandle w = VuQueryWindow(parent, VU_QW_TOP); w; w = VuQueryWindow(w, VU_QW_NEXT))
+        n += 1 + PageCountWindows(w);
+    return n;
+}
+
+struct PageView {
+    VuSystemPc s;
+    VuHandle client = 0;
+    // The main client window: the whole screen below a strip of 40 pixels;
+    // the page area is the client less 20 pixels at the top.
+    Rect clientRect = {0, 0, 640, 440};
+    Rect pageArea = {0, 0, 640, 420};
+
+    static int32_t ClientProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+        if (msg == VM_PAINT) {
+            PresSpace* ps = VuBeginPaint(w, nullptr, nullptr);
+            Rect r;
+            VuQueryWindowRect(w, &r);
+            GfxFillRect(ps, &r, 7);
+            VuEndPaint(ps);
+            return 0;
+        }
+        return VuDefWindowProc(w, msg, p1, p2);
+    }
+
+    // nimbrodir: where the resource module is looked for.
+    void Start(const char* nimbrodir = "D:\\NIMBRO") {
+        // Glyph Aid resident: the double-byte glyphs of the Japanese fonts.
+        s.Start([](std::string&) { ASSERT_TRUE(GaSetUp(false)); });
+        ASSERT_NE(s.anchor, nullptr);
+        VuShowPointer(VU_HWND_DESKTOP, 0);
+        memset(&g_Settings, 0, sizeof g_Settings);
+        g_Settings.nimbrodir = PageHeapText(nimbrodir);
+        g_Settings.timezone = PageHeapText("+0900");
+        g_Settings.historysize = 16;
+        g_Settings.framebordercolor = 0xFF0000;
+        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), ClientProc, 0, 0);
+        client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
+                                VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
+                                clientRect.bottom, clientRect.right - clientRect.left,
+                                clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008, nullptr,
+                                nullptr);
+        ASSERT_NE(client, 0u);
+        g_BrMain.client = client;
+        g_BrMain.view = pageArea;
+        g_LoadStatus = LS_DONE;
+        ASSERT_TRUE(DocStartSession());
+        s.Drain();
+    }
+    void Stop() {
+        if (g_TopFrame) DocEndSession();
+        if (client) VuDestroyWindow(client);
+        client = 0;
+        s.Stop();
+    }
+    ~PageView() { Stop(); }
+
+    // Gives the frame a document as the load manager does: begun, parsed in
+    // pieces of the given size, ended, reformatted and repainted.
+    void Load(Frame* f, const std::string& text, int plainText = 1, size_t piece = 0) {
+        ASSERT_EQ(HtmlBeginDocument(f, plainText), 1);
+        std::string pending;
+        if (!piece) piece = text.size() ? text.size() : 1;
+        for (size_t at = 0; at < text.size(); at += piece) {
+            pending += text.substr(at, piece);
+            const bool last = at + piece >= text.size();
+            const char* rest = nullptr;
+            ASSERT_EQ(HtmlParse(f, pending.data(), (int32_t)pending.size(), &rest, last), 0);
+            pending = rest && !last ? pending.substr((size_t)(rest - pending.data())) : "";
+        }
+        ASSERT_EQ(HtmlEndDocument(f, 0), 1);
+        DocReformatFrame(f);
+        DocFlushRepaint(f);
+        if (f->firstChild) FrameLayoutWindows(f, 1);
+        s.Drain();
+    }
+
+    // The pixels of a window's rectangle on the screen (rows top first).
+    std::vector<uint32_t> Shot(VuHandle w, int* width, int* height) {
+        static std::vector<uint32_t> rgb(1280 * 1024);
+        int sw = 0, sh = 0;
+        EXPECT_TRUE(PcTestScreen(rgb.data(), &sw, &sh));
+        Point p = {0, 0};
+        VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
+        Rect r;
+        VuQueryWindowRect(w, &r);
+        *width = r.right;
+        *height = r.top;
+        std::vector<uint32_t> out;
+        for (int y = r.top - 1; y >= 0; y--)
+            for (int x = 0; x < r.right; x++) {
+                const int sx = p.x + x, sy = sh - 1 - (p.y + y);
+                out.push_back(sx >= 0 && sx < sw && sy >= 0 && sy < sh ? rgb[(size_t)sy * sw + sx]
+                                                                       : 0);
+            }
+        return out;
+    }
+};
+
+inline bool PageWritePng(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_write_struct(&p, &info);
+        fclose(f);
+        return false;
+    }
+    png_init_io(p, f);
+    png_set_IHDR(p, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(p, info);
+    std::vector<uint8_t> row((size_t)w * 3);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const uint32_t c = px[(size_t)y * w + x];
+            row[(size_t)x * 3] = (uint8_t)(c >> 16);
+            row[(size_t)x * 3 + 1] = (uint8_t)(c >> 8);
+            row[(size_t)x * 3 + 2] = (uint8_t)c;
+        }
+        png_write_row(p, row.data());
+    }
+    png_write_end(p, info);
+    png_destroy_write_struct(&p, &info);
+    fclose(f);
+    return true;
+}
+
+inline bool PageReadPng(const std::string& path, std::vector<uint32_t>* px, int* w, int* h) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr)) return false;
+    *w = (int)image.width;
+    *h = (int)image.height;
+    px->assign((size_t)*w * *h, 0);
+    for (size_t i = 0; i < px->size(); i++)
+        (*px)[i] = (uint32_t)buf[i * 3] << 16 | (uint32_t)buf[i * 3 + 1] << 8 | buf[i * 3 + 2];
+    return true;
+}
+
+// Compares a window's pixels with a stored picture; PAGE_SHOT_DIR keeps the
+// pictures that differ (or are missing), to look at and adopt.
+inline ::testing::AssertionResult PageMatchesPicture(PageView& v, VuHandle w, const char* name) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> got = v.Shot(w, &width, &height);
+    const std::string ref = std::string(NIMBRO_PAGE_DATA) + "/" + name;
+    std::vector<uint32_t> want;
+    int rw = 0, rh = 0;
+    const bool have = PageReadPng(ref, &want, &rw, &rh);
+    const bool same = have && rw == width && rh == height && want == got;
+    if (!same)
+        if (const char* dir = getenv("PAGE_SHOT_DIR"))
+            PageWritePng(std::string(dir) + "/" + name, got, width, height);
+    if (!have) return ::testing::AssertionFailure() << "no picture " << ref;
+    if (rw != width || rh != height)
+        return ::testing::AssertionFailure() << "size " << width << "x" << height;
+    if (same) return ::testing::AssertionSuccess();
+    int bad = 0;
+    ::testing::AssertionResult out = ::testing::AssertionFailure();
+    for (size_t i = 0; i < got.size(); i++)
+        if (got[i] != want[i] && bad++ < 5)
+            out << "(" << i % width << "," << i / width << ") " << std::hex << want[i] << " got "
+                << got[i] << std::dec << "; ";
+    return out << bad << " pixels differ";
+}
