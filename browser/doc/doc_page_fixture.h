@@ -32,31 +32,6 @@
 #include "vu_test_system.h"
 #include "vu_window.h"
 
-// The neighbouring modules of the program (navigation entry, load manager,
-// URL resolution, disk cache, main window) answer with these until they
-// are linked in; their own definitions take precedence.
-#define PAGE_WEAK __attribute__((weak))
-PAGE_WEAK BrMainState g_BrMain;
-PAGE_WEAK Frame* g_DocTargetFrame;
-PAGE_WEAK int DocNavigate(const char*) { return 1; }
-PAGE_WEAK Frame* DocTargetFrame(const char* name) { return BrFindFrameByName(name); }
-PAGE_WEAK void DocFocusVisibleLink(Frame*, int) {}
-PAGE_WEAK int DocScrollLineUp(Frame*) { return 0; }
-PAGE_WEAK int DocScrollLineDown(Frame*) { return 0; }
-PAGE_WEAK int DocScrollLineLeft(Frame*) { return 0; }
-PAGE_WEAK int DocScrollLineRight(Frame*) { return 0; }
-PAGE_WEAK int DocScrollPageUp(Frame*) { return 0; }
-PAGE_WEAK int DocScrollPageDown(Frame*) { return 0; }
-PAGE_WEAK LoadRequest* BrQueueLoad(Frame*, const char*, uint8_t, Frame*) { return nullptr; }
-PAGE_WEAK char* BrResolveFrameUrl(Frame*, const char* link) {
-    char* copy = (char*)VuAlloc((uint32_t)strlen(link) + 1);
-    if (copy) strcpy(copy, link);
-    return copy;
-}
-PAGE_WEAK void BrFreeAllRequests(void) {}
-PAGE_WEAK void CacheOpenIndex(void) {}
-PAGE_WEAK void CacheCloseIndex(void) {}
-
 inline char* PageHeapText(const char* s) {
     char* p = (char*)VuAlloc((uint32_t)strlen(s) + 1);
     strcpy(p, s);

@@ -272,9 +272,9 @@ TEST(PageTimeZone, SettingToTz) {
         const char* setting;
         const char* tz;
     } cases[] = {
-        {"0", "NQT0"},         {"+0900", "NQT-9"},   {"-0330", "NQT3:30"}, {"+0530", "NQT-5:30"},
-        {"-0500", "NQT5"},     {"+0030", "NQT-0:30"}, {"-0030", "NQT0:30"}, {"", "NQT0"},
-        {"+1200", "NQT-12"},   {"-1100", "NQT11"},
+        {"0", "NQT0"},       {"+0900", "NQT-9"},    {"-0330", "NQT3:30"}, {"+0530", "NQT-5:30"},
+        {"-0500", "NQT5"},   {"+0030", "NQT-0:30"}, {"-0030", "NQT0:30"}, {"", "NQT0"},
+        {"+1200", "NQT-12"}, {"-1100", "NQT11"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
