@@ -9,12 +9,14 @@
 #include <string>
 
 #include "br_build.h"
+#include "br_main.h"
 #include "br_settings.h"
 #include "doc_frame.h"
 #include "vu_codepage.h"
 #include "vu_heap.h"
 #include "vu_profile.h"
 #include "vu_test_machine.h"
+#include "vu_test_system.h"
 
 namespace {
 
@@ -101,6 +103,33 @@ TEST(BrAnchorHandler, ReplacesTheFragmentOfTheFramesUrl) {
     BrAnchorHandler(&f, "#top");
     EXPECT_STREQ(f.url, "http://h/p.html#top");
     VuFree(f.url);
+}
+
+// The main window hears that the URL field is to be emptied.
+int g_clearUrl;
+int32_t MainProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg == VM_BRCLEARURL) ++g_clearUrl;
+    return VuDefWindowProc(w, msg, p1, p2);
+}
+
+TEST(BrAnchorHandler, EmptiesTheMainWindowsUrlField) {
+    VuSystemPc s;
+    s.Start();
+    ASSERT_NE(s.anchor, nullptr);
+    VuRegisterClass(s.anchor, VuClassName("SchemeTestMain"), MainProc, 0, 0);
+    const VuHandle main = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("SchemeTestMain"), nullptr, 0,
+                                         0, 0, 100, 100, 0, VU_HWND_TOP, 1, nullptr, nullptr);
+    ASSERT_NE(main, 0u);
+    g_BrMain.client = main;
+    Frame f{};
+    f.url = HeapText("http://h/p.html");
+    g_clearUrl = 0;
+    EXPECT_EQ(BrAnchorHandler(&f, "#a"), nullptr);
+    EXPECT_EQ(g_clearUrl, 1);
+    VuFree(f.url);
+    g_BrMain.client = 0;
+    VuDestroyWindow(main);
+    s.Stop();
 }
 
 // The about page for a code page; the profile the window system reads it
