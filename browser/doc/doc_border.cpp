@@ -133,19 +133,20 @@ static void startDrag(Frame* f, Point p) {
         !VuRegisterClass(g_PageView.anchor, VuClassName(kDragClass), FrameDragProc, 0x2000004, 0))
         return;
     const Rect& a = g_PageArea;
-    s_dragWindow = VuCreateWindow(g_PageView.mainClient, VuClassName(kDragClass), nullptr,
-                                  0xB2000000u, a.left, a.bottom, a.right - a.left, a.top - a.bottom,
-                                  g_PageView.mainClient, VU_HWND_TOP, DRAG_WINDOW_ID, nullptr,
-                                  nullptr);
+    s_dragWindow =
+        VuCreateWindow(g_PageView.mainClient, VuClassName(kDragClass), nullptr, 0xB2000000u, a.left,
+                       a.bottom, a.right - a.left, a.top - a.bottom, g_PageView.mainClient,
+                       VU_HWND_TOP, DRAG_WINDOW_ID, nullptr, nullptr);
     if (!s_dragWindow) return;
     VuSetCapture(VU_HWND_DESKTOP, s_dragWindow);
     FrameDragState& d = g_FrameDrag;
     d.mode = mode;
     d.start = p;
     const Rect& c = f->cellRect;
-    d.edge = mode == DRAG_RIGHT ? c.right : mode == DRAG_LEFT ? c.left
-                                        : mode == DRAG_TOP    ? c.top
-                                                              : c.bottom;
+    d.edge = mode == DRAG_RIGHT  ? c.right
+             : mode == DRAG_LEFT ? c.left
+             : mode == DRAG_TOP  ? c.top
+                                 : c.bottom;
     d.line = d.edge;
     extentOf(f, &d.segmentLow, &d.segmentHigh);
     const int32_t at = vertical() ? p.y : p.x;

@@ -281,9 +281,17 @@ void FrameLayoutWindows(Frame* f, int recompute) {
         return;
     }
     if (f != g_TopFrame && f->borderWindow) placeWindow(f->borderWindow, f->cellRect);
+    // The page window does not paint while it moves (its geometry is not
+    // settled yet); when it moved or changed size it is painted afterwards.
+    PositionRec was = {};
+    VuQueryWindowPos(f->pageWindow, &was);
     f->positioning = 1;
     placeWindow(f->pageWindow, f->windowRect);
     f->positioning = 0;
+    const Rect& r = f->windowRect;
+    if (was.x != r.left || was.y != r.bottom || was.cx != r.right - r.left ||
+        was.cy != r.top - r.bottom)
+        VuInvalidateRect(f->pageWindow, nullptr, 1);
     int32_t maxX = f->documentWidth - f->contentWidth, maxY = f->documentHeight - f->contentHeight;
     if (maxX < 0) maxX = 0;
     if (maxY < 0) maxY = 0;
@@ -368,8 +376,10 @@ void DocClear(Frame* f) {
     f->lastHitElement = nullptr;
     f->reloading = 0;
     f->viewerPending = 0;
+    // With the document gone (and its colours back to the defaults) the
+    // whole view is painted again at the next flush.
     DocFreeDirtyRects(f);
-    f->repaintState = FRAME_REPAINT_NONE;
+    f->repaintState = FRAME_REPAINT_ALL;
     if (f == g_TopFrame) f->historyEntry = nullptr;
     // With scripting on: the script counters and status texts are cleared,
     // the top frame gets a new window object, and queued script actions are

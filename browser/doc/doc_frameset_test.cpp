@@ -91,7 +91,11 @@ TEST_F(Framesets, GeometryCases) {
          500,
          400,
          {{0, 300, 200, 400}, {200, 300, 500, 400}, {0, 0, 200, 300}, {200, 0, 500, 300}}},
-        {"missing token", "100,,", "", 500, 400,
+        {"missing token",
+         "100,,",
+         "",
+         500,
+         400,
          {{0, 0, 100, 400}, {100, 0, 300, 400}, {300, 0, 500, 400}}},
         // A zero weight sum shares nothing out of the weights.
         {"zero weight", "0*", "", 500, 400, {{0, 0, 0, 400}}},
@@ -153,8 +157,8 @@ TEST_F(Framesets, NestedFramesetInsideItsCell) {
     ASSERT_NE(right, nullptr);
     Expand(right, "100,*", "50%,*");
     FrameLayoutWindows(g_TopFrame, 1);
-    std::vector<Cell> want = {{250, 200, 350, 400}, {350, 200, 500, 400}, {250, 0, 350, 200},
-                              {350, 0, 500, 200}};
+    std::vector<Cell> want = {
+        {250, 200, 350, 400}, {350, 200, 500, 400}, {250, 0, 350, 200}, {350, 0, 500, 200}};
     size_t i = 0;
     for (Frame* f = right->firstChild; f; f = f->nextSibling, i++) {
         ASSERT_LT(i, want.size());

@@ -23,6 +23,7 @@
 #include "doc_nav.h"
 #include "doc_page.h"
 #include "doc_scheme.h"
+#include "glyphaid.h"
 #include "gfx_draw.h"
 #include "gfx_internal.h"
 #include "vu_heap.h"
@@ -30,31 +31,6 @@
 #include "vu_pos.h"
 #include "vu_test_system.h"
 #include "vu_window.h"
-
-// The neighbouring modules of the program (navigation entry, load manager,
-// URL resolution, disk cache, main window) answer with these until they
-// are linked in; their own definitions take precedence.
-#define PAGE_WEAK __attribute__((weak))
-PAGE_WEAK BrMainState g_BrMain;
-PAGE_WEAK Frame* g_DocTargetFrame;
-PAGE_WEAK int DocNavigate(const char*) { return 1; }
-PAGE_WEAK Frame* DocTargetFrame(const char* name) { return BrFindFrameByName(name); }
-PAGE_WEAK void DocFocusVisibleLink(Frame*, int) {}
-PAGE_WEAK int DocScrollLineUp(Frame*) { return 0; }
-PAGE_WEAK int DocScrollLineDown(Frame*) { return 0; }
-PAGE_WEAK int DocScrollLineLeft(Frame*) { return 0; }
-PAGE_WEAK int DocScrollLineRight(Frame*) { return 0; }
-PAGE_WEAK int DocScrollPageUp(Frame*) { return 0; }
-PAGE_WEAK int DocScrollPageDown(Frame*) { return 0; }
-PAGE_WEAK LoadRequest* BrQueueLoad(Frame*, const char*, uint8_t, Frame*) { return nullptr; }
-PAGE_WEAK char* BrResolveFrameUrl(Frame*, const char* link) {
-    char* copy = (char*)VuAlloc((uint32_t)strlen(link) + 1);
-    if (copy) strcpy(copy, link);
-    return copy;
-}
-PAGE_WEAK void BrFreeAllRequests(void) {}
-PAGE_WEAK void CacheOpenIndex(void) {}
-PAGE_WEAK void CacheCloseIndex(void) {}
 
 inline char* PageHeapText(const char* s) {
     char* p = (char*)VuAlloc((uint32_t)strlen(s) + 1);
@@ -94,8 +70,10 @@ struct PageView {
 
     // nimbrodir: where the resource module is looked for.
     void Start(const char* nimbrodir = "D:\\NIMBRO") {
-        s.Start();
+        // Glyph Aid resident: the double-byte glyphs of the Japanese fonts.
+        s.Start([](std::string&) { ASSERT_TRUE(GaSetUp(false)); });
         ASSERT_NE(s.anchor, nullptr);
+        VuShowPointer(VU_HWND_DESKTOP, 0);
         memset(&g_Settings, 0, sizeof g_Settings);
         g_Settings.nimbrodir = PageHeapText(nimbrodir);
         g_Settings.timezone = PageHeapText("+0900");
@@ -105,8 +83,8 @@ struct PageView {
         client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
                                 VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
                                 clientRect.bottom, clientRect.right - clientRect.left,
-                                clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008,
-                                nullptr, nullptr);
+                                clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008, nullptr,
+                                nullptr);
         ASSERT_NE(client, 0u);
         g_BrMain.client = client;
         g_BrMain.view = pageArea;
@@ -138,7 +116,7 @@ struct PageView {
         ASSERT_EQ(HtmlEndDocument(f, 0), 1);
         DocReformatFrame(f);
         DocFlushRepaint(f);
-        FrameLayoutWindows(g_TopFrame, 1);
+        if (f->firstChild) FrameLayoutWindows(f, 1);
         s.Drain();
     }
 
@@ -157,9 +135,8 @@ struct PageView {
         for (int y = r.top - 1; y >= 0; y--)
             for (int x = 0; x < r.right; x++) {
                 const int sx = p.x + x, sy = sh - 1 - (p.y + y);
-                out.push_back(sx >= 0 && sx < sw && sy >= 0 && sy < sh
-                                  ? rgb[(size_t)sy * sw + sx]
-                                  : 0);
+                out.push_back(sx >= 0 && sx < sw && sy >= 0 && sy < sh ? rgb[(size_t)sy * sw + sx]
+                                                                       : 0);
             }
         return out;
     }
@@ -176,8 +153,8 @@ inline bool PageWritePng(const std::string& path, const std::vector<uint32_t>& p
         return false;
     }
     png_init_io(p, f);
-    png_set_IHDR(p, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(p, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(p, info);
     std::vector<uint8_t> row((size_t)w * 3);
     for (int y = 0; y < h; y++) {

@@ -81,14 +81,16 @@ bool DocInitDisplay(void) {
 }
 
 // The time zone reads as hours x 100 + minutes east of Greenwich; TZ counts
-// hours west, so the sign turns.
+// hours west, so the sign turns. Less than an hour east has no hours to
+// carry the sign: it is written as -0.
 void DocSetTimeZone(void) {
     const int32_t value = g_Settings.timezone ? atoi(g_Settings.timezone) : 0;
     const int32_t hours = -(value / 100);
     int32_t minutes = (-value) % 100;
     if (minutes < 0) minutes = -minutes;
     char text[32];
-    int n = snprintf(text, sizeof text, "TZ=NQT%d", (int)hours);
+    int n = value > 0 && hours == 0 ? snprintf(text, sizeof text, "TZ=NQT-0")
+                                    : snprintf(text, sizeof text, "TZ=NQT%d", (int)hours);
     if (minutes) snprintf(text + n, sizeof text - (size_t)n, ":%d", (int)minutes);
     dos_putenv(text);
     dos_tzset();

@@ -62,14 +62,15 @@ static bool isDbcs(Frame* f) { return VuQueryCodePage(VuQueryAnchor(f->pageWindo
 
 static bool isLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-// The fixed-pitch page font as local font 1 of a presentation space.
+// The fixed-pitch page font as local font 1 of a presentation space (under
+// code page 932 the fixed-pitch MINCHO face of the fonts installed).
 static bool createFont(PresSpace* ps, bool dbcs) {
     FontAttrs a = {};
     a.length = sizeof a;
     if (dbcs) {
         strcpy(a.face, "MINCHO System");
-        a.height = 20;
-        a.avg_width = 9;
+        a.height = 16;
+        a.avg_width = 8;
     } else {
         strcpy(a.face, "Courier");
         a.registry = 416;
@@ -138,9 +139,15 @@ int HtmlBeginDocument(Frame* f, int plainText) {
     e->html = !p->plainText;
     e->dbcs = dbcs;
     e->borderFlags[0] = 1;
+    // A line holds the tallest glyph drawn from its base point (the bottom
+    // plus the descender plus 1).
     Point box[5] = {};
     GfxQueryTextBox(ps, 1, "X", 5, box);
+    FontMetrics m = {};
+    GfxQueryFontMetrics(ps, sizeof m, &m);
     e->lineHeight = box[0].y - box[1].y;
+    if (m.max_ascender + m.max_descender + 1 > e->lineHeight)
+        e->lineHeight = m.max_ascender + m.max_descender + 1;
     f->parserState = p;
     f->parserPs = ps;
     // Lines of an earlier document must not outlive its elements.
