@@ -220,8 +220,8 @@ TEST_F(Program, StartsTheMainWindowWithTheWindowSystemValueItKeeps) {
     // The toolbar's pictures are ours, handed to the menu-bar items.
     for (uint32_t i = 0; i < BR_TOOLBAR_BUTTONS; i++) {
         MenuItem item = {};
-        ASSERT_TRUE(VuSendMessage(Menu(), VM_MENUQUERYITEM, 1000 + 10 * i,
-                                  (uint32_t)(uintptr_t)&item));
+        ASSERT_TRUE(
+            VuSendMessage(Menu(), VM_MENUQUERYITEM, 1000 + 10 * i, (uint32_t)(uintptr_t)&item));
         EXPECT_EQ(item.handle, (uint32_t)(uintptr_t)g_BrPictures.toolbar[i]) << i;
         EXPECT_NE(item.handle, 0u) << i;
     }
@@ -263,10 +263,22 @@ TEST_F(Program, StatusFieldsLieWhereTheClientSizeSays) {
         Rect view;
     };
     const Case cases[] = {
-        {640, 440, {4, 396, 588, 18}, {4, 418, 588, 18}, {596, 396, 40, 40},
-         {574, 4, 62, 19}, {507, 4, 62, 19}, {0, 27, 640, 392}},
-        {400, 300, {4, 256, 348, 18}, {4, 278, 348, 18}, {356, 256, 40, 40},
-         {334, 4, 62, 19}, {267, 4, 62, 19}, {0, 27, 400, 252}},
+        {640,
+         440,
+         {4, 396, 588, 18},
+         {4, 418, 588, 18},
+         {596, 396, 40, 40},
+         {574, 4, 62, 19},
+         {507, 4, 62, 19},
+         {0, 27, 640, 392}},
+        {400,
+         300,
+         {4, 256, 348, 18},
+         {4, 278, 348, 18},
+         {356, 256, 40, 40},
+         {334, 4, 62, 19},
+         {267, 4, 62, 19},
+         {0, 27, 400, 252}},
     };
     for (const Case& c : cases) {
         VuSetWindowPos(g_BrMain.client, 0, 0, 0, c.w, c.h, VU_POS_SIZE);
@@ -311,8 +323,8 @@ TEST_F(Program, TheSameProgressCodeTwiceDrawsItsTextOnce) {
         int32_t current;
         bool drawn;
     } steps[] = {
-        {PC_CONNECTING, 0, true}, {PC_CONNECTING, 0, false}, {PC_REQUEST_SENT, 0, true},
-        {PC_RECEIVING, 10, true}, {PC_RECEIVING, 20, true},  {PC_RECEIVING, 20, false},
+        {PC_CONNECTING, 0, true},    {PC_CONNECTING, 0, false},    {PC_REQUEST_SENT, 0, true},
+        {PC_RECEIVING, 10, true},    {PC_RECEIVING, 20, true},     {PC_RECEIVING, 20, false},
         {PC_CONNECT_ERROR, 0, true}, {PC_CONNECT_ERROR, 0, false},
     };
     g_LoadStatus = LS_LOADING;
@@ -331,8 +343,8 @@ TEST_F(Program, TheSameProgressCodeTwiceDrawsItsTextOnce) {
 
 TEST_F(Program, BusyGreysTheCommandsThatCannotRunDuringALoad) {
     Start();
-    const uint32_t greyed[] = {1063, 1064, 1066, 1067, 1068, 1069, 1118,
-                               1114, 1115, 1116, 1117, 1101, 1105, 1091, 1092};
+    const uint32_t greyed[] = {1063, 1064, 1066, 1067, 1068, 1069, 1118, 1114,
+                               1115, 1116, 1117, 1101, 1105, 1091, 1092};
     BrProgressCallback(PC_BUSY_BEGIN);
     EXPECT_TRUE(g_BrMain.busy);
     for (uint32_t id : greyed) EXPECT_TRUE(Attr(id) & MIA_DISABLED) << id;
@@ -497,11 +509,8 @@ TEST_F(Program, DialUpOpensOnlyAHomePageThatNeedsNoLink) {
         const char* home;
         bool opened;
     } cases[] = {
-        {"file:///C:\\HOME.TXT", true},
-        {"about:", true},
-        {"http://127.0.0.1/", false},
-        {"HTTP://127.0.0.1/", false},
-        {"www.example.com", false},
+        {"file:///C:\\HOME.TXT", true}, {"about:", true},           {"http://127.0.0.1/", false},
+        {"HTTP://127.0.0.1/", false},   {"www.example.com", false},
     };
     for (const Case& c : cases) {
         BrowserPc one;
