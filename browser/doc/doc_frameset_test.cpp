@@ -97,6 +97,15 @@ TEST_F(Framesets, GeometryCases) {
          500,
          400,
          {{0, 0, 100, 400}, {100, 0, 300, 400}, {300, 0, 500, 400}}},
+        // Sizes far beyond the frame: the products of the shrinking step do
+        // not overflow.
+        {"huge fixed sizes",
+         "32767,32767,32767",
+         "",
+         500,
+         400,
+         {{0, 0, 167, 400}, {167, 0, 334, 400}, {334, 0, 501, 400}}},
+        {"size beyond 16 bits", "99999,*", "", 500, 400, {{0, 0, 500, 400}, {500, 0, 500, 400}}},
         // A zero weight sum shares nothing out of the weights.
         {"zero weight", "0*", "", 500, 400, {{0, 0, 0, 400}}},
         {"zero weight beside fixed", "0*,100", "", 500, 400, {{0, 0, 0, 400}, {0, 0, 500, 400}}},
@@ -183,11 +192,14 @@ TEST_F(Framesets, WindowsOfAFrameAndTheirReturn) {
     const int windowsBefore = PageCountWindows(v.client);
     ClassInfo info;
     EXPECT_EQ(VuQueryClassInfo(v.s.anchor, VuClassName("frame borderp"), &info), 0);
-    // A first round registers the border class, which stays for the program.
-    Expand(g_TopFrame, "*,*", "*,*");
-    FrameLayoutWindows(g_TopFrame, 1);
-    DropChildren(g_TopFrame);
-    v.s.Drain();
+    // First rounds register the border class and let the window system
+    // grow its tables, which stay for the program.
+    for (int i = 0; i < 2; i++) {
+        Expand(g_TopFrame, "*,*", "*,*");
+        FrameLayoutWindows(g_TopFrame, 1);
+        DropChildren(g_TopFrame);
+        v.s.Drain();
+    }
     const size_t heapBefore = PageHeapBytes();
     const uint32_t gfxBefore = GfxLiveBlocks();
     Expand(g_TopFrame, "*,*", "*,*");
