@@ -1,7 +1,7 @@
 // Links resolved against bases as pages and users give them, and URLs
 // normalised in place. An answer is never longer than the base, the link
 // and an added "http:" and "/" together; normalising never lengthens a URL
-// and keeps its query as it was; nothing is read or written past a text.
+// and keeps its query (backslashes made slashes); nothing is read or written past a text.
 #include <string.h>
 
 #include <string>
@@ -22,11 +22,17 @@ std::vector<char> Exact(const std::string& s) {
 void CheckNormalized(const std::string& text) {
     std::vector<char> b = Exact(text);
     const std::string before = b.data();
-    const char* q = strchr(before.c_str(), '?');
+    // The query as it comes out: its backslashes are slashes (single-byte
+    // code page here).
+    std::string q;
+    if (const char* at = strchr(before.c_str(), '?')) q = at;
+    for (char& c : q)
+        if (c == '\\') c = '/';
     BrNormalizeUrl(b.data());
     const std::string after = b.data();
     FUZZ_CHECK(after.size() <= before.size());
-    if (q) FUZZ_CHECK(after.size() >= strlen(q) && after.substr(after.size() - strlen(q)) == q);
+    FUZZ_CHECK(after.size() >= q.size() &&
+               after.compare(after.size() - q.size(), q.size(), q) == 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "br_main.h"
 #include "br_settings.h"
 #include "br_sock.h"
+#include "br_stub.h"
 #include "doc_cache.h"
 #include "doc_frameset.h"
 #include "doc_html.h"
@@ -89,6 +90,25 @@ bool IsGeneratedHandler(void* handler) {
              !strcasecmp(row->prefix, "about:")))
             return true;
     return false;
+}
+
+// A pass that moved nothing waits for the sockets of the requests on the
+// network, one period of the socket layer shared among them, so that the
+// pump neither spins nor runs through a proxy's patience (counted in
+// periods) at once. The wait ends as soon as a socket is ready.
+void AwaitSockets() {
+    int n = 0;
+    for (LoadRequest* q = g_LoadHead; q; q = q->next)
+        n += q->socket >= 0 && (q->state == LR_CONNECTING || q->state == LR_RECEIVING);
+    if (!n) return;
+    const uint16_t share = (uint16_t)(100 / n > 10 ? 100 / n : 10);
+    for (LoadRequest* q = g_LoadHead; q; q = q->next) {
+        if (q->socket < 0 || (q->state != LR_CONNECTING && q->state != LR_RECEIVING)) continue;
+        const uint16_t events = q->state == LR_RECEIVING || BrHasText(g_Settings.socksserver)
+                                    ? STUB_WAIT_READ
+                                    : STUB_WAIT_WRITE;
+        if (StubWaitSocket(q->socket, events, share) != 0) return;
+    }
 }
 
 // The frame's document URL becomes url (kept when url is empty).
@@ -197,6 +217,7 @@ LoadRequest* BrPumpRequests(void) {
             if (g_LoadHead->frame) DocFlushRepaint(g_LoadHead->frame);
             s_lastRepaint = BrLoadClock();
         }
+        AwaitSockets();
     }
 }
 
