@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "ctl.h"
+#include "vu_menu.h"
 #include "doc_page_fixture.h"
 
 namespace {
@@ -396,6 +397,30 @@ TEST(PageStart, WithoutTheResourceModule) {
     EXPECT_TRUE(DocEndSession());
     EXPECT_EQ(g_TopFrame, nullptr);
     EXPECT_EQ(g_PageView.anchor, nullptr);
+}
+
+TEST(PageStart, WithTheResourceModule) {
+    PageView v;
+    v.Start();
+    ASSERT_NE(g_PageView.popupMenu, 0u);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NE(g_PageView.bitmaps[i], nullptr) << i;
+        EXPECT_NE(g_PageView.pointers[i], nullptr) << i;
+    }
+    // The pop-up menu's dynamic items for a page without images: the
+    // separator and the print item, once however often it pops up.
+    const VuHandle menu = g_PageView.popupMenu;
+    const int32_t before = VuSendMessage(menu, VM_MENUQUERYITEMCOUNT, 0, 0);
+    for (int i = 0; i < 2; i++) DocShowPopupMenu(g_TopFrame->pageWindow, {20, 20}, g_TopFrame);
+    EXPECT_EQ(VuSendMessage(menu, VM_MENUQUERYITEMCOUNT, 0, 0), before + 2);
+    MenuItem item = {};
+    ASSERT_TRUE(VuSendMessage(menu, VM_MENUQUERYITEM, 1118, (uint32_t)(uintptr_t)&item));
+    EXPECT_EQ(+item.position, before + 1);
+    ASSERT_TRUE(VuSendMessage(menu, VM_MENUQUERYITEM, 1122, (uint32_t)(uintptr_t)&item));
+    EXPECT_EQ(item.style & MIS_SEPARATOR, MIS_SEPARATOR);
+    EXPECT_FALSE(VuSendMessage(menu, VM_MENUQUERYITEM, 1112, (uint32_t)(uintptr_t)&item));
+    VuSendMessage(menu, VM_MENUDELETEITEM, 1118, 0);
+    VuSendMessage(menu, VM_MENUDELETEITEM, 1122, 0);
 }
 
 TEST(PageStart, EndGivesBackEveryWindowAndBlock) {
