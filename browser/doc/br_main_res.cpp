@@ -12,11 +12,11 @@
 #include "vu.h"
 #include "vu_paint.h"
 
-BrMainPictures g_BrPictures = {
-    {}, 0, 0, 0, {-1, 15, -1, 15, -1, 15, -1, 15, 8, 15}, {}, 0,
-};
+BrMainPictures g_BrPictures;
 
 namespace {
+
+const int32_t kDefaultColours[BR_STATUS_COLOURS] = {-1, 15, -1, 15, -1, 15, -1, 15, 8, 15};
 
 enum : uint32_t {
     kCustomType = 9,
@@ -94,6 +94,7 @@ ResourceModule* BrOpenMessageModule(void) {
 
 void BrLoadAnimation(void) {
     BrFreeAnimation();
+    memcpy(g_BrPictures.colours, kDefaultColours, sizeof kDefaultColours);
     if (LoadCustom()) return;
     if (ResourceModule* module = BrOpenMessageModule()) {
         LoadFrames(module, kFirstFrame, kLastFrame);

@@ -228,6 +228,52 @@ TEST_F(Program, StartsTheMainWindowWithTheWindowSystemValueItKeeps) {
     EXPECT_EQ(g_BrPictures.animationCount, 15);
 }
 
+// An animation module of its own beside the message module: its frames
+// and its colours replace the browser's.
+TEST_F(Program, AnAnimationModuleGivesFramesAndColours) {
+    ASSERT_TRUE(pc.Boot(""));
+    // The message module and the animation module in C:\, made by the
+    // resource compiler from a source of the test's own.
+    const std::string nimbro = std::string(NIMBRO_DRIVE_C) + "/NIMBRO/";
+    WriteFile(pc.dir + "/NQRESJP.RES", ReadFile(nimbro + "NQRESJP.RES"));
+    WriteFile(pc.dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=C:\\\r\n");
+    const uint16_t range[2] = {700, 702};
+    WriteFile(pc.dir + "/range.bin", std::string((const char*)range, sizeof range));
+    const int32_t colours[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    WriteFile(pc.dir + "/colours.bin", std::string((const char*)colours, sizeof colours));
+    std::string source = "RESOURCE 9 399 \"range.bin\"\nRESOURCE 9 398 \"colours.bin\"\n";
+    for (int i = 0; i < 3; i++) {
+        const std::string png = "img10" + std::to_string(5 + i) + ".png";
+        WriteFile(pc.dir + "/" + png, ReadFile(std::string(NIMBRO_IMAGE_DIR) + "/" + png));
+        source += "BITMAP " + std::to_string(700 + i) + " \"" + png + "\"\n";
+    }
+    WriteFile(pc.dir + "/custom.rc", source);
+    ASSERT_EQ(system((std::string(NIMBRO_RC_TOOL) + " -o " + pc.dir + "/NQCUSTOM.RES " + pc.dir +
+                      "/custom.rc")
+                         .c_str()),
+              0);
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    Drain();
+    EXPECT_EQ(g_BrPictures.animationCount, 3);
+    // 20 pixels wide; the height at least twice the start height of 18.
+    EXPECT_EQ(g_BrPictures.frameWidth, 20);
+    EXPECT_EQ(g_BrPictures.frameHeight, 36);
+    for (int i = 0; i < 10; i++) EXPECT_EQ(g_BrPictures.colours[i], i + 1) << i;
+    BrEndProgram();
+    started = false;
+    // Without the module: the message module's fifteen frames, (2 x 18 + 4)
+    // pixels square, and the default colours.
+    remove((pc.dir + "/NQCUSTOM.RES").c_str());
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    EXPECT_EQ(g_BrPictures.animationCount, 15);
+    EXPECT_EQ(g_BrPictures.frameWidth, 40);
+    EXPECT_EQ(g_BrPictures.frameHeight, 40);
+    const int32_t kDefault[10] = {-1, 15, -1, 15, -1, 15, -1, 15, 8, 15};
+    for (int i = 0; i < 10; i++) EXPECT_EQ(g_BrPictures.colours[i], kDefault[i]) << i;
+}
+
 // ---- status fields ----
 
 struct Placed {
