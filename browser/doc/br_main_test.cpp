@@ -5,6 +5,7 @@
 // The program starts as it does on the ready drive: its profile named by
 // LW_INI, the window system's by MVU_INI, modules and fonts on drive D.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,6 +26,7 @@
 #include "doc_load.h"
 #include "doc_page.h"
 #include "gfx_draw.h"
+#include "gfx_internal.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
 #include "pc/pctest_net.h"
@@ -511,6 +513,24 @@ TEST_F(Program, ArrowAndPageKeysScrollTheFocusedFrame) {
     EXPECT_EQ(Beeps880(), 1u);
     Key(20);  // Home
     EXPECT_EQ(f->scrollY, 0);
+}
+
+TEST_F(Program, RepaintingTheMainWindowKeepsNothingBehind) {
+    Start();
+    BrProgressCallback(PC_CONNECTING);         // a status text to draw again
+    for (int round = 0; round < 2; round++) {  // the first round warms caches up
+        const size_t heap = mallinfo2().uordblks;
+        const uint32_t blocks = GfxLiveBlocks();
+        VuInvalidateRect(g_BrMain.client, nullptr, 1);
+        Drain();
+        Rect r = {};
+        VuQueryUpdateRect(g_BrMain.client, &r);
+        EXPECT_TRUE(r.left == r.right || r.bottom == r.top) << "all painted";
+        if (round) {
+            EXPECT_EQ(mallinfo2().uordblks, heap) << "no heap block outlives the paint";
+            EXPECT_EQ(GfxLiveBlocks(), blocks) << "no region or presentation space either";
+        }
+    }
 }
 
 TEST_F(Program, PaintingUnderTheLockStillValidatesTheWindow) {
