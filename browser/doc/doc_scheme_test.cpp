@@ -25,8 +25,8 @@ char* HeapText(const char* s) {
 }
 
 TEST(UrlSchemeTable, RowsInOrder) {
-    const char* full[] = {"http:",  "#",       "file:", "mailto:", "mail:",       "about:",
-                          "gopher:", "news:",  "ftp:",  "javascript:", "qrra:"};
+    const char* full[] = {"http:",   "#",     "file:", "mailto:",     "mail:", "about:",
+                          "gopher:", "news:", "ftp:",  "javascript:", "qrra:"};
     const int rows = BR_REDUCED ? 9 : 11;
     for (int i = 0; i < rows; ++i) {
         EXPECT_STREQ(g_UrlSchemeTable[i].prefix, full[i]) << i;
