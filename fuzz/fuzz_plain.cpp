@@ -97,10 +97,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     CtlRegisterClasses();
     VuRegisterClass(&g_anchor, VuClassName("FuzzClient"), VuDefWindowProc, 0, 0);
     g_PageView.anchor = &g_anchor;
-    g_PageView.mainClient =
-        VuCreateWindow(VU_HWND_DESKTOP, VuClassName("FuzzClient"), nullptr,
-                       VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, 0, 0, 640, 440, 0, VU_HWND_TOP,
-                       0x8008, nullptr, nullptr);
+    g_PageView.mainClient = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("FuzzClient"), nullptr,
+                                           VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, 0, 0, 640, 440,
+                                           0, VU_HWND_TOP, 0x8008, nullptr, nullptr);
     g_PageArea = {0, 0, 640, 420};
     g_TopFrame = FrameCreate(nullptr);
     if (!g_TopFrame) abort();
