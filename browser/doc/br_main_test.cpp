@@ -497,22 +497,25 @@ TEST_F(Program, ArrowAndPageKeysScrollTheFocusedFrame) {
     started = true;
     Drain();
     Frame* f = g_TopFrame;
-    ASSERT_GT(f->documentHeight, f->contentHeight) << "the page is taller than the view";
+    // The frame record is packed: its fields are read by value.
+    auto scrollY = [f] { return (int32_t)f->scrollY; };
+    const int32_t documentHeight = f->documentHeight, contentHeight = f->contentHeight;
+    ASSERT_GT(documentHeight, contentHeight) << "the page is taller than the view";
     PcClearBeeps();
     Key(22);  // Up at the top: refused
-    EXPECT_EQ(f->scrollY, 0);
+    EXPECT_EQ(scrollY(), 0);
     EXPECT_EQ(Beeps880(), 1u);
     Key(24);  // Down
-    EXPECT_EQ(f->scrollY, 16);
+    EXPECT_EQ(scrollY(), 16);
     Key(18);  // Page down
-    EXPECT_EQ(f->scrollY, 16 + f->contentHeight);
+    EXPECT_EQ(scrollY(), 16 + contentHeight);
     Key(19);  // End
-    EXPECT_EQ(f->scrollY, f->documentHeight - f->contentHeight);
+    EXPECT_EQ(scrollY(), documentHeight - contentHeight);
     PcClearBeeps();
     Key(24);  // Down at the end: refused
     EXPECT_EQ(Beeps880(), 1u);
     Key(20);  // Home
-    EXPECT_EQ(f->scrollY, 0);
+    EXPECT_EQ(scrollY(), 0);
 }
 
 TEST_F(Program, RepaintingTheMainWindowKeepsNothingBehind) {
@@ -561,12 +564,14 @@ TEST_F(Program, ATypedTextWithoutSchemeIsOpenedAsHttp) {
     const std::string typed = "127.0.0.1:" + std::to_string(server.ports[0]) + "/page.txt";
     BrOpenTypedUrl(g_BrMain.client, typed.c_str());
     Drain();
-    ASSERT_NE(g_TopFrame->url, nullptr);
-    EXPECT_STREQ(g_TopFrame->url, ("http://" + typed).c_str());
+    const char* url = g_TopFrame->url;
+    ASSERT_NE(url, nullptr);
+    EXPECT_STREQ(url, ("http://" + typed).c_str());
     // Texts with a scheme or a generated page's name are taken as they are.
     BrOpenTypedUrl(g_BrMain.client, "about:");
     Drain();
-    EXPECT_STREQ(g_TopFrame->url, "about:");
+    url = g_TopFrame->url;
+    EXPECT_STREQ(url, "about:");
     system(("rm -rf " + web).c_str());
 }
 
@@ -584,7 +589,8 @@ TEST_F(Program, DialUpOpensOnlyAHomePageThatNeedsNoLink) {
         WriteFile(one.dir + "/HOME.TXT", "home\r\n");
         ASSERT_TRUE(BrStartProgram(nullptr));
         Drain();
-        EXPECT_EQ(g_TopFrame->url != nullptr, c.opened) << c.home;
+        const char* url = g_TopFrame->url;
+        EXPECT_EQ(url != nullptr, c.opened) << c.home;
         BrEndProgram();
     }
 }
