@@ -5,6 +5,7 @@
 // The program starts as it does on the ready drive: its profile named by
 // LW_INI, the window system's by MVU_INI, modules and fonts on drive D.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,6 +26,7 @@
 #include "doc_load.h"
 #include "doc_page.h"
 #include "gfx_draw.h"
+#include "gfx_internal.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
 #include "pc/pctest_net.h"
@@ -226,6 +228,52 @@ TEST_F(Program, StartsTheMainWindowWithTheWindowSystemValueItKeeps) {
         EXPECT_NE(item.handle, 0u) << i;
     }
     EXPECT_EQ(g_BrPictures.animationCount, 15);
+}
+
+// An animation module of its own beside the message module: its frames
+// and its colours replace the browser's.
+TEST_F(Program, AnAnimationModuleGivesFramesAndColours) {
+    ASSERT_TRUE(pc.Boot(""));
+    // The message module and the animation module in C:\, made by the
+    // resource compiler from a source of the test's own.
+    const std::string nimbro = std::string(NIMBRO_DRIVE_C) + "/NIMBRO/";
+    WriteFile(pc.dir + "/NQRESJP.RES", ReadFile(nimbro + "NQRESJP.RES"));
+    WriteFile(pc.dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=C:\\\r\n");
+    const uint16_t range[2] = {700, 702};
+    WriteFile(pc.dir + "/range.bin", std::string((const char*)range, sizeof range));
+    const int32_t colours[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    WriteFile(pc.dir + "/colours.bin", std::string((const char*)colours, sizeof colours));
+    std::string source = "RESOURCE 9 399 \"range.bin\"\nRESOURCE 9 398 \"colours.bin\"\n";
+    for (int i = 0; i < 3; i++) {
+        const std::string png = "img10" + std::to_string(5 + i) + ".png";
+        WriteFile(pc.dir + "/" + png, ReadFile(std::string(NIMBRO_IMAGE_DIR) + "/" + png));
+        source += "BITMAP " + std::to_string(700 + i) + " \"" + png + "\"\n";
+    }
+    WriteFile(pc.dir + "/custom.rc", source);
+    ASSERT_EQ(system((std::string(NIMBRO_RC_TOOL) + " -o " + pc.dir + "/NQCUSTOM.RES " + pc.dir +
+                      "/custom.rc")
+                         .c_str()),
+              0);
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    Drain();
+    EXPECT_EQ(g_BrPictures.animationCount, 3);
+    // 20 pixels wide; the height at least twice the start height of 18.
+    EXPECT_EQ(g_BrPictures.frameWidth, 20);
+    EXPECT_EQ(g_BrPictures.frameHeight, 36);
+    for (int i = 0; i < 10; i++) EXPECT_EQ(g_BrPictures.colours[i], i + 1) << i;
+    BrEndProgram();
+    started = false;
+    // Without the module: the message module's fifteen frames, (2 x 18 + 4)
+    // pixels square, and the default colours.
+    remove((pc.dir + "/NQCUSTOM.RES").c_str());
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    EXPECT_EQ(g_BrPictures.animationCount, 15);
+    EXPECT_EQ(g_BrPictures.frameWidth, 40);
+    EXPECT_EQ(g_BrPictures.frameHeight, 40);
+    const int32_t kDefault[10] = {-1, 15, -1, 15, -1, 15, -1, 15, 8, 15};
+    for (int i = 0; i < 10; i++) EXPECT_EQ(g_BrPictures.colours[i], kDefault[i]) << i;
 }
 
 // ---- status fields ----
@@ -449,22 +497,43 @@ TEST_F(Program, ArrowAndPageKeysScrollTheFocusedFrame) {
     started = true;
     Drain();
     Frame* f = g_TopFrame;
-    ASSERT_GT(f->documentHeight, f->contentHeight) << "the page is taller than the view";
+    // The frame record is packed: its fields are read by value.
+    auto scrollY = [f] { return (int32_t)f->scrollY; };
+    const int32_t documentHeight = f->documentHeight, contentHeight = f->contentHeight;
+    ASSERT_GT(documentHeight, contentHeight) << "the page is taller than the view";
     PcClearBeeps();
     Key(22);  // Up at the top: refused
-    EXPECT_EQ(f->scrollY, 0);
+    EXPECT_EQ(scrollY(), 0);
     EXPECT_EQ(Beeps880(), 1u);
     Key(24);  // Down
-    EXPECT_EQ(f->scrollY, 16);
+    EXPECT_EQ(scrollY(), 16);
     Key(18);  // Page down
-    EXPECT_EQ(f->scrollY, 16 + f->contentHeight);
+    EXPECT_EQ(scrollY(), 16 + contentHeight);
     Key(19);  // End
-    EXPECT_EQ(f->scrollY, f->documentHeight - f->contentHeight);
+    EXPECT_EQ(scrollY(), documentHeight - contentHeight);
     PcClearBeeps();
     Key(24);  // Down at the end: refused
     EXPECT_EQ(Beeps880(), 1u);
     Key(20);  // Home
-    EXPECT_EQ(f->scrollY, 0);
+    EXPECT_EQ(scrollY(), 0);
+}
+
+TEST_F(Program, RepaintingTheMainWindowKeepsNothingBehind) {
+    Start();
+    BrProgressCallback(PC_CONNECTING);         // a status text to draw again
+    for (int round = 0; round < 2; round++) {  // the first round warms caches up
+        const size_t heap = mallinfo2().uordblks;
+        const uint32_t blocks = GfxLiveBlocks();
+        VuInvalidateRect(g_BrMain.client, nullptr, 1);
+        Drain();
+        Rect r = {};
+        VuQueryUpdateRect(g_BrMain.client, &r);
+        EXPECT_TRUE(r.left == r.right || r.bottom == r.top) << "all painted";
+        if (round) {
+            EXPECT_EQ(mallinfo2().uordblks, heap) << "no heap block outlives the paint";
+            EXPECT_EQ(GfxLiveBlocks(), blocks) << "no region or presentation space either";
+        }
+    }
 }
 
 TEST_F(Program, PaintingUnderTheLockStillValidatesTheWindow) {
@@ -495,12 +564,14 @@ TEST_F(Program, ATypedTextWithoutSchemeIsOpenedAsHttp) {
     const std::string typed = "127.0.0.1:" + std::to_string(server.ports[0]) + "/page.txt";
     BrOpenTypedUrl(g_BrMain.client, typed.c_str());
     Drain();
-    ASSERT_NE(g_TopFrame->url, nullptr);
-    EXPECT_STREQ(g_TopFrame->url, ("http://" + typed).c_str());
+    const char* url = g_TopFrame->url;
+    ASSERT_NE(url, nullptr);
+    EXPECT_STREQ(url, ("http://" + typed).c_str());
     // Texts with a scheme or a generated page's name are taken as they are.
     BrOpenTypedUrl(g_BrMain.client, "about:");
     Drain();
-    EXPECT_STREQ(g_TopFrame->url, "about:");
+    url = g_TopFrame->url;
+    EXPECT_STREQ(url, "about:");
     system(("rm -rf " + web).c_str());
 }
 
@@ -518,7 +589,8 @@ TEST_F(Program, DialUpOpensOnlyAHomePageThatNeedsNoLink) {
         WriteFile(one.dir + "/HOME.TXT", "home\r\n");
         ASSERT_TRUE(BrStartProgram(nullptr));
         Drain();
-        EXPECT_EQ(g_TopFrame->url != nullptr, c.opened) << c.home;
+        const char* url = g_TopFrame->url;
+        EXPECT_EQ(url != nullptr, c.opened) << c.home;
         BrEndProgram();
     }
 }
