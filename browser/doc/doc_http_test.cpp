@@ -935,4 +935,30 @@ TEST_F(Load, BasicCredentialsGoOnlyToTheServerThatAskedForThem) {
     BrFreeMessageTable();
 }
 
+TEST_F(Load, ADownloadIsSavedUnderItsLastNameOnly) {
+    ASSERT_EQ(BrLoadMessageTable(), 1);
+    ASSERT_EQ(BrLoadDialogModule(), 1);
+    // The URL's last segment decodes to a path that climbs out of the folder.
+    const std::string body = SizedBody(10000);
+    PcTestWriteFile(g_dir + "/raw/..%5C..%5Cevil.bin",
+                    "HTTP/1.0 200 OK\r\nContent-Type: application/x-thing\r\n\r\n" + body);
+    unlink((g_dir + "/EVIL.BIN").c_str());
+    unlink((g_dir + "/evil.bin").c_str());
+    // The save dialog comes up with the proposed name; Enter takes it.
+    Type("\r");
+    EXPECT_EQ(Navigate(Url(RAW, "/raw/..%5C..%5Cevil.bin")), LOAD_SAVED);
+    EXPECT_EQ(g_LoadStatus, LS_SAVED);
+    EXPECT_EQ(Count(PC_FILE_SAVED), 1);
+    std::string saved = PcTestReadFile(g_dir + "/EVIL.BIN");
+    if (saved.empty()) saved = PcTestReadFile(g_dir + "/evil.bin");
+    EXPECT_TRUE(saved == body) << saved.size() << " bytes saved";
+    for (const char* outside : {"/../EVIL.BIN", "/../evil.bin", "/raw/EVIL.BIN"})
+        EXPECT_EQ(PcTestReadFile(g_dir + outside), "") << outside;
+    // Cancelled: nothing is saved, the load ends cancelled.
+    Type("\x1b");
+    EXPECT_EQ(Navigate(Url(RAW, "/raw/..%5C..%5Cevil.bin")), LOAD_CANCELLED);
+    BrFreeDialogModule();
+    BrFreeMessageTable();
+}
+
 }  // namespace
