@@ -961,4 +961,17 @@ TEST_F(Load, ADownloadIsSavedUnderItsLastNameOnly) {
     BrFreeMessageTable();
 }
 
+TEST_F(Load, AFormPostedSendsItsDataAfterTheHeader) {
+    g_TopFrame->postMarker = 1;
+    EXPECT_EQ(Navigate(Url(RAW, "/echo?a=1&b=two")), LOAD_DONE);
+    const std::string sent = Document(g_TopFrame);
+    EXPECT_EQ(sent.substr(0, 22), "POST /echo HTTP/1.0\r\nH") << sent;
+    EXPECT_NE(sent.find("\r\nContent-type: application/x-www-form-urlencoded\r\n"
+                        "Content-length: 9\r\n\r\na=1&b=two"),
+              std::string::npos)
+        << sent;
+    EXPECT_EQ(g_TopFrame->postMarker, 0);
+    EXPECT_EQ(g_TopFrame->currentPostMarker, 1);
+}
+
 }  // namespace
