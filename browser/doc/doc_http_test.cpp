@@ -14,10 +14,12 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "br_msg.h"
 #include "br_settings.h"
 #include "br_sock.h"
 #include "br_test_net.h"
@@ -40,7 +42,7 @@ namespace {
 //                   /redirect/0 is a page
 //   /loop           302 to /loop, for ever
 //   /auth           401 with a Basic realm unless the Authorization line is
-//                   "Basic dXNlcjpwdw==" (user:pw); then a page
+//                   "Basic dXNlcjo=" (user, no password); then a page
 //   /ims            304 when an If-Modified-Since line came, else a page
 //   /echo...        the request text as a text/plain page
 //   /stall          a header, then nothing, the connection kept open
@@ -98,7 +100,7 @@ def serve(c):
     elif path == '/loop':
         c.sendall(b'HTTP/1.0 302 Found\r\nLocation: /loop\r\n\r\n')
     elif path == '/auth':
-        if headers.get(b'authorization') == b'Basic dXNlcjpwdw==':
+        if headers.get(b'authorization') == b'Basic dXNlcjo=':
             page(c, b'<p>secret</p>')
         else:
             page(c, b'<p>who are you</p>', status='401 Unauthorized',
@@ -258,6 +260,18 @@ int CountRequests() {
     while (dirent* e = d ? readdir(d) : nullptr) n += !strncmp(e->d_name, "req-", 4);
     if (d) closedir(d);
     return n;
+}
+
+// The number of the n-th request (from 1) the raw server saw since the
+// test began: its files in the order of their numbers.
+int RequestNumber(int n) {
+    std::vector<int> numbers;
+    DIR* d = opendir(g_dir.c_str());
+    while (dirent* e = d ? readdir(d) : nullptr)
+        if (!strncmp(e->d_name, "req-", 4)) numbers.push_back(atoi(e->d_name + 4));
+    if (d) closedir(d);
+    std::sort(numbers.begin(), numbers.end());
+    return n >= 1 && n <= (int)numbers.size() ? numbers[(size_t)n - 1] : 0;
 }
 
 void ForgetRequests() {
@@ -727,6 +741,7 @@ struct Load : Http {
         profile = PcTestNetProfile("[net]\nConnectTimeout=2\nHosts=" + g_dir + "/hosts\n");
         v.s.cfg.profile_text = profile.c_str();
         v.s.cfg.real_clock = 1;
+        v.s.cfg.drives[2] = g_dir.c_str();
         v.Start();
         ASSERT_NE(g_TopFrame, nullptr);
         ASSERT_TRUE(hooked = HookStub());
@@ -831,6 +846,132 @@ TEST_F(Load, AnImageTypedAsAPageIsAPageOfThatImage) {
         RawUrl("q\"x.jpg", "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\nJFIF");
     EXPECT_EQ(Navigate(odd), LOAD_DONE);
     EXPECT_EQ(Document(g_TopFrame), "<img src=\"" + Url(RAW, "/raw/q%22x.jpg") + "\">");
+}
+
+TEST_F(Load, IfModifiedSinceGoesInGmt) {
+    mkdir((g_dir + "/CACHE").c_str(), 0755);
+    g_Settings.diskcachefolder = PageHeapText("C:\\CACHE");
+    g_Settings.diskcachesize = 200;
+    g_Settings.diskcachecheck = 1;
+    g_LoadReload = 0;
+    CacheOpenIndex();
+    const std::string url = Url(RAW, "/ims");
+    EXPECT_EQ(Navigate(url), LOAD_DONE);
+    EXPECT_EQ(Document(g_TopFrame), "<p>fresh</p>");
+    CacheEntry* e = CacheFind(url.c_str());
+    ASSERT_NE(e, nullptr);
+    const int32_t number = e->number;
+    const time_t stamp = CacheEntryTime(e);
+    EXPECT_EQ(CountRequests(), 1);
+    // Again: revalidated with the entry's time stamp, answered 304, shown
+    // from the disk and not written again.
+    EXPECT_EQ(Navigate(url), LOAD_DONE);
+    EXPECT_EQ(Document(g_TopFrame), "<p>fresh</p>");
+    ASSERT_EQ(CountRequests(), 2);
+    char expected[64];
+    strftime(expected, sizeof expected, "If-Modified-Since: %a, %d %b %Y %H:%M:%S GMT\r\n",
+             gmtime(&stamp));
+    const std::string sent = PcTestReadFile(g_dir + "/req-" + std::to_string(RequestNumber(2)));
+    EXPECT_NE(sent.find(expected), std::string::npos) << sent;
+    ASSERT_NE(CacheFind(url.c_str()), nullptr);
+    EXPECT_EQ(CacheFind(url.c_str())->number, number);
+    CacheCloseIndex();
+}
+
+// Keys into the BIOS keyboard buffer, as the keyboard would store them.
+void Type(const std::string& text) {
+    static const uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    const uint32_t bda = 0x400;
+    const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
+    uint16_t tail = PcPeek16(bda + 0x1C);
+    for (char c : text) {
+        uint16_t w = c == '\t'   ? 0x0F09
+                     : c == '\r' ? 0x1C0D
+                     : c == 27   ? 0x011B
+                                 : (uint16_t)(kLetterScan[c - 'a'] << 8 | (uint8_t)c);
+        const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
+        ASSERT_NE(next, PcPeek16(bda + 0x1A)) << "keyboard buffer full";
+        PcPoke16(bda + tail, w);
+        tail = next;
+    }
+    PcPoke16(bda + 0x1C, tail);
+}
+
+TEST_F(Load, BasicCredentialsGoOnlyToTheServerThatAskedForThem) {
+    ASSERT_EQ(BrLoadMessageTable(), 1);
+    ASSERT_EQ(BrLoadDialogModule(), 1);
+    HttpResetCredentials();
+    // The user types "user" and Enter into dialog 201 (keys typed ahead all
+    // reach the field that has the focus first: the password stays empty).
+    Type("user\r");
+    EXPECT_EQ(Navigate(Url(RAW, "/auth")), LOAD_DONE);
+    EXPECT_EQ(Document(g_TopFrame), "<p>secret</p>");
+    ASSERT_EQ(CountRequests(), 2);
+    EXPECT_EQ(
+        PcTestReadFile(g_dir + "/req-" + std::to_string(RequestNumber(1))).find("Authorization"),
+        std::string::npos);
+    EXPECT_NE(PcTestReadFile(g_dir + "/req-" + std::to_string(RequestNumber(2)))
+                  .find("\r\nAuthorization: Basic dXNlcjo=\r\n"),
+              std::string::npos)
+        << PcTestReadFile(g_dir + "/req-" + std::to_string(RequestNumber(2)));
+    // The same realm on another port, and on another name of the same
+    // address: the user is asked again (Esc), nothing is sent.
+    for (const std::string& url :
+         {Url(RAW2, "/auth"), "http://www.nimbro.test:" + std::to_string(g_ports[RAW]) + "/auth"}) {
+        ForgetRequests();
+        Type("\x1b");
+        EXPECT_EQ(Navigate(url), LOAD_DONE) << url;
+        EXPECT_EQ(Document(g_TopFrame), "<p>who are you</p>") << url;
+        ASSERT_EQ(CountRequests(), 1) << url;
+        EXPECT_EQ(PcTestReadFile(g_dir + "/req-" + std::to_string(RequestNumber(1)))
+                      .find("Authorization"),
+                  std::string::npos)
+            << url;
+    }
+    HttpResetCredentials();
+    BrFreeDialogModule();
+    BrFreeMessageTable();
+}
+
+TEST_F(Load, ADownloadIsSavedUnderItsLastNameOnly) {
+    ASSERT_EQ(BrLoadMessageTable(), 1);
+    ASSERT_EQ(BrLoadDialogModule(), 1);
+    // The URL's last segment decodes to a path that climbs out of the folder.
+    const std::string body = SizedBody(10000);
+    PcTestWriteFile(g_dir + "/raw/..%5C..%5Cevil.bin",
+                    "HTTP/1.0 200 OK\r\nContent-Type: application/x-thing\r\n\r\n" + body);
+    unlink((g_dir + "/EVIL.BIN").c_str());
+    unlink((g_dir + "/evil.bin").c_str());
+    // The save dialog comes up with the proposed name; Enter takes it.
+    Type("\r");
+    EXPECT_EQ(Navigate(Url(RAW, "/raw/..%5C..%5Cevil.bin")), LOAD_SAVED);
+    EXPECT_EQ(g_LoadStatus, LS_SAVED);
+    EXPECT_EQ(Count(PC_FILE_SAVED), 1);
+    std::string saved = PcTestReadFile(g_dir + "/EVIL.BIN");
+    if (saved.empty()) saved = PcTestReadFile(g_dir + "/evil.bin");
+    EXPECT_TRUE(saved == body) << saved.size() << " bytes saved";
+    for (const char* outside : {"/../EVIL.BIN", "/../evil.bin", "/raw/EVIL.BIN"})
+        EXPECT_EQ(PcTestReadFile(g_dir + outside), "") << outside;
+    // Cancelled: nothing is saved, the load ends cancelled.
+    Type("\x1b");
+    EXPECT_EQ(Navigate(Url(RAW, "/raw/..%5C..%5Cevil.bin")), LOAD_CANCELLED);
+    BrFreeDialogModule();
+    BrFreeMessageTable();
+}
+
+TEST_F(Load, AFormPostedSendsItsDataAfterTheHeader) {
+    g_TopFrame->postMarker = 1;
+    EXPECT_EQ(Navigate(Url(RAW, "/echo?a=1&b=two")), LOAD_DONE);
+    const std::string sent = Document(g_TopFrame);
+    EXPECT_EQ(sent.substr(0, 22), "POST /echo HTTP/1.0\r\nH") << sent;
+    EXPECT_NE(sent.find("\r\nContent-type: application/x-www-form-urlencoded\r\n"
+                        "Content-length: 9\r\n\r\na=1&b=two"),
+              std::string::npos)
+        << sent;
+    EXPECT_EQ(g_TopFrame->postMarker, 0);
+    EXPECT_EQ(g_TopFrame->currentPostMarker, 1);
 }
 
 }  // namespace
