@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh run [DOS command line]  build, then boot the ready drive tree build/pc/
 #                                   (default command line: NIMBRO.BAT, the browser;
-#                                   "NIMBRO.BAT URL" opens URL as its start page)
+#                                   "-- URL" or "NIMBRO.BAT URL" opens URL as its start page)
 # ./build.sh test                   build, lint and run every test
 # ./build.sh sanitize               build with ASan and UBSan and run the unit tests
 # ./build.sh fuzz [SECONDS]         build the fuzz targets (clang) and run each for
@@ -22,16 +22,30 @@ case "$cmd" in
   run)
     build build
     # Without a DOS command line among the arguments the browser starts.
-    given=0 skip=0
+    # A URL in place of the command line is the browser's start page.
+    given=0 skip=0 url=0
     for a in "$@"; do
       if [ $skip = 1 ]; then skip=0; continue; fi
       case "$a" in
         --drive|--script|--screenshot|--profile) skip=1 ;;
         -*) ;;
+        *://*|file:*|about:*) url=1; break ;;
         *) given=1; break ;;
       esac
     done
-    [ $given = 1 ] || set -- "$@" NIMBRO.BAT
+    if [ $url = 1 ]; then
+      opts=() rest=()
+      for a in "$@"; do
+        if [ ${#rest[@]} = 0 ] && case "$a" in *://*|file:*|about:*) false ;; *) true ;; esac; then
+          opts+=("$a")
+        else
+          rest+=("$a")
+        fi
+      done
+      set -- "${opts[@]}" NIMBRO.BAT "${rest[@]}"
+    elif [ $given = 0 ]; then
+      set -- "$@" NIMBRO.BAT
+    fi
     exec build/pc/nimbro-pc "$@"
     ;;
   test)

@@ -31,7 +31,8 @@ void CheckNormalized(const std::string& text) {
     BrNormalizeUrl(b.data());
     const std::string after = b.data();
     FUZZ_CHECK(after.size() <= before.size());
-    FUZZ_CHECK(after.size() >= q.size() && after.compare(after.size() - q.size(), q.size(), q) == 0);
+    FUZZ_CHECK(after.size() >= q.size() &&
+               after.compare(after.size() - q.size(), q.size(), q) == 0);
 }
 
 }  // namespace

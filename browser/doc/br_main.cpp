@@ -197,7 +197,9 @@ int32_t BrMainWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2
                 b = nullptr;
             }
             if (g_BrMain.urlField) VuDestroyWindow(g_BrMain.urlField);
-            g_BrMain.urlField = 0;
+            // The other fields go with the client.
+            g_BrMain.urlField = g_BrMain.titleField = g_BrMain.timeField = 0;
+            g_BrMain.progField = g_BrMain.animeField = 0;
             return 0;
         case VM_SIZE: Size(window); return 0;
         case VM_HELP:

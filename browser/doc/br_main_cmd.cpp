@@ -193,6 +193,16 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case 1080:
             VuPostMessage(window, VM_BROPENURL, (uint32_t)(uintptr_t) "mail://list/mail/", 0);
             return 0;
+        case 1091:
+            // The dial-up dialog comes first once it exists; the rest stands.
+            if (g_BrMain.urlField) VuSetWindowText(g_BrMain.urlField, "");
+            BrInvalidateStatusBars(window);
+            StubProbeNetwork();
+            if (StubCarrierUp() && StubLinkOnline()) {
+                VuStartTimer(g_BrMain.anchor, window, BR_CLOCK_TIMER, 1000);
+                BrOpenTypedUrl(window, g_Settings.homepage);
+            }
+            return 0;
         case 1092: VuStopTimer(g_BrMain.anchor, window, BR_CLOCK_TIMER); return 0;
         case 1101:
             if (g_BrMain.busy) return 0;

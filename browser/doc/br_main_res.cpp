@@ -12,11 +12,11 @@
 #include "vu.h"
 #include "vu_paint.h"
 
-BrMainPictures g_BrPictures = {
-    {}, 0, 0, 0, {-1, 15, -1, 15, -1, 15, -1, 15, 8, 15}, {}, 0,
-};
+BrMainPictures g_BrPictures;
 
 namespace {
+
+const int32_t kDefaultColours[BR_STATUS_COLOURS] = {-1, 15, -1, 15, -1, 15, -1, 15, 8, 15};
 
 enum : uint32_t {
     kCustomType = 9,
@@ -37,7 +37,8 @@ int32_t WidthOf(BitmapRec* b, int32_t* height) {
 // Frames first..last of a module; answers how many loaded.
 int32_t LoadFrames(ResourceModule* module, uint32_t first, uint32_t last) {
     int32_t n = 0;
-    for (uint32_t id = first; id <= last && n < (int32_t)BR_ANIMATION_FRAMES; id++)
+    // A module's range is taken as far as the frames held.
+    for (uint32_t id = first; id <= last && id < first + BR_ANIMATION_FRAMES; id++)
         if (BitmapRec* b = GfxLoadBitmap(nullptr, module, id, 0, 0))
             g_BrPictures.animation[n++] = b;
     return g_BrPictures.animationCount = n;
@@ -94,6 +95,7 @@ ResourceModule* BrOpenMessageModule(void) {
 
 void BrLoadAnimation(void) {
     BrFreeAnimation();
+    memcpy(g_BrPictures.colours, kDefaultColours, sizeof kDefaultColours);
     if (LoadCustom()) return;
     if (ResourceModule* module = BrOpenMessageModule()) {
         LoadFrames(module, kFirstFrame, kLastFrame);

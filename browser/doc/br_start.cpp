@@ -46,6 +46,7 @@ bool RegisterFields(AnchorBlock* anchor) {
 }  // namespace
 
 bool BrStartProgram(const char* startUrl) {
+    g_BrMain = BrMainState{};
     g_BrStartUrl = startUrl && *startUrl ? startUrl : nullptr;
     AnchorBlock* anchor = VuInitialize(0);
     if (!anchor) return false;

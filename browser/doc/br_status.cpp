@@ -2,6 +2,7 @@
 // AnimeField, TimeField and ProgField, where they lie, and the status line.
 #include <string.h>
 
+#include "br_build.h"
 #include "br_font.h"
 #include "br_main.h"
 #include "br_main_internal.h"
@@ -218,6 +219,11 @@ void BrShowStatusText(VuHandle window, PresSpace* ps, const char* text) {
     Rect line = BrComputeFieldPlaces(c.right - c.left, c.top - c.bottom).status;
     const int32_t fg = g_BrPictures.colours[BRC_STATUS_TEXT];
     const int32_t bg = g_BrPictures.colours[BRC_STATUS_BACK];
+    if (BR_REDUCED) {
+        // No script texts: the text as it is, the line erased behind it.
+        GfxDrawText(ps, -1, text ? text : "", &line, fg, bg, kTextFlags);
+        return;
+    }
     const char* script = g_BrMain.scriptStatus;
     const bool scriptText = BrHasText(script);
     const char* shown;

@@ -52,16 +52,16 @@ struct BorderDrag : ::testing::Test {
 };
 
 TEST_F(BorderDrag, EdgeMovesBothNeighbours) {
-    ASSERT_EQ(a->cellRect.right, 100);
+    ASSERT_EQ(+a->cellRect.right, 100);
     Drag(99, 150, 200);
-    EXPECT_EQ(a->cellRect.right, 150);
-    EXPECT_EQ(a->windowRect.right, 148);
-    EXPECT_EQ(a->viewWidth, 146);
-    EXPECT_EQ(b->cellRect.left, 150);
-    EXPECT_EQ(b->windowRect.left, 152);
-    EXPECT_EQ(b->viewWidth, 46);
-    EXPECT_EQ(b->contentWidth, 26);
-    EXPECT_EQ(c->cellRect.left, 200);
+    EXPECT_EQ(+a->cellRect.right, 150);
+    EXPECT_EQ(+a->windowRect.right, 148);
+    EXPECT_EQ(+a->viewWidth, 146);
+    EXPECT_EQ(+b->cellRect.left, 150);
+    EXPECT_EQ(+b->windowRect.left, 152);
+    EXPECT_EQ(+b->viewWidth, 46);
+    EXPECT_EQ(+b->contentWidth, 26);
+    EXPECT_EQ(+c->cellRect.left, 200);
     // The windows follow.
     PositionRec pos;
     ASSERT_TRUE(VuQueryWindowPos(b->borderWindow, &pos));
@@ -74,18 +74,18 @@ TEST_F(BorderDrag, EdgeMovesBothNeighbours) {
 TEST_F(BorderDrag, NeverCloserThanSevenPixels) {
     // Toward the far edge of the neighbour: it keeps 7 pixels.
     Drag(99, 400, 200);
-    EXPECT_EQ(a->cellRect.right, 193);
-    EXPECT_EQ(b->cellRect.left, 193);
-    EXPECT_EQ(b->cellRect.right, 200);
+    EXPECT_EQ(+a->cellRect.right, 193);
+    EXPECT_EQ(+b->cellRect.left, 193);
+    EXPECT_EQ(+b->cellRect.right, 200);
     // Toward the page area's edge: 7 pixels from it.
     Drag(192, 0, 200);
-    EXPECT_EQ(a->cellRect.right, 7);
-    EXPECT_EQ(b->cellRect.left, 7);
+    EXPECT_EQ(+a->cellRect.right, 7);
+    EXPECT_EQ(+b->cellRect.left, 7);
     // The last edge toward the right end of the page area.
     Drag(199, 639, 100);
-    EXPECT_EQ(b->cellRect.right, 633);
-    EXPECT_EQ(c->cellRect.left, 633);
-    EXPECT_EQ(c->cellRect.right, 640);
+    EXPECT_EQ(+b->cellRect.right, 633);
+    EXPECT_EQ(+c->cellRect.left, 633);
+    EXPECT_EQ(+c->cellRect.right, 640);
 }
 
 TEST_F(BorderDrag, PressAwayFromAnEdgeChangesNothing) {
@@ -95,8 +95,8 @@ TEST_F(BorderDrag, PressAwayFromAnEdgeChangesNothing) {
     Mouse(50, 200, 1);
     Mouse(50, 200, 0);
     EXPECT_EQ(VuWindowFromId(v.client, 299), 0u);
-    EXPECT_EQ(a->cellRect.right, 100);
-    EXPECT_EQ(b->cellRect.left, 100);
+    EXPECT_EQ(+a->cellRect.right, 100);
+    EXPECT_EQ(+b->cellRect.left, 100);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(DiskCache, StoresFindsAndLoadsAcrossRuns) {
     ResponseRec* r = CacheLoad(e);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(std::string(r->data, (size_t)r->size), page);
-    EXPECT_EQ(r->body, r->data + 44);
+    EXPECT_EQ((char*)r->body, (char*)r->data + 44);
     EXPECT_EQ(r->kind, CK_HTML);
     BrFreePageBuffer(r);
     EXPECT_EQ(Loaded("http://h/i.gif"), std::string("GIF89a\0\1", 8));

@@ -124,7 +124,10 @@ static int32_t splitCells(const char* text, FrameCell* cells) {
         while (*p && *p != ',' && !isBlank(*p)) p++;
         const int32_t len = (int32_t)(p - start);
         FrameCell c = {0, 0, 0};
-        const int32_t value = atoi(start);
+        // Sizes beyond the 16-bit coordinates of the window system are held
+        // at its limits, so that the geometry's products stay in range.
+        long parsed = strtol(start, nullptr, 10);
+        const int32_t value = parsed > 32767 ? 32767 : parsed < -32768 ? -32768 : (int32_t)parsed;
         if (len == 0 || *start == '*')
             c.weight = 1;
         else if (start[len - 1] == '*')
@@ -188,6 +191,9 @@ static bool isWeighted(int32_t size, uint8_t percent, int16_t weight) {
     return !percent && (weight != 0 || size == 0);
 }
 
+// a x b / c, truncated toward zero, without overflowing on the way.
+static int32_t scaled(int32_t a, int32_t b, int32_t c) { return (int32_t)((int64_t)a * b / c); }
+
 // A weight below 0 counts as 0.
 static int32_t weightOf(int16_t weight) { return weight < 0 ? 0 : weight; }
 
@@ -196,10 +202,10 @@ static int32_t weightOf(int16_t weight) { return weight < 0 ? 0 : weight; }
 // then stretches the fixed ones).
 static int32_t cellExtent(int32_t total, int32_t remaining, int32_t sumWeight, int32_t size,
                           uint8_t percent, int16_t weight) {
-    if (percent) return total * size / 100;
+    if (percent) return scaled(total, size, 100);
     if (isWeighted(size, percent, weight)) {
         if (sumWeight <= 0) return 0;
-        const int32_t v = weightOf(weight) * remaining / sumWeight;
+        const int32_t v = scaled(weightOf(weight), remaining, sumWeight);
         return v < 0 ? 0 : v;
     }
     return size;
@@ -215,7 +221,7 @@ void FrameLayoutFrameset(Frame* f, int32_t left, int32_t bottom, int32_t right, 
     for (Frame* c = f->firstChild; c; c = c->nextSibling) {
         if (c->columnIndex == 0) {
             if (c->rowPercent)
-                remainingH -= H * c->rowSize / 100;
+                remainingH -= scaled(H, c->rowSize, 100);
             else if (isWeighted(c->rowSize, 0, c->rowWeight))
                 sumRowWeight += weightOf(c->rowWeight);
             else
@@ -223,7 +229,7 @@ void FrameLayoutFrameset(Frame* f, int32_t left, int32_t bottom, int32_t right, 
         }
         if (c->rowIndex == 0) {
             if (c->columnPercent)
-                remainingW -= W * c->columnSize / 100;
+                remainingW -= scaled(W, c->columnSize, 100);
             else if (isWeighted(c->columnSize, 0, c->columnWeight))
                 sumColWeight += weightOf(c->columnWeight);
             else
@@ -239,12 +245,12 @@ void FrameLayoutFrameset(Frame* f, int32_t left, int32_t bottom, int32_t right, 
             x = 0;
             int32_t h =
                 cellExtent(H, remainingH, sumRowWeight, c->rowSize, c->rowPercent, c->rowWeight);
-            if (overflowH != 0 && H + overflowH != 0) h -= overflowH * h / (H + overflowH);
+            if (overflowH != 0 && H + overflowH != 0) h -= scaled(overflowH, h, H + overflowH);
             usedH += h;
         }
         int32_t w = cellExtent(W, remainingW, sumColWeight, c->columnSize, c->columnPercent,
                                c->columnWeight);
-        if (overflowW != 0 && W + overflowW != 0) w -= overflowW * w / (W + overflowW);
+        if (overflowW != 0 && W + overflowW != 0) w -= scaled(overflowW, w, W + overflowW);
         const int32_t cl = left + x, cr = left + x + w, ct = top - rowTop, cb = top - usedH;
         x += w;
         FrameSetRect(c, cl, cb, cr, ct);

@@ -55,7 +55,7 @@ struct Framesets : ::testing::Test {
     }
     void DropChildren(Frame* f) {
         FrameDestroyTree(f->firstChild);
-        EXPECT_EQ(f->firstChild, nullptr);
+        EXPECT_EQ(+f->firstChild, nullptr);
     }
 };
 
@@ -97,6 +97,15 @@ TEST_F(Framesets, GeometryCases) {
          500,
          400,
          {{0, 0, 100, 400}, {100, 0, 300, 400}, {300, 0, 500, 400}}},
+        // Sizes far beyond the frame: the products of the shrinking step do
+        // not overflow.
+        {"huge fixed sizes",
+         "32767,32767,32767",
+         "",
+         500,
+         400,
+         {{0, 0, 167, 400}, {167, 0, 334, 400}, {334, 0, 501, 400}}},
+        {"size beyond 16 bits", "99999,*", "", 500, 400, {{0, 0, 500, 400}, {500, 0, 500, 400}}},
         // A zero weight sum shares nothing out of the weights.
         {"zero weight", "0*", "", 500, 400, {{0, 0, 0, 400}}},
         {"zero weight beside fixed", "0*,100", "", 500, 400, {{0, 0, 0, 400}, {0, 0, 500, 400}}},
@@ -125,15 +134,15 @@ TEST_F(Framesets, BordersInsetEveryFrameButTheTop) {
     Expand(g_TopFrame, "*,*", nullptr, 1);
     FrameLayoutWindows(g_TopFrame, 1);
     EXPECT_TRUE((Cell{0, 0, 500, 400}) == g_TopFrame->windowRect);
-    EXPECT_EQ(g_TopFrame->borderWindow, 0u);
+    EXPECT_EQ(+g_TopFrame->borderWindow, 0u);
     Frame* a = g_TopFrame->firstChild;
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE((Cell{0, 0, 250, 400}) == a->cellRect);
     EXPECT_TRUE((Cell{2, 2, 248, 398}) == a->windowRect) << Show(a->windowRect);
-    EXPECT_EQ(a->viewWidth, 246);
-    EXPECT_EQ(a->viewHeight, 396);
-    EXPECT_EQ(a->contentWidth, 246 - 20);
-    EXPECT_EQ(a->contentHeight, 396);
+    EXPECT_EQ(+a->viewWidth, 246);
+    EXPECT_EQ(+a->viewHeight, 396);
+    EXPECT_EQ(+a->contentWidth, 246 - 20);
+    EXPECT_EQ(+a->contentHeight, 396);
     // The windows take the rectangles.
     PositionRec pos;
     ASSERT_TRUE(VuQueryWindowPos(a->borderWindow, &pos));
@@ -183,11 +192,14 @@ TEST_F(Framesets, WindowsOfAFrameAndTheirReturn) {
     const int windowsBefore = PageCountWindows(v.client);
     ClassInfo info;
     EXPECT_EQ(VuQueryClassInfo(v.s.anchor, VuClassName("frame borderp"), &info), 0);
-    // A first round registers the border class, which stays for the program.
-    Expand(g_TopFrame, "*,*", "*,*");
-    FrameLayoutWindows(g_TopFrame, 1);
-    DropChildren(g_TopFrame);
-    v.s.Drain();
+    // First rounds register the border class and let the window system
+    // grow its tables, which stay for the program.
+    for (int i = 0; i < 2; i++) {
+        Expand(g_TopFrame, "*,*", "*,*");
+        FrameLayoutWindows(g_TopFrame, 1);
+        DropChildren(g_TopFrame);
+        v.s.Drain();
+    }
     const size_t heapBefore = PageHeapBytes();
     const uint32_t gfxBefore = GfxLiveBlocks();
     Expand(g_TopFrame, "*,*", "*,*");
@@ -200,17 +212,17 @@ TEST_F(Framesets, WindowsOfAFrameAndTheirReturn) {
     // Window ids 4n + 300 to 303, n the frames there were before.
     int n = 1;
     for (Frame* f = g_TopFrame->firstChild; f; f = f->nextSibling, n++) {
-        EXPECT_EQ(VuWindowFromId(v.client, 4 * n + 300), f->pageWindow);
-        EXPECT_EQ(VuWindowFromId(v.client, 4 * n + 301), f->borderWindow);
-        EXPECT_EQ(VuWindowFromId(v.client, 4 * n + 302), f->verticalBar);
-        EXPECT_EQ(VuWindowFromId(v.client, 4 * n + 303), f->horizontalBar);
+        EXPECT_EQ(VuWindowFromId(v.client, 4 * n + 300), +f->pageWindow);
+        EXPECT_EQ(VuWindowFromId(v.client, 4 * n + 301), +f->borderWindow);
+        EXPECT_EQ(VuWindowFromId(v.client, 4 * n + 302), +f->verticalBar);
+        EXPECT_EQ(VuWindowFromId(v.client, 4 * n + 303), +f->horizontalBar);
         EXPECT_EQ(FrameFromPageWindow(f->pageWindow), f);
         EXPECT_EQ(FrameFromBorderWindow(f->borderWindow), f);
-        EXPECT_EQ(f->parent, g_TopFrame);
-        EXPECT_EQ(f->marginWidth, 10);
-        EXPECT_EQ(f->backgroundColour, 0xC0C0C0u);
+        EXPECT_EQ(+f->parent, g_TopFrame);
+        EXPECT_EQ(+f->marginWidth, 10);
+        EXPECT_EQ(+f->backgroundColour, 0xC0C0C0u);
     }
-    EXPECT_EQ(VuWindowFromId(v.client, 300), g_TopFrame->pageWindow);
+    EXPECT_EQ(VuWindowFromId(v.client, 300), +g_TopFrame->pageWindow);
     EXPECT_EQ(VuWindowFromId(v.client, 301), 0u);  // the top frame has no border
     DropChildren(g_TopFrame);
     v.s.Drain();
@@ -237,24 +249,24 @@ TEST_F(Framesets, FramesetDocumentGivesTheFramesTheirPages) {
         ASSERT_NE(menu, nullptr);
         Frame* rest = menu->nextSibling;
         ASSERT_NE(rest, nullptr);
-        EXPECT_EQ(rest->nextSibling, nullptr);
+        EXPECT_EQ(+rest->nextSibling, nullptr);
         EXPECT_STREQ(menu->name, "menu");
         EXPECT_EQ(Url(menu->url), Resolved("menu.html"));
-        EXPECT_EQ(menu->scrolling, 2);
-        EXPECT_EQ(menu->marginWidth, 4);
-        EXPECT_EQ(menu->marginHeight, 10);
-        EXPECT_EQ(menu->border, 1);
+        EXPECT_EQ(+menu->scrolling, 2);
+        EXPECT_EQ(+menu->marginWidth, 4);
+        EXPECT_EQ(+menu->marginHeight, 10);
+        EXPECT_EQ(+menu->border, 1);
         EXPECT_TRUE((Cell{0, 0, 120, 420}) == menu->cellRect) << Show(menu->cellRect);
         Frame* upper = rest->firstChild;
         ASSERT_NE(upper, nullptr);
-        ASSERT_NE(upper->nextSibling, nullptr);
+        ASSERT_NE(+upper->nextSibling, nullptr);
         EXPECT_STREQ(upper->name, "upper");
         EXPECT_EQ(Url(upper->url), Resolved("top.html"));
-        EXPECT_EQ(upper->marginHeight, 0);
+        EXPECT_EQ(+upper->marginHeight, 0);
         EXPECT_EQ(Url(upper->nextSibling->url), Resolved("bottom.txt"));
-        EXPECT_EQ(upper->nextSibling->name, nullptr);
+        EXPECT_EQ(+upper->nextSibling->name, nullptr);
         EXPECT_TRUE((Cell{120, 210, 640, 420}) == upper->cellRect) << Show(upper->cellRect);
-        EXPECT_EQ(g_TopFrame->lines, nullptr) << "a frameset shows no text";
+        EXPECT_EQ(+g_TopFrame->lines, nullptr) << "a frameset shows no text";
         BrFreeAllRequests();
         DropChildren(g_TopFrame);
         DocClear(g_TopFrame);
@@ -266,13 +278,13 @@ TEST_F(Framesets, OnlyAFirstFramesetTagMakesAFrameset) {
                             "<framesets cols=*,*>"}) {
         SCOPED_TRACE(doc);
         v.Load(g_TopFrame, doc, 0);
-        EXPECT_EQ(g_TopFrame->firstChild, nullptr);
-        ASSERT_NE(g_TopFrame->lines, nullptr) << "the source shows as text";
+        EXPECT_EQ(+g_TopFrame->firstChild, nullptr);
+        ASSERT_NE(+g_TopFrame->lines, nullptr) << "the source shows as text";
         DocClear(g_TopFrame);
     }
     // Plain text never becomes a frameset.
     v.Load(g_TopFrame, "<frameset cols=*,*>", 1);
-    EXPECT_EQ(g_TopFrame->firstChild, nullptr);
+    EXPECT_EQ(+g_TopFrame->firstChild, nullptr);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@
 #include "br_sock.h"
 #include "br_test_net.h"
 #include "doc_frame.h"
-#include "doc_frameset.h"
 #include "doc_load.h"
+#include "doc_page_fixture.h"
 #include "pc/pctest_files.h"
 #include "pc/pctest_net.h"
 
@@ -223,10 +223,6 @@ struct HttpTestDaemon {
 
 }  // namespace
 
-// The frame borders' window procedure comes with the page view's next step;
-// these tests make no frameset. A weak stand-in lets them link until then.
-__attribute__((weak)) int32_t FrameBorderProc(VuHandle, uint32_t, uint32_t, uint32_t) { return 0; }
-
 namespace {
 
 enum { WEB, RAW, RAW2, CLOSED, NGINX, TINYPROXY, DANTE, NPORTS };
@@ -340,18 +336,8 @@ struct Http : ::testing::Test {
         // waits for the sockets in real time.
         pc = new BrTestStubPc("[net]\nConnectTimeout=2\nHosts=" + g_dir + "/hosts\n", 1);
         ASSERT_TRUE(pc->ok());
-        g_Settings.proxyserver = nullptr;
-        g_Settings.socksserver = nullptr;
-        g_Settings.maxconnection = 4;
-        g_Settings.userAgent = agent;
-        g_Settings.diskcachecheck = 0;
-        g_Settings.drawinterval = 1;
-        g_LoadReload = 1;  // these tests go to the servers, never to the caches
-        g_trace.clear();
-        g_cancelCode = -1;
-        g_ProgressCallback = Record;
+        Settings();  // these tests go to the servers, never to the caches
         g_LoadStatus = LS_IDLE;
-        ForgetRequests();
     }
     void TearDown() override {
         g_ProgressCallback = nullptr;
@@ -359,6 +345,33 @@ struct Http : ::testing::Test {
         EXPECT_EQ(g_LoadHead, nullptr);
         EXPECT_EQ(g_SockOpenCount, 0);
         delete pc;
+    }
+    // The stub's server hooked on interrupt 7Ah of the running PC.
+    static bool HookStub() {
+        PcRegs r{};
+        r.ah = 0x48;
+        r.bx = (sizeof(StubBuffer) + 15) / 16;
+        PcInt86Real(0x21, &r);
+        if (r.eflags & PC_FLAG_CF) return false;
+        g_StubBufferSeg = r.ax;
+        g_StubBuffer = (StubBuffer*)PcConvPtr(PcSegOff(r.ax, 0));
+        if (StubHookVectors() != 0) return false;
+        StubResetGate();
+        SockResetState();
+        return true;
+    }
+    void Settings() {
+        g_Settings.proxyserver = nullptr;
+        g_Settings.socksserver = nullptr;
+        g_Settings.maxconnection = 4;
+        g_Settings.userAgent = agent;
+        g_Settings.diskcachecheck = 0;
+        g_Settings.drawinterval = 1;
+        g_LoadReload = 1;
+        g_trace.clear();
+        g_cancelCode = -1;
+        g_ProgressCallback = Record;
+        ForgetRequests();
     }
 
     static std::string Url(int which, const std::string& path) {
@@ -701,6 +714,123 @@ TEST_F(Http, SaveNamesKeepOnlyTheirLastComponent) {
         HttpSafeFileName(b);
         EXPECT_STREQ(b, c.safe) << c.name;
     }
+}
+
+// The load manager with the page view on a test PC whose network the
+// stub's server answers: navigations into the top frame.
+struct Load : Http {
+    PageView v;
+    std::string profile;
+    bool hooked = false;
+    void SetUp() override {
+        ASSERT_GT(g_ports[WEB], 0) << "python3 did not start";
+        profile = PcTestNetProfile("[net]\nConnectTimeout=2\nHosts=" + g_dir + "/hosts\n");
+        v.s.cfg.profile_text = profile.c_str();
+        v.s.cfg.real_clock = 1;
+        v.Start();
+        ASSERT_NE(g_TopFrame, nullptr);
+        ASSERT_TRUE(hooked = HookStub());
+        Settings();
+        // The page view frees the settings' strings when it ends.
+        g_Settings.userAgent = PageHeapText(agent);
+        g_LoadStatus = LS_DONE;
+    }
+    void TearDown() override {
+        g_ProgressCallback = nullptr;
+        g_LoadReload = 0;
+        EXPECT_EQ(g_LoadHead, nullptr);
+        EXPECT_EQ(g_SockOpenCount, 0);
+        if (hooked) StubUnhookVectors();
+        v.Stop();
+    }
+    int Navigate(const std::string& url) {
+        const int r = BrLoadUrl(url.c_str(), g_TopFrame);
+        v.s.Drain();
+        return r;
+    }
+    static int Lines(const Frame* f) {
+        int n = 0;
+        for (LineRecord* l = f->lines; l; l = l->next) ++n;
+        return n;
+    }
+    static std::string Document(const Frame* f) {
+        const ResponseRec* r = f->response;
+        if (!r) return "(none)";
+        const char* body = r->body ? r->body : r->data;
+        return std::string(body, (size_t)(r->size - (body - r->data)));
+    }
+};
+
+// A guard against a navigation that never ends: the callback cancels it.
+int g_pollLimit;
+int Bounded(int code) {
+    Record(code);
+    return code != PC_POLL || --g_pollLimit > 0;
+}
+
+// A navigation that never came back would hang the test: it fails instead,
+// and takes its servers with it.
+void NoReturn(int) {
+    const char m[] = "the navigation did not end\n";
+    write(2, m, sizeof m - 1);
+    for (HttpTestDaemon* d : {g_nginx, g_tinyproxy, g_dante})
+        if (d && d->pid > 0) kill(d->pid, SIGTERM);
+    if (g_python && g_python->pid > 0) kill(g_python->pid, SIGTERM);
+    _exit(1);
+}
+
+TEST_F(Load, MoreThanFiveRedirectionsEndWithAnEmptyPage) {
+    g_pollLimit = 2000;
+    g_ProgressCallback = Bounded;
+    signal(SIGALRM, NoReturn);
+    alarm(60);
+    EXPECT_EQ(Navigate(Url(RAW, "/loop")), LOAD_DONE);
+    alarm(0);
+    EXPECT_EQ(g_LoadStatus, LS_DONE);
+    EXPECT_EQ(CountRequests(), 6);
+    EXPECT_EQ(Document(g_TopFrame), "");
+    EXPECT_EQ(Lines(g_TopFrame), 0);
+    EXPECT_STREQ(g_TopFrame->url, Url(RAW, "/loop").c_str());
+    // Five are followed.
+    EXPECT_EQ(Navigate(Url(RAW, "/redirect/5")), LOAD_DONE);
+    EXPECT_EQ(Document(g_TopFrame), "<p>arrived</p>");
+    EXPECT_STREQ(g_TopFrame->url, Url(RAW, "/redirect/0").c_str());
+}
+
+TEST_F(Load, ResultsOfNavigations) {
+    EXPECT_EQ(Navigate(Url(NGINX, "/body-100000.txt")), LOAD_DONE);
+    EXPECT_TRUE(Document(g_TopFrame) == SizedBody(100000));
+    EXPECT_EQ(g_TopFrame->response->kind, CK_TEXT);
+    EXPECT_GT(Lines(g_TopFrame), 0);
+    EXPECT_STREQ(g_TopFrame->url, Url(NGINX, "/body-100000.txt").c_str());
+    // A server's error page is a page.
+    EXPECT_EQ(Navigate(Url(RAW, "/nosuch")), LOAD_DONE);
+    EXPECT_EQ(Document(g_TopFrame), "<p>nothing here</p>");
+    // Nobody listens: failed, and the page stays.
+    EXPECT_EQ(Navigate(Url(CLOSED, "/")), LOAD_FAILED);
+    EXPECT_EQ(g_LoadStatus, LS_FAILED);
+    EXPECT_EQ(Document(g_TopFrame), "<p>nothing here</p>");
+    // A jump inside the page: no traffic.
+    const int before = CountRequests();
+    EXPECT_EQ(Navigate("#part"), LOAD_DONE);
+    EXPECT_EQ(CountRequests(), before);
+    // A stalling server, cancelled at the third poll.
+    g_cancelCode = PC_POLL;
+    g_cancelAfter = 3;
+    EXPECT_EQ(Navigate(Url(RAW, "/stall")), LOAD_CANCELLED);
+    EXPECT_EQ(g_LoadStatus, LS_CANCELLED);
+}
+
+TEST_F(Load, AnImageTypedAsAPageIsAPageOfThatImage) {
+    const std::string url =
+        RawUrl("pic.gif", "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\nGIF89a");
+    EXPECT_EQ(Navigate(url), LOAD_DONE);
+    EXPECT_EQ(Document(g_TopFrame), "<img src=\"" + url + "\">");
+    // A quote cannot end the attribute early.
+    const std::string odd =
+        RawUrl("q\"x.jpg", "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\nJFIF");
+    EXPECT_EQ(Navigate(odd), LOAD_DONE);
+    EXPECT_EQ(Document(g_TopFrame), "<img src=\"" + Url(RAW, "/raw/q%22x.jpg") + "\">");
 }
 
 }  // namespace

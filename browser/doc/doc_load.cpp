@@ -111,9 +111,16 @@ void AwaitSockets() {
     }
 }
 
-// The frame's document URL becomes url (kept when url is empty).
+// The frame's document URL becomes url (kept when url is empty). The
+// frame's fields are packed: no pointer to them is handed on.
 void SetDocumentUrl(Frame* f, const char* url) {
-    if (*url) BrReplaceString(&f->url, url);
+    if (!*url || (f->url && !strcmp(f->url, url))) return;
+    const size_t n = strlen(url);
+    char* copy = (char*)VuAlloc((uint32_t)n + 1);
+    if (!copy) return;
+    memcpy(copy, url, n + 1);
+    VuFree(f->url);
+    f->url = copy;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(MemCache, LookupCopiesTheResponseWithTheUrlAsAsked) {
     EXPECT_EQ(r->size, 25);
     EXPECT_EQ(r->kind, CK_HTML);
     EXPECT_EQ(std::string(r->data, 26), data + '\0');
-    EXPECT_EQ(r->body, r->data + 19);
+    EXPECT_EQ((char*)r->body, (char*)r->data + 19);
     BrFreePageBuffer(r);
     // A stored fragment is no part of the comparison either; other URLs miss.
     Add("http://h/b#one", "b");

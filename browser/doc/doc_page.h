@@ -65,5 +65,6 @@ void DocSetTimeZone(void);
 // the page window and the bars with it.
 void DocScrollTo(Frame* frame, int32_t x, int32_t y);
 // Posts a navigation that arrived at a page window while a page loaded back
-// to that window; the navigation entry calls it when a load ends.
+// to that window (the page windows call it with their first message after
+// the load; the navigation entry may call it when a load ends).
 void DocPostQueuedActions(void);

@@ -9,11 +9,6 @@ LayoutElement* DocElementAtPoint(int32_t, int32_t, Frame*) {
     return nullptr;
 }
 
-bool DocElementVisible(const LayoutElement* element, const Frame*) {
-    // Element geometry comes with the document engine's elements.
-    return element != nullptr;
-}
-
 void DocFocusWindow(Frame* f) {
     // A focused form control would get the focus in its own window.
     if (f && f->focusedElement) VuSetFocus(VU_HWND_DESKTOP, f->pageWindow);

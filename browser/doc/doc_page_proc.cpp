@@ -38,6 +38,8 @@ void DocPostQueuedActions(void) {
         VuFree(url);
 }
 
+static bool isLoading() { return g_LoadStatus == LS_LOADING; }
+
 static int32_t maxScrollX(const Frame* f) {
     const int32_t m = f->documentWidth - f->contentWidth;
     return m < 0 ? 0 : m;
@@ -144,9 +146,10 @@ static void scroll(Frame* f, uint32_t msg, uint32_t p2) {
     }
 }
 
-static bool isLoading() { return g_LoadStatus == LS_LOADING; }
-
 int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
+    // A navigation held back while a page loaded goes out with the first
+    // message after the load.
+    if (s_pendingUrl && !isLoading()) DocPostQueuedActions();
     Frame* f = FrameFromPageWindow(window);
     if (!f || f->clearing) return VuDefWindowProc(window, msg, p1, p2);
     switch (msg) {

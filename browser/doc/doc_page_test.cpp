@@ -5,11 +5,84 @@
 // resource module.
 #include <gtest/gtest.h>
 #include <pc/dosrt.h>
+#include <png.h>
 
 #include "ctl.h"
+#include "vu_menu.h"
 #include "doc_page_fixture.h"
 
 namespace {
+
+bool PageWritePng(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_write_struct(&p, &info);
+        fclose(f);
+        return false;
+    }
+    png_init_io(p, f);
+    png_set_IHDR(p, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(p, info);
+    std::vector<uint8_t> row((size_t)w * 3);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const uint32_t c = px[(size_t)y * w + x];
+            row[(size_t)x * 3] = (uint8_t)(c >> 16);
+            row[(size_t)x * 3 + 1] = (uint8_t)(c >> 8);
+            row[(size_t)x * 3 + 2] = (uint8_t)c;
+        }
+        png_write_row(p, row.data());
+    }
+    png_write_end(p, info);
+    png_destroy_write_struct(&p, &info);
+    fclose(f);
+    return true;
+}
+
+bool PageReadPng(const std::string& path, std::vector<uint32_t>* px, int* w, int* h) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr)) return false;
+    *w = (int)image.width;
+    *h = (int)image.height;
+    px->assign((size_t)*w * *h, 0);
+    for (size_t i = 0; i < px->size(); i++)
+        (*px)[i] = (uint32_t)buf[i * 3] << 16 | (uint32_t)buf[i * 3 + 1] << 8 | buf[i * 3 + 2];
+    return true;
+}
+
+// Compares a window's pixels with a stored picture; PAGE_SHOT_DIR keeps the
+// pictures that differ (or are missing), to look at and adopt.
+::testing::AssertionResult PageMatchesPicture(PageView& v, VuHandle w, const char* name) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> got = v.Shot(w, &width, &height);
+    const std::string ref = std::string(NIMBRO_PAGE_DATA) + "/" + name;
+    std::vector<uint32_t> want;
+    int rw = 0, rh = 0;
+    const bool have = PageReadPng(ref, &want, &rw, &rh);
+    const bool same = have && rw == width && rh == height && want == got;
+    if (!same)
+        if (const char* dir = getenv("PAGE_SHOT_DIR"))
+            PageWritePng(std::string(dir) + "/" + name, got, width, height);
+    if (!have) return ::testing::AssertionFailure() << "no picture " << ref;
+    if (rw != width || rh != height)
+        return ::testing::AssertionFailure() << "size " << width << "x" << height;
+    if (same) return ::testing::AssertionSuccess();
+    int bad = 0;
+    ::testing::AssertionResult out = ::testing::AssertionFailure();
+    for (size_t i = 0; i < got.size(); i++)
+        if (got[i] != want[i] && bad++ < 5)
+            out << "(" << i % width << "," << i / width << ") " << std::hex << want[i] << " got "
+                << got[i] << std::dec << "; ";
+    return out << bad << " pixels differ";
+}
 
 struct Page : ::testing::Test {
     PageView v;
@@ -34,8 +107,8 @@ TEST_F(Page, PlainTextPaintedIntoTheTopFrame) {
     const std::string text = std::string("Plain text\r\n\tafter a tab|\r\nx\ty\tz|\n\n") +
                              kJapanese + "\r\nlast line without an end";
     v.Load(f, text, 1, 5);
-    EXPECT_EQ(f->verticalBarShown, 0);
-    EXPECT_EQ(f->horizontalBarShown, 0);
+    EXPECT_EQ(+f->verticalBarShown, 0);
+    EXPECT_EQ(+f->horizontalBarShown, 0);
     // One line record a text line, blank lines included.
     int lines = 0;
     for (LineRecord* l = f->lines; l; l = l->next) lines++;
@@ -64,8 +137,8 @@ TEST_F(Page, PiecesOfAnySizeGiveTheSameLines) {
         std::vector<int32_t> got;
         for (LineRecord* l = f->lines; l; l = l->next) {
             got.push_back(l->width);
-            EXPECT_EQ(l->x, 0);
-            EXPECT_EQ(l->height, f->lines->height);
+            EXPECT_EQ(+l->x, 0);
+            EXPECT_EQ(+l->height, +f->lines->height);
         }
         if (want.empty()) {
             want = got;
@@ -88,13 +161,13 @@ TEST_F(Page, LargeDocumentShowsBothScrollBars) {
     v.Start();
     Frame* f = g_TopFrame;
     v.Load(f, Lines(60, 120));
-    ASSERT_EQ(f->verticalBarShown, 1);
-    ASSERT_EQ(f->horizontalBarShown, 1);
-    EXPECT_EQ(f->viewWidth, 640 - 14);
-    EXPECT_EQ(f->viewHeight, 420 - 14);
-    EXPECT_EQ(f->contentWidth, 640 - 14 - 20);
-    EXPECT_GT(f->documentHeight, f->contentHeight);
-    EXPECT_GT(f->documentWidth, f->contentWidth);
+    ASSERT_EQ(+f->verticalBarShown, 1);
+    ASSERT_EQ(+f->horizontalBarShown, 1);
+    EXPECT_EQ(+f->viewWidth, 640 - 14);
+    EXPECT_EQ(+f->viewHeight, 420 - 14);
+    EXPECT_EQ(+f->contentWidth, 640 - 14 - 20);
+    EXPECT_GT(+f->documentHeight, +f->contentHeight);
+    EXPECT_GT(+f->documentWidth, +f->contentWidth);
     // The bars stand right of and below the page window.
     PositionRec pos;
     ASSERT_TRUE(VuQueryWindowPos(f->verticalBar, &pos));
@@ -115,33 +188,41 @@ TEST_F(Page, LargeDocumentShowsBothScrollBars) {
               (uint32_t)(f->documentHeight - f->contentHeight) << 16);
     EXPECT_EQ((uint32_t)VuSendMessage(f->horizontalBar, VM_SCROLLQUERYRANGE, 0, 0),
               (uint32_t)(f->documentWidth - f->contentWidth) << 16);
-    EXPECT_EQ(f->scrolled, 1u);
+    EXPECT_EQ(+f->scrolled, 1u);
     EXPECT_TRUE(PageMatchesPicture(v, v.client, "scroll_bars.png"));
     // The horizontal slider moves the view; the picture follows.
     VuSendMessage(f->pageWindow, VM_HSCROLL, 0, 6u << 16 | 40);
     VuSendMessage(f->pageWindow, VM_VSCROLL, 0, 6u << 16 | 25);
     v.s.Drain();
-    EXPECT_EQ(f->scrollX, 40);
-    EXPECT_EQ(f->scrollY, 25);
+    EXPECT_EQ(+f->scrollX, 40);
+    EXPECT_EQ(+f->scrollY, 25);
     EXPECT_EQ(VuSendMessage(f->horizontalBar, VM_SCROLLQUERYPOS, 0, 0), 40);
     EXPECT_TRUE(PageMatchesPicture(v, v.client, "scroll_bars_moved.png"));
+    // Line and page steps of the bars reach the page commands.
+    VuSendMessage(f->pageWindow, VM_VSCROLL, 0, 2u << 16);
+    EXPECT_GT(+f->scrollY, 25);
+    const int32_t y = f->scrollY;
+    VuSendMessage(f->pageWindow, VM_VSCROLL, 0, 4u << 16);
+    EXPECT_EQ(+f->scrollY, y + f->contentHeight);
+    VuSendMessage(f->pageWindow, VM_HSCROLL, 0, 3u << 16);
+    EXPECT_EQ(+f->scrollX, 0);
 }
 
 TEST_F(Page, NoBarsForAShortDocumentOrWithoutScrolling) {
     v.Start();
     Frame* f = g_TopFrame;
     v.Load(f, Lines(3, 10));
-    EXPECT_EQ(f->verticalBarShown, 0);
-    EXPECT_EQ(f->horizontalBarShown, 0);
-    EXPECT_EQ(f->scrolled, 0u);
+    EXPECT_EQ(+f->verticalBarShown, 0);
+    EXPECT_EQ(+f->horizontalBarShown, 0);
+    EXPECT_EQ(+f->scrolled, 0u);
     PositionRec pos;
     ASSERT_TRUE(VuQueryWindowPos(f->verticalBar, &pos));
     EXPECT_EQ(pos.cx, 0);
     DocClear(f);
     f->scrolling = FRAME_SCROLLING_NO;
     v.Load(f, Lines(60, 120));
-    EXPECT_EQ(f->verticalBarShown, 0);
-    EXPECT_EQ(f->horizontalBarShown, 0);
+    EXPECT_EQ(+f->verticalBarShown, 0);
+    EXPECT_EQ(+f->horizontalBarShown, 0);
 }
 
 TEST_F(Page, VeryTallDocumentScrollsInUnitsOf21) {
@@ -150,14 +231,14 @@ TEST_F(Page, VeryTallDocumentScrollsInUnitsOf21) {
     std::string text;
     while ((int32_t)text.size() < 26000 * 2) text += "x\n";
     v.Load(f, text);
-    ASSERT_GT(f->documentHeight, 400000);
-    ASSERT_EQ(f->verticalBarShown, 1);
+    ASSERT_GT(+f->documentHeight, 400000);
+    ASSERT_EQ(+f->verticalBarShown, 1);
     const int32_t k = f->documentHeight / 20000 + 1;
     EXPECT_GE(k, 21);
     EXPECT_EQ((uint32_t)VuSendMessage(f->verticalBar, VM_SCROLLQUERYRANGE, 0, 0),
               (uint32_t)((f->documentHeight - f->contentHeight) / k) << 16);
     VuSendMessage(f->pageWindow, VM_VSCROLL, 0, 6u << 16 | 1000);
-    EXPECT_EQ(f->scrollY, 1000 * k);
+    EXPECT_EQ(+f->scrollY, 1000 * k);
     EXPECT_EQ(VuSendMessage(f->verticalBar, VM_SCROLLQUERYPOS, 0, 0), 1000);
 }
 
@@ -173,8 +254,8 @@ TEST_F(Page, DirtyRectanglesClippedToTheView) {
     Frame* f = g_TopFrame;
     v.Load(f, Lines(60, 120));
     DocScrollTo(f, 30, 100);
-    ASSERT_EQ(f->scrollX, 30);
-    ASSERT_EQ(f->scrollY, 100);
+    ASSERT_EQ(+f->scrollX, 30);
+    ASSERT_EQ(+f->scrollY, 100);
     v.s.Drain();
     // View 626 x 406 with both bars, margins of 10: content 606 x 406.
     const std::vector<Dirty> cases = {
@@ -195,26 +276,26 @@ TEST_F(Page, DirtyRectanglesClippedToTheView) {
         const int32_t before = f->dirtyCount;
         DocAddDirtyRect(f, c.x, c.y, c.h, c.w);
         if (!c.stored) {
-            EXPECT_EQ(f->dirtyCount, before);
+            EXPECT_EQ(+f->dirtyCount, before);
             continue;
         }
-        ASSERT_EQ(f->dirtyCount, before + 1);
+        ASSERT_EQ(+f->dirtyCount, before + 1);
         const Rect& r = f->dirtyRects[before];
-        EXPECT_EQ(r.left, c.want.left);
-        EXPECT_EQ(r.bottom, c.want.bottom);
-        EXPECT_EQ(r.right, c.want.right);
-        EXPECT_EQ(r.top, c.want.top);
-        EXPECT_EQ(f->repaintState, FRAME_REPAINT_RECTS);
+        EXPECT_EQ(+r.left, +c.want.left);
+        EXPECT_EQ(+r.bottom, +c.want.bottom);
+        EXPECT_EQ(+r.right, +c.want.right);
+        EXPECT_EQ(+r.top, +c.want.top);
+        EXPECT_EQ(+f->repaintState, FRAME_REPAINT_RECTS);
     }
     // The list grows beyond 64 entries.
     for (int i = 0; i < 70; i++) DocAddDirtyRect(f, 50, 150, 20, 100);
-    EXPECT_GE(f->dirtyCapacity, f->dirtyCount);
-    EXPECT_GT(f->dirtyCount, 64);
+    EXPECT_GE(+f->dirtyCapacity, +f->dirtyCount);
+    EXPECT_GT(+f->dirtyCount, 64);
     // The flush repaints them and empties the list.
     DocFlushRepaint(f);
-    EXPECT_EQ(f->dirtyRects, nullptr);
-    EXPECT_EQ(f->dirtyCount, 0);
-    EXPECT_EQ(f->repaintState, FRAME_REPAINT_NONE);
+    EXPECT_EQ(+f->dirtyRects, nullptr);
+    EXPECT_EQ(+f->dirtyCount, 0);
+    EXPECT_EQ(+f->repaintState, FRAME_REPAINT_NONE);
     v.s.Drain();
 }
 
@@ -228,25 +309,25 @@ TEST_F(Page, OnlyChangedLinesAreQueued) {
     ASSERT_NE(rest, nullptr);
     EXPECT_STREQ(rest, "thr");
     DocReformatFrame(f);
-    EXPECT_EQ(f->dirtyCount, 2);
+    EXPECT_EQ(+f->dirtyCount, 2);
     DocFlushRepaint(f);
     // Laid out again unchanged: nothing to repaint.
     DocReformatFrame(f);
-    EXPECT_EQ(f->dirtyCount, 0);
-    EXPECT_EQ(f->repaintState, FRAME_REPAINT_NONE);
+    EXPECT_EQ(+f->dirtyCount, 0);
+    EXPECT_EQ(+f->repaintState, FRAME_REPAINT_NONE);
     ASSERT_EQ(HtmlParse(f, "three\n", 6, &rest, 1), 0);
     EXPECT_EQ(rest, nullptr);
     HtmlEndDocument(f, 0);
     DocReformatFrame(f);
-    EXPECT_EQ(f->dirtyCount, 1);
-    EXPECT_EQ(f->repaintState, FRAME_REPAINT_RECTS);
+    EXPECT_EQ(+f->dirtyCount, 1);
+    EXPECT_EQ(+f->repaintState, FRAME_REPAINT_RECTS);
     DocFlushRepaint(f);
     v.s.Drain();
     // A shorter document in place of it: the whole view is painted again.
     DocClear(f);
-    EXPECT_EQ(f->repaintState, FRAME_REPAINT_ALL);
+    EXPECT_EQ(+f->repaintState, FRAME_REPAINT_ALL);
     v.Load(f, "1\n2\n3\n4\n");
-    EXPECT_EQ(f->repaintState, FRAME_REPAINT_NONE);
+    EXPECT_EQ(+f->repaintState, FRAME_REPAINT_NONE);
     EXPECT_TRUE(PageMatchesPicture(v, f->pageWindow, "four_lines.png"));
 }
 
@@ -306,7 +387,7 @@ TEST(PageStart, WithoutTheResourceModule) {
         EXPECT_EQ(g_PageView.bitmaps[i], nullptr);
         EXPECT_EQ(g_PageView.pointers[i], nullptr);
     }
-    EXPECT_EQ(g_PageView.topPageWindow, g_TopFrame->pageWindow);
+    EXPECT_EQ(g_PageView.topPageWindow, +g_TopFrame->pageWindow);
     EXPECT_EQ(g_PageView.bevelLight, 8);
     EXPECT_EQ(g_PageView.bevelDark, -2);
     EXPECT_GT(g_PageView.colours, 0);
@@ -316,6 +397,30 @@ TEST(PageStart, WithoutTheResourceModule) {
     EXPECT_TRUE(DocEndSession());
     EXPECT_EQ(g_TopFrame, nullptr);
     EXPECT_EQ(g_PageView.anchor, nullptr);
+}
+
+TEST(PageStart, WithTheResourceModule) {
+    PageView v;
+    v.Start();
+    ASSERT_NE(g_PageView.popupMenu, 0u);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NE(g_PageView.bitmaps[i], nullptr) << i;
+        EXPECT_NE(g_PageView.pointers[i], nullptr) << i;
+    }
+    // The pop-up menu's dynamic items for a page without images: the
+    // separator and the print item, once however often it pops up.
+    const VuHandle menu = g_PageView.popupMenu;
+    const int32_t before = VuSendMessage(menu, VM_MENUQUERYITEMCOUNT, 0, 0);
+    for (int i = 0; i < 2; i++) DocShowPopupMenu(g_TopFrame->pageWindow, {20, 20}, g_TopFrame);
+    EXPECT_EQ(VuSendMessage(menu, VM_MENUQUERYITEMCOUNT, 0, 0), before + 2);
+    MenuItem item = {};
+    ASSERT_TRUE(VuSendMessage(menu, VM_MENUQUERYITEM, 1118, (uint32_t)(uintptr_t)&item));
+    EXPECT_EQ(+item.position, before + 1);
+    ASSERT_TRUE(VuSendMessage(menu, VM_MENUQUERYITEM, 1122, (uint32_t)(uintptr_t)&item));
+    EXPECT_EQ(item.style & MIS_SEPARATOR, MIS_SEPARATOR);
+    EXPECT_FALSE(VuSendMessage(menu, VM_MENUQUERYITEM, 1112, (uint32_t)(uintptr_t)&item));
+    VuSendMessage(menu, VM_MENUDELETEITEM, 1118, 0);
+    VuSendMessage(menu, VM_MENUDELETEITEM, 1122, 0);
 }
 
 TEST(PageStart, EndGivesBackEveryWindowAndBlock) {

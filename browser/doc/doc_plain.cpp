@@ -125,7 +125,8 @@ int HtmlBeginDocument(Frame* f, int plainText) {
     PlainEngine* e = (PlainEngine*)VuAlloc(sizeof(PlainEngine));
     PresSpace* ps = VuGetPresSpace(f->pageWindow);
     const bool dbcs = isDbcs(f);
-    if (!p || !e || !ps || !createFont(ps, dbcs)) {
+    if (ps && !createFont(ps, dbcs)) GfxSetCharSet(ps, 0);  // the default font then
+    if (!p || !e || !ps) {
         VuFree(p);
         VuFree(e);
         if (ps) VuReleasePresSpace(ps);
@@ -353,7 +354,7 @@ static const char* parseFrameset(Frame* f, PlainEngine* e, const char* p, const 
         if (end - p >= 4 && !strncmp(p, "<!--", 4)) {
             const char* q = p + 4;
             while (q + 3 <= end && strncmp(q, "-->", 3)) q++;
-            if (q + 3 > end) return last ? end : p;
+            if (q + 3 > end) return last ? nullptr : p;
             p = q + 3;
             continue;
         }
@@ -366,7 +367,7 @@ static const char* parseFrameset(Frame* f, PlainEngine* e, const char* p, const 
                 quote = *q;
             q++;
         }
-        if (q >= end) return last ? end : p;
+        if (q >= end) return last ? nullptr : p;
         int32_t n = (int32_t)(q - p - 1);
         if (n > PLAIN_LINE_LIMIT) n = PLAIN_LINE_LIMIT;
         memcpy(e->line, p + 1, (size_t)n);
@@ -448,7 +449,9 @@ static const char* parseText(Frame* f, PlainEngine* e, const char* p, const char
 int HtmlParse(Frame* f, const char* data, int32_t length, const char** rest, int last) {
     if (rest) *rest = nullptr;
     PlainEngine* e = engineOf(f);
-    if (!e || !data || length <= 0 || !data[0]) return 0;
+    // A zero byte reads as a blank wherever it stands, so that the lines do
+    // not depend on where the document was cut.
+    if (!e || !data || length <= 0) return 0;
     const char* end = data + length;
     const char* p = data;
     if (e->html && e->firstTag == FIRST_TAG_PENDING) {
@@ -536,9 +539,9 @@ void HtmlResetDocument(Frame* f) {
 }
 
 void FormFreeSavedValues(Frame* f) {
-    for (char*& v : f->savedFormValues) {
-        VuFree(v);
-        v = nullptr;
+    for (uint32_t i = 0; i < FRAME_SAVED_FORMS; i++) {
+        VuFree(f->savedFormValues[i]);
+        f->savedFormValues[i] = nullptr;
     }
 }
 
@@ -577,14 +580,17 @@ void LayoutFreeLineList(LineRecord* l) {
     }
 }
 
+bool DocElementVisible(const LayoutElement* e, const Frame* f) {
+    if (!e || !f) return false;
+    return e->y + e->height > f->scrollY && e->y < f->scrollY + f->contentHeight &&
+           e->x + e->width > f->scrollX && e->x < f->scrollX + f->contentWidth;
+}
+
 void PaintDocument(Frame* f, PresSpace* ps, const Rect* update) {
     const int32_t colours[3] = {(int32_t)f->textColour, (int32_t)f->linkColour,
                                 (int32_t)f->backgroundColour};
     if (!GfxCreateColorTable(ps, 4, CT_FORMAT_VALUES, 16, 3, colours)) return;
-    if (!createFont(ps, isDbcs(f))) {
-        deleteFont(ps);
-        return;
-    }
+    if (!createFont(ps, isDbcs(f))) GfxSetCharSet(ps, 0);  // the default font then
     GfxFillRect(ps, update, 18);
     FontMetrics m = {};
     GfxQueryFontMetrics(ps, sizeof m, &m);

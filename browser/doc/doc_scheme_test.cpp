@@ -9,12 +9,14 @@
 #include <string>
 
 #include "br_build.h"
+#include "br_main.h"
 #include "br_settings.h"
 #include "doc_frame.h"
 #include "vu_codepage.h"
 #include "vu_heap.h"
 #include "vu_profile.h"
 #include "vu_test_machine.h"
+#include "vu_test_system.h"
 
 namespace {
 
@@ -25,8 +27,8 @@ char* HeapText(const char* s) {
 }
 
 TEST(UrlSchemeTable, RowsInOrder) {
-    const char* full[] = {"http:",  "#",       "file:", "mailto:", "mail:",       "about:",
-                          "gopher:", "news:",  "ftp:",  "javascript:", "qrra:"};
+    const char* full[] = {"http:",   "#",     "file:", "mailto:",     "mail:", "about:",
+                          "gopher:", "news:", "ftp:",  "javascript:", "qrra:"};
     const int rows = BR_REDUCED ? 9 : 11;
     for (int i = 0; i < rows; ++i) {
         EXPECT_STREQ(g_UrlSchemeTable[i].prefix, full[i]) << i;
@@ -103,6 +105,33 @@ TEST(BrAnchorHandler, ReplacesTheFragmentOfTheFramesUrl) {
     VuFree(f.url);
 }
 
+// The main window hears that the URL field is to be emptied.
+int g_clearUrl;
+int32_t MainProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg == VM_BRCLEARURL) ++g_clearUrl;
+    return VuDefWindowProc(w, msg, p1, p2);
+}
+
+TEST(BrAnchorHandler, EmptiesTheMainWindowsUrlField) {
+    VuSystemPc s;
+    s.Start();
+    ASSERT_NE(s.anchor, nullptr);
+    VuRegisterClass(s.anchor, VuClassName("SchemeTestMain"), MainProc, 0, 0);
+    const VuHandle main = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("SchemeTestMain"), nullptr, 0,
+                                         0, 0, 100, 100, 0, VU_HWND_TOP, 1, nullptr, nullptr);
+    ASSERT_NE(main, 0u);
+    g_BrMain.client = main;
+    Frame f{};
+    f.url = HeapText("http://h/p.html");
+    g_clearUrl = 0;
+    EXPECT_EQ(BrAnchorHandler(&f, "#a"), nullptr);
+    EXPECT_EQ(g_clearUrl, 1);
+    VuFree(f.url);
+    g_BrMain.client = 0;
+    VuDestroyWindow(main);
+    s.Stop();
+}
+
 // The about page for a code page; the profile the window system reads it
 // from.
 struct About : ::testing::Test {
@@ -126,7 +155,7 @@ struct About : ::testing::Test {
         ResponseRec* r = BrAboutHandler(nullptr, "about:");
         if (!r) return "(null)";
         EXPECT_STREQ(r->url, "about:");
-        EXPECT_EQ(r->body, r->data);
+        EXPECT_EQ((char*)r->body, (char*)r->data);
         EXPECT_EQ(r->size, (int32_t)strlen(r->data));
         EXPECT_EQ(r->kind, CK_UNKNOWN);
         std::string s = r->data;

@@ -66,7 +66,7 @@ TEST_F(LocalFile, ReadsTheWholeFileInBlocks) {
         ASSERT_NE(r, nullptr) << n;
         EXPECT_EQ(r->size, (int32_t)n);
         EXPECT_EQ(std::string(r->data, n + 1), bytes + '\0');
-        EXPECT_EQ(r->body, r->data);
+        EXPECT_EQ((char*)r->body, (char*)r->data);
         EXPECT_STREQ(r->url, "file:///C:/PAGE.HTM");
         EXPECT_EQ(g_asked, (int)(n / 2047)) << n;  // before each further block
         BrFreePageBuffer(r);

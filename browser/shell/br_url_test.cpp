@@ -204,10 +204,10 @@ TEST(BrMakePageBuffer, TakesTheText) {
     ResponseRec* r = BrMakePageBuffer(text, "about:");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->size, 5);
-    EXPECT_EQ(r->data, text);
-    EXPECT_EQ(r->body, text);
+    EXPECT_EQ((char*)r->data, text);
+    EXPECT_EQ((char*)r->body, text);
     EXPECT_EQ(r->kind, CK_UNKNOWN);
-    EXPECT_EQ(r->noCache, 0);
+    EXPECT_EQ((int32_t)r->noCache, 0);
     EXPECT_STREQ(r->url, "about:");
     BrFreePageBuffer(r);
     BrFreePageBuffer(nullptr);
@@ -229,7 +229,7 @@ TEST(BrJoinChunks, JoinsInOrderWithTheFirstKind) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->size, RECEIVE_CHUNK_DATA + 4);
     EXPECT_EQ(r->kind, CK_GIF);
-    EXPECT_EQ(r->body, r->data);
+    EXPECT_EQ((char*)r->body, (char*)r->data);
     EXPECT_EQ(std::string(r->data + RECEIVE_CHUNK_DATA - 1, 6), std::string("abc\0d\0", 6));
     EXPECT_STREQ(r->url, "http://h/x");
     BrFreePageBuffer(r);

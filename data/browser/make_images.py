@@ -249,27 +249,26 @@ TOOLBAR = [tb_help, tb_back, tb_forward, tb_home, tb_reload, tb_quicklist, tb_fi
            tb_mail, tb_dialup, tb_settings, tb_exit]
 
 
-# ---- busy animation: 15 frames of 42 x 42, a globe with a turning band ----
+# ---- busy animation: 15 frames of 40 x 40 (the field is twice the start
+# character height of 18, plus 4), a globe with turning meridians ----
 
 def anim_frame(i):
-    c = Canvas(42, 42, WHITE)
-    c.disc(21, 21, 17, BLUE)
+    c = Canvas(40, 40, WHITE)
+    c.disc(20, 20, 16, BLUE)
     # Meridians that move round with the frame number.
     for k in range(3):
         phase = (i / 15.0 + k / 3.0) % 1.0
-        x = 21 + 17 * math.cos(math.pi * phase)
-        w = abs(17 * math.sin(math.pi * phase))
-        for y in range(4, 39):
-            dy = (y - 21) / 17.0
+        x = 20 + 16 * math.cos(math.pi * phase)
+        for y in range(4, 37):
+            dy = (y - 20) / 16.0
             if abs(dy) <= 1:
                 s = math.sqrt(1 - dy * dy)
-                c.put(int(round(21 + (x - 21) * s)), y, CYAN)
-        del w
-    c.line(4, 21, 38, 21, CYAN)
-    c.ring(21, 21, 17, 18.5, NAVY)
+                c.put(int(round(20 + (x - 20) * s)), y, CYAN)
+    c.line(4, 20, 36, 20, CYAN)
+    c.ring(20, 20, 16, 17.5, NAVY)
     # A dot that runs round the globe.
     a = 2 * math.pi * i / 15
-    c.disc(21 + 19 * math.cos(a), 21 - 19 * math.sin(a), 2, RED)
+    c.disc(20 + 18 * math.cos(a), 20 - 18 * math.sin(a), 1.5, RED)
     return c
 
 
