@@ -110,8 +110,7 @@ bool OursImages(Browser& b, const std::vector<std::string>& urls) {
     while (g_LoadHead) {
         LoadRequest* r = BrPumpRequests();
         if (!r) break;
-        if (r->state == LR_DONE && r->result && r->result->size >= (int32_t)kImageBytes)
-            ++arrived;
+        if (r->state == LR_DONE && r->result && r->result->size >= (int32_t)kImageBytes) ++arrived;
         BrFreeRequest(r);
     }
     BrFreeAllRequests();
@@ -152,12 +151,10 @@ void BM_BrowserDownload10MB(benchmark::State& state) {
     double ours = 0, curl = 0;
     for (auto _ : state)
         BenchTimePair(
-            state, [&] { return OursFetch(b, url, kBigBytes); },
-            [&] { return Curl({url}, false); }, &ours, &curl, "short transfer (ours)",
-            "curl failed");
+            state, [&] { return OursFetch(b, url, kBigBytes); }, [&] { return Curl({url}, false); },
+            &ours, &curl, "short transfer (ours)", "curl failed");
     BenchReportPair(state, (double)kBigBytes * (double)state.iterations() / 1e6, ours, curl,
-                    "ours_MBps", "curl_MBps", "browser download 10 MB (reference: curl)",
-                    " MB/s");
+                    "ours_MBps", "curl_MBps", "browser download 10 MB (reference: curl)", " MB/s");
 }
 BENCHMARK(BM_BrowserDownload10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
