@@ -170,16 +170,15 @@ TEST_F(DiskCache, TheIndexIsWrittenByNumberByteForByte) {
     EXPECT_TRUE(Has("http://h/seven"));
     EXPECT_TRUE(Has("http://h/five"));
     EXPECT_TRUE(Has("file:///C:/X.JPG"));
-    EXPECT_EQ(Loaded("http://h/a,b,c?x=1,2"), "two!");
-    CacheEntry* e = CacheFind("http://h/a,b,c?x=1,2");
-    ASSERT_NE(e, nullptr);
-    e->lastUse = 1700000100;  // as it was before the load
+    EXPECT_TRUE(Has("http://h/a,b,c?x=1,2"));
     CacheSaveIndex();
     EXPECT_EQ(Get(kIndex),
               "0,1700000400,1,4,1,file:///C:/X.JPG\r\n"
               "2,1700000100,4,3,0,http://h/a,b,c?x=1,2\r\n"
               "5,1700000200,3,1,1,http://h/five\r\n"
               "7,1700000300,5,2,2,http://h/seven\r\n");
+    // The URL with commas names its own file.
+    EXPECT_EQ(Loaded("http://h/a,b,c?x=1,2"), "two!");
 }
 
 // Each line names an entry that cannot be trusted; it is dropped, the good
