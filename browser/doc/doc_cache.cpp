@@ -140,6 +140,8 @@ int ReadIndex(bool* taken) {
             VuFree(g_cache.slots[i].url);
             g_cache.slots[i] = CacheEntry{};
         }
+        // Nor are the numbers it named: the free slots take all 1000.
+        memset(taken, 0, CACHE_SLOTS);
         g_cache.total = 0;
         filled = 0;
     }

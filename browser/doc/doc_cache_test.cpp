@@ -170,16 +170,15 @@ TEST_F(DiskCache, TheIndexIsWrittenByNumberByteForByte) {
     EXPECT_TRUE(Has("http://h/seven"));
     EXPECT_TRUE(Has("http://h/five"));
     EXPECT_TRUE(Has("file:///C:/X.JPG"));
-    EXPECT_EQ(Loaded("http://h/a,b,c?x=1,2"), "two!");
-    CacheEntry* e = CacheFind("http://h/a,b,c?x=1,2");
-    ASSERT_NE(e, nullptr);
-    e->lastUse = 1700000100;  // as it was before the load
+    EXPECT_TRUE(Has("http://h/a,b,c?x=1,2"));
     CacheSaveIndex();
     EXPECT_EQ(Get(kIndex),
               "0,1700000400,1,4,1,file:///C:/X.JPG\r\n"
               "2,1700000100,4,3,0,http://h/a,b,c?x=1,2\r\n"
               "5,1700000200,3,1,1,http://h/five\r\n"
               "7,1700000300,5,2,2,http://h/seven\r\n");
+    // The URL with commas names its own file.
+    EXPECT_EQ(Loaded("http://h/a,b,c?x=1,2"), "two!");
 }
 
 // Each line names an entry that cannot be trusted; it is dropped, the good
@@ -451,6 +450,65 @@ void HookDos(int stopAt) {
     PcInt86(0x31, &r);
     g_steps = 0;
     g_stopAt = stopAt;
+}
+
+// An index whose reading breaks off halfway (the disk answers a read with
+// an error) is not trusted at all: the cache starts empty, and its 1000
+// free slots take the numbers 0..999, each once.
+int g_reads, g_indexHandle;
+void FailingSecondRead(PcRegs* r) {
+    if (r->ah == 0x3F && r->bx == g_indexHandle && ++g_reads == 2) {
+        r->ax = 0x1E;  // read fault
+        r->eflags |= PC_FLAG_CF;
+        return;
+    }
+    const bool openIndex = r->ah == 0x3D && strstr((const char*)(uintptr_t)r->edx, "nqcache.lst");
+    g_dos(r);
+    if (openIndex && !(r->eflags & PC_FLAG_CF)) g_indexHandle = r->ax;
+}
+
+TEST_F(DiskCache, AnIndexThatCannotBeReadWholeStartsEmpty) {
+    std::string index;
+    for (int i = 0; i < 60; ++i)  // well beyond one block of the file buffer
+        index += std::to_string(i) + ",100,1,2,0,http://h/" + std::to_string(i) + "\r\n";
+    Put(kIndex, index);
+    PcRegs r{};
+    r.ax = 0x0204;
+    r.bl = 0x21;
+    PcInt86(0x31, &r);
+    g_dos = (PcHandlerFn)(uintptr_t)r.edx;
+    r = PcRegs{};
+    r.ax = 0x0205;
+    r.bl = 0x21;
+    r.edx = (uint32_t)(uintptr_t)FailingSecondRead;
+    PcInt86(0x31, &r);
+    g_reads = 0;
+    g_indexHandle = -1;
+    CacheOpenIndex();
+    r = PcRegs{};
+    r.ax = 0x0205;
+    r.bl = 0x21;
+    r.edx = (uint32_t)(uintptr_t)g_dos;
+    PcInt86(0x31, &r);
+    ASSERT_GE(g_reads, 2);
+    EXPECT_FALSE(Has("http://h/0"));
+    EXPECT_FALSE(Has("http://h/59"));
+    std::set<int32_t> numbers;
+    for (int i = 0; i < CACHE_SLOTS; ++i) {
+        const std::string url = "http://n/" + std::to_string(i);
+        Store(url.c_str(), "n");
+        CacheEntry* e = CacheFind(url.c_str());
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_TRUE(e->number >= 0 && e->number < CACHE_SLOTS) << i << " " << e->number;
+        numbers.insert(e->number);
+    }
+    EXPECT_EQ(numbers.size(), (size_t)CACHE_SLOTS);
+    NextRun();
+    for (int i = 0; i < CACHE_SLOTS; i += 111) {
+        const std::string url = "http://n/" + std::to_string(i);
+        EXPECT_EQ(Loaded(url.c_str()), "n") << i;
+    }
+    EXPECT_TRUE(Has("http://n/999"));
 }
 
 struct KilledCache : ::testing::Test, Machine {

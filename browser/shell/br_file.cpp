@@ -39,8 +39,9 @@ bool BrIsDeviceName(const char* path) {
     if (!path) return false;
     const bool dbcs = DoubleByteText();
     const char* start = path;
+    // A colon ends a name too: DOS opens the device for "C:CON" and "CON:".
     for (const char* p = path;; p = NextChar(p, dbcs)) {
-        if (!*p || *p == '.' || *p == '\\' || *p == '/') {
+        if (!*p || *p == '.' || *p == '\\' || *p == '/' || *p == ':') {
             if (IsDevice(start, (size_t)(p - start))) return true;
             if (!*p) return false;
             start = p + 1;

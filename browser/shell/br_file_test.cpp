@@ -23,6 +23,17 @@ TEST(BrIsDeviceName, AnyComponentInAnyCase) {
         EXPECT_FALSE(BrIsDeviceName(p)) << p;
 }
 
+// DOS takes a device name behind a drive ("C:CON") or before a colon
+// ("CON:") for the device too.
+TEST(BrIsDeviceName, BesideAColon) {
+    for (const char* p : {"C:CON", "c:prn.htm", "CON:", "C:\\TEMP\\AUX:"})
+        EXPECT_TRUE(BrIsDeviceName(p)) << p;
+    for (const char* p : {"C:", "C:CONSOLE", "CONX:", "C:\\NULL\\A.HTM"})
+        EXPECT_FALSE(BrIsDeviceName(p)) << p;
+    EXPECT_FALSE(BrIsValidFileName("C:CON"));
+    EXPECT_FALSE(BrIsValidFileName("PRN:"));
+}
+
 TEST(BrIsValidFileName, DevicesAndRefusedCharacters) {
     for (const char* p : {"C:\\A+B.HTM", "C:\\TEMP\\CON.TXT", "LPT1", "prn.htm", "C:\\A\\B?.HTM",
                           "C:\\X:Y", "C:\\A[1].HTM", "C:\\A;B", "C:\\A,B", "C:\\A|B", "C:\\A*"})
@@ -79,7 +90,7 @@ TEST_F(LocalFile, EmptyMissingAndDevicesGiveNoPage) {
     EXPECT_EQ(BrReadLocalFile("C:\\EMPTY.HTM", "file:///C:/EMPTY.HTM"), nullptr);
     EXPECT_EQ(BrReadLocalFile("C:\\NONE.HTM", "file:///C:/NONE.HTM"), nullptr);
     Put("CONSOLE.TXT", "text");
-    for (const char* p : {"C:\\TEMP\\CON.TXT", "LPT1", "prn.htm", "CON"})
+    for (const char* p : {"C:\\TEMP\\CON.TXT", "LPT1", "prn.htm", "CON", "C:CON", "CON:"})
         EXPECT_EQ(BrReadLocalFile(p, "file:///x"), nullptr) << p;
     ResponseRec* r = BrReadLocalFile("C:\\CONSOLE.TXT", "file:///C:/CONSOLE.TXT");
     ASSERT_NE(r, nullptr);

@@ -54,6 +54,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // The second byte of a double-byte character is never taken for '\' or '/'.
 bool DoubleByteText() { return VuQueryCodePage(nullptr) == 932; }
 
+// The next byte that starts a character.
+char* NextChar(char* p, bool dbcs) {
+    return dbcs && VuIsLeadByte((uint8_t)*p) && p[1] ? p + 2 : p + 1;
+}
+
 // Resolves a link without a scheme of its own against the base.
 char* ResolveRelative(const char* base, const char* link) {
     size_t baseLength = strcspn(base, "#");
@@ -65,6 +70,9 @@ char* ResolveRelative(const char* base, const char* link) {
     memcpy(out, base, baseLength);
     out[baseLength] = 0;
     if (BrIsBareHostUrl(out)) strcat(out, "/");
+    // Under code page 932 the second byte of a double-byte character is no
+    // separator.
+    const bool dbcs = DoubleByteText();
     char* cut;
     if (link[0] == '/' || link[0] == '\\') {
         char* host = strstr(out, "//");
@@ -72,8 +80,11 @@ char* ResolveRelative(const char* base, const char* link) {
             VuFree(out);
             return nullptr;
         }
-        char* slash = strchr(host + 2, '/');
-        char* back = strrchr(host + 2, '\\');
+        char *slash = nullptr, *back = nullptr;
+        for (char* p = host + 2; *p; p = NextChar(p, dbcs)) {
+            if (*p == '/' && !slash) slash = p;
+            if (*p == '\\') back = p;
+        }
         cut = back && (!slash || back < slash) ? back : slash;
         if (!cut) {
             VuFree(out);
@@ -81,7 +92,7 @@ char* ResolveRelative(const char* base, const char* link) {
         }
     } else {
         cut = out;
-        for (char* p = out; *p; ++p)
+        for (char* p = out; *p; p = NextChar(p, dbcs))
             if (*p == '/' || *p == '\\' || *p == ':') cut = p + 1;
     }
     memcpy(cut, link, linkLength + 1);

@@ -156,20 +156,46 @@ TEST(BrNormalizeUrl, Paths) {
     BrNormalizeUrl(nullptr);
 }
 
+// Code page 932 with its lead bytes, for as long as it lives.
+struct JapaneseCodePage {
+    ProfileHandle* saved = g_vuUserProfile;
+    JapaneseCodePage() {
+        static const char panel[] = "[VU_ControlPanel]\r\nCodePage=932\r\n";
+        g_vuUserProfile = VuProfileFromText("MVU.INI", panel, sizeof panel - 1);
+        VuSetDbcsTables("\x81\x9F\xE0\xFC", nullptr, nullptr);
+    }
+    ~JapaneseCodePage() {
+        VuSetDbcsTables(nullptr, nullptr, nullptr);
+        if (g_vuUserProfile) {
+            g_vuUserProfile->changed = 0;
+            VuCloseProfile(g_vuUserProfile);
+        }
+        g_vuUserProfile = saved;
+    }
+};
+
 // Under code page 932 the second byte of a double-byte character is no
 // backslash.
 TEST(BrNormalizeUrl, DoubleByteSecondBytesStay) {
-    const char panel[] = "[VU_ControlPanel]\r\nCodePage=932\r\n";
-    ProfileHandle* saved = g_vuUserProfile;
-    g_vuUserProfile = VuProfileFromText("MVU.INI", panel, sizeof panel - 1);
-    ASSERT_NE(g_vuUserProfile, nullptr);
-    VuSetDbcsTables("\x81\x9F\xE0\xFC", nullptr, nullptr);
-    EXPECT_EQ(Normalized("file:///C:\\\x95\\\\A.HTM"), "file:///C:/\x95\\/A.HTM");
-    VuSetDbcsTables(nullptr, nullptr, nullptr);
-    g_vuUserProfile->changed = 0;
-    VuCloseProfile(g_vuUserProfile);
-    g_vuUserProfile = saved;
+    {
+        JapaneseCodePage cp;
+        ASSERT_NE(g_vuUserProfile, nullptr);
+        EXPECT_EQ(Normalized("file:///C:\\\x95\\\\A.HTM"), "file:///C:/\x95\\/A.HTM");
+    }
     EXPECT_EQ(Normalized("file:///C:\\\x95\\\\A.HTM"), "file:///C:/\x95/A.HTM");
+}
+
+// Nor is it a separator where a relative link is put into the base: a page
+// whose name ends in such a character (0x95 0x5C) is replaced whole.
+TEST(BrResolveUrl, DoubleByteSecondBytesAreNoSeparators) {
+    const Case cases[] = {
+        {"file:///C:/DIR/\x95\\.HTM", "B.HTM", "file:///C:/DIR/B.HTM"},
+        {"file:///C:/\x83\\DIR/\x95\\A.HTM", "B.HTM", "file:///C:/\x83\\DIR/B.HTM"},
+        {"http://h\\d\\p/\x95\\x", "/y", "http://h/d/y"},
+    };
+    JapaneseCodePage cp;
+    ASSERT_NE(g_vuUserProfile, nullptr);
+    for (const Case& c : cases) EXPECT_EQ(Resolve(c.base, c.link), c.want) << c.base;
 }
 
 TEST(BrIsBareHostUrl, CountsSlashes) {
