@@ -27,6 +27,7 @@
 #include "doc_page.h"
 #include "gfx_draw.h"
 #include "gfx_internal.h"
+#include "glyphaid.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
 #include "pc/pctest_net.h"
@@ -119,8 +120,14 @@ struct Program : ::testing::Test {
     BrowserPc pc;
     bool started = false;
 
-    void Start(const std::string& browser = "", bool lan = false, const char* country = "JP") {
+    // glyphs: Glyph Aid resident, as AUTOEXEC.BAT makes it on the ready
+    // drive, so that the Japanese fonts and their glyphs are there.
+    void Start(const std::string& browser = "", bool lan = false, const char* country = "JP",
+               bool glyphs = false) {
         ASSERT_TRUE(pc.Boot(browser, country, lan));
+        if (glyphs) {
+            ASSERT_NE(GaSetUp(false), 0);
+        }
         ASSERT_TRUE(BrStartProgram(nullptr));
         started = true;
         Drain();
@@ -363,8 +370,8 @@ TEST(ProgressBar, FillsItsShareOfTheFieldEvenForLargeCounts) {
 // ---- the progress callback ----
 
 TEST_F(Program, TheSameProgressCodeTwiceDrawsItsTextOnce) {
-    // The English texts: the test PC has no glyphs for the Japanese ones.
-    Start("", false, "US");
+    // The Japanese texts, in the default font of the ready drive's profile.
+    Start("", false, "JP", true);
     // Each step: the code, whether the status line shows ink afterwards.
     struct Step {
         int code;
