@@ -437,11 +437,44 @@ def about_logo():
     return c
 
 
-def title_band(colours, bars):
-    c = Canvas(200, 40, WHITE)
-    for i, (x0, x1) in enumerate(bars):
-        c.box(x0, 8, x1, 31, colours[i % len(colours)])
-    c.line(0, 36, 199, 36, NAVY, 2)
+# Capital letters and a few signs, five columns by seven rows, for the
+# about page's title lines.
+LETTERS = {
+    'A': ['01110', '10001', '10001', '11111', '10001', '10001', '10001'],
+    'B': ['11110', '10001', '10001', '11110', '10001', '10001', '11110'],
+    'C': ['01110', '10001', '10000', '10000', '10000', '10001', '01110'],
+    'D': ['11110', '10001', '10001', '10001', '10001', '10001', '11110'],
+    'E': ['11111', '10000', '10000', '11110', '10000', '10000', '11111'],
+    'F': ['11111', '10000', '10000', '11110', '10000', '10000', '10000'],
+    'I': ['01110', '00100', '00100', '00100', '00100', '00100', '01110'],
+    'M': ['10001', '11011', '10101', '10101', '10001', '10001', '10001'],
+    'N': ['10001', '11001', '10101', '10011', '10001', '10001', '10001'],
+    'O': ['01110', '10001', '10001', '10001', '10001', '10001', '01110'],
+    'R': ['11110', '10001', '10001', '11110', '10100', '10010', '10001'],
+    'S': ['01111', '10000', '10000', '01110', '00001', '00001', '11110'],
+    'T': ['11111', '00100', '00100', '00100', '00100', '00100', '00100'],
+    'U': ['10001', '10001', '10001', '10001', '10001', '10001', '01110'],
+    'W': ['10001', '10001', '10001', '10101', '10101', '11011', '10001'],
+    ' ': ['00000'] * 7,
+}
+
+
+def title_text(text, scale, face, shade):
+    """One title line: the text in block letters of the given scale with a
+    shadow one step down and right, on white, a rule under it."""
+    w = len(text) * 6 * scale + 2 * scale + 8
+    h = 7 * scale + 2 * scale + 10
+    c = Canvas(w, h, WHITE)
+    for pass_, colour, off in ((0, shade, scale // 2 or 1), (1, face, 0)):
+        for i, ch in enumerate(text):
+            rows = LETTERS[ch]
+            for y, row in enumerate(rows):
+                for x, bit in enumerate(row):
+                    if bit == '1':
+                        x0 = 4 + (i * 6 + x) * scale + off
+                        y0 = 3 + y * scale + off
+                        c.box(x0, y0, x0 + scale - 1, y0 + scale - 1, colour)
+    c.line(0, h - 3, w - 1, h - 3, NAVY, 2)
     return c
 
 
@@ -459,12 +492,9 @@ def main():
     pointer_we().save('images/ptr104.png')
     pointer_hand().save('images/ptr112.png')
     write_gif('html/nimbro.gif', about_logo(), GIF_PALETTE)
-    write_gif('html/nqtitle1.gif', title_band([BLUE, CYAN], [(10, 50), (60, 100), (110, 150)]),
-              GIF_PALETTE)
-    write_gif('html/nqtitle2.gif', title_band([GREEN, LIME], [(20, 70), (90, 140), (160, 190)]),
-              GIF_PALETTE)
-    write_gif('html/nqtitle3.gif', title_band([RED, YELLOW], [(5, 95), (105, 195)]), GIF_PALETTE)
-
+    write_gif('html/nqtitle1.gif', title_text('NIMBRO', 6, BLUE, CYAN), GIF_PALETTE)
+    write_gif('html/nqtitle2.gif', title_text('WWW BROWSER', 3, GREEN, LIME), GIF_PALETTE)
+    write_gif('html/nqtitle3.gif', title_text('FOR DOS', 3, RED, YELLOW), GIF_PALETTE)
 
 if __name__ == '__main__':
     main()
