@@ -431,6 +431,53 @@ TEST_F(Program, SelectAllSelectsTheWholeEntryFieldText) {
     EXPECT_EQ((uint32_t)VuSendMessage(g_BrMain.urlField, VM_ENTRYQUERYSEL, 0, 0), 6u << 16 | 0);
 }
 
+// Keys typed on the PC's keyboard: they wait in the BIOS buffer until a
+// modal loop takes them.
+void TypeKeys(const std::string& text) {
+    static const uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    const uint32_t bda = 0x400;
+    const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
+    uint16_t tail = PcPeek16(bda + 0x1C);
+    for (char c : text) {
+        uint8_t scan;
+        switch (c) {
+            case '\r': scan = 0x1C; break;
+            case 27: scan = 0x01; break;
+            case '.': scan = 0x34; break;
+            case ':': scan = 0x27; break;
+            case '\\': scan = 0x2B; break;
+            default: scan = kLetterScan[(c | 0x20) - 'a']; break;
+        }
+        const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
+        PcPoke16(bda + tail, (uint16_t)(scan << 8 | (uint8_t)c));
+        tail = next;
+    }
+    PcPoke16(bda + 0x1C, tail);
+}
+
+TEST_F(Program, OpenFileOpensTheChosenFileAndRefusesOneThatIsNotThere) {
+    ASSERT_TRUE(pc.Boot(""));
+    WriteFile(pc.dir + "/PAGE.TXT", "a page of the disk\r\n");
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    Drain();
+    // A name of no file: refused with a box (Enter closes it), the dialog
+    // stays until Esc; nothing is opened.
+    PcClearBeeps();
+    TypeKeys("C:\\NONE.TXT\r\r\x1b");
+    Command(1062);
+    const char* url = g_TopFrame->url;
+    EXPECT_EQ(url, nullptr);
+    EXPECT_EQ(Beeps880(), 0u) << "no load was tried, so none failed";
+    TypeKeys("C:\\PAGE.TXT\r");
+    Command(1062);
+    url = g_TopFrame->url;
+    ASSERT_NE(url, nullptr);
+    EXPECT_STREQ(url, "file:///C:\\PAGE.TXT");
+}
+
 TEST_F(Program, ViewSourceTogglesItsCheckMarkAndANewNavigationClearsIt) {
     Start();
     Command(1064);
