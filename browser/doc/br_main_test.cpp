@@ -185,6 +185,32 @@ struct Program : ::testing::Test {
     }
 };
 
+// Keys typed on the PC's keyboard: they wait in the BIOS buffer until a
+// modal loop takes them.
+void TypeKeys(const std::string& text) {
+    static const uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    const uint32_t bda = 0x400;
+    const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
+    uint16_t tail = PcPeek16(bda + 0x1C);
+    for (char c : text) {
+        uint8_t scan;
+        switch (c) {
+            case '\r': scan = 0x1C; break;
+            case 27: scan = 0x01; break;
+            case '.': scan = 0x34; break;
+            case ':': scan = 0x27; break;
+            case '\\': scan = 0x2B; break;
+            default: scan = kLetterScan[(c | 0x20) - 'a']; break;
+        }
+        const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
+        PcPoke16(bda + tail, (uint16_t)(scan << 8 | (uint8_t)c));
+        tail = next;
+    }
+    PcPoke16(bda + 0x1C, tail);
+}
+
 // ---- start-up ----
 
 TEST(StartUp, WithoutTheBrowserProfileTellsToInstallAndEndsWithZero) {
@@ -274,6 +300,31 @@ TEST_F(Program, AnAnimationModuleGivesFramesAndColours) {
     EXPECT_EQ(g_BrPictures.frameHeight, 40);
     const int32_t kDefault[10] = {-1, 15, -1, 15, -1, 15, -1, 15, 8, 15};
     for (int i = 0; i < 10; i++) EXPECT_EQ(g_BrPictures.colours[i], kDefault[i]) << i;
+}
+
+// The colour switch reloads the toolbar's pictures; one that cannot be
+// loaded again leaves the menu bar with the picture it had, never with a
+// freed one.
+TEST_F(Program, ToolbarPicturesThatCannotBeReloadedStayAsTheyWere) {
+    ASSERT_TRUE(pc.Boot(""));
+    const std::string nimbro = std::string(NIMBRO_DRIVE_C) + "/NIMBRO/";
+    WriteFile(pc.dir + "/NQRESJP.RES", ReadFile(nimbro + "NQRESJP.RES"));
+    WriteFile(pc.dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=C:\\\r\n");
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    Drain();
+    remove((pc.dir + "/NQRESJP.RES").c_str());
+    TypeKeys("\r");  // the colour switch's notice
+    Command(1101);
+    for (uint32_t i = 0; i < BR_TOOLBAR_BUTTONS; i++) {
+        MenuItem item = {};
+        ASSERT_TRUE(
+            VuSendMessage(Menu(), VM_MENUQUERYITEM, 1000 + 10 * i, (uint32_t)(uintptr_t)&item));
+        EXPECT_NE(item.handle, 0u) << i;
+        EXPECT_EQ(item.handle, (uint32_t)(uintptr_t)g_BrPictures.toolbar[i]) << i;
+    }
+    VuInvalidateRect(Menu(), nullptr, 1);
+    Drain();
 }
 
 // ---- status fields ----
@@ -429,32 +480,6 @@ TEST_F(Program, SelectAllSelectsTheWholeEntryFieldText) {
     VuSendMessage(g_BrMain.urlField, VM_ENTRYSETSEL, 2u << 16 | 2, 0);
     Command(1117);
     EXPECT_EQ((uint32_t)VuSendMessage(g_BrMain.urlField, VM_ENTRYQUERYSEL, 0, 0), 6u << 16 | 0);
-}
-
-// Keys typed on the PC's keyboard: they wait in the BIOS buffer until a
-// modal loop takes them.
-void TypeKeys(const std::string& text) {
-    static const uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    const uint32_t bda = 0x400;
-    const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
-    uint16_t tail = PcPeek16(bda + 0x1C);
-    for (char c : text) {
-        uint8_t scan;
-        switch (c) {
-            case '\r': scan = 0x1C; break;
-            case 27: scan = 0x01; break;
-            case '.': scan = 0x34; break;
-            case ':': scan = 0x27; break;
-            case '\\': scan = 0x2B; break;
-            default: scan = kLetterScan[(c | 0x20) - 'a']; break;
-        }
-        const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
-        PcPoke16(bda + tail, (uint16_t)(scan << 8 | (uint8_t)c));
-        tail = next;
-    }
-    PcPoke16(bda + 0x1C, tail);
 }
 
 TEST_F(Program, OpenFileOpensTheChosenFileAndRefusesOneThatIsNotThere) {
