@@ -24,6 +24,7 @@
 #include "br_stub.h"
 #include "ctl.h"
 #include "doc_load.h"
+#include "doc_nav.h"
 #include "doc_page.h"
 #include "gfx_draw.h"
 #include "gfx_internal.h"
@@ -503,6 +504,25 @@ TEST_F(Program, OpenFileOpensTheChosenFileAndRefusesOneThatIsNotThere) {
     EXPECT_STREQ(url, "file:///C:\\PAGE.TXT");
 }
 
+// Saving and viewing the source of a generated page are greyed when its
+// pull-down opens, and offered again for a page of the disk.
+TEST_F(Program, APullDownGreysWhatAGeneratedPageCannotDo) {
+    ASSERT_TRUE(pc.Boot(""));
+    WriteFile(pc.dir + "/PAGE.TXT", "a page of the disk\r\n");
+    ASSERT_TRUE(BrStartProgram("about:"));
+    started = true;
+    Drain();
+    Command(662);
+    EXPECT_TRUE(Attr(1063) & MIA_DISABLED);
+    EXPECT_TRUE(Attr(1064) & MIA_DISABLED);
+    Key(15);
+    BrOpenTypedUrl(g_BrMain.client, "file:///C:\\PAGE.TXT");
+    Drain();
+    Command(662);
+    EXPECT_FALSE(Attr(1063) & MIA_DISABLED);
+    EXPECT_FALSE(Attr(1064) & MIA_DISABLED);
+}
+
 TEST_F(Program, ViewSourceTogglesItsCheckMarkAndANewNavigationClearsIt) {
     Start();
     Command(1064);
@@ -665,6 +685,44 @@ TEST_F(Program, DialUpOpensOnlyAHomePageThatNeedsNoLink) {
         EXPECT_EQ(url != nullptr, c.opened) << c.home;
         BrEndProgram();
     }
+}
+
+// ---- the navigation entry ----
+
+TEST_F(Program, TargetNamesFindFramesExactlyAndSpecialNamesInAnyCase) {
+    ASSERT_TRUE(pc.Boot(""));
+    WriteFile(pc.dir + "/SET.HTM",
+              "<frameset cols=\"50%,50%\"><frame src=\"A.TXT\" name=\"Main\">"
+              "<frame src=\"B.TXT\" name=\"side\"></frameset>");
+    WriteFile(pc.dir + "/A.TXT", "left\r\n");
+    WriteFile(pc.dir + "/B.TXT", "right\r\n");
+    WriteFile(pc.dir + "/PLAIN.TXT", "no frames\r\n");
+    ASSERT_TRUE(BrStartProgram("file:///C:\\PLAIN.TXT"));
+    started = true;
+    Drain();
+    Frame* top = g_TopFrame;
+    ASSERT_EQ(top->firstChild, nullptr);
+    for (const char* name : {"Main", "_parent", "_top", "anything"})
+        EXPECT_EQ(DocTargetFrame(name), top) << name << " in a page without frames";
+    BrOpenTypedUrl(g_BrMain.client, "file:///C:\\SET.HTM");
+    Drain();
+    ASSERT_EQ(g_TopFrame, top);
+    Frame* main = top->firstChild;
+    ASSERT_NE(main, nullptr);
+    Frame* side = main->nextSibling;
+    ASSERT_NE(side, nullptr);
+    struct Case {
+        const char* name;
+        Frame* frame;
+    } cases[] = {
+        {"Main", main},  {"side", side},   {"main", top},    {"_TOP", top},
+        {"_Blank", top}, {"_PARENT", top}, {"nowhere", top},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DocTargetFrame(c.name), c.frame) << c.name;
+    char url[8];
+    EXPECT_EQ(DocGetCurrentUrl(url, 1), 0) << "too small";
+    EXPECT_EQ(DocGetCurrentUrl(url, sizeof url), 1);
+    EXPECT_STREQ(url, "file://") << "cut to the buffer";
 }
 
 TEST_F(Program, WithoutTheMenuThereIsOnlyTheStatusLine) {
