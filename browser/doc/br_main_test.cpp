@@ -725,6 +725,29 @@ TEST_F(Program, TargetNamesFindFramesExactlyAndSpecialNamesInAnyCase) {
     EXPECT_STREQ(url, "file://") << "cut to the buffer";
 }
 
+// Addresses asked for while a page loads wait for it; only the last one
+// is opened afterwards, in the same navigation.
+TEST_F(Program, OfTwoAddressesAskedForDuringALoadOnlyTheSecondIsOpened) {
+    ASSERT_TRUE(pc.Boot(""));
+    for (const char* name : {"FIRST", "SECOND", "THIRD"})
+        WriteFile(pc.dir + "/" + name + ".TXT", std::string(name) + std::string(20000, '.'));
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    Drain();
+    // Waiting in the queue: the load's message pump hands them over (a
+    // file longer than one block of the reader lets it pump).
+    VuPostMessage(g_BrMain.client, VM_BROPENURL, (uint32_t)(uintptr_t) "file:///C:\\SECOND.TXT", 0);
+    VuPostMessage(g_BrMain.client, VM_BROPENURL, (uint32_t)(uintptr_t) "file:///C:\\THIRD.TXT", 0);
+    g_DocTargetFrame = g_TopFrame;
+    // The first load gives way (7) to the last address asked for, whose
+    // load answers for the navigation.
+    EXPECT_EQ(DocNavigate("file:///C:\\FIRST.TXT"), 1);
+    const char* url = g_TopFrame->url;
+    ASSERT_NE(url, nullptr);
+    EXPECT_STREQ(url, "file:///C:\\THIRD.TXT");
+    EXPECT_EQ(g_LoadStatus, LS_DONE);
+}
+
 TEST_F(Program, WithoutTheMenuThereIsOnlyTheStatusLine) {
     Start("disablemenu=on\r\n");
     EXPECT_EQ(Menu(), 0u);
