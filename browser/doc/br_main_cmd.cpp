@@ -1,8 +1,12 @@
 // The main window's commands (menu items, toolbar buttons, accelerators)
 // and its keys.
+#include <stdio.h>
 #include <string.h>
 
+#include <pc/dosrt.h>
+
 #include "br_build.h"
+#include "br_file.h"
 #include "br_main.h"
 #include "br_main_internal.h"
 #include "br_msg.h"
@@ -15,6 +19,7 @@
 #include "doc_page.h"
 #include "gfx_driver.h"
 #include "vu.h"
+#include "vu_filedlg.h"
 
 namespace {
 
@@ -128,6 +133,37 @@ int32_t Edit(VuHandle window, uint32_t id) {
     return 1;
 }
 
+// The open-file dialog takes only a name DOS can open and a file that is there.
+int32_t OpenFileDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg != VM_FILEDLGVALIDATE) return VuDefFileDlgProc(dialog, msg, p1, p2);
+    const char* path = (const char*)(uintptr_t)p1;
+    uint32_t refusal = 0;
+    if (!path || !BrIsValidFileName(path)) {
+        refusal = 45;
+    } else if (DOS_FILE* f = dos_fopen(path, "rb")) {
+        dos_fclose(f);
+    } else {
+        refusal = 46;
+    }
+    if (!refusal) return 1;
+    VuMessageBox(dialog, dialog, BrGetMessageText(refusal), BrGetMessageText(41), 1, 64);
+    return 0;
+}
+
+void OpenFile(VuHandle window) {
+    FileDialogRec rec;
+    memset(&rec, 0, sizeof rec);
+    rec.size = sizeof rec;
+    rec.flags = VU_FDS_ENABLEFILES | VU_FDS_OPEN | VU_FDS_CENTER;
+    rec.title = BrGetMessageText(41);
+    rec.okText = BrGetMessageText(40);
+    rec.dialogProc = OpenFileDlgProc;
+    if (!VuFileDialog(VU_HWND_DESKTOP, window, &rec) || rec.result != 1 || !rec.fullFile[0]) return;
+    snprintf(g_BrMain.urlText, sizeof g_BrMain.urlText, "file:///%.*s", (int)sizeof rec.fullFile,
+             rec.fullFile);
+    PostOpenBuffer(window);
+}
+
 }  // namespace
 
 int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
@@ -165,6 +201,7 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             if (BrRunDialog(VU_HWND_DESKTOP, window, BrOpenUrlDlgProc, 501, g_BrMain.urlText) == 1)
                 PostOpenBuffer(window);
             return 0;
+        case 1062: OpenFile(window); return 0;
         case 1064: {
             if (BusyRepost(window, msg, p1, p2)) return 0;
             g_BrMain.viewSource = !g_BrMain.viewSource;

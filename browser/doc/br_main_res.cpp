@@ -134,8 +134,14 @@ void BrReloadToolbarBitmaps(VuHandle window) {
     g_BrPictures.replacingToolbar = 1;
     BrLoadToolbarBitmaps(window);
     g_BrPictures.replacingToolbar = 0;
-    for (BitmapRec* b : old)
-        if (b) GfxDeleteBitmap(b);
+    // A picture that did not load again leaves the item with its old one,
+    // which the menu bar still draws.
+    for (uint32_t i = 0; i < BR_TOOLBAR_BUTTONS; i++) {
+        if (!g_BrPictures.toolbar[i])
+            g_BrPictures.toolbar[i] = old[i];
+        else if (old[i])
+            GfxDeleteBitmap(old[i]);
+    }
     if (VuHandle menu = MenuOf(window)) VuInvalidateRect(menu, nullptr, 1);
     BrLoadAnimation();
     DocFreeResources();

@@ -24,6 +24,7 @@
 #include "br_stub.h"
 #include "ctl.h"
 #include "doc_load.h"
+#include "doc_nav.h"
 #include "doc_page.h"
 #include "gfx_draw.h"
 #include "gfx_internal.h"
@@ -192,6 +193,32 @@ struct Program : ::testing::Test {
     }
 };
 
+// Keys typed on the PC's keyboard: they wait in the BIOS buffer until a
+// modal loop takes them.
+void TypeKeys(const std::string& text) {
+    static const uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    const uint32_t bda = 0x400;
+    const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
+    uint16_t tail = PcPeek16(bda + 0x1C);
+    for (char c : text) {
+        uint8_t scan;
+        switch (c) {
+            case '\r': scan = 0x1C; break;
+            case 27: scan = 0x01; break;
+            case '.': scan = 0x34; break;
+            case ':': scan = 0x27; break;
+            case '\\': scan = 0x2B; break;
+            default: scan = kLetterScan[(c | 0x20) - 'a']; break;
+        }
+        const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
+        PcPoke16(bda + tail, (uint16_t)(scan << 8 | (uint8_t)c));
+        tail = next;
+    }
+    PcPoke16(bda + 0x1C, tail);
+}
+
 // ---- start-up ----
 
 TEST(StartUp, WithoutTheBrowserProfileTellsToInstallAndEndsWithZero) {
@@ -281,6 +308,31 @@ TEST_F(Program, AnAnimationModuleGivesFramesAndColours) {
     EXPECT_EQ(g_BrPictures.frameHeight, 40);
     const int32_t kDefault[10] = {-1, 15, -1, 15, -1, 15, -1, 15, 8, 15};
     for (int i = 0; i < 10; i++) EXPECT_EQ(g_BrPictures.colours[i], kDefault[i]) << i;
+}
+
+// The colour switch reloads the toolbar's pictures; one that cannot be
+// loaded again leaves the menu bar with the picture it had, never with a
+// freed one.
+TEST_F(Program, ToolbarPicturesThatCannotBeReloadedStayAsTheyWere) {
+    ASSERT_TRUE(pc.Boot(""));
+    const std::string nimbro = std::string(NIMBRO_DRIVE_C) + "/NIMBRO/";
+    WriteFile(pc.dir + "/NQRESJP.RES", ReadFile(nimbro + "NQRESJP.RES"));
+    WriteFile(pc.dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=C:\\\r\n");
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    Drain();
+    remove((pc.dir + "/NQRESJP.RES").c_str());
+    TypeKeys("\r");  // the colour switch's notice
+    Command(1101);
+    for (uint32_t i = 0; i < BR_TOOLBAR_BUTTONS; i++) {
+        MenuItem item = {};
+        ASSERT_TRUE(
+            VuSendMessage(Menu(), VM_MENUQUERYITEM, 1000 + 10 * i, (uint32_t)(uintptr_t)&item));
+        EXPECT_NE(item.handle, 0u) << i;
+        EXPECT_EQ(item.handle, (uint32_t)(uintptr_t)g_BrPictures.toolbar[i]) << i;
+    }
+    VuInvalidateRect(Menu(), nullptr, 1);
+    Drain();
 }
 
 // ---- status fields ----
@@ -436,6 +488,46 @@ TEST_F(Program, SelectAllSelectsTheWholeEntryFieldText) {
     VuSendMessage(g_BrMain.urlField, VM_ENTRYSETSEL, 2u << 16 | 2, 0);
     Command(1117);
     EXPECT_EQ((uint32_t)VuSendMessage(g_BrMain.urlField, VM_ENTRYQUERYSEL, 0, 0), 6u << 16 | 0);
+}
+
+TEST_F(Program, OpenFileOpensTheChosenFileAndRefusesOneThatIsNotThere) {
+    ASSERT_TRUE(pc.Boot(""));
+    WriteFile(pc.dir + "/PAGE.TXT", "a page of the disk\r\n");
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    Drain();
+    // A name of no file: refused with a box (Enter closes it), the dialog
+    // stays until Esc; nothing is opened.
+    PcClearBeeps();
+    TypeKeys("C:\\NONE.TXT\r\r\x1b");
+    Command(1062);
+    const char* url = g_TopFrame->url;
+    EXPECT_EQ(url, nullptr);
+    EXPECT_EQ(Beeps880(), 0u) << "no load was tried, so none failed";
+    TypeKeys("C:\\PAGE.TXT\r");
+    Command(1062);
+    url = g_TopFrame->url;
+    ASSERT_NE(url, nullptr);
+    EXPECT_STREQ(url, "file:///C:\\PAGE.TXT");
+}
+
+// Saving and viewing the source of a generated page are greyed when its
+// pull-down opens, and offered again for a page of the disk.
+TEST_F(Program, APullDownGreysWhatAGeneratedPageCannotDo) {
+    ASSERT_TRUE(pc.Boot(""));
+    WriteFile(pc.dir + "/PAGE.TXT", "a page of the disk\r\n");
+    ASSERT_TRUE(BrStartProgram("about:"));
+    started = true;
+    Drain();
+    Command(662);
+    EXPECT_TRUE(Attr(1063) & MIA_DISABLED);
+    EXPECT_TRUE(Attr(1064) & MIA_DISABLED);
+    Key(15);
+    BrOpenTypedUrl(g_BrMain.client, "file:///C:\\PAGE.TXT");
+    Drain();
+    Command(662);
+    EXPECT_FALSE(Attr(1063) & MIA_DISABLED);
+    EXPECT_FALSE(Attr(1064) & MIA_DISABLED);
 }
 
 TEST_F(Program, ViewSourceTogglesItsCheckMarkAndANewNavigationClearsIt) {
@@ -600,6 +692,67 @@ TEST_F(Program, DialUpOpensOnlyAHomePageThatNeedsNoLink) {
         EXPECT_EQ(url != nullptr, c.opened) << c.home;
         BrEndProgram();
     }
+}
+
+// ---- the navigation entry ----
+
+TEST_F(Program, TargetNamesFindFramesExactlyAndSpecialNamesInAnyCase) {
+    ASSERT_TRUE(pc.Boot(""));
+    WriteFile(pc.dir + "/SET.HTM",
+              "<frameset cols=\"50%,50%\"><frame src=\"A.TXT\" name=\"Main\">"
+              "<frame src=\"B.TXT\" name=\"side\"></frameset>");
+    WriteFile(pc.dir + "/A.TXT", "left\r\n");
+    WriteFile(pc.dir + "/B.TXT", "right\r\n");
+    WriteFile(pc.dir + "/PLAIN.TXT", "no frames\r\n");
+    ASSERT_TRUE(BrStartProgram("file:///C:\\PLAIN.TXT"));
+    started = true;
+    Drain();
+    Frame* top = g_TopFrame;
+    ASSERT_EQ(top->firstChild, nullptr);
+    for (const char* name : {"Main", "_parent", "_top", "anything"})
+        EXPECT_EQ(DocTargetFrame(name), top) << name << " in a page without frames";
+    BrOpenTypedUrl(g_BrMain.client, "file:///C:\\SET.HTM");
+    Drain();
+    ASSERT_EQ(g_TopFrame, top);
+    Frame* main = top->firstChild;
+    ASSERT_NE(main, nullptr);
+    Frame* side = main->nextSibling;
+    ASSERT_NE(side, nullptr);
+    struct Case {
+        const char* name;
+        Frame* frame;
+    } cases[] = {
+        {"Main", main},  {"side", side},   {"main", top},    {"_TOP", top},
+        {"_Blank", top}, {"_PARENT", top}, {"nowhere", top},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DocTargetFrame(c.name), c.frame) << c.name;
+    char url[8];
+    EXPECT_EQ(DocGetCurrentUrl(url, 1), 0) << "too small";
+    EXPECT_EQ(DocGetCurrentUrl(url, sizeof url), 1);
+    EXPECT_STREQ(url, "file://") << "cut to the buffer";
+}
+
+// Addresses asked for while a page loads wait for it; only the last one
+// is opened afterwards, in the same navigation.
+TEST_F(Program, OfTwoAddressesAskedForDuringALoadOnlyTheSecondIsOpened) {
+    ASSERT_TRUE(pc.Boot(""));
+    for (const char* name : {"FIRST", "SECOND", "THIRD"})
+        WriteFile(pc.dir + "/" + name + ".TXT", std::string(name) + std::string(20000, '.'));
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    Drain();
+    // Waiting in the queue: the load's message pump hands them over (a
+    // file longer than one block of the reader lets it pump).
+    VuPostMessage(g_BrMain.client, VM_BROPENURL, (uint32_t)(uintptr_t) "file:///C:\\SECOND.TXT", 0);
+    VuPostMessage(g_BrMain.client, VM_BROPENURL, (uint32_t)(uintptr_t) "file:///C:\\THIRD.TXT", 0);
+    g_DocTargetFrame = g_TopFrame;
+    // The first load gives way (7) to the last address asked for, whose
+    // load answers for the navigation.
+    EXPECT_EQ(DocNavigate("file:///C:\\FIRST.TXT"), 1);
+    const char* url = g_TopFrame->url;
+    ASSERT_NE(url, nullptr);
+    EXPECT_STREQ(url, "file:///C:\\THIRD.TXT");
+    EXPECT_EQ(g_LoadStatus, LS_DONE);
 }
 
 TEST_F(Program, WithoutTheMenuThereIsOnlyTheStatusLine) {
