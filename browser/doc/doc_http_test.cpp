@@ -1023,6 +1023,61 @@ TEST_F(Load, CredentialsRefusedOnceAcceptedAreNotSentAgainForEver) {
     BrFreeMessageTable();
 }
 
+TEST_F(Load, CancellingADownloadLeavesNoPartialFile) {
+    ASSERT_EQ(BrLoadMessageTable(), 1);
+    ASSERT_EQ(BrLoadDialogModule(), 1);
+    PcTestWriteFile(
+        g_dir + "/raw/part.bin",
+        "HTTP/1.0 200 OK\r\nContent-Type: application/x-thing\r\n\r\n" + SizedBody(100000));
+    unlink((g_dir + "/PART.BIN").c_str());
+    unlink((g_dir + "/part.bin").c_str());
+    g_cancelCode = PC_RECEIVING;
+    g_cancelAfter = 3;
+    Type("\r");
+    EXPECT_EQ(Navigate(Url(RAW, "/raw/part.bin")), LOAD_CANCELLED);
+    EXPECT_EQ(Count(PC_RECEIVING), 4);
+    EXPECT_EQ(Count(PC_FILE_SAVED), 0);
+    EXPECT_NE(access((g_dir + "/PART.BIN").c_str(), F_OK), 0);
+    EXPECT_NE(access((g_dir + "/part.bin").c_str(), F_OK), 0);
+    BrFreeDialogModule();
+    BrFreeMessageTable();
+}
+
+// A fetch of its own from inside a navigation, at the navigation's first
+// data, as the tag handler makes one.
+struct {
+    std::string url, got;
+    LoadRequest* head;
+    uint8_t status;
+    bool done;
+} g_inner;
+int FetchInside(int code) {
+    Record(code);
+    if (code == PC_RECEIVING && !g_inner.done) {
+        g_inner.done = true;
+        g_inner.head = g_LoadHead;
+        g_inner.status = g_LoadStatus;
+        if (ResponseRec* r = BrFetchSync(g_inner.url.c_str(), g_TopFrame)) {
+            g_inner.got.assign(r->body);
+            BrFreePageBuffer(r);
+        }
+        if (g_LoadHead != g_inner.head || g_LoadStatus != g_inner.status) g_inner.head = nullptr;
+    }
+    return 1;
+}
+
+TEST_F(Load, AFetchDuringANavigationLeavesItsRequestsAndStatus) {
+    g_inner = {};
+    g_inner.url = Url(NGINX, "/body-4096.txt");
+    g_ProgressCallback = FetchInside;
+    EXPECT_EQ(Navigate(Url(NGINX, "/body-100000.txt")), LOAD_DONE);
+    ASSERT_TRUE(g_inner.done);
+    EXPECT_TRUE(g_inner.got == SizedBody(4096));
+    EXPECT_NE(g_inner.head, nullptr) << "the navigation's list and status came back";
+    EXPECT_EQ(g_inner.status, LS_LOADING);
+    EXPECT_TRUE(Document(g_TopFrame) == SizedBody(100000));
+}
+
 TEST_F(Load, AFormPostedSendsItsDataAfterTheHeader) {
     g_TopFrame->postMarker = 1;
     EXPECT_EQ(Navigate(Url(RAW, "/echo?a=1&b=two")), LOAD_DONE);
