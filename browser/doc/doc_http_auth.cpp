@@ -58,9 +58,15 @@ const char* HttpCredentialsFor(const char* host, uint16_t port) {
 
 LoadRequest* HttpAuthenticate(LoadRequest* q) {
     ResponseRec* r = q->result;
+    // A server may offer several schemes, one line each: Basic is looked for
+    // on every one.
     int32_t n = 0;
-    const char* v = HttpFindHeader(r->data, r->size, "WWW-Authenticate", &n);
-    if (!v || n < 6 || strncasecmp(v, "basic", 5) || (v[5] != ' ' && v[5] != '\t')) {
+    const char* v = nullptr;
+    for (const char* from = r->data;; from = v) {
+        v = HttpFindHeader(from, r->size - (int32_t)(from - r->data), "WWW-Authenticate", &n);
+        if (!v || (n >= 6 && !strncasecmp(v, "basic", 5) && (v[5] == ' ' || v[5] == '\t'))) break;
+    }
+    if (!v) {
         Fail(q);
         return q;
     }
@@ -97,12 +103,15 @@ LoadRequest* HttpAuthenticate(LoadRequest* q) {
         VuFree(p);
     }
     Credentials& c = s_credentials;
-    const bool reuse = c.state == 2 && !strcmp(realmText, c.realm) && *host &&
+    // Credentials this very request carried were refused: they are never
+    // sent again without asking, or a server that stopped taking them would
+    // be asked for ever.
+    const bool reuse = !q->authorised && c.state == 2 && !strcmp(realmText, c.realm) && *host &&
                        !strcasecmp(host, c.host) && port == c.port;
     if (!reuse) {
         c.state = 0;
         const VuHandle owner = g_PageView.topPageWindow;
-        if (q->authorised && VuMessageBox(owner, owner, BrGetMessageText(126),
+        if (q->authorised && VuMessageBox(VU_HWND_DESKTOP, owner, BrGetMessageText(126),
                                           BrGetMessageText(127), 0, 20) != VU_MBID_YES) {
             Decline(q);
             return q;

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "br_file.h"
+#include "br_main.h"
 #include "br_msg.h"
 #include "doc_http.h"
 #include "doc_page.h"
@@ -11,8 +12,9 @@
 #include "vu_msgbox.h"
 
 void HttpShowFileError(uint32_t text) {
-    const VuHandle owner = g_PageView.topPageWindow;
-    VuMessageBox(owner, owner, BrGetMessageText(text), BrGetMessageText(47), 1, 64);
+    // Owned by the main window; a box whose parent is its owner never shows.
+    const VuHandle owner = g_BrMain.frame ? g_BrMain.frame : g_PageView.topPageWindow;
+    VuMessageBox(VU_HWND_DESKTOP, owner, BrGetMessageText(text), BrGetMessageText(47), 1, 64);
 }
 
 namespace {
@@ -23,14 +25,14 @@ int32_t SaveDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg != VM_FILEDLGVALIDATE) return VuDefFileDlgProc(dialog, msg, p1, p2);
     const char* path = (const char*)(uintptr_t)p1;
     if (!path || !BrIsValidFileName(path)) {
-        VuMessageBox(dialog, dialog, BrGetMessageText(45), BrGetMessageText(43), 0, 64);
+        VuMessageBox(VU_HWND_DESKTOP, dialog, BrGetMessageText(45), BrGetMessageText(43), 0, 64);
         return 0;
     }
     DOS_FILE* f = dos_fopen(path, "rb");
     if (!f) return 1;
     dos_fclose(f);
-    return VuMessageBox(dialog, dialog, BrGetMessageText(42), BrGetMessageText(43), 0, 273) !=
-           VU_MBID_CANCEL;
+    return VuMessageBox(VU_HWND_DESKTOP, dialog, BrGetMessageText(42), BrGetMessageText(43), 0,
+                        273) != VU_MBID_CANCEL;
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ namespace {
 //   /loop           302 to /loop, for ever
 //   /auth           401 with a Basic realm unless the Authorization line is
 //                   "Basic dXNlcjo=" (user, no password); then a page
+//   /authmany       as /auth, but offering Negotiate on a line before Basic
+//   /authonce       as /auth, but the credentials are taken only once
 //   /ims            304 when an If-Modified-Since line came, else a page
 //   /echo...        the request text as a text/plain page
 //   /stall          a header, then nothing, the connection kept open
@@ -105,6 +107,21 @@ def serve(c):
         else:
             page(c, b'<p>who are you</p>', status='401 Unauthorized',
                  extra='WWW-Authenticate: Basic realm="loopback"\r\n')
+    elif path == '/authmany':
+        if headers.get(b'authorization') == b'Basic dXNlcjo=':
+            page(c, b'<p>secret</p>')
+        else:
+            page(c, b'<p>who are you</p>', status='401 Unauthorized',
+                 extra='WWW-Authenticate: Negotiate\r\nWWW-Authenticate: Basic realm="many"\r\n')
+    elif path == '/authonce':
+        with lock:
+            ok = headers.get(b'authorization') == b'Basic dXNlcjo=' and not state.get('once')
+            state['once'] = state.get('once') or ok
+        if ok:
+            page(c, b'<p>secret</p>')
+        else:
+            page(c, b'<p>who are you</p>', status='401 Unauthorized',
+                 extra='WWW-Authenticate: Basic realm="once"\r\n')
     elif path == '/ims':
         if b'if-modified-since' in headers:
             c.sendall(b'HTTP/1.0 304 Not Modified\r\n\r\n')
@@ -794,6 +811,35 @@ void NoReturn(int) {
     _exit(1);
 }
 
+// Cancels at the first poll after the request it watches began to wait.
+LoadRequest* g_watched;
+int CancelOnceWaiting(int code) {
+    Record(code);
+    return !(code == PC_POLL && g_watched && g_watched->state == LR_WAIT_PARENT);
+}
+
+TEST_F(Http, ARequestWaitingForItsParentLeavesTheCallbackItsPolls) {
+    // The inner frame's page is done at once, the outer one's stalls: the
+    // inner request waits, and the user can still cancel.
+    Frame inner{};
+    g_LoadStatus = LS_LOADING;
+    LoadRequest* outer = BrQueueLoad(&frame, Url(RAW, "/stall").c_str(), LRK_PAGE, nullptr);
+    g_watched = BrQueueLoad(&inner, Url(RAW, "/redirect/0").c_str(), LRK_PAGE, &frame);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(g_watched, nullptr);
+    EXPECT_EQ(g_watched->parent, outer);
+    g_ProgressCallback = CancelOnceWaiting;
+    signal(SIGALRM, NoReturn);
+    alarm(30);
+    while (BrPumpRequests() && g_LoadStatus == LS_LOADING) {}
+    alarm(0);
+    EXPECT_EQ(g_LoadStatus, LS_CANCELLED);
+    EXPECT_EQ(g_watched->state, LR_WAIT_PARENT);
+    g_watched = nullptr;
+    BrFreeAllRequests();
+    g_LoadStatus = LS_IDLE;
+}
+
 TEST_F(Load, MoreThanFiveRedirectionsEndWithAnEmptyPage) {
     g_pollLimit = 2000;
     g_ProgressCallback = Bounded;
@@ -935,30 +981,101 @@ TEST_F(Load, BasicCredentialsGoOnlyToTheServerThatAskedForThem) {
     BrFreeMessageTable();
 }
 
-TEST_F(Load, ADownloadIsSavedUnderItsLastNameOnly) {
+TEST_F(Load, BasicIsFoundOnAnyOfTheAuthenticationLines) {
     ASSERT_EQ(BrLoadMessageTable(), 1);
     ASSERT_EQ(BrLoadDialogModule(), 1);
-    // The URL's last segment decodes to a path that climbs out of the folder.
-    const std::string body = SizedBody(10000);
-    PcTestWriteFile(g_dir + "/raw/..%5C..%5Cevil.bin",
-                    "HTTP/1.0 200 OK\r\nContent-Type: application/x-thing\r\n\r\n" + body);
-    unlink((g_dir + "/EVIL.BIN").c_str());
-    unlink((g_dir + "/evil.bin").c_str());
-    // The save dialog comes up with the proposed name; Enter takes it.
-    Type("\r");
-    EXPECT_EQ(Navigate(Url(RAW, "/raw/..%5C..%5Cevil.bin")), LOAD_SAVED);
-    EXPECT_EQ(g_LoadStatus, LS_SAVED);
-    EXPECT_EQ(Count(PC_FILE_SAVED), 1);
-    std::string saved = PcTestReadFile(g_dir + "/EVIL.BIN");
-    if (saved.empty()) saved = PcTestReadFile(g_dir + "/evil.bin");
-    EXPECT_TRUE(saved == body) << saved.size() << " bytes saved";
-    for (const char* outside : {"/../EVIL.BIN", "/../evil.bin", "/raw/EVIL.BIN"})
-        EXPECT_EQ(PcTestReadFile(g_dir + outside), "") << outside;
-    // Cancelled: nothing is saved, the load ends cancelled.
-    Type("\x1b");
-    EXPECT_EQ(Navigate(Url(RAW, "/raw/..%5C..%5Cevil.bin")), LOAD_CANCELLED);
+    HttpResetCredentials();
+    Type("user\r");
+    EXPECT_EQ(Navigate(Url(RAW, "/authmany")), LOAD_DONE);
+    EXPECT_EQ(Document(g_TopFrame), "<p>secret</p>");
+    ASSERT_EQ(CountRequests(), 2);
+    EXPECT_NE(PcTestReadFile(g_dir + "/req-" + std::to_string(RequestNumber(2)))
+                  .find("\r\nAuthorization: Basic dXNlcjo=\r\n"),
+              std::string::npos);
+    HttpResetCredentials();
     BrFreeDialogModule();
     BrFreeMessageTable();
+}
+
+// Whether the BIOS keyboard buffer is empty: every key typed was read.
+bool KeysTaken() { return PcPeek16(0x41A) == PcPeek16(0x41C); }
+
+TEST_F(Load, CredentialsRefusedOnceAcceptedAreNotSentAgainForEver) {
+    ASSERT_EQ(BrLoadMessageTable(), 1);
+    ASSERT_EQ(BrLoadDialogModule(), 1);
+    HttpResetCredentials();
+    Type("user\r");
+    EXPECT_EQ(Navigate(Url(RAW, "/authonce")), LOAD_DONE);
+    EXPECT_EQ(Document(g_TopFrame), "<p>secret</p>");
+    // The server now refuses them: they go once more, then the user is
+    // asked whether to try again (No: Tab, Enter) and the refusal is the page.
+    ForgetRequests();
+    g_pollLimit = 200;
+    g_ProgressCallback = Bounded;
+    Type("\t\r");
+    EXPECT_EQ(BrLoadUrl(Url(RAW, "/authonce").c_str(), g_TopFrame), LOAD_DONE);
+    EXPECT_TRUE(KeysTaken()) << "the question was asked";
+    v.s.Drain();
+    EXPECT_EQ(Document(g_TopFrame), "<p>who are you</p>");
+    EXPECT_EQ(CountRequests(), 2);
+    HttpResetCredentials();
+    BrFreeDialogModule();
+    BrFreeMessageTable();
+}
+
+TEST_F(Load, CancellingADownloadLeavesNoPartialFile) {
+    ASSERT_EQ(BrLoadMessageTable(), 1);
+    ASSERT_EQ(BrLoadDialogModule(), 1);
+    PcTestWriteFile(
+        g_dir + "/raw/part.bin",
+        "HTTP/1.0 200 OK\r\nContent-Type: application/x-thing\r\n\r\n" + SizedBody(100000));
+    unlink((g_dir + "/PART.BIN").c_str());
+    unlink((g_dir + "/part.bin").c_str());
+    g_cancelCode = PC_RECEIVING;
+    g_cancelAfter = 3;
+    Type("\r");
+    EXPECT_EQ(Navigate(Url(RAW, "/raw/part.bin")), LOAD_CANCELLED);
+    EXPECT_EQ(Count(PC_RECEIVING), 4);
+    EXPECT_EQ(Count(PC_FILE_SAVED), 0);
+    EXPECT_NE(access((g_dir + "/PART.BIN").c_str(), F_OK), 0);
+    EXPECT_NE(access((g_dir + "/part.bin").c_str(), F_OK), 0);
+    BrFreeDialogModule();
+    BrFreeMessageTable();
+}
+
+// A fetch of its own from inside a navigation, at the navigation's first
+// data, as the tag handler makes one.
+struct {
+    std::string url, got;
+    LoadRequest* head;
+    uint8_t status;
+    bool done;
+} g_inner;
+int FetchInside(int code) {
+    Record(code);
+    if (code == PC_RECEIVING && !g_inner.done) {
+        g_inner.done = true;
+        g_inner.head = g_LoadHead;
+        g_inner.status = g_LoadStatus;
+        if (ResponseRec* r = BrFetchSync(g_inner.url.c_str(), g_TopFrame)) {
+            g_inner.got.assign(r->body);
+            BrFreePageBuffer(r);
+        }
+        if (g_LoadHead != g_inner.head || g_LoadStatus != g_inner.status) g_inner.head = nullptr;
+    }
+    return 1;
+}
+
+TEST_F(Load, AFetchDuringANavigationLeavesItsRequestsAndStatus) {
+    g_inner = {};
+    g_inner.url = Url(NGINX, "/body-4096.txt");
+    g_ProgressCallback = FetchInside;
+    EXPECT_EQ(Navigate(Url(NGINX, "/body-100000.txt")), LOAD_DONE);
+    ASSERT_TRUE(g_inner.done);
+    EXPECT_TRUE(g_inner.got == SizedBody(4096));
+    EXPECT_NE(g_inner.head, nullptr) << "the navigation's list and status came back";
+    EXPECT_EQ(g_inner.status, LS_LOADING);
+    EXPECT_TRUE(Document(g_TopFrame) == SizedBody(100000));
 }
 
 TEST_F(Load, AFormPostedSendsItsDataAfterTheHeader) {

@@ -195,12 +195,16 @@ LoadRequest* BrPumpRequests(void) {
                 if (q->state == LR_WAIT_PARENT) continue;
                 return q;
             }
+            const bool waiting = q->state == LR_WAIT_PARENT;
             LoadRequest* a = HttpStep(q);
             if (Stopped()) {
                 if (a && a->started) BrFinishPage(a);
                 return nullptr;
             }
             if (!a) continue;
+            // One still waiting for its parent moved nothing: the pass goes on
+            // to poll and wait for the sockets.
+            if (waiting && a == q && a->state == LR_WAIT_PARENT) continue;
             progress = true;
             // A replacing request may sit anywhere; the walk starts again.
             if (a != q) next = nullptr;
