@@ -511,6 +511,8 @@ int HtmlEndDocument(Frame* f, int failed) {
             queueFrames(f);
         }
     }
+    // The parse is over: its state and presentation space go.
+    freeParser(f);
     return failed ? 0 : 1;
 }
 
