@@ -337,6 +337,26 @@ TEST_F(Framesets, FramesetDocumentGivesTheFramesTheirPages) {
     }
 }
 
+// Once the outermost frameset has ended, later frameset and frame tags are
+// ignored: a cell left without a frame tag stays empty.
+TEST_F(Framesets, TagsAfterTheOutermostFramesetAreIgnored) {
+    g_TopFrame->url = PageHeapText("http://host/index.html");
+    v.Load(g_TopFrame,
+           "<frameset cols=*,*><frame src=a.html></frameset>"
+           "<frameset rows=*,*><frame src=b.html name=late></frameset>",
+           0);
+    Frame* a = g_TopFrame->firstChild;
+    ASSERT_NE(a, nullptr);
+    Frame* b = a->nextSibling;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(+b->nextSibling, nullptr);
+    EXPECT_EQ(Url(a->url), Resolved("a.html"));
+    EXPECT_EQ(Url(b->url), "(none)");
+    EXPECT_EQ(Url(b->name), "(none)");
+    EXPECT_EQ(+b->firstChild, nullptr);
+    BrFreeAllRequests();
+}
+
 TEST_F(Framesets, OnlyAFirstFramesetTagMakesAFrameset) {
     for (const char* doc : {"<html><frameset cols=*,*></frameset>", "text <frameset cols=*,*>",
                             "<framesets cols=*,*>"}) {
