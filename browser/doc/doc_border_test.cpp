@@ -100,3 +100,31 @@ TEST_F(BorderDrag, PressAwayFromAnEdgeChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The resize pointer a drag leaves showing is still given back when the
+// page view ends.
+TEST(BorderPointer, TheShownResizePointerGoesAtTheEnd) {
+    PageView v;
+    v.Start();
+    v.Load(g_TopFrame, "a page\n");  // the fonts it needs stay for the program
+    EXPECT_TRUE(DocEndSession());
+    v.s.Drain();
+    const uint32_t gfx = GfxLiveBlocks();
+    g_BrMain.client = v.client;
+    ASSERT_TRUE(DocStartSession());
+    v.s.Drain();
+    v.Load(g_TopFrame, "<frameset cols=\"100,*\"><frame><frame></frameset>", 0);
+    Frame* a = g_TopFrame->firstChild;
+    ASSERT_NE(a, nullptr);
+    // Over the edge: the left-right pointer shows.
+    VuSendMessage(a->borderWindow, VM_MOUSEMOVE, 99 | 200 << 16, 0);
+    ASSERT_NE(g_PageView.pointers[1], nullptr);
+    ASSERT_EQ(VuQueryPointer(VU_HWND_DESKTOP), g_PageView.pointers[1]);
+    EXPECT_TRUE(DocEndSession());
+    v.s.Drain();
+    EXPECT_EQ(GfxLiveBlocks(), gfx);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "br_build.h"
 #include "br_frame.h"
+#include "br_url.h"
 #include "ctl.h"
 #include "doc_html.h"
 #include "doc_nav.h"
@@ -371,6 +372,9 @@ void DocClear(Frame* f) {
     // engine).
     f->clearing = 1;
     HtmlResetDocument(f);
+    // The response the document was parsed from goes with it.
+    BrFreePageBuffer(f->response);
+    f->response = nullptr;
     DocFreeImages(f);
     DocFreeAnimations(f);
     f->clearing = 0;

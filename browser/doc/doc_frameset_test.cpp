@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_page_fixture.h"
+#include "vu_dos.h"
 
 namespace {
 
@@ -192,8 +193,10 @@ TEST_F(Framesets, WindowsOfAFrameAndTheirReturn) {
     const int windowsBefore = PageCountWindows(v.client);
     ClassInfo info;
     EXPECT_EQ(VuQueryClassInfo(v.s.anchor, VuClassName("frame borderp"), &info), 0);
-    // First rounds register the border class and let the window system
-    // grow its tables, which stay for the program.
+    // The first round registers the border class; the window system's
+    // scratch regions (made at its start, kept for the program) keep the
+    // rectangle storage of their last use, which settles after the second
+    // round: rounds after it give back every byte.
     for (int i = 0; i < 2; i++) {
         Expand(g_TopFrame, "*,*", "*,*");
         FrameLayoutWindows(g_TopFrame, 1);
@@ -229,6 +232,67 @@ TEST_F(Framesets, WindowsOfAFrameAndTheirReturn) {
     EXPECT_EQ(PageCountWindows(v.client), windowsBefore);
     EXPECT_EQ(PageHeapBytes(), heapBefore);
     EXPECT_EQ(GfxLiveBlocks(), gfxBefore);
+}
+
+// A file on the machine's drive C.
+void PutFile(const char* name, const std::string& bytes) {
+    uint32_t f = 0, action = 0, written = 0;
+    ASSERT_EQ(VuOpenFile(name, &f, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE, 0), 0u);
+    VuWriteFile(f, bytes.data(), (uint32_t)bytes.size(), &written);
+    VuCloseFile(f);
+}
+
+// The response a frame's document was parsed from goes with the document:
+// replaced by the next page, dropped when the frames go (each exactly once).
+TEST_F(Framesets, AFramesResponseGoesWithItsDocument) {
+    PutFile("C:\\ONE.TXT", "the first page\r\n");
+    PutFile("C:\\TWO.TXT", std::string(3000, 'x') + "\r\n");
+    auto round = [&] {
+        Expand(g_TopFrame, "*,*", nullptr);
+        FrameLayoutWindows(g_TopFrame, 1);
+        Frame* a = g_TopFrame->firstChild;
+        Frame* b = a->nextSibling;
+        EXPECT_EQ(BrLoadUrl("file:///C:\\ONE.TXT", a), LOAD_DONE);
+        EXPECT_EQ(BrLoadUrl("file:///C:\\TWO.TXT", a), LOAD_DONE);
+        EXPECT_EQ(BrLoadUrl("file:///C:\\ONE.TXT", b), LOAD_DONE);
+        EXPECT_NE(+a->response, nullptr);
+        EXPECT_NE(+b->response, nullptr);
+        DocClear(b);
+        EXPECT_EQ(+b->response, nullptr);
+        EXPECT_EQ(BrLoadUrl("file:///C:\\TWO.TXT", b), LOAD_DONE);
+        DropChildren(g_TopFrame);
+        v.s.Drain();
+    };
+    round();  // the window system's scratch regions settle
+    const size_t heapBefore = PageHeapBytes();
+    round();
+    EXPECT_EQ(PageHeapBytes(), heapBefore);
+    // The top frame's goes when the page view ends.
+    EXPECT_EQ(BrLoadUrl("file:///C:\\TWO.TXT", g_TopFrame), LOAD_DONE);
+    EXPECT_NE(+g_TopFrame->response, nullptr);
+}
+
+// A frameset reloaded keeps its document while its frames load again; the
+// response of its page is replaced, never lost.
+TEST_F(Framesets, AReloadedFramesetReplacesItsResponse) {
+    PutFile("C:\\FS.HTM", "<frameset cols=*,*><frame src=ONE.TXT><frame src=TWO.TXT></frameset>");
+    PutFile("C:\\ONE.TXT", "the first page\r\n");
+    PutFile("C:\\TWO.TXT", "the second page\r\n");
+    ASSERT_EQ(BrLoadUrl("file:///C:\\FS.HTM", g_TopFrame), LOAD_DONE);
+    v.s.Drain();
+    ASSERT_NE(+g_TopFrame->firstChild, nullptr);
+    ASSERT_NE(+g_TopFrame->firstChild->nextSibling, nullptr);
+    EXPECT_NE(+g_TopFrame->firstChild->nextSibling->response, nullptr);
+    EXPECT_EQ(DocReload(1), LOAD_DONE);
+    v.s.Drain();
+    const size_t heapBefore = PageHeapBytes();
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(DocReload(1), LOAD_DONE);
+        v.s.Drain();
+    }
+    EXPECT_NE(+g_TopFrame->response, nullptr);
+    EXPECT_NE(+g_TopFrame->firstChild->response, nullptr);
+    EXPECT_EQ(PageHeapBytes(), heapBefore);
 }
 
 TEST_F(Framesets, FramesetDocumentGivesTheFramesTheirPages) {
@@ -271,6 +335,26 @@ TEST_F(Framesets, FramesetDocumentGivesTheFramesTheirPages) {
         DropChildren(g_TopFrame);
         DocClear(g_TopFrame);
     }
+}
+
+// Once the outermost frameset has ended, later frameset and frame tags are
+// ignored: a cell left without a frame tag stays empty.
+TEST_F(Framesets, TagsAfterTheOutermostFramesetAreIgnored) {
+    g_TopFrame->url = PageHeapText("http://host/index.html");
+    v.Load(g_TopFrame,
+           "<frameset cols=*,*><frame src=a.html></frameset>"
+           "<frameset rows=*,*><frame src=b.html name=late></frameset>",
+           0);
+    Frame* a = g_TopFrame->firstChild;
+    ASSERT_NE(a, nullptr);
+    Frame* b = a->nextSibling;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(+b->nextSibling, nullptr);
+    EXPECT_EQ(Url(a->url), Resolved("a.html"));
+    EXPECT_EQ(Url(b->url), "(none)");
+    EXPECT_EQ(Url(b->name), "(none)");
+    EXPECT_EQ(+b->firstChild, nullptr);
+    BrFreeAllRequests();
 }
 
 TEST_F(Framesets, OnlyAFirstFramesetTagMakesAFrameset) {

@@ -277,10 +277,13 @@ bool BrParseArrived(LoadRequest* q) {
         const char* body = r->body ? r->body : r->data;
         const int32_t length = r->size - (int32_t)(body - r->data);
         const char* rest = nullptr;
+        // The parser sees the arriving response; the frame's own (a frameset
+        // being reloaded keeps it until the page is finished) stays the frame's.
+        ResponseRec* kept = f->response;
         f->response = r;
         if (q->parsed < length)
             failed = HtmlParse(f, body + q->parsed, length - q->parsed, &rest, 1);
-        f->response = nullptr;
+        f->response = kept;
         q->parsed = length;
         if (!BR_REDUCED && !strstr(r->data, "keyCoral")) f->fileTransferOpen = 0;
     } else {
@@ -324,7 +327,9 @@ bool BrParseArrived(LoadRequest* q) {
 bool BrFinishPage(LoadRequest* q) {
     Frame* f = q->frame;
     if (q->result) {
-        if (f->response && f->response != q->result) BrFreePageBuffer(f->response);
+        // A cleared frame has none left; a frameset being reloaded keeps its
+        // document, and the response it came from is replaced here.
+        if (f->response != q->result) BrFreePageBuffer(f->response);
         f->response = q->result;
         q->result = nullptr;
     }

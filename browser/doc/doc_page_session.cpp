@@ -44,6 +44,12 @@ void DocLoadResources(void) {
 }
 
 void DocFreeResources(void) {
+    // A pointer still showing (a resize pointer after a border drag) cannot
+    // be destroyed: the arrow takes its place first.
+    const BitmapRec* shown = VuQueryPointer(VU_HWND_DESKTOP);
+    for (int i = 0; i < 3; i++)
+        if (shown && shown == g_PageView.pointers[i])
+            VuSetPointer(VU_HWND_DESKTOP, VuQuerySysPointer(VU_HWND_DESKTOP, 1, 0));
     for (int i = 0; i < 3; i++) {
         if (g_PageView.bitmaps[i]) GfxDeleteBitmap(g_PageView.bitmaps[i]);
         g_PageView.bitmaps[i] = nullptr;

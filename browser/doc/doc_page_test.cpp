@@ -126,6 +126,24 @@ TEST_F(Page, PlainTextPaintedIntoTheTopFrame) {
     EXPECT_TRUE(PageMatchesPicture(v, f->pageWindow, "plain_text.png"));
 }
 
+// The presentation space the builder measures text with is the parse's
+// own: a finished document keeps none.
+TEST_F(Page, AFinishedDocumentHoldsNoPresentationSpace) {
+    v.Start();
+    Frame* f = g_TopFrame;
+    v.Load(f, "settle\n");
+    DocClear(f);
+    v.s.Drain();
+    const uint32_t gfx = GfxLiveBlocks();
+    for (int plainText : {1, 0}) {
+        SCOPED_TRACE(plainText);
+        v.Load(f, "a short page\nof two lines\n", plainText);
+        EXPECT_EQ(GfxLiveBlocks(), gfx);
+        DocClear(f);
+        v.s.Drain();
+    }
+}
+
 TEST_F(Page, PiecesOfAnySizeGiveTheSameLines) {
     v.Start();
     Frame* f = g_TopFrame;

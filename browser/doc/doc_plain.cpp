@@ -52,6 +52,7 @@ struct PlainEngine {
     uint8_t borderFlags[128];
     Frame* nextChild;  // the next frame a FRAME tag fills
     uint8_t queued;    // the frames' loads were queued
+    uint8_t finished;  // the outermost frameset ended: later tags are ignored
 };
 
 static PlainEngine* engineOf(Frame* f) {
@@ -301,12 +302,12 @@ static void frameTag(Frame* f, PlainEngine* e) {
 // One tag of a frameset document, its text (between "<" and ">") in the
 // line buffer.
 static void framesetDocumentTag(Frame* f, PlainEngine* e) {
-    if (e->framesetDepth == 0 && e->queued) return;
+    if (e->finished || (e->framesetDepth == 0 && e->queued)) return;
     const char* tag = e->line;
     if (tagIs(tag, e->length, "frameset"))
         framesetTag(f, e);
     else if (tagIs(tag, e->length, "/frameset")) {
-        if (e->framesetDepth > 0) e->framesetDepth--;
+        if (e->framesetDepth > 0 && --e->framesetDepth == 0) e->finished = 1;
     } else if (tagIs(tag, e->length, "frame") && e->framesetDepth > 0)
         frameTag(f, e);
 }
@@ -511,6 +512,8 @@ int HtmlEndDocument(Frame* f, int failed) {
             queueFrames(f);
         }
     }
+    // The parse is over: its state and presentation space go.
+    freeParser(f);
     return failed ? 0 : 1;
 }
 
