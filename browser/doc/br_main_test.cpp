@@ -448,6 +448,53 @@ TEST_F(Program, TheSameProgressCodeTwiceDrawsItsTextOnce) {
     g_LoadStatus = LS_DONE;
 }
 
+// The busy animation: every progress report moves it on by one picture, at
+// most one every 20 hundredths of a second; with animatedindicator off it
+// stands still.
+TEST_F(Program, TheBusyAnimationMovesOnWithTheProgressReports) {
+    for (const bool on : {true, false}) {
+        BrowserPc one;
+        ASSERT_TRUE(one.Boot(on ? "animatedindicator=on\r\n" : "animatedindicator=off\r\n"));
+        ASSERT_TRUE(BrStartProgram(nullptr));
+        Drain();
+        Rect a;
+        VuQueryWindowRect(g_BrMain.animeField, &a);
+        VuMapWindowPoints(g_BrMain.animeField, g_BrMain.client, (Point*)&a, 2);
+        auto picture = [&] {
+            static std::vector<uint32_t> rgb(1280 * 1024);
+            int sw = 0, sh = 0;
+            EXPECT_TRUE(PcTestScreen(rgb.data(), &sw, &sh));
+            Point p = {0, 0};
+            VuMapWindowPoints(g_BrMain.client, VU_HWND_DESKTOP, &p, 1);
+            std::vector<uint32_t> px;
+            for (int y = a.bottom; y < a.top; y++)
+                for (int x = a.left; x < a.right; x++)
+                    px.push_back(rgb[(size_t)(sh - 1 - (p.y + y)) * sw + p.x + x] & 0xFFFFFF);
+            return px;
+        };
+        std::vector<std::vector<uint32_t>> seen = {picture()};
+        g_LoadStatus = LS_LOADING;
+        for (int i = 0; i < 3; i++) {
+            PcTestAdvanceClock(300);
+            EXPECT_EQ(BrProgressCallback(PC_POLL), 1);
+            Drain();
+            seen.push_back(picture());
+            // A second report at once is within the limit: no new picture.
+            EXPECT_EQ(BrProgressCallback(PC_POLL), 1);
+            Drain();
+            EXPECT_EQ(picture(), seen.back()) << "report " << i << " repeated at once";
+        }
+        g_LoadStatus = LS_DONE;
+        for (size_t i = 1; i < seen.size(); i++) {
+            if (on)
+                EXPECT_NE(seen[i], seen[i - 1]) << "picture " << i;
+            else
+                EXPECT_EQ(seen[i], seen[0]) << "picture " << i;
+        }
+        BrEndProgram();
+    }
+}
+
 TEST_F(Program, BusyGreysTheCommandsThatCannotRunDuringALoad) {
     Start();
     const uint32_t greyed[] = {1063, 1064, 1066, 1067, 1068, 1069, 1118, 1114,
