@@ -20,6 +20,7 @@
 #include "pc/dosrt.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
+#include "pc/pctest_dos.h"
 #include "pc/pctest_files.h"
 #include "vu_dos.h"
 #include "vu_heap.h"
@@ -419,42 +420,10 @@ TEST_F(DiskCache, WritesOffReadsOnAndUnreadableEntries) {
     EXPECT_EQ(CacheEntryTime(nullptr), 0);
 }
 
-// The save in a process of its own, ended at the n-th DOS call that changes
-// a file (create, write, close, rename, delete): as if killed there.
-int g_stopAt, g_steps;
-PcHandlerFn g_dos;
-void CountingDos(PcRegs* r) {
-    switch (r->ah) {
-        case 0x3C:
-        case 0x3E:
-        case 0x40:
-        case 0x41:
-        case 0x56:
-        case 0x5B:
-        case 0x6C:
-            if (++g_steps == g_stopAt) _exit(9);
-    }
-    g_dos(r);
-}
-
-void HookDos(int stopAt) {
-    PcRegs r{};
-    r.ax = 0x0204;
-    r.bl = 0x21;
-    PcInt86(0x31, &r);
-    g_dos = (PcHandlerFn)(uintptr_t)r.edx;
-    r = PcRegs{};
-    r.ax = 0x0205;
-    r.bl = 0x21;
-    r.edx = (uint32_t)(uintptr_t)CountingDos;
-    PcInt86(0x31, &r);
-    g_steps = 0;
-    g_stopAt = stopAt;
-}
-
 // An index whose reading breaks off halfway (the disk answers a read with
 // an error) is not trusted at all: the cache starts empty, and its 1000
 // free slots take the numbers 0..999, each once.
+PcHandlerFn g_dos;
 int g_reads, g_indexHandle;
 void FailingSecondRead(PcRegs* r) {
     if (r->ah == 0x3F && r->bx == g_indexHandle && ++g_reads == 2) {
@@ -472,24 +441,11 @@ TEST_F(DiskCache, AnIndexThatCannotBeReadWholeStartsEmpty) {
     for (int i = 0; i < 60; ++i)  // well beyond one block of the file buffer
         index += std::to_string(i) + ",100,1,2,0,http://h/" + std::to_string(i) + "\r\n";
     Put(kIndex, index);
-    PcRegs r{};
-    r.ax = 0x0204;
-    r.bl = 0x21;
-    PcInt86(0x31, &r);
-    g_dos = (PcHandlerFn)(uintptr_t)r.edx;
-    r = PcRegs{};
-    r.ax = 0x0205;
-    r.bl = 0x21;
-    r.edx = (uint32_t)(uintptr_t)FailingSecondRead;
-    PcInt86(0x31, &r);
     g_reads = 0;
     g_indexHandle = -1;
+    g_dos = PcTestHookDos(FailingSecondRead);
     CacheOpenIndex();
-    r = PcRegs{};
-    r.ax = 0x0205;
-    r.bl = 0x21;
-    r.edx = (uint32_t)(uintptr_t)g_dos;
-    PcInt86(0x31, &r);
+    PcTestHookDos(g_dos);
     ASSERT_GE(g_reads, 2);
     EXPECT_FALSE(Has("http://h/0"));
     EXPECT_FALSE(Has("http://h/59"));
@@ -540,7 +496,7 @@ TEST_F(KilledCache, AKillAtEachStepLosesNoEntry) {
             Boot();
             CacheOpenIndex();
             if (!Has("http://h/a")) _exit(3);
-            HookDos(step);
+            PcTestKillAtDosStep(step);  // killed at the step-th change of a file
             Store("http://h/c", "ccccc");
             CacheSaveIndex();
             _exit(0);

@@ -16,6 +16,7 @@
 #include "br_settings_io.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
+#include "pc/pctest_dos.h"
 #include "pc/pctest_files.h"
 #include "vu_anchor.h"
 #include "vu_codepage.h"
@@ -372,24 +373,6 @@ TEST_F(Cfg, SignatureKeepsItsFileForm) {
     }
 }
 
-// The save in a process of its own, ended at the n-th step that changes a
-// file (create, write, close, rename, delete): as if killed there.
-int g_stopAt, g_steps;
-PcHandlerFn g_dos;
-void CountingDos(PcRegs* r) {
-    switch (r->ah) {
-        case 0x3C:
-        case 0x3E:
-        case 0x40:
-        case 0x41:
-        case 0x56:
-        case 0x5B:
-        case 0x6C:
-            if (++g_steps == g_stopAt) _exit(9);
-    }
-    g_dos(r);
-}
-
 TEST_F(Cfg, KilledAtEachStepOfASaveLeavesOldOrNew) {
     PcTestWriteFile(dir + "/NQ.INI", StoredProfile());
     PcTestWriteFile(dir + "/MAIL/SIGN.TXT", "old signature\r\n");
@@ -406,17 +389,8 @@ TEST_F(Cfg, KilledAtEachStepOfASaveLeavesOldOrNew) {
             VuFree(g_Settings.signature);
             g_Settings.signature = (char*)VuAlloc(32);
             strcpy(g_Settings.signature, "new signature\r\n");
-            PcRegs r{};
-            r.ax = 0x0204;
-            r.bl = 0x21;
-            PcInt86(0x31, &r);
-            g_dos = (PcHandlerFn)(uintptr_t)r.edx;
-            r = PcRegs{};
-            r.ax = 0x0205;
-            r.bl = 0x21;
-            r.edx = (uint32_t)(uintptr_t)CountingDos;
-            PcInt86(0x31, &r);
-            g_stopAt = step;
+            // Killed at the step-th DOS call that changes a file.
+            PcTestKillAtDosStep(step);
             const bool saved = CfgWriteSettings();
             _exit(saved ? 0 : 4);
         }
