@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,4 +95,31 @@ inline void BenchReportPair(benchmark::State& state, double units, double ours_s
     if (label)
         printf("%s: ours %.1f%s, reference %.1f%s, ratio ours/reference %.2f\n", label,
                units / ours_s, unit, units / reference_s, unit, ours_s / reference_s);
+}
+
+// curl fetching the URLs in one run, each to /dev/null; with parallel > 0
+// at most that many at once. False when curl failed or could not run.
+inline bool BenchCurl(const std::vector<std::string>& urls, int parallel = 0) {
+    std::vector<std::string> args = {"curl", "-s", "--no-progress-meter"};
+    if (parallel > 0) {
+        args.push_back("--parallel");
+        args.push_back("--parallel-max");
+        args.push_back(std::to_string(parallel));
+    }
+    for (const std::string& u : urls) {
+        args.push_back("-o");
+        args.push_back("/dev/null");
+        args.push_back(u);
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t p = fork();
+    if (p == 0) {
+        execvp("curl", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(p, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

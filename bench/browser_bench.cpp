@@ -118,32 +118,6 @@ bool OursImages(Browser& b, const std::vector<std::string>& urls) {
     return arrived == (int)urls.size();
 }
 
-// curl fetching the URLs in one run, in parallel when asked.
-bool Curl(const std::vector<std::string>& urls, bool parallel) {
-    std::vector<std::string> args = {"curl", "-s", "--no-progress-meter"};
-    if (parallel) {
-        args.push_back("--parallel");
-        args.push_back("--parallel-max");
-        args.push_back(std::to_string(kConnections));
-    }
-    for (const std::string& u : urls) {
-        args.push_back("-o");
-        args.push_back("/dev/null");
-        args.push_back(u);
-    }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t p = fork();
-    if (p == 0) {
-        execvp("curl", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(p, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void BM_BrowserDownload10MB(benchmark::State& state) {
     Browser b;
     Server srv;
@@ -151,7 +125,7 @@ void BM_BrowserDownload10MB(benchmark::State& state) {
     double ours = 0, curl = 0;
     for (auto _ : state)
         BenchTimePair(
-            state, [&] { return OursFetch(b, url, kBigBytes); }, [&] { return Curl({url}, false); },
+            state, [&] { return OursFetch(b, url, kBigBytes); }, [&] { return BenchCurl({url}); },
             &ours, &curl, "short transfer (ours)", "curl failed");
     BenchReportPair(state, (double)kBigBytes * (double)state.iterations() / 1e6, ours, curl,
                     "ours_MBps", "curl_MBps", "browser download 10 MB (reference: curl)", " MB/s");
@@ -166,8 +140,9 @@ void BM_BrowserTwentyImages(benchmark::State& state) {
     double ours = 0, curl = 0;
     for (auto _ : state)
         BenchTimePair(
-            state, [&] { return OursImages(b, urls); }, [&] { return Curl(urls, true); }, &ours,
-            &curl, "an image did not arrive (ours)", "curl failed");
+            state, [&] { return OursImages(b, urls); },
+            [&] { return BenchCurl(urls, kConnections); }, &ours, &curl,
+            "an image did not arrive (ours)", "curl failed");
     BenchReportPair(state, (double)kImages * (double)state.iterations(), ours, curl,
                     "ours_images_per_s", "curl_images_per_s",
                     "browser 20 images, 4 connections (reference: curl --parallel)", "/s");

@@ -72,23 +72,8 @@ size_t OursGet(uint16_t port, const char* path, std::vector<char>& buf) {
 
 // curl fetching the URLs in one run (each answer closes its connection).
 bool Curl(uint16_t port, const char* path, int times) {
-    std::vector<std::string> args = {"curl", "-s", "-o", "/dev/null"};
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + path;
-    for (int i = 0; i < times; ++i) {
-        if (i) args.push_back("-o"), args.push_back("/dev/null");
-        args.push_back(url);
-    }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t p = fork();
-    if (p == 0) {
-        execvp("curl", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(p, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return BenchCurl(
+        std::vector<std::string>((size_t)times, "http://127.0.0.1:" + std::to_string(port) + path));
 }
 
 void BM_Download10MB(benchmark::State& state) {
