@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "br_msg.h"
 #include "br_settings.h"
 #include "pc/dosrt.h"
 #include "vu_codepage.h"
@@ -33,16 +34,6 @@ struct CacheState {
     char indexBackup[CACHE_PATH];
 };
 CacheState g_cache;
-
-bool EndsWithBackslash(const char* text) {
-    const bool dbcs = VuQueryCodePage(nullptr) == 932;
-    bool last = false;
-    for (const char* p = text; *p; ++p) {
-        last = *p == '\\';
-        if (dbcs && VuIsLeadByte((uint8_t)*p) && p[1]) ++p;
-    }
-    return last;
-}
 
 // folder + leaf into out; false when it does not fit a DOS path.
 bool MakePath(char (&out)[CACHE_PATH], const char* leaf) {
@@ -184,7 +175,7 @@ bool StorableUrl(const char* url) {
 void CacheOpenIndex(void) {
     if (g_cache.slots || g_Settings.diskcachesize < 100) return;
     const char* folder = g_Settings.diskcachefolder ? g_Settings.diskcachefolder : "";
-    const char* separator = EndsWithBackslash(folder) ? "" : "\\";
+    const char* separator = BrEndsWithBackslash(folder) ? "" : "\\";
     const int n = snprintf(g_cache.folder, sizeof g_cache.folder, "%s%s", folder, separator);
     if (n < 0 || (uint32_t)n >= sizeof g_cache.folder || !MakePath(g_cache.index, "nqcache.lst") ||
         !MakePath(g_cache.indexTemp, "nqcache.ls$") ||

@@ -34,18 +34,6 @@ bool BeginsWith(const char* url, const char* prefix) {
     return true;
 }
 
-// True when the text's last character is a backslash (under code page 932
-// never the second byte of a double-byte character).
-bool EndsWithBackslash(const char* text) {
-    const bool dbcs = VuQueryCodePage(nullptr) == 932;
-    bool last = false;
-    for (const char* p = text; *p; ++p) {
-        last = *p == '\\';
-        if (dbcs && VuIsLeadByte((uint8_t)*p) && p[1]) ++p;
-    }
-    return last;
-}
-
 // The about page; %s are the image folder (four times) and the copyright sign.
 const char kAboutPage[] =
     "<html><head><title>About Nimbro</title></head>\n"
@@ -124,7 +112,7 @@ ResponseRec* BrUnsupportedSchemeHandler(Frame*, const char*) {
 
 ResponseRec* BrAboutHandler(Frame*, const char* url) {
     const char* dir = BrHasText(g_Settings.nimbrodir) ? g_Settings.nimbrodir : "";
-    const char* separator = *dir && EndsWithBackslash(dir) ? "" : "\\";
+    const char* separator = *dir && BrEndsWithBackslash(dir) ? "" : "\\";
     const char* copyright = VuQueryCodePage(nullptr) == 932 ? "(C)" : "&copy;";
     const size_t folder = strlen(dir) + 1;
     const size_t room = sizeof kAboutPage + 4 * folder + strlen(copyright);

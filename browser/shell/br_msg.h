@@ -31,6 +31,9 @@ uint8_t BrMergeStyle(uint8_t style, uint8_t change);
 int BrHexDigitValue(int ch);
 uint32_t BrMakeRgb(uint32_t red, uint32_t green, uint32_t blue);
 void BrShortenText(char* text);
+// True when the text's last character is a backslash (under code page 932
+// never the second byte of a double-byte character).
+bool BrEndsWithBackslash(const char* text);
 // File names made from URLs; buffer holds at least 256 bytes.
 void BrUrlToFileName(const char* url, char* buffer);
 void BrImageFileName(const char* url, char* buffer);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "br_msg.h"
+#include "vu_codepage.h"
 
 bool BrIsGeneratedUrl(const char* t) {
     for (const char* p : {"setup:", "mail:", "mailto:", "about:"})
@@ -111,4 +112,14 @@ void BrPageFileName(const char* url, char* buffer) {
     for (char* p = buffer; *p; ++p)
         if (*p == '.') *p = '_';
     if (strlen(buffer) <= 251) strcat(buffer, ".HTM");
+}
+
+bool BrEndsWithBackslash(const char* text) {
+    const bool dbcs = VuQueryCodePage(nullptr) == 932;
+    bool last = false;
+    for (const char* p = text; *p; ++p) {
+        last = *p == '\\';
+        if (dbcs && VuIsLeadByte((uint8_t)*p) && p[1]) ++p;
+    }
+    return last;
 }
