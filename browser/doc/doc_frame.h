@@ -115,7 +115,7 @@ struct Frame {
     char* refreshUrl;
     LayoutElement* elements;
     LayoutElement* focusChain;
-    LayoutElement* openElement;
+    LayoutElement* lastElement;  // the element the parser appended last
     uint16_t controlCount;  // the next control's window id is 768 + this
     uint16_t newRadioGroup;
     VuHandle lastControlWindow;
@@ -147,6 +147,14 @@ struct Frame {
     char* savedFormValues[FRAME_SAVED_FORMS];
     char* partialData;
     uint32_t reloading;
+    // The document's chains (their tails are the parser's) and the
+    // parser's frame-filling and colour state.
+    LayoutElement* firstLink;
+    struct ImageElement* firstImage;
+    struct FormElement* firstForm;
+    Frame* nextChildToFill;  // the frame the next FRAME tag fills
+    uint8_t forceDetection;  // the page's encoding is detected whatever the setting
+    uint8_t backgroundGiven;  // BODY gave a background colour
 };
 
 #pragma pack(pop)
@@ -158,7 +166,7 @@ static_assert(offsetof(Frame, windowRect) == 84, "frame rectangles after the win
 static_assert(offsetof(Frame, fontTable) == 140, "font table after the view sizes");
 static_assert(offsetof(Frame, url) == 426, "URL after the 143-entry font table");
 static_assert(offsetof(Frame, lines) == 559, "line list after the viewer fields");
-static_assert(sizeof(Frame) == 671, "frame record up to the script engine's fields");
+static_assert(offsetof(Frame, firstLink) == 671, "the document chains after the spec'd fields");
 
 // One of each per program.
 extern Frame* g_TopFrame;

@@ -11,6 +11,7 @@
 #include "br_url.h"
 #include "ctl.h"
 #include "doc_html.h"
+#include "doc_parser.h"
 #include "doc_nav.h"
 #include "doc_page.h"
 #include "vu_heap.h"
@@ -148,8 +149,10 @@ static int32_t splitCells(const char* text, FrameCell* cells) {
 
 Frame* FrameExpandFrameset(Frame* frame, ParserState* parser) {
     FrameCell cols[FRAME_MAX_CELLS], rows[FRAME_MAX_CELLS];
-    const int32_t nc = splitCells(parser ? parser->cols : nullptr, cols);
-    const int32_t nr = splitCells(parser ? parser->rows : nullptr, rows);
+    // The lists and the border flag of the FRAMESET tag being handled.
+    const TagRecord* tag = parser ? parser->tag : nullptr;
+    const int32_t nc = splitCells(tag ? tag->colsText : nullptr, cols);
+    const int32_t nr = splitCells(tag ? tag->rowsText : nullptr, rows);
     Frame* last = nullptr;
     for (int32_t j = 0; j < nr; j++)
         for (int32_t k = 0; k < nc; k++) {
@@ -163,7 +166,7 @@ Frame* FrameExpandFrameset(Frame* frame, ParserState* parser) {
             c->rowWeight = rows[j].weight;
             c->columnIndex = (int16_t)k;
             c->rowIndex = (int16_t)j;
-            c->border = parser ? parser->border : 0;
+            c->border = tag && tag->frameborder > 0 ? (int16_t)tag->frameborder : 0;
             last = c;
         }
     return last;

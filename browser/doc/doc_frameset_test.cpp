@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_page_fixture.h"
+#include "doc_parser.h"
 #include "vu_dos.h"
 
 namespace {
@@ -45,14 +46,15 @@ struct Framesets : ::testing::Test {
 
     // Expands f with the lists (null: the attribute is absent).
     Frame* Expand(Frame* f, const char* cols, const char* rows, int16_t border = 0) {
-        ParserState p = {};
-        p.cols = cols ? PageHeapText(cols) : nullptr;
-        p.rows = rows ? PageHeapText(rows) : nullptr;
-        p.border = border;
-        Frame* last = FrameExpandFrameset(f, &p);
-        VuFree(p.cols);
-        VuFree(p.rows);
-        return last;
+        static ParserState p;
+        static TagRecord t;
+        p = {};
+        t = {};
+        p.tag = &t;
+        if (cols) snprintf(t.colsText, sizeof t.colsText, "%s", cols);
+        if (rows) snprintf(t.rowsText, sizeof t.rowsText, "%s", rows);
+        t.frameborder = border;
+        return FrameExpandFrameset(f, &p);
     }
     void DropChildren(Frame* f) {
         FrameDestroyTree(f->firstChild);

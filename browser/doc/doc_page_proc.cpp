@@ -85,7 +85,7 @@ static void paint(VuHandle window, Frame* f) {
         GfxCreateColorTable(ps, 4, 2, 0, 20, table);
         GfxFillRect(ps, &update, 18);
     } else
-        PaintDocument(f, ps, &update);
+        LayoutPaintFrame(ps, f, &update);
     VuEndPaint(ps);
 }
 

@@ -58,7 +58,7 @@ void DocHideHorzBar(Frame* f) {
 }
 
 void DocLayoutDocument(Frame* f) {
-    f->lines = LayoutDocument(f);
+    f->lines = LayoutBuildLines(f);
     int32_t right = 0, bottom = 0;
     for (LineRecord* l = f->lines; l; l = l->next) {
         if (l->x + l->width > right) right = l->x + l->width;

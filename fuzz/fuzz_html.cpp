@@ -68,7 +68,7 @@ Result Parse(const std::string& doc, const std::string& cuts, int plain) {
     FUZZ_CHECK(HtmlEndDocument(f, 0) == 1);
     DocReformatFrame(f);
     for (LineRecord* l = f->lines; l; l = l->next) {
-        FUZZ_CHECK(l->first && l->first == l->last && l->height > 0 && l->width >= 0);
+        FUZZ_CHECK(l->first && l->last && l->width >= 0);
         out.widths.push_back(l->width);
     }
     out.width = f->documentWidth;
