@@ -138,9 +138,12 @@ struct ParserState {
     ImageElement* lastImage;
     ControlElement* lastControl;
     // The tokenizer's own: the tag that started a skip (its first five
-    // characters after the "/") and the tag record being handled.
+    // characters after the "/"), the tag record being handled, and the
+    // character added last (a blank after a blank is dropped, also when a
+    // piece ends between the two).
     char skipTag[8];
     TagRecord* tag;
+    uint8_t previous;
 };
 
 struct TagRecord {
