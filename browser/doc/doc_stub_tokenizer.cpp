@@ -8,7 +8,10 @@ int HtmlParse(Frame*, const char*, int32_t, const char** rest, int) {
 }
 int HtmlEndDocument(Frame*, int failed) { return failed ? 0 : 1; }
 int HtmlCharToText(Frame*, PresSpace*, uint8_t) { return 0; }
-int HtmlDecodeEntity(const char** cursor) { return '&'; (void)cursor; }
+int HtmlDecodeEntity(const char** cursor) {
+    return '&';
+    (void)cursor;
+}
 void HtmlDecodeAttribute(char*) {}
 bool HtmlQuoteOpensValue(const char*, const char*) { return false; }
 uint8_t HtmlTranslateByte(uint8_t b) { return b; }
