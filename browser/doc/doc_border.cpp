@@ -4,8 +4,8 @@
 #include "br_settings.h"
 #include "doc_frameset.h"
 #include "doc_html.h"
+#include "doc_layout.h"
 #include "doc_page.h"
-#include "gfx_colour.h"
 #include "gfx_draw.h"
 #include "vu_focus.h"
 #include "vu_mouse.h"
@@ -30,22 +30,6 @@ static VuHandle s_dragWindow;
 
 static Point pointOf(uint32_t p1) { return {(int16_t)(p1 & 0xFFFF), (int16_t)(p1 >> 16)}; }
 
-static void fill(PresSpace* ps, int32_t l, int32_t b, int32_t r, int32_t t, int32_t colour) {
-    const Rect rc = {l, b, r, t};
-    GfxFillRect(ps, &rc, colour);
-}
-
-// A one-pixel bevel: style 0 light above and left, dark below and right;
-// style 3 all four edges in one colour (an entry of the colour table).
-static void drawBevel(PresSpace* ps, const Rect& r, int style, int32_t colour) {
-    int32_t light = g_PageView.bevelLight, dark = g_PageView.bevelDark;
-    if (style == 3) light = dark = colour;
-    fill(ps, r.left, r.top - 1, r.right, r.top, light);
-    fill(ps, r.left, r.bottom, r.left + 1, r.top, light);
-    fill(ps, r.left, r.bottom, r.right, r.bottom + 1, dark);
-    fill(ps, r.right - 1, r.bottom, r.right, r.top, dark);
-}
-
 static void paintBorder(VuHandle window, Frame* f) {
     PresSpace* ps = VuBeginPaint(window, nullptr, nullptr);
     if (!ps) return;
@@ -56,12 +40,12 @@ static void paintBorder(VuHandle window, Frame* f) {
     r.bottom += 1;
     r.right -= 1;
     r.top -= 1;
-    if (f == g_FocusedFrame) {
-        const int32_t c = g_Settings.framebordercolor;
-        GfxCreateColorTable(ps, 4, CT_FORMAT_VALUES, 19, 1, &c);
-        drawBevel(ps, r, 3, 19);
-    } else
-        drawBevel(ps, r, 0, 0);
+    // The page's bevel, with no frame: the border keeps its colours
+    // whatever the page's background.
+    if (f == g_FocusedFrame)
+        LayoutDrawBevel(ps, &r, 3, nullptr, 1, g_Settings.framebordercolor);
+    else
+        LayoutDrawBevel(ps, &r, 0, nullptr, 1, 0);
     VuEndPaint(ps);
 }
 

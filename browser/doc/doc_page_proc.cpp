@@ -95,7 +95,8 @@ static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t 
         return;
     }
     if (id == DOC_TIMER_REFRESH) {
-        if (++f->refreshCounter <= f->refreshDelay) return;
+        // A delay of n seconds fires on the n-th tick (0 on the first).
+        if (++f->refreshCounter < f->refreshDelay) return;
         f->refreshCounter = 0;
         Frame* target = BrHasText(f->baseTarget) ? DocTargetFrame(f->baseTarget) : nullptr;
         g_DocTargetFrame = target ? target : f;

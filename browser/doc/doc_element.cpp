@@ -1,0 +1,227 @@
+// The document builder: every text run, break, image, rule, list marker,
+// form control and table boundary of a page becomes one element appended to
+// its frame's list, with the natural size the builder gives it.
+#include "doc_element.h"
+
+#include <string.h>
+
+#include "br_font.h"
+#include "doc_element_internal.h"
+#include "doc_parser.h"
+#include "vu_heap.h"
+
+namespace {
+
+// The record size of each kind (0: no such kind in this build).
+constexpr uint16_t kRecordSize[LEK_KINDS] = {
+    sizeof(LayoutElement),     // LEK_NONE
+    sizeof(TextElement),       // LEK_TEXT
+    sizeof(LinkTextElement),   // LEK_LINK_TEXT
+    sizeof(LayoutElement),     // LEK_BREAK
+    sizeof(ClearElement),      // LEK_CLEAR
+    sizeof(MapElement),        // LEK_MAP
+    sizeof(AreaElement),       // LEK_AREA
+    sizeof(AnchorElement),     // LEK_ANCHOR
+    sizeof(ImageElement),      // LEK_IMAGE
+    sizeof(RuleElement),       // LEK_RULE
+    sizeof(ListItemElement),   // LEK_LIST_ITEM
+    sizeof(ListStartElement),  // LEK_LIST_START
+    sizeof(LayoutElement),     // LEK_LIST_END
+    sizeof(LayoutElement),     // LEK_QUOTE_START
+    sizeof(LayoutElement),     // LEK_QUOTE_END
+    sizeof(LayoutElement),     // LEK_NOBR_START
+    sizeof(LayoutElement),     // LEK_NOBR_END
+    sizeof(FormElement),       // LEK_FORM_START
+    sizeof(LayoutElement),     // LEK_FORM_END
+    sizeof(ControlElement),    // LEK_CONTROL
+    sizeof(ControlElement),    // LEK_SELECT_START
+    sizeof(LayoutElement),     // LEK_SELECT_END
+    sizeof(ControlElement),    // LEK_OPTION
+    sizeof(LayoutElement),     // LEK_OPTION_TEXT
+    sizeof(ControlElement),    // LEK_TEXTAREA_START
+    sizeof(LayoutElement),     // LEK_TEXTAREA_TEXT
+    sizeof(TableElement),      // LEK_TABLE
+    sizeof(LayoutElement),     // LEK_TABLE_END
+    sizeof(RowElement),        // LEK_ROW
+    sizeof(LayoutElement),     // LEK_ROW_END
+    sizeof(CellElement),       // LEK_CELL
+    sizeof(LayoutElement),     // LEK_CELL_END
+#if BR_REDUCED
+    0,  // LEK_VIEWER
+#else
+    sizeof(ViewerElement),  // LEK_VIEWER
+#endif
+};
+
+// Stands in for a missing tag record: no attributes.
+TagRecord s_noTag;
+
+bool isSingleBlank(const char* text) { return text && text[0] == ' ' && text[1] == 0; }
+
+// The element after which the next one is appended.
+LayoutElement* tailOf(Frame* f) {
+    if (f->lastElement || !f->elements) return f->lastElement;
+    // The last-element pointer is cleared after a failed element; the list
+    // still ends somewhere.
+    LayoutElement* e = f->elements;
+    while (e->next) e = e->next;
+    return e;
+}
+
+bool fill(LeBuild& b, LayoutElement* e) {
+    switch (LeKind(e)) {
+        case LEK_TEXT:
+        case LEK_LINK_TEXT: return LeFillText(b, (TextElement*)e);
+        case LEK_AREA: return LeFillArea(b, (AreaElement*)e);
+        case LEK_IMAGE: return LeFillImage(b, (ImageElement*)e);
+        case LEK_FORM_START: return LeFillFormStart(b, (FormElement*)e);
+        case LEK_FORM_END: return LeFillFormEnd(b, e);
+        case LEK_CONTROL:
+        case LEK_OPTION: return LeFillControl(b, (ControlElement*)e);
+        case LEK_SELECT_END: return LeFillSelectEnd(b, e);
+        case LEK_OPTION_TEXT: return LeFillOptionText(b, e);
+        case LEK_TEXTAREA_TEXT: return LeFillTextareaText(b, e);
+        default: return LeFillOther(b, e);
+    }
+}
+
+}  // namespace
+
+uint32_t LeRecordSize(uint8_t kind) { return kind < LEK_KINDS ? kRecordSize[kind] : 0; }
+
+int LayoutAddElement(PresSpace* ps, char* text, uint8_t kind, TagRecord* tag, Frame* frame,
+                     ParserState* parser) {
+    // Whatever happens, the caller's text is consumed.
+    struct Consume {
+        char* text;
+        ~Consume() {
+            if (text) text[0] = 0;
+        }
+    } consume{text};
+    // The viewer element comes with the remote-desktop viewer.
+    if (!frame || !parser || kind == LEK_VIEWER || !LeRecordSize(kind)) return 0;
+    if (!tag) tag = &s_noTag;
+    // A blank between two elements that are not text runs (two images, say)
+    // would only widen the line.
+    if (kind == LEK_TEXT && !parser->inPreformatted && isSingleBlank(text) &&
+        !(frame->lastElement && LeIsText(frame->lastElement)))
+        return 0;
+
+    uint8_t stored = kind;
+    if (kind == LEK_TEXT && parser->inLink) stored = LEK_LINK_TEXT;
+    if (kind == LEK_IMAGE && tag != &s_noTag) tag->inputType = 0;
+    if (kind == LEK_CONTROL && tag->inputType == INPUT_IMAGE) stored = LEK_IMAGE;
+    // Selects and text areas are controls of their own type.
+    if (kind == LEK_SELECT_START || kind == LEK_TEXTAREA_START) stored = LEK_CONTROL;
+
+    LayoutElement* e = (LayoutElement*)VuAlloc(LeRecordSize(stored));
+    if (!e) {
+        frame->lastElement = nullptr;
+        return 1;
+    }
+    memset(e, 0, LeRecordSize(stored));
+    e->kind = stored;
+    e->align = HtmlTopAlign(parser);
+
+    LeBuild b = {ps, frame, parser, tag, text, kind};
+    if (!fill(b, e)) {
+        LeFreeElement(frame, e);
+        frame->lastElement = nullptr;
+        return 1;
+    }
+
+    LayoutElement* last = tailOf(frame);
+    e->previous = last;
+    if (last)
+        last->next = e;
+    else
+        frame->elements = e;
+    frame->lastElement = e;
+    return 0;
+}
+
+int LayoutAddAnimated(LayoutElement* element, Frame* frame) {
+    if (!element || !frame) return 0;
+    // A text run is added once, when it is made; an image may be sized again
+    // as more of its data arrives.
+    if (!LeIsText(element))
+        for (AnimationNode* n = frame->animations; n; n = n->next)
+            if (n->element == element) return 1;
+    AnimationNode* n = (AnimationNode*)VuAlloc(sizeof(AnimationNode));
+    if (!n) return 0;
+    n->element = element;
+    n->next = frame->animations;
+    frame->animations = n;
+    return 1;
+}
+
+LinkRecord* HtmlNewLinkRecord(const char* href, const char* target) {
+    LinkRecord* l = (LinkRecord*)VuAlloc(sizeof(LinkRecord));
+    if (!l) return nullptr;
+    memset(l, 0, sizeof *l);
+    if (href)
+        while (*href == ' ' || *href == '\t' || *href == '\r' || *href == '\n') href++;
+    bool ok = true;
+    l->href = LeCopyText(href);
+    l->target = LeCopyOptional(target, &ok);
+    if (!l->href || !ok) {
+        VuFree(l->href);
+        VuFree(l->target);
+        VuFree(l);
+        return nullptr;
+    }
+    return l;
+}
+
+// ---- helpers of the fillers ----
+
+char* LeCopyText(const char* text) {
+    if (!text) text = "";
+    const size_t n = strlen(text);
+    char* copy = (char*)VuAlloc((uint32_t)n + 1);
+    if (copy) memcpy(copy, text, n + 1);
+    return copy;
+}
+
+char* LeCopyOptional(const char* text, bool* ok) {
+    if (!text || !*text) return nullptr;
+    char* copy = LeCopyText(text);
+    if (!copy) *ok = false;
+    return copy;
+}
+
+int32_t LeMeasureText(PresSpace* ps, const Frame* frame, const char* text, uint8_t style,
+                      int32_t* height) {
+    *height = 0;
+    if (!ps || !text || !*text) return 0;
+    const BrFontSet fonts = {frame->fontTable, 0};
+    Rect box = {};
+    const int32_t width = BrMeasureText(&fonts, ps, text, style, &box);
+    *height = box.top - box.bottom;
+    return width;
+}
+
+int16_t LeClamp16(int64_t value) {
+    return (int16_t)(value > 32767 ? 32767 : value < -32768 ? -32768 : value);
+}
+
+void LeChainLink(LeBuild& b, LayoutElement* e) {
+    LayoutElement* last = b.frame->firstLink ? b.parser->lastLink : nullptr;
+    if (b.frame->firstLink && !last) {
+        // A parse that did not start the chain: its end is found.
+        last = b.frame->firstLink;
+        for (;;) {
+            LayoutElement* next = LeKind(last) == LEK_AREA ? ((AreaElement*)last)->nextLink
+                                                           : ((LinkTextElement*)last)->nextLink;
+            if (!next) break;
+            last = next;
+        }
+    }
+    if (!last)
+        b.frame->firstLink = e;
+    else if (LeKind(last) == LEK_AREA)
+        ((AreaElement*)last)->nextLink = e;
+    else
+        ((LinkTextElement*)last)->nextLink = e;
+    b.parser->lastLink = e;
+}

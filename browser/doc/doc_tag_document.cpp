@@ -1,0 +1,78 @@
+// The tags that set the document's own values in its frame: the base URL
+// and target, the body's colours, and a meta refresh.
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "doc_parser.h"
+#include "doc_tag_internal.h"
+#include "vu_heap.h"
+
+namespace {
+
+// Replaces *field with a heap copy of length n of text; false when no
+// memory (the field stays).
+bool Keep(char** field, const char* text, size_t n) {
+    char* copy = (char*)VuAlloc((uint32_t)n + 1);
+    if (!copy) return false;
+    memcpy(copy, text, n);
+    copy[n] = 0;
+    VuFree(*field);
+    *field = copy;
+    return true;
+}
+
+bool Keep(char** field, const char* text) { return Keep(field, text, strlen(text)); }
+
+bool IsRefresh(const char* text) {
+    static const char kRefresh[] = "refresh";
+    for (size_t i = 0; i < sizeof kRefresh; i++)
+        if (tolower((uint8_t)text[i]) != kRefresh[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+int TagBase(const TagContext& c) {
+    const TagRecord* t = c.tag;
+    Frame* f = c.frame;
+    if (t->text[0] && !Keep(&f->baseUrl, t->text)) return 1;
+    if (t->target[0] && !Keep(&f->baseTarget, t->target)) return 1;
+    return 0;
+}
+
+int TagBody(const TagContext& c) {
+    const TagRecord* t = c.tag;
+    Frame* f = c.frame;
+    if (t->textColour != -1) {
+        f->textColour = (uint32_t)t->textColour;
+        c.parser->colourStack[0] = -1;
+    }
+    if (t->bgcolor != -1) {
+        f->backgroundColour = (uint32_t)t->bgcolor;
+        f->backgroundGiven = 1;
+        f->repaintState = FRAME_REPAINT_ALL;  // the whole view takes the new colour
+    }
+    if (t->linkColour != -1) f->linkColour = (uint32_t)t->linkColour;
+    // The background image is referenced here once the image decoders
+    // come; with scripting on, the window's handlers are bound and its load
+    // event queued.
+    return 0;
+}
+
+int TagMeta(const TagContext& c) {
+    const TagRecord* t = c.tag;
+    Frame* f = c.frame;
+    if (!IsRefresh(t->text)) return 0;
+    const char* content = t->value;
+    const long delay = strtol(content, nullptr, 10);
+    f->refreshDelay = delay < 1 ? 1 : (int32_t)delay;
+    f->refreshCounter = 0;
+    const char* url = strchr(content, '=');
+    if (!url) return f->url && !Keep(&f->refreshUrl, f->url) ? 1 : 0;
+    url++;
+    if (*url == '"' || *url == '\'') url++;
+    size_t n = strlen(url);
+    if (n && (url[n - 1] == '"' || url[n - 1] == '\'')) n--;
+    return Keep(&f->refreshUrl, url, n) ? 0 : 1;
+}
