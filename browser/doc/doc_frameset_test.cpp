@@ -320,7 +320,7 @@ TEST_F(Framesets, FramesetDocumentGivesTheFramesTheirPages) {
         EXPECT_EQ(Url(menu->url), Resolved("menu.html"));
         EXPECT_EQ(+menu->scrolling, 2);
         EXPECT_EQ(+menu->marginWidth, 4);
-        EXPECT_EQ(+menu->marginHeight, 10);
+        EXPECT_EQ(+menu->marginHeight, 0) << "one margin given makes the other 0";
         EXPECT_EQ(+menu->border, 1);
         EXPECT_TRUE((Cell{0, 0, 120, 420}) == menu->cellRect) << Show(menu->cellRect);
         Frame* upper = rest->firstChild;
@@ -329,6 +329,9 @@ TEST_F(Framesets, FramesetDocumentGivesTheFramesTheirPages) {
         EXPECT_STREQ(upper->name, "upper");
         EXPECT_EQ(Url(upper->url), Resolved("top.html"));
         EXPECT_EQ(+upper->marginHeight, 0);
+        EXPECT_EQ(+upper->marginWidth, 0);
+        EXPECT_EQ(+upper->nextSibling->marginHeight, 10);
+        EXPECT_EQ(+upper->nextSibling->marginWidth, 10);
         EXPECT_EQ(Url(upper->nextSibling->url), Resolved("bottom.txt"));
         EXPECT_EQ(+upper->nextSibling->name, nullptr);
         EXPECT_TRUE((Cell{120, 210, 640, 420}) == upper->cellRect) << Show(upper->cellRect);
@@ -359,18 +362,26 @@ TEST_F(Framesets, TagsAfterTheOutermostFramesetAreIgnored) {
     BrFreeAllRequests();
 }
 
-TEST_F(Framesets, OnlyAFirstFramesetTagMakesAFrameset) {
-    for (const char* doc : {"<html><frameset cols=*,*></frameset>", "text <frameset cols=*,*>",
-                            "<framesets cols=*,*>"}) {
-        SCOPED_TRACE(doc);
-        v.Load(g_TopFrame, doc, 0);
-        EXPECT_EQ(+g_TopFrame->firstChild, nullptr);
-        ASSERT_NE(+g_TopFrame->lines, nullptr) << "the source shows as text";
+// A FRAMESET tag divides the frame wherever it stands in an HTML document;
+// a tag of another name, or a plain-text document, never does.
+TEST_F(Framesets, OnlyAFramesetTagOfAnHtmlDocumentMakesAFrameset) {
+    const struct {
+        const char* doc;
+        int plainText;
+        bool frameset;
+    } cases[] = {
+        {"<html><frameset cols=*,*></frameset>", 0, true},
+        {"text <frameset cols=*,*>", 0, true},
+        {"<framesets cols=*,*>", 0, false},
+        {"<frameset cols=*,*>", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doc);
+        v.Load(g_TopFrame, c.doc, c.plainText);
+        EXPECT_EQ(g_TopFrame->firstChild != nullptr, c.frameset);
+        DropChildren(g_TopFrame);
         DocClear(g_TopFrame);
     }
-    // Plain text never becomes a frameset.
-    v.Load(g_TopFrame, "<frameset cols=*,*>", 1);
-    EXPECT_EQ(+g_TopFrame->firstChild, nullptr);
 }
 
 }  // namespace

@@ -47,17 +47,9 @@ int CloseDefinition(const TagContext& c) {
     return TagAdd(c, LEK_LIST_END);
 }
 
-// The content up to the matching end tag is skipped: the tokenizer looks
-// for "/" and the first five characters of the tag's name.
-void SkipToEndTag(ParserState* p, int32_t id) {
-    const char* name = id == TAG_STYLE      ? "style"
-                       : id == TAG_NOFRAMES ? "nofra"
-                       : id == TAG_ANIMATE  ? "anima"
-                       : id == TAG_SCRIPT   ? "scrip"
-                                            : "noscr";
-    strcpy(p->skipTag, name);
-    p->skipToEndTag = 1;
-}
+// The content up to the matching end tag is skipped (the tokenizer
+// remembers the tag that started the skip).
+void SkipToEndTag(ParserState* p) { p->skipToEndTag = 1; }
 
 // A "javascript:" link keeps its code in the link-script slot.
 void TakeLinkScript(TagRecord* t) {
@@ -285,7 +277,7 @@ int StartTag(const TagContext& c) {
         }
         case TAG_SCRIPT:
             if (BR_REDUCED) {
-                SkipToEndTag(p, id);
+                SkipToEndTag(p);
                 return 0;
             }
             p->inScript = 1;
@@ -298,9 +290,9 @@ int StartTag(const TagContext& c) {
         case TAG_FRAMESET: return TagStartFrameset(c);
         case TAG_NOFRAMES:
         case TAG_STYLE:
-        case TAG_ANIMATE: SkipToEndTag(p, id); return 0;
+        case TAG_ANIMATE: SkipToEndTag(p); return 0;
         case TAG_NOSCRIPT:
-            if (!BR_REDUCED && HtmlScriptingOn()) SkipToEndTag(p, id);
+            if (!BR_REDUCED && HtmlScriptingOn()) SkipToEndTag(p);
             return 0;
         case TAG_BLINK: p->blink = 1; return 0;
         case TAG_MAP: return TagAdd(c, LEK_MAP);
