@@ -689,3 +689,107 @@ TEST_F(TagPages, AFramesetNamingItselfLeavesThatFrameEmpty) {
     EXPECT_EQ(FrameCountTree(g_TopFrame), 5);
 }
 }  // namespace
+
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += s;
+    return out;
+}
+
+// The elements of the given kind, and the deepest nesting of kind open
+// within kind close.
+int Count(const Frame* f, uint8_t kind) {
+    int n = 0;
+    for (const LayoutElement* e = f->elements; e; e = e->next) n += LeKind(e) == kind;
+    return n;
+}
+
+int Nesting(const Frame* f, uint8_t open, uint8_t close, bool* balanced) {
+    int depth = 0, deepest = 0;
+    *balanced = true;
+    for (const LayoutElement* e = f->elements; e; e = e->next) {
+        if (LeKind(e) == open && ++depth > deepest) deepest = depth;
+        if (LeKind(e) == close && --depth < 0) *balanced = false;
+    }
+    *balanced = *balanced && depth == 0;
+    return deepest;
+}
+
+const LayoutElement* LastOf(const Frame* f, uint8_t kind) {
+    const LayoutElement* found = nullptr;
+    for (const LayoutElement* e = f->elements; e; e = e->next)
+        if (LeKind(e) == kind) found = e;
+    return found;
+}
+
+TEST_F(TagPages, DeepNestingBalancesItsStacks) {
+    Frame* f = g_TopFrame;
+    // Pops balance pushes beyond the kept levels: 50 centres stay open.
+    EXPECT_EQ(Page(Repeat("<center>", 200) + "deep" + Repeat("</center>", 150) + "m"),
+              "BREAK 0\n" + Repeat("BREAK 0 a23\n", 199) + "TEXT a23 \"deep\"\n" +
+                  Repeat("BREAK 0 a23\n", 150) + "TEXT a23 \"m \"\n");
+
+    // Tables deeper than the levels kept are read as their content.
+    Page(Repeat("<table bgcolor=red><tr><td>", 200) + "deep" + Repeat("</td></tr></table>", 200) +
+         "<table><td>after</table>");
+    bool balanced = false;
+    EXPECT_EQ(Nesting(f, LEK_TABLE, LEK_TABLE_END, &balanced), 127);
+    EXPECT_TRUE(balanced);
+    EXPECT_EQ(Count(f, LEK_TABLE), 128);
+    EXPECT_EQ(Nesting(f, LEK_CELL, LEK_CELL_END, &balanced), 127);
+    EXPECT_TRUE(balanced);
+    EXPECT_EQ(Nesting(f, LEK_ROW, LEK_ROW_END, &balanced), 127);
+    EXPECT_TRUE(balanced);
+    const CellElement* last = (const CellElement*)LastOf(f, LEK_CELL);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->background, -1) << "the page's own background again";
+    EXPECT_EQ(Line(last->next), "TEXT \"after\"");
+    const TextElement* deep = nullptr;
+    for (const LayoutElement* e = f->elements; e; e = e->next)
+        if (LeIsText(e) && !strcmp(((const TextElement*)e)->text, "deep"))
+            deep = (const TextElement*)e;
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->style, 64);
+
+    // Lists: the depth comes back to the outer list.
+    Page("<ol>" + Repeat("<ul>", 199) + "<li>i" + Repeat("</ul>", 199) + "<li>o</ol>");
+    const ListItemElement* item = (const ListItemElement*)LastOf(f, LEK_LIST_ITEM);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Line(item), "LIST_ITEM type=2 number=1");
+    EXPECT_EQ(Nesting(f, LEK_LIST_START, LEK_LIST_END, &balanced), 200);
+    EXPECT_TRUE(balanced);
+}
+
+// A depth counter of 16 bits never wraps: 33000 bold tags still give bold
+// text, and the end tags after them nothing below the base.
+TEST_F(TagPages, ThousandsOfOpenTagsKeepTheirStyle) {
+    EXPECT_EQ(Page(Repeat("<b>", 33000) + "x" + Repeat("</b>", 40000) + "y"),
+              "TEXT s41 \"x\"\nTEXT \"y \"\n");
+    EXPECT_EQ(Page(Repeat("<div align=right>", 33000) + "r"),
+              "BREAK 0\n" + Repeat("BREAK 0 a21\n", 32999) + "TEXT a21 \"r \"\n");
+}
+
+// Framesets nested deeper than the levels kept: each divides the frame of
+// the one around it, and the outermost one's end finishes them.
+TEST_F(TagPages, DeeplyNestedFramesets) {
+    v.Load(g_TopFrame,
+           "<frameset rows=* frameborder=0>" + Repeat("<frameset rows=*>", 139) +
+               "<frame name=deep>" + Repeat("</frameset>", 140) +
+               "<frameset cols=*,*><frame name=late></frameset>",
+           0);
+    int depth = 0;
+    Frame* f = g_TopFrame;
+    while (f->firstChild) {
+        f = f->firstChild;
+        EXPECT_EQ(+f->nextSibling, nullptr);
+        EXPECT_EQ(+f->border, 0);
+        depth++;
+    }
+    EXPECT_EQ(depth, 140);
+    EXPECT_STREQ(f->name, "deep");
+    EXPECT_EQ(FrameCountTree(g_TopFrame), 141);
+}
+
+}  // namespace
