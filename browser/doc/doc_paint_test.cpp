@@ -13,6 +13,7 @@
 #include "doc_paint.h"
 #include "doc_parser.h"
 #include "font.h"
+#include "gfx_bitmap.h"
 #include "gfx_print.h"
 
 namespace {
@@ -541,6 +542,73 @@ TEST(PaintTexts, AlikeWordsAreDrawnWithOneTextCall) {
         EXPECT_EQ(TextsDrawn(f), c.texts);
     }
     ASSERT_EQ(system((std::string("rm -rf ") + dir).c_str()), 0);
+}
+
+// ---- The background picture ----
+
+// A picture behind the page (as the image decoder hands it to the frame)
+// lies in tiles from the document's top-left corner on, margins included,
+// and moves with the scroll position; a repaint of a part draws the same.
+TEST(PaintBackground, PictureTiledFromTheDocumentCorner) {
+    PaintView v;
+    v.Start(850, "VGA");
+    Frame* f = g_TopFrame;
+    std::string page;
+    for (int i = 0; i < 60; i++) page += "<br>";
+    v.Load(f, page, 0);
+    ASSERT_GT(+f->documentHeight, +f->contentHeight);
+    // Three by two pixels of the default colours, the top row first.
+    const int32_t w = 3, h = 2;
+    const uint32_t picture[h][w] = {{0xFF0000, 0x00FF00, 0x0000FF}, {0xFFFFFF, 0x000000, 0xFFFF00}};
+    // An 8-bit picture: each pixel its own entry of the colour table.
+    struct {
+        BmpInfoHeader info;
+        uint8_t colours[256][4];  // blue, green, red, 0
+    } header = {{sizeof(BmpInfoHeader), w, h, 1, 8}, {}};
+    uint8_t bits[h][4] = {};
+    for (int32_t row = 0; row < h; row++)
+        for (int32_t x = 0; x < w; x++) {
+            const uint32_t c = picture[h - 1 - row][x];  // bottom row first
+            const int entry = row * w + x;
+            bits[row][x] = (uint8_t)entry;
+            header.colours[entry][0] = (uint8_t)c;
+            header.colours[entry][1] = (uint8_t)(c >> 8);
+            header.colours[entry][2] = (uint8_t)(c >> 16);
+        }
+    PresSpace* ps = VuGetPresSpace(f->pageWindow);
+    BitmapRec* bm = GfxCreateBitmap(ps, &header.info, BM_INIT, bits, &header.info);
+    VuReleasePresSpace(ps);
+    ASSERT_NE(bm, nullptr);
+    f->backgroundBitmap = bm;
+    Rect window;
+    VuQueryWindowRect(f->pageWindow, &window);
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const Pixels p = Take(v, f);
+        int bad = 0;
+        for (int32_t y = window.bottom; y < window.top; y++)
+            for (int32_t x = window.left; x < window.right; x++) {
+                const int32_t column = x - f->marginWidth + f->scrollX;
+                const int32_t row = BrDocToWindowY(0, f) - 1 - y;  // document rows downward
+                const uint32_t want = Shown(picture[((row % h) + h) % h][((column % w) + w) % w]);
+                if (p.At(x, y) != want && bad++ < 3)
+                    ADD_FAILURE() << "(" << x << "," << y << ") " << std::hex << p.At(x, y)
+                                  << " instead of " << want << std::dec;
+            }
+        EXPECT_EQ(bad, 0);
+    };
+    v.RepaintAll();
+    check("at the top");
+    DocScrollTo(f, 0, 7);
+    v.s.Drain();
+    ASSERT_EQ(+f->scrollY, 7);
+    check("scrolled by 7");
+    const Rect part = {13, 101, 58, 163};
+    VuInvalidateRect(f->pageWindow, &part, 1);
+    v.s.Drain();
+    check("a part repainted");
+    f->backgroundBitmap = nullptr;
+    GfxDeleteBitmap(bm);
 }
 
 // ---- The page fonts ----
