@@ -486,6 +486,33 @@ TEST_F(PaintCase, FindHitOverThreeRunsIsOneFrame) {
     EXPECT_EQ(sides, (std::vector<int32_t>{left, left + 1, right - 2, right - 1}));
 }
 
+// With anchorunderline on, link text has a line of the link colour along
+// its bottom; plain text never, and links without the setting neither.
+TEST(PaintLinks, UnderlinedWithTheSettingOnly) {
+    for (uint8_t on : {0, 1}) {
+        SCOPED_TRACE(on);
+        PaintView v;
+        v.Start(850, "VESA");
+        g_Settings.anchorunderline = on;
+        Frame* f = g_TopFrame;
+        v.Load(f, "<body link=#ff0000>plain <a href=\"x.htm\">link</a>", 0);
+        const TextElement* plain = TextRun(f, "plain ");
+        const TextElement* link = TextRun(f, "link");
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(link, nullptr);
+        const Pixels p = Take(v, f);
+        auto bottomRow = [&](const TextElement* t) {
+            Rect r = LayoutElementRect(t, f);
+            r.top = r.bottom + 1;
+            return r;
+        };
+        const Rect l = bottomRow(link);
+        EXPECT_EQ(Ink(p, l, kGrey), on ? l.right - l.left : 0);
+        EXPECT_EQ(p.At(l.left, l.bottom), on ? Shown(0xFF0000) : kGrey);
+        EXPECT_EQ(Ink(p, bottomRow(plain), kGrey), 0);
+    }
+}
+
 // ---- Text calls ----
 
 // The texts drawn while a frame is painted into a presentation space of the
