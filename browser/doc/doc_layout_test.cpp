@@ -200,6 +200,25 @@ TEST_F(Layout, JapaneseLineStartAndLineEndRules) {
     }
 }
 
+// Code page 850: a run whose two bytes spell a closing bracket of code page
+// 932 (u-umlaut and "v" after the translation of the page's bytes) is an
+// ordinary word; the one before it stays on its line.
+TEST_F(Layout, JapaneseRulesOnlyUnderCodePage932) {
+    ASSERT_EQ(VuWriteProfileString(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", "850"), 1);
+    ASSERT_FALSE(HtmlIsDbcs(f));
+    Show("aa aa aa aa \xFCv<br>");
+    const LayoutElement* run = f->lastElement->previous;
+    ASSERT_TRUE(LeIsText(run));
+    ASSERT_STREQ(((TextElement*)run)->text, "\x81v");
+    const int32_t before = Text("aa", 3)->x + Text("aa", 3)->width;
+    Width(before + run->width - 1);
+    Show("aa aa aa aa \xFCv<br>");
+    run = f->lastElement->previous;
+    EXPECT_EQ(Text("aa", 3)->y, Text("aa")->y);
+    EXPECT_EQ(run->y, Text("aa")->y + Text("aa")->height);
+    EXPECT_EQ(+run->x, 0);
+}
+
 TEST_F(Layout, NoBreakRunIsNotBrokenAndCountsWholeAsMinimumWidth) {
     Width(200);
     Show("aaaa aaaa aaaa aaaa <nobr>bbbb cccc dddd eeee ffff</nobr> gggg");
