@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
     const char* label[] = {"100 KB", "1 MB", "5 MB"};
     for (int i = 0; i < 3; i++)
         if (t("BM_Xmllint", i) > 0)
-            printf("  %-6s ours %.1f ms, xmllint %.1f ms, ratio %.2f\n", label[i], t("BM_Engine", i),
-                   t("BM_Xmllint", i), t("BM_Engine", i) / t("BM_Xmllint", i));
+            printf("  %-6s ours %.1f ms, xmllint %.1f ms, ratio %.2f\n", label[i],
+                   t("BM_Engine", i), t("BM_Xmllint", i), t("BM_Engine", i) / t("BM_Xmllint", i));
     if (t("BM_Engine", 0) > 0 && t("BM_Engine", 1) > 0)
         printf("  growth: 1 MB / 100 KB %.1f (linear 10.2), 5 MB / 1 MB %.1f (linear 5.0)\n",
                t("BM_Engine", 1) / t("BM_Engine", 0), t("BM_Engine", 2) / t("BM_Engine", 1));

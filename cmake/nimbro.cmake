@@ -1,12 +1,13 @@
 # Helpers shared by the subsystems' build files.
 
-# nimbro_unit_test(NAME SOURCES... LIBS lib...): a GoogleTest executable that
-# ctest runs. Tests that need a PC make one with PcTestBoot (pc/pctest.h).
+# nimbro_unit_test(NAME SOURCES... LIBS lib... [PROPERTIES name value...]): a
+# GoogleTest executable that ctest runs, its tests given the properties.
+# Tests that need a PC make one with PcTestBoot (pc/pctest.h).
 function(nimbro_unit_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit ${T_PROPERTIES})
 endfunction()
 
 # nimbro_dos_program(TARGET DOSPATH SOURCES... LIBS lib... [SIZE n]

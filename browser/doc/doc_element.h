@@ -182,8 +182,8 @@ struct ImageFrame;
 
 struct ImageElement : LayoutElement {
     uint8_t imageAlign;
-    BitmapRec* bitmap;    // being drawn
-    ImageFrame* frames;   // drawn frames of an animation
+    BitmapRec* bitmap;   // being drawn
+    ImageFrame* frames;  // drawn frames of an animation
     int32_t currentFrame;
     char* alt;
     int32_t widthPercent;

@@ -116,7 +116,7 @@ struct Frame {
     LayoutElement* elements;
     LayoutElement* focusChain;
     LayoutElement* lastElement;  // the element the parser appended last
-    uint16_t controlCount;  // the next control's window id is 768 + this
+    uint16_t controlCount;       // the next control's window id is 768 + this
     uint16_t newRadioGroup;
     VuHandle lastControlWindow;
     LayoutElement* focusedElement;
@@ -152,8 +152,8 @@ struct Frame {
     LayoutElement* firstLink;
     struct ImageElement* firstImage;
     struct FormElement* firstForm;
-    Frame* nextChildToFill;  // the frame the next FRAME tag fills
-    uint8_t forceDetection;  // the page's encoding is detected whatever the setting
+    Frame* nextChildToFill;   // the frame the next FRAME tag fills
+    uint8_t forceDetection;   // the page's encoding is detected whatever the setting
     uint8_t backgroundGiven;  // BODY gave a background colour
 };
 

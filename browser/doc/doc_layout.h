@@ -23,8 +23,8 @@ extern int32_t g_LayoutPrintScaleNum, g_LayoutPrintScaleDen;
 // The frame's new line list, or null after running out of memory.
 LineRecord* LayoutBuildLines(Frame* frame);
 // Lays one line out from first; answers its last element.
-LayoutElement* LayoutLine(LayoutElement* first, int32_t width, int32_t height, int32_t x,
-                          int32_t y, int32_t* minWidth, int32_t* lineWidth, int32_t* lineHeight,
+LayoutElement* LayoutLine(LayoutElement* first, int32_t width, int32_t height, int32_t x, int32_t y,
+                          int32_t* minWidth, int32_t* lineWidth, int32_t* lineHeight,
                           int32_t* nextY, int16_t pass);
 // Answers the table's LEK_TABLE_END.
 LayoutElement* LayoutTable(TableElement* table, int32_t* minWidth, int32_t* width, int32_t* height,

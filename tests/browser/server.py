@@ -3,8 +3,11 @@
 browser's HTTP proxy (so that pages carry a fixed host name and no port):
 serves the folder sys.argv[1] whatever the host; /stall answers a header
 and a line and then nothing, until the browser closes the connection, which
-it notes by writing the file sys.argv[2]. Prints its port on the first
-line."""
+it notes by writing the file sys.argv[2]; /enc/CODEC/NAME serves the
+UTF-8 file NAME re-encoded by Python's codec CODEC (shift_jis, euc_jp,
+iso2022_jp), as HTML without a charset; /doc/PATH serves
+/usr/share/doc/PATH. Prints its port on the first line."""
+import os
 import http.server
 import select
 import socketserver
@@ -37,6 +40,33 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             select.select([self.connection], [], [])
             with open(closed, 'w') as f:
                 f.write('closed\n')
+            return
+        if self.path.startswith('/doc/'):
+            name = os.path.normpath('/usr/share/doc/' + self.path[5:])
+            if not name.startswith('/usr/share/doc/') or not os.path.isfile(name):
+                self.send_error(404)
+                return
+            with open(name, 'rb') as f:
+                body = f.read()
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/html')
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        if self.path.startswith('/enc/'):
+            _, _, codec, name = self.path.split('/', 3)
+            try:
+                with open(root + '/' + name.replace('/', ''), encoding='utf-8') as f:
+                    body = f.read().encode(codec)
+            except (OSError, LookupError, UnicodeError):
+                self.send_error(404)
+                return
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/html')
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
             return
         super().do_GET()
 

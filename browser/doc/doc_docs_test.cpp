@@ -1,0 +1,76 @@
+// Real pages: every HTML page under /usr/share/doc on this machine is
+// parsed in the load manager's 5000-byte pieces, laid out and painted into
+// the top frame, then cleared; afterwards the heap holds what it held
+// before (the test runs with the allocator's per-thread cache off, which
+// would otherwise count freed blocks as in use). Under the sanitizer build
+// the same run reports any bad access.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "doc_page_fixture.h"
+
+namespace {
+
+void FindPages(const std::string& dir, std::vector<std::string>& out) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = dir + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st)) continue;
+        const auto ends = [&](const char* tail) {
+            const size_t n = strlen(tail);
+            return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+        };
+        if (S_ISDIR(st.st_mode))
+            FindPages(path, out);
+        else if (S_ISREG(st.st_mode) && (ends(".html") || ends(".htm")))
+            out.push_back(path);
+    }
+    closedir(d);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(DocPages, EveryPageUnderUsrShareDocLoadsPaintsAndLeavesTheHeapAsItWas) {
+    std::vector<std::string> pages;
+    FindPages("/usr/share/doc", pages);
+    std::sort(pages.begin(), pages.end());
+    if (pages.empty()) GTEST_SKIP() << "no HTML pages under /usr/share/doc";
+    PageView v;
+    v.Start();
+    Frame* f = g_TopFrame;
+    const auto show = [&](const std::string& path) {
+        g_LoadStatus = LS_LOADING;
+        v.Load(f, ReadFile(path), 0, 5000);
+        g_LoadStatus = LS_DONE;
+        // The first screen painted, then the view at the end of the page.
+        VuInvalidateRect(f->pageWindow, nullptr, 1);
+        v.s.Drain();
+        DocScrollTo(f, 0, f->documentHeight);
+        v.s.Drain();
+        DocClear(f);
+    };
+    // One page first, so that what the first paint and scroll make for good
+    // (fonts loaded on first use) is not counted against the pages.
+    show(pages[0]);
+    const size_t start = PageHeapBytes();
+    for (const std::string& p : pages) {
+        show(p);
+        const size_t now = PageHeapBytes();
+        ASSERT_EQ(now, start) << p;
+    }
+}
+
+}  // namespace
