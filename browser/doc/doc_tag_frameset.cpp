@@ -70,7 +70,9 @@ int TagStartFrameset(const TagContext& c) {
     const int32_t b = p->frameborderDepth;
     const uint8_t border =
         t->frameborder != -1 ? (uint8_t)(t->frameborder == 1) : p->frameborderFlags[Kept(b - 1)];
-    if (b < PARSER_STACK) p->frameborderFlags[b] = border;
+    // The count is never lowered: beyond the kept flags the last one
+    // stands for the frameset before.
+    p->frameborderFlags[Kept(b)] = border;
     t->frameborder = border;
     if (d == 1) frame->nextChildToFill = nullptr;
     Frame* target = d == 1 ? frame : frame->nextChildToFill;

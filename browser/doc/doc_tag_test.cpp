@@ -772,10 +772,12 @@ TEST_F(TagPages, ThousandsOfOpenTagsKeepTheirStyle) {
 }
 
 // Framesets nested deeper than the levels kept: each divides the frame of
-// the one around it, and the outermost one's end finishes them.
+// the one around it, a border flag given deep down holds for the framesets
+// after it, and the outermost one's end finishes them.
 TEST_F(TagPages, DeeplyNestedFramesets) {
     v.Load(g_TopFrame,
-           "<frameset rows=* frameborder=0>" + Repeat("<frameset rows=*>", 139) +
+           "<frameset rows=* frameborder=0>" + Repeat("<frameset rows=*>", 129) +
+               "<frameset rows=* frameborder=1>" + Repeat("<frameset rows=*>", 9) +
                "<frame name=deep>" + Repeat("</frameset>", 140) +
                "<frameset cols=*,*><frame name=late></frameset>",
            0);
@@ -783,9 +785,9 @@ TEST_F(TagPages, DeeplyNestedFramesets) {
     Frame* f = g_TopFrame;
     while (f->firstChild) {
         f = f->firstChild;
-        EXPECT_EQ(+f->nextSibling, nullptr);
-        EXPECT_EQ(+f->border, 0);
         depth++;
+        EXPECT_EQ(+f->nextSibling, nullptr);
+        EXPECT_EQ(+f->border, depth > 130 ? 1 : 0) << depth;
     }
     EXPECT_EQ(depth, 140);
     EXPECT_STREQ(f->name, "deep");
