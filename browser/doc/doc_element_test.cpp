@@ -669,7 +669,9 @@ TEST_F(Builder, ResetInTheMiddleOfAParse) {
         EXPECT_EQ(+f->parserPs, nullptr);
         EXPECT_EQ(+f->elements, nullptr);
         EXPECT_EQ(GfxLiveBlocks(), gfx);
-        if (round) EXPECT_EQ(PageHeapBytes(), heap);
+        if (round) {
+            EXPECT_EQ(PageHeapBytes(), heap);
+        }
     }
 }
 
