@@ -36,11 +36,22 @@ Frame* NextToFill(Frame* child, Frame* parsing) {
 
 bool HasUrl(const Frame* f) { return f->url && *f->url; }
 
+// Two URLs of one page: resolving writes a DOS path's backslashes as
+// slashes.
+bool SamePage(const char* a, const char* b) {
+    for (;; a++, b++) {
+        const char x = *a == '\\' ? '/' : *a;
+        const char y = *b == '\\' ? '/' : *b;
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
+
 // A page that names itself (or a frameset around it) as a frame's page
 // would divide frames without end: such a frame stays empty.
 bool ShownAround(const Frame* child, const char* url) {
     for (const Frame* f = child->parent; f; f = f->parent)
-        if (f->url && !strcmp(f->url, url)) return true;
+        if (HasUrl(f) && SamePage(f->url, url)) return true;
     return false;
 }
 
@@ -59,7 +70,9 @@ int TagStartFrameset(const TagContext& c) {
     const int32_t b = p->frameborderDepth;
     const uint8_t border =
         t->frameborder != -1 ? (uint8_t)(t->frameborder == 1) : p->frameborderFlags[Kept(b - 1)];
-    if (b < PARSER_STACK) p->frameborderFlags[b] = border;
+    // The count is never lowered: beyond the kept flags the last one
+    // stands for the frameset before.
+    p->frameborderFlags[Kept(b)] = border;
     t->frameborder = border;
     if (d == 1) frame->nextChildToFill = nullptr;
     Frame* target = d == 1 ? frame : frame->nextChildToFill;

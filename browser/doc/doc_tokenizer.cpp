@@ -133,8 +133,7 @@ int HtmlParse(Frame* f, const char* data, int32_t length, const char** rest, int
     VuFree(text);
     if (stop < 0) return outOfMemory();
     if (whole && stop >= run.length) return 0;
-    const int32_t at =
-        whole ? HtmlUnconvertedOffset(data, length, &conversion, stop) : 0;
+    const int32_t at = whole ? HtmlUnconvertedOffset(data, length, &conversion, stop) : 0;
     if (at < 0) return outOfMemory();
     if (rest) *rest = data + at;
     return 0;
