@@ -28,10 +28,14 @@ struct Builder : ::testing::Test {
         g_BrMain.charHeight = 18;
     }
 
-    // An HTML page through the tokenizer, whole.
+    // An HTML page through the tokenizer, whole, and not laid out: the
+    // elements keep the sizes the builder gave them.
     void Page(const std::string& html) {
         DocClear(f);
-        v.Load(f, html, 0);
+        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+        const char* rest = nullptr;
+        ASSERT_EQ(HtmlParse(f, html.data(), (int32_t)html.size(), &rest, 1), 0);
+        ASSERT_EQ(HtmlEndDocument(f, 0), 1);
     }
 
     std::string Dump() { return LeDumpElements(f, false); }
@@ -615,7 +619,7 @@ TEST_F(Builder, FreeingADocumentGivesBackEveryBlock) {
         "<input type=radio name=r><input type=image src=i><select><option>o</select>"
         "<textarea>t</textarea></form><pre>p</pre>";
     // Once first, for what the fonts and windows keep after their first use.
-    Page(page);
+    v.Load(f, page, 0);
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round);
         DocClear(f);
