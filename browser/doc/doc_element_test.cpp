@@ -13,6 +13,21 @@
 #include "doc_parser.h"
 #include "gfx_bitmap.h"
 
+#if !defined(__SANITIZE_ADDRESS__)
+// One allocation made to fail on demand: the count of allocations before it
+// (0: none armed); s_failed tells whether it came.
+static int s_failAfter = 0;
+static bool s_failed = false;
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* malloc(size_t n) {
+    if (s_failAfter > 0 && --s_failAfter == 0) {
+        s_failed = true;
+        return nullptr;
+    }
+    return __libc_malloc(n);
+}
+#endif
+
 namespace {
 
 struct Builder : ::testing::Test {
@@ -652,6 +667,73 @@ TEST_F(Builder, FreeingADocumentGivesBackEveryBlock) {
 
 // A document cleared while it is still being parsed ends its parse: the
 // parser's records and presentation space go with it.
+#if !defined(__SANITIZE_ADDRESS__)
+// Each allocation of a page's parse failing in turn: the parse stops with
+// out of memory, the elements made before (and those the same tag still
+// adds) stay a well-linked part of the whole page's list, and clearing the
+// document gives every block back.
+TEST_F(Builder, OutOfMemoryFailsOnlyTheElementBeingMade) {
+    const std::string page =
+        "<a href=x>one two<img alt=i></a><hr><map name=m><area coords=1,2,3 href=a></map>"
+        "<ol><li>item</ol><form action=/f><input name=a value=b><input type=radio name=r>"
+        "<select><option>o</select><textarea>t</textarea></form>"
+        "<table><tr><td colspan=2>c</table><blink>b</blink> end";
+    Page(page);
+    std::vector<std::string> whole;
+    for (LayoutElement* e = f->elements; e; e = e->next) whole.push_back(LeDumpElement(e, false));
+    DocClear(f);
+    v.s.Drain();
+    for (int n = 1;; n++) {
+        SCOPED_TRACE(n);
+        const size_t heap = PageHeapBytes();
+        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+        const char* rest = nullptr;
+        g_LoadStatus = LS_LOADING;
+        s_failed = false;
+        s_failAfter = n;
+        const int r = HtmlParse(f, page.data(), (int32_t)page.size(), &rest, 1);
+        s_failAfter = 0;
+        const bool failed = s_failed;
+        {
+            std::vector<std::string> got;
+            LayoutElement* last = nullptr;
+            for (LayoutElement* e = f->elements; e; e = e->next) {
+                EXPECT_EQ(+e->previous, last);
+                last = e;
+                got.push_back(LeDumpElement(e, false));
+            }
+            if (!failed) {
+                EXPECT_EQ(r, 0);
+                EXPECT_EQ(got, whole);
+            } else {
+                EXPECT_EQ(r, 1);
+                EXPECT_EQ(g_LoadStatus, LS_NO_MEMORY);
+            }
+            // What was made is the whole page's list less some elements (an
+            // option may lack the text that came later, a list its sizes).
+            size_t k = 0;
+            for (const std::string& line : got) {
+                const std::string kind = line.substr(0, line.find(' '));
+                while (k < whole.size() && whole[k].substr(0, whole[k].find(' ')) != kind) k++;
+                EXPECT_LT(k, whole.size()) << line;
+                k++;
+            }
+        }
+        if (!failed) {
+            HtmlEndDocument(f, 0);
+            DocClear(f);
+            break;
+        }
+        HtmlEndDocument(f, 1);
+        DocClear(f);
+        v.s.Drain();
+        EXPECT_EQ(PageHeapBytes(), heap);
+        ASSERT_LT(n, 2000);
+    }
+    g_LoadStatus = LS_DONE;
+}
+#endif
+
 TEST_F(Builder, ResetInTheMiddleOfAParse) {
     const char page[] = "<a href=x>one <img alt=i></a><form><input name=a><input name=b>";
     // The same steps once before, so that the heap's caches of freed blocks
