@@ -14,6 +14,7 @@
 #include "doc_parser.h"
 #include "font.h"
 #include "gfx_bitmap.h"
+#include "gfx_colour.h"
 #include "gfx_print.h"
 
 namespace {
@@ -510,6 +511,41 @@ TEST(PaintLinks, UnderlinedWithTheSettingOnly) {
         EXPECT_EQ(Ink(p, l, kGrey), on ? l.right - l.left : 0);
         EXPECT_EQ(p.At(l.left, l.bottom), on ? Shown(0xFF0000) : kGrey);
         EXPECT_EQ(Ink(p, bottomRow(plain), kGrey), 0);
+    }
+}
+
+// The focus outline of form controls: one pixel inside the rectangle's
+// right and top edges, and with the double outline a second ring one pixel
+// outside the first.
+TEST(PaintOutline, OneAndTwoRings) {
+    PaintView v;
+    v.Start(850, "VGA");
+    Frame* f = g_TopFrame;
+    v.Load(f, "", 0);
+    const Rect box = {20, 30, 60, 50};
+    for (bool twice : {false, true}) {
+        SCOPED_TRACE(twice);
+        v.RepaintAll();
+        PresSpace* ps = VuGetPresSpace(f->pageWindow);
+        ASSERT_NE(ps, nullptr);
+        if (twice)
+            LayoutDrawOutline2(ps, &box, CLR_DEFAULT_FG);
+        else
+            LayoutDrawOutline(ps, &box, CLR_DEFAULT_FG);
+        VuReleasePresSpace(ps);
+        const Pixels p = Take(v, f);
+        auto onRing = [](const Rect& r, int32_t x, int32_t y) {
+            const bool inside = x >= r.left && x < r.right && y >= r.bottom && y < r.top;
+            return inside && (x == r.left || x == r.right - 1 || y == r.bottom || y == r.top - 1);
+        };
+        const Rect outer = {box.left - 1, box.bottom - 1, box.right + 1, box.top + 1};
+        int bad = 0;
+        for (int32_t y = box.bottom - 5; y < box.top + 5; y++)
+            for (int32_t x = box.left - 5; x < box.right + 5; x++) {
+                const bool want = onRing(box, x, y) || (twice && onRing(outer, x, y));
+                bad += (p.At(x, y) == 0) != want;
+            }
+        EXPECT_EQ(bad, 0);
     }
 }
 
