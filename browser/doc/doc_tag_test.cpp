@@ -596,6 +596,7 @@ TEST_F(TagPages, DocumentSettings) {
     for (const auto& r : refreshes) {
         SCOPED_TRACE(r.meta);
         DocClear(f);
+        VuFree(f->url);
         f->url = PageHeapText("http://h/page.html");
         v.Load(f, r.meta, 0);
         EXPECT_EQ(f->refreshDelay, r.delay);
