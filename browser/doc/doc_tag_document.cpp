@@ -10,19 +10,14 @@
 
 namespace {
 
-// Replaces *field with a heap copy of length n of text; false when no
-// memory (the field stays).
-bool Keep(char** field, const char* text, size_t n) {
+// A heap copy of the first n characters of text; null when no memory.
+char* Copy(const char* text, size_t n) {
     char* copy = (char*)VuAlloc((uint32_t)n + 1);
-    if (!copy) return false;
+    if (!copy) return nullptr;
     memcpy(copy, text, n);
     copy[n] = 0;
-    VuFree(*field);
-    *field = copy;
-    return true;
+    return copy;
 }
-
-bool Keep(char** field, const char* text) { return Keep(field, text, strlen(text)); }
 
 bool IsRefresh(const char* text) {
     static const char kRefresh[] = "refresh";
@@ -36,8 +31,19 @@ bool IsRefresh(const char* text) {
 int TagBase(const TagContext& c) {
     const TagRecord* t = c.tag;
     Frame* f = c.frame;
-    if (t->text[0] && !Keep(&f->baseUrl, t->text)) return 1;
-    if (t->target[0] && !Keep(&f->baseTarget, t->target)) return 1;
+    // The frame's fields are packed: they are replaced, never pointed to.
+    if (t->text[0]) {
+        char* url = Copy(t->text, strlen(t->text));
+        if (!url) return 1;
+        VuFree(f->baseUrl);
+        f->baseUrl = url;
+    }
+    if (t->target[0]) {
+        char* target = Copy(t->target, strlen(t->target));
+        if (!target) return 1;
+        VuFree(f->baseTarget);
+        f->baseTarget = target;
+    }
     return 0;
 }
 
@@ -69,10 +75,21 @@ int TagMeta(const TagContext& c) {
     f->refreshDelay = delay < 1 ? 1 : (int32_t)delay;
     f->refreshCounter = 0;
     const char* url = strchr(content, '=');
-    if (!url) return f->url && !Keep(&f->refreshUrl, f->url) ? 1 : 0;
-    url++;
-    if (*url == '"' || *url == '\'') url++;
-    size_t n = strlen(url);
-    if (n && (url[n - 1] == '"' || url[n - 1] == '\'')) n--;
-    return Keep(&f->refreshUrl, url, n) ? 0 : 1;
+    size_t n = 0;
+    if (url) {
+        url++;
+        if (*url == '"' || *url == '\'') url++;
+        n = strlen(url);
+        if (n && (url[n - 1] == '"' || url[n - 1] == '\'')) n--;
+    } else {
+        // The document itself.
+        url = f->url;
+        if (!url) return 0;
+        n = strlen(url);
+    }
+    char* copy = Copy(url, n);
+    if (!copy) return 1;
+    VuFree(f->refreshUrl);
+    f->refreshUrl = copy;
+    return 0;
 }

@@ -294,19 +294,16 @@ int32_t Colour(const char* text) {
     return rgb;
 }
 
-// width and height: a percentage with a trailing "%", else pixels.
-void Extent(const char* text, int32_t* pixels, int32_t* percent) {
+// width and height: a percentage with a trailing "%" (held to 0-100),
+// else pixels (not negative).
+bool IsPercent(const char* text) {
     const size_t n = strlen(text);
-    const int32_t v = Number(text);
-    if (n && text[n - 1] == '%')
-        *percent = v < 0 ? 0 : v > 100 ? 100 : v;
-    else
-        *pixels = NotNegative(v);
+    return n && text[n - 1] == '%';
 }
 
-int32_t Margin(const char* text, int32_t* other) {
-    if (*other == -1) *other = 0;
-    return NotNegative(Number(text));
+int32_t Percent(const char* text) {
+    const int32_t v = Number(text);
+    return v < 0 ? 0 : v > 100 ? 100 : v;
 }
 
 // One value for the attribute that announced it.
@@ -340,8 +337,18 @@ void SetValue(TagRecord* t, int32_t attribute, const char* v) {
                 t->size = NotNegative(n);
             break;
         }
-        case ATTR_WIDTH: Extent(v, &t->width, &t->widthPercent); break;
-        case ATTR_HEIGHT: Extent(v, &t->height, &t->heightPercent); break;
+        case ATTR_WIDTH:
+            if (IsPercent(v))
+                t->widthPercent = Percent(v);
+            else
+                t->width = NotNegative(Number(v));
+            break;
+        case ATTR_HEIGHT:
+            if (IsPercent(v))
+                t->heightPercent = Percent(v);
+            else
+                t->height = NotNegative(Number(v));
+            break;
         case ATTR_ALIGN:
             t->align = BrMergeStyle(t->align, (uint8_t)Find(kAlignValues, v, 0));
             break;
@@ -377,8 +384,15 @@ void SetValue(TagRecord* t, int32_t attribute, const char* v) {
             else if (SameName(v, "no"))
                 t->scrolling = 2;
             break;
-        case ATTR_MARGINHEIGHT: t->marginHeight = Margin(v, &t->marginWidth); break;
-        case ATTR_MARGINWIDTH: t->marginWidth = Margin(v, &t->marginHeight); break;
+        // A margin given alone makes the other one 0.
+        case ATTR_MARGINHEIGHT:
+            t->marginHeight = NotNegative(Number(v));
+            if (t->marginWidth == -1) t->marginWidth = 0;
+            break;
+        case ATTR_MARGINWIDTH:
+            t->marginWidth = NotNegative(Number(v));
+            if (t->marginHeight == -1) t->marginHeight = 0;
+            break;
         case ATTR_SHAPE: t->shape = (uint8_t)Find(kShapeValues, v, t->shape); break;
         case ATTR_FRAMEBORDER: t->frameborder = !*v || SameName(v, "yes") ? 1 : Number(v); break;
 #ifndef NIMBRO_REDUCED_BUILD

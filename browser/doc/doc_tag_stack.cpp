@@ -12,15 +12,9 @@ namespace {
 
 int32_t Kept(int32_t depth) { return depth < PARSER_STACK - 1 ? depth : PARSER_STACK - 1; }
 
-template <typename T>
-void Raise(T* depth) {
-    if (*depth < TAG_DEPTH_LIMIT) ++*depth;
-}
-
-template <typename T>
-void Lower(T* depth) {
-    if (*depth > 0) --*depth;
-}
+// The records are packed: depths are read and written as values.
+int32_t Raised(int32_t depth) { return depth < TAG_DEPTH_LIMIT ? depth + 1 : depth; }
+int32_t Lowered(int32_t depth) { return depth > 0 ? depth - 1 : 0; }
 
 uint8_t WithSize(uint8_t style, int32_t level) { return (uint8_t)(level << 4 | (style & 0x0F)); }
 
@@ -38,10 +32,10 @@ int32_t HtmlTopBackground(const ParserState* p) {
 void HtmlPushAlign(TagRecord* tag, ParserState* p) {
     if (p->paragraphAlignPushed) {
         p->paragraphAlignPushed = 0;
-        Lower(&p->alignDepth);
+        p->alignDepth = Lowered(p->alignDepth);
     }
     if (tag->endTag) {
-        Lower(&p->alignDepth);
+        p->alignDepth = Lowered(p->alignDepth);
         return;
     }
     const uint8_t top = HtmlTopAlign(p);
@@ -67,16 +61,16 @@ void HtmlPushAlign(TagRecord* tag, ParserState* p) {
             break;
         default: break;
     }
-    Raise(&p->alignDepth);
+    p->alignDepth = Raised(p->alignDepth);
     if (p->alignDepth < PARSER_STACK) p->alignStack[p->alignDepth] = align;
 }
 
 void HtmlPushFont(TagRecord* tag, ParserState* p) {
     if (tag->endTag) {
-        Lower(&p->fontDepth);
+        p->fontDepth = (int16_t)Lowered(p->fontDepth);
         return;
     }
-    Raise(&p->fontDepth);
+    p->fontDepth = (int16_t)Raised(p->fontDepth);
     const int32_t d = p->fontDepth;
     if (d >= PARSER_STACK) return;
     uint8_t style = p->fontStack[d - 1];
@@ -115,10 +109,10 @@ void HtmlPushFont(TagRecord* tag, ParserState* p) {
 
 void HtmlPushBackground(TagRecord* tag, ParserState* p) {
     if (tag->endTag) {
-        Lower(&p->backgroundDepth);
+        p->backgroundDepth = (int16_t)Lowered(p->backgroundDepth);
         return;
     }
-    Raise(&p->backgroundDepth);
+    p->backgroundDepth = (int16_t)Raised(p->backgroundDepth);
     const int32_t d = p->backgroundDepth;
     if (d >= PARSER_STACK) return;
     int32_t colour = p->backgroundStack[d - 1];
@@ -149,7 +143,7 @@ void HtmlPushList(TagRecord* tag, ParserState* p) {
         return;
     }
     if (p->listDepth >= PARSER_STACK - 1) {
-        Raise(&p->listDepth);
+        p->listDepth = Raised(p->listDepth);
         return;
     }
     uint8_t type = LIST_BULLET;

@@ -9,6 +9,8 @@
 #include "doc_element_dump.h"
 #include "doc_page_fixture.h"
 #include "doc_parser.h"
+#include "vu_codepage.h"
+#include "vu_profile.h"
 
 namespace {
 
@@ -257,6 +259,45 @@ TEST(TagParse, SlotsKeepAtMost1023Characters) {
     // A record used before is cleared by the next tag.
     HtmlParseTag("br", &t);
     EXPECT_EQ(Describe(t), "id=14");
+}
+
+// Code page 932 (with its lead bytes) while it lives; 850 otherwise.
+struct CodePage {
+    ProfileHandle* saved = g_vuUserProfile;
+    explicit CodePage(int cp) {
+        const std::string panel = "[VU_ControlPanel]\r\nCodePage=" + std::to_string(cp) + "\r\n";
+        g_vuUserProfile = VuProfileFromText("MVU.INI", panel.data(), (uint32_t)panel.size());
+        VuSetDbcsTables(cp == 932 ? "\x81\x9F\xE0\xFC" : nullptr, nullptr, nullptr);
+    }
+    ~CodePage() {
+        VuSetDbcsTables(nullptr, nullptr, nullptr);
+        if (g_vuUserProfile) {
+            g_vuUserProfile->changed = 0;
+            VuCloseProfile(g_vuUserProfile);
+        }
+        g_vuUserProfile = saved;
+    }
+};
+
+// Values are decoded: references, and under code page 850 the page's
+// bytes translated; under 932 a double-byte text stays as it is.
+TEST(TagParse, ValuesDecodedInEitherCodePage) {
+    const struct {
+        int cp;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {850, "img alt=\"caf\xE9 &copy;\" src=a&amp;b",
+         "id=48 text=\"a&b\" value=\"caf\x82 \xB8\" valuegiven"},
+        {932, "img alt=\"caf\xE9 &copy;\" src=a&amp;b",
+         "id=48 text=\"a&b\" value=\"caf\xE9 *\" valuegiven"},
+        {932, "img alt=\"\x93\xFA\x96\x7B\"", "id=48 value=\"\x93\xFA\x96\x7B\" valuegiven"},
+        {850, "a href=\"?a=1&amp;b=2\"", "id=1 text=\"?a=1&b=2\" href"},
+    };
+    for (const auto& c : cases) {
+        CodePage page(c.cp);
+        EXPECT_EQ(Parsed(c.text), c.expected) << c.text << " " << c.cp;
+    }
 }
 
 TEST(TagColours, NamesInAnyCaseWithTheirValues) {
@@ -596,6 +637,7 @@ TEST_F(TagPages, DocumentSettings) {
     for (const auto& r : refreshes) {
         SCOPED_TRACE(r.meta);
         DocClear(f);
+        VuFree(f->url);
         f->url = PageHeapText("http://h/page.html");
         v.Load(f, r.meta, 0);
         EXPECT_EQ(f->refreshDelay, r.delay);
