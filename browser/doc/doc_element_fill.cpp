@@ -16,10 +16,14 @@ uint32_t textBits(int32_t colour, bool blink) {
     return c << TEXT_COLOUR_SHIFT | (blink ? 1u << TEXT_BLINK_SHIFT : 0u);
 }
 
-// A size attribute given in pixels or in percent.
-void sizeOf(int32_t pixels, int32_t percent, int32_t* value, uint8_t* isPercent) {
-    *isPercent = percent != 0;
-    *value = percent ? percent : pixels;
+// A size attribute given in pixels or in percent (the elements' fields are
+// packed: they are given values, never pointed at).
+struct SizeValue {
+    int32_t value;
+    uint8_t percent;
+};
+SizeValue sizeOf(int32_t pixels, int32_t percent) {
+    return {percent ? percent : pixels, (uint8_t)(percent != 0)};
 }
 
 void fillRule(LeBuild& b, RuleElement* e) {
@@ -60,8 +64,11 @@ void fillListItem(LeBuild& b, ListItemElement* e) {
 
 void fillTable(LeBuild& b, TableElement* e) {
     const TagRecord* t = b.tag;
-    sizeOf(t->width, t->widthPercent, &e->widthValue, &e->widthPercent);
-    sizeOf(t->height, t->heightPercent, &e->heightValue, &e->heightPercent);
+    const SizeValue w = sizeOf(t->width, t->widthPercent), h = sizeOf(t->height, t->heightPercent);
+    e->widthValue = w.value;
+    e->widthPercent = w.percent;
+    e->heightValue = h.value;
+    e->heightPercent = h.percent;
     e->border = t->border;
     e->cellspacing = t->cellspacing;
     e->cellpadding = t->cellpadding + (t->border > 0 ? 1 : 0);
@@ -76,8 +83,11 @@ void fillCell(LeBuild& b, CellElement* e) {
     // A span of one is no span.
     e->rowspan = t->rowspan > 1 ? t->rowspan : 0;
     e->colspan = t->colspan > 1 ? t->colspan : 0;
-    sizeOf(t->width, t->widthPercent, &e->widthValue, &e->widthPercent);
-    sizeOf(t->height, t->heightPercent, &e->heightValue, &e->heightPercent);
+    const SizeValue w = sizeOf(t->width, t->widthPercent), h = sizeOf(t->height, t->heightPercent);
+    e->widthValue = w.value;
+    e->widthPercent = w.percent;
+    e->heightValue = h.value;
+    e->heightPercent = h.percent;
     e->background = HtmlTopBackground(b.parser);
 }
 
@@ -101,7 +111,7 @@ int32_t coordNumber(const char** p) {
 
 // The coordinate list as pairs; a pair missing its second number has 0.
 bool parseCoords(const char* text, AreaElement* e) {
-    CoordNode** tail = &e->coords;
+    CoordNode* last = nullptr;
     bool haveX = false;
     int32_t x = 0;
     for (const char* p = text;;) {
@@ -120,8 +130,11 @@ bool parseCoords(const char* text, AreaElement* e) {
         n->x = LeClamp16(x);
         n->y = LeClamp16(v);
         n->next = nullptr;
-        *tail = n;
-        tail = &n->next;
+        if (last)
+            last->next = n;
+        else
+            e->coords = n;
+        last = n;
         haveX = false;
         if (end) return true;
     }

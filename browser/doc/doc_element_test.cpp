@@ -13,6 +13,21 @@
 #include "doc_parser.h"
 #include "gfx_bitmap.h"
 
+#if !defined(__SANITIZE_ADDRESS__)
+// One allocation made to fail on demand: the count of allocations before it
+// (0: none armed); s_failed tells whether it came.
+static int s_failAfter = 0;
+static bool s_failed = false;
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* malloc(size_t n) {
+    if (s_failAfter > 0 && --s_failAfter == 0) {
+        s_failed = true;
+        return nullptr;
+    }
+    return __libc_malloc(n);
+}
+#endif
+
 namespace {
 
 struct Builder : ::testing::Test {
@@ -28,10 +43,14 @@ struct Builder : ::testing::Test {
         g_BrMain.charHeight = 18;
     }
 
-    // An HTML page through the tokenizer, whole.
+    // An HTML page through the tokenizer, whole, and not laid out: the
+    // elements keep the sizes the builder gave them.
     void Page(const std::string& html) {
         DocClear(f);
-        v.Load(f, html, 0);
+        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+        const char* rest = nullptr;
+        ASSERT_EQ(HtmlParse(f, html.data(), (int32_t)html.size(), &rest, 1), 0);
+        ASSERT_EQ(HtmlEndDocument(f, 0), 1);
     }
 
     std::string Dump() { return LeDumpElements(f, false); }
@@ -91,10 +110,10 @@ TEST_F(Builder, TextIsConsumedAndABlankAloneMakesNothingAfterAnotherKind) {
     // The list is linked both ways and its last element is the frame's.
     LayoutElement* last = nullptr;
     for (LayoutElement* e = f->elements; e; e = e->next) {
-        EXPECT_EQ(e->previous, last);
+        EXPECT_EQ(+e->previous, last);
         last = e;
     }
-    EXPECT_EQ(f->lastElement, last);
+    EXPECT_EQ(+f->lastElement, last);
     ASSERT_EQ(HtmlEndDocument(f, 0), 1);
 }
 
@@ -139,11 +158,11 @@ TEST_F(Builder, InputBeforeAnyFormIsNoElementOfItsOwn) {
     Page(cases[0].page);
     FormElement* form = f->firstForm;
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->controlCount, 1);
-    ASSERT_NE(form->firstControl, nullptr);
+    EXPECT_EQ(+form->controlCount, 1);
+    ASSERT_NE(+form->firstControl, nullptr);
     EXPECT_STREQ(form->firstControl->name, "late");
-    EXPECT_EQ(form->firstControl->nextControl, nullptr);
-    EXPECT_EQ(form->nextForm, nullptr);
+    EXPECT_EQ(+form->firstControl->nextControl, nullptr);
+    EXPECT_EQ(+form->nextForm, nullptr);
 }
 
 TEST_F(Builder, TextRunsTakeStyleColourAndBlinkFromTheStacks) {
@@ -164,17 +183,17 @@ TEST_F(Builder, TextRunsTakeStyleColourAndBlinkFromTheStacks) {
         SCOPED_TRACE(want[i].text);
         TextElement* t = (TextElement*)runs[i];
         EXPECT_STREQ(t->text, want[i].text);
-        EXPECT_EQ(t->style, want[i].style);
-        EXPECT_EQ(t->bits >> TEXT_COLOUR_SHIFT, want[i].colour);
-        EXPECT_EQ((t->bits & TEXT_BLINK_MASK) >> TEXT_BLINK_SHIFT, want[i].blink);
-        EXPECT_EQ(t->bits & TEXT_SELECTION_MASK, 0u);
-        EXPECT_GT(t->width, 0);
-        EXPECT_GT(t->height, 2);
+        EXPECT_EQ(+t->style, want[i].style);
+        EXPECT_EQ(+t->bits >> TEXT_COLOUR_SHIFT, want[i].colour);
+        EXPECT_EQ(+(t->bits & TEXT_BLINK_MASK) >> TEXT_BLINK_SHIFT, want[i].blink);
+        EXPECT_EQ(+t->bits & TEXT_SELECTION_MASK, 0u);
+        EXPECT_GT(+t->width, 0);
+        EXPECT_GT(+t->height, 2);
     }
     // Only the blinking run is animated.
-    ASSERT_NE(f->animations, nullptr);
-    EXPECT_EQ(f->animations->element, runs[5]);
-    EXPECT_EQ(f->animations->next, nullptr);
+    ASSERT_NE(+f->animations, nullptr);
+    EXPECT_EQ(+f->animations->element, runs[5]);
+    EXPECT_EQ(+f->animations->next, nullptr);
 }
 
 TEST_F(Builder, LinkRecordIsSharedByTheAnchorsContent) {
@@ -189,12 +208,12 @@ TEST_F(Builder, LinkRecordIsSharedByTheAnchorsContent) {
     LinkRecord* link = First<LinkTextElement>(LEK_LINK_TEXT)->link;
     ASSERT_NE(link, nullptr);
     ASSERT_NE(First<ImageElement>(LEK_IMAGE), nullptr);
-    EXPECT_EQ(link->useCount, 4);
-    for (LayoutElement* e : Of(LEK_LINK_TEXT)) EXPECT_EQ(((LinkTextElement*)e)->link, link);
-    EXPECT_EQ(First<ImageElement>(LEK_IMAGE)->link, link);
+    EXPECT_EQ(+link->useCount, 4);
+    for (LayoutElement* e : Of(LEK_LINK_TEXT)) EXPECT_EQ(+((LinkTextElement*)e)->link, link);
+    EXPECT_EQ(+First<ImageElement>(LEK_IMAGE)->link, link);
     // Only the run made for the tag is in the script link list.
-    EXPECT_EQ(f->firstLink, Of(LEK_LINK_TEXT)[0]);
-    EXPECT_EQ(((LinkTextElement*)f->firstLink)->nextLink, nullptr);
+    EXPECT_EQ(+f->firstLink, Of(LEK_LINK_TEXT)[0]);
+    EXPECT_EQ(+((LinkTextElement*)f->firstLink)->nextLink, nullptr);
 }
 
 TEST_F(Builder, ChainsRunInDocumentOrder) {
@@ -220,15 +239,15 @@ TEST_F(Builder, ChainsRunInDocumentOrder) {
         int n = 0;
         for (ControlElement* c = form->firstControl; c; c = c->nextControl, n++)
             controls.push_back(std::string(form->name) + ":" + c->name);
-        EXPECT_EQ(form->controlCount, n);
+        EXPECT_EQ(+form->controlCount, n);
     }
     EXPECT_EQ(forms, (std::vector<std::string>{"f1", "f2"}));
     // Options are not controls of the form; an image button is an image.
     EXPECT_EQ(controls, (std::vector<std::string>{"f1:t1", "f1:r", "f1:s", "f1:ta", "f2:c"}));
     ASSERT_EQ(Of(LEK_IMAGE).size(), 3u);
-    ASSERT_NE(f->firstForm, nullptr);
+    ASSERT_NE(+f->firstForm, nullptr);
     ImageElement* button = (ImageElement*)Of(LEK_IMAGE)[2];
-    EXPECT_EQ(button->form, (LayoutElement*)f->firstForm->nextForm);
+    EXPECT_EQ(+button->form, +(LayoutElement*)f->firstForm->nextForm);
 }
 
 TEST_F(Builder, ImageNaturalSizes) {
@@ -259,10 +278,10 @@ TEST_F(Builder, ImageNaturalSizes) {
         Page(c.page);
         ImageElement* i = First<ImageElement>(LEK_IMAGE);
         ASSERT_NE(i, nullptr);
-        EXPECT_EQ(i->width, c.width);
-        EXPECT_EQ(i->height, c.height);
-        EXPECT_EQ(i->drawState, c.drawState);
-        EXPECT_EQ(i->image, nullptr);
+        EXPECT_EQ(+i->width, c.width);
+        EXPECT_EQ(+i->height, c.height);
+        EXPECT_EQ(+i->drawState, c.drawState);
+        EXPECT_EQ(+i->image, nullptr);
     }
 }
 
@@ -293,10 +312,10 @@ TEST_F(Builder, ImageSizedFromItsPicture) {
         ImageElement* i = First<ImageElement>(LEK_IMAGE);
         ASSERT_NE(i, nullptr);
         ImgApplyNaturalSize(i, c.naturalWidth, c.naturalHeight);
-        EXPECT_EQ(i->width, c.width);
-        EXPECT_EQ(i->height, c.height);
-        EXPECT_EQ(i->widthValue, c.widthValue);
-        EXPECT_EQ(i->heightValue, c.heightValue);
+        EXPECT_EQ(+i->width, c.width);
+        EXPECT_EQ(+i->height, c.height);
+        EXPECT_EQ(+i->widthValue, c.widthValue);
+        EXPECT_EQ(+i->heightValue, c.heightValue);
     }
 }
 
@@ -318,13 +337,13 @@ TEST_F(Builder, RuleDefaultsAndAttributes) {
         Page(c.page);
         RuleElement* r = First<RuleElement>(LEK_RULE);
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->widthValue, c.widthValue);
-        EXPECT_EQ(r->widthPercent, c.percent);
-        EXPECT_EQ(r->size, c.size);
-        EXPECT_EQ(r->height, c.size);
-        EXPECT_EQ(r->ruleAlign, c.align);
-        EXPECT_EQ(r->align, c.align);
-        EXPECT_EQ(r->width, f->viewWidth);
+        EXPECT_EQ(+r->widthValue, c.widthValue);
+        EXPECT_EQ(+r->widthPercent, c.percent);
+        EXPECT_EQ(+r->size, c.size);
+        EXPECT_EQ(+r->height, c.size);
+        EXPECT_EQ(+r->ruleAlign, c.align);
+        EXPECT_EQ(+r->align, c.align);
+        EXPECT_EQ(+r->width, +f->viewWidth);
     }
 }
 
@@ -337,36 +356,36 @@ TEST_F(Builder, TablesRowsAndCells) {
     std::vector<LayoutElement*> tables = Of(LEK_TABLE);
     ASSERT_EQ(tables.size(), 3u) << Dump();
     TableElement* t = (TableElement*)tables[0];
-    EXPECT_EQ(t->border, 1);
-    EXPECT_EQ(t->cellpadding, 5);  // one more with a border
-    EXPECT_EQ(t->cellspacing, 0);
-    EXPECT_EQ(t->widthValue, 50);
-    EXPECT_EQ(t->widthPercent, 1);
-    EXPECT_EQ(t->tableAlign, 0x11);
-    EXPECT_EQ(t->width, 0);
-    EXPECT_EQ(t->height, 0);
+    EXPECT_EQ(+t->border, 1);
+    EXPECT_EQ(+t->cellpadding, 5);  // one more with a border
+    EXPECT_EQ(+t->cellspacing, 0);
+    EXPECT_EQ(+t->widthValue, 50);
+    EXPECT_EQ(+t->widthPercent, 1);
+    EXPECT_EQ(+t->tableAlign, 0x11);
+    EXPECT_EQ(+t->width, 0);
+    EXPECT_EQ(+t->height, 0);
     TableElement* plain = (TableElement*)tables[1];
-    EXPECT_EQ(plain->border, 0);
-    EXPECT_EQ(plain->cellpadding, 2);
-    EXPECT_EQ(plain->cellspacing, 2);
-    EXPECT_EQ(plain->tableAlign, 0x23);
-    EXPECT_EQ(((TableElement*)tables[2])->tableAlign, 0x23);
-    EXPECT_EQ(First<RowElement>(LEK_ROW)->valign, 16);
+    EXPECT_EQ(+plain->border, 0);
+    EXPECT_EQ(+plain->cellpadding, 2);
+    EXPECT_EQ(+plain->cellspacing, 2);
+    EXPECT_EQ(+plain->tableAlign, 0x23);
+    EXPECT_EQ(+((TableElement*)tables[2])->tableAlign, 0x23);
+    EXPECT_EQ(+First<RowElement>(LEK_ROW)->valign, 16);
     std::vector<LayoutElement*> cells = Of(LEK_CELL);
     ASSERT_EQ(cells.size(), 4u);
     CellElement* a = (CellElement*)cells[0];
     CellElement* b = (CellElement*)cells[1];
     // A span of one is stored as no span.
-    EXPECT_EQ(a->colspan, 0);
-    EXPECT_EQ(a->rowspan, 2);
-    EXPECT_EQ(a->widthValue, 30);
-    EXPECT_EQ(a->widthPercent, 0);
-    EXPECT_EQ(a->background, 0x0000FF);
-    EXPECT_EQ(b->colspan, 3);
-    EXPECT_EQ(b->rowspan, 0);
-    EXPECT_EQ(b->heightValue, 20);
-    EXPECT_EQ(b->heightPercent, 1);
-    EXPECT_EQ(b->background, -1);
+    EXPECT_EQ(+a->colspan, 0);
+    EXPECT_EQ(+a->rowspan, 2);
+    EXPECT_EQ(+a->widthValue, 30);
+    EXPECT_EQ(+a->widthPercent, 0);
+    EXPECT_EQ(+a->background, 0x0000FF);
+    EXPECT_EQ(+b->colspan, 3);
+    EXPECT_EQ(+b->rowspan, 0);
+    EXPECT_EQ(+b->heightValue, 20);
+    EXPECT_EQ(+b->heightPercent, 1);
+    EXPECT_EQ(+b->background, -1);
 }
 
 TEST_F(Builder, ListItemsNumberedAndBulleted) {
@@ -378,17 +397,17 @@ TEST_F(Builder, ListItemsNumberedAndBulleted) {
     ListItemElement* one = (ListItemElement*)items[0];
     ListItemElement* two = (ListItemElement*)items[1];
     ListItemElement* bullet = (ListItemElement*)items[2];
-    EXPECT_EQ(one->listType, LIST_NUMBERED);
-    EXPECT_EQ(one->number, 1);
-    EXPECT_EQ(two->number, 2);
-    EXPECT_EQ(one->width, w1);
-    EXPECT_EQ(one->height, h1);
-    EXPECT_EQ(bullet->listType, LIST_BULLET);
-    EXPECT_EQ(bullet->width, 10);
-    EXPECT_EQ(bullet->height, h1);
-    EXPECT_EQ(bullet->bulletSize, (h1 - 2) / 4);
-    EXPECT_EQ(one->style, 0x40);
-    EXPECT_EQ(one->colour, -1);
+    EXPECT_EQ(+one->listType, LIST_NUMBERED);
+    EXPECT_EQ(+one->number, 1);
+    EXPECT_EQ(+two->number, 2);
+    EXPECT_EQ(+one->width, w1);
+    EXPECT_EQ(+one->height, h1);
+    EXPECT_EQ(+bullet->listType, LIST_BULLET);
+    EXPECT_EQ(+bullet->width, 10);
+    EXPECT_EQ(+bullet->height, h1);
+    EXPECT_EQ(+bullet->bulletSize, (h1 - 2) / 4);
+    EXPECT_EQ(+one->style, 0x40);
+    EXPECT_EQ(+one->colour, -1);
 }
 
 TEST_F(Builder, MapAreasGrowTheirMap) {
@@ -400,8 +419,8 @@ TEST_F(Builder, MapAreasGrowTheirMap) {
     ASSERT_NE(map, nullptr);
     EXPECT_STREQ(map->name, "nav");
     // Circle: centre plus radius plus 1; other shapes: each point plus 1.
-    EXPECT_EQ(map->maxX, 31);
-    EXPECT_EQ(map->maxY, 41);
+    EXPECT_EQ(+map->maxX, 31);
+    EXPECT_EQ(+map->maxY, 41);
     std::vector<LayoutElement*> areas = Of(LEK_AREA);
     ASSERT_EQ(areas.size(), 3u);
     struct Want {
@@ -415,14 +434,14 @@ TEST_F(Builder, MapAreasGrowTheirMap) {
     for (size_t i = 0; i < areas.size(); i++) {
         SCOPED_TRACE(i);
         AreaElement* a = (AreaElement*)areas[i];
-        EXPECT_EQ(a->shape, want[i].shape);
-        EXPECT_EQ(a->map, map);
+        EXPECT_EQ(+a->shape, want[i].shape);
+        EXPECT_EQ(+a->map, map);
         std::vector<std::pair<int, int>> got;
         for (CoordNode* n = a->coords; n; n = n->next) got.push_back({n->x, n->y});
         EXPECT_EQ(got, want[i].coords);
     }
     EXPECT_STREQ(((AreaElement*)areas[0])->target, "t");
-    EXPECT_EQ(((AreaElement*)areas[1])->target, nullptr);
+    EXPECT_EQ(+((AreaElement*)areas[1])->target, nullptr);
 }
 
 TEST_F(Builder, ControlSizes) {
@@ -450,18 +469,18 @@ TEST_F(Builder, ControlSizes) {
         Page(std::string("<form>") + c.control + "</form>");
         ControlElement* e = First<ControlElement>(LEK_CONTROL);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->type, c.type);
-        EXPECT_EQ(e->width, c.width);
-        EXPECT_EQ(e->height, c.height);
-        EXPECT_EQ(e->controlAlign, 0x23);
+        EXPECT_EQ(+e->type, c.type);
+        EXPECT_EQ(+e->width, c.width);
+        EXPECT_EQ(+e->height, c.height);
+        EXPECT_EQ(+e->controlAlign, 0x23);
     }
     Page("<form><input maxlength=9><input type=password><input type=checkbox checked></form>");
     std::vector<LayoutElement*> controls = Of(LEK_CONTROL);
     ASSERT_EQ(controls.size(), 3u);
-    EXPECT_EQ(((ControlElement*)controls[0])->maxLength, 9);
-    EXPECT_EQ(((ControlElement*)controls[1])->maxLength, 64);
-    EXPECT_EQ(((ControlElement*)controls[1])->password, 1);
-    EXPECT_EQ(((ControlElement*)controls[2])->checked, 1);
+    EXPECT_EQ(+((ControlElement*)controls[0])->maxLength, 9);
+    EXPECT_EQ(+((ControlElement*)controls[1])->maxLength, 64);
+    EXPECT_EQ(+((ControlElement*)controls[1])->password, 1);
+    EXPECT_EQ(+((ControlElement*)controls[2])->checked, 1);
 }
 
 TEST_F(Builder, SelectListsGatherTheirOptions) {
@@ -496,17 +515,17 @@ TEST_F(Builder, SelectListsGatherTheirOptions) {
         Page(std::string("<form>") + c.page + "</form>");
         ControlElement* s = First<ControlElement>(LEK_CONTROL);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->type, FCT_SELECT);
-        EXPECT_EQ(s->rows, c.rows);
-        EXPECT_EQ(s->height, c.height);
-        EXPECT_EQ(s->maxLength, c.options);
+        EXPECT_EQ(+s->type, FCT_SELECT);
+        EXPECT_EQ(+s->rows, c.rows);
+        EXPECT_EQ(+s->height, c.height);
+        EXPECT_EQ(+s->maxLength, c.options);
         // The widest option text in the normal style and 25 pixels.
-        EXPECT_EQ(s->width, wide + 25);
+        EXPECT_EQ(+s->width, wide + 25);
         std::string selected;
         for (LayoutElement* e : Of(LEK_OPTION)) {
             ControlElement* o = (ControlElement*)e;
-            EXPECT_EQ(o->type, FCT_OPTION);
-            EXPECT_EQ(o->form, f->firstForm);
+            EXPECT_EQ(+o->type, FCT_OPTION);
+            EXPECT_EQ(+o->form, +f->firstForm);
             if (o->checked) selected += (selected.empty() ? "" : " ") + std::string(o->optionText);
         }
         EXPECT_EQ(selected, c.selected);
@@ -515,8 +534,8 @@ TEST_F(Builder, SelectListsGatherTheirOptions) {
     Page("<form><select></select></form>");
     ControlElement* empty = First<ControlElement>(LEK_CONTROL);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->width, 50);
-    EXPECT_EQ(empty->maxLength, 0);
+    EXPECT_EQ(+empty->width, 50);
+    EXPECT_EQ(+empty->maxLength, 0);
 }
 
 TEST_F(Builder, OptionAndTextAreaTexts) {
@@ -527,15 +546,15 @@ TEST_F(Builder, OptionAndTextAreaTexts) {
     ASSERT_EQ(options.size(), 2u) << Dump();
     EXPECT_STREQ(((ControlElement*)options[0])->optionText, "One");
     EXPECT_STREQ(((ControlElement*)options[0])->value, "v1");
-    EXPECT_EQ(((ControlElement*)options[0])->valueGiven, 1);
+    EXPECT_EQ(+((ControlElement*)options[0])->valueGiven, 1);
     EXPECT_STREQ(((ControlElement*)options[1])->optionText, "Two");
-    EXPECT_EQ(((ControlElement*)options[1])->valueGiven, 0);
+    EXPECT_EQ(+((ControlElement*)options[1])->valueGiven, 0);
     ControlElement* area = nullptr;
     for (LayoutElement* e : Of(LEK_CONTROL))
         if (((ControlElement*)e)->type == FCT_TEXTAREA) area = (ControlElement*)e;
     ASSERT_NE(area, nullptr);
     EXPECT_STREQ(area->value, "Line one\nline two");
-    EXPECT_EQ(f->firstForm->controlCount, 2);
+    EXPECT_EQ(+f->firstForm->controlCount, 2);
 }
 
 TEST_F(Builder, SavedValueMatchesAnOptionsValueOrElseItsText) {
@@ -615,39 +634,106 @@ TEST_F(Builder, FreeingADocumentGivesBackEveryBlock) {
         "<input type=radio name=r><input type=image src=i><select><option>o</select>"
         "<textarea>t</textarea></form><pre>p</pre>";
     // Once first, for what the fonts and windows keep after their first use.
-    Page(page);
+    v.Load(f, page, 0);
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round);
         DocClear(f);
         v.s.Drain();
         const size_t heap = PageHeapBytes();
         v.Load(f, page, 0);
-        EXPECT_NE(f->elements, nullptr);
+        EXPECT_NE(+f->elements, nullptr);
         DocClear(f);
         v.s.Drain();
         EXPECT_EQ(PageHeapBytes(), heap);
-        EXPECT_EQ(f->elements, nullptr);
-        EXPECT_EQ(f->lastElement, nullptr);
-        EXPECT_EQ(f->firstLink, nullptr);
-        EXPECT_EQ(f->firstImage, nullptr);
-        EXPECT_EQ(f->firstForm, nullptr);
-        EXPECT_EQ(f->animations, nullptr);
-        EXPECT_EQ(f->lines, nullptr);
-        EXPECT_EQ(f->title, nullptr);
-        EXPECT_EQ(f->baseUrl, nullptr);
-        EXPECT_EQ(f->baseTarget, nullptr);
-        EXPECT_EQ(f->refreshUrl, nullptr);
-        EXPECT_EQ(f->refreshDelay, 0);
-        EXPECT_EQ(f->textColour, 0x000000u);
-        EXPECT_EQ(f->backgroundColour, 0xC0C0C0u);
-        EXPECT_EQ(f->linkColour, 0x0000FFu);
-        EXPECT_EQ(f->documentWidth, 0);
-        EXPECT_EQ(f->documentHeight, 0);
+        EXPECT_EQ(+f->elements, nullptr);
+        EXPECT_EQ(+f->lastElement, nullptr);
+        EXPECT_EQ(+f->firstLink, nullptr);
+        EXPECT_EQ(+f->firstImage, nullptr);
+        EXPECT_EQ(+f->firstForm, nullptr);
+        EXPECT_EQ(+f->animations, nullptr);
+        EXPECT_EQ(+f->lines, nullptr);
+        EXPECT_EQ(+f->title, nullptr);
+        EXPECT_EQ(+f->baseUrl, nullptr);
+        EXPECT_EQ(+f->baseTarget, nullptr);
+        EXPECT_EQ(+f->refreshUrl, nullptr);
+        EXPECT_EQ(+f->refreshDelay, 0);
+        EXPECT_EQ(+f->textColour, 0x000000u);
+        EXPECT_EQ(+f->backgroundColour, 0xC0C0C0u);
+        EXPECT_EQ(+f->linkColour, 0x0000FFu);
+        EXPECT_EQ(+f->documentWidth, 0);
+        EXPECT_EQ(+f->documentHeight, 0);
     }
 }
 
 // A document cleared while it is still being parsed ends its parse: the
 // parser's records and presentation space go with it.
+#if !defined(__SANITIZE_ADDRESS__)
+// Each allocation of a page's parse failing in turn: the parse stops with
+// out of memory, the elements made before (and those the same tag still
+// adds) stay a well-linked part of the whole page's list, and clearing the
+// document gives every block back.
+TEST_F(Builder, OutOfMemoryFailsOnlyTheElementBeingMade) {
+    const std::string page =
+        "<a href=x>one two<img alt=i></a><hr><map name=m><area coords=1,2,3 href=a></map>"
+        "<ol><li>item</ol><form action=/f><input name=a value=b><input type=radio name=r>"
+        "<select><option>o</select><textarea>t</textarea></form>"
+        "<table><tr><td colspan=2>c</table><blink>b</blink> end";
+    Page(page);
+    std::vector<std::string> whole;
+    for (LayoutElement* e = f->elements; e; e = e->next) whole.push_back(LeDumpElement(e, false));
+    DocClear(f);
+    v.s.Drain();
+    for (int n = 1;; n++) {
+        SCOPED_TRACE(n);
+        const size_t heap = PageHeapBytes();
+        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+        const char* rest = nullptr;
+        g_LoadStatus = LS_LOADING;
+        s_failed = false;
+        s_failAfter = n;
+        const int r = HtmlParse(f, page.data(), (int32_t)page.size(), &rest, 1);
+        s_failAfter = 0;
+        const bool failed = s_failed;
+        {
+            std::vector<std::string> got;
+            LayoutElement* last = nullptr;
+            for (LayoutElement* e = f->elements; e; e = e->next) {
+                EXPECT_EQ(+e->previous, last);
+                last = e;
+                got.push_back(LeDumpElement(e, false));
+            }
+            if (!failed) {
+                EXPECT_EQ(r, 0);
+                EXPECT_EQ(got, whole);
+            } else {
+                EXPECT_EQ(r, 1);
+                EXPECT_EQ(g_LoadStatus, LS_NO_MEMORY);
+            }
+            // What was made is the whole page's list less some elements (an
+            // option may lack the text that came later, a list its sizes).
+            size_t k = 0;
+            for (const std::string& line : got) {
+                const std::string kind = line.substr(0, line.find(' '));
+                while (k < whole.size() && whole[k].substr(0, whole[k].find(' ')) != kind) k++;
+                EXPECT_LT(k, whole.size()) << line;
+                k++;
+            }
+        }
+        if (!failed) {
+            HtmlEndDocument(f, 0);
+            DocClear(f);
+            break;
+        }
+        HtmlEndDocument(f, 1);
+        DocClear(f);
+        v.s.Drain();
+        EXPECT_EQ(PageHeapBytes(), heap);
+        ASSERT_LT(n, 2000);
+    }
+    g_LoadStatus = LS_DONE;
+}
+#endif
+
 TEST_F(Builder, ResetInTheMiddleOfAParse) {
     const char page[] = "<a href=x>one <img alt=i></a><form><input name=a><input name=b>";
     // The same steps once before, so that the heap's caches of freed blocks
@@ -661,15 +747,17 @@ TEST_F(Builder, ResetInTheMiddleOfAParse) {
         ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
         const char* rest = nullptr;
         ASSERT_EQ(HtmlParse(f, page, (int32_t)strlen(page), &rest, 0), 0);
-        EXPECT_NE(f->parserState, nullptr);
-        EXPECT_NE(f->elements, nullptr);
+        EXPECT_NE(+f->parserState, nullptr);
+        EXPECT_NE(+f->elements, nullptr);
         HtmlResetDocument(f);
-        EXPECT_EQ(f->parserState, nullptr);
-        EXPECT_EQ(f->tagRecord, nullptr);
-        EXPECT_EQ(f->parserPs, nullptr);
-        EXPECT_EQ(f->elements, nullptr);
+        EXPECT_EQ(+f->parserState, nullptr);
+        EXPECT_EQ(+f->tagRecord, nullptr);
+        EXPECT_EQ(+f->parserPs, nullptr);
+        EXPECT_EQ(+f->elements, nullptr);
         EXPECT_EQ(GfxLiveBlocks(), gfx);
-        if (round) EXPECT_EQ(PageHeapBytes(), heap);
+        if (round) {
+            EXPECT_EQ(PageHeapBytes(), heap);
+        }
     }
 }
 

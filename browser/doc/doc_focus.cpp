@@ -7,16 +7,34 @@
 
 namespace {
 
-// The focus fields of an item: a link's are its link record's, an image
-// map's, an image button's and a control's their own.
-struct FocusFields {
-    LayoutElement** previous;
-    LayoutElement** next;
-};
+// An item of the chain: a link (its focus fields are its link record's), or
+// an image map, image button or control (their own). The records are
+// packed: their fields are set by name, never pointed at.
+struct Item {
+    LayoutElement* element;
+    LinkRecord* link;
 
-FocusFields fieldsOf(LinkRecord* l) { return {&l->previousFocus, &l->nextFocus}; }
-FocusFields fieldsOf(ImageElement* i) { return {&i->previousFocus, &i->nextFocus}; }
-FocusFields fieldsOf(ControlElement* c) { return {&c->previousFocus, &c->nextFocus}; }
+    void set(LayoutElement* previous, LayoutElement* next) const {
+        if (link) {
+            link->previousFocus = previous;
+            link->nextFocus = next;
+        } else if (LeKind(element) == LEK_IMAGE) {
+            ((ImageElement*)element)->previousFocus = previous;
+            ((ImageElement*)element)->nextFocus = next;
+        } else {
+            ((ControlElement*)element)->previousFocus = previous;
+            ((ControlElement*)element)->nextFocus = next;
+        }
+    }
+    void setNext(LayoutElement* next) const {
+        if (link)
+            link->nextFocus = next;
+        else if (LeKind(element) == LEK_IMAGE)
+            ((ImageElement*)element)->nextFocus = next;
+        else
+            ((ControlElement*)element)->nextFocus = next;
+    }
+};
 
 bool isFocusableControl(const ControlElement* c) {
     if (!c->window) return false;
@@ -38,19 +56,16 @@ bool imageIsItem(const ImageElement* i) { return i->hasUsemap || i->form; }
 
 struct ChainBuilder {
     Frame* frame;
-    LayoutElement* lastItem = nullptr;
-    FocusFields lastFields = {};
+    Item last = {nullptr, nullptr};
     LinkRecord* lastLink = nullptr;  // the link entered last; a control forgets it
 
-    void enter(LayoutElement* item, FocusFields fields) {
-        *fields.previous = lastItem;
-        *fields.next = nullptr;
-        if (lastItem)
-            *lastFields.next = item;
+    void enter(Item item) {
+        item.set(last.element, nullptr);
+        if (last.element)
+            last.setNext(item.element);
         else
-            frame->focusChain = item;
-        lastItem = item;
-        lastFields = fields;
+            frame->focusChain = item.element;
+        last = item;
     }
 
     // A link is entered once, however many elements hold it and whatever
@@ -69,7 +84,7 @@ struct ChainBuilder {
 
     void enterLink(LayoutElement* e, LinkRecord* l) {
         if (!l || entered(l)) return;
-        enter(e, fieldsOf(l));
+        enter({e, l});
         lastLink = l;
     }
 };
@@ -115,7 +130,7 @@ void HtmlBuildFocusChain(Frame* frame) {
             case LEK_IMAGE: {
                 ImageElement* i = (ImageElement*)e;
                 if (imageIsItem(i))
-                    b.enter(e, fieldsOf(i));
+                    b.enter({e, nullptr});
                 else
                     b.enterLink(e, i->link);
                 break;
@@ -123,7 +138,7 @@ void HtmlBuildFocusChain(Frame* frame) {
             case LEK_CONTROL: {
                 ControlElement* c = (ControlElement*)e;
                 if (!isFocusableControl(c)) break;
-                b.enter(e, fieldsOf(c));
+                b.enter({e, nullptr});
                 b.lastLink = nullptr;
                 break;
             }

@@ -58,8 +58,8 @@ void LayoutShareSpannedWidths(LayoutTableWork& w) {
                                              : 0;
                     w.columnMin[j] =
                         LayoutClampGeometry(w.columnMin[j] + flex * (M - sumMin) / divisor + 1);
-                } else
-                    w.columnMin[j] = M / n + 1;
+                } else  // as for the maximums: the gaps between them count
+                    w.columnMin[j] = LayoutClampGeometry((M - (int64_t)g * (n - 1)) / n + 1);
             }
         }
     }

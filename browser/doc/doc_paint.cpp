@@ -18,11 +18,13 @@ static int32_t floorDiv(int32_t a, int32_t b) {
 }
 
 // Tiles of the picture's size from document (0, 0) on, moving with the
-// scroll position; each drawn clipped to the rectangle.
-static void tileBackground(PresSpace* ps, Frame* f, BitmapRec* picture, const Rect* r) {
+// scroll position; each drawn clipped to the rectangle. False for a
+// picture without pixels.
+static bool tileBackground(PresSpace* ps, Frame* f, BitmapRec* picture, const Rect* r) {
     BmpInfoHeader info = {};
     info.length = sizeof info;
-    if (!GfxQueryBitmapInfoHeader(picture, &info) || info.width <= 0 || info.height <= 0) return;
+    if (!GfxQueryBitmapInfoHeader(picture, &info) || info.width <= 0 || info.height <= 0)
+        return false;
     const int32_t w = info.width, h = info.height;
     const int32_t originX = f->marginWidth - f->scrollX;  // document x 0
     const int32_t originTop = BrDocToWindowY(0, f);       // document y 0
@@ -38,12 +40,11 @@ static void tileBackground(PresSpace* ps, Frame* f, BitmapRec* picture, const Re
             LayoutDrawBitmap(ps, picture, nullptr, r, &at);
         }
     }
+    return true;
 }
 
 static void paintBackground(PresSpace* ps, Frame* f, const Rect* r) {
-    if (f->backgroundBitmap)
-        tileBackground(ps, f, f->backgroundBitmap, r);
-    else
+    if (!f->backgroundBitmap || !tileBackground(ps, f, f->backgroundBitmap, r))
         GfxFillRect(ps, r, PAINT_BACKGROUND_COLOUR);
 }
 

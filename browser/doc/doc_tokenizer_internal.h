@@ -7,9 +7,9 @@
 #include "doc_parser.h"
 
 enum : int32_t {
-    TOKENIZER_TITLE_LIMIT = 499,      // a title keeps at most this many bytes
+    TOKENIZER_TITLE_LIMIT = 499,       // a title keeps at most this many bytes
     TOKENIZER_TEXTAREA_LIMIT = 29999,  // and a textarea's text this many
-    TOKENIZER_OPTION_LIMIT = 1023,    // and an option's text this many
+    TOKENIZER_OPTION_LIMIT = 1023,     // and an option's text this many
     TOKENIZER_TAB = 8,
 };
 
@@ -52,8 +52,8 @@ int HtmlAddPair(TokenizerRun* run, uint8_t lead, uint8_t trail);
 // Nothing is converted while the page's encoding is unknown and the piece
 // is all 7-bit text without escapes.
 struct TokenizerConversion {
-    uint8_t encoding;   // 0 none, else KANJI_
-    bool droppedLast;   // a lone EUC first byte ended the last piece
+    uint8_t encoding;  // 0 none, else KANJI_
+    bool droppedLast;  // a lone EUC first byte ended the last piece
 };
 bool HtmlConvertPiece(TokenizerRun* run, TokenizerConversion* conversion);
 // Where a position of the converted copy lies in the caller's data; -1

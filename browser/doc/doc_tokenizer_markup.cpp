@@ -109,9 +109,9 @@ int beforeTag(Reader& r, int32_t i, int32_t end) {
     }
     const uint8_t* tag = r.s + i + 1;
     const uint8_t* stop = r.s + end;
-    if (p->inSelect && (startsWithNoCase(tag, stop, "optio") ||
-                        startsWithNoCase(tag, stop, "/option") ||
-                        startsWithNoCase(tag, stop, "/select")))
+    if (p->inSelect &&
+        (startsWithNoCase(tag, stop, "optio") || startsWithNoCase(tag, stop, "/option") ||
+         startsWithNoCase(tag, stop, "/select")))
         if (LayoutAddElement(ps, p->optionText, LEK_OPTION_TEXT, nullptr, f, p)) return 1;
     return HtmlFlushText(f, ps);
 }
