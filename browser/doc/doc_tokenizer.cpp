@@ -135,7 +135,8 @@ int HtmlParse(Frame* f, const char* data, int32_t length, const char** rest, int
     if (whole && stop >= run.length) return 0;
     const int32_t at = whole ? HtmlUnconvertedOffset(data, length, &conversion, stop) : 0;
     if (at < 0) return outOfMemory();
-    if (rest) *rest = data + at;
+    // A broken pair at the very end is all the rest there is: it goes.
+    if (rest && at < length) *rest = data + at;
     return 0;
 }
 

@@ -35,7 +35,9 @@ bool tellsEncoding(const uint8_t* s, int32_t n) {
 }
 
 // The offset in an ISO-2022-JP text whose conversion begins at offset
-// converted: escape sequences vanish, everything else keeps its size.
+// converted: escape sequences vanish, everything else keeps its size. A
+// position inside a converted pair (a page of broken codes, read out of
+// step with its pairs) answers the end of the pair.
 int32_t jisOrigin(const uint8_t* s, int32_t converted) {
     bool two = false;
     int32_t r = 0, w = 0;
@@ -66,7 +68,7 @@ int32_t eucOrigin(const uint8_t* s, int32_t n, int32_t converted) {
             w++;
         }
     }
-    return r;
+    return r < n ? r : n;
 }
 
 }  // namespace

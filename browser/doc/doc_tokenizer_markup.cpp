@@ -158,7 +158,7 @@ int32_t readTag(Reader& r, int32_t i, int32_t end) {
     p->tag = nullptr;
     r.s[end] = '>';
     if (failed) return OUT_OF_MEMORY;
-#if !BR_REDUCED
+#ifndef NIMBRO_REDUCED_BUILD
     if (p->inScript) {
         // No script runs yet: nothing is fetched for one, and each is
         // skipped to its end tag.

@@ -282,7 +282,7 @@ TEST_F(Tokenizer, TheTitleGoesToTheFrameAndTheMainWindowHearsOfIt) {
     g_BrMain.client = main;
     g_clearUrl = 0;
     v.Load(g_TopFrame, "<title>  My  page </title><title>two</title>text", 0);
-    EXPECT_STREQ(g_TopFrame->title, "My page ");
+    EXPECT_STREQ(+g_TopFrame->title, "My page ");
     EXPECT_EQ(g_clearUrl, 1);
     // A title taken once: the second one shows as text.
     EXPECT_EQ(Runs(LeDumpElements(g_TopFrame, false)), "two|text ");
@@ -293,7 +293,7 @@ TEST_F(Tokenizer, TheTitleGoesToTheFrameAndTheMainWindowHearsOfIt) {
     std::string page = "<title>";
     for (int i = 0; i < 300; i++) page += "\x82\xA0";
     v.Load(g_TopFrame, page + "</title>", 0);
-    ASSERT_NE(g_TopFrame->title, nullptr);
+    ASSERT_NE(+g_TopFrame->title, nullptr);
     EXPECT_EQ(std::string(g_TopFrame->title), page.substr(7, 498));
     EXPECT_EQ(g_clearUrl, 2);
     DocClear(g_TopFrame);
@@ -316,7 +316,7 @@ TEST_F(Tokenizer, OptionsAndTextareas) {
     v.Load(g_TopFrame, "<form><textarea>" + big + "</textarea></form>", 0);
     ControlElement* area = Control(FCT_TEXTAREA);
     ASSERT_NE(area, nullptr);
-    ASSERT_NE(area->value, nullptr);
+    ASSERT_NE(+area->value, nullptr);
     EXPECT_EQ(std::string(area->value), big.substr(0, 29999));
     DocClear(g_TopFrame);
     std::string pairs;
@@ -324,13 +324,13 @@ TEST_F(Tokenizer, OptionsAndTextareas) {
     v.Load(g_TopFrame, "<form><textarea>" + pairs + "</textarea></form>", 0);
     area = Control(FCT_TEXTAREA);
     ASSERT_NE(area, nullptr);
-    ASSERT_NE(area->value, nullptr);
+    ASSERT_NE(+area->value, nullptr);
     EXPECT_EQ(std::string(area->value), pairs.substr(0, 29998));
     DocClear(g_TopFrame);
     v.Load(g_TopFrame, "<form><select><option>" + pairs.substr(0, 1100) + "</select></form>", 0);
     ControlElement* option = Control(FCT_OPTION);
     ASSERT_NE(option, nullptr);
-    ASSERT_NE(option->optionText, nullptr);
+    ASSERT_NE(+option->optionText, nullptr);
     EXPECT_EQ(std::string(option->optionText), pairs.substr(0, 1022));
     DocClear(g_TopFrame);
 }
@@ -484,8 +484,8 @@ TEST_F(Tokenizer, JisAndEucPagesReadAsShiftJis) {
     EXPECT_EQ(Elements(kKatakanaEuc), Elements(kKatakanaShiftJis));
     // The page's title comes converted, too.
     v.Load(g_TopFrame, kJis, 0);
-    EXPECT_STREQ(g_TopFrame->title, "\x93\xFA\x96{\x8C\xEA\x82\xCC\x83y\x81[\x83W");
-    EXPECT_EQ(g_TopFrame->documentEncoding, KANJI_JIS);
+    EXPECT_STREQ(+g_TopFrame->title, "\x93\xFA\x96{\x8C\xEA\x82\xCC\x83y\x81[\x83W");
+    EXPECT_EQ(+g_TopFrame->documentEncoding, KANJI_JIS);
     DocClear(g_TopFrame);
 }
 
@@ -517,8 +517,8 @@ TEST_F(Tokenizer, TheDocumentsEndClosesWhatIsOpen) {
     v.Load(g_TopFrame, "x", 0);
     EXPECT_EQ(HtmlEndDocument(g_TopFrame, 1), 0);
     EXPECT_EQ(HtmlEndDocument(g_TopFrame, 0), 1);
-    EXPECT_EQ(g_TopFrame->parserState, nullptr);
-    EXPECT_EQ(g_TopFrame->parserPs, nullptr);
+    EXPECT_EQ(+g_TopFrame->parserState, nullptr);
+    EXPECT_EQ(+g_TopFrame->parserPs, nullptr);
     DocClear(g_TopFrame);
     // Begun again before it ended: the earlier parse and document go.
     const size_t heap = PageHeapBytes();
@@ -526,7 +526,7 @@ TEST_F(Tokenizer, TheDocumentsEndClosesWhatIsOpen) {
         ASSERT_EQ(HtmlBeginDocument(g_TopFrame, 0), 1);
         const char* rest = nullptr;
         ASSERT_EQ(HtmlParse(g_TopFrame, "<b>x y</b>", 10, &rest, 0), 0);
-        EXPECT_NE(g_TopFrame->elements, nullptr);
+        EXPECT_NE(+g_TopFrame->elements, nullptr);
     }
     EXPECT_EQ(HtmlEndDocument(g_TopFrame, 0), 1);
     DocClear(g_TopFrame);

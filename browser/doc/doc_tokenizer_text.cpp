@@ -7,15 +7,16 @@
 
 namespace {
 
-// Adds c to a text that keeps at most limit bytes; a double-byte character
-// goes in whole or not at all.
-void appendLimited(ParserState* p, char* text, int32_t* length, int32_t limit, uint8_t c) {
+// Adds c to a text of length bytes that keeps at most limit; answers the
+// new length. A double-byte character goes in whole or not at all.
+int32_t appendLimited(ParserState* p, char* text, int32_t length, int32_t limit, uint8_t c) {
     const int32_t room = p->dbcsPosition == 1 ? 2 : 1;
-    if (*length + room > limit) {
+    if (length + room > limit) {
         if (p->dbcsPosition == 1) p->dbcsPosition = 0;  // nor its trail byte
-        return;
+        return length;
     }
-    text[(*length)++] = (char)c;
+    text[length] = (char)c;
+    return length + 1;
 }
 
 }  // namespace
@@ -45,17 +46,17 @@ int HtmlCharToText(Frame* f, PresSpace* ps, uint8_t c) {
         if (c == '\r') return 0;
     }
     if (p->inTextarea) {
-        appendLimited(p, p->text, &p->textLength, TOKENIZER_TEXTAREA_LIMIT, c);
+        p->textLength = appendLimited(p, p->text, p->textLength, TOKENIZER_TEXTAREA_LIMIT, c);
         return 0;
     }
     if (p->inTitle && !p->titleTaken) {
         if (c == ' ' && p->textLength == 0) return 0;
-        appendLimited(p, p->text, &p->textLength, TOKENIZER_TITLE_LIMIT, c);
+        p->textLength = appendLimited(p, p->text, p->textLength, TOKENIZER_TITLE_LIMIT, c);
         return 0;
     }
     if (p->inSelect) {
         int32_t n = (int32_t)strnlen(p->optionText, PARSER_OPTION_BUFFER - 1);
-        appendLimited(p, p->optionText, &n, TOKENIZER_OPTION_LIMIT, c);
+        n = appendLimited(p, p->optionText, n, TOKENIZER_OPTION_LIMIT, c);
         p->optionText[n] = 0;
         return 0;
     }
