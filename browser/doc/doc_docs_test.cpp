@@ -1,7 +1,7 @@
 // Real pages: every HTML page under /usr/share/doc on this machine is
 // parsed in the load manager's 5000-byte pieces, laid out and painted into
-// the top frame, then cleared; afterwards the heap holds what it held
-// before (the test runs with the allocator's per-thread cache off, which
+// the top frame, then cleared; once every page has been shown, showing them
+// again leaves the heap as it was after each (the test runs with the allocator's per-thread cache off, which
 // would otherwise count freed blocks as in use). Under the sanitizer build
 // the same run reports any bad access.
 #include <dirent.h>
@@ -62,9 +62,9 @@ TEST(DocPages, EveryPageUnderUsrShareDocLoadsPaintsAndLeavesTheHeapAsItWas) {
         v.s.Drain();
         DocClear(f);
     };
-    // One page first, so that what the first paint and scroll make for good
-    // (fonts loaded on first use) is not counted against the pages.
-    show(pages[0]);
+    // Every page once first, so that what a first use makes for good (a
+    // font or table loaded when first needed) is not counted against them.
+    for (const std::string& p : pages) show(p);
     const size_t start = PageHeapBytes();
     for (const std::string& p : pages) {
         show(p);
