@@ -2,12 +2,15 @@
 
 # nimbro_unit_test(NAME SOURCES... LIBS lib... [PROPERTIES name value...]): a
 # GoogleTest executable that ctest runs, its tests given the properties.
-# Tests that need a PC make one with PcTestBoot (pc/pctest.h).
+# Tests that need a PC make one with PcTestBoot (pc/pctest.h). They run with
+# the allocator's per-thread cache off, which would otherwise count freed
+# blocks as in use, so that tests can compare the heap block for block.
 function(nimbro_unit_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit ${T_PROPERTIES})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit
+    ENVIRONMENT GLIBC_TUNABLES=glibc.malloc.tcache_count=0 ${T_PROPERTIES})
 endfunction()
 
 # nimbro_dos_program(TARGET DOSPATH SOURCES... LIBS lib... [SIZE n]

@@ -1,8 +1,7 @@
 // Real pages: every HTML page under /usr/share/doc on this machine is
 // parsed in the load manager's 5000-byte pieces, laid out and painted into
 // the top frame, then cleared; once every page has been shown, showing them
-// again leaves the heap as it was after each (the test runs with the allocator's per-thread cache off, which
-// would otherwise count freed blocks as in use). Under the sanitizer build
+// again leaves the heap as it was after each. Under the sanitizer build
 // the same run reports any bad access.
 #include <dirent.h>
 #include <sys/stat.h>

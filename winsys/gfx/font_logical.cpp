@@ -184,6 +184,14 @@ int GfxDeleteLogicalFont(PresSpace* ps, int32_t id) {
     memmove(ps->font_ids + 2 + 6 * at, ps->font_ids + 2 + 6 * (at + 1), 6 * (size_t)(n - at - 1));
     const uint16_t m = (uint16_t)(n - 1);
     memcpy(ps->font_ids, &m, 2);
+    // The table shrinks with its entries, so that a long-lived space (a
+    // window's cached one) holds no more than its fonts need between uses;
+    // without memory for the smaller copy the larger block stays.
+    if (uint8_t* smaller = (uint8_t*)GfxAlloc(2 + 6 * (size_t)m)) {
+        memcpy(smaller, ps->font_ids, 2 + 6 * (size_t)m);
+        GfxFree(ps->font_ids);
+        ps->font_ids = smaller;
+    }
     return rc;
 }
 

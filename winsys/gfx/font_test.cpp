@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <string.h>
 #include <dirent.h>
@@ -544,6 +545,29 @@ TEST_F(Fonts, DrawTextMnemonicAlignmentAndWordBreak) {
         lines++;
     }
     EXPECT_EQ(seen, "one two |three |four|");
+}
+
+// A space whose fonts are made and deleted again and again (a window's
+// cached space, one paint after another, with more fonts in some rounds
+// than in others) holds the same bytes after every round: the font-id table
+// shrinks with its entries.
+TEST_F(Fonts, DeletedLogicalFontsGiveTheirTableRoomBack) {
+    FontAttrs a = {};
+    a.length = sizeof a;
+    strcpy(a.face, "Helv");
+    a.height = 16;
+    const auto round = [&](int32_t fonts) {
+        for (int32_t id = 1; id <= fonts; id++)
+            ASSERT_NE(GfxCreateLogicalFont(ps, nullptr, id, &a), 0);
+        for (int32_t id = 1; id <= fonts; id++) ASSERT_EQ(GfxDeleteLogicalFont(ps, id), 1);
+    };
+    round(3);
+    const size_t before = mallinfo2().uordblks;
+    round(12);
+    EXPECT_EQ(mallinfo2().uordblks, before);
+    round(3);
+    EXPECT_EQ(mallinfo2().uordblks, before);
+    EXPECT_EQ(GfxFindLocalFont(ps, 0), 0);  // the default font's entry stays
 }
 
 TEST_F(Fonts, LogicalFontsMatchAndDelete) {
