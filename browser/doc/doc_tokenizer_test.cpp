@@ -14,6 +14,20 @@
 #include "doc_page_fixture.h"
 #include "doc_parser.h"
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Allocation failure on demand: the count of allocations still allowed,
+// -1 for no limit; and the count made.
+static int s_allocationsLeft = -1;
+static int s_allocations;
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* malloc(size_t n) {
+    s_allocations++;
+    if (s_allocationsLeft == 0) return nullptr;
+    if (s_allocationsLeft > 0) s_allocationsLeft--;
+    return __libc_malloc(n);
+}
+#endif
+
 namespace {
 
 // One Japanese page in the three encodings.
@@ -532,5 +546,68 @@ TEST_F(Tokenizer, TheDocumentsEndClosesWhatIsOpen) {
     DocClear(g_TopFrame);
     EXPECT_EQ(PageHeapBytes(), heap);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Each allocation of a page's parse that cannot be had: the parse answers
+// out of memory with the load status saying so, the document ends as far
+// as it was built, and once it is cleared nothing is left behind.
+TEST_F(Tokenizer, RunningOutOfMemoryAnywhereLeavesNothingBehind) {
+    Start(932);
+    g_Settings.encoding = KANJI_EUC;
+    Frame* f = g_TopFrame;
+    const std::string page =
+        "<title>t</title><p>one <b>two</b> &amp; \xA4\xA2<table><tr><td>x</table>"
+        "<form><select><option>o</select><textarea>t</textarea><input></form><style>s";
+    const auto parse = [&]() {
+        const char* rest = nullptr;
+        return HtmlParse(f, page.data(), (int32_t)page.size(), &rest, 1);
+    };
+    ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+    s_allocations = 0;
+    ASSERT_EQ(parse(), 0);
+    const int needed = s_allocations;
+    ASSERT_GT(needed, 10);
+    HtmlEndDocument(f, 0);
+    DocClear(f);
+    v.s.Drain();
+    const size_t heap = PageHeapBytes();
+    for (int allowed = 0; allowed < needed; allowed++) {
+        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+        g_LoadStatus = LS_LOADING;
+        s_allocationsLeft = allowed;
+        const int failed = parse();
+        s_allocationsLeft = -1;
+        EXPECT_EQ(failed, 1) << allowed;
+        EXPECT_EQ(g_LoadStatus, LS_NO_MEMORY) << allowed;
+        EXPECT_EQ(HtmlEndDocument(f, failed), failed ? 0 : 1) << allowed;
+        EXPECT_EQ(+f->parserState, nullptr) << allowed;
+        DocClear(f);
+        v.s.Drain();
+        EXPECT_EQ(PageHeapBytes(), heap) << allowed;
+    }
+    // A document that cannot be begun keeps neither parser nor
+    // presentation space.
+    s_allocations = 0;
+    ASSERT_EQ(HtmlBeginDocument(f, 1), 1);
+    const int begin = s_allocations;
+    HtmlEndDocument(f, 1);
+    DocClear(f);
+    for (int allowed = 0; allowed < begin; allowed++) {
+        s_allocationsLeft = allowed;
+        const int begun = HtmlBeginDocument(f, 1);
+        s_allocationsLeft = -1;
+        if (begun) {
+            HtmlEndDocument(f, 1);
+        } else {
+            EXPECT_EQ(+f->parserState, nullptr) << allowed;
+            EXPECT_EQ(+f->parserPs, nullptr) << allowed;
+        }
+        DocClear(f);
+        v.s.Drain();
+        EXPECT_EQ(PageHeapBytes(), heap) << allowed;
+    }
+    g_LoadStatus = LS_DONE;
+}
+#endif
 
 }  // namespace
