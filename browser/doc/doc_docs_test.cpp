@@ -1,7 +1,7 @@
 // Real pages: every HTML page under /usr/share/doc on this machine is
 // parsed in the load manager's 5000-byte pieces, laid out and painted into
-// the top frame, then cleared; once every page has been shown, showing them
-// again leaves the heap as it was after each. Under the sanitizer build
+// the top frame, then cleared; showing the pages a second time leaves the
+// heap as the first time did after each. Under the sanitizer build
 // the same run reports any bad access.
 #include <dirent.h>
 #include <sys/stat.h>
@@ -61,14 +61,20 @@ TEST(DocPages, EveryPageUnderUsrShareDocLoadsPaintsAndLeavesTheHeapAsItWas) {
         v.s.Drain();
         DocClear(f);
     };
-    // Every page once first, so that what a first use makes for good (a
-    // font or table loaded when first needed) is not counted against them.
-    for (const std::string& p : pages) show(p);
-    const size_t start = PageHeapBytes();
+    // What the window system keeps between paints (a window's cached space
+    // with its regions) depends on the page shown before, so each page is
+    // compared with its own earlier showing after the same page: the pages
+    // in a round, twice, after the last one.
+    std::vector<size_t> first;
+    first.reserve(pages.size());
+    show(pages.back());
     for (const std::string& p : pages) {
         show(p);
-        const size_t now = PageHeapBytes();
-        ASSERT_EQ(now, start) << p;
+        first.push_back(PageHeapBytes());
+    }
+    for (size_t i = 0; i < pages.size(); i++) {
+        show(pages[i]);
+        ASSERT_EQ(PageHeapBytes(), first[i]) << pages[i];
     }
 }
 
