@@ -40,6 +40,8 @@ int32_t HtmlReadMarkup(TokenizerRun* run);
 // line break with no gap; 0 ok, 1 out of memory.
 int HtmlFlushText(Frame* frame, PresSpace* ps);
 int HtmlAddLineBreak(Frame* frame, PresSpace* ps);
+// The end of a line of preformatted text: its run and a break.
+int HtmlEndPreformattedLine(Frame* frame, PresSpace* ps);
 // Adds one character, or a double-byte one as two calls (the lead byte's
 // call clears the double-byte position when the pair does not fit: the
 // trail byte is then not added either). 0 ok, 1 out of memory.

@@ -26,8 +26,7 @@ int32_t HtmlReadPlainText(TokenizerRun* run) {
             i++;
             p->lineNumber++;
             p->previous = '\n';
-            if (HtmlFlushText(run->frame, run->ps) || HtmlAddLineBreak(run->frame, run->ps))
-                return -1;
+            if (HtmlEndPreformattedLine(run->frame, run->ps)) return -1;
             continue;
         }
         if (c == 26) {  // the end mark of a DOS text file

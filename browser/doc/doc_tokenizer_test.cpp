@@ -141,11 +141,12 @@ TEST_F(Tokenizer, PlainTextThroughTheImplicitPre) {
         std::string text;
         std::string elements;
     } cases[] = {
+        // An empty line is a blank run, so that it keeps a line's height.
         {"tabs to multiples of 8 of the line, CR LF, a lone CR, an empty line, Ctrl-Z",
          "a\tb\r\nabcdefgh\tx\rline\x1A\n\n\tend",
          "NOBR_START\nBREAK\nBREAK\n"
          "TEXT \"a       b\"\nBREAK\nTEXT \"abcdefgh        x\"\nBREAK\nTEXT \"line\"\nBREAK\n"
-         "BREAK\nTEXT \"        end\"\n"
+         "TEXT \" \"\nBREAK\nTEXT \"        end\"\n"
          "NOBR_END\nBREAK\nBREAK\n"},
         {"markup is text", "<b>&amp;</b>",
          "NOBR_START\nBREAK\nBREAK\nTEXT \"<b>&amp;</b>\"\nNOBR_END\nBREAK\nBREAK\n"},

@@ -35,13 +35,27 @@ int HtmlAddLineBreak(Frame* f, PresSpace* ps) {
     return LayoutAddElement(ps, nullptr, LEK_BREAK, nullptr, f, p);
 }
 
+int HtmlEndPreformattedLine(Frame* f, PresSpace* ps) {
+    ParserState* p = f->parserState;
+    // An empty line between two lines of preformatted text keeps the height
+    // of a line: it is a blank run of the current style (a run without text
+    // has no height, and the break's gap is 0).
+    const LayoutElement* last = f->lastElement;
+    if (p->textLength == 0 && last && LeKind(last) == LEK_BREAK && last->height == 0 &&
+        last->previous && LeIsText(last->previous)) {
+        p->text[0] = ' ';
+        p->textLength = 1;
+    }
+    return HtmlFlushText(f, ps) || HtmlAddLineBreak(f, ps);
+}
+
 int HtmlCharToText(Frame* f, PresSpace* ps, uint8_t c) {
     ParserState* p = f->parserState;
     if (!p) return 0;
     if (!p->inTextarea) {
         if (c == '\n') {
             if (p->inSelect || !p->inPreformatted) return 0;
-            return HtmlFlushText(f, ps) || HtmlAddLineBreak(f, ps);
+            return HtmlEndPreformattedLine(f, ps);
         }
         if (c == '\r') return 0;
     }
