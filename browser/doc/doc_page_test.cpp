@@ -109,9 +109,10 @@ TEST_F(Page, PlainTextPaintedIntoTheTopFrame) {
     v.Load(f, text, 1, 5);
     EXPECT_EQ(+f->verticalBarShown, 0);
     EXPECT_EQ(+f->horizontalBarShown, 0);
-    // One line record a text line, blank lines included.
+    // One line record a text line, empty lines included (the breaks that
+    // open the implicit "pre" stand on lines of their own).
     int lines = 0;
-    for (LineRecord* l = f->lines; l; l = l->next) lines++;
+    for (LineRecord* l = f->lines; l; l = l->next) lines += LeIsText(l->first);
     EXPECT_EQ(lines, 6);
     EXPECT_TRUE(PageMatchesPicture(v, f->pageWindow, "plain_text.png"));
     // Painting again leaves no region, presentation space or heap block.
@@ -153,10 +154,13 @@ TEST_F(Page, PiecesOfAnySizeGiveTheSameLines) {
         SCOPED_TRACE(piece);
         v.Load(f, text, 1, piece);
         std::vector<int32_t> got;
+        const LineRecord* first = nullptr;
         for (LineRecord* l = f->lines; l; l = l->next) {
+            if (!LeIsText(l->first)) continue;  // the breaks opening the "pre"
+            if (!first) first = l;
             got.push_back(l->width);
             EXPECT_EQ(+l->x, 0);
-            EXPECT_EQ(+l->height, +f->lines->height);
+            EXPECT_EQ(+l->height, +first->height);
         }
         if (want.empty()) {
             want = got;
@@ -167,7 +171,7 @@ TEST_F(Page, PiecesOfAnySizeGiveTheSameLines) {
             EXPECT_EQ(want[2], 3 * w);
             EXPECT_EQ(want[3], 10 * w) << "a tab to 8, the Ctrl-Z dropped";
             EXPECT_EQ(want[4], 15 * w) << "seven double-byte characters and a blank";
-            EXPECT_EQ(want[5], 0);
+            EXPECT_EQ(want[5], w) << "an empty line keeps a blank";
             EXPECT_EQ(want[6], 3 * w);
         }
         EXPECT_EQ(got, want);
@@ -320,20 +324,21 @@ TEST_F(Page, DirtyRectanglesClippedToTheView) {
 TEST_F(Page, OnlyChangedLinesAreQueued) {
     v.Start();
     Frame* f = g_TopFrame;
-    // A page arriving in two pieces: the second adds one line.
+    // A page arriving in two pieces: the second adds one line (the first
+    // piece's unfinished line waits in the parser).
     ASSERT_EQ(HtmlBeginDocument(f, 1), 1);
     const char* rest = nullptr;
     ASSERT_EQ(HtmlParse(f, "one\ntwo\nthr", 11, &rest, 0), 0);
-    ASSERT_NE(rest, nullptr);
-    EXPECT_STREQ(rest, "thr");
+    EXPECT_EQ(rest, nullptr);
+    // A new document paints the whole view (what stood there goes).
     DocReformatFrame(f);
-    EXPECT_EQ(+f->dirtyCount, 2);
+    EXPECT_EQ(+f->repaintState, FRAME_REPAINT_ALL);
     DocFlushRepaint(f);
     // Laid out again unchanged: nothing to repaint.
     DocReformatFrame(f);
     EXPECT_EQ(+f->dirtyCount, 0);
     EXPECT_EQ(+f->repaintState, FRAME_REPAINT_NONE);
-    ASSERT_EQ(HtmlParse(f, "three\n", 6, &rest, 1), 0);
+    ASSERT_EQ(HtmlParse(f, "ee\n", 3, &rest, 1), 0);
     EXPECT_EQ(rest, nullptr);
     HtmlEndDocument(f, 0);
     DocReformatFrame(f);
