@@ -686,6 +686,40 @@ TEST_F(Layout, TableCacheGivesWhatATableLaidOutAfreshGives) {
     EXPECT_EQ(Geometry(), page);
 }
 
+// A table that does not fit beside a float is laid out again below it at
+// the full width: a table squeezed to its minimum beside the float widens
+// to its natural width there, as it would laid out afresh.
+TEST_F(Layout, TableMovedBelowAFloatGetsTheWidthOfferedThere) {
+    std::string text;
+    for (int i = 0; i < 40; i++) text += "word ";
+    Show("<img width=300 height=50 align=left><table><tr><td><img width=350 height=10> " + text +
+         "</td></tr></table>");
+    TableElement* t = Table();
+    EXPECT_EQ(t->y, All(LEK_IMAGE)[0]->y + 50);
+    EXPECT_EQ(+t->x, 0);
+    EXPECT_EQ(t->width, 620);
+    const std::string page = Geometry();
+    t->width = 0;
+    int32_t min = 0, w = 620, h = f->viewHeight - 2 * f->marginHeight;
+    LayoutTable(t, &min, &w, &h, t->x, t->y, LAYOUT_PLACE);
+    EXPECT_EQ(Geometry(), page);
+}
+
+// Nested tables wider than what they are offered (half of a cell that is
+// only as wide as the table's minimum): each is laid out once for its row
+// and moved to its place, not laid out again at every level, which would
+// double the work with each level.
+TEST_F(Layout, NestedTablesWiderThanTheirOfferAreFoundInTheCache) {
+    std::string page;
+    for (int i = 0; i < 30; i++) page += "<table width=50%><tr><td>";
+    page += "<img width=2000 height=10>";
+    for (int i = 0; i < 30; i++) page += "</td></tr></table>";
+    Show(page + "after");
+    EXPECT_EQ(Table(0)->width, 2000 + 30 * 8);
+    EXPECT_EQ(Table(29)->width, 2000 + 8);
+    EXPECT_EQ(Text("after")->y, Table(0)->y + Table(0)->contentHeight);
+}
+
 // Spans and counts beyond what a table holds: 100 columns, 999 rows, 200
 // recorded spans.
 TEST_F(Layout, SpansAndCountsAreClampedToTheTableLimits) {
