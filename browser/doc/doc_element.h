@@ -285,6 +285,7 @@ struct TableElement : LayoutElement {
     int16_t cachePass;
     int32_t aboveHeight;  // content standing above the first row
     int32_t columnTotal;
+    int32_t cacheOffered;  // the width the cached layout was made for
 };
 
 struct RowElement : LayoutElement {
@@ -332,7 +333,7 @@ static_assert(sizeof(TextElement) == sizeof(LayoutElement) + 13, "text run");
 static_assert(sizeof(LinkTextElement) == sizeof(TextElement) + 8, "link text run");
 static_assert(sizeof(CoordNode) == 8, "coordinate node");
 static_assert(sizeof(CellElement) == sizeof(LayoutElement) + 32, "cell");
-static_assert(sizeof(TableElement) == sizeof(LayoutElement) + 57, "table");
+static_assert(sizeof(TableElement) == sizeof(LayoutElement) + 61, "table");
 
 inline uint8_t LeKind(const LayoutElement* e) { return e->kind & LEK_KIND_MASK; }
 inline bool LeIsText(const LayoutElement* e) {

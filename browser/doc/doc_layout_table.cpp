@@ -257,9 +257,10 @@ LayoutElement* hideTable(TableElement* table, int32_t x, int32_t y) {
     return last;
 }
 
-void storeCache(TableElement* t, int32_t minWidth, int32_t width, int32_t height,
+void storeCache(TableElement* t, int32_t offered, int32_t minWidth, int32_t width, int32_t height,
                 LayoutElement* last, int32_t x, int32_t y, int16_t pass) {
     t->width = LayoutClamp16(width);
+    t->cacheOffered = offered;
     t->cacheMinWidth = minWidth;
     t->contentWidth = width;
     t->contentHeight = height;
@@ -278,22 +279,22 @@ LayoutElement* LayoutTable(TableElement* table, int32_t* minWidth, int32_t* widt
     const int32_t offeredHeight = *height;
     if (pass != LAYOUT_MEASURE) pass = LAYOUT_PLACE;
 
-    // The cache: the same pass, at least the width it was made for, and
-    // the same position or none in particular.
-    if (table->width != 0 && offered >= table->contentWidth && pass == table->cachePass &&
-        table->cacheLast) {
-        const bool anywhere = x == 0 && y == 0;
-        if (anywhere || (x == table->cacheX && y == table->cacheY) || pass == LAYOUT_PLACE) {
-            if (!anywhere && (x != table->cacheX || y != table->cacheY)) {
-                LayoutTranslate(table, table->cacheLast, x - table->cacheX, y - table->cacheY);
-                table->cacheX = x;
-                table->cacheY = y;
-            }
-            *minWidth = table->cacheMinWidth;
-            *width = table->contentWidth;
-            *height = table->contentHeight;
-            return table->cacheLast;
+    // The cache: the same pass, the same offered width, and the same
+    // position or none in particular. (A wider offer can widen a table that
+    // was squeezed, and a table wider than its offer must be found again
+    // too, or nested tables are measured again at every level.)
+    const bool here = (x == 0 && y == 0) || (x == table->cacheX && y == table->cacheY);
+    if (table->width != 0 && offered == table->cacheOffered && pass == table->cachePass &&
+        table->cacheLast && (here || pass == LAYOUT_PLACE)) {
+        if (!here) {  // laid out elsewhere for placing: moved here
+            LayoutTranslate(table, table->cacheLast, x - table->cacheX, y - table->cacheY);
+            table->cacheX = x;
+            table->cacheY = y;
         }
+        *minWidth = table->cacheMinWidth;
+        *width = table->contentWidth;
+        *height = table->contentHeight;
+        return table->cacheLast;
     }
     if (s.tableDepth >= LAYOUT_TABLE_DEPTH) {
         *minWidth = *width = *height = 0;
@@ -322,7 +323,7 @@ LayoutElement* LayoutTable(TableElement* table, int32_t* minWidth, int32_t* widt
     const int32_t reportedMin = LayoutMax(w.minTotal, w.outsideMin);
 
     if (pass == LAYOUT_MEASURE) {
-        storeCache(table, reportedMin, w.width, 0, last, x, y, pass);
+        storeCache(table, offered, reportedMin, w.width, 0, last, x, y, pass);
         *minWidth = reportedMin;
         *width = w.width;
         *height = 0;
@@ -356,7 +357,7 @@ LayoutElement* LayoutTable(TableElement* table, int32_t* minWidth, int32_t* widt
     table->height = LayoutClamp16(tableHeight);
     table->columnTotal = w.columnsTotal;
     table->aboveHeight = w.outsideHeight;
-    storeCache(table, reportedMin, contentWidth, tableHeight, last, x, y, pass);
+    storeCache(table, offered, reportedMin, contentWidth, tableHeight, last, x, y, pass);
     // The element's own width is the columns'; non-zero keeps the cache.
     table->width = LayoutClamp16(w.columnsTotal ? w.columnsTotal : contentWidth);
     *minWidth = reportedMin;

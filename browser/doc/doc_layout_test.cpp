@@ -61,12 +61,12 @@ struct Layout : ::testing::Test {
     // The frame's content (the width layout fills) made width pixels wide.
     void Width(int32_t width) {
         FrameSetRect(f, 0, 0, width + 2 * f->marginWidth, 420);
-        ASSERT_EQ(f->contentWidth, width);
+        ASSERT_EQ(+f->contentWidth, width);
     }
     void Show(const std::string& html) {
         DocClear(f);
         v.Load(f, html, 0);
-        ASSERT_NE(f->elements, nullptr);
+        ASSERT_NE(+f->elements, nullptr);
     }
     std::vector<LayoutElement*> All(uint8_t kind) const {
         std::vector<LayoutElement*> out;
@@ -130,19 +130,19 @@ TEST_F(Layout, WordsFillTheLineAndAWordWiderThanTheLineStandsAlone) {
     for (int i = 0; i < 9; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(+Text("aaaa", i)->x, (i % perLine) * word);
-        EXPECT_EQ(Text("aaaa", i)->y, top + (i / perLine) * h);
+        EXPECT_EQ(+Text("aaaa", i)->y, top + (i / perLine) * h);
     }
     // The long word is the first element of its own line and overflows.
     const LayoutElement* x = Text(std::string(30, 'x'));
-    EXPECT_GT(x->width, 200);
+    EXPECT_GT(+x->width, 200);
     EXPECT_EQ(+x->x, 0);
-    EXPECT_EQ(x->y, Text("bb")->y + h);
+    EXPECT_EQ(+x->y, Text("bb")->y + h);
     EXPECT_EQ(+Text("cc")->x, 0);
-    EXPECT_EQ(Text("cc")->y, x->y + h);
+    EXPECT_EQ(+Text("cc")->y, x->y + h);
     const LineRecord* l = LineOf(x);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->last, x);
-    EXPECT_EQ(l->width, x->width);
+    EXPECT_EQ(+l->last, x);
+    EXPECT_EQ(+l->width, +x->width);
 }
 
 // Code page 932: each double-byte character is a run of its own; a line is
@@ -187,12 +187,12 @@ TEST_F(Layout, JapaneseLineStartAndLineEndRules) {
         std::vector<LayoutElement*> runs = All(LEK_TEXT);
         ASSERT_EQ(runs.size(), c.text.size()) << LeDumpElements(f);
         w = runs[0]->width;
-        ASSERT_EQ(w * c.chars, f->contentWidth) << "a double-byte character is 18 pixels";
+        ASSERT_EQ(w * c.chars, +f->contentWidth) << "a double-byte character is 18 pixels";
         const int32_t top = f->marginHeight, h = runs[0]->height;
         int32_t x = 0;
         for (size_t i = 0; i < runs.size(); i++) {
-            EXPECT_EQ(((TextElement*)runs[i])->text, c.text[i]) << i;
-            EXPECT_EQ(runs[i]->y, top + c.line[i] * h) << i;
+            EXPECT_EQ(+((TextElement*)runs[i])->text, c.text[i]) << i;
+            EXPECT_EQ(+runs[i]->y, top + c.line[i] * h) << i;
             if (i && c.line[i] != c.line[i - 1]) x = 0;
             EXPECT_EQ(+runs[i]->x, x) << i;
             x += runs[i]->width;
@@ -214,8 +214,8 @@ TEST_F(Layout, JapaneseRulesOnlyUnderCodePage932) {
     Width(before + run->width - 1);
     Show("aa aa aa aa \xFCv<br>");
     run = f->lastElement->previous;
-    EXPECT_EQ(Text("aa", 3)->y, Text("aa")->y);
-    EXPECT_EQ(run->y, Text("aa")->y + Text("aa")->height);
+    EXPECT_EQ(+Text("aa", 3)->y, +Text("aa")->y);
+    EXPECT_EQ(+run->y, Text("aa")->y + Text("aa")->height);
     EXPECT_EQ(+run->x, 0);
 }
 
@@ -223,23 +223,23 @@ TEST_F(Layout, NoBreakRunIsNotBrokenAndCountsWholeAsMinimumWidth) {
     Width(200);
     Show("aaaa aaaa aaaa aaaa <nobr>bbbb cccc dddd eeee ffff</nobr> gggg");
     const int32_t top = f->marginHeight, h = Text("aaaa")->height;
-    EXPECT_EQ(Text("aaaa", 3)->y, top);
+    EXPECT_EQ(+Text("aaaa", 3)->y, top);
     // The line may end before the run's first element, never inside it.
     for (const char* w : {"bbbb", "cccc", "dddd", "eeee", "ffff"}) {
         SCOPED_TRACE(w);
-        EXPECT_EQ(Text(w)->y, top + h);
+        EXPECT_EQ(+Text(w)->y, top + h);
     }
     EXPECT_EQ(+Text("bbbb")->x, 0);
     EXPECT_GT(Text("ffff")->x + Text("ffff")->width, 200) << "the run overflows";
     EXPECT_EQ(+Text("gggg")->x, 0);
-    EXPECT_EQ(Text("gggg")->y, top + 2 * h);
+    EXPECT_EQ(+Text("gggg")->y, top + 2 * h);
 
     // In a cell the run's whole width is the column's minimum.
     Width(100);
     Show("<table><tr><td><nobr>aaaa bbbb cccc</nobr></td></tr></table>");
     const int32_t run = Text("aaaa")->width + Text("bbbb")->width + Text("cccc")->width;
-    EXPECT_EQ(Table()->width, run + 2 * 2 + 2 * 2);
-    EXPECT_EQ(Text("cccc")->y, Text("aaaa")->y);
+    EXPECT_EQ(+Table()->width, run + 2 * 2 + 2 * 2);
+    EXPECT_EQ(+Text("cccc")->y, +Text("aaaa")->y);
 }
 
 TEST_F(Layout, LeftFloatPushesLinesRightUntilItsBottomAndClearMovesBelowIt) {
@@ -249,8 +249,8 @@ TEST_F(Layout, LeftFloatPushesLinesRightUntilItsBottomAndClearMovesBelowIt) {
     const int32_t top = f->marginHeight, h = Text("one")->height;
     const LayoutElement* image = All(LEK_IMAGE)[0];
     EXPECT_EQ(+image->x, 0);
-    EXPECT_EQ(image->y, top);
-    EXPECT_EQ(image->height, 60);
+    EXPECT_EQ(+image->y, top);
+    EXPECT_EQ(+image->height, 60);
     // Lines beside it start 100 pixels further right while above its bottom.
     const struct {
         const char* text;
@@ -262,20 +262,20 @@ TEST_F(Layout, LeftFloatPushesLinesRightUntilItsBottomAndClearMovesBelowIt) {
     for (const auto& l : lines) {
         SCOPED_TRACE(l.text);
         EXPECT_EQ(+Text(l.text)->x, l.x);
-        EXPECT_EQ(Text(l.text)->y, l.y);
+        EXPECT_EQ(+Text(l.text)->y, l.y);
     }
     // The float's own line record covers it; the next line stands at its top.
     const LineRecord* fl = LineOf(image);
     ASSERT_NE(fl, nullptr);
-    EXPECT_EQ(fl->last, image);
-    EXPECT_EQ(fl->width, 100);
-    EXPECT_EQ(fl->height, 60);
+    EXPECT_EQ(+fl->last, image);
+    EXPECT_EQ(+fl->width, 100);
+    EXPECT_EQ(+fl->height, 60);
     // clear=left: the next line starts below the second image.
     const LayoutElement* second = All(LEK_IMAGE)[1];
     EXPECT_EQ(+Text("beside")->x, 100);
-    EXPECT_EQ(Text("beside")->y, second->y);
+    EXPECT_EQ(+Text("beside")->y, +second->y);
     EXPECT_EQ(+Text("below")->x, 0);
-    EXPECT_EQ(Text("below")->y, second->y + 60);
+    EXPECT_EQ(+Text("below")->y, second->y + 60);
 }
 
 TEST_F(Layout, RightFloatsNarrowTheLineAndWhatDoesNotFitBesideAFloatGoesBelow) {
@@ -286,8 +286,8 @@ TEST_F(Layout, RightFloatsNarrowTheLineAndWhatDoesNotFitBesideAFloatGoesBelow) {
     EXPECT_EQ(+image->x, 620 - 100);
     const int32_t word = Text("aaaa")->width;
     const int32_t perLine = (620 - 100) / word;
-    EXPECT_EQ(Text("aaaa", perLine - 1)->y, Text("aaaa")->y);
-    EXPECT_EQ(Text("aaaa", perLine)->y, Text("aaaa")->y + Text("aaaa")->height);
+    EXPECT_EQ(+Text("aaaa", perLine - 1)->y, +Text("aaaa")->y);
+    EXPECT_EQ(+Text("aaaa", perLine)->y, Text("aaaa")->y + Text("aaaa")->height);
     EXPECT_EQ(+Text("aaaa", perLine)->x, 0);
 
     // An image too wide to stand beside a left float starts below it; a
@@ -298,15 +298,15 @@ TEST_F(Layout, RightFloatsNarrowTheLineAndWhatDoesNotFitBesideAFloatGoesBelow) {
     const std::vector<LayoutElement*> images = All(LEK_IMAGE);
     ASSERT_EQ(images.size(), 3u);
     EXPECT_EQ(+images[1]->x, 0);
-    EXPECT_EQ(images[1]->y, images[0]->y + 60);
+    EXPECT_EQ(+images[1]->y, images[0]->y + 60);
     const LineRecord* gap = LineOf(images[1]);
     ASSERT_NE(gap, nullptr);
-    EXPECT_EQ(gap->y, images[0]->y) << "the line covers the gap beside the float";
-    EXPECT_EQ(gap->height, 60 + 10);
+    EXPECT_EQ(+gap->y, +images[0]->y) << "the line covers the gap beside the float";
+    EXPECT_EQ(+gap->height, 60 + 10);
     EXPECT_EQ(+images[2]->x, 0);
-    EXPECT_EQ(images[2]->y, Text("word")->y + Text("word")->height);
+    EXPECT_EQ(+images[2]->y, Text("word")->y + Text("word")->height);
     EXPECT_EQ(+Text("after")->x, 50);
-    EXPECT_EQ(Text("after")->y, images[2]->y);
+    EXPECT_EQ(+Text("after")->y, +images[2]->y);
 }
 
 TEST_F(Layout, ListsIndentFortyPerLevelAndBlockQuotesBothMargins) {
@@ -318,8 +318,8 @@ TEST_F(Layout, ListsIndentFortyPerLevelAndBlockQuotesBothMargins) {
     // The markers hang left of the text.
     for (LayoutElement* item : All(LEK_LIST_ITEM)) {
         const LayoutElement* text = item->next;
-        EXPECT_EQ(item->x + item->width, text->x);
-        EXPECT_EQ(item->y, text->y);
+        EXPECT_EQ(item->x + item->width, +text->x);
+        EXPECT_EQ(+item->y, +text->y);
         const LineRecord* l = LineOf(item);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->x + l->width, text->x + text->width) << "the line covers its marker";
@@ -333,17 +333,17 @@ TEST_F(Layout, ListsIndentFortyPerLevelAndBlockQuotesBothMargins) {
     ASSERT_LT(perLine, 12);
     EXPECT_EQ(+Text("w0aa")->x, 80);
     const LayoutElement* last = Text("w" + std::to_string((perLine - 1) % 10) + "aa");
-    EXPECT_EQ(last->y, Text("w0aa")->y);
+    EXPECT_EQ(+last->y, +Text("w0aa")->y);
     EXPECT_LE(last->x + last->width, 620 - 80);
     const LayoutElement* next = Text("w" + std::to_string(perLine % 10) + "aa", perLine >= 10);
     EXPECT_EQ(+next->x, 80);
-    EXPECT_GT(next->y, last->y);
+    EXPECT_GT(+next->y, +last->y);
     EXPECT_EQ(+Text("out")->x, 0);
 
     // In a cell the indents count in the minimum width.
     Width(60);
     Show("<table><tr><td><blockquote>aaaa</blockquote></td></tr></table>");
-    EXPECT_EQ(Table()->width, Text("aaaa")->width + 2 * 40 + 2 * 2 + 2 * 2);
+    EXPECT_EQ(+Table()->width, Text("aaaa")->width + 2 * 40 + 2 * 2 + 2 * 2);
 }
 
 // More levels than the stacks hold keep the deepest indent, and the pops
@@ -389,13 +389,13 @@ TEST_F(Layout, LinesAlignHorizontallyAndElementsOnTheBaseline) {
         SCOPED_TRACE(c.align);
         Show(std::string("abc <img width=10 height=40 ") + c.align + "> def");
         const LayoutElement* text = Text("abc");
-        ASSERT_EQ(text->height, 20);
+        ASSERT_EQ(+text->height, 20);
         const LineRecord* l = LineOf(text);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(text->y - l->y, c.text);
         EXPECT_EQ(All(LEK_IMAGE)[0]->y - l->y, c.image);
-        EXPECT_EQ(Text("def")->y, text->y);
-        EXPECT_EQ(l->height, c.line);
+        EXPECT_EQ(+Text("def")->y, +text->y);
+        EXPECT_EQ(+l->height, c.line);
     }
 }
 
@@ -409,16 +409,16 @@ TEST_F(Layout, TableTooWideForTheFrameTakesItsColumnMinimums) {
         "<table><tr><td><img width=300 height=20></td><td><img width=100 height=20></td>"
         "</tr></table>after");
     TableElement* t = Table();
-    EXPECT_EQ(t->width, 414);
-    EXPECT_EQ(t->contentWidth, 414);
+    EXPECT_EQ(+t->width, 414);
+    EXPECT_EQ(+t->contentWidth, 414);
     const LineRecord* l = LineOf(t);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->width, 414);
+    EXPECT_EQ(+l->width, 414);
     EXPECT_EQ(+Cell(0)->x, 2);
-    EXPECT_EQ(Cell(0)->boxWidth, 304);
+    EXPECT_EQ(+Cell(0)->boxWidth, 304);
     EXPECT_EQ(+Cell(1)->x, 2 + 304 + 2);
-    EXPECT_EQ(Cell(1)->boxWidth, 104);
-    EXPECT_EQ(Text("after")->y, t->y + t->contentHeight);
+    EXPECT_EQ(+Cell(1)->boxWidth, 104);
+    EXPECT_EQ(+Text("after")->y, t->y + t->contentHeight);
 }
 
 TEST_F(Layout, FullWidthTableSharesTheExtraWidthByNaturalWidths) {
@@ -427,9 +427,9 @@ TEST_F(Layout, FullWidthTableSharesTheExtraWidthByNaturalWidths) {
     const int32_t maxTotal = a + 6 + b + 6 + 2;
     const int32_t first = a + (620 - maxTotal) * a / (a + b);
     const int32_t second = b + (620 - maxTotal) - (first - a);
-    EXPECT_EQ(Table()->width, 620);
-    EXPECT_EQ(Cell(0)->boxWidth, first + 4);
-    EXPECT_EQ(Cell(1)->boxWidth, second + 4);
+    EXPECT_EQ(+Table()->width, 620);
+    EXPECT_EQ(+Cell(0)->boxWidth, first + 4);
+    EXPECT_EQ(+Cell(1)->boxWidth, second + 4);
     EXPECT_EQ(+Cell(1)->x, 2 + first + 4 + 2);
     EXPECT_EQ(+Text("aaaa")->x, Cell(1)->x + 2);
 }
@@ -451,8 +451,8 @@ TEST_F(Layout, CellContentTakesItsVerticalAlignmentInATallRow) {
         Show(std::string("<table><tr><td ") + c.attributes +
              ">a</td><td><img width=10 height=100></td></tr></table>");
         const CellElement* cell = Cell(0);
-        EXPECT_EQ(cell->boxHeight, 104);
-        EXPECT_EQ(Text("a")->y, cell->y + 2 + c.down);
+        EXPECT_EQ(+cell->boxHeight, 104);
+        EXPECT_EQ(+Text("a")->y, cell->y + 2 + c.down);
     }
     Show("<table><tr valign=bottom><td>a</td><td><img width=10 height=100></td></tr></table>");
     EXPECT_EQ(Text("a")->y + Text("a")->height, Cell(0)->y + Cell(0)->boxHeight - 2)
@@ -489,16 +489,16 @@ TEST_F(Layout, ColumnsTakeMaximumsShrinkTowardsMinimumsOrTakeMinimums) {
         SCOPED_TRACE(c.frame);
         Width(c.frame);
         Show(page);
-        EXPECT_EQ(Table()->width, c.table);
-        EXPECT_EQ(Cell(0)->boxWidth, c.first + 4);
-        EXPECT_EQ(Cell(1)->boxWidth, 18 + 4);
+        EXPECT_EQ(+Table()->width, c.table);
+        EXPECT_EQ(+Cell(0)->boxWidth, c.first + 4);
+        EXPECT_EQ(+Cell(1)->boxWidth, 18 + 4);
     }
 
     // A percentage rule measures 0 in the column pass: it takes the width
     // the columns get, never widens them.
     Width(620);
     Show("<table><tr><td><hr></td><td>x</td></tr></table>");
-    EXPECT_EQ(Table()->width, 0 + 6 + Text("x")->width + 6 + 2);
+    EXPECT_EQ(+Table()->width, 0 + 6 + Text("x")->width + 6 + 2);
 }
 
 TEST_F(Layout, SpanningCellsShareTheirWidthAndHeight) {
@@ -507,11 +507,11 @@ TEST_F(Layout, SpanningCellsShareTheirWidthAndHeight) {
         "<table><tr><td colspan=2><img width=200 height=10></td></tr>"
         "<tr><td>a</td><td>b</td></tr></table>");
     const int32_t a = Text("a")->width;
-    ASSERT_EQ(a, Text("b")->width);
-    EXPECT_EQ(Cell(1)->boxWidth, Cell(2)->boxWidth);
-    EXPECT_GE(Cell(0)->boxWidth, 200 + 4);
-    EXPECT_EQ(Cell(0)->boxWidth, Cell(1)->boxWidth + 2 + Cell(2)->boxWidth);
-    EXPECT_EQ(Table()->width, 2 + Cell(0)->boxWidth + 2);
+    ASSERT_EQ(a, +Text("b")->width);
+    EXPECT_EQ(+Cell(1)->boxWidth, +Cell(2)->boxWidth);
+    EXPECT_GE(+Cell(0)->boxWidth, 200 + 4);
+    EXPECT_EQ(+Cell(0)->boxWidth, Cell(1)->boxWidth + 2 + Cell(2)->boxWidth);
+    EXPECT_EQ(+Table()->width, 2 + Cell(0)->boxWidth + 2);
     EXPECT_EQ(+Cell(2)->x, Cell(1)->x + Cell(1)->boxWidth + 2);
 
     // A cell spanning two rows of 20 with an image of 100: each row grows by
@@ -519,13 +519,13 @@ TEST_F(Layout, SpanningCellsShareTheirWidthAndHeight) {
     Show(
         "<table><tr><td rowspan=2><img width=10 height=100></td><td>a</td></tr>"
         "<tr><td>b</td></tr></table>after");
-    EXPECT_EQ(Cell(0)->boxHeight, 104);
-    EXPECT_EQ(Cell(1)->boxHeight, 47 + 4);
-    EXPECT_EQ(Cell(2)->boxHeight, 47 + 4);
-    EXPECT_EQ(+Cell(2)->x, Cell(1)->x);
-    EXPECT_EQ(Cell(2)->y, Cell(1)->y + 51 + 2);
-    EXPECT_EQ(Table()->contentHeight, 2 + 51 + 2 + 51 + 2);
-    EXPECT_EQ(Text("after")->y, Table()->y + Table()->contentHeight);
+    EXPECT_EQ(+Cell(0)->boxHeight, 104);
+    EXPECT_EQ(+Cell(1)->boxHeight, 47 + 4);
+    EXPECT_EQ(+Cell(2)->boxHeight, 47 + 4);
+    EXPECT_EQ(+Cell(2)->x, +Cell(1)->x);
+    EXPECT_EQ(+Cell(2)->y, Cell(1)->y + 51 + 2);
+    EXPECT_EQ(+Table()->contentHeight, 2 + 51 + 2 + 51 + 2);
+    EXPECT_EQ(+Text("after")->y, Table()->y + Table()->contentHeight);
 }
 
 // Columns with nothing in them share a spanning cell equally: n columns
@@ -535,23 +535,23 @@ TEST_F(Layout, SpanOverEmptyColumnsCountsTheGapsBetweenThem) {
         "<table cellspacing=20 cellpadding=0><tr><td colspan=2><img width=200 height=10></td>"
         "</tr></table>");
     // (200 - 20) / 2 + 1 = 91 a column.
-    EXPECT_EQ(Table()->width, 20 + 91 + 20 + 91 + 20);
-    EXPECT_EQ(Cell(0)->boxWidth, 91 + 20 + 91);
+    EXPECT_EQ(+Table()->width, 20 + 91 + 20 + 91 + 20);
+    EXPECT_EQ(+Cell(0)->boxWidth, 91 + 20 + 91);
     Show(
         "<table cellspacing=20 cellpadding=0><tr><td colspan=3><img width=200 height=10></td>"
         "</tr></table>");
     // (200 - 40) / 3 + 1 = 54 a column.
-    EXPECT_EQ(Table()->width, 20 + 3 * (54 + 20));
+    EXPECT_EQ(+Table()->width, 20 + 3 * (54 + 20));
 }
 
 // A width target over columns that are all empty: shared equally, the last
 // taking what is left.
 TEST_F(Layout, WidthTargetOverEmptyColumnsIsSharedEqually) {
     Show("<table width=300><tr><td></td><td></td><td></td></tr></table>");
-    EXPECT_EQ(Table()->width, 300);
-    EXPECT_EQ(Cell(0)->boxWidth, 93 + 4);
-    EXPECT_EQ(Cell(1)->boxWidth, 93 + 4);
-    EXPECT_EQ(Cell(2)->boxWidth, 94 + 4);
+    EXPECT_EQ(+Table()->width, 300);
+    EXPECT_EQ(+Cell(0)->boxWidth, 93 + 4);
+    EXPECT_EQ(+Cell(1)->boxWidth, 93 + 4);
+    EXPECT_EQ(+Cell(2)->boxWidth, 94 + 4);
 }
 
 TEST_F(Layout, HeightTargetStretchesTheRowsByTheirHeights) {
@@ -560,16 +560,16 @@ TEST_F(Layout, HeightTargetStretchesTheRowsByTheirHeights) {
         "</table>after");
     // Rows of 20 and 60: 200 - (26 + 66 + 2) = 106 more, a quarter and
     // three quarters.
-    EXPECT_EQ(Table()->contentHeight, 200);
-    EXPECT_EQ(Cell(0)->boxHeight, 20 + 26 + 4);
-    EXPECT_EQ(Cell(1)->boxHeight, 60 + 80 + 4);
-    EXPECT_EQ(Text("after")->y, Table()->y + 200);
+    EXPECT_EQ(+Table()->contentHeight, 200);
+    EXPECT_EQ(+Cell(0)->boxHeight, 20 + 26 + 4);
+    EXPECT_EQ(+Cell(1)->boxHeight, 60 + 80 + 4);
+    EXPECT_EQ(+Text("after")->y, Table()->y + 200);
     // A percentage of the frame's height (420 less the margins) in pass 2.
     Show("<table height=50%><tr><td>a</td></tr></table>");
-    EXPECT_EQ(Table()->contentHeight, (420 - 20) / 2);
+    EXPECT_EQ(+Table()->contentHeight, (420 - 20) / 2);
     // Rows that are all empty are not stretched.
     Show("<table height=200><tr><td></td></tr></table>");
-    EXPECT_EQ(Table()->contentHeight, 6 + 2);
+    EXPECT_EQ(+Table()->contentHeight, 6 + 2);
 }
 
 TEST_F(Layout, NestedTablesAndPercentagesOfTheCellTheyStandIn) {
@@ -578,12 +578,12 @@ TEST_F(Layout, NestedTablesAndPercentagesOfTheCellTheyStandIn) {
         "<td>y</td></tr></table>");
     TableElement* outer = Table(0);
     TableElement* inner = Table(1);
-    EXPECT_EQ(outer->width, 620 * 80 / 100);
+    EXPECT_EQ(+outer->width, 620 * 80 / 100);
     // The inner table is half of its cell's content width.
     const int32_t cellContent = Cell(0)->boxWidth - 4;
-    EXPECT_EQ(inner->width, cellContent * 50 / 100);
+    EXPECT_EQ(+inner->width, cellContent * 50 / 100);
     EXPECT_EQ(+inner->x, Cell(0)->x + 2);
-    EXPECT_EQ(inner->y, Cell(0)->y + 2);
+    EXPECT_EQ(+inner->y, Cell(0)->y + 2);
     EXPECT_EQ(+Text("x")->x, inner->x + 2 + 2);
     // Lines: the outer table, its cells, the inner table with its cell and
     // line, and each cell's content.
@@ -597,8 +597,8 @@ TEST_F(Layout, NestedTablesAndPercentagesOfTheCellTheyStandIn) {
     EXPECT_EQ(firsts, want) << Geometry();
     const LineRecord* l = LineOf(inner);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->width, inner->contentWidth);
-    EXPECT_EQ(l->height, inner->contentHeight);
+    EXPECT_EQ(+l->width, +inner->contentWidth);
+    EXPECT_EQ(+l->height, +inner->contentHeight);
 }
 
 // Every table of a page laid out again at its place, its width and those
@@ -650,12 +650,12 @@ TEST_F(Layout, TableCacheGivesWhatATableLaidOutAfreshGives) {
         ASSERT_NE(p.end, nullptr);
         const std::string before = Geometry(p.table, p.end);
         const int32_t x = p.table->cacheX, y = p.table->cacheY;
-        ASSERT_EQ(x, p.table->x);
-        ASSERT_EQ(y, p.table->y);
+        ASSERT_EQ(x, +p.table->x);
+        ASSERT_EQ(y, +p.table->y);
         int32_t min = 0, w = p.offered, h = availHeight;
         EXPECT_EQ(LayoutTable(p.table, &min, &w, &h, x, y, LAYOUT_PLACE), p.end);
         const int32_t cachedMin = min, cachedWidth = w, cachedHeight = h;
-        EXPECT_EQ(cachedWidth, p.table->contentWidth);
+        EXPECT_EQ(cachedWidth, +p.table->contentWidth);
         EXPECT_EQ(Geometry(), page) << "answered from the cache";
         // Afresh.
         for (LayoutElement* e = p.table; e != p.end->next; e = e->next)
@@ -686,39 +686,73 @@ TEST_F(Layout, TableCacheGivesWhatATableLaidOutAfreshGives) {
     EXPECT_EQ(Geometry(), page);
 }
 
+// A table that does not fit beside a float is laid out again below it at
+// the full width: a table squeezed to its minimum beside the float widens
+// to its natural width there, as it would laid out afresh.
+TEST_F(Layout, TableMovedBelowAFloatGetsTheWidthOfferedThere) {
+    std::string text;
+    for (int i = 0; i < 40; i++) text += "word ";
+    Show("<img width=300 height=50 align=left><table><tr><td><img width=350 height=10> " + text +
+         "</td></tr></table>");
+    TableElement* t = Table();
+    EXPECT_EQ(+t->y, All(LEK_IMAGE)[0]->y + 50);
+    EXPECT_EQ(+t->x, 0);
+    EXPECT_EQ(+t->width, 620);
+    const std::string page = Geometry();
+    t->width = 0;
+    int32_t min = 0, w = 620, h = f->viewHeight - 2 * f->marginHeight;
+    LayoutTable(t, &min, &w, &h, t->x, t->y, LAYOUT_PLACE);
+    EXPECT_EQ(Geometry(), page);
+}
+
+// Nested tables wider than what they are offered (half of a cell that is
+// only as wide as the table's minimum): each is laid out once for its row
+// and moved to its place, not laid out again at every level, which would
+// double the work with each level.
+TEST_F(Layout, NestedTablesWiderThanTheirOfferAreFoundInTheCache) {
+    std::string page;
+    for (int i = 0; i < 30; i++) page += "<table width=50%><tr><td>";
+    page += "<img width=2000 height=10>";
+    for (int i = 0; i < 30; i++) page += "</td></tr></table>";
+    Show(page + "after");
+    EXPECT_EQ(+Table(0)->width, 2000 + 30 * 8);
+    EXPECT_EQ(+Table(29)->width, 2000 + 8);
+    EXPECT_EQ(+Text("after")->y, Table(0)->y + Table(0)->contentHeight);
+}
+
 // Spans and counts beyond what a table holds: 100 columns, 999 rows, 200
 // recorded spans.
 TEST_F(Layout, SpansAndCountsAreClampedToTheTableLimits) {
     // A span of 5000 columns covers 100; the columns it adds are empty.
     Show("<table><tr><td colspan=5000>x</td></tr><tr><td>a</td></tr></table>after");
-    EXPECT_EQ(Table()->width, Text("a")->width + 100 * 6 + 2);
-    EXPECT_EQ(Cell(0)->boxWidth, Table()->width - 4);
+    EXPECT_EQ(+Table()->width, Text("a")->width + 100 * 6 + 2);
+    EXPECT_EQ(+Cell(0)->boxWidth, Table()->width - 4);
     // A span of 2000000000 rows covers 999.
     Show("<table><tr><td rowspan=2000000000>x</td></tr></table>after");
-    EXPECT_EQ(Table()->contentHeight, 999 * 6 + 2);
-    EXPECT_EQ(Text("after")->y, Table()->y + Table()->contentHeight);
+    EXPECT_EQ(+Table()->contentHeight, 999 * 6 + 2);
+    EXPECT_EQ(+Text("after")->y, Table()->y + Table()->contentHeight);
     // 150 cells in a row: those past the 100th share the last column.
     std::string row = "<table><tr>";
     for (int i = 0; i < 150; i++) row += "<td>c" + std::to_string(i) + "</td>";
     Show(row + "</tr></table>");
-    EXPECT_EQ(+Cell(149)->x, Cell(99)->x);
-    EXPECT_GT(Cell(99)->x, Cell(98)->x);
+    EXPECT_EQ(+Cell(149)->x, +Cell(99)->x);
+    EXPECT_GT(+Cell(99)->x, +Cell(98)->x);
     // 1005 rows: those past the 999th share the last row.
     std::string rows = "<table>";
     for (int i = 0; i < 1005; i++) rows += "<tr><td>r</td></tr>";
     Show(rows + "</table>");
-    EXPECT_EQ(Cell(1004)->y, Cell(998)->y);
-    EXPECT_GT(Cell(998)->y, Cell(997)->y);
+    EXPECT_EQ(+Cell(1004)->y, +Cell(998)->y);
+    EXPECT_GT(+Cell(998)->y, +Cell(997)->y);
     // 201 spanning cells: the 201st is not recorded and widens nothing.
     std::string spans = "<table>";
     for (int i = 0; i < 200; i++) spans += "<tr><td colspan=2>s</td></tr>";
     spans += "<tr><td colspan=2><img width=300 height=10></td></tr><tr><td>a</td><td>b</td></tr>";
     Show(spans + "</table>");
-    EXPECT_LT(Table()->width, 300);
+    EXPECT_LT(+Table()->width, 300);
     Show(
         "<table><tr><td colspan=2><img width=300 height=10></td></tr><tr><td>a</td><td>b</td>"
         "</tr></table>");
-    EXPECT_GE(Table()->width, 300);
+    EXPECT_GE(+Table()->width, 300);
 }
 
 TEST_F(Layout, StrayTableTagsOutsideATableAreLaidOutAsOrdinaryLines) {
@@ -728,7 +762,7 @@ TEST_F(Layout, StrayTableTagsOutsideATableAreLaidOutAsOrdinaryLines) {
         EXPECT_TRUE(InSomeLine(Text(t)));
     }
     for (LayoutElement* e : All(LEK_TABLE_END)) EXPECT_TRUE(InSomeLine(e));
-    EXPECT_GT(Text("g")->y, Text("a")->y);
+    EXPECT_GT(+Text("g")->y, +Text("a")->y);
 }
 
 // Sizes beyond 16 bits: the tail's 32-bit sizes place what follows and
@@ -738,27 +772,27 @@ TEST_F(Layout, TablesAndCellsTallerThan32767Pixels) {
     for (int i = 0; i < 40; i++) rows += "<tr><td><img width=10 height=1000></td></tr>";
     Show(rows + "</table>after");
     TableElement* t = Table();
-    EXPECT_EQ(t->contentHeight, 40 * (1000 + 6) + 2);
-    EXPECT_EQ(t->height, 32767);
+    EXPECT_EQ(+t->contentHeight, 40 * (1000 + 6) + 2);
+    EXPECT_EQ(+t->height, 32767);
     const LineRecord* l = LineOf(t);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->height, t->contentHeight);
-    EXPECT_EQ(Text("after")->y, t->y + t->contentHeight);
-    EXPECT_EQ(Cell(39)->y, t->y + 2 + 39 * 1006);
-    EXPECT_GT(f->documentHeight, 40 * 1006);
+    EXPECT_EQ(+l->height, +t->contentHeight);
+    EXPECT_EQ(+Text("after")->y, t->y + t->contentHeight);
+    EXPECT_EQ(+Cell(39)->y, t->y + 2 + 39 * 1006);
+    EXPECT_GT(+f->documentHeight, 40 * 1006);
 
     std::string cell = "<table><tr><td>";
     for (int i = 0; i < 40; i++) cell += "<img width=10 height=1000><br>";
     Show(cell + "</td><td>x</td></tr></table>after");
     const CellElement* c = Cell(0);
-    EXPECT_EQ(c->boxHeight, 40 * 1000 + 4);
-    EXPECT_EQ(c->height, 32767);
+    EXPECT_EQ(+c->boxHeight, 40 * 1000 + 4);
+    EXPECT_EQ(+c->height, 32767);
     const LineRecord* cl = LineOf(c);
     ASSERT_NE(cl, nullptr);
-    EXPECT_EQ(cl->height, c->boxHeight);
+    EXPECT_EQ(+cl->height, +c->boxHeight);
     // The other cell is centred in the tall row.
-    EXPECT_EQ(Text("x")->y, Cell(1)->y + 2 + (40000 - Text("x")->height) / 2);
-    EXPECT_EQ(Text("after")->y, Table()->y + 40000 + 4 + 4);
+    EXPECT_EQ(+Text("x")->y, Cell(1)->y + 2 + (40000 - Text("x")->height) / 2);
+    EXPECT_EQ(+Text("after")->y, Table()->y + 40000 + 4 + 4);
 }
 
 // Tables nested deeper than layout goes keep their content at the table's
@@ -773,23 +807,23 @@ TEST_F(Layout, TablesNestedTooDeepAreNotLaidOut) {
     EXPECT_FALSE(InSomeLine(Text("d32")));
     EXPECT_FALSE(InSomeLine(Text("deepest")));
     EXPECT_TRUE(InSomeLine(Text("after")));
-    EXPECT_GT(Text("after")->y, Text("d0")->y);
+    EXPECT_GT(+Text("after")->y, +Text("d0")->y);
 }
 
 TEST_F(Layout, PrintScaleScalesTheRuleAndCellWidthsGivenInPixels) {
     const std::string page = "<hr width=100><table><tr><td width=50>a</td></tr></table>";
     Show(page);
-    EXPECT_EQ(All(LEK_RULE)[0]->width, 100);
-    EXPECT_EQ(Cell(0)->boxWidth, 50 + 4);
+    EXPECT_EQ(+All(LEK_RULE)[0]->width, 100);
+    EXPECT_EQ(+Cell(0)->boxWidth, 50 + 4);
     g_LayoutPrintScaleNum = 3;
     g_LayoutPrintScaleDen = 1;
     DocReformatFrame(f);
     if (BR_REDUCED) {
-        EXPECT_EQ(All(LEK_RULE)[0]->width, 100);
-        EXPECT_EQ(Cell(0)->boxWidth, 50 + 4);
+        EXPECT_EQ(+All(LEK_RULE)[0]->width, 100);
+        EXPECT_EQ(+Cell(0)->boxWidth, 50 + 4);
     } else {
-        EXPECT_EQ(All(LEK_RULE)[0]->width, 300);
-        EXPECT_EQ(Cell(0)->boxWidth, 150 + 4);
+        EXPECT_EQ(+All(LEK_RULE)[0]->width, 300);
+        EXPECT_EQ(+Cell(0)->boxWidth, 150 + 4);
     }
 }
 
@@ -818,11 +852,11 @@ TEST_F(Layout, RunningOutOfMemoryForALineClearsTheDocument) {
         s_allocationsLeft = -1;
         if (allowed < lines) {
             EXPECT_EQ(g_LoadStatus, LS_NO_MEMORY);
-            EXPECT_EQ(f->lines, nullptr);
-            EXPECT_EQ(f->elements, nullptr);
+            EXPECT_EQ(+f->lines, nullptr);
+            EXPECT_EQ(+f->elements, nullptr);
         } else {
             EXPECT_EQ(g_LoadStatus, LS_DONE);
-            EXPECT_NE(f->lines, nullptr);
+            EXPECT_NE(+f->lines, nullptr);
         }
         g_LoadStatus = LS_DONE;
         DocClear(f);
