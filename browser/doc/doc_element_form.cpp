@@ -7,6 +7,7 @@
 #include "br_main.h"
 #include "br_msg.h"
 #include "doc_element_internal.h"
+#include "doc_layout.h"
 #include "doc_form_window.h"
 #include "vu_heap.h"
 
@@ -227,6 +228,8 @@ bool LeFillSelectEnd(LeBuild& b, LayoutElement*) {
     ParserState* p = b.parser;
     ControlElement* s = p->select;
     if (!s) return true;
+    // The list's size is known only now, after it may have been laid out.
+    LayoutForgetResume(b.frame);
     // The values saved for the list when the page was left, if any.
     char* saved[SAVED_VALUES_MAX + 1];
     int32_t savedCount = 0;

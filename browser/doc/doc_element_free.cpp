@@ -89,6 +89,7 @@ void HtmlFreeElements(Frame* f) {
     if (!f) return;
     LayoutElement* e = f->elements;
     // Everything that points into the list goes with it.
+    LayoutForgetResume(f);
     f->elements = nullptr;
     f->lastElement = nullptr;
     f->focusChain = nullptr;
@@ -123,6 +124,7 @@ void LayoutFreeLineList(LineRecord* l) {
 
 void LayoutFreeLines(Frame* f) {
     if (!f) return;
+    LayoutForgetResume(f);
     LayoutFreeLineList(f->lines);
     f->lines = nullptr;
 }

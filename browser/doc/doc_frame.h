@@ -152,9 +152,10 @@ struct Frame {
     LayoutElement* firstLink;
     struct ImageElement* firstImage;
     struct FormElement* firstForm;
-    Frame* nextChildToFill;   // the frame the next FRAME tag fills
-    uint8_t forceDetection;   // the page's encoding is detected whatever the setting
-    uint8_t backgroundGiven;  // BODY gave a background colour
+    Frame* nextChildToFill;             // the frame the next FRAME tag fills
+    uint8_t forceDetection;             // the page's encoding is detected whatever the setting
+    uint8_t backgroundGiven;            // BODY gave a background colour
+    struct LayoutResume* layoutResume;  // what the next layout may take over
 };
 
 #pragma pack(pop)

@@ -3,6 +3,7 @@
 #include "doc_image_size.h"
 
 #include "doc_element_internal.h"
+#include "doc_layout.h"
 
 void ImgApplyNaturalSize(ImageElement* e, int32_t naturalWidth, int32_t naturalHeight) {
     if (!e) return;
@@ -25,7 +26,9 @@ void ImgApplyNaturalSize(ImageElement* e, int32_t naturalWidth, int32_t naturalH
     e->height = LeClamp16(h + 2 * (int64_t)e->vspace);
 }
 
-void ImgSizeElement(PresSpace*, ImageElement*, ImageRef*, Frame*) {
+void ImgSizeElement(PresSpace*, ImageElement*, ImageRef*, Frame* frame) {
+    // A new size for an element that may have been laid out already.
+    LayoutForgetResume(frame);
     // The natural size is the reference's first bitmap's (the logical
     // screen's for an animation, which also puts the element on the
     // frame's animation list), then ImgApplyNaturalSize. References come

@@ -22,6 +22,27 @@ extern int32_t g_LayoutPrintScaleNum, g_LayoutPrintScaleDen;
 
 // The frame's new line list, or null after running out of memory.
 LineRecord* LayoutBuildLines(Frame* frame);
+// A page grows piece by piece and is laid out again after each: as
+// LayoutBuildLines, taking the present lines (the frame's previous run's,
+// no longer held by the frame) over up to the start of their last line when
+// the frame's elements are the same but for those appended since, at the
+// same width and height. *replaced gets the present lines that were not
+// taken over (all of them when none were), which the caller frees; the
+// others belong to the new list from then on. *firstNew is the first line
+// of the new list that is not one of the present ones.
+LineRecord* LayoutRebuildLines(Frame* frame, LineRecord* present, LineRecord** replaced,
+                               LineRecord** firstNew);
+// Whatever changes the size or place of an element already laid out (a
+// select list's end, an image's size), or frees the frame's elements or
+// lines, makes the frame forget what a rebuild would take over.
+void LayoutForgetResume(Frame* frame);
+// Whether the frame's document, unchanged but for appended elements, was
+// found taller than its view at this layout width; noted by the page view.
+bool LayoutKnownTaller(const Frame* frame, int32_t width);
+void LayoutNoteTaller(Frame* frame, int32_t width);
+// The farthest right edge (x + width) and bottom (y + height) of the lines
+// the last layout run made (0 when it made none).
+void LayoutLinesExtent(int32_t* right, int32_t* bottom);
 // Lays one line out from first; answers its last element.
 LayoutElement* LayoutLine(LayoutElement* first, int32_t width, int32_t height, int32_t x, int32_t y,
                           int32_t* minWidth, int32_t* lineWidth, int32_t* lineHeight,

@@ -2,6 +2,8 @@
 // line record per line, and a table's own lines (the table, each cell, each
 // line of content inside it) found again through the line ends that table
 // layout leaves on each line's first element.
+#include <string.h>
+
 #include "br_load.h"
 #include "doc_frameset.h"
 #include "doc_layout_state.h"
@@ -33,6 +35,8 @@ bool appendLine(LayoutElement* first, LayoutElement* last, int32_t x, int32_t y,
     l->y = y;
     l->first = first;
     l->last = last;
+    s.linesRight = LayoutMax(s.linesRight, LayoutAdd(x, l->width));
+    s.linesBottom = LayoutMax(s.linesBottom, LayoutAdd(y, height));
     if (s.tail)
         s.tail->next = l;
     else
@@ -136,18 +140,79 @@ LayoutElement* LayoutAddLine(LayoutElement* first, LayoutElement* last, int32_t*
     return last->next;
 }
 
-LineRecord* LayoutBuildLines(Frame* frame) {
+// What a rebuild takes over: the state of the run at the start of the
+// previous run's last top-level line, and the lines made before it.
+struct LayoutResume {
+    int32_t width, height, marginHeight;
+    int32_t scaleNum, scaleDen;
+    LineRecord* head;        // the frame's lines the record belongs to
+    LineRecord* keptLast;    // the last line before the resume point
+    LayoutElement* element;  // the first element of the last top-level line
+    int32_t x, y;
+    int32_t leftBottom, leftWidth, rightBottom, rightWidth;
+    int32_t quoteDepth, listDepth;
+    int32_t quoteIndent[LAYOUT_STACK], listIndent[LAYOUT_STACK];
+    uint8_t noBreak;
+    int32_t linesRight, linesBottom;
+    int32_t tallWidth;  // the width the document was found taller than its view at
+};
+
+namespace {
+
+struct Checkpoint {
+    LineRecord* keptLast;
+    LayoutElement* element;
+    int32_t x, y;
+};
+
+int32_t Stored(int32_t depth) {
+    return depth < 0 ? 0 : depth > LAYOUT_STACK ? LAYOUT_STACK : depth;
+}
+
+void Save(LayoutResume* r, const LayoutRunState& s) {
+    r->leftBottom = s.leftBottom;
+    r->leftWidth = s.leftWidth;
+    r->rightBottom = s.rightBottom;
+    r->rightWidth = s.rightWidth;
+    r->quoteDepth = s.quoteDepth;
+    r->listDepth = s.listDepth;
+    memcpy(r->quoteIndent, s.quoteIndent, sizeof(int32_t) * (size_t)Stored(s.quoteDepth + 1));
+    memcpy(r->listIndent, s.listIndent, sizeof(int32_t) * (size_t)Stored(s.listDepth + 1));
+    r->noBreak = s.noBreak;
+    r->linesRight = s.linesRight;
+    r->linesBottom = s.linesBottom;
+}
+
+void Restore(LayoutRunState& s, const LayoutResume* r) {
+    s.leftBottom = r->leftBottom;
+    s.leftWidth = r->leftWidth;
+    s.rightBottom = r->rightBottom;
+    s.rightWidth = r->rightWidth;
+    s.quoteDepth = r->quoteDepth;
+    s.listDepth = r->listDepth;
+    memcpy(s.quoteIndent, r->quoteIndent, sizeof(int32_t) * (size_t)Stored(r->quoteDepth + 1));
+    memcpy(s.listIndent, r->listIndent, sizeof(int32_t) * (size_t)Stored(r->listDepth + 1));
+    s.noBreak = r->noBreak;
+    s.linesRight = r->linesRight;
+    s.linesBottom = r->linesBottom;
+}
+
+int32_t LayoutHeightOf(const Frame* f) { return f->viewHeight - 2 * f->marginHeight; }
+
+// Lays the elements out from e on; *at gets the state at the start of the
+// last top-level line.
+int32_t s_lastRight, s_lastBottom;
+
+LineRecord* Run(Frame* frame, LayoutElement* e, int32_t x, int32_t y, Checkpoint* at,
+                LayoutResume* startOfLast) {
     LayoutRunState& s = g_LayoutState;
-    s = LayoutRunState{};
-    if (!frame) return nullptr;
-    s.frame = frame;
-    s.dbcs = HtmlIsDbcs(frame);
-    for (LayoutElement* e = frame->elements; e; e = e->next)
-        if (LeKind(e) == LEK_TABLE) e->width = 0;
     const int32_t width = frame->contentWidth;
-    const int32_t height = frame->viewHeight - 2 * frame->marginHeight;
-    int32_t x = 0, y = frame->marginHeight;
-    for (LayoutElement* e = frame->elements; e && !s.outOfMemory;) {
+    const int32_t height = LayoutHeightOf(frame);
+    for (LayoutElement* t = e; t; t = t->next)
+        if (LeKind(t) == LEK_TABLE) t->width = 0;
+    while (e && !s.outOfMemory) {
+        *at = {s.tail, e, x, y};
+        Save(startOfLast, s);
         int32_t minWidth = 0, lineWidth = 0, lineHeight = 0, nextY = y;
         LayoutElement* last = LayoutLine(e, width, height, 0, y, &minWidth, &lineWidth, &lineHeight,
                                          &nextY, LAYOUT_PLACE);
@@ -163,5 +228,107 @@ LineRecord* LayoutBuildLines(Frame* frame) {
     }
     LineRecord* lines = s.head;
     s.head = s.tail = nullptr;
+    s_lastRight = s.linesRight;
+    s_lastBottom = s.linesBottom;
     return lines;
+}
+
+// Notes where the next rebuild may start, for the list just made.
+void Record(Frame* frame, LineRecord* lines, const Checkpoint& at, const LayoutResume& start) {
+    LayoutResume* r = frame->layoutResume;
+    if (!lines) {
+        LayoutForgetResume(frame);
+        return;
+    }
+    if (!r) {
+        r = (LayoutResume*)VuAlloc(sizeof(LayoutResume));
+        if (!r) return;
+        r->tallWidth = 0;
+        frame->layoutResume = r;
+    }
+    r->width = frame->contentWidth;
+    r->height = LayoutHeightOf(frame);
+    r->marginHeight = frame->marginHeight;
+    r->scaleNum = g_LayoutPrintScaleNum;
+    r->scaleDen = g_LayoutPrintScaleDen;
+    r->head = lines;
+    r->keptLast = at.keptLast;
+    r->element = at.element;
+    r->x = at.x;
+    r->y = at.y;
+    r->leftBottom = start.leftBottom;
+    r->leftWidth = start.leftWidth;
+    r->rightBottom = start.rightBottom;
+    r->rightWidth = start.rightWidth;
+    r->quoteDepth = start.quoteDepth;
+    r->listDepth = start.listDepth;
+    memcpy(r->quoteIndent, start.quoteIndent, sizeof r->quoteIndent);
+    memcpy(r->listIndent, start.listIndent, sizeof r->listIndent);
+    r->noBreak = start.noBreak;
+    r->linesRight = start.linesRight;
+    r->linesBottom = start.linesBottom;
+}
+
+LineRecord* Build(Frame* frame, LineRecord* present, LineRecord** replaced, LineRecord** firstNew) {
+    LayoutRunState& s = g_LayoutState;
+    s = LayoutRunState{};
+    if (replaced) *replaced = present;
+    if (firstNew) *firstNew = nullptr;
+    if (!frame) return nullptr;
+    s.frame = frame;
+    s.dbcs = HtmlIsDbcs(frame);
+    Checkpoint at = {nullptr, nullptr, 0, 0};
+    static LayoutResume start;  // the state at the start of the last line
+    LayoutResume* r = frame->layoutResume;
+    LineRecord* lines;
+    if (replaced && r && r->keptLast && present && present == r->head &&
+        r->width == frame->contentWidth && r->height == LayoutHeightOf(frame) &&
+        r->marginHeight == frame->marginHeight && r->scaleNum == g_LayoutPrintScaleNum &&
+        r->scaleDen == g_LayoutPrintScaleDen) {
+        // The lines before the resume point stay; the rest of the present
+        // list is the caller's to free.
+        Restore(s, r);
+        s.head = r->head;
+        s.tail = r->keptLast;
+        *replaced = r->keptLast->next;
+        r->keptLast->next = nullptr;
+        LineRecord* kept = r->keptLast;
+        lines = Run(frame, r->element, r->x, r->y, &at, &start);
+        if (firstNew) *firstNew = lines ? kept->next : nullptr;
+    } else {
+        lines = Run(frame, frame->elements, 0, frame->marginHeight, &at, &start);
+        if (firstNew) *firstNew = lines;
+    }
+    Record(frame, lines, at, start);
+    return lines;
+}
+
+}  // namespace
+
+LineRecord* LayoutBuildLines(Frame* frame) { return Build(frame, nullptr, nullptr, nullptr); }
+
+LineRecord* LayoutRebuildLines(Frame* frame, LineRecord* present, LineRecord** replaced,
+                               LineRecord** firstNew) {
+    return Build(frame, present, replaced, firstNew);
+}
+
+void LayoutLinesExtent(int32_t* right, int32_t* bottom) {
+    *right = s_lastRight;
+    *bottom = s_lastBottom;
+}
+
+void LayoutForgetResume(Frame* frame) {
+    if (!frame || !frame->layoutResume) return;
+    VuFree(frame->layoutResume);
+    frame->layoutResume = nullptr;
+}
+
+bool LayoutKnownTaller(const Frame* frame, int32_t width) {
+    const LayoutResume* r = frame ? frame->layoutResume : nullptr;
+    return r && r->tallWidth && r->tallWidth == width && r->head == frame->lines &&
+           r->height == LayoutHeightOf(frame) && r->marginHeight == frame->marginHeight;
+}
+
+void LayoutNoteTaller(Frame* frame, int32_t width) {
+    if (frame && frame->layoutResume) frame->layoutResume->tallWidth = width;
 }

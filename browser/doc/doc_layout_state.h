@@ -31,6 +31,8 @@ struct LayoutRunState {
     uint8_t dbcs;
     int32_t tableDepth;
     uint8_t outOfMemory;
+    // The farthest right edge and bottom of the lines made so far.
+    int32_t linesRight, linesBottom;
 };
 
 extern LayoutRunState g_LayoutState;

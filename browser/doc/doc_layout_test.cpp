@@ -840,28 +840,34 @@ TEST_F(Layout, RunningOutOfMemoryForALineClearsTheDocument) {
     ASSERT_GT(lines, 8);
     DocClear(f);
     v.s.Drain();
+    // The heap to come back to, once a trace (whose stack keeps its room)
+    // has been shown.
+    { SCOPED_TRACE("warm-up"); }
     const size_t heap = PageHeapBytes();
     for (int allowed = 0; allowed <= lines; allowed++) {
-        SCOPED_TRACE(allowed);
-        v.Load(f, page, 0);
-        LayoutFreeLineList(f->lines);
-        f->lines = nullptr;
-        g_LoadStatus = LS_DONE;
-        s_allocationsLeft = allowed;
-        DocLayoutDocument(f);
-        s_allocationsLeft = -1;
-        if (allowed < lines) {
-            EXPECT_EQ(g_LoadStatus, LS_NO_MEMORY);
-            EXPECT_EQ(+f->lines, nullptr);
-            EXPECT_EQ(+f->elements, nullptr);
-        } else {
-            EXPECT_EQ(g_LoadStatus, LS_DONE);
-            EXPECT_NE(+f->lines, nullptr);
+        // The heap is read outside the trace's scope, which holds a block.
+        {
+            SCOPED_TRACE(allowed);
+            v.Load(f, page, 0);
+            LayoutFreeLineList(f->lines);
+            f->lines = nullptr;
+            g_LoadStatus = LS_DONE;
+            s_allocationsLeft = allowed;
+            DocLayoutDocument(f);
+            s_allocationsLeft = -1;
+            if (allowed < lines) {
+                EXPECT_EQ(g_LoadStatus, LS_NO_MEMORY);
+                EXPECT_EQ(+f->lines, nullptr);
+                EXPECT_EQ(+f->elements, nullptr);
+            } else {
+                EXPECT_EQ(g_LoadStatus, LS_DONE);
+                EXPECT_NE(+f->lines, nullptr);
+            }
+            g_LoadStatus = LS_DONE;
+            DocClear(f);
+            v.s.Drain();
         }
-        g_LoadStatus = LS_DONE;
-        DocClear(f);
-        v.s.Drain();
-        EXPECT_EQ(PageHeapBytes(), heap);
+        ASSERT_EQ(PageHeapBytes(), heap) << allowed << " line records";
     }
 }
 #endif

@@ -57,15 +57,25 @@ void DocHideHorzBar(Frame* f) {
     f->windowRect.bottom -= kBar;
 }
 
-void DocLayoutDocument(Frame* f) {
-    f->lines = LayoutBuildLines(f);
+// The document's size from the lines just laid out.
+static void documentSize(Frame* f) {
     int32_t right = 0, bottom = 0;
-    for (LineRecord* l = f->lines; l; l = l->next) {
-        if (l->x + l->width > right) right = l->x + l->width;
-        if (l->y + l->height > bottom) bottom = l->y + l->height;
-    }
+    LayoutLinesExtent(&right, &bottom);
     f->documentWidth = f->lines ? right - f->marginWidth : 0;
     f->documentHeight = f->lines ? bottom + f->marginHeight : 0;
+}
+
+void DocLayoutDocument(Frame* f) {
+    f->lines = LayoutBuildLines(f);
+    documentSize(f);
+}
+
+// DocLayoutDocument over the present lines: what a page that grew keeps of
+// them stays (see LayoutRebuildLines).
+static void rebuildDocument(Frame* f, LineRecord* present, LineRecord** replaced,
+                            LineRecord** firstNew) {
+    f->lines = LayoutRebuildLines(f, present, replaced, firstNew);
+    documentSize(f);
 }
 
 void DocReformatFrame(Frame* f) {
@@ -75,19 +85,44 @@ void DocReformatFrame(Frame* f) {
         setBarPos(f->horizontalBar, 0, 0, 0, 0);
         return;
     }
+    const bool barShown = f->verticalBarShown;
     DocHideVertBar(f);
     DocHideHorzBar(f);
-    LineRecord* old = f->lines;
+    const bool scrolls = f->scrolling != FRAME_SCROLLING_NO;
+    const bool taller = barShown && scrolls && LayoutKnownTaller(f, f->contentWidth);
+    LineRecord* present = f->lines;
     f->lines = nullptr;
-    DocLayoutDocument(f);
+    LineRecord *old = present, *fresh = nullptr;
+    if (taller) {
+        // The document is the one found taller than the view at this width
+        // but for what was appended since: laid out at this width it would
+        // be taller again, and the vertical bar would come back. It takes
+        // its place at once, and the document is laid out once, beside it.
+        f->verticalBarShown = 1;
+        f->viewWidth -= kBar;
+        f->windowRect.right -= kBar;
+        f->contentWidth -= kBar;
+        rebuildDocument(f, present, &old, &fresh);
+    } else {
+        rebuildDocument(f, present, &old, &fresh);
+        if (f->contentHeight < f->documentHeight && scrolls && g_LoadStatus != LS_NO_MEMORY) {
+            LayoutNoteTaller(f, f->contentWidth);
+            // The bar takes its width and the document is laid out anew
+            // beside it: what the present lines shared with the wide
+            // layout is gone, so the view is painted whole.
+            DocFreeDirtyRects(f);
+            f->repaintState = FRAME_REPAINT_ALL;
+            DocShowVertBar(f);
+            fresh = f->lines;
+        }
+    }
     if (g_LoadStatus == LS_NO_MEMORY) {
         LayoutFreeLineList(old);
         old = nullptr;
+        fresh = f->lines;
     }
-    if (f->contentHeight < f->documentHeight && f->scrolling != FRAME_SCROLLING_NO)
-        DocShowVertBar(f);
-    if (f->contentWidth < f->documentWidth && f->scrolling != FRAME_SCROLLING_NO) DocShowHorzBar(f);
-    DocDiffLines(f, old, f->lines);
+    if (f->contentWidth < f->documentWidth && scrolls) DocShowHorzBar(f);
+    DocDiffLines(f, old, fresh);
     LayoutFreeLineList(old);
     FrameLayoutWindows(f, 0);
     if (f->verticalBarShown) {

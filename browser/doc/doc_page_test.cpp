@@ -7,6 +7,8 @@
 #include <pc/dosrt.h>
 #include <png.h>
 
+#include <sstream>
+
 #include "ctl.h"
 #include "vu_menu.h"
 #include "doc_page_fixture.h"
@@ -459,3 +461,64 @@ TEST(PageStart, EndGivesBackEveryWindowAndBlock) {
 }
 
 }  // namespace
+
+// A page laid out again after every piece that arrives takes the earlier
+// lines over; at the end it stands exactly as when laid out whole: the same
+// lines, the same element places, the same document size and bars.
+TEST(PageGrowth, LaidOutPieceByPieceAsWhole) {
+    PageView v;
+    v.Start();
+    Frame* f = g_TopFrame;
+    std::string page = "<body><h1>Growth</h1>";
+    for (int i = 0; i < 40; i++) {
+        page += "<p>Paragraph " + std::to_string(i) +
+                " with words enough to wrap across the width of the view more than once, "
+                "<b>bold</b> and <a href=x.htm>a link</a>.";
+        if (i % 7 == 1) page += "<img src=p.gif width=60 height=80 align=left>";
+        if (i % 7 == 3) page += "<br clear=left>";
+        if (i % 5 == 2)
+            page +=
+                "<table border=1 cellpadding=3><tr><td>cell<td>another cell with more text"
+                "<tr><td colspan=2>spanning</table>";
+        if (i % 6 == 4) page += "<ul><li>item<li>item<ul><li>inner</ul></ul>";
+        if (i % 8 == 5) page += "<blockquote>quoted <nobr>no break here at all</nobr></blockquote>";
+        if (i % 9 == 6) page += "<pre>pre one\n\npre three\n</pre>";
+    }
+    const auto snapshot = [&] {
+        std::ostringstream s;
+        s << f->documentWidth << "x" << f->documentHeight << " bars " << f->verticalBarShown
+          << f->horizontalBarShown << "\n";
+        for (LineRecord* l = f->lines; l; l = l->next)
+            s << l->x << "," << l->y << " " << l->width << "x" << l->height << "\n";
+        for (LayoutElement* e = f->elements; e; e = e->next)
+            s << (int)LeKind(e) << " " << e->x << "," << e->y << " " << e->width << "x" << e->height
+              << "\n";
+        return s.str();
+    };
+    for (size_t piece : {(size_t)97, (size_t)1000}) {
+        SCOPED_TRACE(piece);
+        DocClear(f);
+        g_LoadStatus = LS_LOADING;
+        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+        std::string pending;
+        for (size_t at = 0; at < page.size(); at += piece) {
+            pending += page.substr(at, piece);
+            const bool last = at + piece >= page.size();
+            const char* rest = nullptr;
+            ASSERT_EQ(HtmlParse(f, pending.data(), (int32_t)pending.size(), &rest, last), 0);
+            pending = rest && !last ? pending.substr((size_t)(rest - pending.data())) : "";
+            DocReformatFrame(f);
+            DocFlushRepaint(f);
+        }
+        ASSERT_EQ(HtmlEndDocument(f, 0), 1);
+        DocReformatFrame(f);
+        g_LoadStatus = LS_DONE;
+        const std::string grown = snapshot();
+        ASSERT_EQ(+f->verticalBarShown, 1);
+        // The same document laid out from nothing.
+        LayoutFreeLines(f);
+        DocReformatFrame(f);
+        EXPECT_EQ(grown, snapshot());
+        v.s.Drain();
+    }
+}
