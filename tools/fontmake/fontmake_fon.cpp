@@ -2,13 +2,20 @@
 // and one font resource (type 7) per size, in the layout the window system's
 // font manager reads.
 //
-//   fontmake fon OUT.FON CODEPAGE FAMILY:FACE:CELL:LATIN.pcf[:KANA.pcf] ...
+//   fontmake fon OUT.FON CODEPAGE FAMILY:FACE:CELL[/AVG]:LATIN.pcf[:KANA.pcf] ...
 //
 // Each spec makes one font of cell height CELL from the X11 bitmap font
 // LATIN (ISO 8859-1; glyph indexes are code page 850 codes). With KANA (a
-// JIS X 0201 font) the font carries the Japanese single-byte glyphs: the yen
-// sign at 190, the overline at 238 and the half-width katakana at 770 to
-// 832. Rows the source lacks for the cell go above it as internal leading.
+// JIS X 0201 font) the font carries the Japanese single-byte glyphs: the
+// half-width katakana at 770 to 832 and, in a fixed-pitch font, the yen sign
+// at 190 and the overline at 238 (a proportional font keeps the Latin
+// font's yen sign and macron there). Rows the sources lack for the cell go
+// above them as internal leading.
+//
+// The average width is the weighted average of the glyphs, or AVG when
+// given: the width the font answers to in a set of sizes whose widths the
+// glyphs at hand do not measure. Fonts are matched by it, but a fixed-pitch
+// font is also measured and drawn by it, so there AVG must be the advance.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +28,7 @@ namespace {
 struct Spec {
     std::string family, face;
     int cell = 0;
+    int avg = 0;  // 0: the measured average width
     std::string latin, kana;
 };
 
@@ -39,7 +47,10 @@ bool ParseSpec(const char* s, Spec* out) {
     if (parts.size() < 4 || parts.size() > 5) return false;
     out->family = parts[0];
     out->face = parts[1];
-    out->cell = atoi(parts[2].c_str());
+    char* end = nullptr;
+    out->cell = (int)strtol(parts[2].c_str(), &end, 10);
+    if (*end == '/') out->avg = (int)strtol(end + 1, &end, 10);
+    if (*end || out->avg < 0 || out->avg >= 100) return false;
     out->latin = parts[3];
     if (parts.size() == 5) out->kana = parts[4];
     return out->cell > 0 && out->cell < 200 && out->family.size() < 32 && out->face.size() < 32;
@@ -97,19 +108,36 @@ bool MakeFont(const Spec& s, int code_page, Made* out) {
             descent = std::max(descent, g->descent);
             widest = std::max(widest, (int)g->width);
         }
-    const int natural = latin.ascent + descent;
-    if (natural > s.cell) {
-        fprintf(stderr, "fontmake: %s is %d rows, more than the cell %d\n", s.latin.c_str(),
-                natural, s.cell);
-        return false;
-    }
-    const int ascent = s.cell - descent;
-    const pcf::Glyph* m = glyph(latin, 'M');
     // Fonts whose printable glyphs all advance alike are fixed pitch.
     bool fixed = true;
     for (int c = 0x20; c < 0x7F; c++)
         if (const pcf::Glyph* g = glyph(latin, c))
             if (g->width != widest) fixed = false;
+    // The Japanese glyphs taken from the kana font, on the same baseline.
+    std::vector<int> kana_codes;
+    if (jp) {
+        if (fixed) kana_codes = {0x5C, 0x7E};
+        for (int k = 0xA1; k <= 0xDF; k++) kana_codes.push_back(k);
+    }
+    int top = latin.ascent;
+    for (int k : kana_codes)
+        if (const pcf::Glyph* g = glyph(kana, k)) {
+            descent = std::max(descent, g->descent);
+            top = std::max(top, g->ascent);
+        }
+    const int natural = top + descent;
+    if (natural > s.cell) {
+        fprintf(stderr, "fontmake: %s is %d rows, more than the cell %d\n", s.latin.c_str(),
+                natural, s.cell);
+        return false;
+    }
+    if (fixed && s.avg && s.avg != widest) {
+        fprintf(stderr, "fontmake: %s advances %d, not the average width %d\n", s.latin.c_str(),
+                widest, s.avg);
+        return false;
+    }
+    const int ascent = s.cell - descent;
+    const pcf::Glyph* m = glyph(latin, 'M');
     const int last = jp ? 832 : 255;
     std::vector<Cell> cells((size_t)last + 1);
     for (int i = 0; i < 256; i++) {
@@ -117,11 +145,9 @@ bool MakeFont(const Spec& s, int code_page, Made* out) {
         if (u && u < 256)
             cells[i] = Render(latin, glyph(latin, (int)u), s.cell, ascent, fixed ? widest : 0);
     }
-    if (jp) {
-        cells[190] = Render(kana, glyph(kana, 0x5C), s.cell, ascent, widest);
-        cells[238] = Render(kana, glyph(kana, 0x7E), s.cell, ascent, widest);
-        for (int k = 0xA1; k <= 0xDF; k++)
-            cells[770 + k - 0xA1] = Render(kana, glyph(kana, k), s.cell, ascent, widest);
+    for (int k : kana_codes) {
+        const int at = k == 0x5C ? 190 : k == 0x7E ? 238 : 770 + k - 0xA1;
+        cells[at] = Render(kana, glyph(kana, k), s.cell, ascent, fixed ? widest : 0);
     }
     // Codes without a glyph draw as a blank of the space's width.
     for (Cell& c : cells)
@@ -131,7 +157,7 @@ bool MakeFont(const Spec& s, int code_page, Made* out) {
                                          56, 56, 17, 4,  49,  56, 71, 31, 10, 18, 3, 18, 2};
     int avg = w(32) * 166;
     for (int i = 0; i < 26; i++) avg += w('a' + i) * kWeights[i];
-    avg = fixed ? widest : avg / 1000;
+    avg = s.avg ? s.avg : fixed ? widest : avg / 1000;
     const int internal = s.cell - natural;
     Bytes& mb = out->metrics;
     mb.assign(168, 0);

@@ -50,6 +50,10 @@ pcf::Font LoadPcf(const std::string& path) {
 
 const char kRanges932[] = "\x81\x9F\xE0\xFC";
 
+// The fonts of the build's font files: 3 Courier, 4 Helv, 8 Tms Rmn, 4 GOTHIC
+// System, 6 MINCHO System and 3 MINCHO Proportional.
+constexpr int kFileFonts = 28;
+
 struct Fonts : ::testing::Test {
     PcTestConfig cfg{};
     PcTestMachine* pc = nullptr;
@@ -137,7 +141,6 @@ void ExpectGlyph(Fonts* t, const pcf::Font& f, int code, int32_t x, int32_t y, i
 
 TEST_F(Fonts, TableHoldsTheFilesTheirCopiesAndTheOutlineFaces) {
     FontTable* t = g_font_table;
-    // 3 Courier, 4 Helv, 4 Tms Rmn, 4 GOTHIC and 4 MINCHO System fonts.
     int bitmap = 0, outline = 0;
     for (uint16_t i = 0; i < t->count; i++) {
         if (t->fonts[i].metrics.def_flags & FONT_DEF_OUTLINE)
@@ -145,13 +148,13 @@ TEST_F(Fonts, TableHoldsTheFilesTheirCopiesAndTheOutlineFaces) {
         else
             bitmap++;
     }
-    EXPECT_EQ(bitmap, 2 * 19);
+    EXPECT_EQ(bitmap, 2 * kFileFonts);
     EXPECT_EQ(outline, 7);
-    EXPECT_EQ(t->count, 45);
+    EXPECT_EQ(t->count, 2 * kFileFonts + 7);
     // The double-size copy of the first font.
     const FontRec& a = t->fonts[0];
-    const FontRec& b = t->fonts[19];
-    EXPECT_EQ(b.font_id, a.font_id + 19);
+    const FontRec& b = t->fonts[kFileFonts];
+    EXPECT_EQ(b.font_id, a.font_id + kFileFonts);
     EXPECT_EQ(b.scale, 2);
     EXPECT_EQ(b.metrics.cell_height, 2 * a.metrics.cell_height);
     EXPECT_EQ(b.sb_source, &a);
@@ -161,9 +164,9 @@ TEST_F(Fonts, TableHoldsTheFilesTheirCopiesAndTheOutlineFaces) {
     ASSERT_GE(g, 0);
     EXPECT_EQ(t->fonts[g].metrics.def_flags, FONT_DEF_OUTLINE_FACE);
     // Japanese bitmap fonts draw double-byte text; Latin ones do not.
-    for (uint16_t i = 0; i < 19; i++) {
+    for (uint16_t i = 0; i < kFileFonts; i++) {
         const FontMetricsBlock& m = t->fonts[i].metrics;
-        const bool jp = strstr(m.face, "System") != nullptr;
+        const bool jp = strcmp(m.family, "GOTHIC") == 0 || strcmp(m.family, "MINCHO") == 0;
         EXPECT_EQ((m.type_flags & FONT_TYPE_DBCS) == FONT_TYPE_DBCS, jp) << m.face;
     }
 }
@@ -432,7 +435,7 @@ TEST_F(Fonts, DoubleSizeCopyDrawsEveryPixelTwice) {
     const int32_t w1 = FontTextWidth(ps, 2, "Ab");
     g_test_display.Clear(0);
     FontTable* t = g_font_table;
-    const int32_t copy = (int32_t)(small - t->fonts) + 19;
+    const int32_t copy = (int32_t)(small - t->fonts) + kFileFonts;
     FontAttrs a = {};
     a.length = sizeof a;
     a.match = t->fonts[copy].font_id;
@@ -721,9 +724,13 @@ TEST_F(ProfileChoices, DefaultFontByCellHeightAndTheTilde) {
     EXPECT_EQ(FontGlyphIndex('~', &jp, 932), '~');
 }
 
-TEST_F(Fonts, WithoutProfileChoicesTheDefaultIsFontZero) {
-    // No "MINCHO Proportional" font of cell height 18 among the bitmap fonts.
-    EXPECT_EQ(g_font_table->default_font, 0);
+TEST_F(Fonts, WithoutProfileChoicesTheDefaultIsMinchoProportional18) {
+    // The double-byte system's own default: the first bitmap font of that
+    // face and cell height.
+    const FontRec& d = g_font_table->fonts[g_font_table->default_font];
+    EXPECT_STREQ(d.metrics.face, "MINCHO Proportional");
+    EXPECT_EQ(d.metrics.cell_height, 18);
+    EXPECT_EQ(d.scale, 1);
     const FontMetricsBlock& jp = g_font_table->fonts[FontFindFace("GOTHIC", 12)].metrics;
     EXPECT_EQ(FontGlyphIndex('~', &jp, 932), 238);
 }

@@ -87,8 +87,9 @@ TEST(FontStartUp, SampleProfileBuildsTheTableFromTheReadyDriveTree) {
         // Every font file of the tree (in the order the folder lists them),
         // every outline face, Japanese ones too: Glyph Aid serves their glyphs.
         std::sort(faces.begin(), faces.end());
-        EXPECT_EQ(faces, (std::vector<std::string>{"Courier", "GOTHIC System", "Helv",
-                                                   "MINCHO System", "Tms Rmn"}));
+        EXPECT_EQ(faces,
+                  (std::vector<std::string>{"Courier", "GOTHIC System", "Helv",
+                                            "MINCHO Proportional", "MINCHO System", "Tms Rmn"}));
         EXPECT_EQ(outline, 7);
         EXPECT_EQ(FontCodePage(), 932);
         EXPECT_EQ(VuQuerySysValue(a, 30), t->fonts[t->default_font].metrics.cell_height + 6);

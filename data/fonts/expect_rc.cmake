@@ -1,0 +1,16 @@
+# cmake -DRC=N -P expect_rc.cmake PROGRAM ARGS...: runs the program and
+# passes when it exits with N (a signal or any other code fails).
+set(cmd)
+set(after_script FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE 1 ${last})
+  if(after_script)
+    list(APPEND cmd "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} MATCHES "expect_rc\\.cmake$")
+    set(after_script TRUE)
+  endif()
+endforeach()
+execute_process(COMMAND ${cmd} RESULT_VARIABLE got ERROR_VARIABLE err)
+if(NOT "${got}" STREQUAL "${RC}")
+  message(FATAL_ERROR "exit ${got}, expected ${RC}: ${err}")
+endif()
