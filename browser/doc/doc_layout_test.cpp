@@ -720,6 +720,52 @@ TEST_F(Layout, NestedTablesWiderThanTheirOfferAreFoundInTheCache) {
     EXPECT_EQ(+Text("after")->y, Table(0)->y + Table(0)->contentHeight);
 }
 
+// The page is laid out again after every piece as it arrives: what was
+// laid out before (positions, sizes, line ends, table caches) never shows
+// in the layout of the whole.
+TEST_F(Layout, LaidOutAfterEveryPieceAsWhenLaidOutWhole) {
+    const std::string pages[] = {
+        "<img width=80 height=90 align=left>text <center><table border=1 width=60%><tr><td "
+        "rowspan=2>a b c<td colspan=2><table width=50%><tr><td nowrap>x y z</table><tr><td>q"
+        "<td><img width=30 height=40 align=right>r s t</table></center><br clear=all>end",
+        "<ul><li>one<blockquote>two <nobr>three four five</nobr></blockquote><li>six</ul>"
+        "<table height=120 cellspacing=9><tr valign=bottom><td width=90>u<td>v</tr>"
+        "<tr><td><hr width=50%><td>w</table>\x8a\xbf\x8a\xbf\x81\x76 tail",
+    };
+    auto lines = [&] {
+        std::string out;
+        for (const LineRecord* l = f->lines; l; l = l->next)
+            out += LeDumpElement(l->first) + " .. " + LeDumpElement(l->last) + " | " +
+                   std::to_string(l->x) + " " + std::to_string(l->y) + " " +
+                   std::to_string(l->width) + " " + std::to_string(l->height) + "\n";
+        return out;
+    };
+    Width(300);
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        Show(page);
+        const std::string whole = Geometry(), wholeLines = lines();
+        for (size_t piece : {(size_t)7, (size_t)50}) {
+            SCOPED_TRACE(piece);
+            DocClear(f);
+            ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+            std::string pending;
+            for (size_t at = 0; at < page.size(); at += piece) {
+                pending += page.substr(at, piece);
+                const bool last = at + piece >= page.size();
+                const char* rest = nullptr;
+                ASSERT_EQ(HtmlParse(f, pending.data(), (int32_t)pending.size(), &rest, last), 0);
+                pending = rest && !last ? pending.substr((size_t)(rest - pending.data())) : "";
+                DocReformatFrame(f);
+            }
+            ASSERT_EQ(HtmlEndDocument(f, 0), 1);
+            DocReformatFrame(f);
+            EXPECT_EQ(Geometry(), whole);
+            EXPECT_EQ(lines(), wholeLines);
+        }
+    }
+}
+
 // Spans and counts beyond what a table holds: 100 columns, 999 rows, 200
 // recorded spans.
 TEST_F(Layout, SpansAndCountsAreClampedToTheTableLimits) {
