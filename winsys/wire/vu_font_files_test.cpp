@@ -31,7 +31,7 @@ struct PageFont {
 
 // The browser's page fonts, in the order its painting makes them.
 const PageFont kJapanese[] = {
-    {"MINCHO System", 20, 9, 0, 16},       {"MINCHO Proportional", 26, 12, 0, 24},
+    {"MINCHO System", 20, 9, 0, 16},        {"MINCHO Proportional", 26, 12, 0, 24},
     {"MINCHO Proportional", 24, 11, 0, 20}, {"MINCHO Proportional", 18, 8, 0, 16},
     {"MINCHO System", 14, 6, 0, 12},
 };
@@ -118,9 +118,9 @@ struct FontFiles : ::testing::Test {
         ASSERT_NE(s.anchor, nullptr);
         VuShowPointer(VU_HWND_DESKTOP, 0);
         VuRegisterClass(s.anchor, VuClassName("FontFilesTest"), Proc, 0, 0);
-        window = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("FontFilesTest"), nullptr,
-                                VU_STYLE_VISIBLE, 0, 480 - kHeight, kWidth, kHeight, 0,
-                                VU_HWND_TOP, 1, nullptr, nullptr);
+        window =
+            VuCreateWindow(VU_HWND_DESKTOP, VuClassName("FontFilesTest"), nullptr, VU_STYLE_VISIBLE,
+                           0, 480 - kHeight, kWidth, kHeight, 0, VU_HWND_TOP, 1, nullptr, nullptr);
         ASSERT_NE(window, 0u);
     }
     void TearDown() override {
@@ -269,8 +269,8 @@ TEST_F(FontFiles, SampleTextInEveryPageFontIsTheStoredPicture) {
         s.Drain();
         EXPECT_EQ(GfxLiveBlocks(), live) << "a block outlived the paint";
         const std::vector<uint32_t> got = Shot();
-        const std::string want = std::string(NIMBRO_SOURCE_DIR) + "/winsys/wire/testdata/" +
-                                 set.picture;
+        const std::string want =
+            std::string(NIMBRO_SOURCE_DIR) + "/winsys/wire/testdata/" + set.picture;
         const std::vector<uint32_t> ref = ReadPng(want);
         const bool same = ref == got;
         const char* dir = getenv("PAGE_SHOT_DIR");
