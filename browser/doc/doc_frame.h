@@ -167,7 +167,8 @@ static_assert(offsetof(Frame, windowRect) == 84, "frame rectangles after the win
 static_assert(offsetof(Frame, fontTable) == 140, "font table after the view sizes");
 static_assert(offsetof(Frame, url) == 426, "URL after the 143-entry font table");
 static_assert(offsetof(Frame, lines) == 559, "line list after the viewer fields");
-static_assert(offsetof(Frame, firstLink) == 671, "the document chains after the frame's own fields");
+static_assert(offsetof(Frame, firstLink) == 671,
+              "the document chains after the frame's own fields");
 
 // One of each per program.
 extern Frame* g_TopFrame;
