@@ -231,11 +231,11 @@ TEST_F(Builder, ChainsRunInDocumentOrder) {
                                               : ((LinkTextElement*)e)->link->href);
     EXPECT_EQ(links, (std::vector<std::string>{"1", "2", "3"}));
     std::vector<std::string> images;
-    for (ImageElement* i = f->firstImage; i; i = i->nextImage) images.push_back(i->alt);
+    for (ImageElement* i = f->firstImage; i; i = i->nextImage) images.push_back(+i->alt);
     EXPECT_EQ(images, (std::vector<std::string>{"i1", "i2", "i3"}));
     std::vector<std::string> forms, controls;
     for (FormElement* form = f->firstForm; form; form = form->nextForm) {
-        forms.push_back(form->name);
+        forms.push_back(+form->name);
         int n = 0;
         for (ControlElement* c = form->firstControl; c; c = c->nextControl, n++)
             controls.push_back(std::string(form->name) + ":" + c->name);

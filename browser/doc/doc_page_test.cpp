@@ -160,7 +160,7 @@ TEST_F(Page, PiecesOfAnySizeGiveTheSameLines) {
         for (LineRecord* l = f->lines; l; l = l->next) {
             if (!LeIsText(l->first)) continue;  // the breaks opening the "pre"
             if (!first) first = l;
-            got.push_back(l->width);
+            got.push_back(+l->width);
             EXPECT_EQ(+l->x, 0);
             EXPECT_EQ(+l->height, +first->height);
         }
