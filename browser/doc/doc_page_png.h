@@ -1,11 +1,9 @@
 // Test support: whole-window pictures as 8-bit RGB PNG files (pixels as
-// 0xRRGGBB, rows top first), read and written with libpng, and compared.
+// 0xRRGGBB, rows top first), read and written with libpng.
 #pragma once
-#include <gtest/gtest.h>
 #include <png.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -53,30 +51,4 @@ inline bool PageReadPng(const std::string& path, std::vector<uint32_t>* px, int*
     for (size_t i = 0; i < px->size(); i++)
         (*px)[i] = (uint32_t)buf[i * 3] << 16 | (uint32_t)buf[i * 3 + 1] << 8 | buf[i * 3 + 2];
     return true;
-}
-
-// Compares pixels with the stored picture dir/name; PAGE_SHOT_DIR keeps the
-// pictures that differ (or are missing), to look at and adopt.
-inline ::testing::AssertionResult PageComparePicture(const std::vector<uint32_t>& got, int width,
-                                                     int height, const std::string& dir,
-                                                     const std::string& name) {
-    const std::string ref = dir + "/" + name;
-    std::vector<uint32_t> want;
-    int rw = 0, rh = 0;
-    const bool have = PageReadPng(ref, &want, &rw, &rh);
-    const bool same = have && rw == width && rh == height && want == got;
-    if (!same)
-        if (const char* shots = getenv("PAGE_SHOT_DIR"))
-            PageWritePng(std::string(shots) + "/" + name, got, width, height);
-    if (!have) return ::testing::AssertionFailure() << "no picture " << ref;
-    if (rw != width || rh != height)
-        return ::testing::AssertionFailure() << "size " << width << "x" << height;
-    if (same) return ::testing::AssertionSuccess();
-    int bad = 0;
-    ::testing::AssertionResult out = ::testing::AssertionFailure();
-    for (size_t i = 0; i < got.size(); i++)
-        if (got[i] != want[i] && bad++ < 5)
-            out << "(" << i % width << "," << i / width << ") " << std::hex << want[i] << " got "
-                << got[i] << std::dec << "; ";
-    return out << bad << " pixels differ";
 }
