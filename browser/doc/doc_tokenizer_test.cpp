@@ -492,8 +492,12 @@ TEST_F(Tokenizer, JisAndEucPagesReadAsShiftJis) {
               "\x83^\x83u|\x93\xF1\x8Ds\x96\xDA");
     for (const int setting : {0, (int)KANJI_JIS, (int)KANJI_EUC}) {
         g_Settings.encoding = setting;
-        if (setting != KANJI_EUC) EXPECT_EQ(Elements(kJis), want) << setting;
-        if (setting != KANJI_JIS) EXPECT_EQ(Elements(kEuc), want) << setting;
+        if (setting != KANJI_EUC) {
+            EXPECT_EQ(Elements(kJis), want) << setting;
+        }
+        if (setting != KANJI_JIS) {
+            EXPECT_EQ(Elements(kEuc), want) << setting;
+        }
     }
     g_Settings.encoding = 0;
     EXPECT_EQ(Elements(kKatakanaEuc), Elements(kKatakanaShiftJis));
