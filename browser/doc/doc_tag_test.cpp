@@ -594,8 +594,8 @@ TEST_F(TagPages, MapAreasAreChainedAtTheMapsEnd) {
     std::string chain;
     const AreaElement* previous = nullptr;
     for (const AreaElement* a = map->firstArea; a; a = a->nextArea) {
-        EXPECT_EQ(a->previousArea, previous);
-        EXPECT_EQ(a->map, map);
+        EXPECT_EQ(+a->previousArea, previous);
+        EXPECT_EQ(+a->map, map);
         chain += a->href;
         previous = a;
     }
@@ -605,18 +605,18 @@ TEST_F(TagPages, MapAreasAreChainedAtTheMapsEnd) {
 TEST_F(TagPages, DocumentSettings) {
     Frame* f = g_TopFrame;
     Page("<body text=#102030 bgcolor=yellow link=green><base href=http://h/d/ target=side>");
-    EXPECT_EQ(f->textColour, 0x102030u);
-    EXPECT_EQ(f->backgroundColour, 0xFFFF00u);
+    EXPECT_EQ(+f->textColour, 0x102030u);
+    EXPECT_EQ(+f->backgroundColour, 0xFFFF00u);
     EXPECT_EQ(+f->backgroundGiven, 1);
-    EXPECT_EQ(f->linkColour, 0x008000u);
+    EXPECT_EQ(+f->linkColour, 0x008000u);
     EXPECT_STREQ(f->baseUrl, "http://h/d/");
     EXPECT_STREQ(f->baseTarget, "side");
     // Without the attributes the frame's colours stay.
     Page("<body><base>x");
-    EXPECT_EQ(f->textColour, 0u);
-    EXPECT_EQ(f->backgroundColour, 0xC0C0C0u);
+    EXPECT_EQ(+f->textColour, 0u);
+    EXPECT_EQ(+f->backgroundColour, 0xC0C0C0u);
     EXPECT_EQ(+f->backgroundGiven, 0);
-    EXPECT_EQ(f->linkColour, 0x0000FFu);
+    EXPECT_EQ(+f->linkColour, 0x0000FFu);
     EXPECT_EQ(+f->baseUrl, nullptr);
     EXPECT_EQ(+f->baseTarget, nullptr);
 
@@ -640,8 +640,8 @@ TEST_F(TagPages, DocumentSettings) {
         VuFree(f->url);
         f->url = PageHeapText("http://h/page.html");
         v.Load(f, r.meta, 0);
-        EXPECT_EQ(f->refreshDelay, r.delay);
-        EXPECT_EQ(f->refreshCounter, 0);
+        EXPECT_EQ(+f->refreshDelay, r.delay);
+        EXPECT_EQ(+f->refreshCounter, 0);
         if (r.url)
             EXPECT_STREQ(f->refreshUrl, r.url);
         else
@@ -666,7 +666,7 @@ TEST_F(TagPages, FrameBordersFollowTheFramesetBefore) {
            0);
     Frame* a = g_TopFrame->firstChild;
     ASSERT_NE(a, nullptr);
-    ASSERT_NE(a->nextSibling, nullptr);
+    ASSERT_NE(+a->nextSibling, nullptr);
     Frame* inner = a->nextSibling->firstChild;
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(+a->border, 0);
@@ -677,8 +677,8 @@ TEST_F(TagPages, FrameBordersFollowTheFramesetBefore) {
     v.Load(g_TopFrame, "<frameset cols=*,*><frame><frameset rows=*,* frameborder=yes><frame>", 0);
     a = g_TopFrame->firstChild;
     ASSERT_NE(a, nullptr);
-    ASSERT_NE(a->nextSibling, nullptr);
-    ASSERT_NE(a->nextSibling->firstChild, nullptr);
+    ASSERT_NE(+a->nextSibling, nullptr);
+    ASSERT_NE(+a->nextSibling->firstChild, nullptr);
     EXPECT_EQ(+a->border, 1);
     EXPECT_EQ(+a->nextSibling->firstChild->border, 1);
 }
@@ -697,15 +697,15 @@ TEST_F(TagPages, AFramesetReloadedKeepsItsFrames) {
     ASSERT_NE(a, nullptr);
     Frame* b = a->nextSibling;
     ASSERT_NE(b, nullptr);
-    ASSERT_NE(b->elements, nullptr);
+    ASSERT_NE(+b->elements, nullptr);
     EXPECT_EQ(FrameCountTree(g_TopFrame), 3);
     EXPECT_EQ(DocReload(1), LOAD_DONE);
     v.s.Drain();
-    EXPECT_EQ(g_TopFrame->firstChild, a);
-    EXPECT_EQ(a->nextSibling, b);
+    EXPECT_EQ(+g_TopFrame->firstChild, a);
+    EXPECT_EQ(+a->nextSibling, b);
     EXPECT_EQ(FrameCountTree(g_TopFrame), 3);
     EXPECT_STREQ(a->name, "a");
-    ASSERT_NE(b->elements, nullptr);
+    ASSERT_NE(+b->elements, nullptr);
     EXPECT_EQ(LeDumpElement(b->elements, false), "NOBR_START");
 }
 
@@ -724,7 +724,7 @@ TEST_F(TagPages, AFramesetNamingItselfLeavesThatFrameEmpty) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(+first->firstChild, nullptr);
     EXPECT_EQ(+first->elements, nullptr);
-    ASSERT_NE(first->nextSibling, nullptr);
+    ASSERT_NE(+first->nextSibling, nullptr);
     EXPECT_NE(+first->nextSibling->elements, nullptr);
     ASSERT_EQ(BrLoadUrl("file:///C:\\FA.HTM", g_TopFrame), LOAD_DONE);
     // FA: FB and ONE; FB: an empty frame and ONE.
@@ -786,14 +786,14 @@ TEST_F(TagPages, DeepNestingBalancesItsStacks) {
     EXPECT_TRUE(balanced);
     const CellElement* last = (const CellElement*)LastOf(f, LEK_CELL);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->background, -1) << "the page's own background again";
+    EXPECT_EQ(+last->background, -1) << "the page's own background again";
     EXPECT_EQ(Line(last->next), "TEXT \"after\"");
     const TextElement* deep = nullptr;
     for (const LayoutElement* e = f->elements; e; e = e->next)
         if (LeIsText(e) && !strcmp(((const TextElement*)e)->text, "deep"))
             deep = (const TextElement*)e;
     ASSERT_NE(deep, nullptr);
-    EXPECT_EQ(deep->style, 64);
+    EXPECT_EQ(+deep->style, 64);
 
     // Lists: the depth comes back to the outer list.
     Page("<ol>" + Repeat("<ul>", 199) + "<li>i" + Repeat("</ul>", 199) + "<li>o</ol>");

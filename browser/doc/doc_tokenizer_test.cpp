@@ -572,8 +572,9 @@ TEST_F(Tokenizer, LineEndsAreCountedOnceInPiecesOfEverySize) {
                       0);
             pending = rest && !last ? pending.substr((size_t)(rest - pending.data())) : "";
         }
-        ASSERT_NE(g_TopFrame->parserState, nullptr);
-        EXPECT_EQ(g_TopFrame->parserState->lineNumber, 6);
+        const ParserState* parser = g_TopFrame->parserState;
+        ASSERT_NE(parser, nullptr);
+        EXPECT_EQ(+parser->lineNumber, 6);
         EXPECT_EQ(HtmlEndDocument(g_TopFrame, 0), 1);
         DocClear(g_TopFrame);
     }
