@@ -264,11 +264,17 @@ int32_t readByte(Reader& r, int32_t i) {
                 return i + 1;
             }
             [[fallthrough]];
-        case '\n':
-            p->lineNumber++;
+        case '\n': {
+            int32_t next;
             if (p->inTextarea || p->inPreformatted)
-                return HtmlAddChar(run, '\n') ? OUT_OF_MEMORY : i + 1;
-            return readBlank(r, i);
+                next = HtmlAddChar(run, '\n') ? OUT_OF_MEMORY : i + 1;
+            else
+                next = readBlank(r, i);
+            // A line end the parse stops at is read again with the next
+            // piece: it is counted then.
+            if (next > i) p->lineNumber++;
+            return next;
+        }
         case ' ': return readBlank(r, i);
         case 26: return i + 1;
         case '&': return readEntity(r, i);

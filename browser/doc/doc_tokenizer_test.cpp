@@ -492,8 +492,12 @@ TEST_F(Tokenizer, JisAndEucPagesReadAsShiftJis) {
               "\x83^\x83u|\x93\xF1\x8Ds\x96\xDA");
     for (const int setting : {0, (int)KANJI_JIS, (int)KANJI_EUC}) {
         g_Settings.encoding = setting;
-        if (setting != KANJI_EUC) EXPECT_EQ(Elements(kJis), want) << setting;
-        if (setting != KANJI_JIS) EXPECT_EQ(Elements(kEuc), want) << setting;
+        if (setting != KANJI_EUC) {
+            EXPECT_EQ(Elements(kJis), want) << setting;
+        }
+        if (setting != KANJI_JIS) {
+            EXPECT_EQ(Elements(kEuc), want) << setting;
+        }
     }
     g_Settings.encoding = 0;
     EXPECT_EQ(Elements(kKatakanaEuc), Elements(kKatakanaShiftJis));
@@ -546,6 +550,34 @@ TEST_F(Tokenizer, TheDocumentsEndClosesWhatIsOpen) {
     EXPECT_EQ(HtmlEndDocument(g_TopFrame, 0), 1);
     DocClear(g_TopFrame);
     EXPECT_EQ(PageHeapBytes(), heap);
+}
+
+// The line number counts each line end of the page once, however the
+// page was cut: a line end the parse stops at (a blank between Japanese
+// characters is not known until the next byte comes) is counted when it is
+// read again with the next piece.
+TEST_F(Tokenizer, LineEndsAreCountedOnceInPiecesOfEverySize) {
+    Start(932);
+    g_Settings.encoding = 1;
+    const std::string page = "\x8A\xBF\n\x8E\x9A\r\n<b>x</b>\r\x8A\xBF\n\x8E\x9A\ny";
+    for (size_t piece = 1; piece <= page.size(); piece++) {
+        SCOPED_TRACE(piece);
+        ASSERT_EQ(HtmlBeginDocument(g_TopFrame, 0), 1);
+        std::string pending;
+        for (size_t at = 0; at < page.size(); at += piece) {
+            pending += page.substr(at, piece);
+            const bool last = at + piece >= page.size();
+            const char* rest = nullptr;
+            ASSERT_EQ(HtmlParse(g_TopFrame, pending.data(), (int32_t)pending.size(), &rest, last),
+                      0);
+            pending = rest && !last ? pending.substr((size_t)(rest - pending.data())) : "";
+        }
+        const ParserState* parser = g_TopFrame->parserState;
+        ASSERT_NE(parser, nullptr);
+        EXPECT_EQ(+parser->lineNumber, 6);
+        EXPECT_EQ(HtmlEndDocument(g_TopFrame, 0), 1);
+        DocClear(g_TopFrame);
+    }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
