@@ -588,7 +588,7 @@ TEST_F(Layout, NestedTablesAndPercentagesOfTheCellTheyStandIn) {
     // Lines: the outer table, its cells, the inner table with its cell and
     // line, and each cell's content.
     std::vector<const LayoutElement*> firsts;
-    for (const LineRecord* l = f->lines; l; l = l->next) firsts.push_back(l->first);
+    for (const LineRecord* l = f->lines; l; l = l->next) firsts.push_back(+l->first);
     const std::vector<LayoutElement*> breaks = All(LEK_BREAK);
     ASSERT_EQ(breaks.size(), 4u);
     const std::vector<const LayoutElement*> want = {breaks[0], outer,     Cell(0),   breaks[1],
@@ -778,7 +778,7 @@ TEST_F(Layout, SelectListClosedBelowItsTableIsLaidOutAgainWithItsSize) {
     const std::string whole = Geometry();
     const LayoutElement* select = All(LEK_CONTROL)[0];
     ASSERT_GT(+select->width, 50);
-    EXPECT_GT(Table()->width, select->width);
+    EXPECT_GT(+Table()->width, +select->width);
     for (size_t piece = 1; piece < page.size(); piece++) {
         SCOPED_TRACE(piece);
         DocClear(f);

@@ -417,12 +417,12 @@ TEST_F(PaintCase, ItemNumberedAThousandShowsNoNumber) {
     for (int i = 0; i < 3; i++) {
         const ListItemElement* li = (const ListItemElement*)Nth(f, LEK_LIST_ITEM, i);
         ASSERT_NE(li, nullptr);
-        ASSERT_NE(li->next, nullptr);
-        EXPECT_EQ(li->number, 998 + i);
+        ASSERT_NE(+li->next, nullptr);
+        EXPECT_EQ(+li->number, 998 + i);
         Rect marker = LayoutElementRect(li, f);
         marker.right = LayoutElementRect(li->next, f).left;
         ASSERT_GT(marker.right, marker.left);
-        EXPECT_EQ(Ink(p, marker, kGrey) > 0, li->number < 1000) << li->number;
+        EXPECT_EQ(Ink(p, marker, kGrey) > 0, li->number < 1000) << +li->number;
     }
 }
 
@@ -439,7 +439,7 @@ TEST_F(PaintCase, BlinkingTextHiddenForEightOfEighteenTicks) {
         DocAnimateFrame(f);
         v.RepaintAll();
         const Pixels p = Take(v, f);
-        if (!Ink(p, LayoutElementRect(blink, f), kGrey)) hidden.push_back(f->animationTick);
+        if (!Ink(p, LayoutElementRect(blink, f), kGrey)) hidden.push_back(+f->animationTick);
         EXPECT_GT(Ink(p, LayoutElementRect(steady, f), kGrey), 0);
     }
     const std::vector<uint32_t> want = {10, 11, 12, 13, 14, 15, 16, 17,
