@@ -766,6 +766,38 @@ TEST_F(Layout, LaidOutAfterEveryPieceAsWhenLaidOutWhole) {
     }
 }
 
+// A select list closed after the table it stands in has ended: the list's
+// size is known only at its end, when the table's line is no longer the
+// last one, and the table is laid out again with it.
+TEST_F(Layout, SelectListClosedBelowItsTableIsLaidOutAgainWithItsSize) {
+    const std::string page =
+        "<form><table border=1><tr><td><select><option>a long option text here</td></tr>"
+        "</table><option>b<option>c</select>after words</form>";
+    Width(300);
+    Show(page);
+    const std::string whole = Geometry();
+    const LayoutElement* select = All(LEK_CONTROL)[0];
+    ASSERT_GT(+select->width, 50);
+    EXPECT_GT(+Table()->width, +select->width);
+    for (size_t piece = 1; piece < page.size(); piece++) {
+        SCOPED_TRACE(piece);
+        DocClear(f);
+        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+        std::string pending;
+        for (size_t at = 0; at < page.size(); at += piece) {
+            pending += page.substr(at, piece);
+            const bool last = at + piece >= page.size();
+            const char* rest = nullptr;
+            ASSERT_EQ(HtmlParse(f, pending.data(), (int32_t)pending.size(), &rest, last), 0);
+            pending = rest && !last ? pending.substr((size_t)(rest - pending.data())) : "";
+            DocReformatFrame(f);
+        }
+        ASSERT_EQ(HtmlEndDocument(f, 0), 1);
+        DocReformatFrame(f);
+        ASSERT_EQ(Geometry(), whole);
+    }
+}
+
 // Spans and counts beyond what a table holds: 100 columns, 999 rows, 200
 // recorded spans.
 TEST_F(Layout, SpansAndCountsAreClampedToTheTableLimits) {

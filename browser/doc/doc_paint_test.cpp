@@ -422,7 +422,7 @@ TEST_F(PaintCase, ItemNumberedAThousandShowsNoNumber) {
         Rect marker = LayoutElementRect(li, f);
         marker.right = LayoutElementRect(li->next, f).left;
         ASSERT_GT(marker.right, marker.left);
-        EXPECT_EQ(Ink(p, marker, kGrey) > 0, li->number < 1000) << li->number;
+        EXPECT_EQ(Ink(p, marker, kGrey) > 0, li->number < 1000) << +li->number;
     }
 }
 
