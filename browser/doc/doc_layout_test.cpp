@@ -731,6 +731,10 @@ TEST_F(Layout, LaidOutAfterEveryPieceAsWhenLaidOutWhole) {
         "<ul><li>one<blockquote>two <nobr>three four five</nobr></blockquote><li>six</ul>"
         "<table height=120 cellspacing=9><tr valign=bottom><td width=90>u<td>v</tr>"
         "<tr><td><hr width=50%><td>w</table>\x8a\xbf\x8a\xbf\x81\x76 tail",
+        // The first column widens when the second row arrives: lines of the
+        // first cell that started a line before no longer do.
+        "<table><tr><td>aa bb cc dd ee ff gg hh ii jj kk ll mm nn oo pp qq rr</td><td><img "
+        "width=200 height=5></td></tr><tr><td><img width=250 height=5></td></tr></table>",
     };
     auto lines = [&] {
         std::string out;
