@@ -8,7 +8,7 @@
 #include "br_msg.h"
 #include "doc_element_internal.h"
 #include "doc_layout.h"
-#include "doc_form_window.h"
+#include "doc_form.h"
 #include "vu_heap.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // lists, shared link records, control windows), its line records, its saved
 // form values, and the reset of a frame to an empty document.
 #include "doc_element_internal.h"
-#include "doc_form_window.h"
+#include "doc_form.h"
 #include "doc_layout.h"
 #include "vu_heap.h"
 #include "vu_paint.h"

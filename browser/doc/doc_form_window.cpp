@@ -1,7 +1,7 @@
 // The form controls' windows as the builder asks for them. The window
 // classes, subclassing and saved-value decoding come with the forms module;
 // until then no window is made and every page has no saved values.
-#include "doc_form_window.h"
+#include "doc_form.h"
 
 #include <string.h>
 
@@ -59,3 +59,25 @@ void FormDestroyControl(Frame*, ControlElement* e) {
     VuDestroyWindow(e->window);
     e->window = 0;
 }
+
+// The rest of the forms module is not written yet.
+void FormPlaceControls(Frame*) {}
+int32_t FormControlProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
+    return VuDefWindowProc(window, msg, p1, p2);
+}
+void* FormFindControl(VuHandle, int16_t, Frame**, ControlElement**) { return nullptr; }
+void FormDrawFocus(PresSpace*, ControlElement*, const Rect*) {}
+char* FormSubmit(Frame*, ControlElement*, FormElement*, const char*) { return nullptr; }
+int FormReset(Frame*, FormElement*) { return 1; }
+char* FormEncodeAppend(char* text, const char*, Frame*) {
+    VuFree(text);
+    return nullptr;
+}
+int FormSaveValues(char* out[FRAME_SAVED_FORMS], Frame*) {
+    for (uint32_t i = 0; i < FRAME_SAVED_FORMS; i++) out[i] = nullptr;
+    return 0;
+}
+char* FormSaveState(Frame*, ControlElement*, FormElement*) { return nullptr; }
+char* FormFindSavedValue(const char*, const char*, int32_t, Frame*) { return nullptr; }
+char* FormUrlDecode(const char*) { return nullptr; }
+char* FormGetParam(const char*, const char*) { return nullptr; }

@@ -188,12 +188,6 @@ void DocStopTimers(Frame* frame) {
     }
 }
 
-int DocGetLinkUrl(char* buffer, int, int32_t size) {
-    // Pages have no links yet.
-    if (buffer && size > 0) buffer[0] = 0;
-    return 0;
-}
-
 int DocGetCurrentUrl(char* buffer, int32_t size) {
     if (!buffer || size < 2) return 0;
     buffer[0] = 0;

@@ -66,6 +66,12 @@ int DocFocusPrevFrame(void) { return 0; }
 void DocFocusVisibleLink(Frame*, int) {}
 int DocFind(int, const char*) { return 0; }
 
+int DocGetLinkUrl(char* buffer, int, int32_t size) {
+    // Pages have no links yet.
+    if (buffer && size > 0) buffer[0] = 0;
+    return 0;
+}
+
 int DocScrollLineUp(Frame* f) { return f ? ScrollToY(f, f->scrollY - kLineStep) : 0; }
 int DocScrollLineDown(Frame* f) { return f ? ScrollToY(f, f->scrollY + kLineStep) : 0; }
 int DocScrollLineLeft(Frame* f) { return f ? ScrollToX(f, f->scrollX - g_DocLineStepX) : 0; }
