@@ -11,6 +11,8 @@
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+// The most a piece is handed back for the judgement.
+constexpr int32_t kJudgeBound = 1024;
 
 // The escape sequences that switch ISO-2022-JP's mode, as the converter
 // reads them: 2 opens two-byte mode, 1 closes it, 0 none.
@@ -32,6 +34,15 @@ bool tellsEncoding(const uint8_t* s, int32_t n) {
     for (int32_t i = 0; i < n; i++)
         if (s[i] >= 0x80 || s[i] == kEsc) return true;
     return false;
+}
+
+// The part of a piece the encoding can be judged on: without the bytes at
+// its end that may be the start of a character or an escape sequence cut
+// by the piece's end (its trailing bytes of 80h and up, or ESC, "$", "(").
+int32_t judgeableLength(const uint8_t* s, int32_t n) {
+    while (n > 0 && s[n - 1] >= 0x80) n--;
+    if (endsInEscape(s, n)) n -= s[n - 1] == kEsc ? 1 : 2;
+    return n;
 }
 
 // The offset in an ISO-2022-JP text whose conversion begins at offset
@@ -83,8 +94,15 @@ bool HtmlConvertPiece(TokenizerRun* run, TokenizerConversion* conversion) {
             p->encoding = (uint8_t)(e == KANJI_JIS || e == KANJI_EUC ? e : KANJI_SJIS);
         } else if (run->last || tellsEncoding(s, run->length)) {
             // 7-bit text reads the same in all three: the first piece that
-            // holds anything else decides.
-            p->encoding = (uint8_t)KanjiDetectEncoding(run->text, (size_t)run->length);
+            // holds anything else decides, once that is more than a
+            // character cut by the piece's end. Such a piece is handed back
+            // whole and judged again with the data that follows (up to a
+            // bound, so that a page of nothing but high bytes moves on).
+            const int32_t n = judgeableLength(s, run->length);
+            const bool enough = tellsEncoding(s, n);
+            if (!run->last && run->length < kJudgeBound && !enough) return false;
+            p->encoding = (uint8_t)KanjiDetectEncoding(
+                run->text, (size_t)(enough && !run->last ? n : run->length));
         }
         run->frame->documentEncoding = p->encoding;
     }

@@ -527,6 +527,25 @@ TEST_F(Tokenizer, AShiftJisPageWhoseFirstPieceIsAllAscii) {
     EXPECT_EQ(Elements(page, 5000), whole);
 }
 
+// The encoding is judged once a piece shows enough of the page: a piece
+// that ends inside its first Japanese character waits for the rest.
+TEST_F(Tokenizer, TheJudgedEncodingDoesNotDependOnThePieces) {
+    Start(932);
+    g_Settings.encoding = 0;
+    const std::string sjis = Runs(Elements(kShiftJis));
+    EXPECT_NE(sjis.find("\x8A\xBF|\x8E\x9A"), std::string::npos);
+    for (const char* page : {kShiftJis, kEuc, kJis}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(Runs(Elements(page)), sjis);
+        ExpectSameInPieces(page);
+    }
+    for (const char* page : {"ab \x8A\xBF", "\x8A\xBF", "\x8A\xBF\x8E\x9A x"}) {
+        SCOPED_TRACE(page);
+        EXPECT_NE(Runs(Elements(page)).find("\x8A\xBF"), std::string::npos);
+        ExpectSameInPieces(page);
+    }
+}
+
 TEST_F(Tokenizer, TheDocumentsEndClosesWhatIsOpen) {
     Start(850);
     // A form left open is ended (its radio buttons get their windows then).
