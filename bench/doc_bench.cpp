@@ -7,12 +7,10 @@
 // this process on a test PC with the ready drive's files, as it starts
 // there.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +18,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +29,7 @@
 #include "doc_page.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
+#include "test_files.h"
 #include "vu.h"
 
 namespace {
@@ -136,40 +134,12 @@ void BM_Xmllint(benchmark::State& state) {
 BENCHMARK(BM_Engine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Xmllint)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void FindPages(const std::string& dir, std::vector<std::string>& out) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = dir + "/" + name;
-        struct stat st;
-        if (lstat(path.c_str(), &st)) continue;
-        if (S_ISDIR(st.st_mode))
-            FindPages(path, out);
-        else if (S_ISREG(st.st_mode) &&
-                 (name.size() > 5 && (name.compare(name.size() - 5, 5, ".html") == 0 ||
-                                      name.compare(name.size() - 4, 4, ".htm") == 0)))
-            out.push_back(path);
-    }
-    closedir(d);
-}
-
 // The heap a page holds from the start of its parse until it is cleared.
 void DocHeap() {
-    std::vector<std::string> pages;
-    FindPages("/usr/share/doc", pages);
-    std::sort(pages.begin(), pages.end());
+    const std::vector<std::string> pages = TestFindFiles("/usr/share/doc", {".html", ".htm"});
     std::vector<std::pair<size_t, std::string>> held;
     for (const std::string& p : pages) {
-        const std::string text = ReadFile(p);
+        const std::string text = TestReadFile(p);
         DocClear(g_TopFrame);
         const size_t before = mallinfo2().uordblks;
         Engine(text);

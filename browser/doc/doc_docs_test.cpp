@@ -3,56 +3,23 @@
 // the top frame, then cleared; showing the pages a second time leaves the
 // heap as the first time did after each. Under the sanitizer build
 // the same run reports any bad access.
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "doc_page_fixture.h"
+#include "test_files.h"
 
 namespace {
 
-void FindPages(const std::string& dir, std::vector<std::string>& out) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = dir + "/" + name;
-        struct stat st;
-        if (lstat(path.c_str(), &st)) continue;
-        const auto ends = [&](const char* tail) {
-            const size_t n = strlen(tail);
-            return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
-        };
-        if (S_ISDIR(st.st_mode))
-            FindPages(path, out);
-        else if (S_ISREG(st.st_mode) && (ends(".html") || ends(".htm")))
-            out.push_back(path);
-    }
-    closedir(d);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 TEST(DocPages, EveryPageUnderUsrShareDocLoadsPaintsAndLeavesTheHeapAsItWas) {
-    std::vector<std::string> pages;
-    FindPages("/usr/share/doc", pages);
-    std::sort(pages.begin(), pages.end());
+    const std::vector<std::string> pages = TestFindFiles("/usr/share/doc", {".html", ".htm"});
     if (pages.empty()) GTEST_SKIP() << "no HTML pages under /usr/share/doc";
     PageView v;
     v.Start();
     Frame* f = g_TopFrame;
     const auto show = [&](const std::string& path) {
         g_LoadStatus = LS_LOADING;
-        v.Load(f, ReadFile(path), 0, 5000);
+        v.Load(f, TestReadFile(path), 0, 5000);
         g_LoadStatus = LS_DONE;
         // The first screen painted, then the view at the end of the page.
         VuInvalidateRect(f->pageWindow, nullptr, 1);

@@ -5,7 +5,6 @@
 // a glyph of the size the font's cell calls for; and a window of sample text
 // in every page font is the stored picture.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "font.h"
+#include "test_png.h"
 #include "gfx_colour.h"
 #include "gfx_draw.h"
 #include "gfx_internal.h"
@@ -145,46 +145,13 @@ const CodePageFonts* FontFiles::g_set;
 std::vector<int> FontFiles::g_answers;
 
 bool WritePng(const std::string& path, const std::vector<uint32_t>& px) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
-    if (setjmp(png_jmpbuf(p))) {
-        png_destroy_write_struct(&p, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(p, f);
-    png_set_IHDR(p, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(p, info);
-    std::vector<uint8_t> row((size_t)kWidth * 3);
-    for (int y = 0; y < kHeight; y++) {
-        for (int x = 0; x < kWidth; x++) {
-            const uint32_t c = px[(size_t)y * kWidth + x];
-            row[(size_t)x * 3] = (uint8_t)(c >> 16);
-            row[(size_t)x * 3 + 1] = (uint8_t)(c >> 8);
-            row[(size_t)x * 3 + 2] = (uint8_t)c;
-        }
-        png_write_row(p, row.data());
-    }
-    png_write_end(p, info);
-    png_destroy_write_struct(&p, &info);
-    return fclose(f) == 0;
+    return TestWritePng(path, px, kWidth, kHeight);
 }
 
 std::vector<uint32_t> ReadPng(const std::string& path) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(image));
-    if (image.width != (uint32_t)kWidth || image.height != (uint32_t)kHeight ||
-        !png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr))
-        return {};
-    std::vector<uint32_t> px((size_t)kWidth * kHeight);
-    for (size_t i = 0; i < px.size(); i++)
-        px[i] = (uint32_t)buf[i * 3] << 16 | (uint32_t)buf[i * 3 + 1] << 8 | buf[i * 3 + 2];
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!TestReadPng(path, &px, &w, &h) || w != kWidth || h != kHeight) return {};
     return px;
 }
 

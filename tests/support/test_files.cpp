@@ -1,0 +1,50 @@
+// Host-side test support: walking folders and reading files.
+#include "test_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+static void findFiles(const std::string& dir, const std::vector<std::string>& suffixes,
+                      std::vector<std::string>& out) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = dir + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st)) continue;
+        if (S_ISDIR(st.st_mode)) {
+            findFiles(path, suffixes, out);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
+        for (const std::string& tail : suffixes)
+            if (name.size() > tail.size() &&
+                name.compare(name.size() - tail.size(), tail.size(), tail) == 0) {
+                out.push_back(path);
+                break;
+            }
+    }
+    closedir(d);
+}
+
+std::vector<std::string> TestFindFiles(const std::string& dir,
+                                       const std::vector<std::string>& suffixes) {
+    std::vector<std::string> out;
+    findFiles(dir, suffixes, out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string TestReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return std::string();
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}

@@ -1,0 +1,12 @@
+// Files of the host the tests read: every file under a folder whose name
+// ends in one of some suffixes (as outside input to a reader), and a
+// file's bytes.
+#pragma once
+#include <string>
+#include <vector>
+
+// Regular files only, symbolic links not followed; sorted by path.
+std::vector<std::string> TestFindFiles(const std::string& dir,
+                                       const std::vector<std::string>& suffixes);
+// Empty when the file cannot be read.
+std::string TestReadFile(const std::string& path);
