@@ -10,6 +10,7 @@
 #include <pc/pctest.h>
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -40,6 +41,65 @@
 #include "vu_window.h"
 
 namespace {
+
+// Blocks made and freed while the heap is compared: the bytes they change
+// it by, and, when it does not come back, the sizes of what stayed and of
+// the older blocks that went.
+struct HeapWatch {
+    static constexpr size_t kSlots = 1 << 15;
+    static bool on;
+    static const volatile void* blocks[kSlots];
+    static size_t sizes[kSlots];
+    static size_t olderFreed[64];
+    static size_t olderCount;
+    static long long net;  // bytes made less bytes freed while on
+
+    static size_t Slot(const volatile void* p) { return ((uintptr_t)p >> 3) % kSlots; }
+    // A freed slot holds kGone, so that a search runs on past it.
+    static constexpr uintptr_t kGone = 1;
+    static void OnMalloc(const volatile void* p, size_t n) {
+        if (!on || !p) return;
+        net += (long long)n;
+        for (size_t i = Slot(p), k = 0; k < kSlots; i = (i + 1) % kSlots, k++)
+            if (!blocks[i] || (uintptr_t)blocks[i] == kGone) {
+                blocks[i] = p;
+                sizes[i] = n;
+                return;
+            }
+    }
+    static void OnFree(const volatile void* p) {
+        if (!on || !p) return;
+        net -= (long long)__sanitizer_get_allocated_size((void*)p);
+        for (size_t i = Slot(p), k = 0; k < kSlots && blocks[i]; i = (i + 1) % kSlots, k++)
+            if (blocks[i] == p) {
+                blocks[i] = (const volatile void*)kGone;
+                return;
+            }
+        if (olderCount < 64) olderFreed[olderCount] = __sanitizer_get_allocated_size((void*)p);
+        olderCount++;
+    }
+    static void Start() {
+        memset((void*)blocks, 0, sizeof blocks);
+        olderCount = 0;
+        net = 0;
+        on = true;
+    }
+    static void Report() {
+        on = false;
+        for (size_t i = 0; i < kSlots; i++)
+            if (blocks[i] && (uintptr_t)blocks[i] != kGone)
+                fprintf(stderr, "  stayed: %zu bytes \"%.*s\"\n", sizes[i],
+                        (int)(sizes[i] < 24 ? sizes[i] : 24), (const char*)blocks[i]);
+        for (size_t i = 0; i < olderCount && i < 64; i++)
+            fprintf(stderr, "  older block freed: %zu bytes\n", olderFreed[i]);
+    }
+};
+bool HeapWatch::on;
+const volatile void* HeapWatch::blocks[HeapWatch::kSlots];
+size_t HeapWatch::sizes[HeapWatch::kSlots];
+size_t HeapWatch::olderFreed[64];
+size_t HeapWatch::olderCount;
+long long HeapWatch::net;
 
 AnchorBlock* g_anchor;
 PresSpace* g_memoryPs;  // a 640 x 420 bitmap selected into it
@@ -198,6 +258,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // What the set-up makes lives as long as the program; its records hold
     // their pointers packed, where the leak check does not look for them.
     __lsan_disable();
+    __sanitizer_install_malloc_and_free_hooks(HeapWatch::OnMalloc, HeapWatch::OnFree);
     PcTestConfig cfg{};
     cfg.drives[3] = NIMBRO_DRIVE_C;
     if (!PcTestBoot(&cfg) || !GaSetUp(false)) abort();
@@ -257,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the page's first parse leaves for good (caches of the code page
     // and fonts it uses) is not counted against it.
     Parse(page, std::string(), plain);
-    const size_t heap = __sanitizer_get_current_allocated_bytes();
+    HeapWatch::Start();
     {
         const Result whole = Parse(page, std::string(), plain);
         const Result pieces = Parse(page, cuts, plain);
@@ -267,6 +328,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(whole.frames == pieces.frames);
         }
     }
-    FUZZ_CHECK(__sanitizer_get_current_allocated_bytes() == heap);
+    // Counted by the hooks: the allocator's own count of bytes in use is the
+    // difference of two running totals of 32 bits, which wrap once 4 GB have
+    // been allocated over the run.
+    HeapWatch::on = false;
+    if (HeapWatch::net) {
+        fprintf(stderr, "  heap changed by %lld bytes\n", HeapWatch::net);
+        HeapWatch::Report();
+    }
+    FUZZ_CHECK(HeapWatch::net == 0);
     return 0;
 }

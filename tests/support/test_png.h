@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-bool TestWritePng(const std::string& path, const std::vector<uint32_t>& px, int width,
-                  int height);
+bool TestWritePng(const std::string& path, const std::vector<uint32_t>& px, int width, int height);
 // False when the file is missing or not a PNG.
 bool TestReadPng(const std::string& path, std::vector<uint32_t>* px, int* width, int* height);
