@@ -9,6 +9,8 @@
 // or 850 as the input says.
 #include <pc/pctest.h>
 #include <sanitizer/allocator_interface.h>
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #include <stdio.h>
 #include <string.h>
@@ -51,6 +53,8 @@ struct HeapWatch {
     static const volatile void* blocks[kSlots];
     static size_t sizes[kSlots];
     static size_t olderFreed[64];
+    static void* olderStacks[64][10];
+    static size_t olderDepth[64];
     static size_t olderCount;
     static long long net;  // bytes made less bytes freed while on
 
@@ -75,7 +79,12 @@ struct HeapWatch {
                 blocks[i] = (const volatile void*)kGone;
                 return;
             }
-        if (olderCount < 64) olderFreed[olderCount] = __sanitizer_get_allocated_size((void*)p);
+        if (olderCount < 64) {
+            olderFreed[olderCount] = __sanitizer_get_allocated_size((void*)p);
+            int thread = 0;
+            olderDepth[olderCount] =
+                __asan_get_alloc_stack((void*)p, olderStacks[olderCount], 10, &thread);
+        }
         olderCount++;
     }
     static void Start() {
@@ -84,20 +93,34 @@ struct HeapWatch {
         net = 0;
         on = true;
     }
+    static void PrintStack(void* const* pcs, size_t n) {
+        char line[256];
+        for (size_t i = 0; i < n; i++) {
+            __sanitizer_symbolize_pc(pcs[i], "%F %L", line, sizeof line);
+            fprintf(stderr, "      %s\n", line);
+        }
+    }
     static void Report() {
         on = false;
         for (size_t i = 0; i < kSlots; i++)
-            if (blocks[i] && (uintptr_t)blocks[i] != kGone)
-                fprintf(stderr, "  stayed: %zu bytes \"%.*s\"\n", sizes[i],
-                        (int)(sizes[i] < 24 ? sizes[i] : 24), (const char*)blocks[i]);
-        for (size_t i = 0; i < olderCount && i < 64; i++)
-            fprintf(stderr, "  older block freed: %zu bytes\n", olderFreed[i]);
+            if (blocks[i] && (uintptr_t)blocks[i] != kGone) {
+                fprintf(stderr, "  stayed: %zu bytes, made at\n", sizes[i]);
+                void* pcs[10];
+                int thread = 0;
+                PrintStack(pcs, __asan_get_alloc_stack((void*)blocks[i], pcs, 10, &thread));
+            }
+        for (size_t i = 0; i < olderCount && i < 64; i++) {
+            fprintf(stderr, "  older block freed: %zu bytes, made at\n", olderFreed[i]);
+            PrintStack(olderStacks[i], olderDepth[i]);
+        }
     }
 };
 bool HeapWatch::on;
 const volatile void* HeapWatch::blocks[HeapWatch::kSlots];
 size_t HeapWatch::sizes[HeapWatch::kSlots];
 size_t HeapWatch::olderFreed[64];
+void* HeapWatch::olderStacks[64][10];
+size_t HeapWatch::olderDepth[64];
 size_t HeapWatch::olderCount;
 long long HeapWatch::net;
 
@@ -316,17 +339,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetCodePage(cp);
     g_Settings.encoding = encoding;
     // What the page's first parse leaves for good (caches of the code page
-    // and fonts it uses) is not counted against it.
+    // and fonts it uses) is not counted against it; nor is what the window
+    // system keeps between showings (the windows' regions, the scroll bars'
+    // places), which depends on what was shown before: the heap is taken
+    // after the page was shown whole once more, and compared after it was
+    // shown in pieces and whole again.
     Parse(page, std::string(), plain);
+    const Result whole = Parse(page, std::string(), plain);
     HeapWatch::Start();
     {
-        const Result whole = Parse(page, std::string(), plain);
         const Result pieces = Parse(page, cuts, plain);
         if (whole.ok && pieces.ok && (cp != 932 || (encoding && WellFormed(page, encoding)))) {
             FUZZ_CHECK(whole.elements == pieces.elements);
             FUZZ_CHECK(whole.title == pieces.title);
             FUZZ_CHECK(whole.frames == pieces.frames);
         }
+        Parse(page, std::string(), plain);
     }
     // Counted by the hooks: the allocator's own count of bytes in use is the
     // difference of two running totals of 32 bits, which wrap once 4 GB have
