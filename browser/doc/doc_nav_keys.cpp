@@ -31,8 +31,9 @@ int ScrollToY(Frame* f, int32_t y) {
     DocFlushRepaint(f);
     const int32_t dy = y - f->scrollY;
     f->scrollY = y;
-    // Window y grows upward: a larger scroll position moves the page up.
-    if (f->pageWindow) VuScrollWindow(f->pageWindow, 0, dy, nullptr, nullptr, nullptr, nullptr, 2);
+    // Window y grows upward: a larger scroll position moves the page up;
+    // the form controls move with it.
+    if (f->pageWindow) VuScrollWindow(f->pageWindow, 0, dy, nullptr, nullptr, nullptr, nullptr, 3);
     UpdateThumbs(f);
     DocFocusVisibleLink(f, 1);
     return 1;
@@ -46,7 +47,7 @@ int ScrollToX(Frame* f, int32_t x) {
     DocFlushRepaint(f);
     const int32_t dx = f->scrollX - x;
     f->scrollX = x;
-    if (f->pageWindow) VuScrollWindow(f->pageWindow, dx, 0, nullptr, nullptr, nullptr, nullptr, 2);
+    if (f->pageWindow) VuScrollWindow(f->pageWindow, dx, 0, nullptr, nullptr, nullptr, nullptr, 3);
     UpdateThumbs(f);
     DocFocusVisibleLink(f, 1);
     return 1;
