@@ -53,8 +53,7 @@ const ControlElement* optionByText(Frame* f, const char* text) {
 
 void listEntries(Saved& s, Frame* f, const ControlElement* c) {
     for (int32_t i = VuSendMessage(c->window, VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0);
-         i >= 0 && s.text;
-         i = VuSendMessage(c->window, VM_LISTQUERYSELECTION, (uint32_t)i, 0)) {
+         i >= 0 && s.text; i = VuSendMessage(c->window, VM_LISTQUERYSELECTION, (uint32_t)i, 0)) {
         char* text = FormItemText(c->window, i);
         if (!text) {
             VuFree(s.text);
@@ -70,11 +69,26 @@ void listEntries(Saved& s, Frame* f, const ControlElement* c) {
 
 }  // namespace
 
-char* FormWindowText(VuHandle window) {
+char* FormWindowText(const ControlElement* c) {
     char* text = (char*)VuAlloc(FORM_TEXT_MAX + 1);
     if (!text) return nullptr;
     text[0] = 0;
-    if (window) VuQueryWindowText(window, FORM_TEXT_MAX + 1, text);
+    if (!c->window) return text;
+    if (c->type == FCT_TEXTAREA) {
+        // The multi-line edit gives its text out through its transfer
+        // buffer, lines ending in CR LF.
+        int32_t at = 0, count = FORM_TEXT_MAX;
+        VuSendMessage(c->window, MLE_SET_TRANSFER_FORMAT, 0, 0);
+        VuSendMessage(c->window, MLE_SET_IMPORT_EXPORT, (uint32_t)(uintptr_t)text, FORM_TEXT_MAX);
+        int32_t n = VuSendMessage(c->window, MLE_EXPORT, (uint32_t)(uintptr_t)&at,
+                                  (uint32_t)(uintptr_t)&count);
+        VuSendMessage(c->window, MLE_SET_IMPORT_EXPORT, 0, 0);
+        if (n < 0) n = 0;
+        if (n > (int32_t)FORM_TEXT_MAX) n = FORM_TEXT_MAX;
+        text[n] = 0;
+    } else {
+        VuQueryWindowText(c->window, FORM_TEXT_MAX + 1, text);
+    }
     text[FORM_TEXT_MAX] = 0;
     return text;
 }
@@ -134,13 +148,12 @@ char* FormSaveState(Frame* f, ControlElement*, FormElement* form) {
     Saved s = {(char*)VuAlloc(2)};
     if (!s.text) return nullptr;
     strcpy(s.text, "?");
-    for (ControlElement* c = form ? form->firstControl : nullptr; c && s.text;
-         c = c->nextControl) {
+    for (ControlElement* c = form ? form->firstControl : nullptr; c && s.text; c = c->nextControl) {
         if (!c->name || !c->window) continue;
         switch (c->type) {
             case FCT_TEXT:
             case FCT_TEXTAREA: {
-                char* text = FormWindowText(c->window);
+                char* text = FormWindowText(c);
                 if (!text) {
                     VuFree(s.text);
                     return nullptr;
