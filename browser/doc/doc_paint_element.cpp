@@ -6,6 +6,7 @@
 
 #include "br_frame.h"
 #include "doc_layout.h"
+#include "doc_links_paint.h"
 #include "doc_paint.h"
 #include "font.h"
 #include "gfx_bitmap.h"
@@ -64,7 +65,11 @@ void LayoutPaintImage(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* 
         if (referenceFailed(im->image)) placeholder = g_PageView.bitmaps[im->link ? 1 : 0];
         drawAtTopLeft(ps, placeholder, box, printing ? &box : nullptr);
     }
-    if (highlighted(e) && !printing) LayoutInvertFrame(ps, &box, true, true);
+    if (printing) return;
+    if (DocDrawsCross(e, f))
+        DocDrawFocusCross(ps, e, rect, f);
+    else if (highlighted(e))
+        LayoutInvertFrame(ps, &box, true, true);
 }
 
 void LayoutPaintRule(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* f) {
