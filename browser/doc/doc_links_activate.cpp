@@ -28,8 +28,7 @@ bool Begins(const char* text, const char* prefix) {
 
 // The point inside the picture: the pointer's (hovered) or the focus
 // cross's offset in the element, less the picture's place in it.
-void PicturePoint(const ImageElement* image, const Frame* f, int hovered, int32_t* x,
-                  int32_t* y) {
+void PicturePoint(const ImageElement* image, const Frame* f, int hovered, int32_t* x, int32_t* y) {
     *x = (hovered ? f->pointerOffsetX : f->focusInnerX) - image->hspace;
     *y = (hovered ? f->pointerOffsetY : f->focusInnerY) - image->vspace;
 }
@@ -100,10 +99,11 @@ char* DocBuildLinkUrl(LayoutElement* e, Frame* f, int hovered) {
         PicturePoint(image, f, hovered, &x, &y);
         if (image->hasUsemap) {
             AreaElement* area = DocHitImageMap(f, image, x, y);
-            if (!area || !area->href) return nullptr;
+            if (!area || !BrHasText(area->href)) return nullptr;
             href = area->href;
         } else {
-            if (image->ismap || image->form) snprintf(query, sizeof query, "?%d,%d", (int)x, (int)y);
+            if (image->ismap || image->form)
+                snprintf(query, sizeof query, "?%d,%d", (int)x, (int)y);
             if (image->form) return ImageButtonUrl(image, f, x, y);
             link = image->link;
         }
@@ -131,7 +131,7 @@ int DocFollowLink(const char* url) {
 
 int DocActivateFocus(Frame* f, int hovered, int submit, int onclick) {
     if (!f) return 0;
-    LayoutElement* e = hovered ? f->hoveredElement : f->focusedElement;
+    LayoutElement* e = hovered ? f->hoveredElement : DocItemLead(f->focusedElement);
     if (!e) return 0;
     // Without a script engine no onclick handler runs: each acts as one
     // that does not cancel.
@@ -172,7 +172,7 @@ int DocGetLinkUrl(char* buffer, int hovered, int32_t size) {
     buffer[0] = 0;
     Frame* f = g_FocusedFrame ? g_FocusedFrame : g_TopFrame;
     if (size < 2 || !f || !f->elements) return 0;
-    LayoutElement* e = hovered ? f->hoveredElement : f->focusedElement;
+    LayoutElement* e = hovered ? f->hoveredElement : DocItemLead(f->focusedElement);
     if (!e) return 0;
     const size_t room = (size_t)size;
     const char* href = nullptr;
@@ -196,7 +196,7 @@ int DocGetLinkUrl(char* buffer, int hovered, int32_t size) {
                 const AreaElement* area = DocHitImageMap(f, image, x, y);
                 g_DocTargetFrame = target;
                 href = area ? area->href : nullptr;
-                if (href) {
+                if (BrHasText(href)) {
                     strncpy(buffer, href, room);
                     result = 1;
                 }

@@ -3,6 +3,7 @@
 // the highlight of an item and its rectangle, and the focus moving between
 // frames.
 #include "br_frame.h"
+#include "br_settings.h"
 #include "doc_layout.h"
 #include "doc_links.h"
 #include "doc_links_internal.h"
@@ -107,6 +108,15 @@ LayoutElement* DocNextOfItem(LayoutElement* e, LayoutElement* first) {
     return nullptr;
 }
 
+LayoutElement* DocItemLead(LayoutElement* item) {
+    if (!DocLinkOf(item)) return item;
+    for (LayoutElement* e = item; e; e = DocNextOfItem(e, item)) {
+        const bool empty = LeIsText(e) && !BrHasText(((TextElement*)e)->text);
+        if (!empty) return e;
+    }
+    return item;
+}
+
 LayoutElement* DocFocusableOf(LayoutElement* e, Frame* frame) {
     if (!e || !frame) return nullptr;
     if (LeKind(e) == LEK_CONTROL) return ControlFocusable((ControlElement*)e) ? e : nullptr;
@@ -166,7 +176,13 @@ int DocFocusRect(LayoutElement* element, Frame* f, Rect* rect) {
     for (LayoutElement* e = element; e; e = DocNextOfItem(e, element)) {
         const uint8_t k = LeKind(e);
         if (k != LEK_LINK_TEXT && k != LEK_IMAGE && k != LEK_CONTROL) continue;
-        const Rect r = LayoutElementRect(e, f);
+        Rect r = LayoutElementRect(e, f);
+        if (DocShowsCross(e)) {
+            r.left -= kMapFrameMargin;
+            r.bottom -= kMapFrameMargin;
+            r.right += kMapFrameMargin;
+            r.top += kMapFrameMargin;
+        }
         if (Intersects(r, view)) Unite(rect, r, &any);
     }
     if (!any) return 1;

@@ -9,8 +9,7 @@ namespace {
 
 enum : int32_t { kHalf = 10, kBarHalf = 2, kCoreHalf = 1 };
 
-void Fill(PresSpace* ps, int32_t left, int32_t bottom, int32_t right, int32_t top,
-          int32_t colour) {
+void Fill(PresSpace* ps, int32_t left, int32_t bottom, int32_t right, int32_t top, int32_t colour) {
     const Rect r = {left, bottom, right, top};
     GfxFillRect(ps, &r, colour);
 }
@@ -18,8 +17,8 @@ void Fill(PresSpace* ps, int32_t left, int32_t bottom, int32_t right, int32_t to
 }  // namespace
 
 bool DocDrawsCross(const LayoutElement* element, const Frame* frame) {
-    return element && frame && frame == g_FocusedFrame && element == frame->focusedElement &&
-           DocShowsCross(element);
+    return element && frame && frame == g_FocusedFrame &&
+           element == DocItemLead(frame->focusedElement) && DocShowsCross(element);
 }
 
 void DocDrawFocusCross(PresSpace* ps, const LayoutElement* element, const Rect* rect,

@@ -15,6 +15,10 @@ bool DocShowsCross(const LayoutElement* element);
 // The element after e that belongs to the same link as first (breaks
 // passed over), or null; always null for items of one element.
 LayoutElement* DocNextOfItem(LayoutElement* e, LayoutElement* first);
+// The element of an item that stands for it: for a link, its first element
+// that shows something (the empty run made for the "a" tag is passed over),
+// so that a linked server-side map is the image itself.
+LayoutElement* DocItemLead(LayoutElement* item);
 // Invalidates the item's focus rectangle when something of it shows.
 void DocRepaintFocus(LayoutElement* element, Frame* frame);
 // Makes item the focused element; the focus cross restarts at its corner

@@ -112,7 +112,7 @@ int MoveCross(Frame* f, ImageElement* image, int32_t dx, int32_t dy) {
 }
 
 int Arrow(Frame* f, int command) {
-    LayoutElement* e = f->focusedElement;
+    LayoutElement* e = DocItemLead(f->focusedElement);
     const bool vertical = command == 15 || command == 16;
     if (DocShowsCross(e) && (!vertical || DocElementVisible(e, f))) {
         const int32_t step = g_DocLineStepY;
