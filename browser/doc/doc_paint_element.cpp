@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "br_frame.h"
+#include "doc_form.h"
 #include "doc_layout.h"
 #include "doc_links_paint.h"
 #include "doc_paint.h"
@@ -127,8 +128,14 @@ void LayoutPaintCell(PresSpace* ps, LayoutElement* e, const Rect*, Frame* f) {
 
 void LayoutPaintControl(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* f) {
     if (!ps || !e || !rect || !f || LeKind(e) != LEK_CONTROL) return;
-    const ControlElement* c = (const ControlElement*)e;
+    ControlElement* c = (ControlElement*)e;
     if (c->type == FCT_HIDDEN || rect->right <= rect->left || rect->top <= rect->bottom) return;
+    // On the screen a control is its own window; the page draws only its
+    // focus frame. The printer gets boxes in the controls' places.
+    if (!LayoutPrinting()) {
+        FormDrawFocus(ps, c, rect);
+        return;
+    }
     const bool button = c->type == FCT_SUBMIT || c->type == FCT_RESET || c->type == FCT_BUTTON;
     LayoutDrawBevel(ps, rect, button ? 1 : 0, f, 1, 0);
     if (!button || !c->value || !c->value[0]) return;
