@@ -54,8 +54,7 @@ int32_t itemHeight(VuHandle combo) {
 // the combo box on the screen, else toward the side with more room, as
 // tall as that room allows. Answers the list's height (negative upward).
 int32_t chooseSide(VuHandle combo) {
-    const int32_t wanted =
-        itemHeight(combo) * VuSendMessage(combo, VM_LISTQUERYCOUNT, 0, 0);
+    const int32_t wanted = itemHeight(combo) * VuSendMessage(combo, VM_LISTQUERYCOUNT, 0, 0);
     Point below = {0, 0};
     VuMapWindowPoints(combo, VU_HWND_DESKTOP, &below, 1);
     int32_t h = wanted;

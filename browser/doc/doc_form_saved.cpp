@@ -53,8 +53,7 @@ const ControlElement* optionByText(Frame* f, const char* text) {
 
 void listEntries(Saved& s, Frame* f, const ControlElement* c) {
     for (int32_t i = VuSendMessage(c->window, VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0);
-         i >= 0 && s.text;
-         i = VuSendMessage(c->window, VM_LISTQUERYSELECTION, (uint32_t)i, 0)) {
+         i >= 0 && s.text; i = VuSendMessage(c->window, VM_LISTQUERYSELECTION, (uint32_t)i, 0)) {
         char* text = FormItemText(c->window, i);
         if (!text) {
             VuFree(s.text);
@@ -134,8 +133,7 @@ char* FormSaveState(Frame* f, ControlElement*, FormElement* form) {
     Saved s = {(char*)VuAlloc(2)};
     if (!s.text) return nullptr;
     strcpy(s.text, "?");
-    for (ControlElement* c = form ? form->firstControl : nullptr; c && s.text;
-         c = c->nextControl) {
+    for (ControlElement* c = form ? form->firstControl : nullptr; c && s.text; c = c->nextControl) {
         if (!c->name || !c->window) continue;
         switch (c->type) {
             case FCT_TEXT:

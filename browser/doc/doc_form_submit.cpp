@@ -60,8 +60,7 @@ void windowPair(Query& q, const ControlElement* c) {
 
 void listPairs(Query& q, const ControlElement* c) {
     for (int32_t i = VuSendMessage(c->window, VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0);
-         i >= 0 && q.text;
-         i = VuSendMessage(c->window, VM_LISTQUERYSELECTION, (uint32_t)i, 0)) {
+         i >= 0 && q.text; i = VuSendMessage(c->window, VM_LISTQUERYSELECTION, (uint32_t)i, 0)) {
         ControlElement* o = FormOptionAt(q.frame, c, i);
         if (o) {
             pair(q, c->name, FormOptionValue(o));

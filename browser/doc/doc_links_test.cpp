@@ -234,16 +234,16 @@ TEST_F(Links, ImageMapAreasHitAsTheirShapesSay) {
         {m, 220, 30, "clockwise.html"},
         {m, 320, 30, "anticlockwise.html"},
         {m, 250, 30, nullptr},
-        {m, 500, 20, nullptr},            // a polygon of one point
-        {m, 700, 50, "star.html"},        // the star's middle: winding number 2
-        {m, 700, 15, "star.html"},        // its upper tip: 1
-        {m, 700, 5, nullptr},             // above the tip
-        {m, 10, 80, "(nohref)"},          // an area without URL still hits
-        {m, 740, 50, nullptr},            // beyond the map's largest x
-        {d, 5, 5, "first.html"},          // document order: the rectangle first
-        {d, 11, 11, "default.html"},      // inside the map's extent
-        {d, 12, 5, nullptr},              // beyond it even the default misses
-        {none, 5, 5, nullptr},            // a map name matching no map
+        {m, 500, 20, nullptr},        // a polygon of one point
+        {m, 700, 50, "star.html"},    // the star's middle: winding number 2
+        {m, 700, 15, "star.html"},    // its upper tip: 1
+        {m, 700, 5, nullptr},         // above the tip
+        {m, 10, 80, "(nohref)"},      // an area without URL still hits
+        {m, 740, 50, nullptr},        // beyond the map's largest x
+        {d, 5, 5, "first.html"},      // document order: the rectangle first
+        {d, 11, 11, "default.html"},  // inside the map's extent
+        {d, 12, 5, nullptr},          // beyond it even the default misses
+        {none, 5, 5, nullptr},        // a map name matching no map
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << (c.hit ? c.hit : "-"));
@@ -336,9 +336,9 @@ TEST_F(Links, TheArrowsMoveTheCrossInStepsOfEightAndStopAtTheBorders) {
         int answer;
         int32_t x, y;
     } steps[] = {
-        {18, 0, 0, 0},  {15, 0, 0, 0},  // at the left and top borders
-        {17, 1, 8, 0},  {17, 1, 16, 0}, {17, 1, 20, 0},  // the last step is cut
-        {17, 0, 20, 0}, {16, 1, 20, 8}, {16, 1, 20, 12}, {16, 0, 20, 12},
+        {18, 0, 0, 0},   {15, 0, 0, 0},                   // at the left and top borders
+        {17, 1, 8, 0},   {17, 1, 16, 0}, {17, 1, 20, 0},  // the last step is cut
+        {17, 0, 20, 0},  {16, 1, 20, 8}, {16, 1, 20, 12}, {16, 0, 20, 12},
         {18, 1, 12, 12}, {15, 1, 12, 4}, {15, 1, 12, 0},
     };
     for (const Step& s : steps) {
@@ -387,8 +387,8 @@ TEST_F(Links, TabWalksLinksAndMapsAndGoesOnToTheNextFrame) {
     EXPECT_EQ(at(), "a2.html");
     // Only the focused item carries the focus bit, on every element of it.
     for (LayoutElement* e = a->elements; e; e = e->next) {
-        const bool inLink = LeKind(e) == LEK_LINK_TEXT &&
-                            !strcmp(((LinkTextElement*)e)->link->href, "a2.html");
+        const bool inLink =
+            LeKind(e) == LEK_LINK_TEXT && !strcmp(((LinkTextElement*)e)->link->href, "a2.html");
         EXPECT_EQ((e->kind & LEK_FOCUS_BIT) != 0, inLink) << HrefOf(e);
     }
     // The last item of a frame: on to the next frame's first item.
