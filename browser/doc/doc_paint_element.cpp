@@ -5,8 +5,9 @@
 #include <string.h>
 
 #include "br_frame.h"
-#include "doc_layout.h"
 #include "doc_form.h"
+#include "doc_layout.h"
+#include "doc_links_paint.h"
 #include "doc_paint.h"
 #include "font.h"
 #include "gfx_bitmap.h"
@@ -65,7 +66,11 @@ void LayoutPaintImage(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* 
         if (referenceFailed(im->image)) placeholder = g_PageView.bitmaps[im->link ? 1 : 0];
         drawAtTopLeft(ps, placeholder, box, printing ? &box : nullptr);
     }
-    if (highlighted(e) && !printing) LayoutInvertFrame(ps, &box, true, true);
+    if (printing) return;
+    if (DocDrawsCross(e, f))
+        DocDrawFocusCross(ps, e, rect, f);
+    else if (highlighted(e))
+        LayoutInvertFrame(ps, &box, true, true);
 }
 
 void LayoutPaintRule(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* f) {
