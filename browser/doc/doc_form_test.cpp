@@ -159,8 +159,8 @@ TEST_F(Forms, WindowsStayOverTheirElements) {
             EXPECT_TRUE(SameRect(WindowRect(c->window), Expected(c)))
                 << (int)c->type << " " << WindowRect(c->window).left << ","
                 << WindowRect(c->window).bottom << "," << WindowRect(c->window).right << ","
-                << WindowRect(c->window).top << " " << Expected(c).left << ","
-                << Expected(c).bottom << "," << Expected(c).right << "," << Expected(c).top;
+                << WindowRect(c->window).top << " " << Expected(c).left << "," << Expected(c).bottom
+                << "," << Expected(c).right << "," << Expected(c).top;
             placed++;
         }
         EXPECT_EQ(placed, 30 * 6);
@@ -228,8 +228,8 @@ TEST(FormEncoding, NoTypedByteBecomesADelimiter) {
             const bool hex = e.size() == 3 && e[0] == '%' && isxdigit((uint8_t)e[1]) &&
                              isxdigit((uint8_t)e[2]) && !islower((uint8_t)e[1]) &&
                              !islower((uint8_t)e[2]);
-            const bool plain = e.size() == 1 && (isalnum((uint8_t)e[0]) ||
-                                                 strchr("-._[]^`+", e[0]) != nullptr);
+            const bool plain =
+                e.size() == 1 && (isalnum((uint8_t)e[0]) || strchr("-._[]^`+", e[0]) != nullptr);
             EXPECT_TRUE(hex || plain) << b << " gives " << e;
             if (e == "%3F" && codePage == 850 && b != '?') continue;  // no Latin-1 character
             char* d = FormUrlDecode(e.c_str());
@@ -248,8 +248,8 @@ TEST_F(Forms, DecodingTakesOnlyWholeEscapes) {
         const char* text;
         const char* decoded;
     } cases[] = {
-        {"a+b%26c", "a b&c"}, {"%7e%7E", "~~"}, {"100%", "100%"},  {"1%2", "1%2"},
-        {"%zz%4", "%zz%4"},   {"%", "%"},       {"%%41", "%A"},    {"", ""},
+        {"a+b%26c", "a b&c"}, {"%7e%7E", "~~"}, {"100%", "100%"}, {"1%2", "1%2"},
+        {"%zz%4", "%zz%4"},   {"%", "%"},       {"%%41", "%A"},   {"", ""},
     };
     for (const auto& c : cases) {
         char* d = FormUrlDecode(c.text);
@@ -284,23 +284,23 @@ TEST_F(Forms, DecodingTakesOnlyWholeEscapes) {
 // named submit button only, or the one pressed; an extra pair unencoded;
 // the post marker of a POST form.
 TEST_F(Forms, SubmissionsOfTheEdgeCases) {
-    Page("<base href=\"http://h.test/dir/page.htm\">"
-         "<form action=\"go.cgi\"><input name=a value=\"x y\"><input name=b value=\"1&2\">"
-         "</form>"
-         "<form action=\"/post?x=1\" method=post><input name=q value=v>"
-         "<input type=checkbox name=off value=1><input type=checkbox name=on1 checked>"
-         "<input type=checkbox name=empty value=\"\" checked>"
-         "<input type=hidden name=hid value=\"\"><input type=hidden value=nameless>"
-         "<select name=m multiple size=4><option selected>one<option value=2 selected>two"
-         "<option>three<option value=\"\" selected>four</select>"
-         "<input type=submit value=first><input type=submit name=s1 value=named1>"
-         "<input type=submit name=s2 value=named2><input type=reset name=r>"
-         "<input type=button name=bt value=b></form>");
+    Page(
+        "<base href=\"http://h.test/dir/page.htm\">"
+        "<form action=\"go.cgi\"><input name=a value=\"x y\"><input name=b value=\"1&2\">"
+        "</form>"
+        "<form action=\"/post?x=1\" method=post><input name=q value=v>"
+        "<input type=checkbox name=off value=1><input type=checkbox name=on1 checked>"
+        "<input type=checkbox name=empty value=\"\" checked>"
+        "<input type=hidden name=hid value=\"\"><input type=hidden value=nameless>"
+        "<select name=m multiple size=4><option selected>one<option value=2 selected>two"
+        "<option>three<option value=\"\" selected>four</select>"
+        "<input type=submit value=first><input type=submit name=s1 value=named1>"
+        "<input type=submit name=s2 value=named2><input type=reset name=r>"
+        "<input type=button name=bt value=b></form>");
     g_DocNextPostMarker = -1;
     EXPECT_EQ(Submit(nullptr, 0), "http://h.test/dir/go.cgi?a=x+y&b=1%262");
     EXPECT_EQ(g_DocNextPostMarker, 0);
-    const std::string common =
-        "http://h.test/post?x=1?q=v&on1=on&empty=&hid=&m=one&m=2&m=";
+    const std::string common = "http://h.test/post?x=1?q=v&on1=on&empty=&hid=&m=one&m=2&m=";
     EXPECT_EQ(Submit(nullptr, 1), common + "&s1=named1");
     EXPECT_EQ(g_DocNextPostMarker, 2);
     const std::vector<ControlElement*> c = FormView::Controls();
@@ -315,10 +315,11 @@ TEST_F(Forms, SubmissionsOfTheEdgeCases) {
 // Reset puts back what the page gave: typed text, a changed check, a text
 // area, a list's selection.
 TEST_F(Forms, ResetGivesBackThePageValues) {
-    Page("<form action=x><input name=t value=start><input type=checkbox name=c checked>"
-         "<textarea name=a>page text</textarea>"
-         "<select name=s><option>a<option selected>b<option selected>c</select>"
-         "<select name=m multiple><option selected>a<option>b</select></form>");
+    Page(
+        "<form action=x><input name=t value=start><input type=checkbox name=c checked>"
+        "<textarea name=a>page text</textarea>"
+        "<select name=s><option>a<option selected>b<option selected>c</select>"
+        "<select name=m multiple><option selected>a<option>b</select></form>");
     std::vector<ControlElement*> c = FormView::Controls();
     ASSERT_EQ(c.size(), 5u);
     v.Type(c[0]->window, " more");
@@ -363,8 +364,9 @@ TEST_F(Forms, SavedValuesComeBackWhenThePageIsBuiltAgain) {
     ASSERT_NE(saved[0], nullptr);
     ASSERT_NE(saved[1], nullptr);
     EXPECT_EQ(saved[2], nullptr);
-    EXPECT_STREQ(saved[0], "?&769=page+%26+typed%3D1%25&770=on&774=2&771=new+page+area"
-                           "&772=bee&772=c");
+    EXPECT_STREQ(saved[0],
+                 "?&769=page+%26+typed%3D1%25&770=on&774=2&771=new+page+area"
+                 "&772=bee&772=c");
     // The second form's text is left out: its field keeps the page's value.
     VuFree(saved[1]);
     saved[1] = nullptr;
@@ -396,7 +398,7 @@ TEST_F(Forms, FindSavedValue) {
         int occurrence;
         const char* value;
     } cases[] = {
-        {"768", 0, "a b"}, {"768", 1, "&x"}, {"768", 2, nullptr},
+        {"768", 0, "a b"}, {"768", 1, "&x"},    {"768", 2, nullptr},
         {"769", 0, ""},    {"770", 0, nullptr}, {"76", 0, nullptr},
     };
     for (const auto& k : cases) {
@@ -419,9 +421,10 @@ int32_t RecordingClient(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
 // Tab and Backtab in a text area or a list go to the main window's client
 // instead of the control. Left and Right close an open drop-down list.
 TEST_F(Forms, TabLeavesTextAreasAndArrowsCloseAnOpenList) {
-    Page("<form action=x><input name=t><textarea name=a></textarea>"
-         "<select name=m multiple><option>a</select>"
-         "<select name=s><option>a<option>b<option>c</select></form>");
+    Page(
+        "<form action=x><input name=t><textarea name=a></textarea>"
+        "<select name=m multiple><option>a</select>"
+        "<select name=s><option>a<option>b<option>c</select></form>");
     s_clientKeys.clear();
     s_clientProc = VuSubclassWindow(v.client, RecordingClient);
     std::vector<ControlElement*> c = FormView::Controls();

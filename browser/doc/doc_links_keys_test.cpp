@@ -166,7 +166,8 @@ TEST_F(KeysPc, TabWalksLinksAndControlsAndEnterActsOnTheFocus) {
     ASSERT_NE(url, nullptr);
     EXPECT_STREQ(url, "file:///C:/NEXT.TXT") << "resolved against the page";
     const LayoutElement* e = g_TopFrame->elements;
-    while (e && !(LeIsText(e) && strstr(((const TextElement*)e)->text, "the next page"))) e = e->next;
+    while (e && !(LeIsText(e) && strstr(((const TextElement*)e)->text, "the next page")))
+        e = e->next;
     EXPECT_NE(e, nullptr) << "the page arrived";
 }
 
