@@ -48,6 +48,12 @@ struct FormView : PageView {
         s.Drain();
     }
 
+    // Everything painted again from scratch.
+    void RepaintAll() {
+        VuInvalidateRect(client, nullptr, 1);
+        s.Drain();
+    }
+
     // The form-control elements (LEK_CONTROL) of the top frame in order.
     static std::vector<ControlElement*> Controls(Frame* f = g_TopFrame) {
         std::vector<ControlElement*> out;

@@ -86,8 +86,8 @@ struct Submit : ::testing::Test {
     static void SetUpTestSuite() {
         char tmpl[] = "/tmp/brform-XXXXXX";
         g_dir = mkdtemp(tmpl);
-        g_server = new PcTestPythonServers(PcTestQuietHandlerPython() + std::string(kEchoServer),
-                                           g_dir);
+        g_server =
+            new PcTestPythonServers(PcTestQuietHandlerPython() + std::string(kEchoServer), g_dir);
         g_port = g_server->ports.empty() ? 0 : g_server->ports[0];
     }
     static void TearDownTestSuite() {
@@ -203,21 +203,20 @@ TEST_F(Submit, GetAndPostCarryExactlyTheValues) {
         // which the server reads as part of x's value. POST: the body is
         // what follows that second "?".
         const bool get = method[0] == 'g';
-        EXPECT_EQ(got, Echoed(get ? "GET" : "POST",
-                              {get ? std::make_pair(std::string("x"),
-                                                    std::string("1?typed=a&b=c%d+e f"))
-                                   : std::make_pair(std::string("typed"),
-                                                    std::string("a&b=c%d+e f")),
-                               {"pw", "p=w&x"},
-                               {"c1", "yes"},
-                               {"r", "b&c=d"},
-                               {"one", "v 2"},
-                               {"many", "m1"},
-                               {"many", "m3"},
-                               {"many", "m4"},
-                               {"area", "line 1\r\nline=2&"},
-                               {"h&=", "%+"},
-                               {"go", "Go on"}}))
+        EXPECT_EQ(got,
+                  Echoed(get ? "GET" : "POST",
+                         {get ? std::make_pair(std::string("x"), std::string("1?typed=a&b=c%d+e f"))
+                              : std::make_pair(std::string("typed"), std::string("a&b=c%d+e f")),
+                          {"pw", "p=w&x"},
+                          {"c1", "yes"},
+                          {"r", "b&c=d"},
+                          {"one", "v 2"},
+                          {"many", "m1"},
+                          {"many", "m3"},
+                          {"many", "m4"},
+                          {"area", "line 1\r\nline=2&"},
+                          {"h&=", "%+"},
+                          {"go", "Go on"}}))
             << got;
         EXPECT_EQ(g_TopFrame->currentPostMarker, get ? 0 : 2);
         TearDown();
@@ -239,8 +238,7 @@ TEST_F(Submit, DoubleByteTextGoesInThePagesEncoding) {
         {"sjis.htm",
          "<html><body>" + label + "<form action=/echo><input name=n></form></body></html>", sjis},
         {"euc.htm",
-         "<html><body>" + labelEuc + "<form action=/echo><input name=n></form></body></html>",
-         euc},
+         "<html><body>" + labelEuc + "<form action=/echo><input name=n></form></body></html>", euc},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.name);
