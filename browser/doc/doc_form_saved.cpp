@@ -179,16 +179,14 @@ int FormSaveValues(char* out[FRAME_SAVED_FORMS], Frame* f) {
     if (!f) return 0;
     uint32_t n = 0;
     const FormElement* last = nullptr;
-    bool any = false;
     for (LayoutElement* x = f->elements; x && n < FRAME_SAVED_FORMS; x = x->next) {
         if (LeKind(x) != LEK_CONTROL) continue;
         ControlElement* c = (ControlElement*)x;
-        any = true;
         if (c->form == last) continue;
         last = c->form;
         out[n++] = FormSaveState(f, c, c->form);
     }
-    return any ? 1 : 0;
+    return f->firstForm ? 1 : 0;
 }
 
 int FormRestoreValue(ControlElement* c, Frame* f, int32_t occurrence) {

@@ -453,6 +453,31 @@ TEST_F(Forms, SavedValuesComeBackWhenThePageIsBuiltAgain) {
     for (char* t : saved) VuFree(t);
 }
 
+// Only the first ten forms keep saved values: the eleventh shows the
+// page's value again when the page is built again.
+TEST_F(Forms, TheEleventhFormKeepsNoSavedValues) {
+    std::string page;
+    for (int i = 0; i < 11; i++)
+        page += "<form action=f" + std::to_string(i) + "><input name=t value=page></form>";
+    Page(page);
+    std::vector<ControlElement*> c = FormView::Controls();
+    ASSERT_EQ(c.size(), 11u);
+    for (ControlElement* x : c) v.Type(x->window, "+");
+    char* saved[FRAME_SAVED_FORMS];
+    ASSERT_EQ(FormSaveValues(saved, f), 1);
+    DocClear(f);
+    v.s.Drain();
+    for (uint32_t i = 0; i < FRAME_SAVED_FORMS; i++) {
+        ASSERT_NE(saved[i], nullptr) << i;
+        f->savedFormValues[i] = saved[i];
+    }
+    v.Load(f, page, 0);
+    c = FormView::Controls();
+    ASSERT_EQ(c.size(), 11u);
+    for (int i = 0; i < 10; i++) EXPECT_EQ(FormView::Text(c[i]->window), "page+") << i;
+    EXPECT_EQ(FormView::Text(c[10]->window), "page");
+}
+
 // Saved texts are looked up by "&id=": the occurrence asked for, a value
 // cut at the next "&" and decoded; nothing after a match at the end.
 TEST_F(Forms, FindSavedValue) {
