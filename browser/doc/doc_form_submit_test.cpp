@@ -49,6 +49,14 @@ class Echo(QuietHandler):
     def do_POST(self):
         n = int(self.headers.get('Content-Length', '0'))
         self.answer('POST', self.rfile.read(n).decode('latin-1'))
+# The server ends with the test that started it, however that ends.
+import os, threading, time
+parent = os.getppid()
+def watch():
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+threading.Thread(target=watch, daemon=True).start()
 web = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Echo)
 print(web.server_address[1], flush=True)
 web.serve_forever()
@@ -138,7 +146,7 @@ struct Submit : ::testing::Test {
         g_DocNextPostMarker = 0;
         DocNavigate(Url("/page/" + name).c_str());
         v.s.Drain();
-        ASSERT_NE(g_TopFrame->url, nullptr);
+        ASSERT_NE(+g_TopFrame->url, nullptr);
         ASSERT_EQ(std::string(g_TopFrame->url), Url("/page/" + name));
     }
     // Submits a form through the navigation entry, as a click on a submit
@@ -218,7 +226,7 @@ TEST_F(Submit, GetAndPostCarryExactlyTheValues) {
                           {"h&=", "%+"},
                           {"go", "Go on"}}))
             << got;
-        EXPECT_EQ(g_TopFrame->currentPostMarker, get ? 0 : 2);
+        EXPECT_EQ(+g_TopFrame->currentPostMarker, get ? 0 : 2);
         TearDown();
     }
 }
@@ -274,7 +282,7 @@ TEST_F(Submit, EnterInATextFieldSubmits) {
         v.Key(q->window, VU_VK_ENTER);
         v.s.Drain();
         EXPECT_EQ(Document(), c.echoed);
-        EXPECT_EQ(std::string(g_TopFrame->url).rfind(Url("/echo"), 0), 0u) << g_TopFrame->url;
+        EXPECT_EQ(std::string(g_TopFrame->url).rfind(Url("/echo"), 0), 0u) << +g_TopFrame->url;
         TearDown();
     }
 }

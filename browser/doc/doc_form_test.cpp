@@ -168,27 +168,27 @@ TEST_F(Forms, EveryControlMakesItsWindow) {
     ASSERT_EQ(c.size(), sizeof want / sizeof want[0]);
     for (size_t i = 0; i < c.size(); i++) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(c[i]->type, want[i].type);
+        EXPECT_EQ(+c[i]->type, +want[i].type);
         if (!want[i].cls) {
-            EXPECT_EQ(c[i]->window, 0u);
+            EXPECT_EQ(+c[i]->window, 0u);
             continue;
         }
-        ASSERT_NE(c[i]->window, 0u);
-        EXPECT_EQ(c[i]->windowId, want[i].id);
+        ASSERT_NE(+c[i]->window, 0u);
+        EXPECT_EQ(+c[i]->windowId, want[i].id);
         WindowRec* w = VuLookupHandle(c[i]->window);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->cls->name, VuClassId(want[i].cls));
+        EXPECT_EQ(+w->cls->name, VuClassId(want[i].cls));
         // The class adds bits of its own above the control's.
         EXPECT_EQ(w->style & 0x1001FFFFu, want[i].style);
-        EXPECT_EQ(w->id, want[i].id);
-        EXPECT_EQ(w->parent->handle, f->pageWindow);
+        EXPECT_EQ(+w->id, want[i].id);
+        EXPECT_EQ(+w->parent->handle, +f->pageWindow);
         EXPECT_TRUE(VuIsWindowVisible(c[i]->window));
         if (want[i].text) {
             EXPECT_EQ(FormView::Text(c[i]->window), want[i].text);
         }
     }
     // The count grew once for every control, a window or not.
-    EXPECT_EQ(f->controlCount, 15);
+    EXPECT_EQ(+f->controlCount, 15);
     EXPECT_EQ(VuSendMessage(c[3]->window, VM_BUTTONQUERYCHECK, 0, 0), 1);
     EXPECT_EQ(VuSendMessage(c[4]->window, VM_BUTTONQUERYCHECK, 0, 0), 0);
     EXPECT_EQ(VuSendMessage(c[5]->window, VM_BUTTONQUERYCHECK, 0, 0), 1);
@@ -231,10 +231,10 @@ TEST_F(Forms, WindowsStayOverTheirElements) {
         EXPECT_EQ(placed, 30 * 6);
     };
     check("laid out");
-    ASSERT_GT(f->documentHeight, f->contentHeight);
+    ASSERT_GT(+f->documentHeight, +f->contentHeight);
     VuSendMessage(f->pageWindow, VM_VSCROLL, 0, 4u << 16);  // a page down
     v.s.Drain();
-    EXPECT_GT(f->scrollY, 0);
+    EXPECT_GT(+f->scrollY, 0);
     check("scrolled");
     g_BrMain.view.right = 400;
     FrameLayoutWindows(g_TopFrame, 1);
@@ -576,11 +576,11 @@ TEST_F(Forms, DropDownListOpensTowardTheRoom) {
         if (above) {
             EXPECT_EQ(open.bottom, closed.bottom);
             EXPECT_GT(open.top, closed.top);
-            EXPECT_EQ(c[i]->listExtra, -(open.top - closed.top));
+            EXPECT_EQ(+c[i]->listExtra, -(open.top - closed.top));
         } else {
             EXPECT_EQ(open.top, closed.top);
             EXPECT_LT(open.bottom, closed.bottom);
-            EXPECT_EQ(c[i]->listExtra, closed.bottom - open.bottom);
+            EXPECT_EQ(+c[i]->listExtra, closed.bottom - open.bottom);
             EXPECT_LE(closed.bottom - open.bottom, low.y);
         }
         // A repaint meanwhile keeps the open list's room.
@@ -590,7 +590,7 @@ TEST_F(Forms, DropDownListOpensTowardTheRoom) {
         VuSendMessage(combo, VM_COMBOSHOWLIST, 0, 0);
         v.s.Drain();
         EXPECT_TRUE(SameRect(WindowRect(combo), closed));
-        EXPECT_EQ(c[i]->listExtra, 0);
+        EXPECT_EQ(+c[i]->listExtra, 0);
     }
 }
 
@@ -616,7 +616,7 @@ TEST_F(Forms, NothingOutlivesTheDocument) {
         DocClear(f);
         v.s.Drain();
         EXPECT_EQ(PageCountWindows(f->pageWindow), windows);
-        EXPECT_EQ(f->controlCount, 0);
+        EXPECT_EQ(+f->controlCount, 0);
         if (round == 0) {
             heap = PageHeapBytes();
             gfx = GfxLiveBlocks();
@@ -652,7 +652,7 @@ TEST(FormPictures, AFormPageWithAFocusedControl) {
         std::vector<ControlElement*> c = FormView::Controls();
         ASSERT_EQ(c.size(), 10u);
         v.Click(c[2]->window, 3, 3);  // the check box: unchecked, and focused
-        ASSERT_EQ(f->focusedElement, c[2]);
+        ASSERT_EQ(+f->focusedElement, (LayoutElement*)c[2]);
         v.RepaintAll();
         EXPECT_TRUE(MatchesPicture(v, std::string("form-page-") + display + ".png"));
         const uint32_t gfx = GfxLiveBlocks();
