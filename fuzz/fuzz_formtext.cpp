@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CheckDecoded(FormUrlDecode(t.data()), t.data());
     CheckDecoded(FormGetParam(t.data(), k.data()), t.data());
-    for (int32_t n = 0; n < 3; n++) CheckDecoded(FormFindSavedValue(k.data(), t.data(), n, nullptr), t.data());
+    for (int32_t n = 0; n < 3; n++)
+        CheckDecoded(FormFindSavedValue(k.data(), t.data(), n, nullptr), t.data());
 
     char* e = FormEncodeAppend(nullptr, v.data(), nullptr);
     FUZZ_CHECK(e != nullptr);
