@@ -583,7 +583,7 @@ TEST_F(Builder, SavedValueMatchesAnOptionsValueOrElseItsText) {
 
 // The chain of a finished page: each link once, where its first run that
 // is not a lone blank stands, image maps and image buttons themselves, an
-// image inside a link through the link.
+// image inside a link through the link, a form control with its window.
 TEST_F(Builder, FocusChainOfLinksAndImages) {
     Page(
         "<a href=1>a b</a> <img usemap=#m alt=map> <a href=2><img alt=x></a>"
@@ -618,6 +618,7 @@ TEST_F(Builder, FocusChainOfLinksAndImages) {
                          "LINK_TEXT \"\" href=\"2\"",
                          "LINK_TEXT \"\" href=\"3\"",
                          "IMAGE alt=\"go\" submit",
+                         "CONTROL text name=\"field\"",
                      }));
     for (size_t i = 0; i < order.size(); i++)
         EXPECT_EQ(previous(order[i]), i ? order[i - 1] : nullptr) << i;

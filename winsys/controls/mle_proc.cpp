@@ -694,8 +694,19 @@ int32_t Dispatch(VuHandle window, MleInstance* inst, uint32_t msg, uint32_t p1, 
 }  // namespace
 
 int32_t CtlMleProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
-    if (msg == VM_CREATE)
-        return Create(window, (MleControlData*)(uintptr_t)p1, (const CreateParams*)(uintptr_t)p2);
+    if (msg == VM_CREATE) {
+        const int32_t refused =
+            Create(window, (MleControlData*)(uintptr_t)p1, (const CreateParams*)(uintptr_t)p2);
+        // A refused window is freed without VM_DESTROY: what was made of it
+        // goes here.
+        MleInstance* made = (MleInstance*)VuQueryWindowPointer(window, INSTANCE_WORD);
+        if (refused && made) {
+            if (made->vscrollBar) VuDestroyWindow(made->vscrollBar);
+            if (made->hscrollBar) VuDestroyWindow(made->hscrollBar);
+            Destroy(window, made);
+        }
+        return refused;
+    }
     MleInstance* inst = (MleInstance*)VuQueryWindowPointer(window, INSTANCE_WORD);
     if (!inst) return 0;
     if (msg == VM_DESTROY) return Dispatch(window, inst, msg, p1, p2);

@@ -284,8 +284,11 @@ int CtlMleStoreAddSelfSegment(MleStore* store, VuHandle window) {
 int CtlMleStoreDestroy(MleSegmentDesc* segments, VuHandle window) {
     uint32_t count = 0;
     for (MleSegmentDesc* s = segments; s; s = s->next) count++;
-    // The descriptors live in the blocks being freed: collect first.
-    uint8_t** bases = (uint8_t**)VuAlloc(count * sizeof(uint8_t*));
+    // The descriptors live in the blocks being freed: collect first, on the
+    // stack for the usual few segments, so that an instance can always be
+    // given back (also when its window is refused for want of memory).
+    uint8_t* few[16];
+    uint8_t** bases = count <= 16 ? few : (uint8_t**)VuAlloc(count * sizeof(uint8_t*));
     if (!bases) {
         CtlMleNotify(window, MLEN_NOMEMORY, 0);
         return 0;
@@ -293,7 +296,7 @@ int CtlMleStoreDestroy(MleSegmentDesc* segments, VuHandle window) {
     uint32_t i = 0;
     for (MleSegmentDesc* s = segments; s; s = s->next) bases[i++] = s->base;
     for (i = 0; i < count; i++) VuFree(bases[i]);
-    VuFree(bases);
+    if (bases != few) VuFree(bases);
     return 1;
 }
 
