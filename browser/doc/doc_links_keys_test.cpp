@@ -130,7 +130,7 @@ TEST_F(KeysPc, TabWalksLinksAndControlsAndEnterActsOnTheFocus) {
     ASSERT_STREQ(url, "file:///C:\\PAGE.HTM");
     Key(VU_VK_TAB);
     EXPECT_EQ(Focused(), "FIRST.TXT");
-    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), g_TopFrame->pageWindow);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), +g_TopFrame->pageWindow);
     Key(VU_VK_TAB);
     ASSERT_EQ(Focused(), "control box");
     ASSERT_NE(ControlWindow(), 0u);
@@ -166,7 +166,8 @@ TEST_F(KeysPc, TabWalksLinksAndControlsAndEnterActsOnTheFocus) {
     ASSERT_NE(url, nullptr);
     EXPECT_STREQ(url, "file:///C:/NEXT.TXT") << "resolved against the page";
     const LayoutElement* e = g_TopFrame->elements;
-    while (e && !(LeIsText(e) && strstr(((const TextElement*)e)->text, "the next page"))) e = e->next;
+    while (e && !(LeIsText(e) && strstr(((const TextElement*)e)->text, "the next page")))
+        e = e->next;
     EXPECT_NE(e, nullptr) << "the page arrived";
 }
 
@@ -177,7 +178,7 @@ TEST_F(KeysPc, AJavascriptLinkIsNotFollowed) {
     WriteFile(dir + "/PAGE.HTM", "<a href=\"javascript:go()\">run</a>");
     Open("file:///C:\\PAGE.HTM");
     Key(VU_VK_TAB);
-    ASSERT_NE(g_FocusedFrame->focusedElement, nullptr);
+    ASSERT_NE(+g_FocusedFrame->focusedElement, nullptr);
     Key(VU_VK_ENTER);
     const char* url = g_TopFrame->url;
     EXPECT_STREQ(url, "file:///C:\\PAGE.HTM");

@@ -72,6 +72,15 @@ void PutFile(const char* name, const std::string& bytes) {
 // The page view on the display driver a test asks for ("VGA": 16
 // colours, "VESA": 256).
 struct LinkView : PageView {
+    // The main window frees the status texts posted to it; so does this
+    // client, for those a test does not take first.
+    static int32_t LinkClientProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+        if (msg == VM_BRSTATUSTEXT) {
+            VuFree((void*)(uintptr_t)p1);
+            return 0;
+        }
+        return ClientProc(w, msg, p1, p2);
+    }
     void Start(const char* driver = "VGA") {
         s.Start([&](std::string& ini) {
             VuSystemPc::SetKey(ini, "CodePage", "850");
@@ -88,7 +97,7 @@ struct LinkView : PageView {
         g_Settings.framebordercolor = 0xFF0000;
         const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
         memcpy(g_Settings.hsize, hsize, sizeof hsize);
-        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), ClientProc, 0, 0);
+        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), LinkClientProc, 0, 0);
         client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
                                 VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
                                 clientRect.bottom, clientRect.right - clientRect.left,
@@ -270,7 +279,7 @@ TEST_F(Links, AnAreasUrlIsResolvedAndItsTargetChosen) {
            0);
     LayoutElement* image = Nth(f, LEK_IMAGE);
     ASSERT_EQ(DocKeyCommand(12), 1);
-    ASSERT_EQ(f->focusedElement, image);
+    ASSERT_EQ(+f->focusedElement, image);
     g_DocTargetFrame = nullptr;
     char* url = DocBuildLinkUrl(image, f, 0);
     ASSERT_NE(url, nullptr);
@@ -327,7 +336,7 @@ TEST_F(Links, TheArrowsMoveTheCrossInStepsOfEightAndStopAtTheBorders) {
            0);
     ImageElement* image = (ImageElement*)Nth(f, LEK_IMAGE);
     ASSERT_EQ(DocKeyCommand(12), 1);
-    ASSERT_EQ(f->focusedElement, image);
+    ASSERT_EQ(+f->focusedElement, image);
     const int32_t w = image->width, h = image->height;
     ASSERT_EQ(w, 20);
     ASSERT_EQ(h, 12);
@@ -396,7 +405,7 @@ TEST_F(Links, TabWalksLinksAndMapsAndGoesOnToTheNextFrame) {
     EXPECT_EQ(g_FocusedFrame, b);
     EXPECT_EQ(at(), "b1.html");
     EXPECT_EQ(+a->focusedElement, +a->focusAnchor) << "the left frame keeps its place";
-    EXPECT_EQ(a->focusedElement->kind & LEK_FOCUS_BIT, 0) << "and shows no highlight";
+    EXPECT_EQ(+a->focusedElement->kind & LEK_FOCUS_BIT, 0) << "and shows no highlight";
     // The last item of the last frame: the focus stays, the answer is 0.
     EXPECT_EQ(DocKeyCommand(12), 0);
     EXPECT_EQ(g_FocusedFrame, b);
@@ -405,7 +414,7 @@ TEST_F(Links, TabWalksLinksAndMapsAndGoesOnToTheNextFrame) {
     EXPECT_EQ(DocKeyCommand(13), 1);
     EXPECT_EQ(g_FocusedFrame, a);
     EXPECT_EQ(at(), "a2.html");
-    EXPECT_NE(a->focusedElement->kind & LEK_FOCUS_BIT, 0);
+    EXPECT_NE(+a->focusedElement->kind & LEK_FOCUS_BIT, 0);
     EXPECT_EQ(DocKeyCommand(13), 1);
     EXPECT_EQ(at(), "#m");
     EXPECT_EQ(DocKeyCommand(13), 1);
@@ -436,16 +445,16 @@ TEST_F(Links, TabFromNothingTakesTheFirstVisibleItem) {
     LayoutElement* low = Word(f, "low");
     ASSERT_NE(low, nullptr);
     while (!DocElementVisible(low, f)) ASSERT_EQ(DocScrollPageDown(f), 1);
-    EXPECT_EQ(f->focusedElement, nullptr) << "no item was focused, so none follows";
+    EXPECT_EQ(+f->focusedElement, nullptr) << "no item was focused, so none follows";
     EXPECT_EQ(DocKeyCommand(12), 1);
     EXPECT_STREQ(HrefOf(f->focusedElement), "low.html");
     // Back to the top: the focused link is out of view and the focus moves
     // to the visible one.
     ASSERT_EQ(DocScrollToTop(f), 1);
     EXPECT_STREQ(HrefOf(f->focusedElement), "top.html");
-    EXPECT_EQ(f->focusAnchor, f->focusedElement);
+    EXPECT_EQ(+f->focusAnchor, +f->focusedElement);
     EXPECT_EQ(low->kind & LEK_FOCUS_BIT, 0);
-    EXPECT_NE(f->focusedElement->kind & LEK_FOCUS_BIT, 0);
+    EXPECT_NE(+f->focusedElement->kind & LEK_FOCUS_BIT, 0);
 }
 
 TEST_F(Links, ALinkBrokenOverLinesIsHighlightedAndScrolledIntoViewAsAWhole) {
@@ -461,13 +470,13 @@ TEST_F(Links, ALinkBrokenOverLinesIsHighlightedAndScrolledIntoViewAsAWhole) {
     LayoutElement* last = Word(f, "word39");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(last, nullptr);
-    ASSERT_GT(last->y, first->y) << "the link is broken over lines";
+    ASSERT_GT(+last->y, +first->y) << "the link is broken over lines";
     ASSERT_FALSE(DocElementVisible(first, f));
     EXPECT_EQ(DocKeyCommand(12), 1);
     EXPECT_STREQ(HrefOf(f->focusedElement), "long.html");
     // Its last line is in view, and its first.
     EXPECT_LE(last->y + last->height, f->scrollY + f->contentHeight);
-    EXPECT_GE(first->y, f->scrollY);
+    EXPECT_GE(+first->y, +f->scrollY);
     int lit = 0;
     for (LayoutElement* e = f->elements; e; e = e->next) {
         const bool inLink = LeKind(e) == LEK_LINK_TEXT;
@@ -522,7 +531,7 @@ TEST_F(Links, ThePointerOverALinkShowsItsUrlAndTheLinkPointer) {
     v.MouseAt(f, VM_MOUSEMOVE, link);
     EXPECT_EQ(v.StatusTexts(), std::vector<std::string>{"next.html"});
     EXPECT_EQ(VuQueryPointer(VU_HWND_DESKTOP), g_PageView.pointers[2]);
-    EXPECT_EQ(f->hoveredElement, link);
+    EXPECT_EQ(+f->hoveredElement, link);
     // Moving inside the same element posts nothing new.
     const Rect r = LayoutElementRect(link, f);
     v.Mouse(f, VM_MOUSEMOVE, r.left + 1, r.bottom + 1);
@@ -546,7 +555,7 @@ TEST_F(Links, AClickIsOnlyAPressAndAReleaseOverTheSameElement) {
     ASSERT_NE(go, nullptr);
     ASSERT_NE(other, nullptr);
     v.MouseAt(f, VM_MOUSE1DOWN, go);
-    EXPECT_EQ(f->focusedElement, DocFocusableOf(go, f)) << "the press focuses the link";
+    EXPECT_EQ(+f->focusedElement, DocFocusableOf(go, f)) << "the press focuses the link";
     EXPECT_STREQ(HrefOf(f->focusedElement), "file:///C:\\NEXT.TXT");
     v.MouseAt(f, VM_MOUSE1UP, other);
     v.s.Drain();
