@@ -266,6 +266,46 @@ TEST_F(Links, ImageMapAreasHitAsTheirShapesSay) {
     }
 }
 
+// Coordinates at the ends of their 16-bit range: the circle's differences
+// wrap in 16 bits but their squares add up exactly, and a polygon edge's
+// crossing is worked out in full, whatever the point.
+TEST_F(Links, ImageMapAreasAtTheEndsOfTheCoordinateRange) {
+    v.Start();
+    Frame* f = g_TopFrame;
+    v.Load(f,
+           "<map name=\"c\"><area shape=circle coords=\"32767,32767,5\" href=\"c.html\"></map>"
+           "<map name=\"p\"><area shape=poly coords=\"-32768,-32768,32767,32767,-32768,32767\" "
+           "href=\"p.html\"></map>"
+           "<img src=\"c.gif\" usemap=\"#c\" width=10 height=10>"
+           "<img src=\"p.gif\" usemap=\"#p\" width=10 height=10>",
+           0);
+    ImageElement* c = (ImageElement*)Nth(f, LEK_IMAGE, 0);
+    ImageElement* p = (ImageElement*)Nth(f, LEK_IMAGE, 1);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        ImageElement* image;
+        int32_t x, y;
+        const char* hit;
+    } cases[] = {
+        {c, 32767, 32762, "c.html"},    // on the rim
+        {c, -1, -1, nullptr},           // both differences -32768: far away
+        {p, -30000, -20000, "p.html"},  // left of the long edge
+        {p, 0, -20000, nullptr},        // right of it
+        {p, 0, 10000, "p.html"},        // left of it
+        {p, 20000, 10000, nullptr},     // right of it
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+        const AreaElement* a = DocHitImageMap(f, k.image, k.x, k.y);
+        if (!k.hit) {
+            EXPECT_EQ(a, nullptr);
+            continue;
+        }
+        ASSERT_NE(a, nullptr);
+        EXPECT_STREQ(a->href, k.hit);
+    }
+}
+
 // An area's target names the frame the link goes to; a link made from the
 // area is resolved against the page.
 TEST_F(Links, AnAreasUrlIsResolvedAndItsTargetChosen) {
