@@ -557,6 +557,31 @@ TEST_F(Links, LineScrollingOfAShortDocumentDoesNothing) {
     EXPECT_EQ(DocKeyCommand(16), 0);
 }
 
+// The horizontal bar's page commands scroll as the page keys do: the focus
+// follows to a link that can be seen.
+TEST_F(Links, TheHorizontalBarsPageCommandsMoveTheFocusIntoView) {
+    v.Start();
+    Frame* f = g_TopFrame;
+    std::string page = "<pre><a href=\"left.html\">left</a>";
+    page += std::string(150, '-');
+    page += "<a href=\"right.html\">right</a></pre>";
+    v.Load(f, page, 0);
+    ASSERT_GT(+f->documentWidth, 2 * f->contentWidth);
+    ASSERT_EQ(DocKeyCommand(12), 1);
+    ASSERT_STREQ(HrefOf(f->focusedElement), "left.html");
+    LayoutElement* right = Word(f, "right");
+    ASSERT_NE(right, nullptr);
+    for (int i = 0; i < 20 && !DocElementVisible(right, f); i++)
+        VuSendMessage(f->pageWindow, VM_HSCROLL, 0, 4u << 16);  // page right
+    ASSERT_TRUE(DocElementVisible(right, f));
+    EXPECT_STREQ(HrefOf(f->focusedElement), "right.html");
+    EXPECT_EQ(+f->focusAnchor, +f->focusedElement);
+    for (int i = 0; i < 20 && f->scrollX > 0; i++)
+        VuSendMessage(f->pageWindow, VM_HSCROLL, 0, 3u << 16);  // page left
+    EXPECT_EQ(+f->scrollX, 0);
+    EXPECT_STREQ(HrefOf(f->focusedElement), "left.html");
+}
+
 // ---- the pointer ----
 
 TEST_F(Links, ThePointerOverALinkShowsItsUrlAndTheLinkPointer) {
