@@ -690,6 +690,36 @@ TEST_F(Links, ADragSelectsTheTextBetweenPressAndPointerAndInvertsIt) {
     v.StatusTexts();
 }
 
+// A document written anew while button 1 is held has no element the button
+// went down on: the drag selects nothing in it and the release clicks
+// nothing, whatever element the new page puts where the old one was.
+TEST_F(Links, ANewDocumentUnderAHeldButtonIsNeitherSelectedNorClicked) {
+    v.Start();
+    PutFile("C:\\NEXT.TXT", "the next page\r\n");
+    Frame* f = g_TopFrame;
+    const std::string page = "<a href=\"file:///C:\\NEXT.TXT\">go</a> one two three";
+    v.Load(f, page, 0);
+    v.MouseAt(f, VM_MOUSE1DOWN, Word(f, "go"));
+    // The same page again: its elements may well stand where the old ones
+    // stood, in the heap too.
+    v.Load(f, page, 0);
+    LayoutElement* go = Word(f, "go");
+    ASSERT_NE(go, nullptr);
+    v.MouseAt(f, VM_MOUSEMOVE, Word(f, "three"));
+    for (LayoutElement* e = f->elements; e; e = e->next)
+        if (LeIsText(e)) EXPECT_EQ(((TextElement*)e)->bits & TEXT_SELECTION_MASK, 0u) << HrefOf(e);
+    v.MouseAt(f, VM_MOUSEMOVE, go);
+    v.MouseAt(f, VM_MOUSE1UP, go);
+    v.s.Drain();
+    EXPECT_EQ(+f->url, nullptr) << "pressed on the old page, released on the new: no click";
+    // A press and release on the new page click as ever.
+    v.MouseAt(f, VM_MOUSE1DOWN, go);
+    v.MouseAt(f, VM_MOUSE1UP, go);
+    v.s.Drain();
+    EXPECT_NE(+f->url, nullptr);
+    v.StatusTexts();
+}
+
 TEST_F(Links, ADragNearTheBottomEdgeScrollsByALine) {
     v.Start();
     Frame* f = g_TopFrame;
