@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <set>
+
 #include "br_main.h"
 #include "doc_layout.h"
 #include "doc_links.h"
@@ -468,6 +470,41 @@ TEST_F(Links, TabWalksLinksAndMapsAndGoesOnToTheNextFrame) {
     EXPECT_EQ(DocFocusPrevFrame(), 1);
     EXPECT_EQ(g_FocusedFrame, a);
     EXPECT_EQ(at(), "a1.html");
+    BrFreeAllRequests();
+}
+
+// A frame scrolled by its bar while another has the focus moves its own
+// focus into the view; Shift-Tab into it then lights only the item it
+// lands on.
+TEST_F(Links, TabIntoAFrameScrolledByItsBarLightsOneItem) {
+    v.Start();
+    v.Load(g_TopFrame, "<frameset cols=\"50%,50%\"><frame name=b><frame name=a></frameset>", 0);
+    BrFreeAllRequests();
+    Frame* b = g_TopFrame->firstChild;
+    ASSERT_NE(b, nullptr);
+    Frame* a = b->nextSibling;
+    ASSERT_NE(a, nullptr);
+    std::string page;
+    for (int i = 0; i < 40; i++) page += "<a href=\"b" + std::to_string(i) + ".html\">b</a><br>";
+    v.Load(b, page, 0);
+    v.Load(a, "<a href=\"a1.html\">a1</a>", 0);
+    ASSERT_GT(+b->documentHeight, +b->contentHeight);
+    DocActivateFrame(b);
+    ASSERT_EQ(DocKeyCommand(12), 1);
+    ASSERT_STREQ(HrefOf(b->focusedElement), "b0.html");
+    DocActivateFrame(a);
+    ASSERT_EQ(DocKeyCommand(12), 1);
+    ASSERT_STREQ(HrefOf(a->focusedElement), "a1.html");
+    VuSendMessage(b->pageWindow, VM_VSCROLL, 0, 4u << 16);  // page down
+    ASSERT_GT(+b->scrollY, 0);
+    ASSERT_STRNE(HrefOf(b->focusedElement), "b0.html") << "the focus followed into the view";
+    ASSERT_EQ(DocKeyCommand(13), 1);
+    ASSERT_EQ(g_FocusedFrame, b);
+    EXPECT_STREQ(HrefOf(b->focusedElement), "b39.html");
+    std::set<std::string> lit;
+    for (LayoutElement* e = b->elements; e; e = e->next)
+        if (e->kind & LEK_FOCUS_BIT) lit.insert(HrefOf(e));
+    EXPECT_EQ(lit, std::set<std::string>{"b39.html"});
     BrFreeAllRequests();
 }
 
