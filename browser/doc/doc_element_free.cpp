@@ -4,6 +4,7 @@
 #include "doc_element_internal.h"
 #include "doc_form.h"
 #include "doc_layout.h"
+#include "doc_links.h"
 #include "vu_heap.h"
 #include "vu_paint.h"
 
@@ -90,6 +91,7 @@ void HtmlFreeElements(Frame* f) {
     LayoutElement* e = f->elements;
     // Everything that points into the list goes with it.
     LayoutForgetResume(f);
+    DocForgetPointer(f);
     f->elements = nullptr;
     f->lastElement = nullptr;
     f->focusChain = nullptr;

@@ -30,3 +30,6 @@ int DocScrollPageRight(Frame* frame);
 // The page window's pointer messages (move, button 1 down and up); the
 // answer is the window procedure's.
 int32_t DocPointerMessage(Frame* frame, VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
+// The frame's elements are going: the pointer forgets the one button 1 went
+// down on.
+void DocForgetPointer(Frame* frame);

@@ -130,7 +130,7 @@ TEST_F(KeysPc, TabWalksLinksAndControlsAndEnterActsOnTheFocus) {
     ASSERT_STREQ(url, "file:///C:\\PAGE.HTM");
     Key(VU_VK_TAB);
     EXPECT_EQ(Focused(), "FIRST.TXT");
-    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), g_TopFrame->pageWindow);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), +g_TopFrame->pageWindow);
     Key(VU_VK_TAB);
     ASSERT_EQ(Focused(), "control box");
     ASSERT_NE(ControlWindow(), 0u);
@@ -178,7 +178,7 @@ TEST_F(KeysPc, AJavascriptLinkIsNotFollowed) {
     WriteFile(dir + "/PAGE.HTM", "<a href=\"javascript:go()\">run</a>");
     Open("file:///C:\\PAGE.HTM");
     Key(VU_VK_TAB);
-    ASSERT_NE(g_FocusedFrame->focusedElement, nullptr);
+    ASSERT_NE(+g_FocusedFrame->focusedElement, nullptr);
     Key(VU_VK_ENTER);
     const char* url = g_TopFrame->url;
     EXPECT_STREQ(url, "file:///C:\\PAGE.HTM");

@@ -30,6 +30,7 @@ struct PointerState {
     int32_t lastX = -1, lastY = -1;
     bool held = false;
     LayoutElement* pressed = nullptr;
+    Frame* pressedIn = nullptr;  // the frame whose document holds pressed
     char linkText[kLinkTextSize];
 };
 PointerState s_pointer;
@@ -93,7 +94,8 @@ int32_t Move(Frame* f, VuHandle window, uint32_t p1, uint32_t p2, int32_t x, int
     if (s_pointer.held) {
         AutoScroll(f, window, x, y);
         LayoutElement* under = DocElementAtPoint(x, y, f);
-        if (under && s_pointer.pressed) Select(f, window, under, s_pointer.pressed);
+        if (under && s_pointer.pressed && s_pointer.pressedIn == f)
+            Select(f, window, under, s_pointer.pressed);
     }
     DocActivateFrame(f);
     if (x == s_pointer.lastX && y == s_pointer.lastY) return 0;
@@ -119,6 +121,7 @@ int32_t Press(Frame* f, VuHandle window, int32_t x, int32_t y) {
     ClearSelection(f, window);
     VuSetCapture(VU_HWND_DESKTOP, window);
     LayoutElement* e = DocElementAtPoint(x, y, f);
+    s_pointer.pressedIn = f;
     if (!e) {
         s_pointer.pressed = nullptr;
         VuSetFocus(VU_HWND_DESKTOP, window);
@@ -162,6 +165,13 @@ int32_t Release(Frame* f, VuHandle window, uint32_t p1, uint32_t p2, int32_t x, 
 }
 
 }  // namespace
+
+void DocForgetPointer(Frame* frame) {
+    if (frame && frame == s_pointer.pressedIn) {
+        s_pointer.pressed = nullptr;
+        s_pointer.pressedIn = nullptr;
+    }
+}
 
 int32_t DocPointerMessage(Frame* f, VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (!f) return VuDefWindowProc(window, msg, p1, p2);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <set>
+
 #include "br_main.h"
 #include "doc_layout.h"
 #include "doc_links.h"
@@ -72,6 +74,15 @@ void PutFile(const char* name, const std::string& bytes) {
 // The page view on the display driver a test asks for ("VGA": 16
 // colours, "VESA": 256).
 struct LinkView : PageView {
+    // The main window frees the status texts posted to it; so does this
+    // client, for those a test does not take first.
+    static int32_t LinkClientProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+        if (msg == VM_BRSTATUSTEXT) {
+            VuFree((void*)(uintptr_t)p1);
+            return 0;
+        }
+        return ClientProc(w, msg, p1, p2);
+    }
     void Start(const char* driver = "VGA") {
         s.Start([&](std::string& ini) {
             VuSystemPc::SetKey(ini, "CodePage", "850");
@@ -88,7 +99,7 @@ struct LinkView : PageView {
         g_Settings.framebordercolor = 0xFF0000;
         const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
         memcpy(g_Settings.hsize, hsize, sizeof hsize);
-        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), ClientProc, 0, 0);
+        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), LinkClientProc, 0, 0);
         client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
                                 VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
                                 clientRect.bottom, clientRect.right - clientRect.left,
@@ -257,6 +268,46 @@ TEST_F(Links, ImageMapAreasHitAsTheirShapesSay) {
     }
 }
 
+// Coordinates at the ends of their 16-bit range: the circle's differences
+// wrap in 16 bits but their squares add up exactly, and a polygon edge's
+// crossing is worked out in full, whatever the point.
+TEST_F(Links, ImageMapAreasAtTheEndsOfTheCoordinateRange) {
+    v.Start();
+    Frame* f = g_TopFrame;
+    v.Load(f,
+           "<map name=\"c\"><area shape=circle coords=\"32767,32767,5\" href=\"c.html\"></map>"
+           "<map name=\"p\"><area shape=poly coords=\"-32768,-32768,32767,32767,-32768,32767\" "
+           "href=\"p.html\"></map>"
+           "<img src=\"c.gif\" usemap=\"#c\" width=10 height=10>"
+           "<img src=\"p.gif\" usemap=\"#p\" width=10 height=10>",
+           0);
+    ImageElement* c = (ImageElement*)Nth(f, LEK_IMAGE, 0);
+    ImageElement* p = (ImageElement*)Nth(f, LEK_IMAGE, 1);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        ImageElement* image;
+        int32_t x, y;
+        const char* hit;
+    } cases[] = {
+        {c, 32767, 32762, "c.html"},    // on the rim
+        {c, -1, -1, nullptr},           // both differences -32768: far away
+        {p, -30000, -20000, "p.html"},  // left of the long edge
+        {p, 0, -20000, nullptr},        // right of it
+        {p, 0, 10000, "p.html"},        // left of it
+        {p, 20000, 10000, nullptr},     // right of it
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+        const AreaElement* a = DocHitImageMap(f, k.image, k.x, k.y);
+        if (!k.hit) {
+            EXPECT_EQ(a, nullptr);
+            continue;
+        }
+        ASSERT_NE(a, nullptr);
+        EXPECT_STREQ(a->href, k.hit);
+    }
+}
+
 // An area's target names the frame the link goes to; a link made from the
 // area is resolved against the page.
 TEST_F(Links, AnAreasUrlIsResolvedAndItsTargetChosen) {
@@ -270,7 +321,7 @@ TEST_F(Links, AnAreasUrlIsResolvedAndItsTargetChosen) {
            0);
     LayoutElement* image = Nth(f, LEK_IMAGE);
     ASSERT_EQ(DocKeyCommand(12), 1);
-    ASSERT_EQ(f->focusedElement, image);
+    ASSERT_EQ(+f->focusedElement, image);
     g_DocTargetFrame = nullptr;
     char* url = DocBuildLinkUrl(image, f, 0);
     ASSERT_NE(url, nullptr);
@@ -327,7 +378,7 @@ TEST_F(Links, TheArrowsMoveTheCrossInStepsOfEightAndStopAtTheBorders) {
            0);
     ImageElement* image = (ImageElement*)Nth(f, LEK_IMAGE);
     ASSERT_EQ(DocKeyCommand(12), 1);
-    ASSERT_EQ(f->focusedElement, image);
+    ASSERT_EQ(+f->focusedElement, image);
     const int32_t w = image->width, h = image->height;
     ASSERT_EQ(w, 20);
     ASSERT_EQ(h, 12);
@@ -396,7 +447,7 @@ TEST_F(Links, TabWalksLinksAndMapsAndGoesOnToTheNextFrame) {
     EXPECT_EQ(g_FocusedFrame, b);
     EXPECT_EQ(at(), "b1.html");
     EXPECT_EQ(+a->focusedElement, +a->focusAnchor) << "the left frame keeps its place";
-    EXPECT_EQ(a->focusedElement->kind & LEK_FOCUS_BIT, 0) << "and shows no highlight";
+    EXPECT_EQ(+a->focusedElement->kind & LEK_FOCUS_BIT, 0) << "and shows no highlight";
     // The last item of the last frame: the focus stays, the answer is 0.
     EXPECT_EQ(DocKeyCommand(12), 0);
     EXPECT_EQ(g_FocusedFrame, b);
@@ -405,7 +456,7 @@ TEST_F(Links, TabWalksLinksAndMapsAndGoesOnToTheNextFrame) {
     EXPECT_EQ(DocKeyCommand(13), 1);
     EXPECT_EQ(g_FocusedFrame, a);
     EXPECT_EQ(at(), "a2.html");
-    EXPECT_NE(a->focusedElement->kind & LEK_FOCUS_BIT, 0);
+    EXPECT_NE(+a->focusedElement->kind & LEK_FOCUS_BIT, 0);
     EXPECT_EQ(DocKeyCommand(13), 1);
     EXPECT_EQ(at(), "#m");
     EXPECT_EQ(DocKeyCommand(13), 1);
@@ -419,6 +470,41 @@ TEST_F(Links, TabWalksLinksAndMapsAndGoesOnToTheNextFrame) {
     EXPECT_EQ(DocFocusPrevFrame(), 1);
     EXPECT_EQ(g_FocusedFrame, a);
     EXPECT_EQ(at(), "a1.html");
+    BrFreeAllRequests();
+}
+
+// A frame scrolled by its bar while another has the focus moves its own
+// focus into the view; Shift-Tab into it then lights only the item it
+// lands on.
+TEST_F(Links, TabIntoAFrameScrolledByItsBarLightsOneItem) {
+    v.Start();
+    v.Load(g_TopFrame, "<frameset cols=\"50%,50%\"><frame name=b><frame name=a></frameset>", 0);
+    BrFreeAllRequests();
+    Frame* b = g_TopFrame->firstChild;
+    ASSERT_NE(b, nullptr);
+    Frame* a = b->nextSibling;
+    ASSERT_NE(a, nullptr);
+    std::string page;
+    for (int i = 0; i < 40; i++) page += "<a href=\"b" + std::to_string(i) + ".html\">b</a><br>";
+    v.Load(b, page, 0);
+    v.Load(a, "<a href=\"a1.html\">a1</a>", 0);
+    ASSERT_GT(+b->documentHeight, +b->contentHeight);
+    DocActivateFrame(b);
+    ASSERT_EQ(DocKeyCommand(12), 1);
+    ASSERT_STREQ(HrefOf(b->focusedElement), "b0.html");
+    DocActivateFrame(a);
+    ASSERT_EQ(DocKeyCommand(12), 1);
+    ASSERT_STREQ(HrefOf(a->focusedElement), "a1.html");
+    VuSendMessage(b->pageWindow, VM_VSCROLL, 0, 4u << 16);  // page down
+    ASSERT_GT(+b->scrollY, 0);
+    ASSERT_STRNE(HrefOf(b->focusedElement), "b0.html") << "the focus followed into the view";
+    ASSERT_EQ(DocKeyCommand(13), 1);
+    ASSERT_EQ(g_FocusedFrame, b);
+    EXPECT_STREQ(HrefOf(b->focusedElement), "b39.html");
+    std::set<std::string> lit;
+    for (LayoutElement* e = b->elements; e; e = e->next)
+        if (e->kind & LEK_FOCUS_BIT) lit.insert(HrefOf(e));
+    EXPECT_EQ(lit, std::set<std::string>{"b39.html"});
     BrFreeAllRequests();
 }
 
@@ -436,16 +522,16 @@ TEST_F(Links, TabFromNothingTakesTheFirstVisibleItem) {
     LayoutElement* low = Word(f, "low");
     ASSERT_NE(low, nullptr);
     while (!DocElementVisible(low, f)) ASSERT_EQ(DocScrollPageDown(f), 1);
-    EXPECT_EQ(f->focusedElement, nullptr) << "no item was focused, so none follows";
+    EXPECT_EQ(+f->focusedElement, nullptr) << "no item was focused, so none follows";
     EXPECT_EQ(DocKeyCommand(12), 1);
     EXPECT_STREQ(HrefOf(f->focusedElement), "low.html");
     // Back to the top: the focused link is out of view and the focus moves
     // to the visible one.
     ASSERT_EQ(DocScrollToTop(f), 1);
     EXPECT_STREQ(HrefOf(f->focusedElement), "top.html");
-    EXPECT_EQ(f->focusAnchor, f->focusedElement);
+    EXPECT_EQ(+f->focusAnchor, +f->focusedElement);
     EXPECT_EQ(low->kind & LEK_FOCUS_BIT, 0);
-    EXPECT_NE(f->focusedElement->kind & LEK_FOCUS_BIT, 0);
+    EXPECT_NE(+f->focusedElement->kind & LEK_FOCUS_BIT, 0);
 }
 
 TEST_F(Links, ALinkBrokenOverLinesIsHighlightedAndScrolledIntoViewAsAWhole) {
@@ -461,13 +547,13 @@ TEST_F(Links, ALinkBrokenOverLinesIsHighlightedAndScrolledIntoViewAsAWhole) {
     LayoutElement* last = Word(f, "word39");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(last, nullptr);
-    ASSERT_GT(last->y, first->y) << "the link is broken over lines";
+    ASSERT_GT(+last->y, +first->y) << "the link is broken over lines";
     ASSERT_FALSE(DocElementVisible(first, f));
     EXPECT_EQ(DocKeyCommand(12), 1);
     EXPECT_STREQ(HrefOf(f->focusedElement), "long.html");
     // Its last line is in view, and its first.
     EXPECT_LE(last->y + last->height, f->scrollY + f->contentHeight);
-    EXPECT_GE(first->y, f->scrollY);
+    EXPECT_GE(+first->y, +f->scrollY);
     int lit = 0;
     for (LayoutElement* e = f->elements; e; e = e->next) {
         const bool inLink = LeKind(e) == LEK_LINK_TEXT;
@@ -508,6 +594,31 @@ TEST_F(Links, LineScrollingOfAShortDocumentDoesNothing) {
     EXPECT_EQ(DocKeyCommand(16), 0);
 }
 
+// The horizontal bar's page commands scroll as the page keys do: the focus
+// follows to a link that can be seen.
+TEST_F(Links, TheHorizontalBarsPageCommandsMoveTheFocusIntoView) {
+    v.Start();
+    Frame* f = g_TopFrame;
+    std::string page = "<pre><a href=\"left.html\">left</a>";
+    page += std::string(150, '-');
+    page += "<a href=\"right.html\">right</a></pre>";
+    v.Load(f, page, 0);
+    ASSERT_GT(+f->documentWidth, 2 * f->contentWidth);
+    ASSERT_EQ(DocKeyCommand(12), 1);
+    ASSERT_STREQ(HrefOf(f->focusedElement), "left.html");
+    LayoutElement* right = Word(f, "right");
+    ASSERT_NE(right, nullptr);
+    for (int i = 0; i < 20 && !DocElementVisible(right, f); i++)
+        VuSendMessage(f->pageWindow, VM_HSCROLL, 0, 4u << 16);  // page right
+    ASSERT_TRUE(DocElementVisible(right, f));
+    EXPECT_STREQ(HrefOf(f->focusedElement), "right.html");
+    EXPECT_EQ(+f->focusAnchor, +f->focusedElement);
+    for (int i = 0; i < 20 && f->scrollX > 0; i++)
+        VuSendMessage(f->pageWindow, VM_HSCROLL, 0, 3u << 16);  // page left
+    EXPECT_EQ(+f->scrollX, 0);
+    EXPECT_STREQ(HrefOf(f->focusedElement), "left.html");
+}
+
 // ---- the pointer ----
 
 TEST_F(Links, ThePointerOverALinkShowsItsUrlAndTheLinkPointer) {
@@ -522,7 +633,7 @@ TEST_F(Links, ThePointerOverALinkShowsItsUrlAndTheLinkPointer) {
     v.MouseAt(f, VM_MOUSEMOVE, link);
     EXPECT_EQ(v.StatusTexts(), std::vector<std::string>{"next.html"});
     EXPECT_EQ(VuQueryPointer(VU_HWND_DESKTOP), g_PageView.pointers[2]);
-    EXPECT_EQ(f->hoveredElement, link);
+    EXPECT_EQ(+f->hoveredElement, link);
     // Moving inside the same element posts nothing new.
     const Rect r = LayoutElementRect(link, f);
     v.Mouse(f, VM_MOUSEMOVE, r.left + 1, r.bottom + 1);
@@ -546,7 +657,7 @@ TEST_F(Links, AClickIsOnlyAPressAndAReleaseOverTheSameElement) {
     ASSERT_NE(go, nullptr);
     ASSERT_NE(other, nullptr);
     v.MouseAt(f, VM_MOUSE1DOWN, go);
-    EXPECT_EQ(f->focusedElement, DocFocusableOf(go, f)) << "the press focuses the link";
+    EXPECT_EQ(+f->focusedElement, DocFocusableOf(go, f)) << "the press focuses the link";
     EXPECT_STREQ(HrefOf(f->focusedElement), "file:///C:\\NEXT.TXT");
     v.MouseAt(f, VM_MOUSE1UP, other);
     v.s.Drain();
@@ -613,6 +724,36 @@ TEST_F(Links, ADragSelectsTheTextBetweenPressAndPointerAndInvertsIt) {
     EXPECT_TRUE(v.Shot(f->pageWindow, &w, &h) == before);
     v.MouseAt(f, VM_MOUSE1UP, e[0]);
     v.s.Drain();
+    v.StatusTexts();
+}
+
+// A document written anew while button 1 is held has no element the button
+// went down on: the drag selects nothing in it and the release clicks
+// nothing, whatever element the new page puts where the old one was.
+TEST_F(Links, ANewDocumentUnderAHeldButtonIsNeitherSelectedNorClicked) {
+    v.Start();
+    PutFile("C:\\NEXT.TXT", "the next page\r\n");
+    Frame* f = g_TopFrame;
+    const std::string page = "<a href=\"file:///C:\\NEXT.TXT\">go</a> one two three";
+    v.Load(f, page, 0);
+    v.MouseAt(f, VM_MOUSE1DOWN, Word(f, "go"));
+    // The same page again: its elements may well stand where the old ones
+    // stood, in the heap too.
+    v.Load(f, page, 0);
+    LayoutElement* go = Word(f, "go");
+    ASSERT_NE(go, nullptr);
+    v.MouseAt(f, VM_MOUSEMOVE, Word(f, "three"));
+    for (LayoutElement* e = f->elements; e; e = e->next)
+        if (LeIsText(e)) EXPECT_EQ(((TextElement*)e)->bits & TEXT_SELECTION_MASK, 0u) << HrefOf(e);
+    v.MouseAt(f, VM_MOUSEMOVE, go);
+    v.MouseAt(f, VM_MOUSE1UP, go);
+    v.s.Drain();
+    EXPECT_EQ(+f->url, nullptr) << "pressed on the old page, released on the new: no click";
+    // A press and release on the new page click as ever.
+    v.MouseAt(f, VM_MOUSE1DOWN, go);
+    v.MouseAt(f, VM_MOUSE1UP, go);
+    v.s.Drain();
+    EXPECT_NE(+f->url, nullptr);
     v.StatusTexts();
 }
 

@@ -27,9 +27,10 @@ MapElement* FindMap(Frame* frame, ImageElement* image) {
 bool HitsCircle(const CoordNode* c, int32_t x, int32_t y) {
     if (!c) return false;
     const int32_t radius = c->next ? c->next->x : 0;
-    // The differences are 16-bit values as the coordinates are.
+    // The differences are 16-bit values as the coordinates are; two squares
+    // of -32768 add up beyond a signed 32-bit value, not beyond an unsigned.
     const int32_t dx = (int16_t)(x - c->x), dy = (int16_t)(y - c->y);
-    return dx * dx + dy * dy <= radius * radius;
+    return (uint32_t)(dx * dx) + (uint32_t)(dy * dy) <= (uint32_t)(radius * radius);
 }
 
 bool HitsRect(const CoordNode* c, int32_t x, int32_t y) {
@@ -44,8 +45,10 @@ bool HitsPolygon(const CoordNode* c, int32_t x, int32_t y) {
     int32_t winding = 0;
     for (const CoordNode* a = c; a; a = a->next) {
         const CoordNode* b = a->next ? a->next : c;
-        const int32_t xa = a->x, ya = a->y, xb = b->x, yb = b->y;
+        const int64_t xa = a->x, ya = a->y, xb = b->x, yb = b->y;
         if (ya == yb) continue;
+        // Coordinates span 16 bits each way and the point more: the product
+        // needs more than 32.
         const bool crosses = xb + (xa - xb) * (y - yb) / (ya - yb) <= x;
         if (ya <= y && y < yb && crosses) winding++;
         if (yb <= y && y < ya && crosses) winding--;

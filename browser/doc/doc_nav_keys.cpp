@@ -51,6 +51,12 @@ int FocusFrame(Frame* from, bool forward) {
     Frame* to = forward ? DocNextLeafFrame(from) : DocPrevLeafFrame(from);
     if (!to) return 0;
     LayoutElement* item = forward ? DocNextFocusable(nullptr, to) : DocPrevFocusable(nullptr, to);
+    // Scrolling the frame while another had the focus may have lit an item
+    // of it; only the one the focus lands on stays lit.
+    if (to->focusedElement && to->focusedElement != item) {
+        DocUnhighlightLink(to->focusedElement);
+        DocRepaintFocus(to->focusedElement, to);
+    }
     DocSetFocused(to, item);
     to->focusAnchor = item;
     DocActivateFrame(to);

@@ -123,18 +123,8 @@ static void scroll(Frame* f, uint32_t msg, uint32_t p2) {
     switch (command) {
         case 1: vertical ? DocScrollLineUp(f) : DocScrollLineLeft(f); break;
         case 2: vertical ? DocScrollLineDown(f) : DocScrollLineRight(f); break;
-        case 3:
-            if (vertical)
-                DocScrollPageUp(f);
-            else
-                DocScrollTo(f, f->scrollX - f->contentWidth, f->scrollY);
-            break;
-        case 4:
-            if (vertical)
-                DocScrollPageDown(f);
-            else
-                DocScrollTo(f, f->scrollX + f->contentWidth, f->scrollY);
-            break;
+        case 3: vertical ? DocScrollPageUp(f) : DocScrollPageLeft(f); break;
+        case 4: vertical ? DocScrollPageDown(f) : DocScrollPageRight(f); break;
         case 5:
         case 6: {
             const int32_t pos = (int32_t)(p2 & 0xFFFF);
