@@ -749,6 +749,9 @@ TEST_F(GifTest, AbsurdSizeIsRefused) {
     std::string f =
         Screen(65535, 65535, 4) + Descriptor(0, 0, 65535, 65535) + Literals(4, {1, 2, 3}) + ";";
     EXPECT_FALSE(Decode(f).any);
+    // At 8 bits: rows of 64 KB, 4 GB in all.
+    f = Screen(65535, 65535, 8) + Descriptor(0, 0, 65535, 65535) + Literals(8, {1, 2, 3}) + ";";
+    EXPECT_FALSE(Decode(f).any);
     f = Screen(40000, 1, 8) + Descriptor(0, 0, 40000, 1) + Literals(8, {1, 2, 3}) + ";";
     EXPECT_FALSE(Decode(f).any);
     // A picture after a good one ends the list there.
