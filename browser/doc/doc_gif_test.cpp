@@ -695,7 +695,7 @@ TEST_F(GifTest, BackgroundDecoding) {
     Decoded d = Decode(dot, 0, 1);
     EXPECT_EQ(d.pictures.size(), 1u);
     EXPECT_EQ(d.firstKind, BMK_MEMORY);
-    EXPECT_EQ(f->backgroundColour, 0x020406u);
+    EXPECT_EQ(+f->backgroundColour, 0x020406u);
     f->backgroundColour = 0xC0C0C0;
     // Any other size: the frame's background bitmap for painting.
     const std::string tile =
@@ -711,13 +711,13 @@ TEST_F(GifTest, BackgroundDecoding) {
     ImageFrame* first = ImgDecodeGif(ps, &ref, f, 1);
     VuReleasePresSpace(ps);
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(f->backgroundBitmap, nullptr);
+    ASSERT_TRUE(f->backgroundBitmap != nullptr);
     BmpInfoHeader info = {};
     info.length = sizeof info;
     EXPECT_TRUE(GfxQueryBitmapInfoHeader(f->backgroundBitmap, &info));
     EXPECT_EQ(info.width, 2);
     EXPECT_EQ(info.height, 2);
-    EXPECT_EQ(f->backgroundColour, 0xC0C0C0u);
+    EXPECT_EQ(+f->backgroundColour, 0xC0C0C0u);
     FreeFrames(first);
     GfxDeleteBitmap(f->backgroundBitmap);
     f->backgroundBitmap = nullptr;
