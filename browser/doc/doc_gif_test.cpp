@@ -258,7 +258,9 @@ struct GifTest : ::testing::Test {
             VuFree(r);
             if (f->backgroundBitmap) GfxDeleteBitmap(f->backgroundBitmap);
             f->backgroundBitmap = nullptr;
-            if (pass == 0) EXPECT_EQ(PageHeapBytes(), heap) << "heap after freeing the frames";
+            if (pass == 0) {
+                EXPECT_EQ(PageHeapBytes(), heap) << "heap after freeing the frames";
+            }
         }
         return out;
     }
