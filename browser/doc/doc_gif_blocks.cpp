@@ -23,17 +23,16 @@ bool skipBytes(GifDecoder* d, uint32_t n) {
 
 int32_t word(const uint8_t* p) { return p[0] | p[1] << 8; }
 
-// Graphic control: the fields when the block holds them, the rest skipped.
+// Graphic control: the fields the block holds, the rest skipped. The
+// transparent index counts only in a control of its own size, 4.
 int32_t readGraphicControl(GifDecoder* d) {
     uint8_t size;
     if (!readBytes(d, &size, 1)) return GIF_DATA_ENDED;
     uint8_t data[255];
     if (!readBytes(d, data, size)) return GIF_DATA_ENDED;
-    if (size >= 4) {
-        d->delay = word(data + 1);
-        d->disposal = (data[0] >> 2) & 7;
-        if (data[0] & 1) d->transparent = data[3];
-    }
+    if (size >= 1) d->disposal = (data[0] >> 2) & 7;
+    if (size >= 3) d->delay = word(data + 1);
+    if (size == 4 && (data[0] & 1)) d->transparent = data[3];
     return GifSkipSubBlocks(d);
 }
 

@@ -825,9 +825,12 @@ TEST_F(GifTest, ExtensionsReadByTheirSizeBytes) {
         int delay, transparent;
     } cases[] = {
         // A control of 6 bytes whose extra bytes look like a descriptor
-        // and a trailer.
-        {"long control", std::string("\x21\xF9\x06\x01\xFA\x00\x02,;\x00", 10), 25, 2},
-        // A short control: not understood, skipped.
+        // and a trailer: its delay counts, but a transparent index stands
+        // only in a control of 4.
+        {"long control", std::string("\x21\xF9\x06\x01\xFA\x00\x02,;\x00", 10), 25, -1},
+        // A control of 3 holds the delay but no index.
+        {"control of 3", std::string("\x21\xF9\x03\x01\xFA\x00\x00", 7), 25, -1},
+        // A short control: no whole delay in it.
         {"short control", std::string("\x21\xF9\x02\x01\xFA\x00", 6), 1, -1},
         // A control followed by a second sub-block.
         {"control with more", Control(50, 3).substr(0, 7) + std::string("\x02,;\x00", 4), 5, 3},
@@ -850,7 +853,7 @@ TEST_F(GifTest, ExtensionsReadByTheirSizeBytes) {
         const int position = c.transparent < 0 ? -1 : c.transparent - 1;
         EXPECT_EQ(d.pictures[0].transparent, position) << c.name;
     }
-    EXPECT_EQ(Decode(Screen(3, 1, 2) + cases[4].blocks + pic).loopCount, 4);
+    EXPECT_EQ(Decode(Screen(3, 1, 2) + cases[5].blocks + pic).loopCount, 4);
     // Blocks cut in the middle: nothing.
     for (const Case& c : cases)
         for (size_t n = 1; n < c.blocks.size(); n++)
