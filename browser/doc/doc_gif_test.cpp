@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "br_build.h"
 #include "doc_image.h"
 #include "doc_page_fixture.h"
 #include "gfx_bitmap.h"
@@ -648,45 +649,47 @@ TEST_F(GifTest, CodeSizeNineAndNoColourTables) {
     EXPECT_EQ(d.pictures[0].colours[255], 0xFFFFFFu);
 }
 
-TEST_F(GifTest, WhereTheBitmapIsMade) {
-    ASSERT_EQ(g_PageView.colours, 256);
+// Which presentation space each bitmap is made for: the page's, shared by
+// the elements, only for a still opaque picture that no element sized,
+// with scripting off, not for the background, and (but in the reduced
+// build) not on a 16-colour display.
+void CheckWhereTheBitmapIsMade() {
     g_TopFrame->backgroundColour = 0xC0C0C0;
     const std::string still =
         Screen(4, 1, 2) + Descriptor(0, 0, 4, 1) + Literals(2, {0, 1, 2, 3}) + ";";
     const std::string clear =
         Screen(4, 1, 2) + Control(0, 1) + Descriptor(0, 0, 4, 1) + Literals(2, {0, 1, 2, 3}) + ";";
-    const bool sixteen = g_PageView.colours <= 16;
+    const std::string pic = Descriptor(0, 0, 4, 1) + Literals(2, {0, 1, 2, 3});
+    const std::string animated = Screen(4, 1, 2) + pic + pic + ";";
+    const bool sixteen = !BR_REDUCED && g_PageView.colours <= 16;
     // A still opaque picture no element sized: the page's, shared.
-    Decoded d = Decode(still, 0);
+    Decoded d = GifTest::Decode(still, 0);
     EXPECT_EQ(d.deviceBitmap, sixteen ? 0 : 1);
     EXPECT_EQ(d.firstKind, sixteen ? BMK_MEMORY : BMK_DEVICE);
-    // Sized, with scripting on, or transparent over a background: memory.
-    EXPECT_EQ(Decode(still, 1).deviceBitmap, 0);
-    EXPECT_EQ(Decode(clear, 0, 0, 1).deviceBitmap, 0);
-    EXPECT_EQ(Decode(clear, 0, 0, 0).deviceBitmap, sixteen ? 0 : 1);
+    // Sized, transparent over a background, animated, the background or
+    // with scripting on: memory.
+    EXPECT_EQ(GifTest::Decode(still, 1).deviceBitmap, 0);
+    EXPECT_EQ(GifTest::Decode(clear, 0, 0, 1).deviceBitmap, 0);
+    EXPECT_EQ(GifTest::Decode(clear, 0, 0, 0).deviceBitmap, sixteen ? 0 : 1);
+    d = GifTest::Decode(animated, 0);
+    ASSERT_EQ(d.pictures.size(), 2u);
+    EXPECT_EQ(d.deviceBitmap, 0);
+    EXPECT_EQ(d.firstKind, BMK_MEMORY);
+    d = GifTest::Decode(still, 0, 1);
+    EXPECT_EQ(d.deviceBitmap, 0);
+    EXPECT_EQ(d.firstKind, BMK_MEMORY);
     g_SettingFlags2 = SF2_JAVASCRIPT;
-    EXPECT_EQ(Decode(still, 0).deviceBitmap, 0);
+    EXPECT_EQ(GifTest::Decode(still, 0).deviceBitmap, 0);
+}
+
+TEST_F(GifTest, WhereTheBitmapIsMade) {
+    ASSERT_EQ(g_PageView.colours, 256);
+    CheckWhereTheBitmapIsMade();
 }
 
 TEST_F(GifVgaTest, WhereTheBitmapIsMade) {
     ASSERT_EQ(g_PageView.colours, 16);
-
-    g_TopFrame->backgroundColour = 0xC0C0C0;
-    const std::string still =
-        Screen(4, 1, 2) + Descriptor(0, 0, 4, 1) + Literals(2, {0, 1, 2, 3}) + ";";
-    const std::string clear =
-        Screen(4, 1, 2) + Control(0, 1) + Descriptor(0, 0, 4, 1) + Literals(2, {0, 1, 2, 3}) + ";";
-    const bool sixteen = g_PageView.colours <= 16;
-    // A still opaque picture no element sized: the page's, shared.
-    Decoded d = Decode(still, 0);
-    EXPECT_EQ(d.deviceBitmap, sixteen ? 0 : 1);
-    EXPECT_EQ(d.firstKind, sixteen ? BMK_MEMORY : BMK_DEVICE);
-    // Sized, with scripting on, or transparent over a background: memory.
-    EXPECT_EQ(Decode(still, 1).deviceBitmap, 0);
-    EXPECT_EQ(Decode(clear, 0, 0, 1).deviceBitmap, 0);
-    EXPECT_EQ(Decode(clear, 0, 0, 0).deviceBitmap, sixteen ? 0 : 1);
-    g_SettingFlags2 = SF2_JAVASCRIPT;
-    EXPECT_EQ(Decode(still, 0).deviceBitmap, 0);
+    CheckWhereTheBitmapIsMade();
 }
 
 TEST_F(GifTest, BackgroundDecoding) {
@@ -697,6 +700,13 @@ TEST_F(GifTest, BackgroundDecoding) {
     Decoded d = Decode(dot, 0, 1);
     EXPECT_EQ(d.pictures.size(), 1u);
     EXPECT_EQ(d.firstKind, BMK_MEMORY);
+    EXPECT_EQ(+f->backgroundColour, 0x020406u);
+    // An animation: its first picture.
+    f->backgroundColour = 0xC0C0C0;
+    const std::string dots = Screen(1, 1, 2) + Descriptor(0, 0, 1, 1) + Literals(2, {2}) +
+                             Descriptor(0, 0, 1, 1) + Literals(2, {3}) + ";";
+    d = Decode(dots, 0, 1);
+    EXPECT_EQ(d.pictures.size(), 2u);
     EXPECT_EQ(+f->backgroundColour, 0x020406u);
     f->backgroundColour = 0xC0C0C0;
     // Any other size: the frame's background bitmap for painting.
@@ -719,6 +729,9 @@ TEST_F(GifTest, BackgroundDecoding) {
     EXPECT_TRUE(GfxQueryBitmapInfoHeader(f->backgroundBitmap, &info));
     EXPECT_EQ(info.width, 2);
     EXPECT_EQ(info.height, 2);
+    // Made for the page's presentation space, the picture's own in memory.
+    EXPECT_EQ(+f->backgroundBitmap->kind, BMK_DEVICE);
+    EXPECT_EQ(+first->bitmap->kind, BMK_MEMORY);
     EXPECT_EQ(+f->backgroundColour, 0xC0C0C0u);
     FreeFrames(first);
     GfxDeleteBitmap(f->backgroundBitmap);
