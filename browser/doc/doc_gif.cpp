@@ -16,9 +16,12 @@
 namespace {
 
 // Bitmaps hold at most this many pixels a side; the rows of one picture at
-// most this many bytes.
+// most this many bytes, those of all pictures of a file (each frame keeps
+// its bitmap) at most this many: a small file may name many large
+// pictures, and the list ends there as when memory runs out.
 constexpr int32_t kMaxSide = 32767;
 constexpr uint64_t kMaxPictureBytes = 16u << 20;
+constexpr uint64_t kMaxFileBytes = 64u << 20;
 
 struct Header {
     alignas(4) uint8_t bytes[64 + 1024];
@@ -141,6 +144,7 @@ ImageFrame* ImgDecodeGif(PresSpace* ps, ImageRef* image, Frame* frame, int backg
     d->transparent = -1;
 
     ImageFrame *first = nullptr, *last = nullptr;
+    uint64_t made = 0;  // row bytes of the pictures so far
     int32_t rc = GifReadHeader(d);
     if (rc == GIF_OK) rc = readBlocks(d, image);
     while (rc == GIF_OK) {
@@ -148,8 +152,9 @@ ImageFrame* ImgDecodeGif(PresSpace* ps, ImageRef* image, Frame* frame, int backg
         const uint64_t stride = ((uint64_t)d->width * bitCount + 31) / 32 * 4;
         const uint64_t bytes = stride * d->height;
         if (!d->width || !d->height || d->width > kMaxSide || d->height > kMaxSide ||
-            bytes > kMaxPictureBytes)
+            bytes > kMaxPictureBytes || made + bytes > kMaxFileBytes)
             break;
+        made += bytes;
         uint8_t* rows = (uint8_t*)VuAlloc((uint32_t)bytes);
         if (!rows) break;
         memset(rows, 0, (size_t)bytes);

@@ -775,6 +775,16 @@ TEST_F(GifTest, AbsurdSizeIsRefused) {
     EXPECT_EQ(Decode(f).pictures.size(), 1u);
 }
 
+TEST_F(GifTest, ManyLargePicturesStopAtTheFilesBudget) {
+    // Pictures of 32767 x 500 at 8 bits take 16 000 KB of rows each, each
+    // one within the limit of a picture; a file of a few bytes a picture
+    // gets 64 MB of rows in all: four of them.
+    std::string f = Screen(32767, 500, 8);
+    for (int i = 0; i < 8; i++) f += Descriptor(0, 0, 32767, 500) + Literals(8, {1});
+    const Decoded d = Decode(f + ";");
+    EXPECT_EQ(d.pictures.size(), 4u);
+}
+
 TEST_F(GifTest, PixelsFitTheirDepth) {
     // A 16-colour picture coded with 8-bit codes: 200 and 16 store 0 and
     // leave their neighbours' nibbles alone.
