@@ -1,11 +1,12 @@
 // GIF files of any bytes through the GIF decoder into bitmaps, as an image's
 // arrival hands them over: the body behind an HTTP header, its end the end
 // of the data. Every picture's bitmap has the picture's size, the depth of
-// its file (4 or 8 bits) and pixels that fit it; the frame list is chained
-// in file order within the logical screen's 16-bit coordinates; and once
-// the frames are freed the heap holds what it held before. The window
-// system runs on a test PC with the 256-colour driver, so that both kinds
-// of bitmap are made; the first input byte sets the reference's flags.
+// its file (4 or 8 bits) and pixels that fit it, with 64 MB of rows in all;
+// the frame list is chained in file order within the logical screen's
+// 16-bit coordinates; and once the frames are freed the heap holds what it
+// held before. The window system runs on a test PC with the 256-colour
+// driver, so that both kinds of bitmap are made; the first input byte sets
+// the reference's flags.
 #include <pc/pctest.h>
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
@@ -106,10 +107,13 @@ void Decode(const uint8_t* data, size_t size) {
     ImageFrame* first = ImgDecodeGif(ps, &ref, f, background);
     VuReleasePresSpace(ps);
     FUZZ_CHECK(ref.transparent == (first ? first->transparent : -1));
+    uint64_t rows = 0;  // the file's pictures keep at most 64 MB of rows
     for (ImageFrame* i = first; i;) {
         BitmapRec* bm = i->bitmap;
         FUZZ_CHECK(bm && bm->info.width == i->width && bm->info.height == i->height);
         FUZZ_CHECK(bm->info.bit_count == 4 || bm->info.bit_count == 8);
+        rows += (uint64_t)GfxRowBytes(i->width, bm->info.bit_count) * i->height;
+        FUZZ_CHECK(rows <= 64u << 20);
         FUZZ_CHECK(i->left >= 0 && i->left <= 65535 && i->top >= 0 && i->top <= 65535);
         FUZZ_CHECK(i->delay >= 1 && i->disposal >= 0 && i->disposal <= 7);
         FUZZ_CHECK(i->transparent >= -1 &&
