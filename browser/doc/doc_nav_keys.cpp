@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "doc_frame.h"
+#include "doc_links.h"
 #include "doc_nav.h"
 #include "doc_page.h"
 #include "vu.h"
@@ -64,6 +65,9 @@ int DocActivateFocus(Frame*, int, int, int) { return 0; }
 int DocFocusNextFrame(void) { return 0; }
 int DocFocusPrevFrame(void) { return 0; }
 void DocFocusVisibleLink(Frame*, int) {}
+void DocHighlightLink(LayoutElement*) {}
+void DocUnhighlightLink(LayoutElement*) {}
+int DocFocusRect(LayoutElement*, Frame*, Rect*) { return 1; }
 int DocFind(int, const char*) { return 0; }
 
 int DocGetLinkUrl(char* buffer, int, int32_t size) {
