@@ -66,8 +66,8 @@ FrameSnapshot* HistTakeSnapshot(Frame* f) {
     const char* title = TextOf(f->title);
     const char* name = TextOf(f->name);
     const size_t nu = strlen(url) + 1, nt = strlen(title) + 1, nn = strlen(name) + 1;
-    FrameSnapshot* s = (FrameSnapshot*)HistAlloc(
-        (uint32_t)(offsetof(FrameSnapshot, texts) + nu + nt + nn));
+    FrameSnapshot* s =
+        (FrameSnapshot*)HistAlloc((uint32_t)(offsetof(FrameSnapshot, texts) + nu + nt + nn));
     if (!s) return nullptr;
     s->columnSize = f->columnSize;
     s->columnPercent = f->columnPercent;

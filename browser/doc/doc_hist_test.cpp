@@ -126,10 +126,10 @@ TEST_F(History, WhenOnlyOnePageFitsTheCurrentEntryMakesRoomForTheNext) {
     for (int i = 0; i < 3; ++i) {
         names[i] = UrlOfLength("p" + std::to_string(i), 300);
         ASSERT_EQ(Navigate(Url(names[i])), LOAD_DONE);
-        EXPECT_EQ(Entries(), names[i] + "*");
         ASSERT_NE(HistCurrent(), nullptr);
-        EXPECT_EQ(HistCurrent()->older, nullptr);
-        EXPECT_EQ(HistCurrent()->newer, nullptr);
+        ASSERT_EQ(HistCurrent()->older, nullptr);
+        ASSERT_EQ(HistCurrent()->newer, nullptr);
+        EXPECT_EQ(Entries(), names[i] + "*");
         EXPECT_EQ(HistLength(), 1);
     }
     EXPECT_EQ(HistBack(), HIST_NONE);

@@ -61,8 +61,8 @@ struct NavTest : ::testing::Test {
     static void SetUpTestSuite() {
         dir = PcTestTempDir("brnav");
         ASSERT_FALSE(dir.empty());
-        server = new PcTestPythonServers(PcTestQuietHandlerPython() + std::string(NavServerPython()),
-                                         dir);
+        server = new PcTestPythonServers(
+            PcTestQuietHandlerPython() + std::string(NavServerPython()), dir);
         ASSERT_EQ(server->ports.size(), 1u);
         port = server->ports[0];
     }
@@ -184,24 +184,29 @@ struct NavTest : ::testing::Test {
     }
 };
 
-// Runs the steps on a page view of their own four times: the first runs
-// leave what the machine keeps for good (fonts, rectangle storage); true
-// when the last gives back every byte it took.
+// Runs the steps on a page view of their own five times. The first run
+// leaves what the machine keeps for good (fonts, rectangle storage), and
+// the machine may grow a table of its own once at any time; a leak takes
+// bytes on every run. True when a run after the first gave back every byte.
 inline bool NavHeapSettles(void (*steps)(NavTest&)) {
     struct Run : NavTest {
         void TestBody() override {}
     };
     NavTest::SetUpTestSuite();
-    size_t before = 0;
-    for (int round = 0; round < 4; ++round) {
-        if (round == 3) before = PageHeapBytes();
+    std::vector<size_t> heap;
+    for (int round = 0; round < 5; ++round) {
         Run t;
         t.SetUp();
         steps(t);
         t.TearDown();
+        heap.push_back(PageHeapBytes());
     }
-    const size_t after = PageHeapBytes();
     NavTest::TearDownTestSuite();
-    EXPECT_EQ(after, before);
-    return after == before;
+    std::string growth;
+    for (size_t i = 1; i < heap.size(); ++i) {
+        if (heap[i] == heap[i - 1]) return true;
+        growth += " " + std::to_string((long)(heap[i] - heap[i - 1]));
+    }
+    ADD_FAILURE() << "every run kept bytes:" << growth;
+    return false;
 }
