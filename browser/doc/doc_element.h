@@ -264,6 +264,7 @@ struct ControlElement : LayoutElement {
     LayoutElement* previousFocus;
     LayoutElement* nextFocus;
     ControlElement* nextControl;
+    int16_t listExtra;  // an open combo list's height: below > 0, above < 0
 };
 
 struct TableElement : LayoutElement {

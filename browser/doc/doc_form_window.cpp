@@ -1,14 +1,23 @@
-// The form controls' windows as the builder asks for them. The window
-// classes, subclassing and saved-value decoding come with the forms module;
-// until then no window is made and every page has no saved values.
-#include "doc_form.h"
-
+// The form controls' windows: made while the document is built (class and
+// style by control type, window id 768 + the frame's control count),
+// subclassed, filled from the page or from the saved values, kept over
+// their elements, framed when focused, and destroyed with the document.
 #include <string.h>
 
+#include "br_msg.h"
 #include "ctl.h"
+#include "doc_form.h"
+#include "doc_form_internal.h"
+#include "doc_frame.h"
+#include "doc_layout.h"
+#include "doc_page.h"
+#include "vu_focus.h"
 #include "vu_heap.h"
+#include "vu_pos.h"
 #include "vu_queue.h"
 #include "vu_window.h"
+#include "vu_words.h"
+#include "br_main.h"
 
 namespace {
 
@@ -20,13 +29,108 @@ enum : uint32_t {
     MLE_QUERY_LENGTH = 0x1C8,
 };
 
+enum : uint32_t {
+    STYLE_CLIP = VU_STYLE_CLIPSIBLINGS,
+    STYLE_GROUP = 0x10000,
+    CLASS_COMBO = 2,
+    CLASS_BUTTON = 3,
+    CLASS_ENTRY = 6,
+    CLASS_LIST = 7,
+    CLASS_MLE = 10,
+    PLACE_FLAGS = VU_POS_SIZE | VU_POS_MOVE | VU_POS_SHOW,
+    FOCUS_COLOUR = 16,
+};
+
+// Message texts of the buttons without a VALUE.
+enum : uint32_t { MSG_SUBMIT = 1, MSG_RESET = 2, MSG_BUTTON = 3 };
+
+VuHandle makeWindow(ControlElement* e, Frame* f, uint32_t cls, uint32_t style, const char* text) {
+    VuHandle w =
+        VuCreateWindow(f->pageWindow, VuClassId(cls), text, style, 0, 0, 0, 0, f->pageWindow,
+                       VU_HWND_BOTTOM, (uint32_t)e->windowId, nullptr, nullptr);
+    if (!w) return 0;
+    e->window = w;
+    e->savedProc = (void*)VuSubclassWindow(w, FormControlProc);
+    if (FormIsCombo(e)) {
+        VuHandle entry = VuWindowFromId(w, FORM_COMBO_ENTRY_ID);
+        if (entry) e->savedEntryProc = (void*)VuSubclassWindow(entry, FormControlProc);
+    }
+    f->lastControlWindow = w;
+    return w;
+}
+
+// The group style for the first check box or radio button after a new
+// group began.
+uint32_t groupStyle(Frame* f) {
+    if (!f->newRadioGroup) return 0;
+    f->newRadioGroup = 0;
+    return STYLE_GROUP;
+}
+
+const char* label(const ControlElement* e, uint32_t message) {
+    if (e->type == FCT_BUTTON) return e->value ? e->value : BrGetMessageText(message);
+    return e->value && e->value[0] ? e->value : BrGetMessageText(message);
+}
+
+// Makes the check box or radio button and sets its check from the saved
+// values, or from the page.
+int makeCheck(ControlElement* e, Frame* f, uint32_t kind) {
+    if (FormRestoreValue(e, f, 0) && e->restoredValue) {
+        const char* r = e->restoredValue;
+        const bool own = e->value && !strcmp(r, e->value);
+        const bool text = e->optionText && !strcmp(r, e->optionText);
+        e->checked = kind == FCT_CHECKBOX ? (!strcmp(r, "on") || own) : (own || text);
+    }
+    const uint32_t style = STYLE_CLIP | (kind == FCT_CHECKBOX ? 2u : 4u) | groupStyle(f);
+    VuHandle w = makeWindow(e, f, CLASS_BUTTON, style, nullptr);
+    if (w && e->checked) VuSendMessage(w, VM_BUTTONSETCHECK, 1, 0);
+    return w != 0;
+}
+
+void makeText(ControlElement* e, Frame* f) {
+    const uint32_t style = STYLE_CLIP | 0xC | (e->password ? 0x80u : 0u);
+    VuHandle w = makeWindow(e, f, CLASS_ENTRY, style, nullptr);
+    if (!w) return;
+    VuSendMessage(w, VM_ENTRYSETTEXTLIMIT, (uint32_t)e->maxLength, 0);
+    const char* text;
+    if (FormRestoreValue(e, f, 0))
+        text = e->restoredValue;
+    else
+        text = e->restoredValue ? e->restoredValue : e->value;
+    if (text) VuSetWindowText(w, text);
+}
+
 }  // namespace
 
-int FormCreateControl(ControlElement*, Frame*) { return 1; }
+int FormCreateControl(ControlElement* e, Frame* f) {
+    if (!e || !f) return 1;
+    e->windowId = (int16_t)(768 + f->controlCount);
+    f->controlCount++;
+    switch (e->type) {
+        case FCT_TEXT: makeText(e, f); break;
+        case FCT_CHECKBOX: makeCheck(e, f, FCT_CHECKBOX); break;
+        case FCT_RADIO: makeCheck(e, f, FCT_RADIO); break;
+        case FCT_SUBMIT: makeWindow(e, f, CLASS_BUTTON, STYLE_CLIP, label(e, MSG_SUBMIT)); break;
+        case FCT_RESET: makeWindow(e, f, CLASS_BUTTON, STYLE_CLIP, label(e, MSG_RESET)); break;
+        case FCT_BUTTON: makeWindow(e, f, CLASS_BUTTON, STYLE_CLIP, label(e, MSG_BUTTON)); break;
+        case FCT_TEXTAREA: makeWindow(e, f, CLASS_MLE, STYLE_CLIP | 0xE, nullptr); break;
+        case FCT_SELECT:
+            if (FormIsCombo(e))
+                makeWindow(e, f, CLASS_COMBO, STYLE_CLIP | 4, nullptr);
+            else
+                makeWindow(e, f, CLASS_LIST, STYLE_CLIP | (e->multiple ? 1u : 0u), nullptr);
+            break;
+        default: break;  // hidden fields have no window
+    }
+    return 1;
+}
 
-int FormCreateRadio(ControlElement*, Frame*) { return 1; }
-
-int FormRestoreValue(ControlElement*, Frame*, int32_t) { return 0; }
+int FormCreateRadio(ControlElement* e, Frame* f) {
+    if (!e || !f) return 0;
+    e->windowId = (int16_t)(768 + f->controlCount);
+    f->controlCount++;
+    return makeCheck(e, f, FCT_RADIO);
+}
 
 bool FormFillTextArea(ControlElement* e, const char* text) {
     if (!e || !e->window) return true;
@@ -54,30 +158,63 @@ void FormListSelect(VuHandle window, int32_t index) {
     if (window) VuSendMessage(window, VM_LISTSELECTITEM, (uint32_t)index, 1);
 }
 
-void FormDestroyControl(Frame*, ControlElement* e) {
-    if (!e || !e->window) return;
-    VuDestroyWindow(e->window);
-    e->window = 0;
+void FormPlaceControls(Frame* f) {
+    if (!f) return;
+    for (LayoutElement* x = f->elements; x; x = x->next) {
+        if (LeKind(x) != LEK_CONTROL) continue;
+        ControlElement* e = (ControlElement*)x;
+        if (!e->window) continue;
+        Rect r = LayoutElementRect(e, f);
+        if (e->type == FCT_TEXT) {
+            r.left += 3;
+            r.right -= 3;
+            r.bottom += 3;
+            r.top -= 3;
+        } else if (e->type == FCT_SELECT && e->multiple) {
+            r.left += 1;
+            r.right -= 3;
+            r.top += 2;
+            r.bottom += 1;
+        } else if (e->type == FCT_SELECT) {
+            r.bottom += 1;
+        }
+        int32_t y = r.bottom + 2, cy = r.top - r.bottom - 4;
+        // An open drop-down list keeps the room its list took.
+        if (e->listExtra > 0) y -= e->listExtra;
+        cy += e->listExtra > 0 ? e->listExtra : -e->listExtra;
+        VuSetWindowPos(e->window, VU_HWND_BOTTOM, r.left + 2, y, r.right - r.left - 4, cy,
+                       PLACE_FLAGS);
+    }
 }
 
-// The rest of the forms module is not written yet.
-void FormPlaceControls(Frame*) {}
-int32_t FormControlProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
-    return VuDefWindowProc(window, msg, p1, p2);
+void FormDrawFocus(PresSpace* ps, ControlElement* e, const Rect* rect) {
+    if (!ps || !e || !rect) return;
+    if (!(e->kind & (LEK_FOCUS_BIT | LEK_HIGHLIGHT_BIT))) return;
+    Rect r = *rect;
+    r.left += 2;
+    r.right -= 2;
+    r.top -= 2;
+    const bool single = e->type == FCT_SELECT && !e->multiple;
+    r.bottom += single ? 3 : 2;
+    if (e->type == FCT_SELECT && e->multiple && e->rows == 1) r.top -= 3;
+    LayoutDrawOutline2(ps, &r, FOCUS_COLOUR);
 }
-void* FormFindControl(VuHandle, int16_t, Frame**, ControlElement**) { return nullptr; }
-void FormDrawFocus(PresSpace*, ControlElement*, const Rect*) {}
-char* FormSubmit(Frame*, ControlElement*, FormElement*, const char*) { return nullptr; }
-int FormReset(Frame*, FormElement*) { return 1; }
-char* FormEncodeAppend(char* text, const char*, Frame*) {
-    VuFree(text);
-    return nullptr;
+
+void FormDestroyControl(Frame* f, ControlElement* e) {
+    if (!e || !e->window) return;
+    VuHandle w = e->window;
+    if (e->savedEntryProc) {
+        VuHandle entry = VuWindowFromId(w, FORM_COMBO_ENTRY_ID);
+        if (entry) VuSubclassWindow(entry, (VuWindowProc)e->savedEntryProc);
+    }
+    if (e->savedProc) VuSubclassWindow(w, (VuWindowProc)e->savedProc);
+    e->window = 0;
+    e->savedProc = e->savedEntryProc = nullptr;
+    VuDestroyWindow(w);
+    if (!VuQueryFocus(VU_HWND_DESKTOP)) {
+        VuHandle main = g_BrMain.frame ? g_BrMain.frame : g_BrMain.client;
+        if (main) VuSetFocus(VU_HWND_DESKTOP, main);
+    }
+    if (f && f->controlCount) f->controlCount--;
+    if (f && f->lastControlWindow == w) f->lastControlWindow = 0;
 }
-int FormSaveValues(char* out[FRAME_SAVED_FORMS], Frame*) {
-    for (uint32_t i = 0; i < FRAME_SAVED_FORMS; i++) out[i] = nullptr;
-    return 0;
-}
-char* FormSaveState(Frame*, ControlElement*, FormElement*) { return nullptr; }
-char* FormFindSavedValue(const char*, const char*, int32_t, Frame*) { return nullptr; }
-char* FormUrlDecode(const char*) { return nullptr; }
-char* FormGetParam(const char*, const char*) { return nullptr; }

@@ -11,6 +11,7 @@
 #include "ctl.h"
 #include "doc_frameset.h"
 #include "doc_html.h"
+#include "doc_links.h"
 #include "doc_nav.h"
 #include "doc_page.h"
 #include "gfx_colour.h"
@@ -173,10 +174,8 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case VM_MOUSEMOVE:
         case VM_MOUSE1DOWN:
         case VM_MOUSE1UP:
-            // Hover, press and click on links and controls come with the
-            // document engine's links; a remote-desktop viewer gets the
-            // pointer here.
-            return VuDefWindowProc(window, msg, p1, p2);
+            // A remote-desktop viewer would get the pointer here.
+            return DocPointerMessage(f, window, msg, p1, p2);
         default: break;
     }
     if (BR_REDUCED) return VuDefWindowProc(window, msg, p1, p2);

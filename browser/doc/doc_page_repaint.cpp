@@ -8,6 +8,7 @@
 #include "ctl.h"
 #include "doc_frameset.h"
 #include "doc_html.h"
+#include "doc_form.h"
 #include "doc_page.h"
 #include "gfx_region.h"
 #include "vu_heap.h"
@@ -218,7 +219,7 @@ void DocFlushRepaint(Frame* f) {
         const Rect all = {0, 0, f->contentWidth + 2 * f->marginWidth, f->contentHeight};
         VuInvalidateRect(f->pageWindow, &all, 1);
     }
-    // Form-control windows move to their elements here once forms exist.
+    FormPlaceControls(f);
     DocFreeDirtyRects(f);
     f->repaintState = FRAME_REPAINT_NONE;
 }

@@ -5,7 +5,9 @@
 #include <string.h>
 
 #include "br_frame.h"
+#include "doc_form.h"
 #include "doc_layout.h"
+#include "doc_links_paint.h"
 #include "doc_paint.h"
 #include "font.h"
 #include "gfx_bitmap.h"
@@ -64,7 +66,11 @@ void LayoutPaintImage(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* 
         if (referenceFailed(im->image)) placeholder = g_PageView.bitmaps[im->link ? 1 : 0];
         drawAtTopLeft(ps, placeholder, box, printing ? &box : nullptr);
     }
-    if (highlighted(e) && !printing) LayoutInvertFrame(ps, &box, true, true);
+    if (printing) return;
+    if (DocDrawsCross(e, f))
+        DocDrawFocusCross(ps, e, rect, f);
+    else if (highlighted(e))
+        LayoutInvertFrame(ps, &box, true, true);
 }
 
 void LayoutPaintRule(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* f) {
@@ -122,8 +128,14 @@ void LayoutPaintCell(PresSpace* ps, LayoutElement* e, const Rect*, Frame* f) {
 
 void LayoutPaintControl(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* f) {
     if (!ps || !e || !rect || !f || LeKind(e) != LEK_CONTROL) return;
-    const ControlElement* c = (const ControlElement*)e;
+    ControlElement* c = (ControlElement*)e;
     if (c->type == FCT_HIDDEN || rect->right <= rect->left || rect->top <= rect->bottom) return;
+    // On the screen a control is its own window; the page draws only its
+    // focus frame. The printer gets boxes in the controls' places.
+    if (!LayoutPrinting()) {
+        FormDrawFocus(ps, c, rect);
+        return;
+    }
     const bool button = c->type == FCT_SUBMIT || c->type == FCT_RESET || c->type == FCT_BUTTON;
     LayoutDrawBevel(ps, rect, button ? 1 : 0, f, 1, 0);
     if (!button || !c->value || !c->value[0]) return;
