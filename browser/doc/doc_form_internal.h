@@ -24,9 +24,19 @@ inline bool FormIsCombo(const ControlElement* c) {
 }
 // A drop-down list whose list is open.
 bool FormListOpen(const ControlElement* c);
-// The window text, at most FORM_TEXT_MAX bytes, as a new text; null when
-// memory is short.
-char* FormWindowText(VuHandle window);
+// The multi-line edit's transfer messages.
+enum : uint32_t {
+    MLE_SET_TRANSFER_FORMAT = 0x1C1,
+    MLE_SET_IMPORT_EXPORT = 0x1C2,
+    MLE_IMPORT = 0x1C3,
+    MLE_EXPORT = 0x1C4,
+    MLE_DELETE = 0x1C6,
+    MLE_QUERY_LENGTH = 0x1C8,
+};
+
+// The text of a text field or text area, at most FORM_TEXT_MAX bytes, as
+// a new text; null when memory is short.
+char* FormWindowText(const ControlElement* c);
 // The value an option stands for: the one a script gave it, its VALUE,
 // empty for an empty VALUE, else its displayed text.
 const char* FormOptionValue(const ControlElement* option);

@@ -69,11 +69,26 @@ void listEntries(Saved& s, Frame* f, const ControlElement* c) {
 
 }  // namespace
 
-char* FormWindowText(VuHandle window) {
+char* FormWindowText(const ControlElement* c) {
     char* text = (char*)VuAlloc(FORM_TEXT_MAX + 1);
     if (!text) return nullptr;
     text[0] = 0;
-    if (window) VuQueryWindowText(window, FORM_TEXT_MAX + 1, text);
+    if (!c->window) return text;
+    if (c->type == FCT_TEXTAREA) {
+        // The multi-line edit gives its text out through its transfer
+        // buffer, lines ending in CR LF.
+        int32_t at = 0, count = FORM_TEXT_MAX;
+        VuSendMessage(c->window, MLE_SET_TRANSFER_FORMAT, 0, 0);
+        VuSendMessage(c->window, MLE_SET_IMPORT_EXPORT, (uint32_t)(uintptr_t)text, FORM_TEXT_MAX);
+        int32_t n = VuSendMessage(c->window, MLE_EXPORT, (uint32_t)(uintptr_t)&at,
+                                  (uint32_t)(uintptr_t)&count);
+        VuSendMessage(c->window, MLE_SET_IMPORT_EXPORT, 0, 0);
+        if (n < 0) n = 0;
+        if (n > (int32_t)FORM_TEXT_MAX) n = FORM_TEXT_MAX;
+        text[n] = 0;
+    } else {
+        VuQueryWindowText(c->window, FORM_TEXT_MAX + 1, text);
+    }
     text[FORM_TEXT_MAX] = 0;
     return text;
 }
@@ -138,7 +153,7 @@ char* FormSaveState(Frame* f, ControlElement*, FormElement* form) {
         switch (c->type) {
             case FCT_TEXT:
             case FCT_TEXTAREA: {
-                char* text = FormWindowText(c->window);
+                char* text = FormWindowText(c);
                 if (!text) {
                     VuFree(s.text);
                     return nullptr;
@@ -164,16 +179,14 @@ int FormSaveValues(char* out[FRAME_SAVED_FORMS], Frame* f) {
     if (!f) return 0;
     uint32_t n = 0;
     const FormElement* last = nullptr;
-    bool any = false;
     for (LayoutElement* x = f->elements; x && n < FRAME_SAVED_FORMS; x = x->next) {
         if (LeKind(x) != LEK_CONTROL) continue;
         ControlElement* c = (ControlElement*)x;
-        any = true;
         if (c->form == last) continue;
         last = c->form;
         out[n++] = FormSaveState(f, c, c->form);
     }
-    return any ? 1 : 0;
+    return f->firstForm ? 1 : 0;
 }
 
 int FormRestoreValue(ControlElement* c, Frame* f, int32_t occurrence) {

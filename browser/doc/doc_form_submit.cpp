@@ -48,7 +48,7 @@ void pair(Query& q, const char* name, const char* value) {
 }
 
 void windowPair(Query& q, const ControlElement* c) {
-    char* text = FormWindowText(c->window);
+    char* text = FormWindowText(c);
     if (!text) {
         VuFree(q.text);
         q.text = nullptr;

@@ -21,14 +21,6 @@
 
 namespace {
 
-// The multi-line edit's transfer messages.
-enum : uint32_t {
-    MLE_SET_IMPORT_EXPORT = 0x1C2,
-    MLE_IMPORT = 0x1C3,
-    MLE_DELETE = 0x1C6,
-    MLE_QUERY_LENGTH = 0x1C8,
-};
-
 enum : uint32_t {
     STYLE_CLIP = VU_STYLE_CLIPSIBLINGS,
     STYLE_GROUP = 0x10000,
@@ -50,13 +42,21 @@ VuHandle makeWindow(ControlElement* e, Frame* f, uint32_t cls, uint32_t style, c
                        VU_HWND_BOTTOM, (uint32_t)e->windowId, nullptr, nullptr);
     if (!w) return 0;
     e->window = w;
+    f->lastControlWindow = w;
+    return w;
+}
+
+// Subclassed once it is filled: the element joins the frame's list only
+// after it is made, and until then the subclass could not find the
+// control's own procedure.
+void subclass(ControlElement* e) {
+    VuHandle w = e->window;
+    if (!w) return;
     e->savedProc = (void*)VuSubclassWindow(w, FormControlProc);
     if (FormIsCombo(e)) {
         VuHandle entry = VuWindowFromId(w, FORM_COMBO_ENTRY_ID);
         if (entry) e->savedEntryProc = (void*)VuSubclassWindow(entry, FormControlProc);
     }
-    f->lastControlWindow = w;
-    return w;
 }
 
 // The group style for the first check box or radio button after a new
@@ -84,6 +84,7 @@ int makeCheck(ControlElement* e, Frame* f, uint32_t kind) {
     const uint32_t style = STYLE_CLIP | (kind == FCT_CHECKBOX ? 2u : 4u) | groupStyle(f);
     VuHandle w = makeWindow(e, f, CLASS_BUTTON, style, nullptr);
     if (w && e->checked) VuSendMessage(w, VM_BUTTONSETCHECK, 1, 0);
+    subclass(e);
     return w != 0;
 }
 
@@ -98,6 +99,7 @@ void makeText(ControlElement* e, Frame* f) {
     else
         text = e->restoredValue ? e->restoredValue : e->value;
     if (text) VuSetWindowText(w, text);
+    subclass(e);
 }
 
 }  // namespace
@@ -110,15 +112,28 @@ int FormCreateControl(ControlElement* e, Frame* f) {
         case FCT_TEXT: makeText(e, f); break;
         case FCT_CHECKBOX: makeCheck(e, f, FCT_CHECKBOX); break;
         case FCT_RADIO: makeCheck(e, f, FCT_RADIO); break;
-        case FCT_SUBMIT: makeWindow(e, f, CLASS_BUTTON, STYLE_CLIP, label(e, MSG_SUBMIT)); break;
-        case FCT_RESET: makeWindow(e, f, CLASS_BUTTON, STYLE_CLIP, label(e, MSG_RESET)); break;
-        case FCT_BUTTON: makeWindow(e, f, CLASS_BUTTON, STYLE_CLIP, label(e, MSG_BUTTON)); break;
-        case FCT_TEXTAREA: makeWindow(e, f, CLASS_MLE, STYLE_CLIP | 0xE, nullptr); break;
+        case FCT_SUBMIT:
+            makeWindow(e, f, CLASS_BUTTON, STYLE_CLIP, label(e, MSG_SUBMIT));
+            subclass(e);
+            break;
+        case FCT_RESET:
+            makeWindow(e, f, CLASS_BUTTON, STYLE_CLIP, label(e, MSG_RESET));
+            subclass(e);
+            break;
+        case FCT_BUTTON:
+            makeWindow(e, f, CLASS_BUTTON, STYLE_CLIP, label(e, MSG_BUTTON));
+            subclass(e);
+            break;
+        case FCT_TEXTAREA:
+            makeWindow(e, f, CLASS_MLE, STYLE_CLIP | 0xE, nullptr);
+            subclass(e);
+            break;
         case FCT_SELECT:
             if (FormIsCombo(e))
                 makeWindow(e, f, CLASS_COMBO, STYLE_CLIP | 4, nullptr);
             else
                 makeWindow(e, f, CLASS_LIST, STYLE_CLIP | (e->multiple ? 1u : 0u), nullptr);
+            subclass(e);
             break;
         default: break;  // hidden fields have no window
     }
@@ -146,6 +161,7 @@ bool FormFillTextArea(ControlElement* e, const char* text) {
     int32_t at = 0;
     VuSendMessage(e->window, MLE_SET_IMPORT_EXPORT, (uint32_t)(uintptr_t)text, n + 1);
     VuSendMessage(e->window, MLE_IMPORT, (uint32_t)(uintptr_t)&at, n);
+    VuSendMessage(e->window, MLE_SET_IMPORT_EXPORT, 0, 0);
     return true;
 }
 
@@ -201,7 +217,15 @@ void FormDrawFocus(PresSpace* ps, ControlElement* e, const Rect* rect) {
 }
 
 void FormDestroyControl(Frame* f, ControlElement* e) {
-    if (!e || !e->window) return;
+    if (!e) return;
+    // Every control counted when it was made is counted off again, a window
+    // or not: a page built again gives its controls the same ids, which its
+    // saved values are kept by.
+    if (e->windowId) {
+        if (f && f->controlCount) f->controlCount--;
+        e->windowId = 0;
+    }
+    if (!e->window) return;
     VuHandle w = e->window;
     if (e->savedEntryProc) {
         VuHandle entry = VuWindowFromId(w, FORM_COMBO_ENTRY_ID);
@@ -215,6 +239,5 @@ void FormDestroyControl(Frame* f, ControlElement* e) {
         VuHandle main = g_BrMain.frame ? g_BrMain.frame : g_BrMain.client;
         if (main) VuSetFocus(VU_HWND_DESKTOP, main);
     }
-    if (f && f->controlCount) f->controlCount--;
     if (f && f->lastControlWindow == w) f->lastControlWindow = 0;
 }
