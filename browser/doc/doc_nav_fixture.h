@@ -146,21 +146,16 @@ struct NavTest : ::testing::Test {
         v.s.Drain();
         return r;
     }
-    // Back, forward and reload as the page keys run them: the history
-    // rebuilds the frames, then the top frame's URL is loaded in the mode
-    // it answered.
-    int HistoryMove(int (*move)(void)) {
-        const int mode = move();
-        if (!mode) return 0;
-        BrReportProgress(PC_BUSY_BEGIN);
-        g_DocNextPostMarker = g_TopFrame->postMarker;
-        const int r = DocReload(mode);
+    // Back, forward and reload by the page keys' commands: 1 when the
+    // history had somewhere to go (and the page was loaded).
+    int Key(int command) {
+        const int r = DocKeyCommand(command);
         v.s.Drain();
         return r;
     }
-    int Back() { return HistoryMove(HistBack); }
-    int Forward() { return HistoryMove(HistForward); }
-    int Reload() { return HistoryMove(HistReload); }
+    int Back() { return Key(4); }
+    int Forward() { return Key(5); }
+    int Reload() { return Key(6); }
 
     // The URLs of the history, oldest first ("" for an entry without one),
     // with the current one marked by a star.
