@@ -8,6 +8,7 @@
 #include <string>
 
 #include "br_arena.h"
+#include "doc_element.h"
 #include "doc_nav_fixture.h"
 
 const int g_StubDialUp = 0;
@@ -76,6 +77,72 @@ TEST_F(History, BackAndForwardRestoreTheScrollPositionReloadForgetsIt) {
     EXPECT_EQ(g_TopFrame->scrollY, aY);
     EXPECT_EQ(Forward(), 1);
     EXPECT_EQ(g_TopFrame->scrollY, 0);
+}
+
+TEST_F(History, TypedTextComesBackWithBackAndForwardNotWithReload) {
+    Page("form.html",
+         "<form><input type=text name=a value=\"given\"><input type=text name=b></form>" +
+             TallPage("form", 40));
+    Page("other.html", "<p>other</p>");
+    ASSERT_EQ(Navigate(Url("form.html")), LOAD_DONE);
+    std::vector<ControlElement*> c = Controls();
+    ASSERT_EQ(c.size(), 2u);
+    ASSERT_EQ(Text(c[0]->window), "given");
+    Type(c[0]->window, " and typed");
+    Type(c[1]->window, "second");
+    ASSERT_EQ(Navigate(Url("other.html")), LOAD_DONE);
+    EXPECT_TRUE(Controls().empty());
+    EXPECT_EQ(Back(), 1);
+    c = Controls();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(Text(c[0]->window), "given and typed");
+    EXPECT_EQ(Text(c[1]->window), "second");
+    // Changed again, left forward and taken back: the newer text.
+    Type(c[1]->window, "!");
+    EXPECT_EQ(Forward(), 1);
+    EXPECT_EQ(Back(), 1);
+    c = Controls();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(Text(c[0]->window), "given and typed");
+    EXPECT_EQ(Text(c[1]->window), "second!");
+    // A reload forgets what was typed.
+    EXPECT_EQ(Reload(), 1);
+    c = Controls();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(Text(c[0]->window), "given");
+    EXPECT_EQ(Text(c[1]->window), "");
+    for (Frame* f = g_TopFrame; f; f = BrNextFrame(f))
+        for (char* saved : f->savedFormValues) EXPECT_EQ(saved, nullptr);
+}
+
+// Where the focused link of the top frame leads, or "".
+std::string FocusedLink() {
+    const LayoutElement* e = g_TopFrame->focusedElement;
+    if (!e || LeKind(e) != LEK_LINK_TEXT) return "";
+    const LinkRecord* l = ((const LinkTextElement*)e)->link;
+    return l && l->href ? l->href : "";
+}
+
+TEST_F(History, TheFocusedLinkComesBackWithBackNotWithReload) {
+    Page("links.html",
+         "<p><a href=\"x1.html\">one</a> <a href=\"x2.html\">two</a> "
+         "<a href=\"x3.html\">three</a></p>" +
+             TallPage("links", 10));
+    Page("other.html", "<p>other</p>");
+    ASSERT_EQ(Navigate(Url("links.html")), LOAD_DONE);
+    ASSERT_EQ(Key(12), 1);
+
+    if (FocusedLink() != "x2.html") ASSERT_EQ(Key(12), 1);
+    ASSERT_EQ(FocusedLink(), "x2.html");
+    ASSERT_EQ(Navigate(Url("other.html")), LOAD_DONE);
+    EXPECT_EQ(FocusedLink(), "");
+    EXPECT_EQ(Back(), 1);
+    EXPECT_EQ(FocusedLink(), "x2.html");
+    ASSERT_NE(g_TopFrame->focusedElement, nullptr);
+    EXPECT_TRUE(g_TopFrame->focusedElement->kind & LEK_FOCUS_BIT);
+    EXPECT_EQ(g_TopFrame->focusAnchor, g_TopFrame->focusedElement);
+    EXPECT_EQ(Reload(), 1);
+    EXPECT_NE(FocusedLink(), "x2.html");
 }
 
 TEST_F(History, ThePageVisitedAgainAtOnceAddsNoEntry) {

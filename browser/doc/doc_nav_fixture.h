@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "br_main_internal.h"
 #include "br_test_net.h"
 #include "doc_hist.h"
 #include "doc_page_fixture.h"
 #include "pc/pctest_files.h"
+#include "vu_focus.h"
+#include "vu_keyboard.h"
+#include "vu_msgs.h"
 
 inline const char* NavServerPython() {
     return R"(
@@ -79,6 +83,7 @@ struct NavTest : ::testing::Test {
         v.Start();
         ASSERT_NE(g_TopFrame, nullptr);
         ASSERT_TRUE(hooked = HookStub());
+        BrMeasureStatusFont(v.client);  // the form controls' sizes
         g_Settings.maxconnection = 4;
         g_Settings.drawinterval = 1;
         // The page view frees the settings' strings when it ends.
@@ -170,6 +175,27 @@ struct NavTest : ::testing::Test {
             out += u.empty() ? "-" : slash == std::string::npos ? u : u.substr(slash + 1);
             if (e == HistCurrent()) out += "*";
         }
+        return out;
+    }
+    // Characters typed into a window that has the focus.
+    void Type(VuHandle w, const std::string& text) {
+        VuSetFocus(VU_HWND_DESKTOP, w);
+        v.s.Drain();
+        for (char c : text) {
+            VuPostMessage(w, VM_CHAR, VU_KC_CHAR | (1u << 16), (uint8_t)c);
+            v.s.Drain();
+        }
+    }
+    static std::string Text(VuHandle w) {
+        char b[1024] = {0};
+        VuQueryWindowText(w, sizeof b, b);
+        return b;
+    }
+    // The form-control elements of a frame in document order.
+    static std::vector<ControlElement*> Controls(Frame* f = g_TopFrame) {
+        std::vector<ControlElement*> out;
+        for (LayoutElement* e = f ? f->elements : nullptr; e; e = e->next)
+            if (LeKind(e) == LEK_CONTROL) out.push_back((ControlElement*)e);
         return out;
     }
     // Scrolls the frame's page by pages as its scroll bar does.

@@ -41,9 +41,17 @@ TEST_F(Nav, TargetNamesOfAFrameset) {
         const char* name;
         Frame* frame;
     } cases[] = {
-        {"", up},         {nullptr, up},          {"_SELF", up},       {"_TOP", g_TopFrame},
-        {"_Blank", g_TopFrame}, {"_top", g_TopFrame}, {"_Parent", inner}, {"Main", main},
-        {"main", g_TopFrame},   {"down", down},       {"DOWN", g_TopFrame},
+        {"", up},
+        {nullptr, up},
+        {"_SELF", up},
+        {"_TOP", g_TopFrame},
+        {"_Blank", g_TopFrame},
+        {"_top", g_TopFrame},
+        {"_Parent", inner},
+        {"Main", main},
+        {"main", g_TopFrame},
+        {"down", down},
+        {"DOWN", g_TopFrame},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DocTargetFrame(c.name), c.frame) << (c.name ? c.name : "(null)");
