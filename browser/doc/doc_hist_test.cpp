@@ -281,6 +281,33 @@ TEST_F(History, OneFrameNavigatedAddsAnEntryWithoutUrlAndBackRebuildsTheFrameset
     EXPECT_STREQ(g_TopFrame->firstChild->url, Url("a.html").c_str());
 }
 
+TEST_F(History, EveryFrameOfARebuiltFramesetGetsBackItsScrollPosition) {
+    Page("fs.html",
+         "<frameset cols=\"50%,*\"><frame name=\"left\" src=\"a.html\">"
+         "<frame name=\"right\" src=\"b.html\"></frameset>");
+    Page("a.html", TallPage("a"));
+    Page("b.html", TallPage("b"));
+    Page("c.html", "<p>c</p>");
+    ASSERT_EQ(Navigate(Url("fs.html")), LOAD_DONE);
+    Frame* left = g_TopFrame->firstChild;
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(left->nextSibling, nullptr);
+    PageDown(left, 1);
+    PageDown(left->nextSibling, 3);
+    const int32_t leftY = left->scrollY, rightY = left->nextSibling->scrollY;
+    ASSERT_GT(leftY, 0);
+    ASSERT_GT(rightY, leftY);
+    ASSERT_EQ(Navigate(Url("c.html")), LOAD_DONE);
+    ASSERT_EQ(g_TopFrame->firstChild, nullptr);
+    EXPECT_EQ(Back(), 1);
+    left = g_TopFrame->firstChild;
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(left->nextSibling, nullptr);
+    EXPECT_EQ(left->scrollY, leftY);
+    EXPECT_EQ(left->nextSibling->scrollY, rightY);
+    EXPECT_EQ(g_TopFrame->scrollY, 0);
+}
+
 TEST_F(History, APageAfterAFramesetReplacesTheFramesAndBackBringsThemBack) {
     WriteFrameset();
     ASSERT_EQ(Navigate(Url("fs.html")), LOAD_DONE);

@@ -151,6 +151,10 @@ int DocNavigate(const char* url) {
             g_DocNextHistoryMode = 0;
             break;
         }
+        if (!g_DocTargetFrame) {
+            VuFree(current);
+            break;
+        }
         g_LoadStatus = LS_LOADING;
     }
     // A request queued while a one-fetch call held the load status, or while
