@@ -19,10 +19,10 @@
 
 inline const char* NavServerPython() {
     return R"(
-import threading, time
+import io, threading, time
 class Logged(QuietHandler):
     def log_request(self, code='-', size='-'):
-        with open(root + '/log', 'a') as f:
+        with io.open(root + '/log', 'a') as f:
             f.write(self.path + '\n')
 class Quiet(http.server.ThreadingHTTPServer):
     def handle_error(self, *a):
