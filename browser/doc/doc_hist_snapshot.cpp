@@ -24,9 +24,11 @@ char* HeapCopy(const char* s) {
     return p;
 }
 
-void Replace(char** slot, const char* text) {
-    VuFree(*slot);
-    *slot = HeapCopy(text);
+// The records are packed: their text fields are replaced by value, never
+// pointed at.
+char* Replace(char* old, const char* text) {
+    VuFree(old);
+    return HeapCopy(text);
 }
 
 // The frame and its subtree under a new snapshot tree; false when one of
@@ -36,14 +38,21 @@ bool SnapshotSubtree(Frame* frame, FrameSnapshot* parent, FrameSnapshot** out) {
     *out = s;
     if (!s) return false;
     s->parent = parent;
-    FrameSnapshot** link = &s->firstChild;
+    // Arena blocks leave the packed snapshots unaligned: links are set by
+    // name, never through pointers to them.
+    FrameSnapshot* last = nullptr;
     for (Frame* c = frame->firstChild; c; c = c->nextSibling) {
-        if (!SnapshotSubtree(c, s, link)) {
+        FrameSnapshot* child = nullptr;
+        if (!SnapshotSubtree(c, s, &child)) {
             HistFreeSnapshotTree(s);
             *out = nullptr;
             return false;
         }
-        link = &(*link)->nextSibling;
+        if (last)
+            last->nextSibling = child;
+        else
+            s->firstChild = child;
+        last = child;
     }
     return true;
 }
@@ -155,13 +164,13 @@ void HistApplySnapshot(Frame* f, const FrameSnapshot* s) {
     f->rowWeight = (int16_t)s->rowWeight;
     f->columnIndex = s->columnIndex;
     f->rowIndex = s->rowIndex;
-    Replace(&f->name, s->name);
+    f->name = Replace(f->name, s->name);
     f->marginHeight = s->marginHeight;
     f->marginWidth = s->marginWidth;
     f->scrolling = s->scrolling;
     f->border = (int16_t)s->border;
-    Replace(&f->url, s->texts);
-    Replace(&f->title, s->title);
+    f->url = Replace(f->url, s->texts);
+    f->title = Replace(f->title, s->title);
     // The page is posted again with the data it was posted with.
     f->postMarker = s->postMarker;
     FormFreeSavedValues(f);

@@ -61,8 +61,11 @@ void HistSaveState(void) {
     FrameSnapshot* s = entry->snapshot;
     do {
         if (f->firstForm) {
+            // The snapshot is packed: its texts go in one by one.
+            char* texts[FRAME_SAVED_FORMS];
+            FormSaveValues(texts, f);
             HistFreeFormTexts(s);
-            FormSaveValues(s->formValues, f);
+            for (uint32_t i = 0; i < FRAME_SAVED_FORMS; i++) s->formValues[i] = texts[i];
         }
         s->scrollX = f->scrollX;
         s->scrollY = f->scrollY;
