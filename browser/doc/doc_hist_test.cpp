@@ -4,6 +4,7 @@
 #include "doc_hist.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -12,6 +13,15 @@
 #include "doc_nav_fixture.h"
 
 const int g_StubDialUp = 0;
+
+// The servers' folders go when the program ends.
+struct RemoveNavDirs : ::testing::Environment {
+    void TearDown() override {
+        for (const std::string& d : g_NavDirs) system(("rm -rf '" + d + "'").c_str());
+    }
+};
+::testing::Environment* const g_RemoveNavDirs =
+    ::testing::AddGlobalTestEnvironment(new RemoveNavDirs);
 
 namespace {
 
@@ -54,29 +64,29 @@ TEST_F(History, BackAndForwardRestoreTheScrollPositionReloadForgetsIt) {
     const int32_t aY = g_TopFrame->scrollY;
     ASSERT_GT(aY, 0);
     ASSERT_EQ(Navigate(Url("b.html")), LOAD_DONE);
-    EXPECT_EQ(g_TopFrame->scrollY, 0);
+    EXPECT_EQ(+g_TopFrame->scrollY, 0);
     PageDown(g_TopFrame, 1);
     const int32_t bY = g_TopFrame->scrollY;
     ASSERT_GT(bY, 0);
     ASSERT_NE(aY, bY);
     EXPECT_EQ(Back(), 1);
     EXPECT_STREQ(g_TopFrame->url, Url("a.html").c_str());
-    EXPECT_EQ(g_TopFrame->scrollY, aY);
+    EXPECT_EQ(+g_TopFrame->scrollY, aY);
     EXPECT_EQ(Forward(), 1);
     EXPECT_STREQ(g_TopFrame->url, Url("b.html").c_str());
-    EXPECT_EQ(g_TopFrame->scrollY, bY);
+    EXPECT_EQ(+g_TopFrame->scrollY, bY);
     // A reload keeps the entry, starts at the top and was fetched again.
     PcTestWriteFile(dir + "/log", "");
     EXPECT_EQ(Reload(), 1);
     EXPECT_STREQ(g_TopFrame->url, Url("b.html").c_str());
-    EXPECT_EQ(g_TopFrame->scrollY, 0);
+    EXPECT_EQ(+g_TopFrame->scrollY, 0);
     EXPECT_EQ(Requests(), std::vector<std::string>{"/b.html"});
     EXPECT_EQ(Entries(), "a.html b.html*");
     // What was forgotten stays forgotten: back and forward again.
     EXPECT_EQ(Back(), 1);
-    EXPECT_EQ(g_TopFrame->scrollY, aY);
+    EXPECT_EQ(+g_TopFrame->scrollY, aY);
     EXPECT_EQ(Forward(), 1);
-    EXPECT_EQ(g_TopFrame->scrollY, 0);
+    EXPECT_EQ(+g_TopFrame->scrollY, 0);
 }
 
 TEST_F(History, TypedTextComesBackWithBackAndForwardNotWithReload) {
@@ -112,7 +122,7 @@ TEST_F(History, TypedTextComesBackWithBackAndForwardNotWithReload) {
     EXPECT_EQ(Text(c[0]->window), "given");
     EXPECT_EQ(Text(c[1]->window), "");
     for (Frame* f = g_TopFrame; f; f = BrNextFrame(f))
-        for (char* saved : f->savedFormValues) EXPECT_EQ(saved, nullptr);
+        for (uint32_t i = 0; i < FRAME_SAVED_FORMS; i++) EXPECT_EQ(+f->savedFormValues[i], nullptr);
 }
 
 // Where the focused link of the top frame leads, or "".
@@ -138,9 +148,9 @@ TEST_F(History, TheFocusedLinkComesBackWithBackNotWithReload) {
     EXPECT_EQ(FocusedLink(), "");
     EXPECT_EQ(Back(), 1);
     EXPECT_EQ(FocusedLink(), "x2.html");
-    ASSERT_NE(g_TopFrame->focusedElement, nullptr);
+    ASSERT_NE(+g_TopFrame->focusedElement, nullptr);
     EXPECT_TRUE(g_TopFrame->focusedElement->kind & LEK_FOCUS_BIT);
-    EXPECT_EQ(g_TopFrame->focusAnchor, g_TopFrame->focusedElement);
+    EXPECT_EQ(+g_TopFrame->focusAnchor, +g_TopFrame->focusedElement);
     EXPECT_EQ(Reload(), 1);
     EXPECT_NE(FocusedLink(), "x2.html");
 }
@@ -194,8 +204,8 @@ TEST_F(History, WhenOnlyOnePageFitsTheCurrentEntryMakesRoomForTheNext) {
         names[i] = UrlOfLength("p" + std::to_string(i), 300);
         ASSERT_EQ(Navigate(Url(names[i])), LOAD_DONE);
         ASSERT_NE(HistCurrent(), nullptr);
-        ASSERT_EQ(HistCurrent()->older, nullptr);
-        ASSERT_EQ(HistCurrent()->newer, nullptr);
+        ASSERT_EQ(+HistCurrent()->older, nullptr);
+        ASSERT_EQ(+HistCurrent()->newer, nullptr);
         EXPECT_EQ(Entries(), names[i] + "*");
         EXPECT_EQ(HistLength(), 1);
     }
@@ -226,11 +236,11 @@ TEST_F(History, OneFrameNavigatedAddsAnEntryWithoutUrlAndBackRebuildsTheFrameset
     ASSERT_EQ(Navigate(Url("fs.html")), LOAD_DONE);
     Frame* main = g_TopFrame->firstChild;
     ASSERT_NE(main, nullptr);
-    ASSERT_NE(main->nextSibling, nullptr);
+    ASSERT_NE(+main->nextSibling, nullptr);
     const Frame rows[2] = {*main, *main->nextSibling};
     ASSERT_STREQ(main->nextSibling->url, Url("b.html").c_str());
     Frame* side = DocTargetFrame("side");
-    ASSERT_EQ(side, main->nextSibling);
+    ASSERT_EQ(side, +main->nextSibling);
     ASSERT_EQ(Navigate("c.html", side), LOAD_DONE);
     EXPECT_STREQ(side->url, Url("c.html").c_str());
     EXPECT_EQ(Entries(), "fs.html -*");
@@ -239,7 +249,7 @@ TEST_F(History, OneFrameNavigatedAddsAnEntryWithoutUrlAndBackRebuildsTheFrameset
     PcTestWriteFile(dir + "/log", "");
     EXPECT_EQ(HistBack(), HIST_FRAMESET);
     // The frames stand again before they are loaded, with the old URLs.
-    ASSERT_NE(g_TopFrame->firstChild, nullptr);
+    ASSERT_NE(+g_TopFrame->firstChild, nullptr);
     EXPECT_STREQ(g_TopFrame->firstChild->nextSibling->url, Url("b.html").c_str());
     BrReportProgress(PC_BUSY_BEGIN);
     g_DocNextPostMarker = g_TopFrame->postMarker;
@@ -253,19 +263,19 @@ TEST_F(History, OneFrameNavigatedAddsAnEntryWithoutUrlAndBackRebuildsTheFrameset
     int n = 0;
     for (Frame* f = g_TopFrame->firstChild; f; f = f->nextSibling, ++n) {
         ASSERT_LT(n, 2);
-        EXPECT_EQ(f->rowSize, rows[n].rowSize);
-        EXPECT_EQ(f->rowPercent, rows[n].rowPercent);
-        EXPECT_EQ(f->rowWeight, rows[n].rowWeight);
-        EXPECT_EQ(f->rowIndex, rows[n].rowIndex);
-        EXPECT_EQ(f->columnSize, rows[n].columnSize);
-        EXPECT_EQ(f->columnIndex, rows[n].columnIndex);
+        EXPECT_EQ(+f->rowSize, +rows[n].rowSize);
+        EXPECT_EQ(+f->rowPercent, +rows[n].rowPercent);
+        EXPECT_EQ(+f->rowWeight, +rows[n].rowWeight);
+        EXPECT_EQ(+f->rowIndex, +rows[n].rowIndex);
+        EXPECT_EQ(+f->columnSize, +rows[n].columnSize);
+        EXPECT_EQ(+f->columnIndex, +rows[n].columnIndex);
         EXPECT_TRUE(f->firstChild == nullptr);
         Rect r, old = rows[n].windowRect;
         r = f->windowRect;
-        EXPECT_EQ(r.left, old.left);
-        EXPECT_EQ(r.bottom, old.bottom);
-        EXPECT_EQ(r.right, old.right);
-        EXPECT_EQ(r.top, old.top);
+        EXPECT_EQ(+r.left, +old.left);
+        EXPECT_EQ(+r.bottom, +old.bottom);
+        EXPECT_EQ(+r.right, +old.right);
+        EXPECT_EQ(+r.top, +old.top);
     }
     EXPECT_EQ(n, 2);
     EXPECT_STREQ(g_TopFrame->firstChild->name, "Main");
@@ -275,8 +285,8 @@ TEST_F(History, OneFrameNavigatedAddsAnEntryWithoutUrlAndBackRebuildsTheFrameset
     EXPECT_STREQ(g_TopFrame->firstChild->nextSibling->title, "B");
     // And forward shows the frame's second page again.
     EXPECT_EQ(Forward(), 1);
-    ASSERT_NE(g_TopFrame->firstChild, nullptr);
-    ASSERT_NE(g_TopFrame->firstChild->nextSibling, nullptr);
+    ASSERT_NE(+g_TopFrame->firstChild, nullptr);
+    ASSERT_NE(+g_TopFrame->firstChild->nextSibling, nullptr);
     EXPECT_STREQ(g_TopFrame->firstChild->nextSibling->url, Url("c.html").c_str());
     EXPECT_STREQ(g_TopFrame->firstChild->url, Url("a.html").c_str());
 }
@@ -291,33 +301,33 @@ TEST_F(History, EveryFrameOfARebuiltFramesetGetsBackItsScrollPosition) {
     ASSERT_EQ(Navigate(Url("fs.html")), LOAD_DONE);
     Frame* left = g_TopFrame->firstChild;
     ASSERT_NE(left, nullptr);
-    ASSERT_NE(left->nextSibling, nullptr);
+    ASSERT_NE(+left->nextSibling, nullptr);
     PageDown(left, 1);
     PageDown(left->nextSibling, 3);
     const int32_t leftY = left->scrollY, rightY = left->nextSibling->scrollY;
     ASSERT_GT(leftY, 0);
     ASSERT_GT(rightY, leftY);
     ASSERT_EQ(Navigate(Url("c.html")), LOAD_DONE);
-    ASSERT_EQ(g_TopFrame->firstChild, nullptr);
+    ASSERT_EQ(+g_TopFrame->firstChild, nullptr);
     EXPECT_EQ(Back(), 1);
     left = g_TopFrame->firstChild;
     ASSERT_NE(left, nullptr);
-    ASSERT_NE(left->nextSibling, nullptr);
-    EXPECT_EQ(left->scrollY, leftY);
-    EXPECT_EQ(left->nextSibling->scrollY, rightY);
-    EXPECT_EQ(g_TopFrame->scrollY, 0);
+    ASSERT_NE(+left->nextSibling, nullptr);
+    EXPECT_EQ(+left->scrollY, leftY);
+    EXPECT_EQ(+left->nextSibling->scrollY, rightY);
+    EXPECT_EQ(+g_TopFrame->scrollY, 0);
 }
 
 TEST_F(History, APageAfterAFramesetReplacesTheFramesAndBackBringsThemBack) {
     WriteFrameset();
     ASSERT_EQ(Navigate(Url("fs.html")), LOAD_DONE);
     ASSERT_EQ(Navigate(Url("c.html")), LOAD_DONE);
-    EXPECT_EQ(g_TopFrame->firstChild, nullptr);
+    EXPECT_EQ(+g_TopFrame->firstChild, nullptr);
     EXPECT_EQ(Back(), 1);
-    ASSERT_NE(g_TopFrame->firstChild, nullptr);
+    ASSERT_NE(+g_TopFrame->firstChild, nullptr);
     EXPECT_STREQ(g_TopFrame->firstChild->url, Url("a.html").c_str());
     EXPECT_EQ(Forward(), 1);
-    EXPECT_EQ(g_TopFrame->firstChild, nullptr);
+    EXPECT_EQ(+g_TopFrame->firstChild, nullptr);
     EXPECT_STREQ(g_TopFrame->url, Url("c.html").c_str());
     EXPECT_EQ(Entries(), "fs.html c.html*");
 }
@@ -344,6 +354,11 @@ TEST(HistoryHeap, NoBlockOutlivesThePageView) {
         NavTest::Page("a.html", NavTest::TallPage("a"));
         NavTest::Page("b.html", NavTest::TallPage("b"));
         WriteFrameset();
+        NavTest::Page("form.html",
+                      "<form><input type=text name=a><textarea name=t></textarea>"
+                      "</form><form><input type=text name=b></form>");
+        EXPECT_EQ(t.Navigate(NavTest::Url("form.html")), LOAD_DONE);
+        for (ControlElement* c : NavTest::Controls()) t.Type(c->window, "typed");
         for (const char* p : {"a.html", "b.html", "fs.html", "a.html"})
             EXPECT_EQ(t.Navigate(NavTest::Url(p)), LOAD_DONE);
         t.PageDown(g_TopFrame, 1);
@@ -351,7 +366,7 @@ TEST(HistoryHeap, NoBlockOutlivesThePageView) {
         EXPECT_EQ(t.Back(), 1);
         EXPECT_EQ(t.Reload(), 1);
         EXPECT_EQ(t.Forward(), 1);
-        EXPECT_EQ(HistLength(), 4);
+        EXPECT_EQ(HistLength(), 5);
     }));
     EXPECT_EQ(HistLength(), 0);
     EXPECT_EQ(HistCurrent(), nullptr);

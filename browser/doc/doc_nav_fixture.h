@@ -53,6 +53,10 @@ inline int NavRecordProgress(int code) {
     return 1;
 }
 
+// The servers' folders made so far; each test program removes them when it
+// ends.
+inline std::vector<std::string> g_NavDirs;
+
 struct NavTest : ::testing::Test {
     static inline std::string dir;
     static inline PcTestPythonServers* server = nullptr;
@@ -65,6 +69,7 @@ struct NavTest : ::testing::Test {
     static void SetUpTestSuite() {
         dir = PcTestTempDir("brnav");
         ASSERT_FALSE(dir.empty());
+        g_NavDirs.push_back(dir);
         server = new PcTestPythonServers(
             PcTestQuietHandlerPython() + std::string(NavServerPython()), dir);
         ASSERT_EQ(server->ports.size(), 1u);

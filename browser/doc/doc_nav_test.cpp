@@ -4,6 +4,7 @@
 #include "doc_nav.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -12,6 +13,15 @@
 #include "doc_nav_fixture.h"
 
 const int g_StubDialUp = 0;
+
+// The servers' folders go when the program ends.
+struct RemoveNavDirs : ::testing::Environment {
+    void TearDown() override {
+        for (const std::string& d : g_NavDirs) system(("rm -rf '" + d + "'").c_str());
+    }
+};
+::testing::Environment* const g_RemoveNavDirs =
+    ::testing::AddGlobalTestEnvironment(new RemoveNavDirs);
 
 namespace {
 
@@ -54,7 +64,7 @@ TEST_F(Nav, TargetNamesOfAFrameset) {
         {"DOWN", g_TopFrame},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DocTargetFrame(c.name), c.frame) << (c.name ? c.name : "(null)");
+        EXPECT_EQ(DocTargetFrame(c.name), +c.frame) << (c.name ? c.name : "(null)");
     // A navigation into a named frame loads there only.
     ASSERT_EQ(Navigate("a.html?down", DocTargetFrame("down")), LOAD_DONE);
     EXPECT_STREQ(down->url, Url("a.html?down").c_str());
@@ -199,21 +209,21 @@ TEST_F(Nav, AFragmentScrollsToItsAnchor) {
     const LineRecord* before = g_TopFrame->lines;
     while (before && before->next != line) before = before->next;
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(g_TopFrame->scrollY, before->y);
-    EXPECT_LT(g_TopFrame->scrollY, mid->y);
+    EXPECT_EQ(+g_TopFrame->scrollY, +before->y);
+    EXPECT_LT(+g_TopFrame->scrollY, +mid->y);
     // A jump inside the page: to the first line is to the top.
     ASSERT_EQ(Navigate("#first"), LOAD_DONE);
-    EXPECT_EQ(g_TopFrame->scrollY, 0);
+    EXPECT_EQ(+g_TopFrame->scrollY, 0);
     EXPECT_STREQ(g_TopFrame->url, Url("anchors.html#first").c_str());
     // Never beyond the end of the document.
     ASSERT_EQ(Navigate("#last"), LOAD_DONE);
-    EXPECT_EQ(g_TopFrame->scrollY, g_TopFrame->documentHeight - g_TopFrame->contentHeight);
+    EXPECT_EQ(+g_TopFrame->scrollY, g_TopFrame->documentHeight - g_TopFrame->contentHeight);
     // A name that is not there, or differs in case, is the top.
     for (const char* fragment : {"#nowhere", "#MID"}) {
         PageDown(g_TopFrame);
-        ASSERT_GT(g_TopFrame->scrollY, 0);
+        ASSERT_GT(+g_TopFrame->scrollY, 0);
         ASSERT_EQ(Navigate(fragment), LOAD_DONE);
-        EXPECT_EQ(g_TopFrame->scrollY, 0) << fragment;
+        EXPECT_EQ(+g_TopFrame->scrollY, 0) << fragment;
     }
     // Each jump was a page of the history.
     EXPECT_EQ(HistLength(), 5);
