@@ -16,6 +16,7 @@
 #include "br_stub.h"
 #include "doc_cache.h"
 #include "doc_frameset.h"
+#include "doc_hist.h"
 #include "doc_html.h"
 #include "doc_http.h"
 #include "doc_nav.h"
@@ -514,13 +515,15 @@ int BrLoadUrl(const char* url, Frame* frame) {
     BrFreeAllRequests();
     CacheSaveIndex();
     s_reloadingFrameset = s_replacedFrameset = nullptr;
-    // The history steps back here when a cancel began no page (history mode
-    // 2); with scripts on, the pending script events run for 1, 3 and 7 and
-    // are dropped for the others.
-    (void)begun;
+    // With scripts on, the pending script events run for 1, 3 and 7 and are
+    // dropped for the others.
     switch (g_LoadStatus) {
         case LS_QUEUED: return LOAD_QUEUED;
-        case LS_CANCELLED: return LOAD_CANCELLED;
+        case LS_CANCELLED:
+            // A page from the history that was cancelled before it began
+            // leaves the history where it was.
+            if (g_DocHistoryMode == 2 && !begun) HistRevert();
+            return LOAD_CANCELLED;
         case LS_FAILED: return LOAD_FAILED;
         case LS_MAIL_ERROR: return LOAD_MAIL_ERROR;
         case LS_NO_MEMORY: return LOAD_NO_MEMORY;

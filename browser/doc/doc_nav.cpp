@@ -9,6 +9,9 @@
 #include "br_frame.h"
 #include "br_msg.h"
 #include "br_url.h"
+#include "doc_element.h"
+#include "doc_hist_tree.h"
+#include "doc_links.h"
 #include "doc_load.h"
 #include "doc_page.h"
 #include "vu.h"
@@ -47,9 +50,10 @@ void FailureBox(uint32_t message) {
                  BrGetMessageText(kTitleMessage), 1, kBoxStyle);
 }
 
-// Steps 2 to 7 for one URL; answers the load manager's result.
+// Steps 3 to 7 for one URL; answers the load manager's result.
 int LoadOnce(const char* url) {
     Frame* target = g_DocTargetFrame;
+    if (g_DocNextHistoryMode == 0) HistSaveState();
     g_DocHistoryMode = g_DocNextHistoryMode;
     g_DocNextHistoryMode = 0;
     target->postMarker = g_DocNextPostMarker;
@@ -59,7 +63,12 @@ int LoadOnce(const char* url) {
     switch (result) {
         case LOAD_DONE:
         case LOAD_CANCELLED:
-        case LOAD_QUEUED: DocFinishLoad(target); break;
+        case LOAD_QUEUED:
+            DocFinishLoad(target);
+            // A page of one frame of a frameset is recorded without the top
+            // frame's URL, which stays what it was.
+            if (!g_DocHistoryMode) HistAdd(g_TopFrame, result != LOAD_DONE || target == g_TopFrame);
+            break;
         case LOAD_FAILED: FailureBox(kFailedMessage); break;
         case LOAD_MAIL_ERROR: FailureBox(kMailMessage); break;
         case LOAD_NO_MEMORY:
@@ -69,6 +78,25 @@ int LoadOnce(const char* url) {
         default: break;
     }
     return result;
+}
+
+// Repaints an item's rectangle (nothing when it has none in the view).
+void RepaintItem(LayoutElement* e, Frame* f) {
+    Rect r;
+    if (e && f->pageWindow && !DocFocusRect(e, f, &r)) VuInvalidateRect(f->pageWindow, &r, 1);
+}
+
+// Step 2 of finishing a load for a frame that has a snapshot.
+void RestoreFromSnapshot(Frame* f, const FrameSnapshot* s) {
+    if (s->scrollX || s->scrollY) DocScrollTo(f, s->scrollX, s->scrollY);
+    if (!s->focusIndex) return;
+    LayoutElement* e = HistFocusItem(f, s->focusIndex);
+    if (!e) return;
+    f->focusedElement = e;
+    if (f != g_FocusedFrame) return;
+    DocHighlightLink(e);
+    DocFocusVisibleLink(f, 0);
+    RepaintItem(f->focusedElement, f);
 }
 
 }  // namespace
@@ -123,9 +151,17 @@ int DocNavigate(const char* url) {
             g_DocNextHistoryMode = 0;
             break;
         }
+        if (!g_DocTargetFrame) {
+            VuFree(current);
+            break;
+        }
         g_LoadStatus = LS_LOADING;
-        if (!g_DocTargetFrame) break;
     }
+    // A request queued while a one-fetch call held the load status, or while
+    // the load ended another way, is dropped with the load.
+    VuFree(s_queuedUrl);
+    s_queuedUrl = nullptr;
+    s_queuedHistoryMode = 0;
     BrReportProgress(PC_BUSY_END);
     g_LoadStatus = LS_DONE;
     return result;
@@ -145,25 +181,66 @@ int DocReload(int historyMode) {
 }
 
 void DocFinishLoad(Frame* frame) {
-    // There is no history yet: every page opens at its anchor or its top.
-    for (Frame* f = frame; f; f = BrNextFrame(f)) {
+    // A page from the history gets back its scroll position and focus: the
+    // frames and the current entry's snapshots are walked in step, as far
+    // as their shapes agree.
+    const HistoryEntry* entry = HistCurrent();
+    const FrameSnapshot* s = nullptr;
+    if ((g_DocHistoryMode == HIST_FRAMESET || g_DocHistoryMode == HIST_PAGE) && entry && frame)
+        s = frame == g_TopFrame ? entry->snapshot : HistFindSnapshot(frame);
+    for (Frame* f = frame; f;) {
+        // The images whose decoding finished get their display bitmaps from
+        // the image module as the repaints are flushed.
         if (f->pageWindow) DocFlushRepaint(f);
-        if (f->url && strchr(f->url, '#')) DocGoToAnchor(f);
-        if (f->focusAnchor != f->focusedElement) f->focusAnchor = f->focusedElement;
+        if (s)
+            RestoreFromSnapshot(f, s);
+        else if (f->url && strchr(f->url, '#'))
+            DocGoToAnchor(f);
+        if (f->focusAnchor && f->focusAnchor != f->focusedElement) {
+            DocUnhighlightLink(f->focusAnchor);
+            RepaintItem(f->focusAnchor, f);
+        }
+        f->focusAnchor = f->focusedElement;
         DocFocusWindow(f);
+        if (s) {
+            Frame* nf = f;
+            FrameSnapshot* ns = (FrameSnapshot*)s;
+            if (HistStepTogether(&nf, &ns)) {
+                f = nf;
+                s = ns;
+                continue;
+            }
+            s = nullptr;
+        }
+        f = BrNextFrame(f);
     }
 }
 
 void DocGoToAnchor(Frame* frame) {
     if (!frame) return;
     if (frame->url) BrNormalizeUrl(frame->url);
-    // Without anchor elements every fragment scrolls to the top.
-    const int32_t dy = -frame->scrollY;
-    frame->scrollY = 0;
-    if (dy && frame->pageWindow) {
-        VuScrollWindow(frame->pageWindow, 0, dy, nullptr, nullptr, nullptr, nullptr, 2);
-        if (frame->verticalBar) VuSendMessage(frame->verticalBar, 417, 0, 0);
+    const char* hash = frame->url ? strchr(frame->url, '#') : nullptr;
+    int32_t y = 0;
+    if (hash) {
+        const LayoutElement* anchor = frame->elements;
+        for (; anchor; anchor = anchor->next)
+            if (LeKind(anchor) == LEK_ANCHOR && ((const AnchorElement*)anchor)->name &&
+                !strcmp(((const AnchorElement*)anchor)->name, hash + 1))
+                break;
+        if (anchor) {
+            DocFlushRepaint(frame);
+            const LayoutElement* before = anchor->previous;
+            while (before && before->y == anchor->y) before = before->previous;
+            if (before) {
+                y = before->y;
+                if (y + frame->contentHeight > frame->documentHeight)
+                    y = frame->documentHeight - frame->contentHeight;
+            }
+        }
     }
+    if (y < 0) y = 0;
+    if (frame->pageWindow) DocScrollTo(frame, frame->scrollX, y);
+    DocFocusVisibleLink(frame, 1);
 }
 
 void DocStartTimers(Frame* frame) {
