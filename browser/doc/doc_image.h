@@ -95,5 +95,8 @@ void ImgFreeReferences(Frame* frame);
 void ImgFreeFrames(ImageFrame* first);
 void ImgMapToPalette(BmpInfoHeader* header, uint8_t map[256]);
 void ImgRemapPixels(int32_t width, int32_t height, uint8_t* bits, const uint8_t map[256]);
+// The image element the last pop-up menu was opened on (its save and view
+// commands act on it); valid while its document stays.
+extern ImageElement* g_DocPopupImage;
 // The nearest entry of the 256-colour palette, through the candidate cube.
 uint8_t ImgNearestColour(uint8_t red, uint8_t green, uint8_t blue);
