@@ -1,5 +1,6 @@
 // Hit testing and visibility of elements, the keyboard focus of a frame's
-// controls, and the animation tick.
+// controls.
+#include "doc_element.h"
 #include "br_frame.h"
 #include "doc_page.h"
 #include "vu_focus.h"
@@ -14,7 +15,13 @@ void DocFocusWindow(Frame* f) {
     if (f && f->focusedElement) VuSetFocus(VU_HWND_DESKTOP, f->pageWindow);
 }
 
-void DocAnimateFrame(Frame* f) {
-    // Animated images and blinking text come with the document engine.
-    if (f) f->animationTick++;
+
+bool DocElementVisible(const LayoutElement* e, const Frame* f) {
+    if (!e || !f) return false;
+    // Document y runs downward from the top; the view starts at the scroll
+    // position.
+    const int64_t top = e->y, bottom = (int64_t)e->y + e->height;
+    const int64_t left = e->x, right = (int64_t)e->x + e->width;
+    return bottom >= f->scrollY && top <= (int64_t)f->scrollY + f->contentHeight &&
+           right >= f->scrollX && left <= (int64_t)f->scrollX + f->contentWidth;
 }
