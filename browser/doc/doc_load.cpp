@@ -17,6 +17,7 @@
 #include "doc_cache.h"
 #include "doc_frameset.h"
 #include "doc_html.h"
+#include "doc_image.h"
 #include "doc_http.h"
 #include "doc_nav.h"
 #include "doc_page.h"
@@ -347,8 +348,14 @@ bool BrFinishPage(LoadRequest* q) {
 }
 
 void BrImageArrived(LoadRequest* q) {
-    // The image decoder takes the data over here (its image record's raw
-    // data, then decoding and placing); until then the data is dropped.
+    // The image reference takes the data over; the decoder places it.
+    if (ImageRef* image = q->image; image && q->frame) {
+        BrFreePageBuffer(image->response);
+        image->response = q->result;
+        q->result = nullptr;
+        image->state = IMGREF_ARRIVED;
+        ImgOnDataArrived(q->frame, image);
+    }
     BrFreePageBuffer(q->result);
     q->result = nullptr;
     if (q->frame && Since(s_lastRepaint) > DrawInterval()) {
