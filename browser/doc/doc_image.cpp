@@ -91,9 +91,13 @@ void ImgFreeReferences(Frame* frame) {
     if (!frame) return;
     for (ImageRef* r = frame->images; r;) {
         ImageRef* next = r->next;
-        // A load still under way must not hand its data to a freed record.
-        for (LoadRequest* q = g_LoadHead; q; q = q->next)
-            if (q->image == r) q->image = nullptr;
+        // A load still queued for the reference goes with it: nothing would
+        // take its data.
+        for (LoadRequest* q = g_LoadHead; q;) {
+            LoadRequest* following = q->next;
+            if (q->image == r) BrFreeRequest(q);
+            q = following;
+        }
         ImgReleaseReference(r);
         VuFree(r->url);
         VuFree(r);
