@@ -30,8 +30,8 @@ ImageRef* ImgAddReference(const char* url, Frame* frame, int sizeGiven, int back
         VuFree(resolved);
         // Released once every element before had its bitmap: a late
         // element needs the data again.
-        const bool released = r->useCount <= 0 && r->state == IMGREF_ARRIVED &&
-                              !r->firstBitmap && !r->response;
+        const bool released =
+            r->useCount <= 0 && r->state == IMGREF_ARRIVED && !r->firstBitmap && !r->response;
         r->useCount = released ? 1 : r->useCount + 1;
         r->sizeGiven |= sizeGiven != 0;
         r->backgroundPresent |= backgroundPresent != 0;

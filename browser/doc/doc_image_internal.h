@@ -24,8 +24,8 @@ struct ImgBits {
     int32_t width, height;
     uint16_t bitCount;  // 8 or 24
     uint32_t stride;
-    uint8_t* bits;      // heap
-    ImgHeader header;   // the colour table of 8-bit bits
+    uint8_t* bits;     // heap
+    ImgHeader header;  // the colour table of 8-bit bits
 };
 
 // Nearest entry of the 256-colour palette by a search over all entries.
@@ -59,8 +59,8 @@ void ImgRenderStill(PresSpace* ps, ImageElement* element, Frame* frame);
 // columns and bottom-up rows) with colour (RGB), or with -1 with the
 // page's background behind it, the bits' top-left corner standing at the
 // document point (x, y).
-void ImgFillBackground(ImgBits* target, const Rect& region, int32_t colour, Frame* frame,
-                       int32_t x, int32_t y);
+void ImgFillBackground(ImgBits* target, const Rect& region, int32_t colour, Frame* frame, int32_t x,
+                       int32_t y);
 // Draws a picture scaled from the logical screen into the bits; the
 // rectangle drawn.
 Rect ImgDrawFrame(const ImageFrame* picture, ImgBits* target, int32_t logicalWidth,

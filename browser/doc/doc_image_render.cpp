@@ -242,7 +242,8 @@ Rect ImgDrawFrame(const ImageFrame* picture, ImgBits* t, int32_t logicalWidth,
     const int32_t x0 = (int32_t)(picture->left * W / logicalWidth);
     const int32_t w = (int32_t)(picture->width * W / logicalWidth);
     const int32_t h = (int32_t)(picture->height * H / logicalHeight);
-    const int32_t bottom = (int32_t)(H - ((int64_t)picture->top + picture->height) * H / logicalHeight);
+    const int32_t bottom =
+        (int32_t)(H - ((int64_t)picture->top + picture->height) * H / logicalHeight);
     drawn = Rect{x0, bottom, x0 + w, bottom + h};
     // The picture's own size may be smaller than it claims (a short file).
     const int32_t sw = source.width < picture->width ? source.width : picture->width;

@@ -86,10 +86,10 @@ void skipInputData(j_decompress_ptr cinfo, long count) {
 void termSource(j_decompress_ptr) {}
 
 void useMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t size) {
-    MemorySource* s = (MemorySource*)(*cinfo->mem->alloc_small)((j_common_ptr)cinfo,
-                                                                JPOOL_PERMANENT, sizeof *s);
-    s->buffer = (JOCTET*)(*cinfo->mem->alloc_small)((j_common_ptr)cinfo, JPOOL_PERMANENT,
-                                                    kSourceBuffer);
+    MemorySource* s =
+        (MemorySource*)(*cinfo->mem->alloc_small)((j_common_ptr)cinfo, JPOOL_PERMANENT, sizeof *s);
+    s->buffer =
+        (JOCTET*)(*cinfo->mem->alloc_small)((j_common_ptr)cinfo, JPOOL_PERMANENT, kSourceBuffer);
     s->next = data;
     s->remaining = size;
     s->atStart = TRUE;
@@ -109,7 +109,8 @@ void useMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t size) {
 int setColourMap(j_decompress_ptr cinfo, ImgHeader* table) {
     int32_t n = g_PageView.colours;
     if (n > 256 || n <= 1) n = 256;
-    JSAMPARRAY map = (*cinfo->mem->alloc_sarray)((j_common_ptr)cinfo, JPOOL_IMAGE, (JDIMENSION)n, 3);
+    JSAMPARRAY map =
+        (*cinfo->mem->alloc_sarray)((j_common_ptr)cinfo, JPOOL_IMAGE, (JDIMENSION)n, 3);
     const bool mono = (g_SettingFlags1 & SF1_MONO) != 0;
     for (int32_t i = 0; i < n; i++) {
         ImgRgb c;
@@ -178,11 +179,10 @@ bool decode(const uint8_t* data, size_t size, ImgBits* out) {
         const int n = cinfo.actual_number_of_colors;
         for (int i = 0; i < n && i < 256; i++)
             for (int k = 0; k < 3; k++)
-                out->header.colours[i][2 - k] =
-                    grey ? cinfo.colormap[0][i] : cinfo.colormap[k][i];
+                out->header.colours[i][2 - k] = grey ? cinfo.colormap[0][i] : cinfo.colormap[k][i];
     }
-    JSAMPARRAY line = (*cinfo.mem->alloc_sarray)((j_common_ptr)&cinfo, JPOOL_IMAGE,
-                                                 (JDIMENSION)rowBytes, 1);
+    JSAMPARRAY line =
+        (*cinfo.mem->alloc_sarray)((j_common_ptr)&cinfo, JPOOL_IMAGE, (JDIMENSION)rowBytes, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION row = cinfo.output_scanline;
         if (jpeg_read_scanlines(&cinfo, line, 1) != 1) break;
@@ -213,8 +213,8 @@ ImageFrame* ImgDecodeJpeg(PresSpace* ps, ImageRef* image, Frame* frame, int back
         ImgFreeBits(&bits);
         return nullptr;
     }
-    const bool device = !ImgSixteenColours() && !background && !image->sizeGiven &&
-                        !ImgScriptingOn() && ps;
+    const bool device =
+        !ImgSixteenColours() && !background && !image->sizeGiven && !ImgScriptingOn() && ps;
     f->bitmap = ImgMakeBitmap(ps, !device, &bits);
     if (!f->bitmap) {
         VuFree(f);

@@ -15,7 +15,6 @@ void DocFocusWindow(Frame* f) {
     if (f && f->focusedElement) VuSetFocus(VU_HWND_DESKTOP, f->pageWindow);
 }
 
-
 bool DocElementVisible(const LayoutElement* e, const Frame* f) {
     if (!e || !f) return false;
     // Document y runs downward from the top; the view starts at the scroll

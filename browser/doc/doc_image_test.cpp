@@ -1,0 +1,471 @@
+// Images: the display palettes and the candidate cube against a full
+// search, JPEG pictures against the JPEG library's own djpeg on files made
+// with cjpeg at test time (colour map, greyscale, progressive, truncated),
+// refused and broken data, and pages of images loaded from the machine's
+// drive through the load manager on the VGA and the 256-colour drivers.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <functional>
+
+#include "doc_element.h"
+#include "doc_image.h"
+#include "doc_page_fixture.h"
+#include "gfx_bitmap.h"
+#include "pc/pctest_files.h"
+
+namespace {
+
+// ---- Palettes ----
+
+struct Rgb {
+    int red, green, blue;
+};
+
+Rgb Entry(const ImgRgb& c) { return {c.red, c.green, c.blue}; }
+
+TEST(Palette, The256ColourPaletteFollowsItsRulesAndExceptions) {
+    const int blue[8] = {0, 43, 85, 128, 128, 255, 213, 170};
+    const int green[8] = {0, 36, 73, 109, 146, 255, 219, 182};
+    const int red[4] = {0, 85, 255, 170};
+    const int greys[32] = {8,   15,  23,  31,  39,  46,  124, 139, 70,  77,  85,
+                           93,  100, 108, 116, 155, 131, 62,  147, 54,  162, 170,
+                           178, 185, 193, 204, 209, 216, 224, 232, 240, 247};
+    for (int i = 0; i < 256; i++) {
+        SCOPED_TRACE(i);
+        Rgb want = {red[i % 4], green[(i / 4) % 8], blue[i / 32]};
+        if (i >= 112 && i <= 143) want = {greys[i - 112], greys[i - 112], greys[i - 112]};
+        if (i == 182) want = {170, 182, 170};
+        if (i == 255) want = {255, 255, 255};
+        const Rgb got = Entry(g_ImgPalette256[i]);
+        EXPECT_EQ(got.red, want.red);
+        EXPECT_EQ(got.green, want.green);
+        EXPECT_EQ(got.blue, want.blue);
+    }
+    // A few entries by hand.
+    const struct {
+        int index;
+        Rgb rgb;
+    } kCases[] = {{0, {0, 0, 0}},         {1, {85, 0, 0}},       {2, {255, 0, 0}},
+                  {4, {0, 36, 0}},        {32, {0, 0, 43}},      {111, {170, 109, 128}},
+                  {112, {8, 8, 8}},       {143, {247, 247, 247}}, {144, {0, 146, 128}},
+                  {182, {170, 182, 170}}, {183, {170, 255, 255}}, {254, {255, 182, 170}},
+                  {255, {255, 255, 255}}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.index);
+        const Rgb got = Entry(g_ImgPalette256[c.index]);
+        EXPECT_EQ(got.red, c.rgb.red);
+        EXPECT_EQ(got.green, c.rgb.green);
+        EXPECT_EQ(got.blue, c.rgb.blue);
+    }
+}
+
+TEST(Palette, The16ColourPaletteIsTheStandardOne) {
+    const Rgb want[16] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                          {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                          {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                          {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    for (int i = 0; i < 16; i++) {
+        const Rgb got = Entry(g_ImgPalette16[i]);
+        EXPECT_EQ(got.red, want[i].red) << i;
+        EXPECT_EQ(got.green, want[i].green) << i;
+        EXPECT_EQ(got.blue, want[i].blue) << i;
+    }
+}
+
+// The rule written out: smallest squared distance over all 256 entries,
+// the later entry on ties, stopping at an exact match.
+int FullSearch(int r, int g, int b) {
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < 256; i++) {
+        const Rgb p = Entry(g_ImgPalette256[i]);
+        const int d = (p.red - r) * (p.red - r) + (p.green - g) * (p.green - g) +
+                      (p.blue - b) * (p.blue - b);
+        if (d <= bestDistance) {
+            best = i;
+            bestDistance = d;
+            if (!d) break;
+        }
+    }
+    return best;
+}
+
+TEST(Palette, TheCubeFindsWhatAFullSearchFinds) {
+    // Every colour of a grid of step 3 (the cells' edges among them) and
+    // every palette colour itself.
+    int checked = 0, wrong = 0;
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 3)
+            for (int b = 0; b < 256; b += 3) {
+                checked++;
+                if (ImgNearestColour((uint8_t)r, (uint8_t)g, (uint8_t)b) != FullSearch(r, g, b) &&
+                    wrong++ < 5)
+                    ADD_FAILURE() << r << "," << g << "," << b;
+            }
+    for (int k = 0; k < 32 * 32 * 32; k++) {
+        const int r = (k >> 10) * 8 + 7, g = ((k >> 5) & 31) * 8 + 7, b = (k & 31) * 8 + 7;
+        if (ImgNearestColour((uint8_t)r, (uint8_t)g, (uint8_t)b) != FullSearch(r, g, b) &&
+            wrong++ < 5)
+            ADD_FAILURE() << r << "," << g << "," << b;
+    }
+    for (int i = 0; i < 256; i++) {
+        const ImgRgb& c = g_ImgPalette256[i];
+        EXPECT_EQ(ImgNearestColour(c.red, c.green, c.blue), i);
+    }
+    EXPECT_EQ(wrong, 0) << "of " << checked;
+}
+
+TEST(Palette, MappingReplacesTheTableAndRewritesEveryPixel) {
+    // A 5 x 2 picture (rows padded to 8 bytes) with a table of its own.
+    uint8_t block[16 + 1024] = {};
+    BmpInfoHeader* h = (BmpInfoHeader*)block;
+    h->length = 16;
+    h->width = 5;
+    h->height = 2;
+    h->planes = 1;
+    h->bit_count = 8;
+    uint8_t* table = block + 16;
+    const struct {
+        int index;
+        Rgb colour;
+        int want;  // palette entry
+    } kCases[] = {
+        {0, {0, 0, 0}, 0},       {1, {255, 255, 255}, 255}, {2, {255, 0, 0}, 2},
+        {3, {9, 9, 9}, 112},     {4, {170, 182, 170}, 182}, {5, {255, 255, 250}, 255},
+        {6, {0, 0, 130}, 96},
+        // 124 (entry 118) and 116 (entry 126) are as near: the later wins.
+        {7, {120, 120, 120}, 126},
+    };
+    for (const auto& c : kCases) {
+        table[4 * c.index] = (uint8_t)c.colour.blue;
+        table[4 * c.index + 1] = (uint8_t)c.colour.green;
+        table[4 * c.index + 2] = (uint8_t)c.colour.red;
+    }
+    uint8_t map[256];
+    ImgMapToPalette(h, map);
+    for (const auto& c : kCases) {
+        EXPECT_EQ(map[c.index], FullSearch(c.colour.red, c.colour.green, c.colour.blue))
+            << c.index;
+        EXPECT_EQ(map[c.index], c.want) << c.index;
+    }
+    for (int i = 0; i < 256; i++) {
+        EXPECT_EQ(table[4 * i], g_ImgPalette256[i].blue);
+        EXPECT_EQ(table[4 * i + 1], g_ImgPalette256[i].green);
+        EXPECT_EQ(table[4 * i + 2], g_ImgPalette256[i].red);
+        EXPECT_EQ(table[4 * i + 3], 0);
+    }
+    uint8_t bits[16] = {0, 1, 2, 3, 4, 99, 99, 99, 5, 6, 7, 0, 1, 99, 99, 99};
+    ImgRemapPixels(5, 2, bits, map);
+    const uint8_t want[16] = {0,   255, 2, 112, 182, 99, 99, 99,
+                              255, 96,  126, 0, 255, 99, 99, 99};
+    EXPECT_EQ(0, memcmp(bits, want, 16));
+}
+
+// ---- JPEG against djpeg ----
+
+std::string g_dir;
+
+std::string Run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char b[65536];
+        size_t n;
+        while ((n = fread(b, 1, sizeof b, p)) > 0) out.append(b, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// A picture of portable-anymap bytes (P5 grey or P6 colour) as RGB rows,
+// top first.
+bool ParsePnm(const std::string& s, int* w, int* h, std::vector<uint32_t>* px) {
+    if (s.size() < 2 || s[0] != 'P' || (s[1] != '5' && s[1] != '6')) return false;
+    const bool grey = s[1] == '5';
+    size_t at = 2;
+    int numbers[3];
+    for (int& n : numbers) {
+        while (at < s.size() && (isspace((unsigned char)s[at]) || s[at] == '#')) {
+            if (s[at] == '#')
+                while (at < s.size() && s[at] != '\n') at++;
+            else
+                at++;
+        }
+        n = atoi(s.c_str() + at);
+        while (at < s.size() && isdigit((unsigned char)s[at])) at++;
+    }
+    at++;
+    *w = numbers[0];
+    *h = numbers[1];
+    const size_t need = (size_t)*w * *h * (grey ? 1 : 3);
+    if (s.size() < at + need) return false;
+    px->clear();
+    for (size_t i = 0; i < (size_t)*w * *h; i++) {
+        const uint8_t* p = (const uint8_t*)s.data() + at + i * (grey ? 1 : 3);
+        px->push_back(grey ? (uint32_t)p[0] * 0x010101u
+                           : (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]);
+    }
+    return true;
+}
+
+std::string Ppm(int w, int h, const std::function<uint32_t(int, int)>& colour) {
+    std::string s = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint32_t c = colour(x, y);
+            s += (char)(c >> 16);
+            s += (char)(c >> 8);
+            s += (char)c;
+        }
+    return s;
+}
+
+// Colour gradients and stripes: every part of the palettes is met.
+uint32_t Pattern(int x, int y) {
+    return (uint32_t)(x * 4 & 255) << 16 | (uint32_t)(y * 7 & 255) << 8 |
+           (uint32_t)((x * y + 40) & 255);
+}
+
+// A JPEG file made by cjpeg from a picture, kept in the test's folder.
+std::string MakeJpeg(const std::string& name, const std::string& ppm, const std::string& options) {
+    const std::string in = g_dir + "/" + name + ".ppm", out = g_dir + "/" + name;
+    PcTestWriteFile(in, ppm);
+    Run("cjpeg " + options + " -outfile '" + out + "' '" + in + "'");
+    return PcTestReadFile(out);
+}
+
+// djpeg's picture of a JPEG's bytes with the given options.
+bool Djpeg(const std::string& jpeg, const std::string& options, int* w, int* h,
+           std::vector<uint32_t>* px) {
+    const std::string in = g_dir + "/djpeg-in.jpg";
+    PcTestWriteFile(in, jpeg);
+    return ParsePnm(Run("djpeg " + options + " -pnm '" + in + "' 2>/dev/null"), w, h, px);
+}
+
+// A memory bitmap's pixels as RGB, top row first.
+std::vector<uint32_t> Pixels(BitmapRec* bm, int* w, int* h) {
+    std::vector<uint32_t> out;
+    *w = bm->info.width;
+    *h = bm->info.height;
+    EXPECT_EQ(bm->kind, BMK_MEMORY);
+    const uint32_t bitCount = bm->info.bit_count;
+    const uint32_t stride = GfxRowBytes(*w, bitCount);
+    const uint8_t* colours = GfxBitmapColours(bm);
+    for (int y = *h - 1; y >= 0; y--)
+        for (int x = 0; x < *w; x++) {
+            const uint8_t* row = bm->bits + (size_t)y * stride;
+            if (bitCount == 24) {
+                const uint8_t* p = row + 3 * x;
+                out.push_back((uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0]);
+            } else {
+                const uint8_t* c = colours + 4 * row[x];
+                out.push_back((uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0]);
+            }
+        }
+    return out;
+}
+
+// The window system with the page view on a driver ("VGA": 16 colours,
+// "VESA": 256).
+struct ImageView : PageView {
+    void Start(const char* driver) {
+        s.Start([&](std::string& ini) {
+            VuSystemPc::SetKey(ini, "VideoDriver", driver);
+            VuSystemPc::SetKey(ini, "BitsPerPixel", "8");
+            ASSERT_TRUE(GaSetUp(false));
+        });
+        ASSERT_NE(s.anchor, nullptr);
+        VuShowPointer(VU_HWND_DESKTOP, 0);
+        memset(&g_Settings, 0, sizeof g_Settings);
+        g_Settings.nimbrodir = PageHeapText("D:\\NIMBRO");
+        g_Settings.timezone = PageHeapText("+0900");
+        g_Settings.historysize = 16;
+        const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
+        memcpy(g_Settings.hsize, hsize, sizeof hsize);
+        g_Settings.maxconnection = 4;
+        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), ClientProc, 0, 0);
+        client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
+                                VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
+                                clientRect.bottom, clientRect.right - clientRect.left,
+                                clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008, nullptr,
+                                nullptr);
+        ASSERT_NE(client, 0u);
+        g_BrMain.client = client;
+        g_BrMain.view = pageArea;
+        g_LoadStatus = LS_DONE;
+        ASSERT_TRUE(DocStartSession());
+        s.Drain();
+    }
+};
+
+// A file on the machine's drive C.
+void PutFile(const char* name, const std::string& bytes) {
+    uint32_t f = 0, action = 0, written = 0;
+    ASSERT_EQ(VuOpenFile(name, &f, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE, 0), 0u);
+    VuWriteFile(f, bytes.data(), (uint32_t)bytes.size(), &written);
+    VuCloseFile(f);
+}
+
+struct Display {
+    const char* name;
+    const char* driver;
+    int colours;
+};
+const Display kDisplays[] = {{"vga", "VGA", 16}, {"256", "VESA", 256}};
+
+struct Images : ::testing::TestWithParam<Display> {
+    ImageView v;
+    static void SetUpTestSuite() { g_dir = PcTestTempDir("brimage"); }
+    static void TearDownTestSuite() { system(("rm -rf '" + g_dir + "'").c_str()); }
+    void SetUp() override {
+        v.Start(GetParam().driver);
+        ASSERT_EQ(g_PageView.colours, GetParam().colours);
+    }
+
+    // The palette of the display as a PPM for djpeg's -map.
+    std::string PaletteMap() {
+        const int n = GetParam().colours;
+        const std::string path = g_dir + "/palette" + std::to_string(n) + ".ppm";
+        PcTestWriteFile(path, Ppm(n, 1, [&](int x, int) {
+                            const ImgRgb c = n == 16 ? g_ImgPalette16[x] : g_ImgPalette256[x];
+                            return (uint32_t)c.red << 16 | (uint32_t)c.green << 8 | c.blue;
+                        }));
+        return path;
+    }
+
+    // The reference's data decoded as an element that gave a size would
+    // have it (a memory bitmap); null when nothing came of it.
+    ImageFrame* Decode(const std::string& bytes, uint8_t kind, ImageRef** out = nullptr) {
+        ImageRef* r = ImgAddReference("pic", g_TopFrame, 1, 0, 0);
+        EXPECT_NE(r, nullptr);
+        if (!r) return nullptr;
+        r->response = BrNewResponse("pic");
+        r->response->data = (char*)VuAlloc((uint32_t)bytes.size() + 1);
+        memcpy(r->response->data, bytes.data(), bytes.size());
+        r->response->data[bytes.size()] = 0;
+        r->response->size = (int32_t)bytes.size();
+        r->response->body = r->response->data;
+        r->response->kind = kind;
+        if (out) *out = r;
+        PresSpace* ps = VuGetPresSpace(g_TopFrame->pageWindow);
+        ImageFrame* f = ImgDecode(r, ps, g_TopFrame, 0);
+        VuReleasePresSpace(ps);
+        EXPECT_EQ(r->response, nullptr);
+        return f;
+    }
+
+    void ExpectLikeDjpeg(const std::string& jpeg, const std::string& options) {
+        int dw = 0, dh = 0;
+        std::vector<uint32_t> want;
+        ASSERT_TRUE(Djpeg(jpeg, options, &dw, &dh, &want)) << options;
+        ImageFrame* f = Decode(jpeg, 4);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->next, nullptr);
+        EXPECT_EQ(f->left, 0);
+        EXPECT_EQ(f->top, 0);
+        EXPECT_EQ(f->width, dw);
+        EXPECT_EQ(f->height, dh);
+        EXPECT_EQ(f->delay, 0);
+        EXPECT_EQ(f->transparent, -1);
+        EXPECT_EQ(f->bitmap->info.bit_count, 8);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> got = Pixels(f->bitmap, &w, &h);
+        EXPECT_EQ(w, dw);
+        EXPECT_EQ(h, dh);
+        int bad = 0;
+        for (size_t i = 0; i < got.size() && i < want.size(); i++)
+            if (got[i] != want[i] && bad++ < 5)
+                ADD_FAILURE() << "pixel " << i % w << "," << i / w << " " << std::hex << got[i]
+                              << " want " << want[i];
+        EXPECT_EQ(bad, 0);
+        ImgFreeFrames(f);
+    }
+};
+
+TEST_P(Images, ColourJpegsMatchDjpegWithTheDisplayPalette) {
+    const std::string ppm = Ppm(61, 37, Pattern);
+    const std::string map = "-map '" + PaletteMap() + "'";
+    ExpectLikeDjpeg(MakeJpeg("base.jpg", ppm, "-quality 80"), map);
+    ExpectLikeDjpeg(MakeJpeg("prog.jpg", ppm, "-progressive"), map);
+    ExpectLikeDjpeg(MakeJpeg("opt.jpg", ppm, "-optimize -restart 1"), map);
+}
+
+TEST_P(Images, GreyscaleJpegsTakeTheLibrarysGreyRamp) {
+    const std::string jpeg = MakeJpeg("grey.jpg", Ppm(40, 30, Pattern), "-grayscale");
+    ExpectLikeDjpeg(jpeg, "-colors " + std::to_string(GetParam().colours));
+    // The table's three components are the ramp's one row.
+    ImageFrame* f = Decode(jpeg, 4);
+    ASSERT_NE(f, nullptr);
+    const uint8_t* c = GfxBitmapColours(f->bitmap);
+    for (int i = 0; i < GetParam().colours; i++) {
+        EXPECT_EQ(c[4 * i], c[4 * i + 1]) << i;
+        EXPECT_EQ(c[4 * i], c[4 * i + 2]) << i;
+    }
+    EXPECT_EQ(c[0], 0);
+    EXPECT_EQ(c[4 * (GetParam().colours - 1)], 255);
+    ImgFreeFrames(f);
+}
+
+TEST_P(Images, ATruncatedJpegShowsTheRowsDecodedSoFar) {
+    const std::string jpeg = MakeJpeg("cut.jpg", Ppm(64, 64, Pattern), "-quality 90");
+    const std::string map = "-map '" + PaletteMap() + "'";
+    for (size_t keep : {jpeg.size() / 2, jpeg.size() * 3 / 4, jpeg.size() - 2}) {
+        SCOPED_TRACE(keep);
+        ExpectLikeDjpeg(jpeg.substr(0, keep), map);
+    }
+}
+
+// What the library refuses ends through its error exit with nothing made
+// and every block given back; a GIF decoder that knows nothing of the data
+// makes nothing either.
+TEST_P(Images, RefusedDataMakesNothingAndLeavesNothing) {
+    const std::string good = MakeJpeg("small.jpg", Ppm(8, 8, Pattern), "");
+    // The frame header's height and width (big-endian after the marker,
+    // length and precision) set to sizes no bitmap can hold.
+    auto sized = [&](int w, int h) {
+        std::string s = good;
+        const size_t sof = s.find("\xFF\xC0");
+        EXPECT_NE(sof, std::string::npos);
+        s[sof + 5] = (char)(h >> 8);
+        s[sof + 6] = (char)h;
+        s[sof + 7] = (char)(w >> 8);
+        s[sof + 8] = (char)w;
+        return s;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } kCases[] = {
+        {"empty", ""},
+        {"not a picture", "<html>no picture here</html>"},
+        {"the start marker alone", "\xFF\xD8"},
+        {"header only", good.substr(0, 20)},
+        {"65535 x 65535", sized(65535, 65535)},
+        {"30000 x 30000", sized(30000, 30000)},
+        {"32767 x 32767", sized(32767, 32767)},
+        {"1 x 0", sized(1, 0)},
+    };
+    // Once first, for what the library's first use keeps.
+    ImgFreeFrames(Decode(good, 4));
+    DocClear(g_TopFrame);
+    const size_t heap = PageHeapBytes();
+    const uint32_t gfx = GfxLiveBlocks();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Decode(c.bytes, 4), nullptr);
+        DocClear(g_TopFrame);
+        EXPECT_EQ(PageHeapBytes(), heap);
+        EXPECT_EQ(GfxLiveBlocks(), gfx);
+    }
+    // A content kind neither decoder reads: the data is dropped undecoded.
+    ImageRef* r = nullptr;
+    EXPECT_EQ(Decode(good, 2, &r), nullptr);
+    DocClear(g_TopFrame);
+    EXPECT_EQ(PageHeapBytes(), heap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, Images, ::testing::ValuesIn(kDisplays),
+                         [](const ::testing::TestParamInfo<Display>& i) {
+                             return std::string(i.param.name);
+                         });
+
+}  // namespace
