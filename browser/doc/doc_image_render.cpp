@@ -356,6 +356,13 @@ void ImgRenderStill(PresSpace* ps, ImageElement* e, Frame* f) {
     ImgFreeBits(&target);
 }
 
+static void renderOver(PresSpace* ps, ImageElement* e, Frame* f) {
+    if (e->image->frames)
+        ImgRenderAnimation(ps, e, f);
+    else
+        ImgRenderStill(ps, e, f);
+}
+
 // The background image is still on its way: composing waits for it.
 static bool backgroundPending(const Frame* f) {
     return f->backgroundImage && f->backgroundImage->state == IMGREF_LOADING;
@@ -372,11 +379,16 @@ void ImgPrepareElement(PresSpace* ps, ImageElement* e, Frame* f) {
     if (!image->frames && image->transparent < 0) {
         ImgScaleStill(ps, e, f);
         image->useCount--;
-    } else if (!backgroundPending(f)) {
+    } else if (!f->backgroundImage) {
         if (image->frames)
             ImgRenderAnimation(ps, e, f);
         else
             ImgScaleStill(ps, e, f);
+        image->useCount--;
+    } else if (!backgroundPending(f)) {
+        // The background came first (or never will): composed over it now
+        // rather than by ImgRenderPending.
+        renderOver(ps, e, f);
         image->useCount--;
     }
     if (image->useCount <= 0 && !ImgScriptingOn()) ImgReleaseReference(image);
@@ -386,13 +398,6 @@ static void queueElement(Frame* f, const ImageElement* e) {
     if (f->repaintState == FRAME_REPAINT_ALL) return;
     const int32_t grow = (e->kind & (LEK_FOCUS_BIT | LEK_HIGHLIGHT_BIT)) ? 10 : 0;
     DocAddDirtyRect(f, e->x - grow, e->y - grow, e->height + 2 * grow, e->width + 2 * grow);
-}
-
-static void renderOver(PresSpace* ps, ImageElement* e, Frame* f) {
-    if (e->image->frames)
-        ImgRenderAnimation(ps, e, f);
-    else
-        ImgRenderStill(ps, e, f);
 }
 
 void ImgRenderPending(Frame* f) {

@@ -3,6 +3,7 @@
 // with cjpeg at test time (colour map, greyscale, progressive, truncated),
 // refused and broken data, and pages of images loaded from the machine's
 // drive through the load manager on the VGA and the 256-colour drivers.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -12,6 +13,7 @@
 #include "doc_image.h"
 #include "doc_page_fixture.h"
 #include "gfx_bitmap.h"
+#include "gfx_reduce.h"
 #include "pc/pctest_files.h"
 
 namespace {
@@ -46,8 +48,8 @@ TEST(Palette, The256ColourPaletteFollowsItsRulesAndExceptions) {
     const struct {
         int index;
         Rgb rgb;
-    } kCases[] = {{0, {0, 0, 0}},         {1, {85, 0, 0}},       {2, {255, 0, 0}},
-                  {4, {0, 36, 0}},        {32, {0, 0, 43}},      {111, {170, 109, 128}},
+    } kCases[] = {{0, {0, 0, 0}},         {1, {85, 0, 0}},        {2, {255, 0, 0}},
+                  {4, {0, 36, 0}},        {32, {0, 0, 43}},       {111, {170, 109, 128}},
                   {112, {8, 8, 8}},       {143, {247, 247, 247}}, {144, {0, 146, 128}},
                   {182, {170, 182, 170}}, {183, {170, 255, 255}}, {254, {255, 182, 170}},
                   {255, {255, 255, 255}}};
@@ -79,8 +81,8 @@ int FullSearch(int r, int g, int b) {
     int best = 0, bestDistance = 1 << 30;
     for (int i = 0; i < 256; i++) {
         const Rgb p = Entry(g_ImgPalette256[i]);
-        const int d = (p.red - r) * (p.red - r) + (p.green - g) * (p.green - g) +
-                      (p.blue - b) * (p.blue - b);
+        const int d =
+            (p.red - r) * (p.red - r) + (p.green - g) * (p.green - g) + (p.blue - b) * (p.blue - b);
         if (d <= bestDistance) {
             best = i;
             bestDistance = d;
@@ -130,8 +132,12 @@ TEST(Palette, MappingReplacesTheTableAndRewritesEveryPixel) {
         Rgb colour;
         int want;  // palette entry
     } kCases[] = {
-        {0, {0, 0, 0}, 0},       {1, {255, 255, 255}, 255}, {2, {255, 0, 0}, 2},
-        {3, {9, 9, 9}, 112},     {4, {170, 182, 170}, 182}, {5, {255, 255, 250}, 255},
+        {0, {0, 0, 0}, 0},
+        {1, {255, 255, 255}, 255},
+        {2, {255, 0, 0}, 2},
+        {3, {9, 9, 9}, 112},
+        {4, {170, 182, 170}, 182},
+        {5, {255, 255, 250}, 255},
         {6, {0, 0, 130}, 96},
         // 124 (entry 118) and 116 (entry 126) are as near: the later wins.
         {7, {120, 120, 120}, 126},
@@ -144,8 +150,7 @@ TEST(Palette, MappingReplacesTheTableAndRewritesEveryPixel) {
     uint8_t map[256];
     ImgMapToPalette(h, map);
     for (const auto& c : kCases) {
-        EXPECT_EQ(map[c.index], FullSearch(c.colour.red, c.colour.green, c.colour.blue))
-            << c.index;
+        EXPECT_EQ(map[c.index], FullSearch(c.colour.red, c.colour.green, c.colour.blue)) << c.index;
         EXPECT_EQ(map[c.index], c.want) << c.index;
     }
     for (int i = 0; i < 256; i++) {
@@ -156,8 +161,7 @@ TEST(Palette, MappingReplacesTheTableAndRewritesEveryPixel) {
     }
     uint8_t bits[16] = {0, 1, 2, 3, 4, 99, 99, 99, 5, 6, 7, 0, 1, 99, 99, 99};
     ImgRemapPixels(5, 2, bits, map);
-    const uint8_t want[16] = {0,   255, 2, 112, 182, 99, 99, 99,
-                              255, 96,  126, 0, 255, 99, 99, 99};
+    const uint8_t want[16] = {0, 255, 2, 112, 182, 99, 99, 99, 255, 96, 126, 0, 255, 99, 99, 99};
     EXPECT_EQ(0, memcmp(bits, want, 16));
 }
 
@@ -246,8 +250,10 @@ std::vector<uint32_t> Pixels(BitmapRec* bm, int* w, int* h) {
     std::vector<uint32_t> out;
     *w = bm->info.width;
     *h = bm->info.height;
-    EXPECT_EQ(bm->kind, BMK_MEMORY);
+    // Device bitmaps of the 256-colour driver hold its palette's indexes.
+    const bool device = bm->kind == BMK_DEVICE;
     const uint32_t bitCount = bm->info.bit_count;
+    EXPECT_TRUE(!device || (bitCount == 8 && g_PageView.colours == 256));
     const uint32_t stride = GfxRowBytes(*w, bitCount);
     const uint8_t* colours = GfxBitmapColours(bm);
     for (int y = *h - 1; y >= 0; y--)
@@ -256,6 +262,8 @@ std::vector<uint32_t> Pixels(BitmapRec* bm, int* w, int* h) {
             if (bitCount == 24) {
                 const uint8_t* p = row + 3 * x;
                 out.push_back((uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0]);
+            } else if (device) {
+                out.push_back(GfxIndexToRgb(row[x]) & 0xFFFFFF);
             } else {
                 const uint8_t* c = colours + 4 * row[x];
                 out.push_back((uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0]);
@@ -462,6 +470,402 @@ TEST_P(Images, RefusedDataMakesNothingAndLeavesNothing) {
     DocClear(g_TopFrame);
     EXPECT_EQ(PageHeapBytes(), heap);
 }
+
+// ---- Pages of images ----
+
+// One picture of a GIF file: its place on the logical screen, delay
+// (hundredths), disposal, transparent index (-1 none) and pixels, top row
+// first, indexes into the file's four colours.
+struct GifPicture {
+    int left, top, width, height, delay, disposal, transparent;
+    std::vector<uint8_t> pixels;
+};
+
+int AppendBytes(GifFileType* g, const GifByteType* b, int n) {
+    ((std::string*)g->UserData)->append((const char*)b, (size_t)n);
+    return n;
+}
+
+// A GIF89a file written by giflib: four global colours, a loop block when
+// loop >= 0.
+std::string MakeGif(int width, int height, const uint32_t colours[4],
+                    const std::vector<GifPicture>& pictures, int loop = -1) {
+    std::string out;
+    int error = 0;
+    GifFileType* g = EGifOpen(&out, AppendBytes, &error);
+    EXPECT_NE(g, nullptr);
+    if (!g) return out;
+    EGifSetGifVersion(g, true);
+    GifColorType c[4];
+    for (int i = 0; i < 4; i++)
+        c[i] = {(GifByteType)(colours[i] >> 16), (GifByteType)(colours[i] >> 8),
+                (GifByteType)colours[i]};
+    ColorMapObject* map = GifMakeMapObject(4, c);
+    EGifPutScreenDesc(g, width, height, 2, 0, map);
+    if (loop >= 0) {
+        EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE);
+        EGifPutExtensionBlock(g, 11, "NETSCAPE2.0");
+        const GifByteType sub[3] = {1, (GifByteType)loop, (GifByteType)(loop >> 8)};
+        EGifPutExtensionBlock(g, 3, sub);
+        EGifPutExtensionTrailer(g);
+    }
+    for (const GifPicture& p : pictures) {
+        GraphicsControlBlock gcb = {};
+        gcb.DisposalMode = p.disposal;
+        gcb.DelayTime = p.delay;
+        gcb.TransparentColor = p.transparent;
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        EGifPutImageDesc(g, p.left, p.top, p.width, p.height, false, nullptr);
+        for (int y = 0; y < p.height; y++)
+            EGifPutLine(g, (GifPixelType*)p.pixels.data() + (size_t)y * p.width, p.width);
+    }
+    EGifCloseFile(g, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+GifPicture Filled(int left, int top, int width, int height, uint8_t index, int delay = 0,
+                  int disposal = 0, int transparent = -1) {
+    return {left,  top,      width,       height,
+            delay, disposal, transparent, std::vector<uint8_t>((size_t)width * height, index)};
+}
+
+// Colours both displays show as they are.
+const uint32_t kColours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+
+std::vector<ImageElement*> ImagesOf(Frame* f) {
+    std::vector<ImageElement*> out;
+    for (ImageElement* e = f->firstImage; e; e = e->nextImage) out.push_back(e);
+    return out;
+}
+
+// What the load manager and the decoder report while a page loads: image
+// decodes (progress 116) and the most image loads queued at once.
+int g_decodes, g_mostInline;
+int Watch(int code) {
+    if (code == 116) g_decodes++;
+    int inline_ = 0;
+    for (LoadRequest* q = g_LoadHead; q; q = q->next) inline_ += q->kind == LRK_INLINE;
+    if (inline_ > g_mostInline) g_mostInline = inline_;
+    return 1;
+}
+
+struct ImagePages : Images {
+    void SetUp() override {
+        Images::SetUp();
+        g_decodes = g_mostInline = 0;
+        g_ProgressCallback = Watch;
+    }
+    void TearDown() override {
+        g_ProgressCallback = nullptr;
+        EXPECT_EQ(g_LoadHead, nullptr);
+    }
+    void Open(const std::string& html) {
+        PutFile("C:\\PAGE.HTM", html);
+        g_DocTargetFrame = g_TopFrame;
+        ASSERT_EQ(DocNavigate("file:///C:\\PAGE.HTM"), LOAD_DONE);
+        // The tests step the animation timer themselves.
+        DocStopTimers(g_TopFrame);
+        v.s.Drain();
+    }
+    // The pixel of the screen at a window point of the page window (y up).
+    uint32_t PagePixel(int x, int y) {
+        int w = 0, h = 0;
+        const std::vector<uint32_t> px = v.Shot(g_TopFrame->pageWindow, &w, &h);
+        return px[(size_t)(h - 1 - y) * w + x];
+    }
+    // The page window's pixels, top row first.
+    std::vector<uint32_t> PageShot(int* w, int* h) { return v.Shot(g_TopFrame->pageWindow, w, h); }
+    // An element's box on the screen: left and top in page-shot rows.
+    void BoxOf(const ImageElement* e, int* left, int* top) {
+        int w = 0, h = 0;
+        PageShot(&w, &h);
+        const Rect r = LayoutElementRect(e, g_TopFrame);
+        *left = r.left + e->hspace;
+        *top = h - (r.top - e->vspace);
+    }
+};
+
+TEST_P(ImagePages, OneUrlInThreeTagsIsFetchedAndDecodedOnceAndReleasedAfterTheThird) {
+    PutFile("C:\\A.JPG", MakeJpeg("a.jpg", Ppm(20, 10, Pattern), ""));
+    const std::string page =
+        "<img src=A.JPG width=20 height=10><img src=A.JPG width=40><img src=A.JPG height=5>";
+    Open(page);  // once first, for what the fonts, windows and caches keep
+    DocClear(g_TopFrame);
+    v.s.Drain();
+    g_decodes = g_mostInline = 0;
+    const size_t heap = PageHeapBytes();
+    const uint32_t gfx = GfxLiveBlocks();
+    Open(page);
+    EXPECT_EQ(g_mostInline, 1);
+    EXPECT_EQ(g_decodes, 1);
+    ImageRef* r = g_TopFrame->images;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->next, nullptr);
+    EXPECT_EQ(r->state, IMGREF_ARRIVED);
+    EXPECT_EQ(r->useCount, 0);
+    EXPECT_EQ(r->firstBitmap, nullptr);
+    EXPECT_EQ(r->response, nullptr);
+    {
+        const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
+        ASSERT_EQ(images.size(), 3u);
+        const int sizes[3][2] = {{20, 10}, {40, 20}, {10, 5}};
+        for (int i = 0; i < 3; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(images[i]->image, r);
+            ASSERT_NE(images[i]->bitmap, nullptr);
+            EXPECT_EQ(images[i]->bitmap->info.width, sizes[i][0]);
+            EXPECT_EQ(images[i]->bitmap->info.height, sizes[i][1]);
+            EXPECT_EQ(images[i]->width, sizes[i][0]);
+            EXPECT_EQ(images[i]->height, sizes[i][1]);
+            EXPECT_EQ(images[i]->drawState, IMG_DRAW_PAINTED);
+        }
+    }
+    DocClear(g_TopFrame);
+    v.s.Drain();
+    EXPECT_EQ(PageHeapBytes(), heap);
+    EXPECT_EQ(GfxLiveBlocks(), gfx);
+}
+
+TEST_P(ImagePages, AGifServedAsAJpegIsStillDecoded) {
+    const uint32_t colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    PutFile("C:\\G.JPG", MakeGif(6, 4, colours, {Filled(0, 0, 6, 4, 2)}));
+    Open("<img src=G.JPG>");
+    const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_NE(images[0]->bitmap, nullptr);
+    EXPECT_EQ(images[0]->width, 6);
+    EXPECT_EQ(images[0]->height, 4);
+    int left = 0, top = 0, w = 0, h = 0;
+    BoxOf(images[0], &left, &top);
+    const std::vector<uint32_t> shot = PageShot(&w, &h);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 6; x++)
+            EXPECT_EQ(shot[(size_t)(top + y) * w + left + x], 0x0000FFu) << x << "," << y;
+}
+
+TEST_P(ImagePages, AOneByOneBackgroundGifColoursThePage) {
+    PutFile("C:\\DOT.GIF", MakeGif(1, 1, kColours, {Filled(0, 0, 1, 1, 1)}));
+    Open("<body background=DOT.GIF><p>text");
+    EXPECT_EQ(g_TopFrame->backgroundColour, 0x00FF00u);
+    EXPECT_EQ(g_TopFrame->backgroundBitmap, nullptr);
+    EXPECT_EQ(PagePixel(300, 20), 0x00FF00u);
+    EXPECT_EQ(PagePixel(2, 2), 0x00FF00u);
+}
+
+// A picture with transparent pixels on a tiled background image shows the
+// tiles where it is transparent: the same pixels as the page without it.
+TEST_P(ImagePages, ATransparentGifIsComposedOverTheBackgroundImage) {
+    GifPicture tile = Filled(0, 0, 5, 3, 3);
+    for (int i = 0; i < 15; i += 2) tile.pixels[(size_t)i] = 0;
+    PutFile("C:\\TILE.GIF", MakeGif(5, 3, kColours, {tile}));
+    GifPicture picture = Filled(0, 0, 12, 9, 2, 0, 0, 1);
+    for (int y = 0; y < 9; y++)
+        for (int x = 0; x < 12; x++)
+            if ((x + y) % 3 == 0) picture.pixels[(size_t)y * 12 + x] = 1;
+    PutFile("C:\\HOLE.GIF", MakeGif(12, 9, kColours, {picture}));
+    Open("<body background=TILE.GIF><img src=HOLE.GIF>");
+    const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_NE(images[0]->bitmap, nullptr);
+    int left = 0, top = 0, w = 0, h = 0;
+    BoxOf(images[0], &left, &top);
+    const std::vector<uint32_t> with = PageShot(&w, &h);
+    Open("<body background=TILE.GIF>");
+    const std::vector<uint32_t> without = PageShot(&w, &h);
+    int transparent = 0;
+    for (int y = 0; y < 9; y++)
+        for (int x = 0; x < 12; x++) {
+            const size_t at = (size_t)(top + y) * w + left + x;
+            const bool hole = (x + y) % 3 == 0;
+            transparent += hole;
+            EXPECT_EQ(with[at], hole ? without[at] : 0x0000FFu) << x << "," << y;
+        }
+    EXPECT_GT(transparent, 0);
+    // Outside the picture both pages are the same.
+    EXPECT_EQ(with[(size_t)(top + 20) * w + left + 30],
+              without[(size_t)(top + 20) * w + left + 30]);
+}
+
+// The pictures an animation shows, composed in the test from the rules of
+// the disposal methods on a white page.
+std::vector<std::vector<uint32_t>> Compose(int width, int height,
+                                           const std::vector<GifPicture>& pictures) {
+    std::vector<std::vector<uint32_t>> out;
+    std::vector<uint32_t> now((size_t)width * height, 0xFFFFFF), saved;
+    const GifPicture* previous = nullptr;
+    for (const GifPicture& p : pictures) {
+        if (previous && previous->disposal == 2)
+            for (int y = previous->top; y < previous->top + previous->height; y++)
+                for (int x = previous->left; x < previous->left + previous->width; x++)
+                    now[(size_t)y * width + x] = 0xFFFFFF;
+        else if (previous && previous->disposal == 3)
+            now = saved;
+        saved = now;
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++) {
+                const uint8_t i = p.pixels[(size_t)y * p.width + x];
+                if (i != p.transparent) now[(size_t)(p.top + y) * width + p.left + x] = kColours[i];
+            }
+        out.push_back(now);
+        previous = &p;
+    }
+    return out;
+}
+
+TEST_P(ImagePages, AnAnimationIsComposedWithItsDisposalsAndSteppedByTheTimer) {
+    const std::vector<GifPicture> pictures = {
+        Filled(0, 0, 16, 12, 0, 20, 1),    // red, left
+        Filled(4, 2, 8, 6, 1, 30, 2),      // green, then the page again
+        Filled(0, 0, 4, 4, 2, 10, 3),      // blue, then what was before it
+        Filled(10, 6, 6, 6, 1, 10, 1, 1),  // all transparent
+    };
+    PutFile("C:\\ANIM.GIF", MakeGif(16, 12, kColours, pictures, 2));
+    Open("<body bgcolor=#ffffff><img src=ANIM.GIF>");
+    const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
+    ASSERT_EQ(images.size(), 1u);
+    ImageElement* e = images[0];
+    ASSERT_NE(e->image, nullptr);
+    EXPECT_EQ(e->image->loopCount, 2);
+    EXPECT_EQ(e->image->totalDelay, 2 + 3 + 1 + 1);
+    EXPECT_EQ(e->width, 16);
+    EXPECT_EQ(e->height, 12);
+    const std::vector<std::vector<uint32_t>> want = Compose(16, 12, pictures);
+    int n = 0;
+    for (ImageFrame* p = e->frames; p; p = p->next, n++) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 4);
+        int w = 0, h = 0;
+        EXPECT_EQ(Pixels(p->bitmap, &w, &h), want[(size_t)n]);
+        EXPECT_EQ(p->delay, pictures[(size_t)n].delay / 10);
+    }
+    EXPECT_EQ(n, 4);
+    // The ticks of timer 109: picture k shows while the delays before it
+    // are passed; after two rounds it stays on the last one shown.
+    DocStartTimers(g_TopFrame);
+    VuStopTimer(g_PageView.anchor, g_TopFrame->pageWindow, DOC_TIMER_ANIMATION);
+    int left = 0, top = 0;
+    BoxOf(e, &left, &top);
+    const int expected[] = {-1, 0, 1, 1, 1, 2, 3, 0, 0, 1, 1, 1, 2, 3, 3, 3};
+    for (int t = 1; t <= 15; t++) {
+        SCOPED_TRACE(t);
+        VuSendMessage(g_TopFrame->pageWindow, VM_TIMER, DOC_TIMER_ANIMATION, 0);
+        v.s.Drain();
+        EXPECT_EQ(e->currentFrame, expected[t]);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> shot = PageShot(&w, &h);
+        std::vector<uint32_t> box;
+        for (int y = 0; y < 12; y++)
+            for (int x = 0; x < 16; x++) box.push_back(shot[(size_t)(top + y) * w + left + x]);
+        EXPECT_EQ(box, want[(size_t)e->currentFrame]);
+    }
+    EXPECT_EQ(e->image->loopCount, 0);
+    DocStopTimers(g_TopFrame);
+}
+
+// ---- Whole pictures ----
+
+bool WritePng(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_write_struct(&p, &info);
+        fclose(f);
+        return false;
+    }
+    png_init_io(p, f);
+    png_set_IHDR(p, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(p, info);
+    std::vector<uint8_t> row((size_t)w * 3);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const uint32_t c = px[(size_t)y * w + x];
+            row[(size_t)x * 3] = (uint8_t)(c >> 16);
+            row[(size_t)x * 3 + 1] = (uint8_t)(c >> 8);
+            row[(size_t)x * 3 + 2] = (uint8_t)c;
+        }
+        png_write_row(p, row.data());
+    }
+    png_write_end(p, info);
+    png_destroy_write_struct(&p, &info);
+    fclose(f);
+    return true;
+}
+
+bool ReadPng(const std::string& path, std::vector<uint32_t>* px, int* w, int* h) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr)) return false;
+    *w = (int)image.width;
+    *h = (int)image.height;
+    px->assign((size_t)*w * *h, 0);
+    for (size_t i = 0; i < px->size(); i++)
+        (*px)[i] = (uint32_t)buf[i * 3] << 16 | (uint32_t)buf[i * 3 + 1] << 8 | buf[i * 3 + 2];
+    return true;
+}
+
+// The client window against a stored picture; PAGE_SHOT_DIR keeps the ones
+// that differ (or are missing), to look at and adopt.
+::testing::AssertionResult MatchesPicture(PageView& v, const std::string& name) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> got = v.Shot(v.client, &width, &height);
+    const std::string ref = std::string(NIMBRO_PAGE_DATA) + "/" + name;
+    std::vector<uint32_t> want;
+    int rw = 0, rh = 0;
+    const bool have = ReadPng(ref, &want, &rw, &rh);
+    const bool same = have && rw == width && rh == height && want == got;
+    if (!same)
+        if (const char* dir = getenv("PAGE_SHOT_DIR"))
+            WritePng(std::string(dir) + "/" + name, got, width, height);
+    if (!have) return ::testing::AssertionFailure() << "no picture " << ref;
+    if (rw != width || rh != height)
+        return ::testing::AssertionFailure() << "size " << width << "x" << height;
+    if (same) return ::testing::AssertionSuccess();
+    int bad = 0;
+    for (size_t i = 0; i < got.size(); i++) bad += got[i] != want[i];
+    return ::testing::AssertionFailure() << bad << " pixels differ";
+}
+
+TEST_P(ImagePages, APageOfGifAndJpegPicturesMatchesItsPicture) {
+    PutFile("C:\\PHOTO.JPG", MakeJpeg("photo.jpg", Ppm(96, 64, Pattern), "-quality 85"));
+    PutFile("C:\\GREY.JPG", MakeJpeg("greyp.jpg", Ppm(64, 48, Pattern), "-grayscale"));
+    GifPicture ring = Filled(0, 0, 24, 24, 3, 0, 0, 3);
+    for (int y = 0; y < 24; y++)
+        for (int x = 0; x < 24; x++) {
+            const int d = (x - 12) * (x - 12) + (y - 12) * (y - 12);
+            if (d < 144 && d >= 64) ring.pixels[(size_t)y * 24 + x] = (uint8_t)(x < 12 ? 0 : 2);
+        }
+    PutFile("C:\\RING.GIF", MakeGif(24, 24, kColours, {ring}));
+    Open(
+        "<body bgcolor=#c0c0c0><h3>Pictures</h3><p><img src=PHOTO.JPG> <img src=GREY.JPG "
+        "width=128> <img src=RING.GIF hspace=4 vspace=4> <a href=x><img src=RING.GIF "
+        "width=48 height=12></a><p><img src=MISSING.GIF alt=\"gone\"> end");
+    const std::string name = std::string("image-page-") + GetParam().name + ".png";
+    EXPECT_TRUE(MatchesPicture(v, name));
+    // Painting again leaves no region, presentation space or heap block.
+    VuInvalidateRect(v.client, nullptr, 1);
+    v.s.Drain();
+    const uint32_t gfx = GfxLiveBlocks();
+    const size_t heap = PageHeapBytes();
+    VuInvalidateRect(v.client, nullptr, 1);
+    v.s.Drain();
+    EXPECT_EQ(GfxLiveBlocks(), gfx);
+    EXPECT_EQ(PageHeapBytes(), heap);
+    EXPECT_TRUE(MatchesPicture(v, name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, ImagePages, ::testing::ValuesIn(kDisplays),
+                         [](const ::testing::TestParamInfo<Display>& i) {
+                             return std::string(i.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Display, Images, ::testing::ValuesIn(kDisplays),
                          [](const ::testing::TestParamInfo<Display>& i) {
