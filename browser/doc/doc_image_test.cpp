@@ -422,6 +422,19 @@ TEST_P(Images, ATruncatedJpegShowsTheRowsDecodedSoFar) {
     }
 }
 
+// With the mono setting a colour picture is mapped to a grey ramp of the
+// display's colour count, level i at i x (255 / (n - 1)).
+TEST_P(Images, TheMonoSettingMapsToAGreyRamp) {
+    const int n = GetParam().colours;
+    const std::string ramp = g_dir + "/ramp" + std::to_string(n) + ".ppm";
+    PcTestWriteFile(
+        ramp, Ppm(n, 1, [&](int x, int) { return (uint32_t)(x * (255 / (n - 1))) * 0x010101u; }));
+    const uint8_t flags = g_SettingFlags1;
+    g_SettingFlags1 |= SF1_MONO;
+    ExpectLikeDjpeg(MakeJpeg("mono.jpg", Ppm(33, 21, Pattern), ""), "-map '" + ramp + "'");
+    g_SettingFlags1 = flags;
+}
+
 // What the library refuses ends through its error exit with nothing made
 // and every block given back; a GIF decoder that knows nothing of the data
 // makes nothing either.
@@ -763,6 +776,37 @@ TEST_P(ImagePages, AnAnimationIsComposedWithItsDisposalsAndSteppedByTheTimer) {
     }
     EXPECT_EQ(e->image->loopCount, 0);
     DocStopTimers(g_TopFrame);
+}
+
+// Pictures and frames without pixels, and target sizes that come out at
+// zero or below, leave the element without a bitmap or at the picture's
+// own size: nothing divides by them.
+TEST_P(ImagePages, EmptyPicturesAndSizesDivideByNothing) {
+    PutFile("C:\\A.JPG", MakeJpeg("z.jpg", Ppm(20, 10, Pattern), ""));
+    PutFile("C:\\ZERO.GIF", MakeGif(0, 0, kColours, {Filled(0, 0, 0, 0, 1)}));
+    PutFile("C:\\ZEROS.GIF",
+            MakeGif(0, 0, kColours, {Filled(0, 0, 0, 0, 1, 10), Filled(0, 0, 0, 0, 2, 10)}, 0));
+    Open(
+        "<img src=ZERO.GIF width=10><img src=ZERO.GIF height=7><img src=ZEROS.GIF>"
+        "<img src=ZEROS.GIF width=9 height=9><img src=A.JPG width=1% hspace=40>");
+    const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
+    ASSERT_EQ(images.size(), 5u);
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(images[(size_t)i]->width, 0);
+        EXPECT_GE(images[(size_t)i]->height, 0);
+    }
+    // The percent width less the spaces is below zero: the picture's own.
+    ASSERT_NE(images[4]->bitmap, nullptr);
+    EXPECT_EQ(images[4]->bitmap->info.width, 20);
+    EXPECT_EQ(images[4]->bitmap->info.height, 10);
+    // Ticks over frames of no delay or size draw nothing and stop nothing.
+    DocStartTimers(g_TopFrame);
+    VuStopTimer(g_PageView.anchor, g_TopFrame->pageWindow, DOC_TIMER_ANIMATION);
+    for (int t = 0; t < 5; t++)
+        VuSendMessage(g_TopFrame->pageWindow, VM_TIMER, DOC_TIMER_ANIMATION, 0);
+    DocStopTimers(g_TopFrame);
+    v.s.Drain();
 }
 
 // ---- Whole pictures ----
