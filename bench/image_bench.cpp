@@ -102,8 +102,8 @@ void BM_JpegOurs(benchmark::State& state) {
 
 void BM_JpegDjpeg(benchmark::State& state) {
     for (auto _ : state)
-        if (!Run({"djpeg", "-map", g_map, "-bmp", "-outfile", "/dev/null",
-                  g_files[state.range(0)]}))
+        if (!Run(
+                {"djpeg", "-map", g_map, "-bmp", "-outfile", "/dev/null", g_files[state.range(0)]}))
             state.SkipWithError("djpeg did not run");
 }
 
@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
         if (it == reporter.times.end()) it = reporter.times.find(name);
         return it == reporter.times.end() ? 0.0 : it->second;
     };
-    printf("\nJPEG decoding to the %d-colour palette beside djpeg -map -bmp of the same file:\n", n);
+    printf("\nJPEG decoding to the %d-colour palette beside djpeg -map -bmp of the same file:\n",
+           n);
     for (int i = 0; i < 3; i++) {
         const std::string k = "/" + std::to_string(i);
         if (t("BM_JpegDjpeg" + k) > 0)

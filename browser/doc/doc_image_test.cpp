@@ -809,6 +809,38 @@ TEST_P(ImagePages, EmptyPicturesAndSizesDivideByNothing) {
     v.s.Drain();
 }
 
+// Blinking text is hidden on the tenth tick of every eighteen and shown
+// again on the eighteenth: the tick repaints its rectangle.
+TEST_P(ImagePages, BlinkingTextIsHiddenAndShownByTheTick) {
+    Open("<body bgcolor=#ffffff><blink>blinking words</blink> steady");
+    DocStartTimers(g_TopFrame);
+    VuStopTimer(g_PageView.anchor, g_TopFrame->pageWindow, DOC_TIMER_ANIMATION);
+    LayoutElement* text = g_TopFrame->elements;
+    while (text && !(LeIsText(text) && (((TextElement*)text)->bits & TEXT_BLINK_MASK)))
+        text = text->next;
+    ASSERT_NE(text, nullptr);
+    int w = 0, h = 0;
+    const Rect r = LayoutElementRect(text, g_TopFrame);
+    PageShot(&w, &h);
+    // Dark pixels of the blinking words' box.
+    auto ink = [&] {
+        const std::vector<uint32_t> shot = PageShot(&w, &h);
+        int n = 0;
+        for (int y = h - r.top; y < h - r.bottom; y++)
+            for (int x = r.left; x < r.right; x++) n += shot[(size_t)y * w + x] != 0xFFFFFF;
+        return n;
+    };
+    const int shown = ink();
+    EXPECT_GT(shown, 0);
+    for (int t = 1; t <= 18; t++) {
+        SCOPED_TRACE(t);
+        VuSendMessage(g_TopFrame->pageWindow, VM_TIMER, DOC_TIMER_ANIMATION, 0);
+        v.s.Drain();
+        EXPECT_EQ(ink(), t >= 10 && t < 18 ? 0 : shown);
+    }
+    DocStopTimers(g_TopFrame);
+}
+
 // ---- Whole pictures ----
 
 bool WritePng(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
