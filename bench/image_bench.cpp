@@ -38,7 +38,7 @@ std::vector<uint8_t> g_picture;  // 640 x 480, red, green, blue
 
 uint32_t Pattern(int x, int y) {
     return (uint32_t)(x * 3 & 255) << 16 | (uint32_t)(y * 5 & 255) << 8 |
-           (uint32_t)((x ^ y) + (x * y >> 6) & 255);
+           (uint32_t)(((x ^ y) + (x * y >> 6)) & 255);
 }
 
 std::string Ppm(int w, int h) {
