@@ -659,6 +659,23 @@ TEST_P(ImagePages, AGifServedAsAJpegIsStillDecoded) {
             EXPECT_EQ(shot[(size_t)(top + y) * w + left + x], 0x0000FFu) << x << "," << y;
 }
 
+// A picture opened as a page becomes a page of one image that shows it.
+TEST_P(ImagePages, APictureOpenedAsAPageShowsIt) {
+    PutFile("C:\\SHOW.GIF", MakeGif(7, 5, kColours, {Filled(0, 0, 7, 5, 1)}));
+    g_DocTargetFrame = g_TopFrame;
+    ASSERT_EQ(DocNavigate("file:///C:\\SHOW.GIF"), LOAD_DONE);
+    DocStopTimers(g_TopFrame);
+    v.s.Drain();
+    const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_NE(images[0]->bitmap, nullptr);
+    int left = 0, top = 0, w = 0, h = 0;
+    BoxOf(images[0], &left, &top);
+    const std::vector<uint32_t> shot = PageShot(&w, &h);
+    EXPECT_EQ(shot[(size_t)top * w + left], 0x00FF00u);
+    EXPECT_EQ(shot[(size_t)(top + 4) * w + left + 6], 0x00FF00u);
+}
+
 TEST_P(ImagePages, AOneByOneBackgroundGifColoursThePage) {
     PutFile("C:\\DOT.GIF", MakeGif(1, 1, kColours, {Filled(0, 0, 1, 1, 1)}));
     Open("<body background=DOT.GIF><p>text");
