@@ -3,7 +3,8 @@
 // without a size, or as the page's background, in colour or with the mono
 // setting: every picture made has a size a bitmap can hold and bits of that
 // size, and once the frame's document is cleared the heap holds what it held
-// before. The window system runs on a test PC from the build's drive tree.
+// before (after a first decode of the same body). The window system runs
+// on a test PC from the build's drive tree.
 #include <pc/pctest.h>
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
@@ -129,6 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = data[0];
     const uint8_t flags = g_SettingFlags1;
     if (mode & 4) g_SettingFlags1 |= SF1_MONO;
+    // What the body's first decode leaves for good (the display driver's
+    // and the window system's caches of first use) is not counted against
+    // it.
+    Decode(data + 1, size - 1, mode);
     const size_t heap = __sanitizer_get_current_allocated_bytes();
     Decode(data + 1, size - 1, mode);
     g_SettingFlags1 = flags;
