@@ -62,6 +62,7 @@ void LeFreeElement(Frame* f, LayoutElement* e) {
                 GfxDeleteBitmap(i->bitmap);
             i->frames = nullptr;
             i->bitmap = nullptr;
+            if (g_DocPopupImage == i) g_DocPopupImage = nullptr;
             VuFree(i->alt);
             VuFree(i->name);
             VuFree(i->usemap);

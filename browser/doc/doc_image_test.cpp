@@ -320,6 +320,11 @@ struct Display {
 };
 const Display kDisplays[] = {{"vga", "VGA", 16}, {"256", "VESA", 256}};
 
+// Test names that begin with a letter, as ctest lists them.
+std::string DisplayName(const ::testing::TestParamInfo<Display>& i) {
+    return std::string("on_") + i.param.name;
+}
+
 struct Images : ::testing::TestWithParam<Display> {
     ImageView v;
     static void SetUpTestSuite() { g_dir = PcTestTempDir("brimage"); }
@@ -465,18 +470,22 @@ TEST_P(Images, RefusedDataMakesNothingAndLeavesNothing) {
         {"32767 x 32767", sized(32767, 32767)},
         {"1 x 0", sized(1, 0)},
     };
-    // Once first, for what the library's first use keeps.
-    ImgFreeFrames(Decode(good, 4));
-    DocClear(g_TopFrame);
-    const size_t heap = PageHeapBytes();
-    const uint32_t gfx = GfxLiveBlocks();
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Decode(c.bytes, 4), nullptr);
+        // Once first, for what the library's and the decoders' first use of
+        // such data keeps.
+        ImgFreeFrames(Decode(c.bytes, 4));
         DocClear(g_TopFrame);
-        EXPECT_EQ(PageHeapBytes(), heap);
+        const size_t heap = PageHeapBytes();
+        const uint32_t gfx = GfxLiveBlocks();
+        ImageFrame* made = Decode(c.bytes, 4);
+        DocClear(g_TopFrame);
+        const size_t after = PageHeapBytes();
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(after, heap);
         EXPECT_EQ(GfxLiveBlocks(), gfx);
     }
+    const size_t heap = PageHeapBytes();
     // A content kind neither decoder reads: the data is dropped undecoded.
     ImageRef* r = nullptr;
     EXPECT_EQ(Decode(good, 2, &r), nullptr);
@@ -605,9 +614,13 @@ TEST_P(ImagePages, OneUrlInThreeTagsIsFetchedAndDecodedOnceAndReleasedAfterTheTh
     PutFile("C:\\A.JPG", MakeJpeg("a.jpg", Ppm(20, 10, Pattern), ""));
     const std::string page =
         "<img src=A.JPG width=20 height=10><img src=A.JPG width=40><img src=A.JPG height=5>";
-    Open(page);  // once first, for what the fonts, windows and caches keep
-    DocClear(g_TopFrame);
-    v.s.Drain();
+    for (int i = 0; i < 2; i++) {  // first, for what the fonts, windows and caches keep
+        // The test framework's trace list keeps the room it grew to.
+        SCOPED_TRACE("before");
+        Open(page);
+        DocClear(g_TopFrame);
+        v.s.Drain();
+    }
     g_decodes = g_mostInline = 0;
     const size_t heap = PageHeapBytes();
     const uint32_t gfx = GfxLiveBlocks();
@@ -955,14 +968,8 @@ TEST_P(ImagePages, APageOfGifAndJpegPicturesMatchesItsPicture) {
     EXPECT_TRUE(MatchesPicture(v, name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, ImagePages, ::testing::ValuesIn(kDisplays),
-                         [](const ::testing::TestParamInfo<Display>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Display, ImagePages, ::testing::ValuesIn(kDisplays), DisplayName);
 
-INSTANTIATE_TEST_SUITE_P(Display, Images, ::testing::ValuesIn(kDisplays),
-                         [](const ::testing::TestParamInfo<Display>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Display, Images, ::testing::ValuesIn(kDisplays), DisplayName);
 
 }  // namespace
