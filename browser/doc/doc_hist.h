@@ -21,8 +21,8 @@ struct FrameSnapshot {
     char* title;  // into this block
     int16_t marginHeight, marginWidth, scrolling;
     int32_t border;
-    int32_t scrollX, scrollY;  // saved when the page is left
-    int32_t focusIndex;        // 1-based position in the focus chain, 0 none
+    int32_t scrollX, scrollY;             // saved when the page is left
+    int32_t focusIndex;                   // 1-based position in the focus chain, 0 none
     char* formValues[FRAME_SAVED_FORMS];  // heap texts
     int16_t postMarker;
     int32_t scriptFrameIndex;

@@ -275,10 +275,10 @@ std::vector<uint32_t> Pixels(BitmapRec* bm, int* w, int* h) {
 // The window system with the page view on a driver ("VGA": 16 colours,
 // "VESA": 256).
 struct ImageView : PageView {
-    void Start(const char* driver) {
+    void Start(const char* driver, const char* bits = "8") {
         s.Start([&](std::string& ini) {
             VuSystemPc::SetKey(ini, "VideoDriver", driver);
-            VuSystemPc::SetKey(ini, "BitsPerPixel", "8");
+            VuSystemPc::SetKey(ini, "BitsPerPixel", bits);
             ASSERT_TRUE(GaSetUp(false));
         });
         ASSERT_NE(s.anchor, nullptr);
@@ -317,8 +317,9 @@ struct Display {
     const char* name;
     const char* driver;
     int colours;
+    const char* bits;
 };
-const Display kDisplays[] = {{"vga", "VGA", 16}, {"256", "VESA", 256}};
+const Display kDisplays[] = {{"vga", "VGA", 16, "8"}, {"256", "VESA", 256, "8"}};
 
 // Test names that begin with a letter, as ctest lists them.
 std::string DisplayName(const ::testing::TestParamInfo<Display>& i) {
@@ -330,7 +331,7 @@ struct Images : ::testing::TestWithParam<Display> {
     static void SetUpTestSuite() { g_dir = PcTestTempDir("brimage"); }
     static void TearDownTestSuite() { system(("rm -rf '" + g_dir + "'").c_str()); }
     void SetUp() override {
-        v.Start(GetParam().driver);
+        v.Start(GetParam().driver, GetParam().bits);
         ASSERT_EQ(g_PageView.colours, GetParam().colours);
     }
 
@@ -425,6 +426,43 @@ TEST_P(Images, ATruncatedJpegShowsTheRowsDecodedSoFar) {
         SCOPED_TRACE(keep);
         ExpectLikeDjpeg(jpeg.substr(0, keep), map);
     }
+}
+
+// Above 256 colours a colour picture keeps its 24 bits, blue, green, red
+// as the library delivers them, like djpeg's plain output; a greyscale one
+// still takes the library's ramp of 256 levels.
+TEST(DeepDisplay, ColourJpegsKeepTheir24BitsLikeDjpeg) {
+    ImageView v;
+    v.Start("VESA", "24");
+    ASSERT_EQ(g_PageView.colours, 1 << 24);
+    g_dir = PcTestTempDir("brimage-deep");
+    const std::string ppm = Ppm(45, 29, Pattern);
+    for (const auto& file : {MakeJpeg("d.jpg", ppm, ""), MakeJpeg("dp.jpg", ppm, "-progressive"),
+                             MakeJpeg("dg.jpg", ppm, "-grayscale")}) {
+        int dw = 0, dh = 0;
+        std::vector<uint32_t> want;
+        const bool grey = file.find(std::string("\xFF\xC0\x00\x0B", 4)) != std::string::npos;
+        ASSERT_TRUE(Djpeg(file, grey ? "-colors 256" : "", &dw, &dh, &want));
+        ImageRef* r = ImgAddReference("pic", g_TopFrame, 0, 0, 0);
+        r->response = BrNewResponse("pic");
+        r->response->data = (char*)VuAlloc((uint32_t)file.size() + 1);
+        memcpy(r->response->data, file.data(), file.size());
+        r->response->size = (int32_t)file.size();
+        r->response->body = r->response->data;
+        r->response->kind = 4;
+        PresSpace* ps = VuGetPresSpace(g_TopFrame->pageWindow);
+        // As an element that gave a size: a memory bitmap to read.
+        r->sizeGiven = 1;
+        ImageFrame* f = ImgDecode(r, ps, g_TopFrame, 0);
+        VuReleasePresSpace(ps);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->bitmap->info.bit_count, grey ? 8 : 24);
+        int w = 0, h = 0;
+        EXPECT_EQ(Pixels(f->bitmap, &w, &h), want);
+        ImgFreeFrames(f);
+        DocClear(g_TopFrame);
+    }
+    system(("rm -rf '" + g_dir + "'").c_str());
 }
 
 // With the mono setting a colour picture is mapped to a grey ramp of the

@@ -20,8 +20,7 @@ void DocHighlightLink(LayoutElement* element);
 void DocUnhighlightLink(LayoutElement* element);
 // 0 when there is something to repaint.
 int DocFocusRect(LayoutElement* element, Frame* frame, Rect* rect);
-void DocScrollToElement(LayoutElement* element, LayoutElement* previous, Frame* frame,
-                        int find);
+void DocScrollToElement(LayoutElement* element, LayoutElement* previous, Frame* frame, int find);
 void DocInvalidateFocus(Frame* frame);
 void DocActivateFrame(Frame* frame);
 int DocScrollToY(Frame* frame, int32_t y, int focus);
