@@ -363,7 +363,7 @@ struct Images : ::testing::TestWithParam<Display> {
         PresSpace* ps = VuGetPresSpace(g_TopFrame->pageWindow);
         ImageFrame* f = ImgDecode(r, ps, g_TopFrame, 0);
         VuReleasePresSpace(ps);
-        EXPECT_EQ(r->response, nullptr);
+        EXPECT_EQ(+r->response, nullptr);
         return f;
     }
 
@@ -373,14 +373,14 @@ struct Images : ::testing::TestWithParam<Display> {
         ASSERT_TRUE(Djpeg(jpeg, options, &dw, &dh, &want)) << options;
         ImageFrame* f = Decode(jpeg, 4);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->next, nullptr);
-        EXPECT_EQ(f->left, 0);
-        EXPECT_EQ(f->top, 0);
-        EXPECT_EQ(f->width, dw);
-        EXPECT_EQ(f->height, dh);
-        EXPECT_EQ(f->delay, 0);
-        EXPECT_EQ(f->transparent, -1);
-        EXPECT_EQ(f->bitmap->info.bit_count, 8);
+        EXPECT_EQ(+f->next, nullptr);
+        EXPECT_EQ(+f->left, 0);
+        EXPECT_EQ(+f->top, 0);
+        EXPECT_EQ(+f->width, dw);
+        EXPECT_EQ(+f->height, dh);
+        EXPECT_EQ(+f->delay, 0);
+        EXPECT_EQ(+f->transparent, -1);
+        EXPECT_EQ(+f->bitmap->info.bit_count, 8);
         int w = 0, h = 0;
         const std::vector<uint32_t> got = Pixels(f->bitmap, &w, &h);
         EXPECT_EQ(w, dw);
@@ -456,7 +456,7 @@ TEST(DeepDisplay, ColourJpegsKeepTheir24BitsLikeDjpeg) {
         ImageFrame* f = ImgDecode(r, ps, g_TopFrame, 0);
         VuReleasePresSpace(ps);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->bitmap->info.bit_count, grey ? 8 : 24);
+        EXPECT_EQ(+f->bitmap->info.bit_count, grey ? 8 : 24);
         int w = 0, h = 0;
         EXPECT_EQ(Pixels(f->bitmap, &w, &h), want);
         ImgFreeFrames(f);
@@ -667,24 +667,24 @@ TEST_P(ImagePages, OneUrlInThreeTagsIsFetchedAndDecodedOnceAndReleasedAfterTheTh
     EXPECT_EQ(g_decodes, 1);
     ImageRef* r = g_TopFrame->images;
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->next, nullptr);
-    EXPECT_EQ(r->state, IMGREF_ARRIVED);
-    EXPECT_EQ(r->useCount, 0);
-    EXPECT_EQ(r->firstBitmap, nullptr);
-    EXPECT_EQ(r->response, nullptr);
+    EXPECT_EQ(+r->next, nullptr);
+    EXPECT_EQ(+r->state, IMGREF_ARRIVED);
+    EXPECT_EQ(+r->useCount, 0);
+    EXPECT_EQ(+r->firstBitmap, nullptr);
+    EXPECT_EQ(+r->response, nullptr);
     {
         const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
         ASSERT_EQ(images.size(), 3u);
         const int sizes[3][2] = {{20, 10}, {40, 20}, {10, 5}};
         for (int i = 0; i < 3; i++) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(images[i]->image, r);
-            ASSERT_NE(images[i]->bitmap, nullptr);
-            EXPECT_EQ(images[i]->bitmap->info.width, sizes[i][0]);
-            EXPECT_EQ(images[i]->bitmap->info.height, sizes[i][1]);
-            EXPECT_EQ(images[i]->width, sizes[i][0]);
-            EXPECT_EQ(images[i]->height, sizes[i][1]);
-            EXPECT_EQ(images[i]->drawState, IMG_DRAW_PAINTED);
+            EXPECT_EQ(+images[i]->image, r);
+            ASSERT_NE(+images[i]->bitmap, nullptr);
+            EXPECT_EQ(+images[i]->bitmap->info.width, sizes[i][0]);
+            EXPECT_EQ(+images[i]->bitmap->info.height, sizes[i][1]);
+            EXPECT_EQ(+images[i]->width, sizes[i][0]);
+            EXPECT_EQ(+images[i]->height, sizes[i][1]);
+            EXPECT_EQ(+images[i]->drawState, IMG_DRAW_PAINTED);
         }
     }
     DocClear(g_TopFrame);
@@ -699,9 +699,9 @@ TEST_P(ImagePages, AGifServedAsAJpegIsStillDecoded) {
     Open("<img src=G.JPG>");
     const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
     ASSERT_EQ(images.size(), 1u);
-    ASSERT_NE(images[0]->bitmap, nullptr);
-    EXPECT_EQ(images[0]->width, 6);
-    EXPECT_EQ(images[0]->height, 4);
+    ASSERT_NE(+images[0]->bitmap, nullptr);
+    EXPECT_EQ(+images[0]->width, 6);
+    EXPECT_EQ(+images[0]->height, 4);
     int left = 0, top = 0, w = 0, h = 0;
     BoxOf(images[0], &left, &top);
     const std::vector<uint32_t> shot = PageShot(&w, &h);
@@ -719,7 +719,7 @@ TEST_P(ImagePages, APictureOpenedAsAPageShowsIt) {
     v.s.Drain();
     const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
     ASSERT_EQ(images.size(), 1u);
-    ASSERT_NE(images[0]->bitmap, nullptr);
+    ASSERT_NE(+images[0]->bitmap, nullptr);
     int left = 0, top = 0, w = 0, h = 0;
     BoxOf(images[0], &left, &top);
     const std::vector<uint32_t> shot = PageShot(&w, &h);
@@ -730,8 +730,8 @@ TEST_P(ImagePages, APictureOpenedAsAPageShowsIt) {
 TEST_P(ImagePages, AOneByOneBackgroundGifColoursThePage) {
     PutFile("C:\\DOT.GIF", MakeGif(1, 1, kColours, {Filled(0, 0, 1, 1, 1)}));
     Open("<body background=DOT.GIF><p>text");
-    EXPECT_EQ(g_TopFrame->backgroundColour, 0x00FF00u);
-    EXPECT_EQ(g_TopFrame->backgroundBitmap, nullptr);
+    EXPECT_EQ(+g_TopFrame->backgroundColour, 0x00FF00u);
+    EXPECT_EQ(+g_TopFrame->backgroundBitmap, nullptr);
     EXPECT_EQ(PagePixel(300, 20), 0x00FF00u);
     EXPECT_EQ(PagePixel(2, 2), 0x00FF00u);
 }
@@ -750,7 +750,7 @@ TEST_P(ImagePages, ATransparentGifIsComposedOverTheBackgroundImage) {
     Open("<body background=TILE.GIF><img src=HOLE.GIF>");
     const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
     ASSERT_EQ(images.size(), 1u);
-    ASSERT_NE(images[0]->bitmap, nullptr);
+    ASSERT_NE(+images[0]->bitmap, nullptr);
     int left = 0, top = 0, w = 0, h = 0;
     BoxOf(images[0], &left, &top);
     const std::vector<uint32_t> with = PageShot(&w, &h);
@@ -808,11 +808,11 @@ TEST_P(ImagePages, AnAnimationIsComposedWithItsDisposalsAndSteppedByTheTimer) {
     const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
     ASSERT_EQ(images.size(), 1u);
     ImageElement* e = images[0];
-    ASSERT_NE(e->image, nullptr);
-    EXPECT_EQ(e->image->loopCount, 2);
-    EXPECT_EQ(e->image->totalDelay, 2 + 3 + 1 + 1);
-    EXPECT_EQ(e->width, 16);
-    EXPECT_EQ(e->height, 12);
+    ASSERT_NE(+e->image, nullptr);
+    EXPECT_EQ(+e->image->loopCount, 2);
+    EXPECT_EQ(+e->image->totalDelay, 2 + 3 + 1 + 1);
+    EXPECT_EQ(+e->width, 16);
+    EXPECT_EQ(+e->height, 12);
     const std::vector<std::vector<uint32_t>> want = Compose(16, 12, pictures);
     int n = 0;
     for (ImageFrame* p = e->frames; p; p = p->next, n++) {
@@ -820,7 +820,7 @@ TEST_P(ImagePages, AnAnimationIsComposedWithItsDisposalsAndSteppedByTheTimer) {
         ASSERT_LT(n, 4);
         int w = 0, h = 0;
         EXPECT_EQ(Pixels(p->bitmap, &w, &h), want[(size_t)n]);
-        EXPECT_EQ(p->delay, pictures[(size_t)n].delay / 10);
+        EXPECT_EQ(+p->delay, pictures[(size_t)n].delay / 10);
     }
     EXPECT_EQ(n, 4);
     // The ticks of timer 109: picture k shows while the delays before it
@@ -834,7 +834,7 @@ TEST_P(ImagePages, AnAnimationIsComposedWithItsDisposalsAndSteppedByTheTimer) {
         SCOPED_TRACE(t);
         VuSendMessage(g_TopFrame->pageWindow, VM_TIMER, DOC_TIMER_ANIMATION, 0);
         v.s.Drain();
-        EXPECT_EQ(e->currentFrame, expected[t]);
+        EXPECT_EQ(+e->currentFrame, expected[t]);
         int w = 0, h = 0;
         const std::vector<uint32_t> shot = PageShot(&w, &h);
         std::vector<uint32_t> box;
@@ -842,7 +842,7 @@ TEST_P(ImagePages, AnAnimationIsComposedWithItsDisposalsAndSteppedByTheTimer) {
             for (int x = 0; x < 16; x++) box.push_back(shot[(size_t)(top + y) * w + left + x]);
         EXPECT_EQ(box, want[(size_t)e->currentFrame]);
     }
-    EXPECT_EQ(e->image->loopCount, 0);
+    EXPECT_EQ(+e->image->loopCount, 0);
     DocStopTimers(g_TopFrame);
 }
 
@@ -861,13 +861,13 @@ TEST_P(ImagePages, EmptyPicturesAndSizesDivideByNothing) {
     ASSERT_EQ(images.size(), 5u);
     for (int i = 0; i < 4; i++) {
         SCOPED_TRACE(i);
-        EXPECT_GE(images[(size_t)i]->width, 0);
-        EXPECT_GE(images[(size_t)i]->height, 0);
+        EXPECT_GE(+images[(size_t)i]->width, 0);
+        EXPECT_GE(+images[(size_t)i]->height, 0);
     }
     // The percent width less the spaces is below zero: the picture's own.
-    ASSERT_NE(images[4]->bitmap, nullptr);
-    EXPECT_EQ(images[4]->bitmap->info.width, 20);
-    EXPECT_EQ(images[4]->bitmap->info.height, 10);
+    ASSERT_NE(+images[4]->bitmap, nullptr);
+    EXPECT_EQ(+images[4]->bitmap->info.width, 20);
+    EXPECT_EQ(+images[4]->bitmap->info.height, 10);
     // Ticks over frames of no delay or size draw nothing and stop nothing.
     DocStartTimers(g_TopFrame);
     VuStopTimer(g_PageView.anchor, g_TopFrame->pageWindow, DOC_TIMER_ANIMATION);
