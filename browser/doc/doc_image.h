@@ -18,6 +18,7 @@ enum : uint8_t {
     IMGREF_LOADING = 0,
     IMGREF_ARRIVED = 1,
     // Any other value: the load failed.
+    IMGREF_FAILED = 2,
 };
 
 enum : int32_t { IMG_LOOP_FOREVER = 65535 };
@@ -85,6 +86,8 @@ ImageFrame* ImgDecodeGif(PresSpace* ps, ImageRef* image, Frame* frame, int backg
 // logical size and loop count.
 void ImgDecodeReference(ImageRef* image, PresSpace* ps, Frame* frame);
 void ImgOnDataArrived(Frame* frame, ImageRef* image);
+// The load of a reference still loading ended without data.
+void ImgLoadFailed(Frame* frame, ImageRef* image);
 void ImgPrepareElement(PresSpace* ps, ImageElement* element, Frame* frame);
 void ImgRepaintElement(Frame* frame, ImageElement* element);
 void ImgRenderPending(Frame* frame);
