@@ -95,7 +95,10 @@ void ImgFreeReferences(Frame* frame) {
         // take its data.
         for (LoadRequest* q = g_LoadHead; q;) {
             LoadRequest* following = q->next;
-            if (q->image == r) BrFreeRequest(q);
+            if (q->image == r) {
+                q->image = nullptr;
+                BrFreeRequest(q);
+            }
             q = following;
         }
         ImgReleaseReference(r);
@@ -197,4 +200,18 @@ void ImgOnDataArrived(Frame* frame, ImageRef* image) {
     VuSetPointer(VU_HWND_DESKTOP, VuQuerySysPointer(VU_HWND_DESKTOP, 1, 0));
     BrReportProgress(100);
     VuReleasePresSpace(ps);
+}
+
+void ImgLoadFailed(Frame* frame, ImageRef* image) {
+    if (!frame || !image || image->state != IMGREF_LOADING) return;
+    image->state = IMGREF_FAILED;
+    if (image == frame->backgroundImage) {
+        // The pictures that waited for the background are composed over the
+        // background colour instead.
+        ImgRenderPending(frame);
+        return;
+    }
+    // Their placeholders change to the failed one.
+    for (ImageElement* e = frame->firstImage; e; e = e->nextImage)
+        if (e->image == image && !e->bitmap) e->drawState = IMG_DRAW_PLACED;
 }

@@ -248,6 +248,8 @@ void BrFreeRequest(LoadRequest* q) {
             r->parent = nullptr;
             if (r->state == LR_WAIT_PARENT) r->state = LR_DONE;
         }
+    // An image whose load ends here without its data has failed.
+    if (q->kind == LRK_INLINE && q->image) ImgLoadFailed(q->frame, q->image);
     SockCloseRequest(q);
     BrFreeChunks(q->chunks);
     BrFreePageBuffer(q->result);
