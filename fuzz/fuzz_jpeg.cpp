@@ -34,6 +34,19 @@ namespace {
 
 AnchorBlock* g_anchor;
 
+// Bytes made less bytes freed while an input runs, counted by the
+// allocator's hooks: its own count of bytes in use is the difference of two
+// running totals of 32 bits, which wrap once 4 GB have been allocated over
+// the run (a picture's rows may take megabytes).
+bool g_counting;
+long long g_net;
+void OnMalloc(const volatile void* p, size_t n) {
+    if (g_counting && p) g_net += (long long)n;
+}
+void OnFree(const volatile void* p) {
+    if (g_counting && p) g_net -= (long long)__sanitizer_get_allocated_size((void*)p);
+}
+
 std::string ReadFile(const char* name) {
     std::string out;
     uint32_t file = 0, action = 0;
@@ -121,6 +134,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The library's and the presentation space's first use.
     static const uint8_t empty[1] = {0};
     Decode(empty, 0, 0);
+    __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
     __lsan_enable();
     return 0;
 }
@@ -134,9 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // and the window system's caches of first use) is not counted against
     // it.
     Decode(data + 1, size - 1, mode);
-    const size_t heap = __sanitizer_get_current_allocated_bytes();
+    g_net = 0;
+    g_counting = true;
     Decode(data + 1, size - 1, mode);
+    g_counting = false;
     g_SettingFlags1 = flags;
-    FUZZ_CHECK(__sanitizer_get_current_allocated_bytes() == heap);
+    FUZZ_CHECK(g_net == 0);
     return 0;
 }

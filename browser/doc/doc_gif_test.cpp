@@ -258,7 +258,9 @@ struct GifTest : ::testing::Test {
             VuFree(r);
             if (f->backgroundBitmap) GfxDeleteBitmap(f->backgroundBitmap);
             f->backgroundBitmap = nullptr;
-            if (pass == 0) EXPECT_EQ(PageHeapBytes(), heap) << "heap after freeing the frames";
+            if (pass == 0) {
+                EXPECT_EQ(PageHeapBytes(), heap) << "heap after freeing the frames";
+            }
         }
         return out;
     }
@@ -695,7 +697,7 @@ TEST_F(GifTest, BackgroundDecoding) {
     Decoded d = Decode(dot, 0, 1);
     EXPECT_EQ(d.pictures.size(), 1u);
     EXPECT_EQ(d.firstKind, BMK_MEMORY);
-    EXPECT_EQ(f->backgroundColour, 0x020406u);
+    EXPECT_EQ(+f->backgroundColour, 0x020406u);
     f->backgroundColour = 0xC0C0C0;
     // Any other size: the frame's background bitmap for painting.
     const std::string tile =
@@ -711,13 +713,13 @@ TEST_F(GifTest, BackgroundDecoding) {
     ImageFrame* first = ImgDecodeGif(ps, &ref, f, 1);
     VuReleasePresSpace(ps);
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(f->backgroundBitmap, nullptr);
+    ASSERT_TRUE(f->backgroundBitmap != nullptr);
     BmpInfoHeader info = {};
     info.length = sizeof info;
     EXPECT_TRUE(GfxQueryBitmapInfoHeader(f->backgroundBitmap, &info));
     EXPECT_EQ(info.width, 2);
     EXPECT_EQ(info.height, 2);
-    EXPECT_EQ(f->backgroundColour, 0xC0C0C0u);
+    EXPECT_EQ(+f->backgroundColour, 0xC0C0C0u);
     FreeFrames(first);
     GfxDeleteBitmap(f->backgroundBitmap);
     f->backgroundBitmap = nullptr;
@@ -748,6 +750,9 @@ TEST_F(GifTest, AbsurdSizeIsRefused) {
     // 65535 x 65535 at 4 bits: rows of 32 KB, 2 GB in all.
     std::string f =
         Screen(65535, 65535, 4) + Descriptor(0, 0, 65535, 65535) + Literals(4, {1, 2, 3}) + ";";
+    EXPECT_FALSE(Decode(f).any);
+    // At 8 bits: rows of 64 KB, 4 GB in all.
+    f = Screen(65535, 65535, 8) + Descriptor(0, 0, 65535, 65535) + Literals(8, {1, 2, 3}) + ";";
     EXPECT_FALSE(Decode(f).any);
     f = Screen(40000, 1, 8) + Descriptor(0, 0, 40000, 1) + Literals(8, {1, 2, 3}) + ";";
     EXPECT_FALSE(Decode(f).any);
