@@ -9,6 +9,7 @@
 #include "vu_paint.h"
 
 #if !BR_REDUCED
+#include "doc_image.h"
 #include "gfx_bitmap.h"
 #endif
 
@@ -53,9 +54,16 @@ void LeFreeElement(Frame* f, LayoutElement* e) {
         }
         case LEK_ANCHOR: VuFree(((AnchorElement*)e)->name); break;
         case LEK_IMAGE: {
-            // The decoded pictures an image draws belong to its image
-            // reference, which comes with the image decoders.
+            // The element's own pictures; a device bitmap shared with the
+            // image reference is the reference's (freed after the elements).
             ImageElement* i = (ImageElement*)e;
+            if (i->frames)
+                ImgFreeFrames(i->frames);
+            else if (i->bitmap && !(i->image && i->bitmap == i->image->firstBitmap))
+                GfxDeleteBitmap(i->bitmap);
+            i->frames = nullptr;
+            i->bitmap = nullptr;
+            if (g_DocPopupImage == i) g_DocPopupImage = nullptr;
             VuFree(i->alt);
             VuFree(i->name);
             VuFree(i->usemap);

@@ -3,6 +3,7 @@
 // picture, and the image chain.
 #include "br_msg.h"
 #include "doc_element_internal.h"
+#include "doc_image.h"
 #include "doc_page.h"
 #include "gfx_bitmap.h"
 
@@ -34,10 +35,9 @@ void chainImage(LeBuild& b, ImageElement* e) {
 bool LeFillImage(LeBuild& b, ImageElement* e) {
     const TagRecord* t = b.tag;
     ParserState* p = b.parser;
-    // The image reference (and with it a picture already decoded) comes
-    // with the image decoders: until then every image shows its alt text or
-    // the placeholder.
-    e->image = nullptr;
+    const bool sizeGiven = t->width || t->height || t->widthPercent || t->heightPercent;
+    const bool backgroundPresent = b.frame->backgroundImage || HtmlTopBackground(p) != -1;
+    e->image = ImgAddReference(t->text, b.frame, sizeGiven, backgroundPresent, 1);
     bool ok = true;
     e->alt = LeCopyOptional(t->value, &ok);
     e->widthPercent = t->widthPercent != 0;
@@ -66,6 +66,8 @@ bool LeFillImage(LeBuild& b, ImageElement* e) {
     }
     e->width = LeClamp16((int64_t)w + 2 * e->hspace);
     e->height = LeClamp16((int64_t)h + 2 * e->vspace);
+    // A picture decoded already (another element showed it) sizes this one.
+    if (e->image && e->image->firstBitmap) ImgSizeElement(b.ps, e, e->image, b.frame);
 
     const uint8_t horizontal = t->align & 0x0F;
     e->imageAlign = BrMergeStyle(horizontal == 1 || horizontal == 2 ? 0x13 : 0x23, t->align);

@@ -11,9 +11,11 @@
 #include "br_url.h"
 #include "ctl.h"
 #include "doc_html.h"
+#include "doc_image.h"
 #include "doc_parser.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "gfx_bitmap.h"
 #include "vu_heap.h"
 #include "vu_msgs.h"
 #include "vu_paint.h"
@@ -350,11 +352,10 @@ Frame* FrameFromBorderWindow(VuHandle window) {
 }
 
 void DocFreeImages(Frame* f) {
-    // Image references, their responses and bitmaps come with the image
-    // decoder; the interim document has none.
-    f->images = nullptr;
-    f->backgroundImage = nullptr;
+    ImgFreeReferences(f);
+    GfxDeleteBitmap(f->backgroundBitmap);
     f->backgroundBitmap = nullptr;
+    GfxDeleteBitmap(f->backgroundPicture);
     f->backgroundPicture = nullptr;
     f->paletteRealised = 0;
 }

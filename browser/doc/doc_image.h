@@ -18,6 +18,7 @@ enum : uint8_t {
     IMGREF_LOADING = 0,
     IMGREF_ARRIVED = 1,
     // Any other value: the load failed.
+    IMGREF_FAILED = 2,
 };
 
 enum : int32_t { IMG_LOOP_FOREVER = 65535 };
@@ -85,6 +86,8 @@ ImageFrame* ImgDecodeGif(PresSpace* ps, ImageRef* image, Frame* frame, int backg
 // logical size and loop count.
 void ImgDecodeReference(ImageRef* image, PresSpace* ps, Frame* frame);
 void ImgOnDataArrived(Frame* frame, ImageRef* image);
+// The load of a reference still loading ended without data.
+void ImgLoadFailed(Frame* frame, ImageRef* image);
 void ImgPrepareElement(PresSpace* ps, ImageElement* element, Frame* frame);
 void ImgRepaintElement(Frame* frame, ImageElement* element);
 void ImgRenderPending(Frame* frame);
@@ -95,5 +98,8 @@ void ImgFreeReferences(Frame* frame);
 void ImgFreeFrames(ImageFrame* first);
 void ImgMapToPalette(BmpInfoHeader* header, uint8_t map[256]);
 void ImgRemapPixels(int32_t width, int32_t height, uint8_t* bits, const uint8_t map[256]);
+// The image element the last pop-up menu was opened on (its save and view
+// commands act on it); valid while its document stays.
+extern ImageElement* g_DocPopupImage;
 // The nearest entry of the 256-colour palette, through the candidate cube.
 uint8_t ImgNearestColour(uint8_t red, uint8_t green, uint8_t blue);

@@ -3,6 +3,8 @@
 #include "doc_image_size.h"
 
 #include "doc_element_internal.h"
+#include "doc_image.h"
+#include "gfx_bitmap.h"
 #include "doc_layout.h"
 
 void ImgApplyNaturalSize(ImageElement* e, int32_t naturalWidth, int32_t naturalHeight) {
@@ -26,11 +28,25 @@ void ImgApplyNaturalSize(ImageElement* e, int32_t naturalWidth, int32_t naturalH
     e->height = LeClamp16(h + 2 * (int64_t)e->vspace);
 }
 
-void ImgSizeElement(PresSpace*, ImageElement*, ImageRef*, Frame* frame) {
+void ImgSizeElement(PresSpace* ps, ImageElement* e, ImageRef* image, Frame* frame) {
+    if (!e || !image || !image->firstBitmap) return;
+    int32_t naturalWidth = 0, naturalHeight = 0;
+    if (image->frames) {
+        // An animation's natural size is its logical screen.
+        LayoutAddAnimated(e, frame);
+        naturalWidth = image->logicalWidth;
+        naturalHeight = image->logicalHeight;
+    } else {
+        BmpInfoHeader info = {};
+        info.length = sizeof info;
+        if (GfxQueryBitmapInfoHeader(image->firstBitmap, &info)) {
+            naturalWidth = info.width;
+            naturalHeight = info.height;
+        }
+    }
+    const int16_t width = e->width, height = e->height;
+    ImgApplyNaturalSize(e, naturalWidth, naturalHeight);
     // A new size for an element that may have been laid out already.
-    LayoutForgetResume(frame);
-    // The natural size is the reference's first bitmap's (the logical
-    // screen's for an animation, which also puts the element on the
-    // frame's animation list), then ImgApplyNaturalSize. References come
-    // with the image decoders; until then no element has one.
+    if (e->width != width || e->height != height) LayoutForgetResume(frame);
+    ImgPrepareElement(ps, e, frame);
 }

@@ -18,6 +18,7 @@
 #include "doc_frameset.h"
 #include "doc_hist.h"
 #include "doc_html.h"
+#include "doc_image.h"
 #include "doc_http.h"
 #include "doc_nav.h"
 #include "doc_page.h"
@@ -248,6 +249,8 @@ void BrFreeRequest(LoadRequest* q) {
             r->parent = nullptr;
             if (r->state == LR_WAIT_PARENT) r->state = LR_DONE;
         }
+    // An image whose load ends here without its data has failed.
+    if (q->kind == LRK_INLINE && q->image) ImgLoadFailed(q->frame, q->image);
     SockCloseRequest(q);
     BrFreeChunks(q->chunks);
     BrFreePageBuffer(q->result);
@@ -348,8 +351,14 @@ bool BrFinishPage(LoadRequest* q) {
 }
 
 void BrImageArrived(LoadRequest* q) {
-    // The image decoder takes the data over here (its image record's raw
-    // data, then decoding and placing); until then the data is dropped.
+    // The image reference takes the data over; the decoder places it.
+    if (ImageRef* image = q->image; image && q->frame) {
+        BrFreePageBuffer(image->response);
+        image->response = q->result;
+        q->result = nullptr;
+        image->state = IMGREF_ARRIVED;
+        ImgOnDataArrived(q->frame, image);
+    }
     BrFreePageBuffer(q->result);
     q->result = nullptr;
     if (q->frame && Since(s_lastRepaint) > DrawInterval()) {

@@ -1,5 +1,5 @@
 // Hit testing and visibility of elements, the keyboard focus of a frame's
-// controls, and the animation tick.
+// controls.
 #include "br_frame.h"
 #include "doc_element.h"
 #include "doc_page.h"
@@ -36,9 +36,4 @@ void DocFocusWindow(Frame* f) {
         return;
     }
     VuSetFocus(VU_HWND_DESKTOP, f->pageWindow);
-}
-
-void DocAnimateFrame(Frame* f) {
-    // Animated images and blinking text come with the document engine.
-    if (f) f->animationTick++;
 }

@@ -1,6 +1,7 @@
 // The page window of every frame: painting, its timers, the scroll bars'
 // notifications, the pointer as far as the page window routes it, the
 // browser's own messages and the pop-up menu.
+#include <stdio.h>
 #include <string.h>
 
 #include "br_build.h"
@@ -12,6 +13,7 @@
 #include "doc_frameset.h"
 #include "doc_html.h"
 #include "doc_links.h"
+#include "doc_image.h"
 #include "doc_nav.h"
 #include "doc_page.h"
 #include "gfx_colour.h"
@@ -220,6 +222,8 @@ static void insertItem(VuHandle menu, uint16_t id, uint16_t style, const char* t
     VuSendMessage(menu, VM_MENUINSERTITEM, (uint32_t)(uintptr_t)&item, (uint32_t)(uintptr_t)text);
 }
 
+ImageElement* g_DocPopupImage;
+
 void DocShowPopupMenu(VuHandle pageWindow, Point point, Frame* f) {
     const VuHandle menu = g_PageView.popupMenu;
     if (!menu) return;
@@ -231,10 +235,26 @@ void DocShowPopupMenu(VuHandle pageWindow, Point point, Frame* f) {
         if (VuSendMessage(menu, VM_MENUQUERYITEM, id, (uint32_t)(uintptr_t)&item))
             VuSendMessage(menu, VM_MENUDELETEITEM, id, 0);
     }
-    // Image elements offer their own items once images exist; the interim
-    // document has none.
-    (void)DocElementAtPoint(point.x, point.y, f);
-    if (f->backgroundImage) {
+    LayoutElement* hit = DocElementAtPoint(point.x, point.y, f);
+    ImageElement* image = hit && LeKind(hit) == LEK_IMAGE ? (ImageElement*)hit : nullptr;
+    if (image && !image->image) image = nullptr;
+    g_DocPopupImage = nullptr;
+    if (image && strncmp(image->image->url, "mail:", 5)) {
+        g_DocPopupImage = image;
+        char name[256], text[512];
+        BrImageFileName(image->image->url, name);
+        BrShortenText(name);
+        // Message 199 names the file where it says %s.
+        const char* format = BrGetMessageText(199);
+        if (!format) format = "";
+        const char* at = strstr(format, "%s");
+        const size_t before = at ? (size_t)(at - format) : strlen(format);
+        snprintf(text, sizeof text, "%.*s%s%s", (int)(before < 255 ? before : 255), format,
+                 at ? name : "", at ? at + 2 : "");
+        insertItem(menu, POPUP_IMAGE_SEPARATOR, MIS_SEPARATOR, nullptr);
+        insertItem(menu, POPUP_IMAGE_SAVE, MIS_TEXT, BrGetMessageText(198));
+        insertItem(menu, POPUP_IMAGE_OPEN, MIS_TEXT, text);
+    } else if (!image && f->backgroundImage) {
         insertItem(menu, POPUP_IMAGE_SEPARATOR, MIS_SEPARATOR, nullptr);
         insertItem(menu, POPUP_BACKGROUND, MIS_TEXT, BrGetMessageText(200));
     }

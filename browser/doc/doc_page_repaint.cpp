@@ -204,10 +204,37 @@ void DocDiffLines(Frame* f, LineRecord* a, LineRecord* b) {
     for (; b; b = b->next) addLineRect(f, b);
 }
 
+// Images whose pictures arrived: state 2 (size may have changed) marks the
+// arrival and becomes 3, state 3 (placed) is queued and becomes 4. A
+// highlighted image is queued with room for its focus frame.
+static bool queueArrivedImages(Frame* f) {
+    bool arrived = false;
+    for (LayoutElement* e = f->elements; e; e = e->next) {
+        if (LeKind(e) != LEK_IMAGE) continue;
+        ImageElement* im = (ImageElement*)e;
+        const bool all = f->repaintState == FRAME_REPAINT_ALL;
+        if (im->drawState == IMG_DRAW_ARRIVED) {
+            arrived = true;
+            if (!all) DocAddDirtyRect(f, e->x, e->y, e->height, e->width);
+            im->drawState = IMG_DRAW_PLACED;
+        } else if (im->drawState == IMG_DRAW_PLACED) {
+            const int32_t grow = (e->kind & (LEK_FOCUS_BIT | LEK_HIGHLIGHT_BIT)) ? 10 : 0;
+            if (!all)
+                DocAddDirtyRect(f, e->x - grow, e->y - grow, e->height + 2 * grow,
+                                e->width + 2 * grow);
+            im->drawState = IMG_DRAW_PAINTED;
+        }
+    }
+    return arrived;
+}
+
 void DocFlushRepaint(Frame* f) {
     if (!f) return;
-    // Arriving images queue their rectangles here once the image decoder
-    // exists; the interim document has no image elements.
+    if (queueArrivedImages(f)) {
+        // New sizes: lay out again, then the images at their new places.
+        DocReformatFrame(f);
+        queueArrivedImages(f);
+    }
     if (f->repaintState == FRAME_REPAINT_RECTS && f->dirtyCount > 0) {
         Region* r = GfxNewRegion((uint32_t)f->dirtyCount, f->dirtyRects, 0);
         if (r) {

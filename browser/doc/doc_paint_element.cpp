@@ -6,6 +6,7 @@
 
 #include "br_frame.h"
 #include "doc_form.h"
+#include "doc_image.h"
 #include "doc_layout.h"
 #include "doc_links_paint.h"
 #include "doc_paint.h"
@@ -18,11 +19,18 @@ static bool highlighted(const LayoutElement* e) {
     return (e->kind & (LEK_FOCUS_BIT | LEK_HIGHLIGHT_BIT)) != 0;
 }
 
-// The image reference's record comes with the image decoders; until then
-// no reference holds a picture or has failed, so every image without a
-// bitmap of its own is still waiting for its data.
-static bool referenceHasBitmap(const ImageRef*) { return false; }
-static bool referenceFailed(const ImageRef*) { return false; }
+static bool referenceHasBitmap(const ImageRef* image) { return image && image->firstBitmap; }
+static bool referenceFailed(const ImageRef* image) {
+    return image && image->state != IMGREF_LOADING && image->state != IMGREF_ARRIVED;
+}
+
+// An animation shows its current picture (the first one on paper).
+static BitmapRec* currentBitmap(const ImageElement* im, bool printing) {
+    if (!im->frames || !im->frames->next) return im->bitmap;
+    const ImageFrame* p = im->frames;
+    for (int32_t i = 0; !printing && i < im->currentFrame && p->next; i++) p = p->next;
+    return p->bitmap;
+}
 
 static int32_t bitmapHeight(BitmapRec* bitmap) {
     BmpInfoHeader info = {};
@@ -54,8 +62,8 @@ void LayoutPaintImage(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* 
     const Rect box = {rect->left + im->hspace, rect->bottom + im->vspace, rect->right - im->hspace,
                       rect->top - im->vspace};
     const bool printing = LayoutPrinting();
-    if (im->bitmap) {
-        drawAtTopLeft(ps, im->bitmap, box, printing ? &box : nullptr);
+    if (BitmapRec* bitmap = currentBitmap(im, printing)) {
+        drawAtTopLeft(ps, bitmap, box, printing ? &box : nullptr);
     } else if (im->alt && im->alt[0]) {
         paintAlt(ps, im, box, f);
     } else if (im->widthValue || im->heightValue || referenceHasBitmap(im->image)) {

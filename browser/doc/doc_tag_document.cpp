@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "doc_image.h"
 #include "doc_parser.h"
 #include "doc_tag_internal.h"
 #include "vu_heap.h"
@@ -60,9 +61,10 @@ int TagBody(const TagContext& c) {
         f->repaintState = FRAME_REPAINT_ALL;  // the whole view takes the new colour
     }
     if (t->linkColour != -1) f->linkColour = (uint32_t)t->linkColour;
-    // The background image is referenced here once the image decoders
-    // come; with scripting on, the window's handlers are bound and its load
-    // event queued.
+    if (t->text[0] && !f->backgroundImage)
+        f->backgroundImage = ImgAddReference(t->text, f, 0, 0, 1);
+    // With scripting on, the window's handlers are bound and its load event
+    // queued.
     return 0;
 }
 
