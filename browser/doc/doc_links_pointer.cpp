@@ -87,7 +87,9 @@ void ClearSelection(Frame* f, VuHandle window) { Select(f, window, nullptr, null
 void StoreOffset(Frame* f, LayoutElement* e, int32_t x, int32_t y) {
     if (!DocShowsCross(e)) return;
     f->pointerOffsetX = x - f->marginWidth + f->scrollX - e->x;
-    f->pointerOffsetY = BrWindowToDocY(y, f) - e->y;
+    // A pixel row's document y is its lower edge (window y runs upward):
+    // the element's first row is offset 0, as its first column is.
+    f->pointerOffsetY = BrWindowToDocY(y, f) - 1 - e->y;
 }
 
 int32_t Move(Frame* f, VuHandle window, uint32_t p1, uint32_t p2, int32_t x, int32_t y) {
