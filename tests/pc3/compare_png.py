@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""compare_png.py GOT.png WANT.png: exit 0 when both 8-bit RGB(A) PNG files
-hold the same pixels (size included); otherwise report the first differences.
+"""compare_png.py GOT.png WANT.png [--ignore X0,Y0,X1,Y1]...: exit 0 when
+both 8-bit RGB(A) PNG files hold the same pixels (size included), but for
+the rectangles ignored (X1, Y1 excluded); otherwise report the first
+differences.
 Decodes PNG itself (zlib and the five row filters), independently of libpng."""
 import struct, sys, zlib
 
@@ -38,12 +40,20 @@ def read(path):
         prev = cur
     return w, h, rows
 
+ignored = []
+args = sys.argv[3:]
+while args:
+    assert args[0] == '--ignore' and len(args) > 1, 'usage: GOT WANT [--ignore X0,Y0,X1,Y1]...'
+    ignored.append(tuple(int(v) for v in args[1].split(',')))
+    args = args[2:]
 gw, gh, g = read(sys.argv[1])
 ww, wh, want = read(sys.argv[2])
 if (gw, gh) != (ww, wh):
     print('%s: size %dx%d, expected %dx%d' % (sys.argv[1], gw, gh, ww, wh))
     sys.exit(1)
-bad = [(x, y) for y in range(gh) for x in range(gw) if g[y][x] != want[y][x]]
+def kept(x, y):
+    return not any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in ignored)
+bad = [(x, y) for y in range(gh) for x in range(gw) if g[y][x] != want[y][x] and kept(x, y)]
 if bad:
     print('%s: %d pixels differ from %s' % (sys.argv[1], len(bad), sys.argv[2]))
     for x, y in bad[:10]:
