@@ -210,7 +210,10 @@ bool LeFillControl(LeBuild& b, ControlElement* e) {
     }
     e->width = LeClamp16(w);
     e->height = LeClamp16(h);
-    if (window && !FormCreateControl(e, b.frame)) return false;
+    // A control whose window cannot be made fails like any element short of
+    // memory; a hidden field is counted but has none.
+    if (window && (!FormCreateControl(e, b.frame) || (!e->window && e->type != FCT_HIDDEN)))
+        return false;
     switch (e->type) {
         case FCT_OPTION: p->option = e; return true;
         case FCT_SELECT:
@@ -241,12 +244,16 @@ bool LeFillSelectEnd(LeBuild& b, LayoutElement*) {
     saved[savedCount] = nullptr;
 
     int32_t count = 0, widest = 0;
-    bool selected = false;
+    bool selected = false, ok = true;
     for (LayoutElement* x = s->next; x && count < OPTIONS_MAX; x = x->next) {
         if (LeKind(x) != LEK_OPTION) continue;
         ControlElement* o = (ControlElement*)x;
         if (!o->optionText) continue;
-        FormListAdd(s->window, o->optionText);
+        // The list is finished as far as it got; its saved values still go.
+        if (!FormListAdd(s->window, o->optionText)) {
+            ok = false;
+            break;
+        }
         if (savedCount) o->checked = FormMatchSavedValue(o, saved);
         // A single-selection list keeps its first selected option.
         if (o->checked && selected && !s->multiple) o->checked = 0;
@@ -270,7 +277,7 @@ bool LeFillSelectEnd(LeBuild& b, LayoutElement*) {
     p->select = nullptr;
     p->selectWindow = 0;
     for (int32_t i = 0; i < savedCount; i++) VuFree(saved[i]);
-    return true;
+    return ok;
 }
 
 bool LeFillOptionText(LeBuild& b, LayoutElement*) {

@@ -11,7 +11,10 @@
 #include "doc_image_size.h"
 #include "doc_page_fixture.h"
 #include "doc_parser.h"
+#include "ctl.h"
+#include "doc_form_internal.h"
 #include "gfx_bitmap.h"
+#include "vu_words.h"
 
 #if !defined(__SANITIZE_ADDRESS__)
 // One allocation made to fail on demand: the count of allocations before it
@@ -729,6 +732,61 @@ TEST_F(Builder, OutOfMemoryFailsOnlyTheElementBeingMade) {
         DocClear(f);
         v.s.Drain();
         EXPECT_EQ(PageHeapBytes(), heap);
+        ASSERT_LT(n, 2000);
+    }
+    g_LoadStatus = LS_DONE;
+}
+
+// Each allocation of a form's parse failing in turn: a control whose window
+// could not be made, or not be filled (text limit, text, list items, text
+// area text), fails the parse with out of memory; a parse that goes through
+// has every control with its window, filled.
+TEST_F(Builder, AControlWithoutItsWindowFailsTheParse) {
+    const std::string page =
+        "<form action=/f><input name=a value=b><input type=hidden name=h value=v>"
+        "<input type=checkbox name=c><input type=radio name=r><input type=submit>"
+        "<select><option>o<option>p</select><select multiple size=2><option>q</select>"
+        "<textarea>t</textarea></form> end";
+    Page(page);
+    DocClear(f);
+    v.s.Drain();
+    for (int n = 1;; n++) {
+        SCOPED_TRACE(n);
+        const size_t heap = PageHeapBytes();
+        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+        const char* rest = nullptr;
+        g_LoadStatus = LS_LOADING;
+        s_failed = false;
+        s_failAfter = n;
+        const int r = HtmlParse(f, page.data(), (int32_t)page.size(), &rest, 1);
+        s_failAfter = 0;
+        if (r) {
+            EXPECT_TRUE(s_failed);
+            EXPECT_EQ(g_LoadStatus, LS_NO_MEMORY);
+        } else {
+            for (LayoutElement* e : Of(LEK_CONTROL)) {
+                const ControlElement* c = (const ControlElement*)e;
+                if (c->type == FCT_HIDDEN) continue;
+                EXPECT_NE(c->window, 0u) << LeDumpElement(e, false);
+                if (!c->window) continue;
+                if (c->type == FCT_TEXT) {
+                    char text[8] = {};
+                    VuQueryWindowText(c->window, sizeof text, text);
+                    EXPECT_STREQ(text, "b");
+                } else if (c->type == FCT_SELECT) {
+                    EXPECT_EQ(VuSendMessage(c->window, VM_LISTQUERYCOUNT, 0, 0),
+                              c->multiple ? 1 : 2);
+                } else if (c->type == FCT_TEXTAREA) {
+                    EXPECT_EQ(VuSendMessage(c->window, MLE_QUERY_LENGTH, 0, (uint32_t)-1), 1);
+                }
+            }
+        }
+        const bool failed = s_failed;
+        HtmlEndDocument(f, r);
+        DocClear(f);
+        v.s.Drain();
+        EXPECT_EQ(PageHeapBytes(), heap);
+        if (!failed) break;
         ASSERT_LT(n, 2000);
     }
     g_LoadStatus = LS_DONE;

@@ -43,7 +43,7 @@ char* FormGetParam(const char* query, const char* key);
 
 // The builder's calls on a control's window: a text area's window emptied
 // and filled (false when memory ran out for it), an item added at the end
-// of a selection list, item index selected.
+// of a selection list (false when it could not be), item index selected.
 bool FormFillTextArea(ControlElement* element, const char* text);
-void FormListAdd(VuHandle window, const char* text);
+bool FormListAdd(VuHandle window, const char* text);
 void FormListSelect(VuHandle window, int32_t index);

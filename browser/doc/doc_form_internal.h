@@ -26,6 +26,7 @@ inline bool FormIsCombo(const ControlElement* c) {
 bool FormListOpen(const ControlElement* c);
 // The multi-line edit's transfer messages.
 enum : uint32_t {
+    MLE_QUERY_TEXT_LIMIT = 0x1B1,
     MLE_SET_TRANSFER_FORMAT = 0x1C1,
     MLE_SET_IMPORT_EXPORT = 0x1C2,
     MLE_IMPORT = 0x1C3,

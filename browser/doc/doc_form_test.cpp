@@ -440,6 +440,8 @@ TEST_F(Forms, SavedValuesComeBackWhenThePageIsBuiltAgain) {
         SCOPED_TRACE(round);
         DocClear(f);
         v.s.Drain();
+        // The values the frame was given for the build before are its own.
+        FormFreeSavedValues(f);
         for (uint32_t i = 0; i < FRAME_SAVED_FORMS; i++) {
             f->savedFormValues[i] = saved[i];
             if (saved[i]) saved[i] = PageHeapText(saved[i]);

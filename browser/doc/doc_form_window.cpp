@@ -88,17 +88,32 @@ int makeCheck(ControlElement* e, Frame* f, uint32_t kind) {
     return w != 0;
 }
 
+// A window that could not be filled goes again: the element is left
+// without one.
+void unmakeWindow(ControlElement* e, Frame* f) {
+    VuHandle w = e->window;
+    e->window = 0;
+    if (f->lastControlWindow == w) f->lastControlWindow = 0;
+    VuDestroyWindow(w);
+}
+
 void makeText(ControlElement* e, Frame* f) {
     const uint32_t style = STYLE_CLIP | 0xC | (e->password ? 0x80u : 0u);
     VuHandle w = makeWindow(e, f, CLASS_ENTRY, style, nullptr);
     if (!w) return;
-    VuSendMessage(w, VM_ENTRYSETTEXTLIMIT, (uint32_t)e->maxLength, 0);
+    if (!VuSendMessage(w, VM_ENTRYSETTEXTLIMIT, (uint32_t)e->maxLength, 0)) {
+        unmakeWindow(e, f);
+        return;
+    }
     const char* text;
     if (FormRestoreValue(e, f, 0))
         text = e->restoredValue;
     else
         text = e->restoredValue ? e->restoredValue : e->value;
-    if (text) VuSetWindowText(w, text);
+    if (text && !VuSetWindowText(w, text)) {
+        unmakeWindow(e, f);
+        return;
+    }
     subclass(e);
 }
 
@@ -160,14 +175,19 @@ bool FormFillTextArea(ControlElement* e, const char* text) {
     VuFree(trial);
     int32_t at = 0;
     VuSendMessage(e->window, MLE_SET_IMPORT_EXPORT, (uint32_t)(uintptr_t)text, n + 1);
-    VuSendMessage(e->window, MLE_IMPORT, (uint32_t)(uintptr_t)&at, n);
+    const int32_t imported = VuSendMessage(e->window, MLE_IMPORT, (uint32_t)(uintptr_t)&at, n);
     VuSendMessage(e->window, MLE_SET_IMPORT_EXPORT, 0, 0);
-    return true;
+    if (imported > 0) return true;
+    // A text beyond the edit's limit is refused by design; anything else
+    // refused was memory running out.
+    const int32_t limit = VuSendMessage(e->window, MLE_QUERY_TEXT_LIMIT, 0, 0);
+    return limit >= 0 && n > (uint32_t)limit;
 }
 
-void FormListAdd(VuHandle window, const char* text) {
-    if (window)
-        VuSendMessage(window, VM_LISTINSERTITEM, (uint32_t)LIST_END, (uint32_t)(uintptr_t)text);
+bool FormListAdd(VuHandle window, const char* text) {
+    if (!window) return true;
+    return VuSendMessage(window, VM_LISTINSERTITEM, (uint32_t)LIST_END,
+                         (uint32_t)(uintptr_t)text) >= 0;
 }
 
 void FormListSelect(VuHandle window, int32_t index) {
