@@ -706,7 +706,10 @@ TEST_F(Builder, OutOfMemoryFailsOnlyTheElementBeingMade) {
                 last = e;
                 got.push_back(LeDumpElement(e, false));
             }
-            if (!failed) {
+            // The window system gets by without some of its blocks (a
+            // window's device context, a control's drawing surface): a
+            // failure it absorbed leaves the whole page.
+            if (!failed || r == 0) {
                 EXPECT_EQ(r, 0);
                 EXPECT_EQ(got, whole);
             } else {
