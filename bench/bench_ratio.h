@@ -32,4 +32,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 (r.run_type != Run::RT_Aggregate || r.aggregate_name == "mean"))
                 times[r.run_name.str()] = r.GetAdjustedRealTime();
     }
+    // A benchmark's mean time (its one run's when not repeated); 0 when it
+    // did not run.
+    double Time(const std::string& name) const {
+        auto it = times.find(name + "_mean");
+        if (it == times.end()) it = times.find(name);
+        return it == times.end() ? 0.0 : it->second;
+    }
 };

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_browser.h"
 #include "bench_ratio.h"
 #include "br_load.h"
 #include "br_main.h"
@@ -173,26 +174,12 @@ int main(int argc, char** argv) {
         g_files[i] = std::string(dir) + "/page" + std::to_string(i) + ".htm";
         std::ofstream(g_files[i], std::ios::binary) << g_pages[i];
     }
-    std::string env = std::string("LW_INI=C:\\NIMBRO\\DATA\\NIMBRO.INI") + '\0' +
-                      "MVU_INI=C:\\NIMBRO\\MICROVU.INI" + '\0' + '\0';
-    PcTestConfig cfg{};
-    cfg.drives[2] = NIMBRO_PC_DIR "/C";
-    cfg.environment = env.data();
-    auto pc = std::make_unique<PcTestMachine>(&cfg);
-    if (!pc->ok || !BrStartProgram(nullptr)) {
-        fprintf(stderr, "the browser did not start\n");
-        return 1;
-    }
-    MessageRec m;
-    for (int k = 0; k < 5000 && VuPeekMessage(g_BrMain.anchor, &m, 0, 0, 0, 1); k++)
-        VuDispatchMessage(g_BrMain.anchor, &m);
+    auto pc = BenchStartBrowser();
+    if (!pc) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto t = [&](const char* name, int i) {
-        auto it = reporter.times.find(std::string(name) + "/" + std::to_string(i) + "_mean");
-        if (it == reporter.times.end())
-            it = reporter.times.find(std::string(name) + "/" + std::to_string(i));
-        return it == reporter.times.end() ? 0.0 : it->second;
+        return reporter.Time(std::string(name) + "/" + std::to_string(i));
     };
     printf("\nparse and layout in 5000-byte pieces beside xmllint --html of the same file:\n");
     const char* label[] = {"100 KB", "1 MB", "5 MB"};

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_browser.h"
 #include "bench_ratio.h"
 #include "br_load.h"
 #include "br_main.h"
@@ -171,19 +172,8 @@ int main(int argc, char** argv) {
             p[1] = (uint8_t)(c >> 8);
             p[2] = (uint8_t)c;
         }
-    std::string env = std::string("LW_INI=C:\\NIMBRO\\DATA\\NIMBRO.INI") + '\0' +
-                      "MVU_INI=C:\\NIMBRO\\MICROVU.INI" + '\0' + '\0';
-    PcTestConfig cfg{};
-    cfg.drives[2] = NIMBRO_PC_DIR "/C";
-    cfg.environment = env.data();
-    auto pc = std::make_unique<PcTestMachine>(&cfg);
-    if (!pc->ok || !BrStartProgram(nullptr)) {
-        fprintf(stderr, "the browser did not start\n");
-        return 1;
-    }
-    MessageRec m;
-    for (int k = 0; k < 5000 && VuPeekMessage(g_BrMain.anchor, &m, 0, 0, 0, 1); k++)
-        VuDispatchMessage(g_BrMain.anchor, &m);
+    auto pc = BenchStartBrowser();
+    if (!pc) return 1;
     // djpeg gets the display's palette, as the page's decoder uses it.
     const int n = g_PageView.colours > 16 ? 256 : 16;
     g_map = d + "/palette.ppm";
@@ -199,11 +189,7 @@ int main(int argc, char** argv) {
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto t = [&](const std::string& name) {
-        auto it = reporter.times.find(name + "_mean");
-        if (it == reporter.times.end()) it = reporter.times.find(name);
-        return it == reporter.times.end() ? 0.0 : it->second;
-    };
+    auto t = [&](const std::string& name) { return reporter.Time(name); };
     printf("\nJPEG decoding to the %d-colour palette beside djpeg -map -bmp of the same file:\n",
            n);
     for (int i = 0; i < 3; i++) {

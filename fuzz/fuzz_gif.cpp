@@ -22,6 +22,8 @@
 #include "doc_image.h"
 #include "doc_load.h"
 #include "doc_page.h"
+#include "fuzz_heap.h"
+#include "fuzz_page.h"
 #include "fuzz_util.h"
 #include "gfx_bitmap.h"
 #include "gfx_dc.h"
@@ -36,36 +38,6 @@
 namespace {
 
 AnchorBlock* g_anchor;
-
-// Bytes made less bytes freed while an input runs, counted by the
-// allocator's hooks: its own count of bytes in use is the difference of two
-// running totals of 32 bits, which wrap once 4 GB have been allocated over
-// the run (a picture's rows may take megabytes).
-bool g_counting;
-long long g_net;
-void OnMalloc(const volatile void* p, size_t n) {
-    if (g_counting && p) g_net += (long long)n;
-}
-void OnFree(const volatile void* p) {
-    if (g_counting && p) g_net -= (long long)__sanitizer_get_allocated_size((void*)p);
-}
-
-std::string ReadFile(const char* name) {
-    std::string text;
-    uint32_t file = 0, action = 0, got = 0;
-    if (VuOpenFile(name, &file, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0)) return text;
-    char buf[512];
-    while (VuReadFile(file, buf, sizeof buf, &got) == 0 && got) text.append(buf, got);
-    VuCloseFile(file);
-    return text;
-}
-
-void SetKey(std::string& ini, const std::string& key, const std::string& value) {
-    size_t at = ini.find("\r\n" + key + "=");
-    if (at == std::string::npos) abort();
-    at += 2 + key.size() + 1;
-    ini.replace(at, ini.find("\r\n", at) - at, value);
-}
 
 // The bits of a memory bitmap, as 8-bit rows, all below the depth.
 void CheckPixels(BitmapRec* bm) {
@@ -137,46 +109,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // What the set-up makes lives as long as the program; its records hold
     // their pointers packed, where the leak check does not look for them.
     __lsan_disable();
-    PcTestConfig cfg{};
-    cfg.drives[3] = NIMBRO_DRIVE_C;
-    if (!PcTestBoot(&cfg) || !GaSetUp(false)) abort();
-    // The ready drive's window-system profile, its programs' folder seen
-    // as drive D:, on the 256-colour driver.
-    std::string ini = ReadFile("D:\\NIMBRO\\MICROVU.INI");
-    if (ini.empty()) abort();
-    for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
-    SetKey(ini, "VideoDriver", "VESA");
-    SetKey(ini, "BitsPerPixel", "8");
-    uint32_t file = 0, action = 0, written = 0;
-    if (VuOpenFile("C:\\MICROVU.INI", &file, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE,
-                   0))
-        abort();
-    VuWriteFile(file, ini.data(), (uint32_t)ini.size(), &written);
-    VuCloseFile(file);
-    g_anchor = VuInitialize(0);
-    if (!g_anchor || !VuCreateQueue(g_anchor, 40)) abort();
-    memset(&g_Settings, 0, sizeof g_Settings);
-    static char nimbrodir[] = "D:\\NIMBRO", timezone[] = "+0900";
-    g_Settings.nimbrodir = nimbrodir;
-    g_Settings.timezone = timezone;
-    g_Settings.historysize = 16;
-    VuRegisterClass(g_anchor, VuClassName("FuzzClient"), VuDefWindowProc, 0, 0);
-    g_BrMain.client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("FuzzClient"), nullptr,
-                                     VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, 0, 0, 640, 440, 0,
-                                     VU_HWND_TOP, 0x8008, nullptr, nullptr);
-    g_BrMain.view = {0, 0, 640, 420};
-    g_LoadStatus = LS_DONE;
-    if (!g_BrMain.client || !DocStartSession()) abort();
-    __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+    // On the 256-colour driver.
+    g_anchor = FuzzStartPageView("VESA");
+    HeapWatch::Install();
     __lsan_enable();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    g_net = 0;
-    g_counting = true;
+    HeapWatch::Start();
     Decode(data, size);
-    g_counting = false;
-    FUZZ_CHECK(g_net == 0);
+    const long long net = HeapWatch::Stop();
+    FUZZ_CHECK(net == 0);
     return 0;
 }

@@ -28,6 +28,8 @@
 #include "doc_layout.h"
 #include "doc_load.h"
 #include "doc_page.h"
+#include "fuzz_heap.h"
+#include "fuzz_page.h"
 #include "fuzz_util.h"
 #include "gfx_bitmap.h"
 #include "gfx_dc.h"
@@ -44,95 +46,11 @@
 
 namespace {
 
-// Blocks made and freed while the heap is compared: the bytes they change
-// it by, and, when it does not come back, the sizes of what stayed and of
-// the older blocks that went.
-struct HeapWatch {
-    static constexpr size_t kSlots = 1 << 15;
-    static bool on;
-    static const volatile void* blocks[kSlots];
-    static size_t sizes[kSlots];
-    static size_t olderFreed[64];
-    static void* olderStacks[64][10];
-    static size_t olderDepth[64];
-    static size_t olderCount;
-    static long long net;  // bytes made less bytes freed while on
-
-    static size_t Slot(const volatile void* p) { return ((uintptr_t)p >> 3) % kSlots; }
-    // A freed slot holds kGone, so that a search runs on past it.
-    static constexpr uintptr_t kGone = 1;
-    static void OnMalloc(const volatile void* p, size_t n) {
-        if (!on || !p) return;
-        net += (long long)n;
-        for (size_t i = Slot(p), k = 0; k < kSlots; i = (i + 1) % kSlots, k++)
-            if (!blocks[i] || (uintptr_t)blocks[i] == kGone) {
-                blocks[i] = p;
-                sizes[i] = n;
-                return;
-            }
-    }
-    static void OnFree(const volatile void* p) {
-        if (!on || !p) return;
-        net -= (long long)__sanitizer_get_allocated_size((void*)p);
-        for (size_t i = Slot(p), k = 0; k < kSlots && blocks[i]; i = (i + 1) % kSlots, k++)
-            if (blocks[i] == p) {
-                blocks[i] = (const volatile void*)kGone;
-                return;
-            }
-        if (olderCount < 64) {
-            olderFreed[olderCount] = __sanitizer_get_allocated_size((void*)p);
-            int thread = 0;
-            olderDepth[olderCount] =
-                __asan_get_alloc_stack((void*)p, olderStacks[olderCount], 10, &thread);
-        }
-        olderCount++;
-    }
-    static void Start() {
-        memset((void*)blocks, 0, sizeof blocks);
-        olderCount = 0;
-        net = 0;
-        on = true;
-    }
-    static void PrintStack(void* const* pcs, size_t n) {
-        char line[256];
-        for (size_t i = 0; i < n; i++) {
-            __sanitizer_symbolize_pc(pcs[i], "%F %L", line, sizeof line);
-            fprintf(stderr, "      %s\n", line);
-        }
-    }
-    static void Report() {
-        on = false;
-        for (size_t i = 0; i < kSlots; i++)
-            if (blocks[i] && (uintptr_t)blocks[i] != kGone) {
-                fprintf(stderr, "  stayed: %zu bytes, made at\n", sizes[i]);
-                void* pcs[10];
-                int thread = 0;
-                PrintStack(pcs, __asan_get_alloc_stack((void*)blocks[i], pcs, 10, &thread));
-            }
-        for (size_t i = 0; i < olderCount && i < 64; i++) {
-            fprintf(stderr, "  older block freed: %zu bytes, made at\n", olderFreed[i]);
-            PrintStack(olderStacks[i], olderDepth[i]);
-        }
-    }
-};
-bool HeapWatch::on;
-const volatile void* HeapWatch::blocks[HeapWatch::kSlots];
-size_t HeapWatch::sizes[HeapWatch::kSlots];
-size_t HeapWatch::olderFreed[64];
-void* HeapWatch::olderStacks[64][10];
-size_t HeapWatch::olderDepth[64];
-size_t HeapWatch::olderCount;
-long long HeapWatch::net;
-
 AnchorBlock* g_anchor;
 PresSpace* g_memoryPs;  // a 640 x 420 bitmap selected into it
 int g_codePage = 932;
 
-void Drain() {
-    MessageRec m;
-    for (int n = 0; n < 1000 && VuPeekMessage(g_anchor, &m, 0, 0, 0, 1); n++)
-        VuDispatchMessage(g_anchor, &m);
-}
+void Drain() { FuzzDrain(g_anchor); }
 
 void SetCodePage(int cp) {
     if (cp == g_codePage) return;
@@ -242,16 +160,6 @@ bool WellFormed(const std::string& s, int32_t encoding) {
     return true;
 }
 
-std::string ReadFile(const char* name) {
-    std::string text;
-    uint32_t file = 0, action = 0, got = 0;
-    if (VuOpenFile(name, &file, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0)) return text;
-    char buf[512];
-    while (VuReadFile(file, buf, sizeof buf, &got) == 0 && got) text.append(buf, got);
-    VuCloseFile(file);
-    return text;
-}
-
 // Every text style, list, table, form control and frame of a page once,
 // in both code pages, so that what their first use makes for good (fonts
 // and glyphs loaded, classes registered) is not taken for the heap of an
@@ -281,36 +189,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // What the set-up makes lives as long as the program; its records hold
     // their pointers packed, where the leak check does not look for them.
     __lsan_disable();
-    __sanitizer_install_malloc_and_free_hooks(HeapWatch::OnMalloc, HeapWatch::OnFree);
-    PcTestConfig cfg{};
-    cfg.drives[3] = NIMBRO_DRIVE_C;
-    if (!PcTestBoot(&cfg) || !GaSetUp(false)) abort();
-    // The ready drive's window-system profile, its programs' folder seen
-    // as drive D:.
-    std::string ini = ReadFile("D:\\NIMBRO\\MICROVU.INI");
-    if (ini.empty()) abort();
-    for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
-    uint32_t file = 0, action = 0, written = 0;
-    if (VuOpenFile("C:\\MICROVU.INI", &file, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE,
-                   0))
-        abort();
-    VuWriteFile(file, ini.data(), (uint32_t)ini.size(), &written);
-    VuCloseFile(file);
-    g_anchor = VuInitialize(0);
-    if (!g_anchor || !VuCreateQueue(g_anchor, 40)) abort();
+    HeapWatch::Install();
+    g_anchor = FuzzStartPageView();
     g_codePage = VuQueryCodePage(g_anchor);
-    memset(&g_Settings, 0, sizeof g_Settings);
-    static char nimbrodir[] = "D:\\NIMBRO", timezone[] = "+0900";
-    g_Settings.nimbrodir = nimbrodir;
-    g_Settings.timezone = timezone;
-    g_Settings.historysize = 16;
-    VuRegisterClass(g_anchor, VuClassName("FuzzClient"), VuDefWindowProc, 0, 0);
-    g_BrMain.client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("FuzzClient"), nullptr,
-                                     VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, 0, 0, 640, 440, 0,
-                                     VU_HWND_TOP, 0x8008, nullptr, nullptr);
-    g_BrMain.view = {0, 0, 640, 420};
-    g_LoadStatus = LS_DONE;
-    if (!g_BrMain.client || !DocStartSession()) abort();
     DeviceContext* dc = GfxOpenDeviceContext(g_anchor, DC_MEMORY, 0, 0, nullptr, nullptr);
     g_memoryPs = dc ? GfxCreatePresSpace(g_anchor, dc) : nullptr;
     const BmpInfoHeader header = {16, 640, 420, 1, 8};
@@ -356,18 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         Parse(page, std::string(), plain);
     }
-    // Counted by the hooks: the allocator's own count of bytes in use is the
-    // difference of two running totals of 32 bits, which wrap once 4 GB have
-    // been allocated over the run.
     // The window system's own records (the windows' update and visible
     // regions, a presentation space's font table) may come out smaller
     // than they went in, by what the input before left; the page's blocks
     // all come back, so the heap never grows.
-    HeapWatch::on = false;
-    if (HeapWatch::net > 0) {
-        fprintf(stderr, "  heap changed by %lld bytes\n", HeapWatch::net);
-        HeapWatch::Report();
-    }
-    FUZZ_CHECK(HeapWatch::net <= 0);
+    FUZZ_CHECK(HeapWatch::Stop(true) <= 0);
     return 0;
 }

@@ -6,52 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "br_main_internal.h"
 #include "ctl.h"
 #include "doc_form.h"
-#include "doc_page_fixture.h"
+#include "doc_display_fixture.h"
 #include "vu_focus.h"
 #include "vu_keyboard.h"
 #include "vu_msgs.h"
 #include "vu_words.h"
 
-struct FormView : PageView {
+struct FormView : DisplayView {
     void StartOn(int codePage, const char* driver = "VESA") {
-        const bool japanese = codePage == 932;
-        s.Start([&](std::string& ini) {
-            VuSystemPc::SetKey(ini, "CodePage", japanese ? "932" : "850");
-            VuSystemPc::SetKey(ini, "Country", japanese ? "JP" : "US");
-            VuSystemPc::SetKey(ini, "VideoDriver", driver);
-            VuSystemPc::SetKey(ini, "BitsPerPixel", "8");
-            ASSERT_TRUE(GaSetUp(false));
-        });
-        ASSERT_NE(s.anchor, nullptr);
-        VuShowPointer(VU_HWND_DESKTOP, 0);
-        memset(&g_Settings, 0, sizeof g_Settings);
-        g_Settings.nimbrodir = PageHeapText("D:\\NIMBRO");
-        g_Settings.timezone = PageHeapText("+0900");
-        g_Settings.historysize = 16;
-        const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
-        memcpy(g_Settings.hsize, hsize, sizeof hsize);
-        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), ClientProc, 0, 0);
-        client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
-                                VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
-                                clientRect.bottom, clientRect.right - clientRect.left,
-                                clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008, nullptr,
-                                nullptr);
-        ASSERT_NE(client, 0u);
-        g_BrMain.client = client;
-        BrMeasureStatusFont(client);
-        g_BrMain.view = pageArea;
-        g_LoadStatus = LS_DONE;
-        ASSERT_TRUE(DocStartSession());
-        s.Drain();
-    }
-
-    // Everything painted again from scratch.
-    void RepaintAll() {
-        VuInvalidateRect(client, nullptr, 1);
-        s.Drain();
+        DisplaySetup d;
+        d.codePage = codePage;
+        d.driver = driver;
+        StartDisplay(d);
     }
 
     // The form-control elements (LEK_CONTROL) of the top frame in order.

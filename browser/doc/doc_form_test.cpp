@@ -5,7 +5,6 @@
 // the drop-down list that opens toward the room, and nothing left behind
 // when the document goes.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include "doc_form_fixture.h"
 #include "doc_layout.h"
@@ -53,70 +52,6 @@ struct Forms : ::testing::Test {
         return c->type == FCT_SELECT && !c->multiple && c->rows <= 1;
     }
 };
-
-bool WritePng(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
-    if (setjmp(png_jmpbuf(p))) {
-        png_destroy_write_struct(&p, &info);
-        fclose(file);
-        return false;
-    }
-    png_init_io(p, file);
-    png_set_IHDR(p, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(p, info);
-    std::vector<uint8_t> row((size_t)w * 3);
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            const uint32_t c = px[(size_t)y * w + x];
-            row[(size_t)x * 3] = (uint8_t)(c >> 16);
-            row[(size_t)x * 3 + 1] = (uint8_t)(c >> 8);
-            row[(size_t)x * 3 + 2] = (uint8_t)c;
-        }
-        png_write_row(p, row.data());
-    }
-    png_write_end(p, info);
-    png_destroy_write_struct(&p, &info);
-    fclose(file);
-    return true;
-}
-
-bool ReadPng(const std::string& path, std::vector<uint32_t>* px, int* w, int* h) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr)) return false;
-    *w = (int)image.width;
-    *h = (int)image.height;
-    px->assign((size_t)*w * *h, 0);
-    for (size_t i = 0; i < px->size(); i++)
-        (*px)[i] = (uint32_t)buf[i * 3] << 16 | (uint32_t)buf[i * 3 + 1] << 8 | buf[i * 3 + 2];
-    return true;
-}
-
-// The whole main client window against a stored picture; a differing
-// picture is written to PAGE_SHOT_DIR when that is set.
-::testing::AssertionResult MatchesPicture(FormView& v, const std::string& name) {
-    int width = 0, height = 0;
-    const std::vector<uint32_t> got = v.Shot(v.client, &width, &height);
-    std::vector<uint32_t> want;
-    int rw = 0, rh = 0;
-    const bool have = ReadPng(std::string(NIMBRO_PAGE_DATA) + "/" + name, &want, &rw, &rh);
-    const bool same = have && rw == width && rh == height && want == got;
-    if (!same)
-        if (const char* dir = getenv("PAGE_SHOT_DIR"))
-            WritePng(std::string(dir) + "/" + name, got, width, height);
-    if (same) return ::testing::AssertionSuccess();
-    if (!have) return ::testing::AssertionFailure() << "no picture " << name;
-    int bad = 0;
-    for (size_t i = 0; i < got.size() && i < want.size(); i++) bad += got[i] != want[i];
-    return ::testing::AssertionFailure() << bad << " pixels differ";
-}
 
 bool SameRect(const Rect& a, const Rect& b) {
     return a.left == b.left && a.bottom == b.bottom && a.right == b.right && a.top == b.top;

@@ -377,20 +377,6 @@ struct Http : ::testing::Test {
         EXPECT_EQ(g_SockOpenCount, 0);
         delete pc;
     }
-    // The stub's server hooked on interrupt 7Ah of the running PC.
-    static bool HookStub() {
-        PcRegs r{};
-        r.ah = 0x48;
-        r.bx = (sizeof(StubBuffer) + 15) / 16;
-        PcInt86Real(0x21, &r);
-        if (r.eflags & PC_FLAG_CF) return false;
-        g_StubBufferSeg = r.ax;
-        g_StubBuffer = (StubBuffer*)PcConvPtr(PcSegOff(r.ax, 0));
-        if (StubHookVectors() != 0) return false;
-        StubResetGate();
-        SockResetState();
-        return true;
-    }
     void Settings() {
         g_Settings.proxyserver = nullptr;
         g_Settings.socksserver = nullptr;
@@ -761,7 +747,7 @@ struct Load : Http {
         v.s.cfg.drives[2] = g_dir.c_str();
         v.Start();
         ASSERT_NE(g_TopFrame, nullptr);
-        ASSERT_TRUE(hooked = HookStub());
+        ASSERT_TRUE(hooked = BrTestHookStub());
         Settings();
         // The page view frees the settings' strings when it ends.
         g_Settings.userAgent = PageHeapText(agent);

@@ -5,13 +5,12 @@
 // drive through the load manager on the VGA and the 256-colour drivers.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <functional>
 
 #include "doc_element.h"
 #include "doc_image.h"
-#include "doc_page_fixture.h"
+#include "doc_display_fixture.h"
 #include "gfx_bitmap.h"
 #include "gfx_reduce.h"
 #include "pc/pctest_files.h"
@@ -274,34 +273,15 @@ std::vector<uint32_t> Pixels(BitmapRec* bm, int* w, int* h) {
 
 // The window system with the page view on a driver ("VGA": 16 colours,
 // "VESA": 256).
-struct ImageView : PageView {
+struct ImageView : DisplayView {
     void Start(const char* driver, const char* bits = "8") {
-        s.Start([&](std::string& ini) {
-            VuSystemPc::SetKey(ini, "VideoDriver", driver);
-            VuSystemPc::SetKey(ini, "BitsPerPixel", bits);
-            ASSERT_TRUE(GaSetUp(false));
-        });
-        ASSERT_NE(s.anchor, nullptr);
-        VuShowPointer(VU_HWND_DESKTOP, 0);
-        memset(&g_Settings, 0, sizeof g_Settings);
-        g_Settings.nimbrodir = PageHeapText("D:\\NIMBRO");
-        g_Settings.timezone = PageHeapText("+0900");
-        g_Settings.historysize = 16;
-        const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
-        memcpy(g_Settings.hsize, hsize, sizeof hsize);
+        DisplaySetup d;
+        d.driver = driver;
+        d.bitsPerPixel = bits;
+        d.codePage = 0;
+        d.controlSizes = false;
+        StartDisplay(d);
         g_Settings.maxconnection = 4;
-        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), ClientProc, 0, 0);
-        client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
-                                VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
-                                clientRect.bottom, clientRect.right - clientRect.left,
-                                clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008, nullptr,
-                                nullptr);
-        ASSERT_NE(client, 0u);
-        g_BrMain.client = client;
-        g_BrMain.view = pageArea;
-        g_LoadStatus = LS_DONE;
-        ASSERT_TRUE(DocStartSession());
-        s.Drain();
     }
 };
 
@@ -944,73 +924,6 @@ TEST_P(ImagePages, BlinkingTextIsHiddenAndShownByTheTick) {
 }
 
 // ---- Whole pictures ----
-
-bool WritePng(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
-    if (setjmp(png_jmpbuf(p))) {
-        png_destroy_write_struct(&p, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(p, f);
-    png_set_IHDR(p, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(p, info);
-    std::vector<uint8_t> row((size_t)w * 3);
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            const uint32_t c = px[(size_t)y * w + x];
-            row[(size_t)x * 3] = (uint8_t)(c >> 16);
-            row[(size_t)x * 3 + 1] = (uint8_t)(c >> 8);
-            row[(size_t)x * 3 + 2] = (uint8_t)c;
-        }
-        png_write_row(p, row.data());
-    }
-    png_write_end(p, info);
-    png_destroy_write_struct(&p, &info);
-    fclose(f);
-    return true;
-}
-
-bool ReadPng(const std::string& path, std::vector<uint32_t>* px, int* w, int* h) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr)) return false;
-    *w = (int)image.width;
-    *h = (int)image.height;
-    px->assign((size_t)*w * *h, 0);
-    for (size_t i = 0; i < px->size(); i++)
-        (*px)[i] = (uint32_t)buf[i * 3] << 16 | (uint32_t)buf[i * 3 + 1] << 8 | buf[i * 3 + 2];
-    return true;
-}
-
-// The client window against a stored picture; PAGE_SHOT_DIR keeps the ones
-// that differ (or are missing), to look at and adopt.
-::testing::AssertionResult MatchesPicture(PageView& v, const std::string& name) {
-    int width = 0, height = 0;
-    const std::vector<uint32_t> got = v.Shot(v.client, &width, &height);
-    const std::string ref = std::string(NIMBRO_PAGE_DATA) + "/" + name;
-    std::vector<uint32_t> want;
-    int rw = 0, rh = 0;
-    const bool have = ReadPng(ref, &want, &rw, &rh);
-    const bool same = have && rw == width && rh == height && want == got;
-    if (!same)
-        if (const char* dir = getenv("PAGE_SHOT_DIR"))
-            WritePng(std::string(dir) + "/" + name, got, width, height);
-    if (!have) return ::testing::AssertionFailure() << "no picture " << ref;
-    if (rw != width || rh != height)
-        return ::testing::AssertionFailure() << "size " << width << "x" << height;
-    if (same) return ::testing::AssertionSuccess();
-    int bad = 0;
-    for (size_t i = 0; i < got.size(); i++) bad += got[i] != want[i];
-    return ::testing::AssertionFailure() << bad << " pixels differ";
-}
 
 TEST_P(ImagePages, APageOfGifAndJpegPicturesMatchesItsPicture) {
     PutFile("C:\\PHOTO.JPG", MakeJpeg("photo.jpg", Ppm(96, 64, Pattern), "-quality 85"));

@@ -4,65 +4,19 @@
 // the pointer's hover, click and drag selection, line scrolling, a link
 // broken over lines, and pictures of the focus highlight and the cross.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <set>
 
 #include "br_main.h"
 #include "doc_layout.h"
 #include "doc_links.h"
-#include "doc_page_fixture.h"
+#include "doc_display_fixture.h"
 #include "gfx_colour.h"
 #include "vu_dos.h"
 #include "vu_mouse.h"
 #include "vu_queue.h"
 
 namespace {
-
-bool WritePng(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
-    if (setjmp(png_jmpbuf(p))) {
-        png_destroy_write_struct(&p, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(p, f);
-    png_set_IHDR(p, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(p, info);
-    std::vector<uint8_t> row((size_t)w * 3);
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            const uint32_t c = px[(size_t)y * w + x];
-            row[(size_t)x * 3] = (uint8_t)(c >> 16);
-            row[(size_t)x * 3 + 1] = (uint8_t)(c >> 8);
-            row[(size_t)x * 3 + 2] = (uint8_t)c;
-        }
-        png_write_row(p, row.data());
-    }
-    png_write_end(p, info);
-    png_destroy_write_struct(&p, &info);
-    fclose(f);
-    return true;
-}
-
-bool ReadPng(const std::string& path, std::vector<uint32_t>* px, int* w, int* h) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr)) return false;
-    *w = (int)image.width;
-    *h = (int)image.height;
-    px->assign((size_t)*w * *h, 0);
-    for (size_t i = 0; i < px->size(); i++)
-        (*px)[i] = (uint32_t)buf[i * 3] << 16 | (uint32_t)buf[i * 3 + 1] << 8 | buf[i * 3 + 2];
-    return true;
-}
 
 void PutFile(const char* name, const std::string& bytes) {
     uint32_t f = 0, action = 0, written = 0;
@@ -73,7 +27,7 @@ void PutFile(const char* name, const std::string& bytes) {
 
 // The page view on the display driver a test asks for ("VGA": 16
 // colours, "VESA": 256).
-struct LinkView : PageView {
+struct LinkView : DisplayView {
     // The main window frees the status texts posted to it; so does this
     // client, for those a test does not take first.
     static int32_t LinkClientProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
@@ -84,33 +38,13 @@ struct LinkView : PageView {
         return ClientProc(w, msg, p1, p2);
     }
     void Start(const char* driver = "VGA") {
-        s.Start([&](std::string& ini) {
-            VuSystemPc::SetKey(ini, "CodePage", "850");
-            VuSystemPc::SetKey(ini, "Country", "US");
-            VuSystemPc::SetKey(ini, "VideoDriver", driver);
-            VuSystemPc::SetKey(ini, "BitsPerPixel", "8");
-        });
-        ASSERT_NE(s.anchor, nullptr);
-        VuShowPointer(VU_HWND_DESKTOP, 0);
-        memset(&g_Settings, 0, sizeof g_Settings);
-        g_Settings.nimbrodir = PageHeapText("D:\\NIMBRO");
-        g_Settings.timezone = PageHeapText("+0900");
-        g_Settings.historysize = 16;
-        g_Settings.framebordercolor = 0xFF0000;
-        const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
-        memcpy(g_Settings.hsize, hsize, sizeof hsize);
-        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), LinkClientProc, 0, 0);
-        client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
-                                VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
-                                clientRect.bottom, clientRect.right - clientRect.left,
-                                clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008, nullptr,
-                                nullptr);
-        ASSERT_NE(client, 0u);
-        g_BrMain.client = client;
-        g_BrMain.view = pageArea;
-        g_LoadStatus = LS_DONE;
-        ASSERT_TRUE(DocStartSession());
-        s.Drain();
+        DisplaySetup d;
+        d.driver = driver;
+        d.glyphAid = false;
+        d.controlSizes = false;
+        d.frameBorderColour = 0xFF0000;
+        d.clientProc = LinkClientProc;
+        StartDisplay(d);
     }
 
     // A pointer message sent to a frame's page window at a window point.
@@ -133,42 +67,7 @@ struct LinkView : PageView {
         }
         return out;
     }
-    void RepaintAll() {
-        VuInvalidateRect(client, nullptr, 1);
-        s.Drain();
-    }
 };
-
-::testing::AssertionResult MatchesPicture(LinkView& v, const std::string& name) {
-    int width = 0, height = 0;
-    const std::vector<uint32_t> got = v.Shot(v.client, &width, &height);
-    const std::string ref = std::string(NIMBRO_PAGE_DATA) + "/" + name;
-    std::vector<uint32_t> want;
-    int rw = 0, rh = 0;
-    const bool have = ReadPng(ref, &want, &rw, &rh);
-    const bool same = have && rw == width && rh == height && want == got;
-    if (!same)
-        if (const char* dir = getenv("PAGE_SHOT_DIR"))
-            WritePng(std::string(dir) + "/" + name, got, width, height);
-    if (!have) return ::testing::AssertionFailure() << "no picture " << ref;
-    if (rw != width || rh != height)
-        return ::testing::AssertionFailure() << "size " << width << "x" << height;
-    if (same) return ::testing::AssertionSuccess();
-    int bad = 0;
-    ::testing::AssertionResult out = ::testing::AssertionFailure();
-    for (size_t i = 0; i < got.size(); i++)
-        if (got[i] != want[i] && bad++ < 5)
-            out << "(" << i % width << "," << i / width << ") " << std::hex << want[i] << " got "
-                << got[i] << std::dec << "; ";
-    return out << bad << " pixels differ";
-}
-
-// The n-th element of a kind in the frame's list (from 0).
-LayoutElement* Nth(Frame* f, uint8_t kind, int n = 0) {
-    for (LayoutElement* e = f->elements; e; e = e->next)
-        if (LeKind(e) == kind && n-- == 0) return e;
-    return nullptr;
-}
 
 // The first text element (plain or link) whose text is the word.
 LayoutElement* Word(Frame* f, const char* word) {

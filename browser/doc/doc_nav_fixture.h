@@ -13,6 +13,7 @@
 #include "doc_hist.h"
 #include "doc_page_fixture.h"
 #include "pc/pctest_files.h"
+#include "test_dirs.h"
 #include "vu_focus.h"
 #include "vu_keyboard.h"
 #include "vu_msgs.h"
@@ -53,10 +54,6 @@ inline int NavRecordProgress(int code) {
     return 1;
 }
 
-// The servers' folders made so far; each test program removes them when it
-// ends.
-inline std::vector<std::string> g_NavDirs;
-
 struct NavTest : ::testing::Test {
     static inline std::string dir;
     static inline PcTestPythonServers* server = nullptr;
@@ -69,7 +66,7 @@ struct NavTest : ::testing::Test {
     static void SetUpTestSuite() {
         dir = PcTestTempDir("brnav");
         ASSERT_FALSE(dir.empty());
-        g_NavDirs.push_back(dir);
+        TestDirsRemovedAtEnd::dirs.push_back(dir);  // the server's folder
         server = new PcTestPythonServers(
             PcTestQuietHandlerPython() + std::string(NavServerPython()), dir);
         ASSERT_EQ(server->ports.size(), 1u);
@@ -87,7 +84,7 @@ struct NavTest : ::testing::Test {
         v.s.cfg.real_clock = 1;
         v.Start();
         ASSERT_NE(g_TopFrame, nullptr);
-        ASSERT_TRUE(hooked = HookStub());
+        ASSERT_TRUE(hooked = BrTestHookStub());
         BrMeasureStatusFont(v.client);  // the form controls' sizes
         g_Settings.maxconnection = 4;
         g_Settings.drawinterval = 1;
@@ -107,20 +104,6 @@ struct NavTest : ::testing::Test {
         EXPECT_EQ(g_SockOpenCount, 0);
         if (hooked) StubUnhookVectors();
         v.Stop();
-    }
-    // The stub's server hooked on interrupt 7Ah of the running PC.
-    static bool HookStub() {
-        PcRegs r{};
-        r.ah = 0x48;
-        r.bx = (sizeof(StubBuffer) + 15) / 16;
-        PcInt86Real(0x21, &r);
-        if (r.eflags & PC_FLAG_CF) return false;
-        g_StubBufferSeg = r.ax;
-        g_StubBuffer = (StubBuffer*)PcConvPtr(PcSegOff(r.ax, 0));
-        if (StubHookVectors() != 0) return false;
-        StubResetGate();
-        SockResetState();
-        return true;
     }
 
     static std::string Url(const std::string& path) {

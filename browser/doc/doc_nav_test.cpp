@@ -14,15 +14,6 @@
 
 const int g_StubDialUp = 0;
 
-// The servers' folders go when the program ends.
-struct RemoveNavDirs : ::testing::Environment {
-    void TearDown() override {
-        for (const std::string& d : g_NavDirs) system(("rm -rf '" + d + "'").c_str());
-    }
-};
-::testing::Environment* const g_RemoveNavDirs =
-    ::testing::AddGlobalTestEnvironment(new RemoveNavDirs);
-
 namespace {
 
 using Nav = NavTest;

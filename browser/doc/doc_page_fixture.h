@@ -72,20 +72,33 @@ struct PageView {
         // Glyph Aid resident: the double-byte glyphs of the Japanese fonts.
         s.Start([](std::string&) { ASSERT_TRUE(GaSetUp(false)); });
         ASSERT_NE(s.anchor, nullptr);
+        StartSettings(nimbrodir);
+        g_Settings.framebordercolor = 0xFF0000;
+        ASSERT_TRUE(MakeClient(ClientProc));
+        StartSession();
+    }
+    // The pointer hidden and the settings every page test starts from.
+    void StartSettings(const char* nimbrodir = "D:\\NIMBRO") {
         VuShowPointer(VU_HWND_DESKTOP, 0);
         memset(&g_Settings, 0, sizeof g_Settings);
         g_Settings.nimbrodir = PageHeapText(nimbrodir);
         g_Settings.timezone = PageHeapText("+0900");
         g_Settings.historysize = 16;
-        g_Settings.framebordercolor = 0xFF0000;
-        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), ClientProc, 0, 0);
+    }
+    // The main client window, with the procedure given; false when it
+    // could not be made.
+    bool MakeClient(VuWindowProc proc) {
+        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), proc, 0, 0);
         client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
                                 VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
                                 clientRect.bottom, clientRect.right - clientRect.left,
                                 clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008, nullptr,
                                 nullptr);
-        ASSERT_NE(client, 0u);
         g_BrMain.client = client;
+        return client != 0;
+    }
+    // The page view started on the client window.
+    void StartSession() {
         g_BrMain.view = pageArea;
         g_LoadStatus = LS_DONE;
         ASSERT_TRUE(DocStartSession());

@@ -11,34 +11,15 @@
 #include "ctl.h"
 #include "vu_menu.h"
 #include "doc_page_fixture.h"
-#include "test_png.h"
+#include "test_picture.h"
 
 namespace {
 
-// Compares a window's pixels with a stored picture; PAGE_SHOT_DIR keeps the
-// pictures that differ (or are missing), to look at and adopt.
+// Compares a window's pixels with a stored picture.
 ::testing::AssertionResult PageMatchesPicture(PageView& v, VuHandle w, const char* name) {
     int width = 0, height = 0;
     const std::vector<uint32_t> got = v.Shot(w, &width, &height);
-    const std::string ref = std::string(NIMBRO_PAGE_DATA) + "/" + name;
-    std::vector<uint32_t> want;
-    int rw = 0, rh = 0;
-    const bool have = TestReadPng(ref, &want, &rw, &rh);
-    const bool same = have && rw == width && rh == height && want == got;
-    if (!same)
-        if (const char* dir = getenv("PAGE_SHOT_DIR"))
-            TestWritePng(std::string(dir) + "/" + name, got, width, height);
-    if (!have) return ::testing::AssertionFailure() << "no picture " << ref;
-    if (rw != width || rh != height)
-        return ::testing::AssertionFailure() << "size " << width << "x" << height;
-    if (same) return ::testing::AssertionSuccess();
-    int bad = 0;
-    ::testing::AssertionResult out = ::testing::AssertionFailure();
-    for (size_t i = 0; i < got.size(); i++)
-        if (got[i] != want[i] && bad++ < 5)
-            out << "(" << i % width << "," << i / width << ") " << std::hex << want[i] << " got "
-                << got[i] << std::dec << "; ";
-    return out << bad << " pixels differ";
+    return TestMatchesPicture(got, width, height, NIMBRO_PAGE_DATA, name);
 }
 
 struct Page : ::testing::Test {

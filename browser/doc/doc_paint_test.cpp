@@ -7,9 +7,7 @@
 
 #include <functional>
 
-#include "br_main_internal.h"
-#include "doc_page_fixture.h"
-#include "test_png.h"
+#include "doc_display_fixture.h"
 #include "doc_paint.h"
 #include "doc_parser.h"
 #include "font.h"
@@ -20,54 +18,13 @@
 namespace {
 
 // The window system with the page view, on the code page and display
-// driver a test asks for ("VGA": 16 colours, "VESA": 256).
-struct PaintView : PageView {
+// driver a test asks for.
+struct PaintView : DisplayView {
     void Start(int codePage, const char* driver) {
-        const bool japanese = codePage == 932;
-        s.Start([&](std::string& ini) {
-            VuSystemPc::SetKey(ini, "CodePage", japanese ? "932" : "850");
-            VuSystemPc::SetKey(ini, "Country", japanese ? "JP" : "US");
-            VuSystemPc::SetKey(ini, "VideoDriver", driver);
-            VuSystemPc::SetKey(ini, "BitsPerPixel", "8");
-            // Glyph Aid resident: the double-byte glyphs of the Japanese fonts.
-            ASSERT_TRUE(GaSetUp(false));
-        });
-        ASSERT_NE(s.anchor, nullptr);
-        VuShowPointer(VU_HWND_DESKTOP, 0);
-        memset(&g_Settings, 0, sizeof g_Settings);
-        g_Settings.nimbrodir = PageHeapText("D:\\NIMBRO");
-        g_Settings.timezone = PageHeapText("+0900");
-        g_Settings.historysize = 16;
-        // The page fonts of the ready drive's profile.
-        const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
-        memcpy(g_Settings.hsize, hsize, sizeof hsize);
-        VuRegisterClass(s.anchor, VuClassName("PageTestClient"), ClientProc, 0, 0);
-        client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("PageTestClient"), nullptr,
-                                VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, clientRect.left,
-                                clientRect.bottom, clientRect.right - clientRect.left,
-                                clientRect.top - clientRect.bottom, 0, VU_HWND_TOP, 0x8008, nullptr,
-                                nullptr);
-        ASSERT_NE(client, 0u);
-        g_BrMain.client = client;
-        // Form controls take their sizes from the characters of the
-        // default font, as the main window measures them.
-        BrMeasureStatusFont(client);
-        g_BrMain.view = pageArea;
-        g_LoadStatus = LS_DONE;
-        ASSERT_TRUE(DocStartSession());
-        s.Drain();
-    }
-
-    // The whole client window: page, margins, bars and the strip above.
-    std::vector<uint32_t> Screen() {
-        int w = 0, h = 0;
-        return Shot(client, &w, &h);
-    }
-
-    // Everything painted again from scratch.
-    void RepaintAll() {
-        VuInvalidateRect(client, nullptr, 1);
-        s.Drain();
+        DisplaySetup d;
+        d.codePage = codePage;
+        d.driver = driver;
+        StartDisplay(d);
     }
 
     // A document as the load manager gives it, with the layout and repaint
@@ -92,39 +49,6 @@ struct PaintView : PageView {
         s.Drain();
     }
 };
-
-// Compares the client window with a stored picture; PAGE_SHOT_DIR keeps
-// the pictures that differ (or are missing), to look at and adopt.
-::testing::AssertionResult MatchesPicture(PaintView& v, const std::string& name) {
-    int width = 0, height = 0;
-    const std::vector<uint32_t> got = v.Shot(v.client, &width, &height);
-    const std::string ref = std::string(NIMBRO_PAGE_DATA) + "/" + name;
-    std::vector<uint32_t> want;
-    int rw = 0, rh = 0;
-    const bool have = TestReadPng(ref, &want, &rw, &rh);
-    const bool same = have && rw == width && rh == height && want == got;
-    if (!same)
-        if (const char* dir = getenv("PAGE_SHOT_DIR"))
-            TestWritePng(std::string(dir) + "/" + name, got, width, height);
-    if (!have) return ::testing::AssertionFailure() << "no picture " << ref;
-    if (rw != width || rh != height)
-        return ::testing::AssertionFailure() << "size " << width << "x" << height;
-    if (same) return ::testing::AssertionSuccess();
-    int bad = 0;
-    ::testing::AssertionResult out = ::testing::AssertionFailure();
-    for (size_t i = 0; i < got.size(); i++)
-        if (got[i] != want[i] && bad++ < 5)
-            out << "(" << i % width << "," << i / width << ") " << std::hex << want[i] << " got "
-                << got[i] << std::dec << "; ";
-    return out << bad << " pixels differ";
-}
-
-// The n-th element of a kind in the frame's list (from 0).
-LayoutElement* Nth(Frame* f, uint8_t kind, int n = 0) {
-    for (LayoutElement* e = f->elements; e; e = e->next)
-        if (LeKind(e) == kind && n-- == 0) return e;
-    return nullptr;
-}
 
 // The text run whose text is the given one.
 TextElement* TextRun(Frame* f, const char* text) {

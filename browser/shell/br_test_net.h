@@ -14,6 +14,23 @@
 #include "pc/pctest_net.h"
 #include "stub.h"
 
+// The stub's server hooked on interrupt 7Ah of the running PC: its transfer
+// buffer in conventional memory, the vector, the gate and the socket layer
+// reset; false when the memory or the vector could not be had.
+inline bool BrTestHookStub() {
+    PcRegs r{};
+    r.ah = 0x48;
+    r.bx = (sizeof(StubBuffer) + 15) / 16;
+    PcInt86Real(0x21, &r);
+    if (r.eflags & PC_FLAG_CF) return false;
+    g_StubBufferSeg = r.ax;
+    g_StubBuffer = (StubBuffer*)PcConvPtr(PcSegOff(r.ax, 0));
+    if (StubHookVectors() != 0) return false;
+    StubResetGate();
+    SockResetState();
+    return true;
+}
+
 // The PC (socket driver loaded, then the extra profile lines), the stub's
 // transfer buffer in its conventional memory and vector 7Ah hooked; ok()
 // when all of it stands. Unhooked when destroyed.
