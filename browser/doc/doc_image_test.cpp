@@ -804,6 +804,37 @@ TEST_P(ImagePages, FailedLoadsShowTheirPlaceholderAndReleaseWaitingPictures) {
                 << x << "," << y;
 }
 
+// A picture the loader refuses to fetch (a link within the page) fails at
+// once: the element shows the failed placeholder, and pictures waiting for
+// such a background image are composed over the background colour.
+TEST_P(ImagePages, PicturesThatCannotBeFetchedFailAtOnce) {
+    GifPicture picture = Filled(0, 0, 12, 9, 2, 0, 0, 1);
+    for (int i = 0; i < 12 * 9; i += 2) picture.pixels[(size_t)i] = 1;
+    PutFile("C:\\HOLE.GIF", MakeGif(12, 9, kColours, {picture}));
+    Open(
+        "<body bgcolor=#ffffff background=#top><img src=#here> <img src=NONE.GIF> "
+        "<img src=HOLE.GIF>");
+    const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
+    ASSERT_EQ(images.size(), 3u);
+    int w = 0, h = 0, l0 = 0, t0 = 0, l1 = 0, t1 = 0, l2 = 0, t2 = 0;
+    BoxOf(images[0], &l0, &t0);
+    BoxOf(images[1], &l1, &t1);
+    BoxOf(images[2], &l2, &t2);
+    const std::vector<uint32_t> shot = PageShot(&w, &h);
+    // The same picture as a load that failed.
+    ASSERT_EQ(+images[0]->width, +images[1]->width);
+    ASSERT_EQ(+images[0]->height, +images[1]->height);
+    for (int y = 0; y < images[0]->height; y++)
+        for (int x = 0; x < images[0]->width; x++)
+            EXPECT_EQ(shot[(size_t)(t0 + y) * w + l0 + x], shot[(size_t)(t1 + y) * w + l1 + x])
+                << x << "," << y;
+    ASSERT_NE(+images[2]->bitmap, nullptr);
+    for (int y = 0; y < 9; y++)
+        for (int x = 0; x < 12; x++)
+            EXPECT_EQ(shot[(size_t)(t2 + y) * w + l2 + x], (y * 12 + x) % 2 ? 0x0000FFu : 0xFFFFFFu)
+                << x << "," << y;
+}
+
 // The pictures an animation shows, composed in the test from the rules of
 // the disposal methods on a white page.
 std::vector<std::vector<uint32_t>> Compose(int width, int height,
