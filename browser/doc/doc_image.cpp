@@ -35,11 +35,11 @@ ImageRef* ImgAddReference(const char* url, Frame* frame, int sizeGiven, int back
         r->useCount = released ? 1 : r->useCount + 1;
         r->sizeGiven |= sizeGiven != 0;
         r->backgroundPresent |= backgroundPresent != 0;
-        if (released && load)
-            if (LoadRequest* q = BrQueueLoad(frame, r->url, LRK_INLINE, nullptr)) {
-                r->state = IMGREF_LOADING;
-                q->image = r;
-            }
+        if (released && load) {
+            LoadRequest* q = BrQueueLoad(frame, r->url, LRK_INLINE, nullptr);
+            r->state = q ? IMGREF_LOADING : IMGREF_FAILED;
+            if (q) q->image = r;
+        }
         return r;
     }
     ImageRef* r = (ImageRef*)VuAlloc(sizeof(ImageRef));
@@ -59,8 +59,14 @@ ImageRef* ImgAddReference(const char* url, Frame* frame, int sizeGiven, int back
         last->next = r;
     else
         frame->images = r;
-    if (load)
-        if (LoadRequest* q = BrQueueLoad(frame, url, LRK_INLINE, nullptr)) q->image = r;
+    if (load) {
+        // A load that cannot be queued (a link within the page, no memory)
+        // has failed: nothing waits for it.
+        if (LoadRequest* q = BrQueueLoad(frame, url, LRK_INLINE, nullptr))
+            q->image = r;
+        else
+            r->state = IMGREF_FAILED;
+    }
     return r;
 }
 

@@ -10,6 +10,7 @@
 
 #include "doc_element.h"
 #include "doc_image.h"
+#include "br_msg.h"
 #include "doc_display_fixture.h"
 #include "gfx_bitmap.h"
 #include "gfx_reduce.h"
@@ -782,6 +783,110 @@ TEST_P(ImagePages, FailedLoadsShowTheirPlaceholderAndReleaseWaitingPictures) {
         for (int x = 0; x < 12; x++)
             EXPECT_EQ(shot[(size_t)(t2 + y) * w + l2 + x], (y * 12 + x) % 2 ? 0x0000FFu : 0xFFFFFFu)
                 << x << "," << y;
+}
+
+// A picture the loader refuses to fetch (a link within the page) fails at
+// once: the element shows the failed placeholder, and pictures waiting for
+// such a background image are composed over the background colour.
+TEST_P(ImagePages, PicturesThatCannotBeFetchedFailAtOnce) {
+    GifPicture picture = Filled(0, 0, 12, 9, 2, 0, 0, 1);
+    for (int i = 0; i < 12 * 9; i += 2) picture.pixels[(size_t)i] = 1;
+    PutFile("C:\\HOLE.GIF", MakeGif(12, 9, kColours, {picture}));
+    Open(
+        "<body bgcolor=#ffffff background=#top><img src=#here> <img src=NONE.GIF> "
+        "<img src=HOLE.GIF>");
+    const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
+    ASSERT_EQ(images.size(), 3u);
+    int w = 0, h = 0, l0 = 0, t0 = 0, l1 = 0, t1 = 0, l2 = 0, t2 = 0;
+    BoxOf(images[0], &l0, &t0);
+    BoxOf(images[1], &l1, &t1);
+    BoxOf(images[2], &l2, &t2);
+    const std::vector<uint32_t> shot = PageShot(&w, &h);
+    // The same picture as a load that failed.
+    ASSERT_EQ(+images[0]->width, +images[1]->width);
+    ASSERT_EQ(+images[0]->height, +images[1]->height);
+    for (int y = 0; y < images[0]->height; y++)
+        for (int x = 0; x < images[0]->width; x++)
+            EXPECT_EQ(shot[(size_t)(t0 + y) * w + l0 + x], shot[(size_t)(t1 + y) * w + l1 + x])
+                << x << "," << y;
+    ASSERT_NE(+images[2]->bitmap, nullptr);
+    for (int y = 0; y < 9; y++)
+        for (int x = 0; x < 12; x++)
+            EXPECT_EQ(shot[(size_t)(t2 + y) * w + l2 + x], (y * 12 + x) % 2 ? 0x0000FFu : 0xFFFFFFu)
+                << x << "," << y;
+}
+
+// Button 2 over a picture offers to save and to open it, the second item
+// naming its file; elsewhere on a page with a background image the menu
+// offers the background. Each pop-up replaces the items of the last.
+TEST_P(ImagePages, ThePopUpMenuOffersThePictureOrTheBackground) {
+    PutFile("C:\\TILE.GIF", MakeGif(5, 3, kColours, {Filled(0, 0, 5, 3, 3)}));
+    PutFile("C:\\HOLE.GIF", MakeGif(12, 9, kColours, {Filled(0, 0, 12, 9, 2)}));
+    Open("<body background=TILE.GIF><p>text<p><img src=HOLE.GIF>");
+    const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
+    ASSERT_EQ(images.size(), 1u);
+    const VuHandle menu = g_PageView.popupMenu;
+    ASSERT_NE(menu, 0u);
+    const int32_t before = VuSendMessage(menu, VM_MENUQUERYITEMCOUNT, 0, 0);
+    auto has = [&](uint16_t id) {
+        MenuItem item = {};
+        return VuSendMessage(menu, VM_MENUQUERYITEM, id, (uint32_t)(uintptr_t)&item) != 0;
+    };
+    auto text = [&](uint16_t id) {
+        char t[256] = {};
+        VuSendMessage(menu, VM_MENUQUERYITEMTEXT, id | 255u << 16, (uint32_t)(uintptr_t)t);
+        return std::string(t);
+    };
+    auto message = [](uint32_t n) {
+        const char* t = BrGetMessageText(n);
+        return std::string(t ? t : "");
+    };
+    const Rect r = LayoutElementRect(images[0], g_TopFrame);
+    auto press = [&](int x, int y) {
+        VuSendMessage(g_TopFrame->pageWindow, VM_MOUSE2DOWN, (uint32_t)x | (uint32_t)y << 16, 0);
+        v.s.Drain();
+        VuSendMessage(menu, VM_MENUDISMISS, 0, 0);
+        v.s.Drain();
+    };
+    for (int round = 0; round < 2; round++) {
+        press(r.left + 3, r.top - 3);
+        EXPECT_TRUE(has(1111));
+        EXPECT_TRUE(has(1112));
+        EXPECT_TRUE(has(1113));
+        EXPECT_FALSE(has(1121));
+        EXPECT_EQ(g_DocPopupImage, images[0]);
+        // Message 199 names the file where it says %s.
+        std::string want = message(199);
+        if (want.find("%s") != std::string::npos) want.replace(want.find("%s"), 2, "HOLE.GIF");
+        EXPECT_EQ(text(1113), want);
+        EXPECT_EQ(text(1112), message(198));
+        EXPECT_EQ(VuSendMessage(menu, VM_MENUQUERYITEMCOUNT, 0, 0), before + 3 + 2);
+
+        press(r.right + 40, r.top - 3);
+        EXPECT_TRUE(has(1111));
+        EXPECT_FALSE(has(1112));
+        EXPECT_FALSE(has(1113));
+        EXPECT_TRUE(has(1121));
+        EXPECT_EQ(text(1121), message(200));
+        EXPECT_EQ(g_DocPopupImage, nullptr);
+        EXPECT_EQ(VuSendMessage(menu, VM_MENUQUERYITEMCOUNT, 0, 0), before + 2 + 2);
+    }
+}
+
+// The page view ends with the pop-up menu still open: the menu goes before
+// the presentation space the page windows under it repaint through.
+TEST_P(ImagePages, ThePageViewEndsWithThePopUpMenuOpen) {
+    PutFile("C:\\TILE.GIF", MakeGif(5, 3, kColours, {Filled(0, 0, 5, 3, 3)}));
+    PutFile("C:\\HOLE.GIF", MakeGif(12, 9, kColours, {Filled(0, 0, 12, 9, 2)}));
+    Open("<body background=TILE.GIF><p>text<p><img src=HOLE.GIF>");
+    const std::vector<ImageElement*> images = ImagesOf(g_TopFrame);
+    ASSERT_EQ(images.size(), 1u);
+    const Rect r = LayoutElementRect(images[0], g_TopFrame);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    VuSendMessage(g_TopFrame->pageWindow, VM_MOUSE2DOWN, (uint32_t)x | (uint32_t)y << 16, 0);
+    v.s.Drain();
+    v.Stop();
+    EXPECT_EQ(+g_TopFrame, nullptr);
 }
 
 // The pictures an animation shows, composed in the test from the rules of
