@@ -123,12 +123,17 @@ bool DocEndSession(void) {
     // The script atom table is freed and a remote-desktop viewer in the top
     // frame disconnected here (script engine, viewer).
     CacheCloseIndex();
+    // The pop-up menu goes first: a menu still open repaints the page
+    // windows under it as it closes, through the memory presentation space.
+    if (g_PageView.popupMenu) VuDestroyWindow(g_PageView.popupMenu);
+    g_PageView.popupMenu = 0;
     if (g_PageView.memoryPs) GfxDestroyPresSpace(g_PageView.memoryPs);
+    g_PageView.memoryPs = nullptr;
     if (g_PageView.memoryDc) GfxCloseDeviceContext(g_PageView.memoryDc);
+    g_PageView.memoryDc = nullptr;
     ArenaDestroyHistory();
     ArenaDestroyCache();
     DocFreeResources();
-    if (g_PageView.popupMenu) VuDestroyWindow(g_PageView.popupMenu);
     Frame* top = g_TopFrame;
     g_FocusedFrame = nullptr;
     FrameDestroyTree(top);
