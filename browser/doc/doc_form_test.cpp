@@ -531,6 +531,53 @@ TEST_F(Forms, DropDownListOpensTowardTheRoom) {
     }
 }
 
+// A drop-down list opened and closed by clicks on its arrow, on a page
+// with a text area right below it: the open list shows whole over the text
+// area, and once closed the page, the text area and the combo box show
+// again where the list was, with nothing of the list left over.
+TEST(FormPictures, ADropDownListOverTheControlBelow) {
+    for (const char* display : {"vga", "256"}) {
+        SCOPED_TRACE(display);
+        FormView v;
+        v.StartOn(850, display[0] == 'v' ? "VGA" : "VESA");
+        Frame* f = g_TopFrame;
+        v.Load(f,
+               "<body bgcolor=#ffffff><form action=x>"
+               "<p>Colour <select name=colour><option>red<option>green<option>blue</select>"
+               "<p><textarea name=note rows=3 cols=30></textarea>"
+               "<p><input type=submit value=\"Send it\"></form>",
+               0);
+        std::vector<ControlElement*> c = FormView::Controls();
+        ASSERT_EQ(c.size(), 3u);
+        VuHandle combo = c[0]->window;
+        // Button 1 on the arrow, pressed and released: the release comes
+        // where the arrow is then, as the pointer's would, the combo box
+        // having grown by its list meanwhile.
+        auto clickArrow = [&] {
+            PositionRec pos;
+            ASSERT_TRUE(VuQueryWindowPos(combo, &pos));
+            const int32_t x = pos.cx - 8, fromTop = 9;
+            VuPostMessage(combo, VM_MOUSE1DOWN, ((uint32_t)(pos.cy - fromTop) << 16) | x, 0);
+            v.s.Drain();
+            ASSERT_TRUE(VuQueryWindowPos(combo, &pos));
+            VuPostMessage(combo, VM_MOUSE1UP, ((uint32_t)(pos.cy - fromTop) << 16) | x, 0);
+            v.s.Drain();
+        };
+        clickArrow();
+        ASSERT_EQ(VuSendMessage(combo, VM_COMBOQUERYLISTSHOWING, 0, 0), 1);
+        EXPECT_TRUE(MatchesPicture(v, std::string("form-list-open-") + display + ".png"));
+        clickArrow();
+        ASSERT_EQ(VuSendMessage(combo, VM_COMBOQUERYLISTSHOWING, 0, 0), 0);
+        EXPECT_TRUE(MatchesPicture(v, std::string("form-list-closed-") + display + ".png"));
+        const uint32_t gfx = GfxLiveBlocks();
+        const size_t heap = PageHeapBytes();
+        clickArrow();
+        clickArrow();
+        EXPECT_EQ(GfxLiveBlocks(), gfx);
+        EXPECT_EQ(PageHeapBytes(), heap);
+    }
+}
+
 // Everything a form page makes goes with its document: the windows, their
 // presentation spaces and every heap block.
 TEST_F(Forms, NothingOutlivesTheDocument) {

@@ -425,6 +425,8 @@ void CtlMleShowSel(MleInstance* inst);
 void CtlMleHideSel(MleInstance* inst);
 void CtlMleDrawBorder(MleInstance* inst);
 void CtlMleDrawFrame(MleInstance* inst);
+// The margins, corner box and border under the clip already selected.
+void CtlMleFillFrame(MleInstance* inst);
 void CtlMleFinishPaint(MleInstance* inst, int full);
 void CtlMlePaint(MleInstance* inst, const Rect* update, int full);
 

@@ -209,6 +209,12 @@ void CtlMleDrawBorder(MleInstance* inst) {
 void CtlMleDrawFrame(MleInstance* inst) {
     if (!inst->ps) return;
     CtlMleSetClip(inst, nullptr);
+    CtlMleFillFrame(inst);
+    CtlMleSetClip(inst, &inst->textRect);
+}
+
+void CtlMleFillFrame(MleInstance* inst) {
+    if (!inst->ps) return;
     const Rect* margins[4] = {&inst->leftMargin, &inst->bottomMargin, &inst->rightMargin,
                               &inst->topMargin};
     for (const Rect* m : margins)
@@ -216,7 +222,6 @@ void CtlMleDrawFrame(MleInstance* inst) {
     const Rect& c = inst->cornerBox;
     if (c.left < c.right && c.bottom < c.top) GfxFillRect(inst->ps, &c, -42);
     if (inst->state & MLE_ST_BORDER) CtlMleDrawBorder(inst);
-    CtlMleSetClip(inst, &inst->textRect);
 }
 
 void CtlMleFinishPaint(MleInstance* inst, int full) {

@@ -249,6 +249,13 @@ void Paint(MleInstance* inst) {
     } else if (ps) {
         const int full = inst->repaintAll;
         inst->repaintAll = 0;
+        // An update reaching past the text rectangle (a window that lay
+        // over the border went away) paints the border and margins there
+        // too, inside the update only: the scroll bars over the margins
+        // paint themselves.
+        const Rect& t = inst->textRect;
+        if (!full && (u.left < t.left || u.bottom < t.bottom || u.right > t.right || u.top > t.top))
+            CtlMleFillFrame(inst);
         if (!full) CtlMleSetClip(inst, &inst->textRect);
         CtlMlePaint(inst, &u, full);
     }
