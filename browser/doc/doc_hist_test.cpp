@@ -220,6 +220,33 @@ TEST_F(History, WhenOnlyOnePageFitsTheCurrentEntryMakesRoomForTheNext) {
     EXPECT_EQ(Entries(), names[0] + "*");
 }
 
+TEST_F(History, APostedPageIsPostedAgainOnBackAndReload) {
+    Page("form.html",
+         "<form action=\"answer\" method=post><input type=text name=q value=\"v w\"></form>");
+    Page("other.html", "<p>other</p>");
+    ASSERT_EQ(Navigate(Url("form.html")), LOAD_DONE);
+    std::vector<ControlElement*> c = Controls();
+    ASSERT_EQ(c.size(), 1u);
+    PcTestWriteFile(dir + "/log", "");
+    // Enter in the text field submits its form.
+    VuSetFocus(VU_HWND_DESKTOP, c[0]->window);
+    VuPostMessage(c[0]->window, VM_CHAR, VU_KC_VIRTUALKEY | (1u << 16), VU_VK_ENTER << 16);
+    v.s.Drain();
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/answer q=v+w"});
+    EXPECT_EQ(Entries(), "form.html answer?q=v+w*");
+    ASSERT_EQ(Navigate(Url("other.html")), LOAD_DONE);
+    PcTestWriteFile(dir + "/log", "");
+    EXPECT_EQ(Back(), 1);
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/answer q=v+w"});
+    PcTestWriteFile(dir + "/log", "");
+    EXPECT_EQ(Reload(), 1);
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/answer q=v+w"});
+    // The form page before it was got, not posted.
+    PcTestWriteFile(dir + "/log", "");
+    EXPECT_EQ(Back(), 1);
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/form.html"});
+}
+
 // A frameset of two rows and a page for each frame.
 void WriteFrameset() {
     NavTest::Page("fs.html",
