@@ -155,6 +155,36 @@ TEST_F(History, TheFocusedLinkComesBackWithBackNotWithReload) {
     EXPECT_NE(FocusedLink(), "x2.html");
 }
 
+// The area of the focused image map where its focus cross stands.
+std::string FocusedArea() {
+    char url[256];
+    return DocGetLinkUrl(url, 0, sizeof url) ? url : "";
+}
+
+TEST_F(History, AMapImageFocusedAgainOnBackHasItsCrossAtTheCorner) {
+    const std::string map =
+        "<map name=\"m\"><area shape=rect coords=\"0,0,60,12\" href=\"top.html\">"
+        "<area shape=rect coords=\"0,12,60,60\" href=\"low.html\"></map>"
+        "<p><img src=\"none.gif\" width=60 height=60 usemap=\"#m\"></p>";
+    Page("a.html", map);
+    Page("b.html", map);
+    ASSERT_EQ(Navigate(Url("a.html")), LOAD_DONE);
+    ASSERT_EQ(Key(12), 1);
+    ASSERT_EQ(FocusedArea(), "top.html");
+    ASSERT_EQ(Navigate(Url("b.html")), LOAD_DONE);
+    ASSERT_EQ(Key(12), 1);
+    ASSERT_EQ(FocusedArea(), "top.html");
+    // The cross moved down into the lower area on the second page.
+    Key(16);
+    Key(16);
+    ASSERT_EQ(FocusedArea(), "low.html");
+    EXPECT_EQ(Back(), 1);
+    ASSERT_NE(+g_TopFrame->focusedElement, nullptr);
+    EXPECT_EQ(FocusedArea(), "top.html");
+    EXPECT_EQ(+g_TopFrame->focusInnerX, 0);
+    EXPECT_EQ(+g_TopFrame->focusInnerY, 0);
+}
+
 TEST_F(History, ThePageVisitedAgainAtOnceAddsNoEntry) {
     Page("a.html", "<p>a</p>");
     Page("b.html", "<p>b</p>");
