@@ -403,6 +403,38 @@ TEST_F(History, ACancelledPageFromTheHistoryLeavesTheHistoryWhereItWas) {
     EXPECT_EQ(Entries(), "a.html* b.html");
 }
 
+// Cancelled before the page began, Back leaves the page shown as it was:
+// its URL, and nothing of the page it did not reach for the next one.
+TEST_F(History, ACancelledBackLeavesTheShownPageItsUrlAndNoOtherFormValues) {
+    Page("form.html", "<form><input type=text name=a></form>");
+    Page("b.html", "<p>b</p>");
+    Page("c.html", "<form><input type=text name=c></form>");
+    ASSERT_EQ(Navigate(Url("form.html")), LOAD_DONE);
+    std::vector<ControlElement*> c = Controls();
+    ASSERT_EQ(c.size(), 1u);
+    Type(c[0]->window, "typed on the form page");
+    ASSERT_EQ(Navigate(Url("b.html")), LOAD_DONE);
+    g_ProgressCallback = [](int code) { return code == PC_CONNECTING ? 0 : 1; };
+    EXPECT_EQ(Back(), 1);
+    g_ProgressCallback = NavRecordProgress;
+    EXPECT_EQ(Entries(), "form.html b.html*");
+    EXPECT_STREQ(g_TopFrame->url, Url("b.html").c_str());
+    char shown[256];
+    ASSERT_EQ(DocGetCurrentUrl(shown, sizeof shown), 1);
+    EXPECT_EQ(shown, Url("b.html"));
+    ASSERT_EQ(Navigate(Url("c.html")), LOAD_DONE);
+    c = Controls();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(Text(c[0]->window), "");
+    EXPECT_EQ(Entries(), "form.html b.html c.html*");
+    // The form page is still there behind them, with its text.
+    EXPECT_EQ(Back(), 1);
+    EXPECT_EQ(Back(), 1);
+    c = Controls();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(Text(c[0]->window), "typed on the form page");
+}
+
 }  // namespace
 
 // The page view ends with the history: nothing it held stays on the heap.
