@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "br_arena.h"
+#include "doc_element.h"
 #include "doc_hist_tree.h"
 #include "vu_heap.h"
 
@@ -133,4 +134,12 @@ void HistRevert(void) {
     if (!s_previous) return;
     SetCurrent(s_previous);
     s_previous = nullptr;
+    // The page still shown is this entry's: the top frame takes back its
+    // URL and title, and keeps no values of the page it did not reach for
+    // whatever it loads next.
+    const FrameSnapshot* root = s_current->snapshot;
+    if (g_TopFrame && root && !root->firstChild) {
+        HistApplySnapshot(g_TopFrame, root);
+        FormFreeSavedValues(g_TopFrame);
+    }
 }

@@ -146,6 +146,36 @@ TEST_F(History, TheFocusedLinkComesBackWithBackNotWithReload) {
     EXPECT_NE(FocusedLink(), "x2.html");
 }
 
+// The area of the focused image map where its focus cross stands.
+std::string FocusedArea() {
+    char url[256];
+    return DocGetLinkUrl(url, 0, sizeof url) ? url : "";
+}
+
+TEST_F(History, AMapImageFocusedAgainOnBackHasItsCrossAtTheCorner) {
+    const std::string map =
+        "<map name=\"m\"><area shape=rect coords=\"0,0,60,12\" href=\"top.html\">"
+        "<area shape=rect coords=\"0,12,60,60\" href=\"low.html\"></map>"
+        "<p><img src=\"none.gif\" width=60 height=60 usemap=\"#m\"></p>";
+    Page("a.html", map);
+    Page("b.html", map);
+    ASSERT_EQ(Navigate(Url("a.html")), LOAD_DONE);
+    ASSERT_EQ(Key(12), 1);
+    ASSERT_EQ(FocusedArea(), "top.html");
+    ASSERT_EQ(Navigate(Url("b.html")), LOAD_DONE);
+    ASSERT_EQ(Key(12), 1);
+    ASSERT_EQ(FocusedArea(), "top.html");
+    // The cross moved down into the lower area on the second page.
+    Key(16);
+    Key(16);
+    ASSERT_EQ(FocusedArea(), "low.html");
+    EXPECT_EQ(Back(), 1);
+    ASSERT_NE(+g_TopFrame->focusedElement, nullptr);
+    EXPECT_EQ(FocusedArea(), "top.html");
+    EXPECT_EQ(+g_TopFrame->focusInnerX, 0);
+    EXPECT_EQ(+g_TopFrame->focusInnerY, 0);
+}
+
 TEST_F(History, ThePageVisitedAgainAtOnceAddsNoEntry) {
     Page("a.html", "<p>a</p>");
     Page("b.html", "<p>b</p>");
@@ -209,6 +239,33 @@ TEST_F(History, WhenOnlyOnePageFitsTheCurrentEntryMakesRoomForTheNext) {
     EXPECT_EQ(HistCurrent(), nullptr);
     ASSERT_EQ(Navigate(Url(names[0])), LOAD_DONE);
     EXPECT_EQ(Entries(), names[0] + "*");
+}
+
+TEST_F(History, APostedPageIsPostedAgainOnBackAndReload) {
+    Page("form.html",
+         "<form action=\"answer\" method=post><input type=text name=q value=\"v w\"></form>");
+    Page("other.html", "<p>other</p>");
+    ASSERT_EQ(Navigate(Url("form.html")), LOAD_DONE);
+    std::vector<ControlElement*> c = Controls();
+    ASSERT_EQ(c.size(), 1u);
+    PcTestWriteFile(dir + "/log", "");
+    // Enter in the text field submits its form.
+    VuSetFocus(VU_HWND_DESKTOP, c[0]->window);
+    VuPostMessage(c[0]->window, VM_CHAR, VU_KC_VIRTUALKEY | (1u << 16), VU_VK_ENTER << 16);
+    v.s.Drain();
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/answer q=v+w"});
+    EXPECT_EQ(Entries(), "form.html answer?q=v+w*");
+    ASSERT_EQ(Navigate(Url("other.html")), LOAD_DONE);
+    PcTestWriteFile(dir + "/log", "");
+    EXPECT_EQ(Back(), 1);
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/answer q=v+w"});
+    PcTestWriteFile(dir + "/log", "");
+    EXPECT_EQ(Reload(), 1);
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/answer q=v+w"});
+    // The form page before it was got, not posted.
+    PcTestWriteFile(dir + "/log", "");
+    EXPECT_EQ(Back(), 1);
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/form.html"});
 }
 
 // A frameset of two rows and a page for each frame.
@@ -335,6 +392,38 @@ TEST_F(History, ACancelledPageFromTheHistoryLeavesTheHistoryWhereItWas) {
     EXPECT_EQ(Entries(), "a.html b.html*");
     EXPECT_EQ(Back(), 1);
     EXPECT_EQ(Entries(), "a.html* b.html");
+}
+
+// Cancelled before the page began, Back leaves the page shown as it was:
+// its URL, and nothing of the page it did not reach for the next one.
+TEST_F(History, ACancelledBackLeavesTheShownPageItsUrlAndNoOtherFormValues) {
+    Page("form.html", "<form><input type=text name=a></form>");
+    Page("b.html", "<p>b</p>");
+    Page("c.html", "<form><input type=text name=c></form>");
+    ASSERT_EQ(Navigate(Url("form.html")), LOAD_DONE);
+    std::vector<ControlElement*> c = Controls();
+    ASSERT_EQ(c.size(), 1u);
+    Type(c[0]->window, "typed on the form page");
+    ASSERT_EQ(Navigate(Url("b.html")), LOAD_DONE);
+    g_ProgressCallback = [](int code) { return code == PC_CONNECTING ? 0 : 1; };
+    EXPECT_EQ(Back(), 1);
+    g_ProgressCallback = NavRecordProgress;
+    EXPECT_EQ(Entries(), "form.html b.html*");
+    EXPECT_STREQ(g_TopFrame->url, Url("b.html").c_str());
+    char shown[256];
+    ASSERT_EQ(DocGetCurrentUrl(shown, sizeof shown), 1);
+    EXPECT_EQ(shown, Url("b.html"));
+    ASSERT_EQ(Navigate(Url("c.html")), LOAD_DONE);
+    c = Controls();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(Text(c[0]->window), "");
+    EXPECT_EQ(Entries(), "form.html b.html c.html*");
+    // The form page is still there behind them, with its text.
+    EXPECT_EQ(Back(), 1);
+    EXPECT_EQ(Back(), 1);
+    c = Controls();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(Text(c[0]->window), "typed on the form page");
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ void RestoreFromSnapshot(Frame* f, const FrameSnapshot* s) {
     if (!s->focusIndex) return;
     LayoutElement* e = HistFocusItem(f, s->focusIndex);
     if (!e) return;
+    // A map image's focus cross starts again at its corner.
+    if (e != f->focusedElement) f->focusInnerX = f->focusInnerY = 0;
     f->focusedElement = e;
     if (f != g_FocusedFrame) return;
     DocHighlightLink(e);

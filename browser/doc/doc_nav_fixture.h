@@ -1,7 +1,8 @@
 // Test support for navigations: the page view on a test PC whose network
 // stub answers inside the test process, and a web server on loopback
 // (Python's http.server) serving a folder of pages the tests write; it notes
-// the path of every request it answers in the folder's "log".
+// the path of every request it answers in the folder's "log" (and a POST's
+// body after it, which it answers with).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -25,6 +26,16 @@ class Logged(QuietHandler):
     def log_request(self, code='-', size='-'):
         with io.open(root + '/log', 'a') as f:
             f.write(self.path + '\n')
+    # A POST is logged as its path, a space and its body; the answer is
+    # the body as text.
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
+        self.path += ' ' + body.decode('latin-1')
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/plain')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 class Quiet(http.server.ThreadingHTTPServer):
     def handle_error(self, *a):
         pass
