@@ -221,13 +221,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_Settings.encoding = encoding;
     // What the page's first parse leaves for good (caches of the code page
     // and fonts it uses) is not counted against it; nor is what the window
-    // system keeps between showings (the windows' regions, the scroll bars'
-    // places), which depends on what was shown before: the heap is taken
-    // after the page was shown whole once more, and compared after it was
-    // shown in pieces and whole again.
+    // system keeps between showings (the windows' update and visible
+    // regions, the controls' places, a presentation space's font table),
+    // which follows what was shown before. So the page is shown whole, in
+    // pieces and whole again before the heap is taken, and the same steps
+    // then leave the heap as they found it.
     Parse(page, std::string(), plain);
     const Result whole = Parse(page, std::string(), plain);
-    HeapWatch::Start();
     {
         const Result pieces = Parse(page, cuts, plain);
         if (whole.ok && pieces.ok && (cp != 932 || (encoding && WellFormed(page, encoding)))) {
@@ -235,12 +235,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(whole.title == pieces.title);
             FUZZ_CHECK(whole.frames == pieces.frames);
         }
-        Parse(page, std::string(), plain);
     }
-    // The window system's own records (the windows' update and visible
-    // regions, a presentation space's font table) may come out smaller
-    // than they went in, by what the input before left; the page's blocks
-    // all come back, so the heap never grows.
-    FUZZ_CHECK(HeapWatch::Stop(true) <= 0);
+    Parse(page, std::string(), plain);
+    HeapWatch::Start();
+    Parse(page, cuts, plain);
+    Parse(page, std::string(), plain);
+    FUZZ_CHECK(HeapWatch::Stop() == 0);
     return 0;
 }
