@@ -11,9 +11,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +29,7 @@
 #include "glyphaid.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
+#include "test_files.h"
 #include "pc/pctest_net.h"
 #include "stub.h"
 #include "vu.h"
@@ -40,18 +39,6 @@
 const int g_StubDialUp = 0;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
 
 // A test PC with the browser's files: drive C a fresh folder holding the two
 // profiles (and whatever a test adds), drive D the build's drive tree.
@@ -68,14 +55,14 @@ struct BrowserPc {
               bool withLwIni = true) {
         char tmpl[] = "/tmp/brmain-XXXXXX";
         dir = mkdtemp(tmpl);
-        std::string ini = ReadFile(std::string(NIMBRO_DRIVE_C) + "/NIMBRO/MICROVU.INI");
+        std::string ini = TestReadFile(std::string(NIMBRO_DRIVE_C) + "/NIMBRO/MICROVU.INI");
         if (ini.empty()) return false;
         for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
         const size_t c = ini.find("Country=");
         if (c == std::string::npos) return false;
         ini.replace(c + 8, ini.find("\r\n", c) - c - 8, country);
-        WriteFile(dir + "/MICROVU.INI", ini);
-        WriteFile(dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=D:\\NIMBRO\r\n" + browser);
+        TestWriteFile(dir + "/MICROVU.INI", ini);
+        TestWriteFile(dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=D:\\NIMBRO\r\n" + browser);
         env = withLwIni ? std::string("LW_INI=C:\\NIMBRO.INI") + '\0' : std::string();
         env += std::string("MVU_INI=C:\\MICROVU.INI") + '\0' + '\0';
         PcTestConfig cfg{};
@@ -271,19 +258,19 @@ TEST_F(Program, AnAnimationModuleGivesFramesAndColours) {
     // The message module and the animation module in C:\, made by the
     // resource compiler from a source of the test's own.
     const std::string nimbro = std::string(NIMBRO_DRIVE_C) + "/NIMBRO/";
-    WriteFile(pc.dir + "/NQRESJP.RES", ReadFile(nimbro + "NQRESJP.RES"));
-    WriteFile(pc.dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=C:\\\r\n");
+    TestWriteFile(pc.dir + "/NQRESJP.RES", TestReadFile(nimbro + "NQRESJP.RES"));
+    TestWriteFile(pc.dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=C:\\\r\n");
     const uint16_t range[2] = {700, 702};
-    WriteFile(pc.dir + "/range.bin", std::string((const char*)range, sizeof range));
+    TestWriteFile(pc.dir + "/range.bin", std::string((const char*)range, sizeof range));
     const int32_t colours[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    WriteFile(pc.dir + "/colours.bin", std::string((const char*)colours, sizeof colours));
+    TestWriteFile(pc.dir + "/colours.bin", std::string((const char*)colours, sizeof colours));
     std::string source = "RESOURCE 9 399 \"range.bin\"\nRESOURCE 9 398 \"colours.bin\"\n";
     for (int i = 0; i < 3; i++) {
         const std::string png = "img10" + std::to_string(5 + i) + ".png";
-        WriteFile(pc.dir + "/" + png, ReadFile(std::string(NIMBRO_IMAGE_DIR) + "/" + png));
+        TestWriteFile(pc.dir + "/" + png, TestReadFile(std::string(NIMBRO_IMAGE_DIR) + "/" + png));
         source += "BITMAP " + std::to_string(700 + i) + " \"" + png + "\"\n";
     }
-    WriteFile(pc.dir + "/custom.rc", source);
+    TestWriteFile(pc.dir + "/custom.rc", source);
     ASSERT_EQ(system((std::string(NIMBRO_RC_TOOL) + " -o " + pc.dir + "/NQCUSTOM.RES " + pc.dir +
                       "/custom.rc")
                          .c_str()),
@@ -316,8 +303,8 @@ TEST_F(Program, AnAnimationModuleGivesFramesAndColours) {
 TEST_F(Program, ToolbarPicturesThatCannotBeReloadedStayAsTheyWere) {
     ASSERT_TRUE(pc.Boot(""));
     const std::string nimbro = std::string(NIMBRO_DRIVE_C) + "/NIMBRO/";
-    WriteFile(pc.dir + "/NQRESJP.RES", ReadFile(nimbro + "NQRESJP.RES"));
-    WriteFile(pc.dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=C:\\\r\n");
+    TestWriteFile(pc.dir + "/NQRESJP.RES", TestReadFile(nimbro + "NQRESJP.RES"));
+    TestWriteFile(pc.dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=C:\\\r\n");
     ASSERT_TRUE(BrStartProgram(nullptr));
     started = true;
     Drain();
@@ -539,7 +526,7 @@ TEST_F(Program, SelectAllSelectsTheWholeEntryFieldText) {
 
 TEST_F(Program, OpenFileOpensTheChosenFileAndRefusesOneThatIsNotThere) {
     ASSERT_TRUE(pc.Boot(""));
-    WriteFile(pc.dir + "/PAGE.TXT", "a page of the disk\r\n");
+    TestWriteFile(pc.dir + "/PAGE.TXT", "a page of the disk\r\n");
     ASSERT_TRUE(BrStartProgram(nullptr));
     started = true;
     Drain();
@@ -562,7 +549,7 @@ TEST_F(Program, OpenFileOpensTheChosenFileAndRefusesOneThatIsNotThere) {
 // pull-down opens, and offered again for a page of the disk.
 TEST_F(Program, APullDownGreysWhatAGeneratedPageCannotDo) {
     ASSERT_TRUE(pc.Boot(""));
-    WriteFile(pc.dir + "/PAGE.TXT", "a page of the disk\r\n");
+    TestWriteFile(pc.dir + "/PAGE.TXT", "a page of the disk\r\n");
     ASSERT_TRUE(BrStartProgram("about:"));
     started = true;
     Drain();
@@ -638,7 +625,7 @@ TEST_F(Program, ArrowAndPageKeysScrollTheFocusedFrame) {
     std::string text;
     for (int i = 0; i < 200; i++) text += "line " + std::to_string(i) + "\r\n";
     ASSERT_TRUE(pc.Boot(""));
-    WriteFile(pc.dir + "/LONG.TXT", text);
+    TestWriteFile(pc.dir + "/LONG.TXT", text);
     ASSERT_TRUE(BrStartProgram("file:///C:\\LONG.TXT"));
     started = true;
     Drain();
@@ -698,7 +685,7 @@ TEST_F(Program, PaintingUnderTheLockStillValidatesTheWindow) {
 TEST_F(Program, ATypedTextWithoutSchemeIsOpenedAsHttp) {
     char tmpl[] = "/tmp/brmain-web-XXXXXX";
     const std::string web = mkdtemp(tmpl);
-    WriteFile(web + "/page.txt", "hello from the server\n");
+    TestWriteFile(web + "/page.txt", "hello from the server\n");
     PcTestPythonServers server(std::string(PcTestQuietHandlerPython()) +
                                    "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), "
                                    "QuietHandler)\n"
@@ -732,7 +719,7 @@ TEST_F(Program, DialUpOpensOnlyAHomePageThatNeedsNoLink) {
     for (const Case& c : cases) {
         BrowserPc one;
         ASSERT_TRUE(one.Boot(std::string("homepage=") + c.home + "\r\n"));
-        WriteFile(one.dir + "/HOME.TXT", "home\r\n");
+        TestWriteFile(one.dir + "/HOME.TXT", "home\r\n");
         ASSERT_TRUE(BrStartProgram(nullptr));
         Drain();
         const char* url = g_TopFrame->url;
@@ -745,12 +732,12 @@ TEST_F(Program, DialUpOpensOnlyAHomePageThatNeedsNoLink) {
 
 TEST_F(Program, TargetNamesFindFramesExactlyAndSpecialNamesInAnyCase) {
     ASSERT_TRUE(pc.Boot(""));
-    WriteFile(pc.dir + "/SET.HTM",
-              "<frameset cols=\"50%,50%\"><frame src=\"A.TXT\" name=\"Main\">"
-              "<frame src=\"B.TXT\" name=\"side\"></frameset>");
-    WriteFile(pc.dir + "/A.TXT", "left\r\n");
-    WriteFile(pc.dir + "/B.TXT", "right\r\n");
-    WriteFile(pc.dir + "/PLAIN.TXT", "no frames\r\n");
+    TestWriteFile(pc.dir + "/SET.HTM",
+                  "<frameset cols=\"50%,50%\"><frame src=\"A.TXT\" name=\"Main\">"
+                  "<frame src=\"B.TXT\" name=\"side\"></frameset>");
+    TestWriteFile(pc.dir + "/A.TXT", "left\r\n");
+    TestWriteFile(pc.dir + "/B.TXT", "right\r\n");
+    TestWriteFile(pc.dir + "/PLAIN.TXT", "no frames\r\n");
     ASSERT_TRUE(BrStartProgram("file:///C:\\PLAIN.TXT"));
     started = true;
     Drain();
@@ -784,7 +771,7 @@ TEST_F(Program, TargetNamesFindFramesExactlyAndSpecialNamesInAnyCase) {
 TEST_F(Program, OfTwoAddressesAskedForDuringALoadOnlyTheSecondIsOpened) {
     ASSERT_TRUE(pc.Boot(""));
     for (const char* name : {"FIRST", "SECOND", "THIRD"})
-        WriteFile(pc.dir + "/" + name + ".TXT", std::string(name) + std::string(20000, '.'));
+        TestWriteFile(pc.dir + "/" + name + ".TXT", std::string(name) + std::string(20000, '.'));
     ASSERT_TRUE(BrStartProgram(nullptr));
     started = true;
     Drain();

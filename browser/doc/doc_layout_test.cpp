@@ -752,18 +752,8 @@ TEST_F(Layout, LaidOutAfterEveryPieceAsWhenLaidOutWhole) {
         for (size_t piece : {(size_t)7, (size_t)50}) {
             SCOPED_TRACE(piece);
             DocClear(f);
-            ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
-            std::string pending;
-            for (size_t at = 0; at < page.size(); at += piece) {
-                pending += page.substr(at, piece);
-                const bool last = at + piece >= page.size();
-                const char* rest = nullptr;
-                ASSERT_EQ(HtmlParse(f, pending.data(), (int32_t)pending.size(), &rest, last), 0);
-                pending = rest && !last ? pending.substr((size_t)(rest - pending.data())) : "";
-                DocReformatFrame(f);
-            }
-            ASSERT_EQ(HtmlEndDocument(f, 0), 1);
-            DocReformatFrame(f);
+            v.LoadGrowing(f, page, piece);
+            ASSERT_FALSE(HasFatalFailure());
             EXPECT_EQ(Geometry(), whole);
             EXPECT_EQ(lines(), wholeLines);
         }
@@ -786,18 +776,8 @@ TEST_F(Layout, SelectListClosedBelowItsTableIsLaidOutAgainWithItsSize) {
     for (size_t piece = 1; piece < page.size(); piece++) {
         SCOPED_TRACE(piece);
         DocClear(f);
-        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
-        std::string pending;
-        for (size_t at = 0; at < page.size(); at += piece) {
-            pending += page.substr(at, piece);
-            const bool last = at + piece >= page.size();
-            const char* rest = nullptr;
-            ASSERT_EQ(HtmlParse(f, pending.data(), (int32_t)pending.size(), &rest, last), 0);
-            pending = rest && !last ? pending.substr((size_t)(rest - pending.data())) : "";
-            DocReformatFrame(f);
-        }
-        ASSERT_EQ(HtmlEndDocument(f, 0), 1);
-        DocReformatFrame(f);
+        v.LoadGrowing(f, page, piece);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(Geometry(), whole);
     }
 }

@@ -7,9 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "br_frame.h"
@@ -23,6 +21,7 @@
 #include "doc_page.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
+#include "test_files.h"
 #include "vu.h"
 #include "vu_focus.h"
 #include "vu_keyboard.h"
@@ -31,18 +30,6 @@
 const int g_StubDialUp = 0;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
 
 // A test PC with the browser's files: drive C a fresh folder holding the two
 // profiles and the pages, drive D the build's drive tree.
@@ -55,11 +42,11 @@ struct KeysPc : ::testing::Test {
     void Boot() {
         char tmpl[] = "/tmp/brlinks-XXXXXX";
         dir = mkdtemp(tmpl);
-        std::string ini = ReadFile(std::string(NIMBRO_DRIVE_C) + "/NIMBRO/MICROVU.INI");
+        std::string ini = TestReadFile(std::string(NIMBRO_DRIVE_C) + "/NIMBRO/MICROVU.INI");
         ASSERT_FALSE(ini.empty());
         for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
-        WriteFile(dir + "/MICROVU.INI", ini);
-        WriteFile(dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=D:\\NIMBRO\r\n");
+        TestWriteFile(dir + "/MICROVU.INI", ini);
+        TestWriteFile(dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=D:\\NIMBRO\r\n");
         env = std::string("LW_INI=C:\\NIMBRO.INI") + '\0' + "MVU_INI=C:\\MICROVU.INI" + '\0' + '\0';
         PcTestConfig cfg{};
         cfg.drives[2] = dir.c_str();
@@ -119,11 +106,11 @@ VuHandle ControlWindow() {
 
 TEST_F(KeysPc, TabWalksLinksAndControlsAndEnterActsOnTheFocus) {
     Boot();
-    WriteFile(dir + "/PAGE.HTM",
-              "<a href=\"FIRST.TXT\">first</a> <form action=\"go\">"
-              "<input type=checkbox name=box> <input name=field> "
-              "<input type=hidden name=h value=v></form> <a href=\"NEXT.TXT\">next</a>");
-    WriteFile(dir + "/NEXT.TXT", "the next page\r\n");
+    TestWriteFile(dir + "/PAGE.HTM",
+                  "<a href=\"FIRST.TXT\">first</a> <form action=\"go\">"
+                  "<input type=checkbox name=box> <input name=field> "
+                  "<input type=hidden name=h value=v></form> <a href=\"NEXT.TXT\">next</a>");
+    TestWriteFile(dir + "/NEXT.TXT", "the next page\r\n");
     Open("file:///C:\\PAGE.HTM");
     ASSERT_NE(g_FocusedFrame, nullptr);
     const char* url = g_TopFrame->url;
@@ -175,7 +162,7 @@ TEST_F(KeysPc, TabWalksLinksAndControlsAndEnterActsOnTheFocus) {
 // nothing and the page stays.
 TEST_F(KeysPc, AJavascriptLinkIsNotFollowed) {
     Boot();
-    WriteFile(dir + "/PAGE.HTM", "<a href=\"javascript:go()\">run</a>");
+    TestWriteFile(dir + "/PAGE.HTM", "<a href=\"javascript:go()\">run</a>");
     Open("file:///C:\\PAGE.HTM");
     Key(VU_VK_TAB);
     ASSERT_NE(+g_FocusedFrame->focusedElement, nullptr);

@@ -132,6 +132,25 @@ struct PageView {
         s.Drain();
     }
 
+    // Feeds a page in pieces as the load manager does while it arrives: the
+    // frame is laid out again after every piece (and, with flush, its
+    // repaints done), then the document ends and is laid out once more.
+    void LoadGrowing(Frame* f, const std::string& text, size_t piece, bool flush = false) {
+        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
+        std::string pending;
+        for (size_t at = 0; at < text.size(); at += piece) {
+            pending += text.substr(at, piece);
+            const bool last = at + piece >= text.size();
+            const char* rest = nullptr;
+            ASSERT_EQ(HtmlParse(f, pending.data(), (int32_t)pending.size(), &rest, last), 0);
+            pending = rest && !last ? pending.substr((size_t)(rest - pending.data())) : "";
+            DocReformatFrame(f);
+            if (flush) DocFlushRepaint(f);
+        }
+        ASSERT_EQ(HtmlEndDocument(f, 0), 1);
+        DocReformatFrame(f);
+    }
+
     // The pixels of a window's rectangle on the screen (rows top first).
     std::vector<uint32_t> Shot(VuHandle w, int* width, int* height) {
         static std::vector<uint32_t> rgb(1280 * 1024);

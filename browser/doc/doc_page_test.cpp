@@ -435,19 +435,8 @@ TEST(PageGrowth, LaidOutPieceByPieceAsWhole) {
         SCOPED_TRACE(piece);
         DocClear(f);
         g_LoadStatus = LS_LOADING;
-        ASSERT_EQ(HtmlBeginDocument(f, 0), 1);
-        std::string pending;
-        for (size_t at = 0; at < page.size(); at += piece) {
-            pending += page.substr(at, piece);
-            const bool last = at + piece >= page.size();
-            const char* rest = nullptr;
-            ASSERT_EQ(HtmlParse(f, pending.data(), (int32_t)pending.size(), &rest, last), 0);
-            pending = rest && !last ? pending.substr((size_t)(rest - pending.data())) : "";
-            DocReformatFrame(f);
-            DocFlushRepaint(f);
-        }
-        ASSERT_EQ(HtmlEndDocument(f, 0), 1);
-        DocReformatFrame(f);
+        v.LoadGrowing(f, page, piece, true);
+        ASSERT_FALSE(HasFatalFailure());
         g_LoadStatus = LS_DONE;
         const std::string grown = snapshot();
         ASSERT_EQ(+f->verticalBarShown, 1);

@@ -48,3 +48,10 @@ std::string TestReadFile(const std::string& path) {
     s << f.rdbuf();
     return s.str();
 }
+
+bool TestWriteFile(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+    f.close();
+    return !f.fail();
+}

@@ -1,4 +1,4 @@
-// Files of the host the tests read: every file under a folder whose name
+// Files of the host the tests read and write: every file under a folder whose name
 // ends in one of some suffixes (as outside input to a reader), and a
 // file's bytes.
 #pragma once
@@ -10,3 +10,5 @@ std::vector<std::string> TestFindFiles(const std::string& dir,
                                        const std::vector<std::string>& suffixes);
 // Empty when the file cannot be read.
 std::string TestReadFile(const std::string& path);
+// False when the file cannot be written whole.
+bool TestWriteFile(const std::string& path, const std::string& text);
