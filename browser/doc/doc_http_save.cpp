@@ -5,6 +5,7 @@
 #include "br_file.h"
 #include "br_main.h"
 #include "br_msg.h"
+#include "doc_file.h"
 #include "doc_http.h"
 #include "doc_page.h"
 #include "pc/dosrt.h"
@@ -16,6 +17,9 @@ void HttpShowFileError(uint32_t text) {
     const VuHandle owner = g_BrMain.frame ? g_BrMain.frame : g_PageView.topPageWindow;
     VuMessageBox(VU_HWND_DESKTOP, owner, BrGetMessageText(text), BrGetMessageText(47), 1, 64);
 }
+
+void BrShowWriteError(void) { HttpShowFileError(48); }
+void BrShowOpenError(void) { HttpShowFileError(44); }
 
 namespace {
 
