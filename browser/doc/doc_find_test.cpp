@@ -3,8 +3,8 @@
 // in either case, double-byte characters whole, hits over several runs and
 // into a link, next and previous up to the ends and back, the start at the
 // top of the view, a hit over the cut of a long line, what a new document
-// leaves, and the frames of a frameset each with its own last hit and all
-// cleared at once.
+// leaves, the frames of a frameset each with its own last hit and all
+// cleared at once, and the frame and picture of a marked hit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -278,6 +278,43 @@ TEST_F(Find, AHitIntoALinkIsMarkedInBothKinds) {
     EXPECT_EQ(LeKind(f->findElement), LEK_TEXT);
 }
 
+// A pixel of the page window (y upward) in a shot of the client.
+uint32_t PixelAt(FindView& v, Frame* f, const std::vector<uint32_t>& shot, int32_t x, int32_t y) {
+    Point o = {0, 0};
+    VuMapWindowPoints(f->pageWindow, v.client, &o, 1);
+    Rect c;
+    VuQueryWindowRect(v.client, &c);
+    return shot[(size_t)(c.top - 1 - (o.y + y)) * (size_t)c.right + (size_t)(o.x + x)];
+}
+
+// The same hit framed once: its sides stand where it begins and ends, none
+// at the link's start, though the link's tag made an empty run there.
+TEST_F(Find, AHitIntoALinkIsFramedOnce) {
+    Page("abc <a href=\"x.html\">def hik</a> lmn");
+    v.RepaintAll();
+    const std::vector<uint32_t> before = v.Screen();
+    ASSERT_EQ(DocFind(kNew, "c def h"), 1);
+    v.s.Drain();
+    const std::vector<uint32_t> after = v.Screen();
+    LayoutElement* first = f->findElement;
+    LayoutElement* last = first;
+    for (LayoutElement* e = first; e; e = e->next)
+        if (LeIsText(e) && ((TextElement*)e)->findLength > 0) last = e;
+    ASSERT_NE(last, first);
+    const Rect r0 = LayoutElementRect(first, f), r2 = LayoutElementRect(last, f);
+    // A row below the letters (none of them has a descender): the sides
+    // only, two strips of two pixels.
+    std::vector<int32_t> sides;
+    for (int32_t x = r0.left; x < r2.right; x++)
+        if (PixelAt(v, f, before, x, r0.bottom + 2) != PixelAt(v, f, after, x, r0.bottom + 2))
+            sides.push_back(x);
+    ASSERT_EQ(sides.size(), 4u);
+    EXPECT_EQ(sides[1], sides[0] + 1);
+    EXPECT_EQ(sides[3], sides[2] + 1);
+    EXPECT_GT(sides[0], r0.left) << "the hit begins inside its first run";
+    EXPECT_LT(sides[3], r2.right - 1) << "and ends inside its last";
+}
+
 // ---- where a search starts and what it shows ----
 
 // The page scrolled first: a new search takes the first hit at or below the
@@ -436,5 +473,45 @@ TEST_F(FindFrames, ClearTakesTheHitsOfEveryFrameAway) {
     // Clearing again with nothing marked still answers 1.
     EXPECT_EQ(DocFind(kClear, nullptr), 1);
 }
+
+// ---- the picture ----
+
+struct FindPictures : ::testing::TestWithParam<const char*> {
+    FindView v;
+};
+
+// A hit from plain text into a link, framed once over its three runs, the
+// link's colours swapped; painting it again and going next and back keep
+// no region, presentation space or heap block.
+TEST_P(FindPictures, AMarkedHit) {
+    const std::string display = GetParam();
+    v.Start(850, display == "vga" ? "VGA" : "VESA");
+    Frame* f = g_TopFrame;
+    v.Load(f,
+           "<p>A page with abc <a href=\"x.html\">def ghi</a> jkl and "
+           "<b>bold</b> words.<p>Another abc def ghi line.",
+           0);
+    ASSERT_EQ(DocFind(kNew, "c def g"), 1);
+    v.s.Drain();
+    const std::string picture = "find-hit-" + display + ".png";
+    EXPECT_TRUE(MatchesPicture(v, picture)) << "as the search left it";
+    v.RepaintAll();
+    EXPECT_TRUE(MatchesPicture(v, picture)) << "painted again";
+    for (int round = 0; round < 2; round++) {  // the first round warms caches up
+        const uint32_t gfx = GfxLiveBlocks();
+        const size_t heap = PageHeapBytes();
+        v.RepaintAll();
+        ASSERT_EQ(DocFind(kNext, "c def g"), 1);
+        ASSERT_EQ(DocFind(kPrevious, "c def g"), 1);
+        v.s.Drain();
+        if (round) {
+            EXPECT_EQ(GfxLiveBlocks(), gfx);
+            EXPECT_EQ(PageHeapBytes(), heap);
+        }
+    }
+    EXPECT_TRUE(MatchesPicture(v, picture)) << "back at the first hit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, FindPictures, ::testing::Values("vga", "256"));
 
 }  // namespace
