@@ -343,6 +343,36 @@ TEST_F(Find, ANewSearchStartsAtTheTopOfTheView) {
     EXPECT_EQ(MarkedRuns(f), 1) << "the later hit's mark is gone";
 }
 
+// The width of a text in a run's font.
+int32_t WidthIn(Frame* f, const TextElement* t, const std::string& text) {
+    PresSpace* ps = VuGetPresSpace(f->pageWindow);
+    EXPECT_EQ(LayoutCreateFonts(ps, f), 1);
+    const BrFontSet fonts = {f->fontTable, 0};
+    Rect box;
+    const int32_t w = text.empty() ? 0 : BrMeasureText(&fonts, ps, text.c_str(), t->style, &box);
+    LayoutDeleteFonts(ps);
+    VuReleasePresSpace(ps);
+    return w;
+}
+
+// A hit in the middle of a line far wider than the view: the view moves
+// across to the hit itself, not to the line's end, in steps of 8 pixels.
+TEST_F(Find, AHitInAWideLineIsScrolledIntoViewAcross) {
+    const std::string before(150, 'x'), after(150, 'y');
+    Page(before + "needle" + after + "\r\nshort\r\n", 850, 1);
+    ASSERT_GT(+f->documentWidth, f->contentWidth * 2);
+    ASSERT_EQ(DocFind(kNew, "needle"), 1);
+    const TextElement* t = (const TextElement*)f->findElement;
+    const int32_t left = t->x + WidthIn(f, t, before);
+    const int32_t right = left + WidthIn(f, t, "needle");
+    const int32_t x = f->scrollX;
+    EXPECT_GT(x, 0);
+    EXPECT_EQ(x % 8, 0);
+    EXPECT_LE(x, left) << "the hit's start is in view";
+    EXPECT_GT(x + 8, left) << "and no farther across than the steps need";
+    EXPECT_LE(right, x + f->contentWidth);
+}
+
 // A line of preformatted text longer than a run holds is cut into runs
 // with a break between; a hit over the cut is marked in both, and found
 // again going back.
