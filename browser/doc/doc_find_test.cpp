@@ -2,9 +2,10 @@
 // searched through DocFind as the main window's commands call it. Letters
 // in either case, double-byte characters whole, hits over several runs and
 // into a link, next and previous up to the ends and back, the start at the
-// top of the view, a hit over the cut of a long line, what a new document
-// leaves, the frames of a frameset each with its own last hit and all
-// cleared at once, and the frame and picture of a marked hit.
+// top of the view, a hit in a wide line brought into view across, a hit
+// over the cut of a long line, what a new layout and a new document leave,
+// the frames of a frameset each with its own last hit and all cleared at
+// once, and the frame and picture of a marked hit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -416,6 +417,23 @@ TEST_F(Find, NothingToSearchFindsNothing) {
 }
 
 // ---- what a new layout and a new document leave ----
+
+// Laid out again (as after a change of the window's size), the frame
+// forgets its hit: next and previous find nothing until a new search. The
+// marks stay until then.
+TEST_F(Find, ALayoutForgetsTheHitAndKeepsTheMarks) {
+    Page("one two one three one");
+    ASSERT_EQ(DocFind(kNew, "one"), 1);
+    ASSERT_EQ(DocFind(kNext, "one"), 1);
+    DocReformatFrame(f);
+    EXPECT_EQ(+f->findElement, nullptr);
+    EXPECT_EQ(+f->lastHitElement, nullptr);
+    EXPECT_EQ(DocFind(kNext, "one"), 0);
+    EXPECT_EQ(DocFind(kPrevious, "one"), 0);
+    EXPECT_EQ(Shown(f), "one two [one] three one");
+    EXPECT_EQ(DocFind(kNew, "one"), 1);
+    EXPECT_EQ(Shown(f), "[one] two one three one");
+}
 
 // A new document in the frame: no marks, no hit, and next and previous
 // never reach back into the old one.
