@@ -161,7 +161,7 @@ TEST_F(FindPc, TheCommandsFindGoOnReportAMissAndClear) {
     Boot();
     TestWriteFile(dir + "/PAGE.HTM", "One two <b>one</b> three <a href=\"x.htm\">one</a> four");
     Open("file:///C:\\PAGE.HTM");
-    ASSERT_NE(g_TopFrame->elements, nullptr);
+    ASSERT_NE(+g_TopFrame->elements, nullptr);
     // The dialog: the text typed and confirmed; the first hit.
     PcClearBeeps();
     TypeKeys("ONE\r");

@@ -272,7 +272,7 @@ TEST_F(Find, AHitIntoALinkIsMarkedInBothKinds) {
     std::vector<std::pair<int, std::string>> marked;
     for (LayoutElement* e = f->elements; e; e = e->next)
         if (LeIsText(e) && ((TextElement*)e)->findLength > 0)
-            marked.push_back({LeKind(e), ((TextElement*)e)->text});
+            marked.push_back({LeKind(e), +((TextElement*)e)->text});
     const std::vector<std::pair<int, std::string>> want = {
         {LEK_TEXT, "abc "}, {LEK_LINK_TEXT, "def "}, {LEK_LINK_TEXT, "ghi"}};
     EXPECT_EQ(marked, want);
@@ -329,18 +329,18 @@ TEST_F(Find, ANewSearchStartsAtTheTopOfTheView) {
     const int32_t top = f->scrollY;
     ASSERT_EQ(DocFind(kNew, "TARGET"), 1);
     LayoutElement* hit = f->findElement;
-    EXPECT_GE(hit->y, top);
+    EXPECT_GE(+hit->y, top);
     // The first run at or below the top of the view.
     LayoutElement* first = f->elements;
     while (first && !(LeIsText(first) && first->y >= top)) first = first->next;
     EXPECT_EQ(hit, first);
-    EXPECT_GE(hit->y, +f->scrollY);
+    EXPECT_GE(+hit->y, +f->scrollY);
     EXPECT_LE(hit->y + hit->height, f->scrollY + f->contentHeight);
     // Back: the line above, though it was above the view.
     ASSERT_EQ(DocFind(kPrevious, "TARGET"), 1);
     LayoutElement* above = f->findElement;
-    EXPECT_LT(above->y, hit->y);
-    EXPECT_GE(above->y, +f->scrollY) << "scrolled into view";
+    EXPECT_LT(+above->y, +hit->y);
+    EXPECT_GE(+above->y, +f->scrollY) << "scrolled into view";
     EXPECT_EQ(MarkedRuns(f), 1) << "the later hit's mark is gone";
 }
 
