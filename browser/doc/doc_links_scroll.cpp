@@ -1,10 +1,15 @@
 // Scrolling a page by lines and pages, to its ends and to an element; after
 // scrolling, the focus moves to an item that can be seen.
+#include <string.h>
+
 #include "br_frame.h"
+#include "doc_layout.h"
 #include "doc_links.h"
 #include "doc_links_internal.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "font.h"
+#include "vu_paint.h"
 
 namespace {
 
@@ -15,6 +20,37 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 
 int32_t EndY(const Frame* f) { return f->documentHeight - f->contentHeight; }
 int32_t EndX(const Frame* f) { return f->documentWidth - f->contentWidth; }
+
+int32_t TextWidth(PresSpace* ps, const char* text, int32_t length) {
+    if (length <= 0) return 0;
+    Point p[5] = {};
+    GfxQueryTextBox(ps, length, text, 5, p);
+    return p[2].x - p[0].x;
+}
+
+// Where the find hit of a text run lies across the document, measured in
+// the run's font; false when the element holds no hit.
+bool HitExtent(const LayoutElement* e, Frame* f, int32_t* left, int32_t* right) {
+    if (!LeIsText(e) || !f->pageWindow) return false;
+    const TextElement* t = (const TextElement*)e;
+    const char* text = t->text;
+    if (!text || t->findLength <= 0) return false;
+    const int32_t length = (int32_t)strlen(text);
+    int32_t start = t->findStart, count = t->findLength;
+    if (start < 0 || start >= length) return false;
+    if (count > length - start) count = length - start;
+    PresSpace* ps = VuGetPresSpace(f->pageWindow);
+    if (!ps) return false;
+    const bool fonts = LayoutCreateFonts(ps, f) != 0;
+    if (fonts) {
+        LayoutSelectFont(ps, f, t->style);
+        *left = e->x + TextWidth(ps, text, start);
+        *right = *left + TextWidth(ps, text + start, count);
+    }
+    LayoutDeleteFonts(ps);
+    VuReleasePresSpace(ps);
+    return fonts;
+}
 
 }  // namespace
 
@@ -61,8 +97,6 @@ int DocScrollToEnd(Frame* f) { return f ? DocScrollToY(f, EndY(f), 1) : 0; }
 
 void DocScrollToElement(LayoutElement* e, LayoutElement* previous, Frame* f, int find) {
     if (!e || !f) return;
-    // A find hit inside a text run is brought into view by find in page.
-    (void)find;
     DocFlushRepaint(f);
     // A link broken over lines comes into view as a whole.
     const int32_t top = e->y;
@@ -78,6 +112,14 @@ void DocScrollToElement(LayoutElement* e, LayoutElement* previous, Frame* f, int
         x = Max(0, right - f->contentWidth);
     else if (left < f->scrollX)
         x = Max(0, left);
+    // A find hit: its own part of the run comes into view.
+    int32_t hitLeft = 0, hitRight = 0;
+    if (find && HitExtent(e, f, &hitLeft, &hitRight)) {
+        if (hitRight > x + f->contentWidth)
+            x = Max(0, hitRight - f->contentWidth);
+        else if (hitLeft < x)
+            x = Max(0, hitLeft);
+    }
     // Horizontal moves go in steps of 8 pixels, rounded toward where the
     // view was.
     x = f->scrollX + (x - f->scrollX) / kHorizontalGrain * kHorizontalGrain;

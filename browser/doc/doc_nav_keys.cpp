@@ -156,5 +156,3 @@ int DocKeyCommand(int command) {
     DocFocusWindow(g_FocusedFrame ? g_FocusedFrame : f);
     return result;
 }
-
-int DocFind(int, const char*) { return 0; }

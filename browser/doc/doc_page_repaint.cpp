@@ -149,7 +149,9 @@ void DocReformatFrame(Frame* f) {
         VuInvalidateRect(f->horizontalBar, nullptr, 1);
     } else
         setBarPos(f->horizontalBar, 0, 0, 0, 0);
+    // Next and previous start again from a new search.
     f->findElement = nullptr;
+    f->lastHitElement = nullptr;
     f->scrolled = f->contentHeight < f->documentHeight;
 }
 

@@ -15,15 +15,21 @@ static bool marked(const LayoutElement* e) {
     return e && LeIsText(e) && ((const TextElement*)e)->findLength > 0;
 }
 
-// The text runs before and after an element, other kinds passed over (a
-// hit runs on through them, as find reads the text).
+// A text run with text (the run made for a link's tag has none).
+static bool holdsText(const LayoutElement* e) {
+    const char* t = LeIsText(e) ? ((const TextElement*)e)->text : nullptr;
+    return t && *t;
+}
+
+// The text runs before and after an element, other kinds and empty runs
+// passed over (a hit runs on through them, as find reads the text).
 static const LayoutElement* textBefore(const LayoutElement* e) {
-    for (e = e->previous; e && !LeIsText(e); e = e->previous) {}
+    for (e = e->previous; e && !holdsText(e); e = e->previous) {}
     return e;
 }
 
 static const LayoutElement* textAfter(const LayoutElement* e) {
-    for (e = e->next; e && !LeIsText(e); e = e->next) {}
+    for (e = e->next; e && !holdsText(e); e = e->next) {}
     return e;
 }
 
