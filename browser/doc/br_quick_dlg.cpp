@@ -133,8 +133,8 @@ void Delete(VuHandle dialog) {
     const int32_t index = Selected(dialog);
     if (index < 0) return;
     s_asking = true;
-    const uint32_t answer = VuMessageBox(VU_HWND_DESKTOP, dialog, BrGetMessageText(195),
-                                         BrGetMessageText(196), 1, 273);
+    const uint32_t answer =
+        VuMessageBox(VU_HWND_DESKTOP, dialog, BrGetMessageText(195), BrGetMessageText(196), 1, 273);
     s_asking = false;
     if (answer != 1) return;
     QuickEntry* e = Unlink(index);

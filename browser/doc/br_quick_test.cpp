@@ -89,7 +89,7 @@ struct QuickFile : ::testing::Test {
 // costs only itself and the half pair it breaks; what follows it is read.
 TEST_F(QuickFile, DamagedFilesKeepEveryWholePairAndWriteItBack) {
     const std::string longTitle(3000, 't'), longUrl(2500, 'u');
-    const std::string a = Pair("A", "http://a/"), b = Pair("B", "http://b/");
+    const std::string a = "[title]A\r\n[url]http://a/\r\n", b = "[title]B\r\n[url]http://b/\r\n";
     struct Case {
         const char* what;
         std::string file;
@@ -109,12 +109,11 @@ TEST_F(QuickFile, DamagedFilesKeepEveryWholePairAndWriteItBack) {
          "A\r\n[url]http://a/\r\n" + b,
          {{"[title]B", "[url]http://b/"}},
          b},
-        {"two titles in a row",
-         "[title]A\r\n" + b,
+        {"two titles in a row", "[title]A\r\n" + b, {{"[title]B", "[url]http://b/"}}, b},
+        {"a URL line without its prefix",
+         "[title]A\r\nhttp://a/\r\n" + b,
          {{"[title]B", "[url]http://b/"}},
          b},
-        {"a URL line without its prefix", "[title]A\r\nhttp://a/\r\n" + b,
-         {{"[title]B", "[url]http://b/"}}, b},
         {"the last line missing", a + "[title]B\r\n", {{"[title]A", "[url]http://a/"}}, a},
         {"the last line without its end",
          a + "[title]B\r\n[url]http://b/",
@@ -124,7 +123,9 @@ TEST_F(QuickFile, DamagedFilesKeepEveryWholePairAndWriteItBack) {
          "[title]A\t\r\r\n[url]http://a/\t\n",
          {{"[title]A", "[url]http://a/"}},
          a},
-        {"an empty title", Pair("", "http://a/"), {{"[title]", "[url]http://a/"}},
+        {"an empty title",
+         Pair("", "http://a/"),
+         {{"[title]", "[url]http://a/"}},
          Pair("", "http://a/")},
         // 1023 characters are read, the rest of the line passed over; 1021
         // are written.
@@ -174,7 +175,8 @@ TEST_F(QuickFile, NoSettingOrNoFileIsAnEmptyList) {
 // it; 717 lies past the seventeen items 700 to 716 and names no entry.
 TEST_F(QuickFile, MenuItemUrlsStayInsideTheBufferAndOnlySeventeenItemsNameEntries) {
     std::string text = Pair("long", std::string(3000, 'u'));
-    for (int i = 1; i < 20; i++) text += Pair("P" + std::to_string(i), "http://p/" + std::to_string(i));
+    for (int i = 1; i < 20; i++)
+        text += Pair("P" + std::to_string(i), "http://p/" + std::to_string(i));
     ASSERT_TRUE(TestWriteFile(dir + "/QUICK.DAT", text));
     Boot();
     char buffer[BR_URL_BUFFER + 64];
@@ -200,8 +202,8 @@ TEST_F(QuickFile, MenuItemUrlsStayInsideTheBufferAndOnlySeventeenItemsNameEntrie
 // A save stopped at each DOS call that changes a file leaves the old list or
 // the new one, never less; the next reading puts the file right.
 TEST_F(QuickFile, KilledAtEachStepOfASaveLeavesOldOrNew) {
-    const std::string old = Pair("one", "http://1/") + Pair("two", "http://2/") +
-                            Pair("three", "http://3/");
+    const std::string old =
+        Pair("one", "http://1/") + Pair("two", "http://2/") + Pair("three", "http://3/");
     const std::string now = Pair("two", "http://2/") + Pair("three", "http://3/");
     const Pairs oldPairs = {{"[title]one", "[url]http://1/"},
                             {"[title]two", "[url]http://2/"},
@@ -272,8 +274,7 @@ struct BrowserPc {
         ini.replace(c + 8, ini.find("\r\n", c) - c - 8, "US");
         TestWriteFile(dir + "/MICROVU.INI", ini);
         TestWriteFile(dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=D:\\NIMBRO\r\n" + browser);
-        env = std::string("LW_INI=C:\\NIMBRO.INI") + '\0' + "MVU_INI=C:\\MICROVU.INI" + '\0' +
-              '\0';
+        env = std::string("LW_INI=C:\\NIMBRO.INI") + '\0' + "MVU_INI=C:\\MICROVU.INI" + '\0' + '\0';
         PcTestConfig cfg{};
         cfg.drives[2] = dir.c_str();
         cfg.drives[3] = NIMBRO_DRIVE_C;
@@ -467,7 +468,7 @@ void SeeBox(BoxSeen* seen) {
     });
 }
 
-struct Browser : ::testing::Test {
+struct QuickBrowser : ::testing::Test {
     BrowserPc pc;
     bool started = false;
     VuHandle driver = 0;
@@ -549,7 +550,7 @@ struct Browser : ::testing::Test {
 // Twenty valid pairs and a damaged one: items 700 to 716 and the "more"
 // item, the ids following the valid pairs; choosing 705 opens the sixth
 // valid pair, 717 nothing.
-TEST_F(Browser, TheMenuShowsSeventeenEntriesAndMore) {
+TEST_F(QuickBrowser, TheMenuShowsSeventeenEntriesAndMore) {
     std::string text;
     for (int i = 1; i <= 20; i++) {
         text += Pair("Page " + std::to_string(i), "file:///C:\\P" + std::to_string(i) + ".TXT");
@@ -561,7 +562,8 @@ TEST_F(Browser, TheMenuShowsSeventeenEntriesAndMore) {
             TestWriteFile(dir + "/P" + std::to_string(i) + ".TXT", "page " + std::to_string(i));
     });
     std::vector<std::string> want;
-    for (int i = 0; i < 17; i++) want.push_back(std::to_string(700 + i) + " Page " + std::to_string(i + 1));
+    for (int i = 0; i < 17; i++)
+        want.push_back(std::to_string(700 + i) + " Page " + std::to_string(i + 1));
     want.push_back("720  .  .  .");
     EXPECT_EQ(MenuEntries(), want);
     Command(705);
@@ -576,7 +578,7 @@ TEST_F(Browser, TheMenuShowsSeventeenEntriesAndMore) {
 // an entry deleted (Enter in the question is its default, Cancel; OK
 // deletes), another opened by a double click. The file is compared byte for
 // byte after each change, and the menu follows when the dialog closes.
-TEST_F(Browser, TheDialogAddsDeletesAndOpensEntries) {
+TEST_F(QuickBrowser, TheDialogAddsDeletesAndOpensEntries) {
     Web web;
     ASSERT_EQ(web.server->ports.size(), 1u);
     const std::string second = Pair("Second page", web.Url("second.html"));
@@ -651,7 +653,7 @@ TEST_F(Browser, TheDialogAddsDeletesAndOpensEntries) {
 
 // An empty list: Open, Delete and the list are off and the focus is on Add;
 // the first entry added turns them on. Enter in the list opens its entry.
-TEST_F(Browser, AnEmptyListOffersOnlyAddAndClose) {
+TEST_F(QuickBrowser, AnEmptyListOffersOnlyAddAndClose) {
     Web web;
     ASSERT_EQ(web.server->ports.size(), 1u);
     Start("quicklist=C:\\QUICK.DAT\r\n", true);
@@ -688,7 +690,7 @@ TEST_F(Browser, AnEmptyListOffersOnlyAddAndClose) {
 
 // A page without a title is added from the main window with its URL, which
 // the menu and the dialog's list then show.
-TEST_F(Browser, APageWithoutATitleShowsItsUrl) {
+TEST_F(QuickBrowser, APageWithoutATitleShowsItsUrl) {
     Web web;
     ASSERT_EQ(web.server->ports.size(), 1u);
     Start("quicklist=C:\\QUICK.DAT\r\n", true);
@@ -707,7 +709,7 @@ TEST_F(Browser, APageWithoutATitleShowsItsUrl) {
 // Generated pages are not added: the dialog's Add is off (and with an empty
 // list the focus goes to Close), and the main window's command does
 // nothing.
-TEST_F(Browser, GeneratedPagesCannotBeAdded) {
+TEST_F(QuickBrowser, GeneratedPagesCannotBeAdded) {
     Web web;
     ASSERT_EQ(web.server->ports.size(), 1u);
     const std::string kept = Pair("Kept", "file:///C:\\KEPT.TXT");
@@ -722,8 +724,8 @@ TEST_F(Browser, GeneratedPagesCannotBeAdded) {
             ASSERT_TRUE(BrStartProgram(page.c_str()));
             Drain();
             VuRegisterClass(g_BrMain.anchor, VuClassName("QuickDriver"), DriverProc, 0, 0);
-            driver = VuCreateWindow(VU_HWND_OBJECT, VuClassName("QuickDriver"), "", 0, 0, 0, 0,
-                                    0, 0, VU_HWND_TOP, 0, nullptr, nullptr);
+            driver = VuCreateWindow(VU_HWND_OBJECT, VuClassName("QuickDriver"), "", 0, 0, 0, 0, 0,
+                                    0, VU_HWND_TOP, 0, nullptr, nullptr);
             char current[8];
             DocGetCurrentUrl(current, sizeof current);
             EXPECT_TRUE(BrIsGeneratedUrl(current)) << current;
@@ -750,7 +752,7 @@ TEST_F(Browser, GeneratedPagesCannotBeAdded) {
 // made (no setting, no such directory), 190 when it cannot be written or
 // replaced (the name is a directory). In the dialog the entry added is
 // taken back.
-TEST_F(Browser, SavingFailuresAreTold) {
+TEST_F(QuickBrowser, SavingFailuresAreTold) {
     struct Case {
         const char* setting;
         uint32_t text;
