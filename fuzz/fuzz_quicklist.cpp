@@ -105,33 +105,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!FuzzWriteFile(g_dir + "/QUICK.DAT", data, size)) abort();
     HeapWatch::Start();
     {
-    QuickEntry* list = QuickLoad();
-    const Pairs read = Checked(list);
-    for (size_t i = 0; i <= read.size() && i < 8; i++) {
-        QuickEntry* e = QuickGet((int32_t)i);
-        if (i == read.size()) {
-            FUZZ_CHECK(e == nullptr);
-        } else {
-            FUZZ_CHECK(e && !e->next && Checked(e) == Pairs{read[i]});
+        QuickEntry* list = QuickLoad();
+        const Pairs read = Checked(list);
+        for (size_t i = 0; i <= read.size() && i < 8; i++) {
+            QuickEntry* e = QuickGet((int32_t)i);
+            if (i == read.size()) {
+                FUZZ_CHECK(e == nullptr);
+            } else {
+                FUZZ_CHECK(e && !e->next && Checked(e) == Pairs{read[i]});
+            }
+            QuickFree(e);
         }
-        QuickFree(e);
-    }
-    FUZZ_CHECK(QuickSave(0, list));
-    QuickFree(list);
-    const std::string written = FileText();
-    const Pairs saved = CheckedFile(written);
-    FUZZ_CHECK(saved.size() == read.size());
-    for (size_t i = 0; i < saved.size(); i++) {
-        FUZZ_CHECK(read[i].first.compare(0, saved[i].first.size(), saved[i].first) == 0);
-        FUZZ_CHECK(read[i].second.compare(0, saved[i].second.size(), saved[i].second) == 0);
-    }
-    FUZZ_CHECK(DriveFiles() == std::vector<std::string>{"QUICK.DAT"});
-    // What was written reads back to itself.
-    QuickEntry* again = QuickLoad();
-    FUZZ_CHECK(Checked(again) == saved);
-    FUZZ_CHECK(QuickSave(0, again));
-    QuickFree(again);
-    FUZZ_CHECK(FileText() == written);
+        FUZZ_CHECK(QuickSave(0, list));
+        QuickFree(list);
+        const std::string written = FileText();
+        const Pairs saved = CheckedFile(written);
+        FUZZ_CHECK(saved.size() == read.size());
+        for (size_t i = 0; i < saved.size(); i++) {
+            FUZZ_CHECK(read[i].first.compare(0, saved[i].first.size(), saved[i].first) == 0);
+            FUZZ_CHECK(read[i].second.compare(0, saved[i].second.size(), saved[i].second) == 0);
+        }
+        FUZZ_CHECK(DriveFiles() == std::vector<std::string>{"QUICK.DAT"});
+        // What was written reads back to itself.
+        QuickEntry* again = QuickLoad();
+        FUZZ_CHECK(Checked(again) == saved);
+        FUZZ_CHECK(QuickSave(0, again));
+        QuickFree(again);
+        FUZZ_CHECK(FileText() == written);
     }
     // The test's own strings went with their scope.
     FUZZ_CHECK(HeapWatch::Stop() == 0);

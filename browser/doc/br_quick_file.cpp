@@ -12,7 +12,6 @@
 #include <string.h>
 
 #include <initializer_list>
-
 #include <new>
 
 #include "br_frame.h"
@@ -96,8 +95,7 @@ bool SideNames(const char* name, char* temp, char* backup) {
     return true;
 }
 
-// Reads the file's pairs. *whole: the file was read to its end (a missing
-// file is read whole: it holds nothing).
+// The pairs of the file, taken as its bytes come.
 struct Reader {
     QuickEntry* first = nullptr;
     QuickEntry** tail = &first;
@@ -144,6 +142,8 @@ struct Reader {
     }
 };
 
+// Reads the file's pairs. *whole: the file was read to its end (a missing
+// file is read whole: it holds nothing).
 QuickEntry* Read(bool* whole) {
     *whole = false;
     const char* name = g_Settings.quicklist;
