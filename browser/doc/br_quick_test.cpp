@@ -797,4 +797,41 @@ TEST_F(QuickBrowser, SavingFailuresAreTold) {
     }
 }
 
+// A deletion that cannot be saved (a directory stands where the new file
+// would be made) is taken back: the dialog and the file keep the entry.
+TEST_F(QuickBrowser, ADeletionThatCannotBeSavedKeepsTheEntry) {
+    const std::string kept =
+        Pair("One", "file:///C:\\ONE.TXT") + Pair("Two", "file:///C:\\TWO.TXT");
+    Start("quicklist=C:\\QUICK.DAT\r\n", false, nullptr,
+          [&](const std::string& dir) { TestWriteFile(dir + "/QUICK.DAT", kept); });
+    std::vector<std::string> items;
+    int32_t selected = -1;
+    BoxSeen asked, told;
+    WaitFor([] { return Dialog() != 0; });
+    Then([&] {
+        mkdir((pc.dir + "/QUICK.QL$").c_str(), 0755);
+        TestWriteFile(pc.dir + "/QUICK.QL$/IN.TXT", "");
+    });
+    ClickButton(6);
+    SeeBox(&asked);
+    ClickButton(9901, true);
+    // The question goes, the failure's box follows at once.
+    WaitFor([] { return Box() && Text(VuWindowFromId(Box(), 9906)) == BrGetMessageText(191); });
+    SeeBox(&told);
+    Press(KEY_ENTER);
+    WaitFor([] { return Box() == 0; });
+    Then([&] {
+        items = ListItems();
+        selected = ListSelection();
+    });
+    Press(KEY_ESC);
+    Modal(1052);
+    EXPECT_EQ(told.text, BrGetMessageText(191));
+    EXPECT_EQ(told.title, BrGetMessageText(189));
+    EXPECT_EQ(items, (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(File(), kept);
+    EXPECT_EQ(MenuEntries(), (std::vector<std::string>{"700 One", "701 Two"}));
+}
+
 }  // namespace
