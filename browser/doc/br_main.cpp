@@ -10,6 +10,7 @@
 #include "br_frame.h"
 #include "br_main_internal.h"
 #include "br_msg.h"
+#include "br_quick.h"
 #include "br_settings.h"
 #include "br_stub.h"
 #include "doc_frameset.h"
@@ -51,6 +52,7 @@ void StartUp(VuHandle window) {
     g_ProgressCallback = BrProgressCallback;
     g_DocLineStepX = 16;
     g_DocLineStepY = 8;
+    QuickRebuildMenu();
     BrCreateStatusFields(window);
     if (PresSpace* ps = VuGetPresSpace(window)) {
         BrDrawStatusFrames(window, ps);

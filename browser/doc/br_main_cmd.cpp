@@ -10,6 +10,7 @@
 #include "br_main.h"
 #include "br_main_internal.h"
 #include "br_msg.h"
+#include "br_quick.h"
 #include "br_settings.h"
 #include "br_settings_io.h"
 #include "br_stub.h"
@@ -174,7 +175,12 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         g_BrMain.busy = 0;
         return 0;
     }
-    if (id >= 700 && id <= 717) return 0;  // quicklist entries: none are listed yet
+    if (id >= QUICK_FIRST_ITEM && id <= 717) {
+        // 717 lies past the seventeen entry items and names no entry.
+        QuickUrlForCommand(id, g_BrMain.urlText);
+        PostOpenBuffer(window);
+        return 0;
+    }
     switch (id) {
         case 661: OpenPullDown(1050); return 0;
         case 662: OpenPullDown(1060); return 0;
@@ -196,6 +202,15 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             if (BusyRepost(window, msg, p1, p2)) return 0;
             g_LoadReload = 1;
             DocKeyCommand(6);
+            return 0;
+        case 1051:
+            if (!BrIsGeneratedPage()) QuickAdd(window);
+            return VuDefWindowProc(window, msg, p1, p2);
+        case QUICK_MORE_ITEM:
+        case 1052:
+            if (BrRunDialog(VU_HWND_DESKTOP, window, QuickDlgProc, QUICK_DIALOG,
+                            g_BrMain.urlText) == 1)
+                PostOpenBuffer(window);
             return 0;
         case 1061:
             if (BrRunDialog(VU_HWND_DESKTOP, window, BrOpenUrlDlgProc, 501, g_BrMain.urlText) == 1)
@@ -279,13 +294,12 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case 1115:
         case 1116:
         case 1117: Edit(window, id); return VuDefWindowProc(window, msg, p1, p2);
-        case 1051:
         case 1063:
         case 1112:
         case 1113:
         case 1121:
-            // These work on links, saved files and the quicklist, which pages
-            // do not offer yet.
+            // These work on links and saved files, which pages do not offer
+            // yet.
             return VuDefWindowProc(window, msg, p1, p2);
         case 1118:
             if (BR_REDUCED) return VuDefWindowProc(window, msg, p1, p2);
