@@ -33,9 +33,7 @@ enum : uint32_t {
 // The dialog manager shows a dialog once its queue holds nothing posted, and
 // paints it before any timer comes: the dialog's work starts on a timer, so
 // that the dialog stands on the screen, its text drawn, while it runs.
-void RunWhenShown(VuHandle dialog) {
-    VuStartTimer(VuQueryAnchor(dialog), dialog, kShownTimer, 1);
-}
+void RunWhenShown(VuHandle dialog) { VuStartTimer(VuQueryAnchor(dialog), dialog, kShownTimer, 1); }
 bool Shown(VuHandle dialog, uint32_t msg, uint32_t p1) {
     if (msg != VM_TIMER || p1 != kShownTimer) return false;
     VuStopTimer(VuQueryAnchor(dialog), dialog, kShownTimer);
@@ -211,7 +209,8 @@ int32_t BrConnectedDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t 
 uint32_t BrConnectDialup(void) {
     const uint32_t r =
         BrRunDialog(VU_HWND_DESKTOP, g_BrMain.client, BrDialDlgProc, kDialDialog, (void*)0);
-    if (r != 0) BrRunDialog(VU_HWND_DESKTOP, g_BrMain.client, BrConnectedDlgProc, kDialDialog, nullptr);
+    if (r != 0)
+        BrRunDialog(VU_HWND_DESKTOP, g_BrMain.client, BrConnectedDlgProc, kDialDialog, nullptr);
     return r;
 }
 

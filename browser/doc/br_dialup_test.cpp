@@ -49,8 +49,8 @@ struct Seen {
 void ExpectFailureBox(DialogDriver& driver, Seen* seen) {
     driver.On(kBox, [seen](VuHandle box) {
         VuHandle dial = VuQueryWindow(box, VU_QW_OWNER);
-        seen->dialShown = dial && VuQueryWindowWord16(dial, VU_QWS_ID) == kDialDialog &&
-                          VuIsWindowVisible(dial);
+        seen->dialShown =
+            dial && VuQueryWindowWord16(dial, VU_QWS_ID) == kDialDialog && VuIsWindowVisible(dial);
         seen->dialText = ItemText(dial, 3);
         seen->boxText = ItemText(box, 9906);
         seen->boxTitle = WindowText(box);

@@ -166,8 +166,7 @@ inline std::vector<uint32_t> Shot(VuHandle w, int* width, int* height) {
     for (int y = r.top - 1; y >= 0; y--)
         for (int x = 0; x < r.right; x++) {
             const int sx = p.x + x, sy = sh - 1 - (p.y + y);
-            out.push_back(sx >= 0 && sx < sw && sy >= 0 && sy < sh ? rgb[(size_t)sy * sw + sx]
-                                                                   : 0);
+            out.push_back(sx >= 0 && sx < sw && sy >= 0 && sy < sh ? rgb[(size_t)sy * sw + sx] : 0);
         }
     return out;
 }

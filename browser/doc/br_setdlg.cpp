@@ -76,10 +76,20 @@ void SetBit(uint8_t* flags, uint8_t bit, bool on) {
 
 void InitGeneral(VuHandle dialog) {
     static const BrSetDlgLabel kLabels[] = {
-        {600, 256}, {601, 257}, {602, 258}, {603, 263}, {604, 264}, {605, 265}, {606, 264},
-        {kUnderline, 259}, {kImages, 260}, {kAnimation, 290},
+        {600, 256},
+        {601, 257},
+        {602, 258},
+        {603, 263},
+        {604, 264},
+        {605, 265},
+        {606, 264},
+        {kUnderline, 259},
+        {kImages, 260},
+        {kAnimation, 290},
 #if !BR_REDUCED
-        {kScripts, 261}, {kCompatible, 289}, {kViewer, 262},
+        {kScripts, 261},
+        {kCompatible, 289},
+        {kViewer, 262},
 #endif
     };
     BrSetDlgLabels(dialog, 255, kLabels, (int)(sizeof kLabels / sizeof *kLabels));

@@ -48,8 +48,8 @@ bool DoubleByte() { return VuQueryCodePage(nullptr) == 932; }
 
 void ShowZones(VuHandle dialog) {
     VuHandle combo = VuWindowFromId(dialog, kZone);
-    for (const char* z : kZones) VuSendMessage(combo, VM_LISTINSERTITEM, (uint32_t)LIST_END,
-                                               (uint32_t)(uintptr_t)z);
+    for (const char* z : kZones)
+        VuSendMessage(combo, VM_LISTINSERTITEM, (uint32_t)LIST_END, (uint32_t)(uintptr_t)z);
     const uint32_t size = CfgTextSize("timezone");
     VuSendMessage(combo, VM_ENTRYSETTEXTLIMIT, size ? size - 1 : 0, 0);
     const char* zone = g_Settings.timezone ? g_Settings.timezone : "";
@@ -133,9 +133,9 @@ void TakeMail(VuHandle dialog) {
 int32_t BrMailSettingsDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
     switch (msg) {
         case VM_INITDIALOG: {
-            static const BrSetDlgLabel kLabels[] = {{600, 280}, {601, 281},       {602, 282},
-                                                    {603, 283}, {604, 284},       {605, 285},
-                                                    {606, 286}, {607, 288},       {kKeepOnServer, 287}};
+            static const BrSetDlgLabel kLabels[] = {{600, 280}, {601, 281}, {602, 282},
+                                                    {603, 283}, {604, 284}, {605, 285},
+                                                    {606, 286}, {607, 288}, {kKeepOnServer, 287}};
             BrSetDlgLabels(dialog, 279, kLabels, (int)(sizeof kLabels / sizeof *kLabels));
             for (const Field& f : kFields) BrSetDlgShowText(dialog, f.id, f.key, *f.setting);
             ShowZones(dialog);

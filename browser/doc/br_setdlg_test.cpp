@@ -103,9 +103,10 @@ struct Settings : Program {
 // ---- general settings ----
 
 TEST_F(Settings, GeneralShowsTheSettingsAndOkWritesThemIntoTheProfile) {
-    Start("proxyserver=old:8080\r\nhomepage=about:\r\nanchorunderline=off\r\n"
-          "imageinhibit=on\r\nanimatedindicator=on\r\njavascript=off\r\njs_ns30=on\r\n"
-          "quorra=on\r\nmemorycachesize=300\r\ndiskcachesize=0\r\n");
+    Start(
+        "proxyserver=old:8080\r\nhomepage=about:\r\nanchorunderline=off\r\n"
+        "imageinhibit=on\r\nanimatedindicator=on\r\njavascript=off\r\njs_ns30=on\r\n"
+        "quorra=on\r\nmemorycachesize=300\r\ndiskcachesize=0\r\n");
     driver.On(kGeneral, [](VuHandle d) {
         EXPECT_EQ(WindowText(d), "General settings");
         EXPECT_EQ(ItemText(d, 600), "HTTP proxy:");
@@ -358,9 +359,10 @@ TEST_F(Settings, UnderliningLinksPaintsThePageAgain) {
 // ---- mail settings ----
 
 TEST_F(Settings, MailShowsTheAccountAndOkWritesItWithThePasswordScrambled) {
-    ASSERT_TRUE(pc.Boot("pop3server=pop.old\r\npop3userid=me\r\nserverdelete=on\r\n"
-                        "timezone=+0900\r\nmailfolder=C:\\MAIL\r\n",
-                        "US", false));
+    ASSERT_TRUE(
+        pc.Boot("pop3server=pop.old\r\npop3userid=me\r\nserverdelete=on\r\n"
+                "timezone=+0900\r\nmailfolder=C:\\MAIL\r\n",
+                "US", false));
     ASSERT_EQ(mkdir((pc.dir + "/MAIL").c_str(), 0755), 0);
     TestWriteFile(pc.dir + "/MAIL/sign.txt", "Line one\r\nLine two\r\n");
     ASSERT_TRUE(BrStartProgram(nullptr));
@@ -448,8 +450,7 @@ TEST_F(Settings, ATimeZoneOutsideTheListSelectsNoneAndOkTakesTheComboText) {
     // Typed over with one of the list: that one is chosen and taken.
     TypeInto(kMail, 626, "-0330");
     driver.On(kMail, [](VuHandle d) {
-        EXPECT_EQ(VuSendMessage(VuWindowFromId(d, 626), VM_LISTQUERYSELECTION, (uint32_t)-1, 0),
-                  9);
+        EXPECT_EQ(VuSendMessage(VuWindowFromId(d, 626), VM_LISTQUERYSELECTION, (uint32_t)-1, 0), 9);
     });
     driver.Keys(kMail, {KEY_ENTER});
     Run(1103);
@@ -546,6 +547,50 @@ TEST_F(Settings, FieldsTakeNoMoreThanTheirSettingsKeep) {
     EXPECT_EQ(Str(g_Settings.timezone), "+12345678");
 }
 
+// Under code page 932 a double-byte character that would cross the limit
+// is left out whole.
+TEST_F(Settings, AJapaneseTextIsCutOnAWholeCharacter) {
+    Start("", "JP");
+    const std::string text = std::string(253, 'a') + "\x82\xA0" + "b";
+    driver.On(kGeneral, [&](VuHandle d) {
+        VuSetDialogItemText(d, 611, text.c_str());
+        VuSendItemMessage(d, 1, VM_BUTTONCLICK, 1, 0);
+    });
+    Run(1102);
+    EXPECT_EQ(Str(g_Settings.proxyserver), std::string(253, 'a'));
+}
+
+// The signature file holds Shift-JIS as typed; the browser holds it in
+// ISO-2022-JP for mail. The edit shows it as typed; unchanged, the file is
+// left as it was; changed, it holds what was typed.
+TEST_F(Settings, AJapaneseSignatureIsEditedAsTypedAndItsFileKeptWhenUnchanged) {
+    ASSERT_TRUE(pc.Boot("mailfolder=C:\\MAIL\r\n", "JP", false));
+    ASSERT_EQ(mkdir((pc.dir + "/MAIL").c_str(), 0755), 0);
+    const std::string typed = "\x82\xA0\x82\xA2\r\n";  // two kana
+    TestWriteFile(pc.dir + "/MAIL/sign.txt", typed);
+    ASSERT_TRUE(BrStartProgram(nullptr));
+    started = true;
+    Drain();
+    const std::string held = "\x1B$B$\"$$\x1B(B\r\n";
+    ASSERT_EQ(Str(g_Settings.signature), held);
+    driver.On(kMail, [&](VuHandle d) { EXPECT_EQ(MleText(VuWindowFromId(d, 628)), typed); });
+    driver.Keys(kMail, {KEY_ENTER});
+    Run(1103);
+    EXPECT_EQ(Str(g_Settings.signature), held);
+    Command(1105);
+    EXPECT_EQ(TestReadFile(pc.dir + "/MAIL/sign.txt"), typed) << "the file is not rewritten";
+    driver.Click(kMail, 628);
+    driver.On(kMail, [](VuHandle d) {
+        VuSendMessage(VuWindowFromId(d, 628), 0x1CA, 0x7FFFFFFF, 0x7FFFFFFF);
+    });
+    driver.Keys(kMail, Keys("x"));
+    driver.Click(kMail, 1);
+    Run(1103);
+    EXPECT_EQ(Str(g_Settings.signature), held + "x");
+    Command(1105);
+    EXPECT_EQ(TestReadFile(pc.dir + "/MAIL/SIGN.TXT"), typed + "x");
+}
+
 // ---- pictures ----
 
 // Both dialog modules, each with its message module: the Japanese one in
@@ -555,12 +600,13 @@ TEST_F(Settings, ThePicturesOfTheThreeDialogs) {
     for (const char* country : {"US", "JP"}) {
         SCOPED_TRACE(country);
         BrowserPc one;
-        ASSERT_TRUE(one.Boot("proxyserver=proxy.example:8080\r\nhomepage=about:\r\n"
-                             "animatedindicator=on\r\npop3server=pop.example\r\n"
-                             "pop3userid=me\r\npop3passwd=hidden\r\ntimezone=+0900\r\n"
-                             "dialuserid=dialer\r\ndialpasswd=hidden\r\n"
-                             "dialphoneno=0123456789\r\n",
-                             country, false));
+        ASSERT_TRUE(
+            one.Boot("proxyserver=proxy.example:8080\r\nhomepage=about:\r\n"
+                     "animatedindicator=on\r\npop3server=pop.example\r\n"
+                     "pop3userid=me\r\npop3passwd=hidden\r\ntimezone=+0900\r\n"
+                     "dialuserid=dialer\r\ndialpasswd=hidden\r\n"
+                     "dialphoneno=0123456789\r\n",
+                     country, false));
         if (!strcmp(country, "JP")) {
             ASSERT_NE(GaSetUp(false), 0);
         }
