@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "br_build.h"
 #include "br_load.h"
 #include "br_main.h"
 #include "br_msg.h"
@@ -86,12 +85,6 @@ const char* Fit(char (&field)[N], const char* value) {
     return field;
 }
 
-// Clears memory that held a password; the stores are not left out as dead.
-void Forget(char* p, size_t n) {
-    volatile char* v = p;
-    while (n--) *v++ = 0;
-}
-
 }  // namespace
 
 uint16_t BrDialStub(void) {
@@ -135,7 +128,7 @@ uint16_t BrDialStub(void) {
     a.mask = mask;
     a.domain = Fit(cut.domain, s.domainname);
     const uint16_t result = StubDial(&a);
-    Forget(cut.password, sizeof cut.password);
+    BrForgetText(cut.password, sizeof cut.password);
     return result;
 }
 

@@ -159,6 +159,11 @@ void BrCutText(char* text, uint32_t max) {
     if (text) text[BrWholeChars(text, max)] = 0;
 }
 
+void BrForgetText(char* text, uint32_t size) {
+    volatile char* v = text;
+    while (size--) *v++ = 0;
+}
+
 char* BrDupText(const char* text) {
     const size_t n = strlen(text);
     char* p = (char*)VuAlloc((uint32_t)n + 1);
@@ -190,6 +195,8 @@ void BrSetDlgTakeText(VuHandle dialog, uint32_t id, const char* key, char** sett
     BrCutText(text, size ? size - 1 : 0);
     VuFree(*setting);
     *setting = BrDupText(text);
+    // It may have been a password.
+    BrForgetText(text, sizeof text);
 }
 
 void BrSetDlgCheck(VuHandle dialog, uint32_t id, bool on) {

@@ -31,5 +31,7 @@ uint32_t BrWholeChars(const char* text, uint32_t max);
 // The text cut to at most max bytes without splitting a double-byte
 // character of code page 932.
 void BrCutText(char* text, uint32_t max);
+// Clears memory that held a password; the stores are not left out as dead.
+void BrForgetText(char* text, uint32_t size);
 // A heap copy of the text (VuAlloc), or null.
 char* BrDupText(const char* text);
