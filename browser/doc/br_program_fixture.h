@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <deque>
 #include <functional>
@@ -42,8 +41,8 @@ struct BrowserPc {
     // browser: lines of section [Nimbro] after nimbrodir; stub: the stub's
     // server answers interrupt 7Ah.
     bool Boot(const std::string& browser, const std::string& country, bool stub) {
-        char tmpl[] = "/tmp/brprog-XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = TestMakeDir("brprog");
+        if (dir.empty()) return false;
         std::string ini = TestReadFile(std::string(NIMBRO_DRIVE_C) + "/NIMBRO/MICROVU.INI");
         if (ini.empty()) return false;
         for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
@@ -87,7 +86,7 @@ struct BrowserPc {
     ~BrowserPc() {
         if (hooked) StubUnhookVectors();
         pc.reset();
-        if (!dir.empty()) system(("rm -rf " + dir).c_str());
+        TestRemoveDir(dir);
     }
 };
 
