@@ -167,8 +167,9 @@ int32_t BrDialDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
                     return 0;
                 default: return 0;
             }
-        default: return VuDefDlgProc(dialog, msg, p1, p2);
+        default: break;
     }
+    return VuDefDlgProc(dialog, msg, p1, p2);
 }
 
 int32_t BrConnectedDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
@@ -195,8 +196,9 @@ int32_t BrConnectedDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t 
                 case kDone: VuDismissDialog(dialog, 0); return 0;
                 default: return 0;
             }
-        default: return VuDefDlgProc(dialog, msg, p1, p2);
+        default: break;
     }
+    return VuDefDlgProc(dialog, msg, p1, p2);
 }
 
 uint32_t BrConnectDialup(void) {
