@@ -119,25 +119,25 @@ TEST_F(DialUp, TheDialHandsTheSettingsCutToTheDialersFields) {
     EXPECT_EQ(std::string(b.dial), "ATDT");
     EXPECT_EQ(std::string(b.connect), "CONNECT");
     EXPECT_EQ(std::string(b.callback), "");
-    EXPECT_EQ(b.port, 1);
-    EXPECT_EQ(b.lineControl, 0);
-    EXPECT_EQ(b.bitRate, 38400u);
-    EXPECT_EQ(b.ioBase, 0x3F8);
-    EXPECT_EQ(b.irq, 4);
-    EXPECT_EQ(b.initTimeout, 4);
-    EXPECT_EQ(b.connectTimeout, 60);
-    EXPECT_EQ(b.hangupTimeout, 10);
-    EXPECT_EQ(b.protocol, 0);
-    EXPECT_EQ(b.options, 0x211u);
-    EXPECT_EQ(b.pppTimeout, 60);
-    EXPECT_EQ(b.accm[0], 0);
-    EXPECT_EQ(b.accm[1], 0x000A);
-    EXPECT_EQ(b.dns1, 3u << 24 | 2u << 16 | 1u << 8 | 10u);
-    EXPECT_EQ(b.dns2, 4u << 24 | 2u << 16 | 1u << 8 | 10u);
-    EXPECT_EQ(b.gateway1, 4u << 24 | 3u << 16 | 2u << 8 | 1u);
-    EXPECT_EQ(b.gateway2, 0u);
-    EXPECT_EQ(b.address, 9u << 24 | 10u);
-    EXPECT_EQ(b.mask, 0x00FFFFFFu);
+    EXPECT_EQ(+b.port, 1);
+    EXPECT_EQ(+b.lineControl, 0);
+    EXPECT_EQ(+b.bitRate, 38400u);
+    EXPECT_EQ(+b.ioBase, 0x3F8);
+    EXPECT_EQ(+b.irq, 4);
+    EXPECT_EQ(+b.initTimeout, 4);
+    EXPECT_EQ(+b.connectTimeout, 60);
+    EXPECT_EQ(+b.hangupTimeout, 10);
+    EXPECT_EQ(+b.protocol, 0);
+    EXPECT_EQ(+b.options, 0x211u);
+    EXPECT_EQ(+b.pppTimeout, 60);
+    EXPECT_EQ(+b.accm[0], 0);
+    EXPECT_EQ(+b.accm[1], 0x000A);
+    EXPECT_EQ(+b.dns1, 3u << 24 | 2u << 16 | 1u << 8 | 10u);
+    EXPECT_EQ(+b.dns2, 4u << 24 | 2u << 16 | 1u << 8 | 10u);
+    EXPECT_EQ(+b.gateway1, 4u << 24 | 3u << 16 | 2u << 8 | 1u);
+    EXPECT_EQ(+b.gateway2, 0u);
+    EXPECT_EQ(+b.address, 9u << 24 | 10u);
+    EXPECT_EQ(+b.mask, 0x00FFFFFFu);
     // Nothing is written behind a field's terminator.
     const uint8_t* user0 = (const uint8_t*)b.user;
     for (size_t i = 128; i < sizeof b.user; i++) EXPECT_EQ(user0[i], 0x5A) << i;
@@ -181,8 +181,8 @@ TEST_F(DialUp, DisconnectHangsUpWithTheModemSettings) {
     EXPECT_EQ(std::string(b.escape), "~+++~");
     EXPECT_EQ(std::string(b.hangup), "~ATH~");
     EXPECT_EQ(std::string(b.ok), "OK");
-    EXPECT_EQ(b.hangupTimeout, 10);
-    EXPECT_EQ(b.dcdAlwaysOn, 0);
+    EXPECT_EQ(+b.hangupTimeout, 10);
+    EXPECT_EQ(+b.dcdAlwaysOn, 0);
     driver.steps.clear();
 }
 
@@ -195,11 +195,11 @@ TEST_F(DialUp, WithoutTheDialogModuleTheCommandsCallNoStub) {
     memset(&g_StubBuffer->dialBlock, 0x5A, sizeof g_StubBuffer->dialBlock);
     for (uint32_t id : {1091u, 1092u, 1104u}) {
         Command(id);
-        EXPECT_EQ(g_StubBuffer->error, 0x5A5A) << id;
+        EXPECT_EQ(+g_StubBuffer->error, 0x5A5A) << id;
     }
     EXPECT_EQ((uint8_t)g_StubBuffer->dialBlock.escape[0], 0x5A);
     EXPECT_EQ(BrConnectDialup(), 0xFFFFu);
-    EXPECT_EQ(g_StubBuffer->error, 0x5A5A);
+    EXPECT_EQ(+g_StubBuffer->error, 0x5A5A);
 }
 
 }  // namespace
