@@ -11,6 +11,7 @@
 #include "br_main_internal.h"
 #include "br_msg.h"
 #include "br_quick.h"
+#include "br_setdlg.h"
 #include "br_settings.h"
 #include "br_settings_io.h"
 #include "br_stub.h"
@@ -246,7 +247,8 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             VuPostMessage(window, VM_BROPENURL, (uint32_t)(uintptr_t) "mail://list/mail/", 0);
             return 0;
         case 1091:
-            // The dial-up dialog comes first once it exists; the rest stands.
+            // Without the dialog module nothing is dialled and nothing asked.
+            if (BrConnectDialup() == 0xFFFF) return 0;
             if (g_BrMain.urlField) VuSetWindowText(g_BrMain.urlField, "");
             BrInvalidateStatusBars(window);
             StubProbeNetwork();
@@ -255,7 +257,10 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
                 BrOpenTypedUrl(window, g_Settings.homepage);
             }
             return 0;
-        case 1092: VuStopTimer(g_BrMain.anchor, window, BR_CLOCK_TIMER); return 0;
+        case 1092:
+            BrDisconnectDialup();
+            VuStopTimer(g_BrMain.anchor, window, BR_CLOCK_TIMER);
+            return 0;
         case 1101:
             if (g_BrMain.busy) return 0;
             VuMessageBox(VU_HWND_DESKTOP, window, BrGetMessageText(169), BrGetMessageText(170), 1,
@@ -268,6 +273,15 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
                 g_SettingFlags1 |= SF1_MONO;
             }
             BrReloadToolbarBitmaps(window);
+            return 0;
+        case 1102:
+            BrRunDialog(VU_HWND_DESKTOP, window, BrGeneralSettingsDlgProc, 610, nullptr);
+            return 0;
+        case 1103:
+            BrRunDialog(VU_HWND_DESKTOP, window, BrMailSettingsDlgProc, 620, nullptr);
+            return 0;
+        case 1104:
+            BrRunDialog(VU_HWND_DESKTOP, window, BrDialSettingsDlgProc, 630, nullptr);
             return 0;
         case 1105:
             BrShowStatusTextWnd(window, BrGetMessageText(CfgWriteSettings() ? 172 : 173));
@@ -285,8 +299,10 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case 1110:
             if (VuMessageBox(VU_HWND_DESKTOP, window, BrGetMessageText(174), BrGetMessageText(175),
                              1, 0x121) == 1) {
-                if (g_BrMain.dialup && StubCarrierUp() && StubLinkOnline())
+                if (g_BrMain.dialup && StubCarrierUp() && StubLinkOnline()) {
+                    BrDisconnectDialup();
                     VuStopTimer(g_BrMain.anchor, window, BR_CLOCK_TIMER);
+                }
                 VuPostMessage(window, VM_QUIT, 0, 0);
             }
             return 0;

@@ -367,6 +367,12 @@ char* ReadFileWhole(const char* name, uint32_t* length) {
 
 }  // namespace
 
+uint32_t CfgTextSize(const char* key) {
+    for (const SettingKey& k : kKeys)
+        if (k.name && !strcmp(k.name, key) && kKinds[k.kind].heap) return k.size;
+    return 0;
+}
+
 bool CfgIsOn(const char* value) { return value && strstr(value, "on") != nullptr; }
 
 void CfgParseHsize(const char* t, uint8_t sizes[16]) {

@@ -15,6 +15,10 @@ void CfgWriteSignature(void);
 // comes back whole. It hides a password from a glance, nothing more.
 void CfgScramblePassword(char* text);
 
+// The longest value a text key keeps, its terminator included: the size
+// of the buffer it is read into (0 for a key that holds no text).
+uint32_t CfgTextSize(const char* key);
+
 // Readers of outside text a fuzz target can call directly.
 bool CfgIsOn(const char* value);
 // Up to 16 comma-separated numbers into sizes (the rest 0).

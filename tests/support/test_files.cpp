@@ -2,6 +2,7 @@
 #include "test_files.h"
 
 #include <dirent.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -54,4 +55,13 @@ bool TestWriteFile(const std::string& path, const std::string& text) {
     f << text;
     f.close();
     return !f.fail();
+}
+
+std::string TestMakeDir(const std::string& prefix) {
+    std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
+    return mkdtemp(&tmpl[0]) ? tmpl : std::string();
+}
+
+void TestRemoveDir(const std::string& dir) {
+    if (!dir.empty()) system(("rm -rf '" + dir + "'").c_str());
 }

@@ -12,3 +12,8 @@ std::vector<std::string> TestFindFiles(const std::string& dir,
 std::string TestReadFile(const std::string& path);
 // False when the file cannot be written whole.
 bool TestWriteFile(const std::string& path, const std::string& text);
+// A new empty folder under /tmp whose name begins with the prefix; empty
+// when none can be made.
+std::string TestMakeDir(const std::string& prefix);
+// Removes a folder with everything it holds.
+void TestRemoveDir(const std::string& dir);
