@@ -232,8 +232,7 @@ ResponseRec* FtpFetch(Frame*, const char* url) {
     if (!FtpReplyIs(p.reply, "227")) return ErrorPage(p, control, data, got);
     const uint16_t dataPort = PassivePort(p.reply);
     char dotted[16];
-    if (!dataPort || !ControlAddress(p.host, dotted, sizeof dotted))
-        return Fail(p, control, data);
+    if (!dataPort || !ControlAddress(p.host, dotted, sizeof dotted)) return Fail(p, control, data);
     data = SockConnect(dotted, dataPort);
     if (data < 0) return Fail(p, control, data);
 

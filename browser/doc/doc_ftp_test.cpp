@@ -47,9 +47,9 @@ enum {
     PROXY,
     NPORTS
 };
-const char* const kLogs[NPORTS] = {"anon",    "fullpath", "private", "liar",      "port0",
-                                   "malformed", "stall",  "endless", "noend",     "user230",
-                                   "abort",   "datastall", "no226",  "proxy"};
+const char* const kLogs[NPORTS] = {"anon",      "fullpath",  "private", "liar",  "port0",
+                                   "malformed", "stall",     "endless", "noend", "user230",
+                                   "abort",     "datastall", "no226",   "proxy"};
 
 std::string g_dir;
 int g_ports[NPORTS];
@@ -101,8 +101,8 @@ std::vector<File> g_files;
 
 std::vector<int> g_trace;
 int g_cancelCode = -1, g_cancelAfter = 0;
-uint32_t g_advanceMs = 0;    // PC time moved at each wait for a reply
-uint32_t g_advancedMs = 0;   // PC time moved in all
+uint32_t g_advanceMs = 0;   // PC time moved at each wait for a reply
+uint32_t g_advancedMs = 0;  // PC time moved in all
 int Record(int code) {
     g_trace.push_back(code);
     if (code == PC_RECEIVING && g_advanceMs) {
@@ -146,9 +146,9 @@ struct Ftp : ::testing::Test {
     static void SetUpTestSuite() {
         char tmpl[] = "/tmp/brftp-XXXXXX";
         g_dir = mkdtemp(tmpl);
-        for (const char* d : {"/C", "/root", "/work", "/root/sub", "/root/sub/deeper", "/root/odd",
-                              "/root/odd/a b#c?d%e&f<g>\"h\"", "/root/odd/javascript:x(1)",
-                              "/root/odd/<b>"})
+        for (const char* d :
+             {"/C", "/root", "/work", "/root/sub", "/root/sub/deeper", "/root/odd",
+              "/root/odd/a b#c?d%e&f<g>\"h\"", "/root/odd/javascript:x(1)", "/root/odd/<b>"})
             mkdir((g_dir + d).c_str(), 0755);
         g_files = {{"F0.BIN", ""},
                    {"F1.BIN", Bytes(1, 1)},
@@ -267,8 +267,7 @@ TEST_F(Ftp, TheRootIsListedWithTheWelcomeTextAndNoParentLink) {
     // for in text mode; the session ended.
     const std::string log = Log(ANON);
     for (const char* line : {"b'USER anonymous'", "b'PASS tester@nimbro.test'", "b'TYPE I'",
-                             "b'PASV'", "b'RETR /'", "b'TYPE A'", "b'CWD /'", "b'NLST'",
-                             "b'QUIT'"})
+                             "b'PASV'", "b'RETR /'", "b'TYPE A'", "b'CWD /'", "b'NLST'", "b'QUIT'"})
         EXPECT_NE(log.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << log;
 }
 
@@ -350,8 +349,8 @@ TEST_F(Ftp, ATransferCutOffOrNeverConfirmedSavesNothing) {
         int result;
         bool cancel, advance;
     } cases[] = {
-        {ABORT, LOAD_FAILED, false, false},      // 426 instead of 226
-        {NO226, LOAD_FAILED, false, true},       // no word at all: timed out
+        {ABORT, LOAD_FAILED, false, false},        // 426 instead of 226
+        {NO226, LOAD_FAILED, false, true},         // no word at all: timed out
         {DATASTALL, LOAD_CANCELLED, true, false},  // cancelled while waiting
     };
     for (const auto& c : cases) {
@@ -399,17 +398,17 @@ TEST_F(Ftp, NamesAreShownAsTextAndLinkToThemselves) {
     const std::string url = Url(ANON, "/odd/");
     ASSERT_EQ(Navigate(url), LOAD_DONE);
     const char* odd = "a b#c?d%e&f<g>\"h\"";
-    EXPECT_EQ(Document(),
-              Heading(url) + kWelcome + kParent + Entry("%3Cb%3E", "&lt;b&gt;") +
-                  Entry("a%20b%23c%3Fd%25e%26f%3Cg%3E%22h%22",
-                        "a b#c?d%e&amp;f&lt;g&gt;&quot;h&quot;") +
-                  Entry("javascript%3Ax%281%29", "javascript:x(1)") + "<hr>");
+    EXPECT_EQ(Document(), Heading(url) + kWelcome + kParent + Entry("%3Cb%3E", "&lt;b&gt;") +
+                              Entry("a%20b%23c%3Fd%25e%26f%3Cg%3E%22h%22",
+                                    "a b#c?d%e&amp;f&lt;g&gt;&quot;h&quot;") +
+                              Entry("javascript%3Ax%281%29", "javascript:x(1)") + "<hr>");
     // Every link opens the directory it names, by its own name.
-    for (const std::string& name : {std::string("<b>"), std::string(odd), std::string("javascript:x(1)")}) {
+    for (const std::string& name :
+         {std::string("<b>"), std::string(odd), std::string("javascript:x(1)")}) {
         ASSERT_EQ(Navigate(url), LOAD_DONE);
         std::string href;
         const std::string page = Document();
-        const std::string text = name == odd ? "a b#c?d%e&amp;f&lt;g&gt;&quot;h&quot;"
+        const std::string text = name == odd     ? "a b#c?d%e&amp;f&lt;g&gt;&quot;h&quot;"
                                  : name == "<b>" ? "&lt;b&gt;"
                                                  : name;
         const size_t at = page.find("\">" + text + "</a>");
@@ -418,8 +417,8 @@ TEST_F(Ftp, NamesAreShownAsTextAndLinkToThemselves) {
         ASSERT_EQ(Navigate(href), LOAD_DONE) << name;
         EXPECT_NE(Document().find(Entry("INSIDE.TXT", "INSIDE.TXT")), std::string::npos)
             << name << ": " << Document();
-        EXPECT_NE(Log(ANON).find("CWD /odd/" + name + "/'"), std::string::npos)
-            << name << "\n" << Log(ANON);
+        EXPECT_NE(Log(ANON).find("CWD /odd/" + name + "/'"), std::string::npos) << name << "\n"
+                                                                                << Log(ANON);
     }
     // The URL in the heading is text too.
     ASSERT_EQ(Navigate(Url(ANON, "/odd/<b>/")), LOAD_DONE);
