@@ -65,8 +65,8 @@ void CheckReplies(const std::string& bytes) {
             if (*p == '\n') last = p + 1;
         FUZZ_CHECK(IsDigit(last[0]) && IsDigit(last[1]) && IsDigit(last[2]) && last[3] == ' ');
         for (const char* line = buffer; line < last;) {
-            FUZZ_CHECK(!(IsDigit(line[0]) && IsDigit(line[1]) && IsDigit(line[2]) &&
-                         line[3] == ' '));
+            FUZZ_CHECK(
+                !(IsDigit(line[0]) && IsDigit(line[1]) && IsDigit(line[2]) && line[3] == ' '));
             line = (const char*)memchr(line, '\n', (size_t)(last - line)) + 1;
         }
         consumed += (size_t)n;
@@ -78,17 +78,17 @@ void CheckReplies(const std::string& bytes) {
 // Every tag is one of the page's own; an href holds escapes and plain
 // characters only; every '&' begins an entity.
 void CheckPage(const char* page, int32_t size) {
-    static const char* const kTags[] = {"<hr>", "<h3>", "</h3>", "<br>", "</a>", "<pre>",
-                                        "</pre>"};
+    static const char* const kTags[] = {"<hr>", "<h3>", "</h3>", "<br>", "</a>", "<pre>", "</pre>"};
     for (int32_t i = 0; i < size; ++i) {
         const char* p = page + i;
         if (*p == '<') {
             if (!strncmp(p, "<a href=\"", 9)) {
                 const char* q = p + 9;
                 while (*q && *q != '"') {
-                    FUZZ_CHECK(strchr("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                      "0123456789-._~%/",
-                                      *q));
+                    FUZZ_CHECK(
+                        strchr("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "0123456789-._~%/",
+                               *q));
                     ++q;
                 }
                 FUZZ_CHECK(!strncmp(q, "\">", 2));
@@ -109,8 +109,8 @@ void CheckPage(const char* page, int32_t size) {
     }
 }
 
-void CheckDirectory(const std::string& welcome, const std::string& path,
-                    const std::string& replies, const std::string& listing) {
+void CheckDirectory(const std::string& welcome, const std::string& path, const std::string& replies,
+                    const std::string& listing) {
     const size_t w = welcome.size() < FTP_REPLY_ROOM - 1 ? welcome.size() : FTP_REPLY_ROOM - 1;
     memcpy(g_FtpWelcome, welcome.data(), w);
     g_FtpWelcome[w] = 0;
