@@ -136,6 +136,7 @@ void Type(const std::string& text) {
     PcPoke16(bda + 0x1C, tail);
 }
 bool KeysTaken() { return PcPeek16(0x41A) == PcPeek16(0x41C); }
+void ForgetKeys() { PcPoke16(0x41A, PcPeek16(0x41C)); }
 
 struct Ftp : ::testing::Test {
     PageView v;
@@ -368,7 +369,10 @@ TEST_F(Ftp, ATransferCutOffOrNeverConfirmedSavesNothing) {
 }
 
 TEST_F(Ftp, TheDataConnectionGoesOnlyToTheControlConnectionsHost) {
-    // Named another host: the data still comes from the server's own.
+    // Named another host: the data still comes from the server's own (a
+    // connection to the other would leave the server waiting: the replies
+    // time out).
+    g_advanceMs = 1000;
     Type("\r");
     ASSERT_EQ(Navigate(Url(LIAR, "/F2047.BIN")), LOAD_SAVED);
     EXPECT_TRUE(Saved("F2047.BIN") == g_files[2].bytes);
@@ -387,8 +391,11 @@ TEST_F(Ftp, APathWithALineBreakSendsNoCommand) {
     for (const std::string path :
          {"/F1.BIN\r\nDELE F1.BIN", "/F1.BIN\nDELE F1.BIN", "/F1.BIN%0D%0ADELE%20F1.BIN",
           "/sub%0aDELE%20F1.BIN/", "/a%00b", "/a\tb"}) {
+        Type("\x1b");  // a save dialog, should one come, is cancelled
         EXPECT_EQ(Navigate(Url(ANON, path)), LOAD_FAILED) << path;
         EXPECT_EQ(g_LoadStatus, LS_FAILED);
+        EXPECT_FALSE(KeysTaken());
+        ForgetKeys();
     }
     EXPECT_EQ(Log(ANON), "") << "not even a connection was made";
     EXPECT_EQ(DriveFiles(), "");
