@@ -41,14 +41,17 @@ struct Sink {
     }
     // A name as a relative link to itself: every byte but letters, digits
     // and "-._~" as %XX, so that no name reads as a scheme, a host, a query
-    // or a fragment, and the fetch decodes it back.
+    // or a fragment, and the fetch decodes it back; a name of dots alone is
+    // escaped whole, so that it never reads as a step up the path.
     void Href(const char* name, int32_t n) {
         static const char kHex[] = "0123456789ABCDEF";
+        bool dots = true;
+        for (int32_t i = 0; i < n; ++i) dots &= name[i] == '.';
         for (int32_t i = 0; i < n; ++i) {
             const uint8_t c = (uint8_t)name[i];
             const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                               (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                               c == '~';
+                               (c >= '0' && c <= '9') || c == '-' || (c == '.' && !dots) ||
+                               c == '_' || c == '~';
             if (plain) {
                 Put((const char*)&name[i], 1);
             } else {

@@ -162,6 +162,7 @@ struct Ftp : ::testing::Test {
         PcTestWriteFile(g_dir + "/root/odd/a b#c?d%e&f<g>\"h\"/INSIDE.TXT", "x");
         PcTestWriteFile(g_dir + "/root/odd/javascript:x(1)/INSIDE.TXT", "x");
         PcTestWriteFile(g_dir + "/root/odd/<b>/INSIDE.TXT", "x");
+        PcTestWriteFile(g_dir + "/root/odd/...", "dots");
         StartServers();
     }
     static void TearDownTestSuite() {
@@ -405,7 +406,8 @@ TEST_F(Ftp, NamesAreShownAsTextAndLinkToThemselves) {
     const std::string url = Url(ANON, "/odd/");
     ASSERT_EQ(Navigate(url), LOAD_DONE);
     const char* odd = "a b#c?d%e&f<g>\"h\"";
-    EXPECT_EQ(Document(), Heading(url) + kWelcome + kParent + Entry("%3Cb%3E", "&lt;b&gt;") +
+    EXPECT_EQ(Document(), Heading(url) + kWelcome + kParent + Entry("%2E%2E%2E", "...") +
+                              Entry("%3Cb%3E", "&lt;b&gt;") +
                               Entry("a%20b%23c%3Fd%25e%26f%3Cg%3E%22h%22",
                                     "a b#c?d%e&amp;f&lt;g&gt;&quot;h&quot;") +
                               Entry("javascript%3Ax%281%29", "javascript:x(1)") + "<hr>");
@@ -427,6 +429,11 @@ TEST_F(Ftp, NamesAreShownAsTextAndLinkToThemselves) {
         EXPECT_NE(Log(ANON).find("CWD /odd/" + name + "/'"), std::string::npos) << name << "\n"
                                                                                 << Log(ANON);
     }
+    // A name of dots is a name, not a step up.
+    Type("\x1b");
+    ASSERT_EQ(Navigate(url + "%2E%2E%2E"), LOAD_CANCELLED);
+    EXPECT_TRUE(KeysTaken()) << "the file was offered for saving";
+    EXPECT_NE(Log(ANON).find("b'RETR /odd/...'"), std::string::npos);
     // The URL in the heading is text too.
     ASSERT_EQ(Navigate(Url(ANON, "/odd/<b>/")), LOAD_DONE);
     EXPECT_EQ(Document().substr(0, Heading(Url(ANON, "/odd/&lt;b&gt;/")).size()),
