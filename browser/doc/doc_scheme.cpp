@@ -12,6 +12,7 @@
 #include "br_msg.h"
 #include "br_settings.h"
 #include "doc_frame.h"
+#include "doc_ftp.h"
 #include "vu_codepage.h"
 #include "vu_heap.h"
 #include "vu_msgbox.h"
@@ -52,9 +53,8 @@ const char kAboutPage[] =
 
 }  // namespace
 
-// The rows whose handlers come with the mail client, the FTP client, the
-// script engine and the remote-desktop viewer answer as unsupported schemes
-// until those arrive.
+// The rows whose handlers come with the mail client, the script engine and
+// the remote-desktop viewer answer as unsupported schemes until those arrive.
 UrlSchemeRow g_UrlSchemeTable[] = {
     Row("http:", HttpSchemeMarker),
     Row("#", BrAnchorHandler),
@@ -64,7 +64,7 @@ UrlSchemeRow g_UrlSchemeTable[] = {
     Row("about:", BrAboutHandler),
     Row("gopher:", BrUnsupportedSchemeHandler),
     Row("news:", BrUnsupportedSchemeHandler),
-    Row("ftp:", BrUnsupportedSchemeHandler),
+    Row("ftp:", FtpFetch),
     Row(BR_REDUCED ? "" : "javascript:", BrUnsupportedSchemeHandler),
     Row(BR_REDUCED ? "" : "qrra:", BrUnsupportedSchemeHandler),
     Row("", nullptr),

@@ -34,6 +34,7 @@ struct Settings {
     int32_t framebordercolor;
     uint8_t disablemenu, bitmapcache, anchorunderline, quorra, qrraversion2;
     char *qrraforcehost, *appCodeName, *appName, *appVersion, *userAgent;
+    char* ftppassword;  // sent as the anonymous FTP login's password
     // Section "Modem".
     int32_t CommPort, Bps, IOAddr, IRQ, ConnectTimeout, InitTimeout, HangupTimeout;
     char *Init, *OK, *Dial, *Connect, *Escape, *Hangup;
@@ -43,6 +44,10 @@ struct Settings {
 };
 extern Settings g_Settings;
 extern uint8_t g_SettingFlags1, g_SettingFlags2;
+
+// The anonymous FTP password when the profile gives none: by custom a mail
+// address.
+#define BR_FTP_PASSWORD_DEFAULT "anonymous@nimbro.test"
 
 // True when a setting string holds text.
 static inline bool BrHasText(const char* s) { return s && *s; }

@@ -137,6 +137,8 @@ const SettingKey kKeys[] = {
     // After appName and appVersion: its default is made of their values.
     {kNimbro, "userAgent", KIND_AGENT, KEPT, 255, AT(userAgent), nullptr, 0},
     {kNimbro, "initialhotspot", KIND_FLAG2, KEPT, 0, SF2_INITIALHOTSPOT, nullptr, 0},
+    // A mail address by custom, so not scrambled.
+    {kNimbro, "ftppassword", KIND_TEXT, KEPT, 255, AT(ftppassword), BR_FTP_PASSWORD_DEFAULT, 0},
     {kPrint, "PrintURL", KIND_FLAG1, WRITTEN, 0, SF1_PRINTURL, nullptr, 1},
     {kPrint, "PrintPage", KIND_FLAG1, WRITTEN, 0, SF1_PRINTPAGE, nullptr, 1},
     {nullptr, nullptr, KIND_SIGNATURE, WRITTEN, 0, AT(signature), nullptr, 0},

@@ -141,6 +141,7 @@ TEST_F(Cfg, EmptyProfileSavesEveryWrittenKeyWithItsDefault) {
                  {g_Settings.appName, "Nimbro"},
                  {g_Settings.appVersion, "4.00 (DOS; I)"},
                  {g_Settings.userAgent, "Nimbro/4.00 (DOS; I)"},
+                 {g_Settings.ftppassword, "anonymous@nimbro.test"},
                  {g_Settings.timezone, ""}});
     EXPECT_EQ(g_SettingFlags2, 0);
     ASSERT_TRUE(CfgWriteSettings());
@@ -181,7 +182,7 @@ TEST_F(Cfg, EveryKeyIsReadIntoItsFieldAndWrittenBackAsItWas) {
         "diskcachecheck=off\r\nframebordercolor=18\r\ndisablemenu=on\r\nbitmapcache=on\r\n"
         "anchorunderline=on\r\nquorra=off\r\nqrraversion2=on\r\nqrraforcehost=qh\r\n"
         "appCodeName=ac\r\nappName=an\r\nappVersion=av\r\nuserAgent=ua\r\n"
-        "initialhotspot=on\r\n"
+        "initialhotspot=on\r\nftppassword=me@ftp.test\r\n"
         "[Print]\r\nPrintURL=off\r\nPrintPage=off\r\n"
         "[Modem]\r\nCommPort=3\r\nBps=9600\r\nIOAddr=3e8\r\nIRQ=5\r\nConnectTimeout=19\r\n"
         "InitTimeout=20\r\nHangupTimeout=21\r\nInit=\"i\"\r\nOK=\"o\"\r\nDial=\"d\"\r\n"
@@ -220,6 +221,7 @@ TEST_F(Cfg, EveryKeyIsReadIntoItsFieldAndWrittenBackAsItWas) {
                  {s.appName, "an"},
                  {s.appVersion, "av"},
                  {s.userAgent, "ua"},
+                 {s.ftppassword, "me@ftp.test"},
                  {s.Init, "i"},
                  {s.OK, "o"},
                  {s.Dial, "d"},
