@@ -74,10 +74,9 @@ std::string Binary(size_t n) {
 
 // A GIF of 2 by 2 pixels, from the format's description.
 std::string SmallGif() {
-    const unsigned char g[] = {'G',  'I',  'F',  '8',  '9',  'a',  2,    0,    2,    0,    0x80,
-                               0,    0,    0,    0,    0,    255,  255,  255,  ',',  0,    0,
-                               0,    0,    2,    0,    2,    0,    0,    2,    2,    0x84, 0x51,
-                               0,    ';'};
+    const unsigned char g[] = {'G', 'I', 'F', '8', '9', 'a', 2,   0,    2,    0, 0x80, 0,
+                               0,   0,   0,   0,   255, 255, 255, ',',  0,    0, 0,    0,
+                               2,   0,   2,   0,   0,   2,   2,   0x84, 0x51, 0, ';'};
     return std::string((const char*)g, sizeof g);
 }
 
@@ -135,7 +134,8 @@ std::vector<std::string> g_boxes;
 enum : uint32_t { kFileDialog = 256, kBox = VU_MSGBOX_DIALOG, kMain = 500, kTypistTimer = 99 };
 
 VuHandle TopShown() {
-    for (VuHandle w = VuQueryWindow(VU_HWND_DESKTOP, VU_QW_TOP); w; w = VuQueryWindow(w, VU_QW_NEXT))
+    for (VuHandle w = VuQueryWindow(VU_HWND_DESKTOP, VU_QW_TOP); w;
+         w = VuQueryWindow(w, VU_QW_NEXT))
         if ((uint32_t)VuQueryWindowWord32(w, -2) & VU_STYLE_VISIBLE) return w;
     return 0;
 }
@@ -341,8 +341,12 @@ TEST_F(Files, FileUrlsThatNameNoFileDosCanHoldGiveNoPage) {
     TestWriteFile(dir + "/A+B.HTM", "<p>plus");
     Open("file:///C:/PAGE.HTM");
     ASSERT_EQ(Shown(), "<p>shown");
-    for (const char* url : {"file:///C:/TEMP/CON.TXT", "file:///LPT1", "file:///prn.htm",
-                            "file:///C:/A+B.HTM", "file:///C:/EMPTY.HTM"}) {
+    for (const char* n : {"A;B.HTM", "A[1].HTM", "A|B.HTM", "A\x01B.HTM"})
+        TestWriteFile(dir + "/" + n, "<p>odd");
+    for (const char* url :
+         {"file:///C:/TEMP/CON.TXT", "file:///LPT1", "file:///prn.htm", "file:///C:/A+B.HTM",
+          "file:///C:/EMPTY.HTM", "file:///C:/A;B.HTM", "file:///C:/A[1].HTM", "file:///C:/A|B.HTM",
+          "file:///C:/A\x01B.HTM", "file:///C:/PAGE.HT?", "file:///C:/PAGE.*"}) {
         Script({{kBox, "\r"}});  // the failed load's box
         Open(url);
         EXPECT_TRUE(ScriptDone()) << url;
@@ -429,7 +433,8 @@ TEST_F(Files, SaveAsAsksBeforeReplacingAndNoKeepsTheDialogOpen) {
 // ---- saving what the server sent ----
 
 TEST_F(Files, APageALinkTargetAndAnImageAreSavedAsTheServerSentThem) {
-    const std::string page = "<p>bytes\r\n<a href=\"data.bin\">the data</a>\r\n<img src=pic.gif width=20 height=20>\r\n";
+    const std::string page =
+        "<p>bytes\r\n<a href=\"data.bin\">the data</a>\r\n<img src=pic.gif width=20 height=20>\r\n";
     TestWriteFile(web + "/page.html", page);
     TestWriteFile(web + "/data.bin", Binary(20000));
     TestWriteFile(web + "/pic.gif", SmallGif());
@@ -586,7 +591,8 @@ TEST_F(Files, ANetworkPageNeverOpensALocalFile) {
     TestWriteFile(dir + "/SECRET.TXT", "the secret");
     TestWriteFile(dir + "/SECRET.GIF", SmallGif());
     const std::string links =
-        "<p><a href=\"file:///C:/SECRET.TXT\">secret</a><img src=\"file:///C:/SECRET.GIF\" width=20 height=20>";
+        "<p><a href=\"file:///C:/SECRET.TXT\">secret</a><img src=\"file:///C:/SECRET.GIF\" "
+        "width=20 height=20>";
     TestWriteFile(web + "/links.html", links);
     TestWriteFile(web + "/frames.html",
                   "<frameset cols=\"50%,50%\"><frame src=\"links.html\">"
