@@ -19,13 +19,6 @@
 
 Frame* g_HttpReferringFrame;
 
-void HttpDropDownload(LoadRequest* q) {
-    if (!q->downloadFile) return;
-    BrSaveDrop((BrSaveFile*)q->downloadFile);
-    VuFree(q->downloadFile);
-    q->downloadFile = nullptr;
-}
-
 namespace {
 
 // Appends to a buffer of known room; a first pass with no buffer measures.
@@ -103,6 +96,13 @@ const char* RefererOf(LoadRequest* q) {
 }
 
 }  // namespace
+
+void HttpDropDownload(LoadRequest* q) {
+    if (!q->downloadFile) return;
+    BrSaveDrop(&((HttpDownload*)q->downloadFile)->save);
+    VuFree(q->downloadFile);
+    q->downloadFile = nullptr;
+}
 
 char* HttpBuildRequest(LoadRequest* q, int32_t* length) {
     *length = 0;
