@@ -3,10 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <pc/dosrt.h>
-
 #include "br_build.h"
-#include "br_file.h"
+#include "br_frame.h"
 #include "br_main.h"
 #include "br_main_internal.h"
 #include "br_msg.h"
@@ -16,11 +14,16 @@
 #include "br_settings_io.h"
 #include "br_stub.h"
 #include "ctl.h"
+#include "doc_element.h"
+#include "doc_file.h"
+#include "doc_image.h"
 #include "doc_load.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "doc_scheme.h"
 #include "gfx_driver.h"
 #include "vu.h"
+#include "vu_heap.h"
 #include "vu_filedlg.h"
 
 namespace {
@@ -135,23 +138,6 @@ int32_t Edit(VuHandle window, uint32_t id) {
     return 1;
 }
 
-// The open-file dialog takes only a name DOS can open and a file that is there.
-int32_t OpenFileDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
-    if (msg != VM_FILEDLGVALIDATE) return VuDefFileDlgProc(dialog, msg, p1, p2);
-    const char* path = (const char*)(uintptr_t)p1;
-    uint32_t refusal = 0;
-    if (!path || !BrIsValidFileName(path)) {
-        refusal = 45;
-    } else if (DOS_FILE* f = dos_fopen(path, "rb")) {
-        dos_fclose(f);
-    } else {
-        refusal = 46;
-    }
-    if (!refusal) return 1;
-    VuMessageBox(dialog, dialog, BrGetMessageText(refusal), BrGetMessageText(41), 1, 64);
-    return 0;
-}
-
 void OpenFile(VuHandle window) {
     FileDialogRec rec;
     memset(&rec, 0, sizeof rec);
@@ -159,11 +145,59 @@ void OpenFile(VuHandle window) {
     rec.flags = VU_FDS_ENABLEFILES | VU_FDS_OPEN | VU_FDS_CENTER;
     rec.title = BrGetMessageText(41);
     rec.okText = BrGetMessageText(40);
-    rec.dialogProc = OpenFileDlgProc;
-    if (!VuFileDialog(VU_HWND_DESKTOP, window, &rec) || rec.result != 1 || !rec.fullFile[0]) return;
+    if (!BrAskFileName(&rec)) return;
     snprintf(g_BrMain.urlText, sizeof g_BrMain.urlText, "file:///%.*s", (int)sizeof rec.fullFile,
              rec.fullFile);
     PostOpenBuffer(window);
+}
+
+// The frame whose document holds the element, or null when no page holds
+// it any more.
+Frame* FrameHolding(const LayoutElement* element) {
+    if (!element) return nullptr;
+    for (Frame* f = g_TopFrame; f; f = BrNextFrame(f))
+        for (const LayoutElement* e = f->elements; e; e = e->next)
+            if (e == element) return f;
+    return nullptr;
+}
+
+// The image the pop-up menu was opened on, while its page still shows it.
+ImageElement* PopupImage(Frame** frame) {
+    *frame = FrameHolding(g_DocPopupImage);
+    return *frame ? g_DocPopupImage : nullptr;
+}
+
+// The URL under the pointer: the pop-up menu's image, else the hovered
+// link's; false when there is none.
+bool PointedUrl(char* buffer, int32_t size, Frame** frame) {
+    if (ImageElement* image = PopupImage(frame); image && image->image && image->image->url) {
+        snprintf(buffer, (size_t)size, "%s", image->image->url);
+        return true;
+    }
+    *frame = Focused();
+    return DocGetLinkUrl(buffer, 1, size) && buffer[0];
+}
+
+void SaveTarget(void) {
+    Frame* f = nullptr;
+    if (ImageElement* image = PopupImage(&f)) {
+        DocSaveImage(image, f);
+        return;
+    }
+    char url[1024];
+    if (PointedUrl(url, sizeof url, &f)) DocSaveTarget(url, f);
+}
+
+void OpenTarget(void) {
+    Frame* f = nullptr;
+    char link[1024];
+    if (!PointedUrl(link, sizeof link, &f) || !f) return;
+    char* url = BrResolveFrameUrl(f, link);
+    if (!url) return;
+    g_DocTargetFrame = g_TopFrame;
+    g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
+    DocNavigate(url);
+    VuFree(url);
 }
 
 }  // namespace
@@ -309,13 +343,21 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case 1114:
         case 1115:
         case 1116:
-        case 1117: Edit(window, id); return VuDefWindowProc(window, msg, p1, p2);
+        case 1117:
+            if (!Edit(window, id)) {
+                // The page's own text when no entry field or MLE has the focus.
+                if (id == 1115) DocCopySelection(Focused());
+                if (id == 1117) DocSelectAll(Focused());
+            }
+            return VuDefWindowProc(window, msg, p1, p2);
         case 1063:
-        case 1112:
-        case 1113:
+            if (!BrIsGeneratedPage()) DocSavePage(Focused());
+            return VuDefWindowProc(window, msg, p1, p2);
+        case 1112: SaveTarget(); return VuDefWindowProc(window, msg, p1, p2);
+        case 1113: OpenTarget(); return VuDefWindowProc(window, msg, p1, p2);
         case 1121:
-            // These work on links and saved files, which pages do not offer
-            // yet.
+            // The pop-up menu's background item.
+            DocSaveImage(nullptr, Focused());
             return VuDefWindowProc(window, msg, p1, p2);
         case 1118:
             if (BR_REDUCED) return VuDefWindowProc(window, msg, p1, p2);
@@ -387,6 +429,10 @@ int32_t BrMainKey(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
                 return 0;
             default: break;
         }
+    }
+    if (ctrl && !alt && (ch == 'C' || ch == 'c' || ch == 3)) {
+        DocCopySelection(f);
+        return 0;
     }
     if (!ctrl && !alt && (ch == 'H' || ch == 'h')) {
         SelectAllInUrlField("http://");

@@ -524,23 +524,17 @@ TEST_F(Program, SelectAllSelectsTheWholeEntryFieldText) {
     EXPECT_EQ((uint32_t)VuSendMessage(g_BrMain.urlField, VM_ENTRYQUERYSEL, 0, 0), 6u << 16 | 0);
 }
 
-TEST_F(Program, OpenFileOpensTheChosenFileAndRefusesOneThatIsNotThere) {
+// The refusal of a name of no file, whose box waits for its own key, is
+// tested with the other file commands (doc_file_test.cpp).
+TEST_F(Program, OpenFileOpensTheChosenFile) {
     ASSERT_TRUE(pc.Boot(""));
     TestWriteFile(pc.dir + "/PAGE.TXT", "a page of the disk\r\n");
     ASSERT_TRUE(BrStartProgram(nullptr));
     started = true;
     Drain();
-    // A name of no file: refused with a box (Enter closes it), the dialog
-    // stays until Esc; nothing is opened.
-    PcClearBeeps();
-    TypeKeys("C:\\NONE.TXT\r\r\x1b");
-    Command(1062);
-    const char* url = g_TopFrame->url;
-    EXPECT_EQ(url, nullptr);
-    EXPECT_EQ(Beeps880(), 0u) << "no load was tried, so none failed";
     TypeKeys("C:\\PAGE.TXT\r");
     Command(1062);
-    url = g_TopFrame->url;
+    const char* url = g_TopFrame->url;
     ASSERT_NE(url, nullptr);
     EXPECT_STREQ(url, "file:///C:\\PAGE.TXT");
 }

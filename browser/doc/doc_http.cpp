@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "br_file.h"
 #include "br_settings.h"
 #include "br_sock.h"
 #include "doc_cache.h"
@@ -58,6 +59,24 @@ void Fail(LoadRequest* q) {
     q->state = LR_FAILED;
 }
 
+// A download in progress: written beside its name, put in place when whole.
+struct HttpDownload {
+    BrSaveFile save;
+    int32_t written;  // body bytes
+};
+
+bool StartDownload(LoadRequest* q) {
+    HttpDownload* d = (HttpDownload*)VuAlloc(sizeof(HttpDownload));
+    if (!d) return false;
+    d->written = 0;
+    if (!BrSaveOpen(&d->save, q->downloadName)) {
+        VuFree(d);
+        return false;
+    }
+    q->downloadFile = d;
+    return true;
+}
+
 void DropChunks(LoadRequest* q) {
     BrFreeChunks(q->chunks);
     q->chunks = q->currentChunk = nullptr;
@@ -77,6 +96,13 @@ const char* RefererOf(LoadRequest* q) {
 }
 
 }  // namespace
+
+void HttpDropDownload(LoadRequest* q) {
+    if (!q->downloadFile) return;
+    BrSaveDrop(&((HttpDownload*)q->downloadFile)->save);
+    VuFree(q->downloadFile);
+    q->downloadFile = nullptr;
+}
 
 char* HttpBuildRequest(LoadRequest* q, int32_t* length) {
     *length = 0;
@@ -324,24 +350,23 @@ LoadRequest* HttpReceiveStep(LoadRequest* q) {
             q->headerState = (uint8_t)h;
         }
         if (q->downloadName[0]) {
-            if (!q->downloadFile) {
-                q->downloadFile = dos_fopen(q->downloadName, "wb");
-                if (!q->downloadFile) {
-                    Fail(q);
-                    DropChunks(q);
-                    q->downloadName[0] = 0;
-                    HttpShowFileError(44);
-                    return q;
-                }
+            if (!q->downloadFile && !StartDownload(q)) {
+                Fail(q);
+                DropChunks(q);
+                q->downloadName[0] = 0;
+                HttpShowFileError(44);
+                return q;
             }
+            HttpDownload* d = (HttpDownload*)q->downloadFile;
             const char* from = c->unwritten ? c->unwritten : c->data;
-            const size_t k = (size_t)(c->data + c->used - from);
-            if (k && dos_fwrite(from, 1, k, (DOS_FILE*)q->downloadFile) != k) {
+            const uint32_t k = (uint32_t)(c->data + c->used - from);
+            if (k && !BrSaveWrite(&d->save, from, k)) {
                 Fail(q);
                 DropChunks(q);
                 HttpShowFileError(48);
                 return q;
             }
+            d->written += k;
             c->used = 0;
             c->unwritten = nullptr;
             c->data[0] = 0;
@@ -363,15 +388,21 @@ LoadRequest* HttpReceiveStep(LoadRequest* q) {
     SockCloseRequest(q);
     q->state = LR_DONE;
     if (q->downloadName[0]) {
-        DOS_FILE* f = (DOS_FILE*)q->downloadFile;
-        if (!f) f = dos_fopen(q->downloadName, "wb");  // an empty body
-        q->downloadFile = nullptr;
         DropChunks(q);
-        if (!f || dos_fclose(f) != 0) {
-            dos_remove(q->downloadName);
+        const bool opened = q->downloadFile || StartDownload(q);  // an empty body
+        HttpDownload* d = (HttpDownload*)q->downloadFile;
+        // A body shorter than its header said was cut off: the file keeps
+        // what it held.
+        const bool whole = d && (q->contentLength <= 0 || d->written >= q->contentLength);
+        const bool saved = whole && BrSaveCommit(&d->save, nullptr);
+        HttpDropDownload(q);
+        if (!saved) {
             q->downloadName[0] = 0;
             q->state = LR_FAILED;
-            HttpShowFileError(f ? 48 : 44);
+            if (!opened)
+                HttpShowFileError(44);
+            else if (whole)
+                HttpShowFileError(48);
             return q;
         }
         BrReportProgress(PC_FILE_SAVED);

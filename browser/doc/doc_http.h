@@ -37,6 +37,8 @@ LoadRequest* HttpAuthenticate(LoadRequest* request);
 char* HttpSplitUrl(const char* url, char* host, uint16_t* port, char* path, uint16_t defaultPort);
 void HttpKindFromUrl(const char* url, ResponseRec* response);
 int HttpAskSaveFile(char* nameBuffer);
+// Ends a download that did not finish: its file keeps what it held.
+void HttpDropDownload(LoadRequest* request);
 // RFC 2045 Base64 of length bytes into out (room bytes, terminated); answers
 // the text's length, or -1 when it does not fit.
 int32_t MimeBase64Encode(const void* data, int32_t length, char* out, int32_t room);

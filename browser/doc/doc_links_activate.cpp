@@ -12,6 +12,7 @@
 #include "doc_http.h"
 #include "doc_links.h"
 #include "doc_links_internal.h"
+#include "doc_load.h"
 #include "doc_nav.h"
 #include "doc_scheme.h"
 #include "vu.h"
@@ -160,6 +161,7 @@ int DocActivateFocus(Frame* f, int hovered, int submit, int onclick) {
     // page stays.
     int result = 0;
     if (!Begins(url, "javascript:")) {
+        g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
         DocFollowLink(url);
         result = 1;
     }

@@ -125,7 +125,15 @@ void SetDocumentUrl(Frame* f, const char* url) {
     f->url = copy;
 }
 
+ResponseRec* Refused(Frame*, const char*) { return nullptr; }
+
 }  // namespace
+
+bool BrIsNetworkUrl(const char* url) {
+    if (!url || !*url) return false;
+    if (!strncasecmp(url, "http:", 5) || !strncasecmp(url, "ftp:", 4)) return true;
+    return !BrFindScheme(url) && !strchr(url, ':');
+}
 
 uint32_t BrLoadClock(void) {
     DateTimeRec t{};
@@ -167,6 +175,14 @@ LoadRequest* BrQueueLoad(Frame* frame, const char* link, uint8_t kind, Frame* pa
     } else {
         q->handler =
             strchr(q->url, ':') ? (void*)BrUnsupportedSchemeHandler : (void*)HttpSchemeMarker;
+    }
+    // A page fetched over the network never opens a local file: not through
+    // a frame, an image or a link of its own (the HTTP client follows no
+    // redirection there either). The request stays, answered with nothing,
+    // so that it fails as a missing file does.
+    if (q->handler == (void*)BrFileHandler) {
+        const Frame* from = parentFrame ? parentFrame : kind != LRK_PAGE ? frame : nullptr;
+        if (from ? BrIsNetworkUrl(from->url) : g_DocFromNetwork != 0) q->handler = (void*)Refused;
     }
     q->previous = g_LoadTail;
     if (g_LoadTail)
@@ -254,11 +270,8 @@ void BrFreeRequest(LoadRequest* q) {
     SockCloseRequest(q);
     BrFreeChunks(q->chunks);
     BrFreePageBuffer(q->result);
-    if (q->downloadFile) {
-        // Only a finished download has its file closed: this one broke off.
-        dos_fclose((DOS_FILE*)q->downloadFile);
-        dos_remove(q->downloadName);
-    }
+    // Only a finished download has put its file in place: this one broke off.
+    HttpDropDownload(q);
     VuFree(q);
 }
 

@@ -38,5 +38,7 @@ bool BrFinishPage(LoadRequest* request);
 void BrImageArrived(LoadRequest* request);
 bool BrWrapImageAsPage(LoadRequest* request);
 void BrDropSavedFormValues(Frame* frame);
+// True for a URL fetched over the network (http:, ftp:, or no scheme).
+bool BrIsNetworkUrl(const char* url);
 // Hundredths of a second of the run-time clock.
 uint32_t BrLoadClock(void);

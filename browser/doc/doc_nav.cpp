@@ -20,6 +20,7 @@
 Frame* g_DocTargetFrame;
 int16_t g_DocNextPostMarker;
 int g_DocNextHistoryMode, g_DocHistoryMode;
+int g_DocNextFromNetwork, g_DocFromNetwork;
 
 namespace {
 
@@ -35,7 +36,7 @@ enum : uint32_t {
 
 // A navigation asked for while a load runs: only the last one is kept.
 char* s_queuedUrl;
-int s_queuedHistoryMode;
+int s_queuedHistoryMode, s_queuedFromNetwork;
 
 char* CopyText(const char* text) {
     const size_t n = strlen(text);
@@ -120,6 +121,8 @@ Frame* DocTargetFrame(const char* name) {
 }
 
 int DocNavigate(const char* url) {
+    const int fromNetwork = g_DocNextFromNetwork;
+    g_DocNextFromNetwork = 0;
     if (g_LoadStatus != LS_DONE && g_LoadStatus != LS_IDLE) {
         // The running load stops at its next step and answers 7; the request
         // is loaded after it.
@@ -128,6 +131,7 @@ int DocNavigate(const char* url) {
         s_queuedUrl = copy;
         g_LoadStatus = LS_QUEUED;
         s_queuedHistoryMode = g_DocNextHistoryMode;
+        s_queuedFromNetwork = fromNetwork;
         g_DocNextHistoryMode = 0;
         return 1;
     }
@@ -139,6 +143,7 @@ int DocNavigate(const char* url) {
     char* current = CopyText(url);
     if (!current) return LOAD_NO_MEMORY;
     int result;
+    g_DocFromNetwork = fromNetwork;
     for (;;) {
         result = LoadOnce(current);
         VuFree(current);
@@ -147,7 +152,8 @@ int DocNavigate(const char* url) {
         current = s_queuedUrl;
         s_queuedUrl = nullptr;
         g_DocNextHistoryMode = s_queuedHistoryMode;
-        s_queuedHistoryMode = 0;
+        g_DocFromNetwork = s_queuedFromNetwork;
+        s_queuedHistoryMode = s_queuedFromNetwork = 0;
         if (!current || !*current) {
             VuFree(current);
             g_DocNextHistoryMode = 0;
@@ -163,7 +169,8 @@ int DocNavigate(const char* url) {
     // the load ended another way, is dropped with the load.
     VuFree(s_queuedUrl);
     s_queuedUrl = nullptr;
-    s_queuedHistoryMode = 0;
+    s_queuedHistoryMode = s_queuedFromNetwork = 0;
+    g_DocFromNetwork = 0;
     BrReportProgress(PC_BUSY_END);
     g_LoadStatus = LS_DONE;
     return result;

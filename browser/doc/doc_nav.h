@@ -13,6 +13,12 @@ extern int16_t g_DocNextPostMarker;
 // page, 1 a frameset rebuilt from the history, 2 one page from the history.
 extern int g_DocNextHistoryMode, g_DocHistoryMode;
 
+// Set by callers that follow what a page asks for (its links, forms,
+// refresh, scripts) when that page came over the network
+// (BrIsNetworkUrl); taken and cleared by DocNavigate. Such a navigation,
+// and the running one while g_DocFromNetwork is set, opens no file: URL.
+extern int g_DocNextFromNetwork, g_DocFromNetwork;
+
 Frame* DocTargetFrame(const char* name);
 int DocNavigate(const char* url);
 int DocReload(int historyMode);

@@ -14,6 +14,7 @@
 #include "doc_html.h"
 #include "doc_links.h"
 #include "doc_image.h"
+#include "doc_load.h"
 #include "doc_nav.h"
 #include "doc_page.h"
 #include "gfx_colour.h"
@@ -103,6 +104,7 @@ static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t 
         f->refreshCounter = 0;
         Frame* target = BrHasText(f->baseTarget) ? DocTargetFrame(f->baseTarget) : nullptr;
         g_DocTargetFrame = target ? target : f;
+        g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
         if (f->refreshUrl) DocNavigate(f->refreshUrl);
         return;
     }
@@ -191,6 +193,7 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
                 return 0;
             }
             g_DocTargetFrame = f;
+            g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
             if (url) DocNavigate(url);
             VuFree(url);
             return 0;

@@ -137,5 +137,8 @@ ResponseRec* BrFileHandler(Frame*, const char* url) {
     if (!url) return nullptr;
     const char* at = strstr(url, "file:///");
     if (!at) at = strstr(url, "FILE:///");
-    return at ? BrReadLocalFile(at + 8, url) : nullptr;
+    // The path goes to DOS only when it names a file DOS can hold.
+    char path[260];
+    if (!at || !BrLocalFilePath(at + 8, path, sizeof path)) return nullptr;
+    return BrReadLocalFile(path, url);
 }

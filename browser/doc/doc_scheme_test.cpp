@@ -17,6 +17,7 @@
 #include "vu_profile.h"
 #include "vu_test_machine.h"
 #include "vu_test_system.h"
+#include "pc/pctest_dos.h"
 
 namespace {
 
@@ -225,6 +226,40 @@ TEST_F(FileUrls, ThePathFollowsThreeSlashes) {
     for (const char* url : {"file://C:\\PAGE.HTM", "File:///C:\\PAGE.HTM", "file:///C:\\NONE.HTM",
                             "file:///C:\\TEMP\\CON.TXT", "file:///LPT1", "file:///prn.htm"})
         EXPECT_EQ(BrFileHandler(nullptr, url), nullptr) << url;
+}
+
+// DOS opens seen while a handler runs.
+PcHandlerFn g_dos;
+int g_opens;
+void CountingOpens(PcRegs* r) {
+    if (r->ah == 0x3D || r->ah == 0x6C) ++g_opens;
+    g_dos(r);
+}
+
+// A path DOS must not be given never reaches it: a device name in any
+// component, a character DOS names cannot hold, a control character.
+TEST_F(FileUrls, APathDosMustNotSeeIsNeverOpened) {
+    Put("PAGE.HTM", "<p>local");
+    for (const char* url :
+         {"file:///C:/A+B.HTM", "file:///C:/A;B.HTM", "file:///C:/A[1].HTM", "file:///C:/A|B.HTM",
+          "file:///C:/A\x01B.HTM", "file:///C:/PAGE.HT?", "file:///C:/PAGE.*", "file:///C:/X/CON",
+          "file:///C:/TEMP/LPT1.TXT", "file:///C:/DIR,X/PAGE.HTM", "file:///C:/A:B.HTM"}) {
+        g_opens = 0;
+        g_dos = PcTestHookDos(CountingOpens);
+        ResponseRec* r = BrFileHandler(nullptr, url);
+        PcTestHookDos(g_dos);
+        EXPECT_EQ(r, nullptr) << url;
+        EXPECT_EQ(g_opens, 0) << url;
+        BrFreePageBuffer(r);
+    }
+    // A name beside them is opened, its slashes made backslashes.
+    g_opens = 0;
+    g_dos = PcTestHookDos(CountingOpens);
+    ResponseRec* r = BrFileHandler(nullptr, "file:///C:/PAGE.HTM");
+    PcTestHookDos(g_dos);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(g_opens, 1);
+    BrFreePageBuffer(r);
 }
 
 }  // namespace

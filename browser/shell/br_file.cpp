@@ -63,6 +63,17 @@ bool BrIsValidFileName(const char* path) {
     return true;
 }
 
+bool BrLocalFilePath(const char* urlPath, char* out, size_t size) {
+    if (!urlPath || !out || !size) return false;
+    size_t n = 0;
+    for (const char* p = urlPath; *p; ++p, ++n) {
+        if ((uint8_t)*p < 0x20 || *p == 0x7F || n + 1 >= size) return false;
+        out[n] = *p == '/' ? '\\' : *p;
+    }
+    out[n] = 0;
+    return n && BrIsValidFileName(out);
+}
+
 ResponseRec* BrReadLocalFile(const char* path, const char* url) {
     if (!path || BrIsDeviceName(path)) return nullptr;
     const int fd = dos_open(path, DOS_O_RDONLY | DOS_O_BINARY);

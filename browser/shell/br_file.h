@@ -1,10 +1,16 @@
 // Local files: the checks on DOS file names and the reader behind file: URLs.
 #pragma once
+#include <stddef.h>
 #include "br_url.h"
 
 bool BrIsDeviceName(const char* path);
 bool BrIsValidFileName(const char* path);
 ResponseRec* BrReadLocalFile(const char* path, const char* url);
+// The DOS path behind the path of a "file:" URL, its slashes made
+// backslashes, into out (size bytes); false for one DOS must not be given:
+// a device name in any component, a character DOS names cannot hold, a
+// control character, or one too long.
+bool BrLocalFilePath(const char* urlPath, char* out, size_t size);
 
 // A file the user chose, being saved: written under a temporary name beside
 // it and given its name only when whole, so that a save cut off (a failed
