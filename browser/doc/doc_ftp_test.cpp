@@ -231,6 +231,18 @@ struct Ftp : ::testing::Test {
     static std::string Log(int which) {
         return PcTestReadFile(g_dir + "/work/" + kLogs[which] + ".log");
     }
+    // The log once the server has taken the last session's QUIT, which the
+    // client sends without waiting for its answer (at most 5 s).
+    static std::string LogAfterQuit(int which) {
+        std::string log = Log(which);
+        for (int i = 0; i < 500; ++i) {
+            const size_t user = log.rfind("b'USER");
+            if (user != std::string::npos && log.find("b'QUIT'", user) != std::string::npos) break;
+            usleep(10000);
+            log = Log(which);
+        }
+        return log;
+    }
     std::string Saved(const std::string& name) const { return PcTestReadFile(drive + "/" + name); }
     bool Exists(const std::string& name) const {
         return access((drive + "/" + name).c_str(), F_OK) == 0;
@@ -267,7 +279,7 @@ TEST_F(Ftp, TheRootIsListedWithTheWelcomeTextAndNoParentLink) {
     EXPECT_STREQ(g_TopFrame->url, url.c_str());
     // Anonymous, with the password of the settings; the directory asked
     // for in text mode; the session ended.
-    const std::string log = Log(ANON);
+    const std::string log = LogAfterQuit(ANON);
     for (const char* line : {"b'USER anonymous'", "b'PASS tester@nimbro.test'", "b'TYPE I'",
                              "b'PASV'", "b'RETR /'", "b'TYPE A'", "b'CWD /'", "b'NLST'", "b'QUIT'"})
         EXPECT_NE(log.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << log;
