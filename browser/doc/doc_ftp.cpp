@@ -12,7 +12,6 @@
 #include "doc_ftp.h"
 #include "doc_http.h"
 #include "doc_load.h"
-#include "pc/dosrt.h"
 #include "vu_heap.h"
 
 namespace {
@@ -90,16 +89,6 @@ bool ControlAddress(const char* host, char* dotted, size_t size) {
     return true;
 }
 
-// A save that came to nothing leaves no file: the save dialog made the
-// chosen file, empty, to prove it can be written.
-void RemoveProbe(const char* name) {
-    DOS_FILE* f = dos_fopen(name, "rb");
-    if (!f) return;
-    const bool empty = dos_fgetc(f) == DOS_EOF;
-    dos_fclose(f);
-    if (empty) dos_remove(name);
-}
-
 enum Outcome { DONE, FAILED, KEPT_BOX };
 
 // Receives the file over the data connection into the chosen file, and
@@ -110,7 +99,6 @@ Outcome Retrieve(int32_t control, int32_t data, const char* name, char* buffer) 
     if (!BrSaveOpen(&save, name)) {
         BrShowOpenError();
         SockClose(data);
-        RemoveProbe(name);
         return KEPT_BOX;
     }
     bool received = true, written = true;
@@ -142,7 +130,6 @@ Outcome Retrieve(int32_t control, int32_t data, const char* name, char* buffer) 
         BrSaveDrop(&save);
     }
     if (!written || (complete && outcome == KEPT_BOX)) BrShowWriteError();
-    if (outcome != DONE) RemoveProbe(name);
     return outcome;
 }
 

@@ -25,6 +25,9 @@
 #include "doc_load.h"
 #include "doc_page_fixture.h"
 #include "pc/pctest_files.h"
+#include "vu.h"
+#include "vu_keyboard.h"
+#include "vu_msgbox.h"
 
 const int g_StubDialUp = 0;
 
@@ -127,7 +130,7 @@ void Type(const std::string& text) {
     const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
     uint16_t tail = PcPeek16(bda + 0x1C);
     for (char c : text) {
-        const uint16_t w = c == '\r' ? 0x1C0D : 0x011B;  // Enter, Esc
+        const uint16_t w = c == '\r' ? 0x1C0D : c == '\t' ? 0x0F09 : 0x011B;  // Enter, Tab, Esc
         const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
         ASSERT_NE(next, PcPeek16(bda + 0x1A)) << "keyboard buffer full";
         PcPoke16(bda + tail, w);
@@ -137,6 +140,25 @@ void Type(const std::string& text) {
 }
 bool KeysTaken() { return PcPeek16(0x41A) == PcPeek16(0x41C); }
 void ForgetKeys() { PcPoke16(0x41A, PcPeek16(0x41C)); }
+
+// Keys for the next message box, typed from the input hook once the box is
+// on top (a timer keeps the hook fed while the box waits): keys typed
+// before it came would go to the window beneath.
+std::string g_boxKeys;
+int g_cancelOnBox = -1;  // the progress code that cancels once the box was answered
+int32_t BoxTypist(AnchorBlock*, MessageRec*, uint32_t) {
+    VuHandle top = 0;
+    for (VuHandle w = VuQueryWindow(VU_HWND_DESKTOP, VU_QW_TOP); w && !top;
+         w = VuQueryWindow(w, VU_QW_NEXT))
+        if ((uint32_t)VuQueryWindowWord32(w, -2) & VU_STYLE_VISIBLE) top = w;
+    if (!g_boxKeys.empty() && KeysTaken() && top &&
+        (uint16_t)VuQueryWindowWord16(top, -1) == VU_MSGBOX_DIALOG) {
+        Type(g_boxKeys);
+        g_boxKeys.clear();
+        g_cancelCode = g_cancelOnBox;
+    }
+    return 0;
+}
 
 struct Ftp : ::testing::Test {
     PageView v;
@@ -379,6 +401,46 @@ TEST_F(Ftp, ATransferCutOffOrNeverConfirmedSavesNothing) {
         EXPECT_EQ(DriveFiles(), "") << kLogs[c.server];
         EXPECT_EQ(g_LoadCurrentBytes, 0);
     }
+}
+
+// A file already under the chosen name keeps what it held, byte for byte,
+// when the transfer that was to replace it comes to nothing: an empty one
+// too.
+TEST_F(Ftp, AnOldFileSurvivesATransferThatCameToNothing) {
+    struct {
+        int server;
+        int result;
+        bool cancel, advance;
+    } cases[] = {
+        {ABORT, LOAD_FAILED, false, false},
+        {NO226, LOAD_FAILED, false, true},
+        {DATASTALL, LOAD_CANCELLED, true, false},
+    };
+    VuSetHook(v.s.anchor, nullptr, VU_HOOK_INPUT, BoxTypist, 0);
+    VuStartTimer(v.s.anchor, g_PageView.topPageWindow, 99, 20);
+    for (const std::string& old : {std::string("old\r\ncontents\r\n"), std::string()}) {
+        for (const auto& c : cases) {
+            PcTestWriteFile(drive + "/F100K.BIN", old);
+            g_trace.clear();
+            g_cancelCode = -1;
+            g_cancelOnBox = c.cancel ? PC_RECEIVING : -1;
+            g_cancelAfter = 3;
+            g_advanceMs = c.advance ? 10000 : 0;
+            Type("\r");          // the proposed name
+            g_boxKeys = "\t\r";  // OK (Tab to it) to replacing the old file
+            EXPECT_EQ(Navigate(Url(c.server, "/F100K.BIN")), c.result) << kLogs[c.server];
+            EXPECT_TRUE(KeysTaken() && g_boxKeys.empty()) << kLogs[c.server];
+            EXPECT_EQ(DriveFiles(), "F100K.BIN\n") << kLogs[c.server] << " " << old.size();
+            EXPECT_TRUE(Saved("F100K.BIN") == old) << kLogs[c.server] << " " << old.size();
+        }
+        // And when the save dialog is cancelled.
+        g_cancelCode = g_cancelOnBox = -1;
+        Type("\x1b");
+        EXPECT_EQ(Navigate(Url(ANON, "/F100K.BIN")), LOAD_CANCELLED);
+        EXPECT_TRUE(Saved("F100K.BIN") == old) << old.size();
+    }
+    VuStopTimer(v.s.anchor, g_PageView.topPageWindow, 99);
+    VuReleaseHook(v.s.anchor, nullptr, VU_HOOK_INPUT, BoxTypist, 0);
 }
 
 TEST_F(Ftp, TheDataConnectionGoesOnlyToTheControlConnectionsHost) {
