@@ -640,6 +640,18 @@ TEST_F(Files, ANetworkPageNeverOpensALocalFile) {
     EXPECT_EQ(image->image->state, IMGREF_ARRIVED);
     Click(Element(LEK_LINK_TEXT));
     EXPECT_EQ(Shown(), "the secret");
+    // A network page opened from a local one is a network page already.
+    Open("file:///C:/LOCAL.HTM");
+    Open(Url("/frames.html"));
+    ASSERT_NE(g_TopFrame->firstChild, nullptr);
+    ASSERT_NE(g_TopFrame->firstChild->nextSibling, nullptr);
+    EXPECT_NE(Shown(g_TopFrame->firstChild->nextSibling), "the secret");
+    Open("file:///C:/LOCAL.HTM");
+    Open(Url("/links.html"));
+    ASSERT_EQ(Shown(), links);
+    image = (ImageElement*)Element(LEK_IMAGE);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->image->state, IMGREF_FAILED);
 }
 
 // ---- a save killed at each step ----
