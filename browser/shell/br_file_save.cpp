@@ -44,7 +44,8 @@ bool Helper(const char* name, const char* ext, char* out, size_t size) {
 
 bool BrSaveOpen(BrSaveFile* save, const char* name) {
     memset(save, 0, sizeof *save);
-    if (!name || !*name || strlen(name) >= sizeof save->name) return false;
+    // A device takes no file: its content would go to the device.
+    if (!name || !*name || strlen(name) >= sizeof save->name || BrIsDeviceName(name)) return false;
     if (!Helper(name, "NQT", save->temp, sizeof save->temp) ||
         !Helper(name, "NQB", save->backup, sizeof save->backup))
         return false;

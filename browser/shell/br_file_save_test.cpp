@@ -105,6 +105,12 @@ TEST_F(SaveFile, NamesThatCannotBeMadeAreRefused) {
     for (const char* name : {"", "C:\\NODIR\\X.HTM", "Q:\\X.HTM"})
         EXPECT_FALSE(BrSaveOpen(&s, name)) << name;
     EXPECT_FALSE(BrSaveOpen(&s, std::string(300, 'A').c_str()));
+    // A device is no file to save to, whoever gives the name.
+    for (const char* name : {"C:\\CON", "C:\\prn.txt", "C:\\SUB\\LPT1.HTM", "NUL", "C:AUX"}) {
+        EXPECT_FALSE(BrSaveOpen(&s, name)) << name;
+        EXPECT_EQ(Others({"SUB"}), "") << name;
+        EXPECT_EQ(Others({}, "/SUB"), "") << name;
+    }
     EXPECT_FALSE(BrSaveWrite(&s, "x", 1));  // never opened
     EXPECT_FALSE(BrSaveCommit(&s, nullptr));
 }
