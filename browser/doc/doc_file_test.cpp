@@ -3,6 +3,7 @@
 // target byte for byte, select all and copy into the clipboard file and
 // paste from it, file: URLs that never reach DOS or are refused to network
 // pages, and a save killed at each of its steps.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -261,6 +262,18 @@ struct Files : ::testing::Test {
         Drain();
     }
     std::string Read(const std::string& name) { return TestReadFile(dir + "/" + name); }
+    // The helper files of saves left in the directory, one a line.
+    std::string Helpers() {
+        std::string out;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string n = e->d_name;
+                if (n.size() > 4 && (n.ends_with(".NQT") || n.ends_with(".NQB"))) out += n + "\n";
+            }
+            closedir(d);
+        }
+        return out;
+    }
     bool Exists(const std::string& name) {
         struct stat st;
         return stat((dir + "/" + name).c_str(), &st) == 0;
@@ -460,7 +473,7 @@ TEST_F(Files, APageALinkTargetAndAnImageAreSavedAsTheServerSentThem) {
     Command(1112);
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(Read("PIC.GIF"), SmallGif());
-    EXPECT_FALSE(Exists("PIC.NQT"));
+    EXPECT_EQ(Helpers(), "");
 }
 
 TEST_F(Files, TheBackgroundIsSavedFromThePopUpMenu) {
@@ -499,7 +512,7 @@ TEST_F(Files, ACancelledTargetLoadLeavesTheOldFile) {
     g_ProgressCallback = BrProgressCallback;
     EXPECT_TRUE(s_cancelled);
     EXPECT_EQ(Read("DATA.BIN"), "old data");
-    EXPECT_FALSE(Exists("DATA.NQT"));
+    EXPECT_EQ(Helpers(), "");
     EXPECT_EQ(g_LoadStatus, LS_DONE);
 }
 
@@ -514,7 +527,7 @@ TEST_F(Files, ADownloadReplacesTheOldFileOnlyWhenWhole) {
     Open(Url("/cut.bin"));
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(Read("THING.BIN"), "old thing");
-    EXPECT_FALSE(Exists("THING.NQT"));
+    EXPECT_EQ(Helpers(), "");
     // Esc once the file was chosen and a piece of the body written.
     static int s_received;
     s_received = 0;
@@ -529,13 +542,13 @@ TEST_F(Files, ADownloadReplacesTheOldFileOnlyWhenWhole) {
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(s_received, 3);
     EXPECT_EQ(Read("THING.BIN"), "old thing");
-    EXPECT_FALSE(Exists("THING.NQT"));
+    EXPECT_EQ(Helpers(), "");
     // Whole: the file is the server's.
     Script({{kFileDialog, "C:\\THING.BIN\r"}, {kBox, "\t\r"}});
     Open(Url("/thing.bin"));
     EXPECT_TRUE(ScriptDone());
     EXPECT_TRUE(Read("THING.BIN") == Binary(30000));
-    EXPECT_FALSE(Exists("THING.NQT"));
+    EXPECT_EQ(Helpers(), "");
 }
 
 // ---- select all, copy, paste ----
@@ -627,6 +640,18 @@ TEST_F(Files, ANetworkPageNeverOpensALocalFile) {
     EXPECT_EQ(image->image->state, IMGREF_ARRIVED);
     Click(Element(LEK_LINK_TEXT));
     EXPECT_EQ(Shown(), "the secret");
+    // A network page opened from a local one is a network page already.
+    Open("file:///C:/LOCAL.HTM");
+    Open(Url("/frames.html"));
+    ASSERT_NE(g_TopFrame->firstChild, nullptr);
+    ASSERT_NE(g_TopFrame->firstChild->nextSibling, nullptr);
+    EXPECT_NE(Shown(g_TopFrame->firstChild->nextSibling), "the secret");
+    Open("file:///C:/LOCAL.HTM");
+    Open(Url("/links.html"));
+    ASSERT_EQ(Shown(), links);
+    image = (ImageElement*)Element(LEK_IMAGE);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->image->state, IMGREF_FAILED);
 }
 
 // ---- a save killed at each step ----
@@ -655,16 +680,20 @@ TEST_F(Files, ASavedPageKilledAtEachStepLeavesTheOldOrTheNewFile) {
             EXPECT_TRUE(now == oldText || now == newText) << "step " << step;
         } else {
             // Only in the moment of the swap: the old content waits beside.
-            EXPECT_EQ(Read("SAVED.NQB"), oldText) << "step " << step;
+            const std::string aside = Helpers();
+            const size_t at = aside.find(".NQB\n");
+            ASSERT_NE(at, std::string::npos) << "step " << step;
+            EXPECT_EQ(Read(aside.substr(at - 8, 12)), oldText) << "step " << step;
         }
         if (rc == 0) {
             EXPECT_EQ(Read("SAVED.HTM"), newText);
-            EXPECT_FALSE(Exists("SAVED.NQT"));
+            EXPECT_EQ(Helpers(), "");
             EXPECT_GT(step, 3);
             break;
         }
-        unlink((dir + "/SAVED.NQT").c_str());
-        unlink((dir + "/SAVED.NQB").c_str());
+        // What the killed save left beside goes before the next try.
+        for (std::string n = Helpers(); !n.empty(); n = n.substr(n.find('\n') + 1))
+            unlink((dir + "/" + n.substr(0, n.find('\n'))).c_str());
     }
 }
 

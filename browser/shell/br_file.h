@@ -22,8 +22,8 @@ struct BrSaveFile {
     bool failed;      // a write failed: the save can only be dropped
     char name[260], temp[260], backup[260];
 };
-// Creates the temporary file for name; false when it cannot be made (an
-// invalid or too long name, no room, a read-only place).
+// Creates the temporary file for name; false when it cannot be made (a
+// device name, an invalid or too long name, no room, a read-only place).
 bool BrSaveOpen(BrSaveFile* save, const char* name);
 // False on a short or failed write (then every later write fails too).
 bool BrSaveWrite(BrSaveFile* save, const void* data, uint32_t length);

@@ -5,40 +5,49 @@
 #include <string.h>
 
 #include "br_file.h"
+#include "vu_codepage.h"
 #include "vu_dos.h"
 
 namespace {
 
-// The name with its extension replaced by ext (DOS names take one
-// extension); false when it does not fit.
-bool Sibling(const char* name, const char* ext, char* out, size_t size) {
-    const char* sep = strrchr(name, '\\');
-    const char* slash = strrchr(name, '/');
-    if (slash && (!sep || slash > sep)) sep = slash;
-    const char* dot = strrchr(name, '.');
-    const size_t stem = dot && (!sep || dot > sep) ? (size_t)(dot - name) : strlen(name);
-    return snprintf(out, size, "%.*s.%s", (int)stem, name, ext) < (int)size;
-}
-
-// Extensions of the two helper names; a file that itself carries the first
-// pair's extension takes the second pair, so the helpers never are the file.
-bool HasExtension(const char* name, const char* ext) {
-    const char* dot = strrchr(name, '.');
-    if (!dot || strchr(dot, '\\') || strchr(dot, '/')) return false;
-    ++dot;
-    for (; *dot && *ext; ++dot, ++ext)
-        if ((*dot >= 'a' && *dot <= 'z' ? *dot - 32 : *dot) != *ext) return false;
-    return !*dot && !*ext;
+// The helpers' names: in the directory of name, "~" and seven hex digits
+// drawn from name's last component as DOS reads it (letters in one case,
+// name and extension cut to 8 and 3), with the extensions NQT and NQB. Each
+// file has its own pair: a file of the same stem, or one the user called
+// PAGE.NQT, is never taken for a helper and put in place of another.
+bool Helper(const char* name, const char* ext, char* out, size_t size) {
+    // A double-byte character's second byte may be a backslash: no end.
+    const bool dbcs = VuQueryCodePage(nullptr) == 932;
+    const char* leaf = name;
+    for (const char* p = name; *p; ++p)
+        if (dbcs && VuIsLeadByte((uint8_t)*p) && p[1])
+            ++p;
+        else if (*p == '\\' || *p == '/' || (*p == ':' && p == name + 1))
+            leaf = p + 1;
+    uint32_t hash = 2166136261u;
+    size_t part = 0, room = 8;
+    for (const char* p = leaf; *p; ++p) {
+        if (*p == '.' && room == 8) {
+            part = 0;
+            room = 3;
+        } else if (part++ >= room) {
+            continue;
+        }
+        const char c = *p >= 'a' && *p <= 'z' ? (char)(*p - 32) : *p;
+        hash = (hash ^ (uint8_t)c) * 16777619u;
+    }
+    return snprintf(out, size, "%.*s~%07X.%s", (int)(leaf - name), name,
+                    (unsigned)(hash & 0xFFFFFFFu), ext) < (int)size;
 }
 
 }  // namespace
 
 bool BrSaveOpen(BrSaveFile* save, const char* name) {
     memset(save, 0, sizeof *save);
-    if (!name || !*name || strlen(name) >= sizeof save->name) return false;
-    const bool clash = HasExtension(name, "NQT") || HasExtension(name, "NQB");
-    if (!Sibling(name, clash ? "NQU" : "NQT", save->temp, sizeof save->temp) ||
-        !Sibling(name, clash ? "NQC" : "NQB", save->backup, sizeof save->backup))
+    // A device takes no file: its content would go to the device.
+    if (!name || !*name || strlen(name) >= sizeof save->name || BrIsDeviceName(name)) return false;
+    if (!Helper(name, "NQT", save->temp, sizeof save->temp) ||
+        !Helper(name, "NQB", save->backup, sizeof save->backup))
         return false;
     strcpy(save->name, name);
     VuRecoverReplacedFile(save->name, save->temp, save->backup);

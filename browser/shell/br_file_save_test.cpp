@@ -2,11 +2,13 @@
 // dropped or failed save leaves the old file, and a save killed at each of
 // its steps leaves the old or the new content.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "br_file.h"
@@ -38,6 +40,17 @@ struct SaveFile : ::testing::Test {
         system(("rm -rf '" + dir + "'").c_str());
     }
     std::string Read(const char* name) { return PcTestReadFile(dir + "/" + name); }
+    // The files of the directory beside the known ones, one a line.
+    std::string Others(std::set<std::string> known, const std::string& sub = "") {
+        std::string out;
+        if (DIR* d = opendir((dir + sub).c_str())) {
+            while (dirent* e = readdir(d))
+                if (e->d_name[0] != '.' && !known.count(e->d_name))
+                    out += e->d_name + std::string("\n");
+            closedir(d);
+        }
+        return out;
+    }
     bool Exists(const char* name) {
         struct stat st;
         return stat((dir + "/" + name).c_str(), &st) == 0;
@@ -62,14 +75,13 @@ TEST_F(SaveFile, ANewFileAndAReplacedOneHoldTheWholeContentAndNothingBeside) {
     EXPECT_EQ(Read("SUB/PAGE.HTM"), "first");
     ASSERT_TRUE(Save("C:\\SUB\\PAGE.HTM", std::string(5000, 'x')));
     EXPECT_EQ(Read("SUB/PAGE.HTM"), std::string(5000, 'x'));
-    EXPECT_FALSE(Exists("SUB/PAGE.NQT"));
-    EXPECT_FALSE(Exists("SUB/PAGE.NQB"));
     // A name without an extension, and one with the helpers' own extension.
     ASSERT_TRUE(Save("C:\\README", "plain"));
     EXPECT_EQ(Read("README"), "plain");
     ASSERT_TRUE(Save("C:\\KEEP.NQT", "own"));
     EXPECT_EQ(Read("KEEP.NQT"), "own");
-    EXPECT_FALSE(Exists("KEEP.NQU"));
+    EXPECT_EQ(Others({"SUB", "README", "KEEP.NQT"}), "");
+    EXPECT_EQ(Others({"PAGE.HTM"}, "/SUB"), "");
 }
 
 TEST_F(SaveFile, ADroppedSaveLeavesTheOldFile) {
@@ -79,13 +91,13 @@ TEST_F(SaveFile, ADroppedSaveLeavesTheOldFile) {
     ASSERT_TRUE(BrSaveWrite(&s, "partial", 7));
     BrSaveDrop(&s);
     EXPECT_EQ(Read("OLD.BIN"), "old content");
-    EXPECT_FALSE(Exists("OLD.NQT"));
+    EXPECT_EQ(Others({"SUB", "OLD.BIN"}), "");
     // Nothing was there before: nothing is there after.
     ASSERT_TRUE(BrSaveOpen(&s, "C:\\NEW.BIN"));
     ASSERT_TRUE(BrSaveWrite(&s, "partial", 7));
     BrSaveDrop(&s);
     EXPECT_FALSE(Exists("NEW.BIN"));
-    EXPECT_FALSE(Exists("NEW.NQT"));
+    EXPECT_EQ(Others({"SUB", "OLD.BIN"}), "");
 }
 
 TEST_F(SaveFile, NamesThatCannotBeMadeAreRefused) {
@@ -93,8 +105,60 @@ TEST_F(SaveFile, NamesThatCannotBeMadeAreRefused) {
     for (const char* name : {"", "C:\\NODIR\\X.HTM", "Q:\\X.HTM"})
         EXPECT_FALSE(BrSaveOpen(&s, name)) << name;
     EXPECT_FALSE(BrSaveOpen(&s, std::string(300, 'A').c_str()));
+    // A device is no file to save to, whoever gives the name.
+    for (const char* name : {"C:\\CON", "C:\\prn.txt", "C:\\SUB\\LPT1.HTM", "NUL", "C:AUX"}) {
+        EXPECT_FALSE(BrSaveOpen(&s, name)) << name;
+        EXPECT_EQ(Others({"SUB"}), "") << name;
+        EXPECT_EQ(Others({}, "/SUB"), "") << name;
+    }
     EXPECT_FALSE(BrSaveWrite(&s, "x", 1));  // never opened
     EXPECT_FALSE(BrSaveCommit(&s, nullptr));
+}
+
+// The helpers of a save belong to its name alone: another file of the
+// same stem, or a user's file of any other name, is never taken for them.
+TEST_F(SaveFile, HelpersOfOneNameAreNoOtherFiles) {
+    PcTestWriteFile(dir + "/PAGE.HTM", "old page");
+    PcTestWriteFile(dir + "/PAGE.NQB", "mine");
+    PcTestWriteFile(dir + "/PAGE.NQT", "mine too");
+    // A save of PAGE.HTM stopped in the swap: the name is missing, its old
+    // content aside.
+    delete pc;
+    pc = nullptr;
+    const pid_t child = fork();
+    if (child == 0) {
+        Boot();
+        BrSaveFile s;
+        if (!BrSaveOpen(&s, "C:\\PAGE.HTM") || !BrSaveWrite(&s, "new page", 8)) _exit(4);
+        BrSaveCommit(&s, [](int step) {
+            if (step == 5) _exit(9);
+        });
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    Boot();
+    ASSERT_FALSE(Exists("PAGE.HTM"));
+    EXPECT_EQ(Read("PAGE.NQB"), "mine");
+    EXPECT_EQ(Read("PAGE.NQT"), "mine too");
+    // Another file of the stem is saved, new and then replaced.
+    ASSERT_TRUE(Save("C:\\PAGE.GIF", "picture"));
+    ASSERT_TRUE(Save("C:\\PAGE.GIF", "another picture"));
+    EXPECT_EQ(Read("PAGE.GIF"), "another picture");
+    // The next save of PAGE.HTM still finds what the stopped one left.
+    BrSaveFile s;
+    ASSERT_TRUE(BrSaveOpen(&s, "C:\\page.htm"));
+    BrSaveDrop(&s);
+    EXPECT_EQ(Read("PAGE.HTM"), "new page");
+    EXPECT_EQ(Read("PAGE.NQB"), "mine");
+    EXPECT_EQ(Read("PAGE.NQT"), "mine too");
+    ASSERT_TRUE(Save("C:\\PAGE.HTM", "newer page"));
+    EXPECT_EQ(Read("PAGE.HTM"), "newer page");
+    EXPECT_EQ(Read("PAGE.NQB"), "mine");
+    EXPECT_EQ(Read("PAGE.NQT"), "mine too");
+    EXPECT_EQ(Others({"PAGE.HTM", "PAGE.GIF", "PAGE.NQB", "PAGE.NQT", "SUB"}), "");
 }
 
 TEST_F(SaveFile, KilledAtEachStepLeavesTheOldOrTheNewContent) {
@@ -122,14 +186,17 @@ TEST_F(SaveFile, KilledAtEachStepLeavesTheOldOrTheNewContent) {
         } else {
             // Only in the moment of the swap: the old content waits beside,
             // whole, and the next save of the name puts it back first.
-            EXPECT_EQ(Read("PAGE.NQB"), oldText) << "step " << step;
+            const std::string aside = Others({"SUB", "PAGE.HTM"});
+            const size_t at = aside.find(".NQB\n");
+            ASSERT_NE(at, std::string::npos) << "step " << step;
+            EXPECT_EQ(Read(aside.substr(at - 8, 12).c_str()), oldText) << "step " << step;
         }
         BrSaveFile s;
         ASSERT_TRUE(BrSaveOpen(&s, "C:\\PAGE.HTM"));
         BrSaveDrop(&s);
         const std::string now = Read("PAGE.HTM");
         EXPECT_TRUE(now == oldText || now == newText) << "step " << step;
-        EXPECT_FALSE(Exists("PAGE.NQB")) << "step " << step;
+        EXPECT_EQ(Others({"SUB", "PAGE.HTM"}), "") << "step " << step;
         if (rc == 0) {
             EXPECT_EQ(now, newText);
             EXPECT_GT(step, 5);
