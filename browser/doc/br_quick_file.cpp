@@ -143,7 +143,7 @@ struct Reader {
 };
 
 // Reads the file's pairs. *whole: the file was read to its end (a missing
-// file is read whole: it holds nothing).
+// file, directory or drive is read whole: it holds nothing).
 QuickEntry* Read(bool* whole) {
     *whole = false;
     const char* name = g_Settings.quicklist;
@@ -156,7 +156,9 @@ QuickEntry* Read(bool* whole) {
     uint32_t f = 0, action = 0;
     const uint32_t err = VuOpenFile(name, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0);
     if (err) {
-        *whole = err == VUERR_FILE_NOT_FOUND || err == VUERR_PATH_NOT_FOUND;
+        // No file, no directory or no drive: nothing there can be lost.
+        *whole = err == VUERR_FILE_NOT_FOUND || err == VUERR_PATH_NOT_FOUND ||
+                 err == VUERR_INVALID_DRIVE;
         return nullptr;
     }
     Reader* r = (Reader*)VuAlloc(sizeof(Reader));

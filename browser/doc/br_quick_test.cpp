@@ -750,8 +750,8 @@ TEST_F(QuickBrowser, GeneratedPagesCannotBeAdded) {
 
 // Saving that fails is told under title 189: 191 when the file cannot be
 // made (no setting, no such directory), 190 when it cannot be written or
-// replaced (the name is a directory). In the dialog the entry added is
-// taken back.
+// replaced (the name is a directory); on a drive that is not there the
+// file cannot be made either. In the dialog the entry added is taken back.
 TEST_F(QuickBrowser, SavingFailuresAreTold) {
     struct Case {
         const char* setting;
@@ -759,6 +759,7 @@ TEST_F(QuickBrowser, SavingFailuresAreTold) {
     } cases[] = {
         {"", 191},
         {"quicklist=C:\\NODIR\\QUICK.DAT\r\n", 191},
+        {"quicklist=Q:\\QUICK.DAT\r\n", 191},
         {"quicklist=C:\\SUB\r\n", 190},
     };
     for (const Case& c : cases) {
