@@ -24,6 +24,7 @@
 #include "ctl.h"
 #include "pc/pc.h"
 #include "pc/pctest.h"
+#include "pc/pctest_net.h"
 #include "stub.h"
 #include "test_files.h"
 #include "vu.h"
@@ -38,9 +39,13 @@ struct BrowserPc {
     std::string env;
     bool hooked = false;
 
-    // browser: lines of section [Nimbro] after nimbrodir; stub: the stub's
-    // server answers interrupt 7Ah.
-    bool Boot(const std::string& browser, const std::string& country, bool stub) {
+    std::string profileText;
+
+    // browser: lines of section [Nimbro] after nimbrodir; country: the
+    // window system's country ("" keeps the drive tree's); stub: the stub's
+    // server answers interrupt 7Ah; net: the PC's network kit is loaded, so
+    // that the LAN stub reaches servers on loopback.
+    bool Boot(const std::string& browser, const std::string& country, bool stub, bool net = false) {
         dir = TestMakeDir("brprog");
         if (dir.empty()) return false;
         std::string ini = TestReadFile(std::string(NIMBRO_DRIVE_C) + "/NIMBRO/MICROVU.INI");
@@ -48,7 +53,7 @@ struct BrowserPc {
         for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
         const size_t c = ini.find("Country=");
         if (c == std::string::npos) return false;
-        ini.replace(c + 8, ini.find("\r\n", c) - c - 8, country);
+        if (!country.empty()) ini.replace(c + 8, ini.find("\r\n", c) - c - 8, country);
         if (country == "US") {
             // Code page 850 and the window system's own default font.
             const size_t p = ini.find("CodePage=");
@@ -65,6 +70,10 @@ struct BrowserPc {
         cfg.drives[2] = dir.c_str();
         cfg.drives[3] = NIMBRO_DRIVE_C;
         cfg.environment = env.data();
+        if (net) {
+            profileText = PcTestNetProfile();
+            cfg.profile_text = profileText.c_str();
+        }
         pc = std::make_unique<PcTestMachine>(&cfg);
         if (!pc->ok) return false;
         StubResetGate();

@@ -13,6 +13,7 @@
 
 #include "br_frame.h"
 #include "br_main.h"
+#include "br_program_fixture.h"
 #include "br_sock.h"
 #include "br_stub.h"
 #include "doc_element.h"
@@ -34,28 +35,13 @@ namespace {
 // A test PC with the browser's files: drive C a fresh folder holding the two
 // profiles and the pages, drive D the build's drive tree (code page 932).
 struct FindPc : ::testing::Test {
+    brtest::BrowserPc browser;
     std::string dir;
-    std::string env;
-    std::unique_ptr<PcTestMachine> pc;
     bool started = false;
 
     void Boot() {
-        char tmpl[] = "/tmp/brfind-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::string ini = TestReadFile(std::string(NIMBRO_DRIVE_C) + "/NIMBRO/MICROVU.INI");
-        ASSERT_FALSE(ini.empty());
-        for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
-        TestWriteFile(dir + "/MICROVU.INI", ini);
-        TestWriteFile(dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=D:\\NIMBRO\r\n");
-        env = std::string("LW_INI=C:\\NIMBRO.INI") + '\0' + "MVU_INI=C:\\MICROVU.INI" + '\0' + '\0';
-        PcTestConfig cfg{};
-        cfg.drives[2] = dir.c_str();
-        cfg.drives[3] = NIMBRO_DRIVE_C;
-        cfg.environment = env.data();
-        pc = std::make_unique<PcTestMachine>(&cfg);
-        ASSERT_TRUE(pc->ok);
-        StubResetGate();
-        SockResetState();
+        ASSERT_TRUE(browser.Boot("", "", false));
+        dir = browser.dir;
         // Glyph Aid resident, as on the ready drive: the Japanese texts of
         // the status line have their glyphs.
         ASSERT_NE(GaSetUp(false), 0);
@@ -67,8 +53,6 @@ struct FindPc : ::testing::Test {
     }
     void TearDown() override {
         if (started) BrEndProgram();
-        pc.reset();
-        if (!dir.empty()) system(("rm -rf " + dir).c_str());
     }
     void Drain() {
         MessageRec m;
