@@ -17,6 +17,7 @@
 
 #include "br_frame.h"
 #include "br_main.h"
+#include "br_program_fixture.h"
 #include "br_settings.h"
 #include "br_sock.h"
 #include "br_stub.h"
@@ -41,59 +42,12 @@ const int g_StubDialUp = 0;
 namespace {
 
 // A test PC with the browser's files: drive C a fresh folder holding the two
-// profiles (and whatever a test adds), drive D the build's drive tree.
-struct BrowserPc {
-    std::string dir;
-    std::string profileText;
-    std::string env;
-    std::unique_ptr<PcTestMachine> pc;
-    bool hooked = false;
-
-    // browser: lines of section [Nimbro] after nimbrodir; country: the
-    // window system's Country; lan: the LAN stub answers in this process.
+// profiles (and whatever a test adds), drive D the build's drive tree; lan:
+// the LAN stub answers in this process, on the PC's network kit.
+struct BrowserPc : brtest::BrowserPc {
     bool Boot(const std::string& browser, const std::string& country = "JP", bool lan = false,
               bool withLwIni = true) {
-        char tmpl[] = "/tmp/brmain-XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::string ini = TestReadFile(std::string(NIMBRO_DRIVE_C) + "/NIMBRO/MICROVU.INI");
-        if (ini.empty()) return false;
-        for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
-        const size_t c = ini.find("Country=");
-        if (c == std::string::npos) return false;
-        ini.replace(c + 8, ini.find("\r\n", c) - c - 8, country);
-        TestWriteFile(dir + "/MICROVU.INI", ini);
-        TestWriteFile(dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=D:\\NIMBRO\r\n" + browser);
-        env = withLwIni ? std::string("LW_INI=C:\\NIMBRO.INI") + '\0' : std::string();
-        env += std::string("MVU_INI=C:\\MICROVU.INI") + '\0' + '\0';
-        PcTestConfig cfg{};
-        cfg.drives[2] = dir.c_str();
-        cfg.drives[3] = NIMBRO_DRIVE_C;
-        cfg.environment = env.data();
-        if (lan) {
-            profileText = PcTestNetProfile();
-            cfg.profile_text = profileText.c_str();
-        }
-        pc = std::make_unique<PcTestMachine>(&cfg);
-        if (!pc->ok) return false;
-        StubResetGate();
-        SockResetState();
-        if (lan) {
-            PcRegs r{};
-            r.ah = 0x48;
-            r.bx = (sizeof(StubBuffer) + 15) / 16;
-            PcInt86Real(0x21, &r);
-            if (r.eflags & PC_FLAG_CF) return false;
-            g_StubBufferSeg = r.ax;
-            g_StubBuffer = (StubBuffer*)PcConvPtr(PcSegOff(r.ax, 0));
-            hooked = StubHookVectors() == 0;
-            if (!hooked) return false;
-        }
-        return true;
-    }
-    ~BrowserPc() {
-        if (hooked) StubUnhookVectors();
-        pc.reset();
-        if (!dir.empty()) system(("rm -rf " + dir).c_str());
+        return brtest::BrowserPc::Boot(browser, country, lan, lan, withLwIni);
     }
 };
 

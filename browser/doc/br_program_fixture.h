@@ -44,8 +44,10 @@ struct BrowserPc {
     // browser: lines of section [Nimbro] after nimbrodir; country: the
     // window system's country ("" keeps the drive tree's); stub: the stub's
     // server answers interrupt 7Ah; net: the PC's network kit is loaded, so
-    // that the LAN stub reaches servers on loopback.
-    bool Boot(const std::string& browser, const std::string& country, bool stub, bool net = false) {
+    // that the LAN stub reaches servers on loopback; withLwIni: LW_INI is
+    // set (the program refuses to start without it).
+    bool Boot(const std::string& browser, const std::string& country, bool stub, bool net = false,
+              bool withLwIni = true) {
         dir = TestMakeDir("brprog");
         if (dir.empty()) return false;
         std::string ini = TestReadFile(std::string(NIMBRO_DRIVE_C) + "/NIMBRO/MICROVU.INI");
@@ -65,7 +67,8 @@ struct BrowserPc {
         }
         TestWriteFile(dir + "/MICROVU.INI", ini);
         TestWriteFile(dir + "/NIMBRO.INI", "[Nimbro]\r\nnimbrodir=D:\\NIMBRO\r\n" + browser);
-        env = std::string("LW_INI=C:\\NIMBRO.INI") + '\0' + "MVU_INI=C:\\MICROVU.INI" + '\0' + '\0';
+        env = withLwIni ? std::string("LW_INI=C:\\NIMBRO.INI") + '\0' : std::string();
+        env += std::string("MVU_INI=C:\\MICROVU.INI") + '\0' + '\0';
         PcTestConfig cfg{};
         cfg.drives[2] = dir.c_str();
         cfg.drives[3] = NIMBRO_DRIVE_C;
