@@ -441,7 +441,9 @@ TEST_F(Sock, RequestStepsThroughTheirStates) {
     int rounds = 0;
     if (!SockStartConnect(&q)) {
         EXPECT_EQ(q.state, LR_CONNECTING);
-        while (!SockContinueConnect(&q) && rounds < 100000) ++rounds, PcPoll();
+        // Each try waits until the connect has ended, at most 0.1 s.
+        while (!SockContinueConnect(&q) && rounds < 600)
+            ++rounds, StubWaitSocket(q.socket, STUB_WAIT_WRITE, 100), PcPoll();
     }
     ASSERT_EQ(q.state, LR_SENDING);
     const char req[] = "GET /PAGE.HTM HTTP/1.0\r\n\r\n";
@@ -469,7 +471,8 @@ TEST_F(Sock, RequestStepsThroughTheirStates) {
     ASSERT_GE(r.socket, 0);
     rounds = 0;
     if (!SockStartConnect(&r)) {
-        while (!SockContinueConnect(&r) && rounds < 100000) ++rounds, PcPoll();
+        while (!SockContinueConnect(&r) && rounds < 600)
+            ++rounds, StubWaitSocket(r.socket, STUB_WAIT_WRITE, 100), PcPoll();
     }
     EXPECT_EQ(r.state, LR_FAILED);
     EXPECT_EQ(r.socket, -1);
