@@ -156,6 +156,7 @@ struct Frame {
     uint8_t forceDetection;             // the page's encoding is detected whatever the setting
     uint8_t backgroundGiven;            // BODY gave a background colour
     struct LayoutResume* layoutResume;  // what the next layout may take over
+    struct JsFrameState* script;        // the script engine's state of the frame, or null
 };
 
 #pragma pack(pop)
