@@ -174,7 +174,6 @@ enum : uint32_t {
     JSE_TOO_LONG = 43,          // a run past the time bound
     JSE_HEAP = 44,              // the page's scripts hold too much memory
     JSE_RADIX = 45,             // a radix outside 2 to 36
-    JSE_NAMES = 46,             // no atom id left for a new name
 };
 
 // Token ids (atom ids of the predefined names, keywords and operators).
@@ -493,6 +492,9 @@ struct JsEngine {
     // Values native code still needs while it runs script (JsRootPush).
     JsObject* roots[64];
     int32_t rootCount;
+    // The heap bound was told in this outermost run (the run's set-up clears
+    // it): JsHeapCharge shows JSE_HEAP at most once per run.
+    uint8_t heapReported;
 };
 extern JsEngine g_Js;
 
@@ -530,7 +532,8 @@ bool JsInitAtoms(Frame* frame);
 JsAtom* JsAtomAdd(Frame* frame, JsHashTable* table, const char* text, uint32_t kind);
 JsAtom* JsAtomLookup(JsHashTable* table, const char* text, uint32_t kind);
 // The atom of (text, kind), added with the next id (810 and up) when new;
-// null (error 24 or JSE_NAMES reported) when it cannot be.
+// null (error 24 reported) when it cannot be, also when the next id would
+// pass JS_ATOM_ID_LIMIT.
 JsAtom* JsAtomIntern(Frame* frame, const char* text, uint32_t kind);
 void JsFreeAtoms(void);
 
