@@ -1,0 +1,191 @@
+// Test support for the script engine: the page view on a test PC (window
+// system, top frame, page window) with the setting javascript on and the
+// engine installed as the browser program installs it, a window object on
+// the top frame, and the message boxes the engine shows answered with Enter
+// and their texts kept in order. Scripts run on the top frame.
+//
+//   struct MyTest : JsTest {};            // or a JsPage member of one's own
+//   TEST_F(MyTest, Adds) {
+//       EXPECT_EQ(Value("1 + 2"), "3");
+//       EXPECT_TRUE(Run("var x = 5"));
+//       EXPECT_FALSE(Run("y.z = 1"));
+//       EXPECT_EQ(boxes, (std::vector<std::string>{"y has no properties."}));
+//   }
+#pragma once
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "br_settings.h"
+#include "doc_frame.h"
+#include "doc_page_fixture.h"
+#include "js.h"
+#include "vu_msgbox.h"
+
+struct JsPage {
+    PageView v;
+    std::vector<std::string> boxes;    // texts of the message boxes shown, in order
+    std::vector<std::string> titles;   // their titles
+    std::vector<std::string> printed;  // what print(x) was given, when DefinePrint ran
+    bool started = false;
+
+    static JsPage*& Current() {
+        static JsPage* p;
+        return p;
+    }
+
+    // Before Start: v.s.cfg may be changed (drives, clock); after it the
+    // settings (g_Settings) may be changed for a test.
+    void Start() {
+        Current() = this;
+        v.Start();
+        ASSERT_NE(g_TopFrame, nullptr);
+        g_SettingFlags2 |= SF2_JAVASCRIPT;
+        g_Settings.javascriptstacksize = 256;
+        g_Settings.javascriptgarbage = 100;
+        if (!g_Js.stackSize) g_Js.stackSize = g_Settings.javascriptstacksize;
+        if (!g_Js.garbage) g_Js.garbage = g_Settings.javascriptgarbage;
+        JsInstall();
+        // Until the document engine makes the top frame's window object at
+        // clearing, the fixture makes it.
+        if (!JsWindowOf(g_TopFrame)) {
+            ASSERT_NE(JsNewWindowObject(g_TopFrame), nullptr);
+        }
+        // A box waits in its own message loop: the timer keeps the input
+        // hook called while it is up.
+        VuSetHook(v.s.anchor, nullptr, VU_HOOK_INPUT, BoxHook, 0);
+        VuStartTimer(v.s.anchor, v.client, kTimer, 20);
+        started = true;
+    }
+    void Stop() {
+        if (!started) return;
+        started = false;
+        VuStopTimer(v.s.anchor, v.client, kTimer);
+        VuReleaseHook(v.s.anchor, nullptr, VU_HOOK_INPUT, BoxHook, 0);
+        if (g_TopFrame) JsResetFrame(g_TopFrame);
+        v.Stop();
+        if (Current() == this) Current() = nullptr;
+    }
+    ~JsPage() { Stop(); }
+
+    Frame* Top() const { return g_TopFrame; }
+    JsObject* Window() const { return JsWindowOf(g_TopFrame); }
+    // A context for the engine's calls made from outside a run.
+    JsContext* Context() {
+        ctx = JsContext{};
+        ctx.frame = g_TopFrame;
+        return &ctx;
+    }
+
+    // Compiles and runs a text on the top frame as a "javascript:" URL
+    // would; false on a compile error or a failed run (the boxes tell why).
+    bool Run(const std::string& source) {
+        CompileUnit* unit = JsRunText(g_TopFrame, source.c_str());
+        if (!unit) return false;
+        int32_t result = 0;
+        const bool ok = JsRun(g_TopFrame, unit, &result);
+        JsFreeCode(g_TopFrame, unit);
+        return ok;
+    }
+    // The expression's value as a string ("" + (expression)), read from the
+    // window's property __value; "#failed" when the run failed.
+    std::string Value(const std::string& expression) {
+        if (!Run("__value = \"\" + (" + expression + ")")) return "#failed";
+        return Property("__value");
+    }
+    // A window property as a string; "#missing" when it cannot be read.
+    std::string Property(const char* name) {
+        JsObject* value = nullptr;
+        if (!JsGetProperty(Context(), Window(), name, &value) || !value) return "#missing";
+        const char* text = nullptr;
+        if (!JsToString(Context(), value, &text) || !text) return "#missing";
+        return text;
+    }
+
+    // Objects on the engine's global object list.
+    static uint32_t LiveObjects() {
+        uint32_t n = 0;
+        for (JsObject* o = g_Js.head; o; o = o->next) n++;
+        return n;
+    }
+
+    // A native print(x) on the top frame's window: each call appends the
+    // argument's string to printed (and, with echo, writes it as a line to
+    // standard output).
+    bool DefinePrint(bool echo = false) {
+        echoPrint = echo;
+        return JsDefineMethod(Context(), Window(), "print", JSM_OWN, PrintMethod) != nullptr;
+    }
+
+    // Dispatches what the page's windows were sent.
+    void Drain() { v.s.Drain(); }
+
+  private:
+    enum : uint32_t { kTimer = 77 };
+    JsContext ctx{};
+    bool echoPrint = false;
+    VuHandle answered = 0;
+
+    static uint32_t PrintMethod(JsContext* context, JsObject*, uint32_t, JsObject* arguments,
+                                JsObject** out) {
+        JsObject* arg = nullptr;
+        const char* text = nullptr;
+        std::string s;
+        if (JsGetArg(context, arguments, 0, &arg) && arg && JsToString(context, arg, &text) && text)
+            s = text;
+        else
+            s = "#unprintable";
+        if (JsPage* p = Current()) {
+            p->printed.push_back(s);
+            if (p->echoPrint) {
+                fwrite(s.data(), 1, s.size(), stdout);
+                fputc('\n', stdout);
+                fflush(stdout);
+            }
+        }
+        *out = JsNewUndefined();
+        return 1;
+    }
+
+    static std::string WindowText(VuHandle w) {
+        char text[1024] = "";
+        VuQueryWindowText(w, sizeof text, text);
+        return text;
+    }
+    // The topmost visible window, when it is a message box not answered yet:
+    // its text and title are kept and Enter is typed. An answered box has
+    // its title cleared, so that a new box under the same handle is told
+    // from it.
+    static int32_t BoxHook(AnchorBlock*, MessageRec*, uint32_t) {
+        JsPage* p = Current();
+        if (!p) return 0;
+        VuHandle top = 0;
+        for (VuHandle w = VuQueryWindow(VU_HWND_DESKTOP, VU_QW_TOP); w && !top;
+             w = VuQueryWindow(w, VU_QW_NEXT))
+            if ((uint32_t)VuQueryWindowWord32(w, -2) & VU_STYLE_VISIBLE) top = w;
+        if (!top || (uint16_t)VuQueryWindowWord16(top, -1) != VU_MSGBOX_DIALOG) return 0;
+        if (PcPeek16(0x41A) != PcPeek16(0x41C)) return 0;  // keys still waiting
+        if (top == p->answered && WindowText(top).empty()) return 0;
+        p->boxes.push_back(WindowText(VuWindowFromId(top, 9906)));
+        p->titles.push_back(WindowText(top));
+        VuSetWindowText(top, "");
+        p->answered = top;
+        const uint32_t bda = 0x400;
+        const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
+        const uint16_t tail = PcPeek16(bda + 0x1C);
+        const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
+        PcPoke16(bda + tail, 0x1C0D);  // Enter
+        PcPoke16(bda + 0x1C, next);
+        return 0;
+    }
+};
+
+// A test with the engine started for each test.
+struct JsTest : ::testing::Test, JsPage {
+    using JsPage::Run;  // not the test's own Run
+    void SetUp() override { Start(); }
+    void TearDown() override { Stop(); }
+};
