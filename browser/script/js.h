@@ -755,3 +755,15 @@ uint32_t JsUntaint(JsContext* context, JsObject* self, JsObject* arguments, JsOb
 bool JsCheckSameOrigin(JsContext* context, Frame* target, uint32_t flags, uint32_t access);
 uint32_t JsNumberToString(JsContext* context, JsObject* number, int32_t radix, JsObject** out);
 JsObject* JsArrayJoin(JsContext* context, JsObject* array, const char* separator);
+// Helpers the core classes share.
+// A number value of a double: NaN and the infinities become their flags.
+JsObject* JsNumberValue(double number);
+// A double truncated toward zero into 32 bits, saturated at the limits (NaN 0).
+int32_t JsTruncate(double number);
+// The length of the decimal number at the start of the text (blanks before
+// it included), 0 when none can be read.
+uint32_t JsScanDecimal(const char* text);
+// A method's result: out is the value made; 1, or 24 when it could not be
+// made (1 with a null out, which ends the run quietly, when the heap bound
+// has been told already).
+uint32_t JsMade(JsObject* made, JsObject** out);
