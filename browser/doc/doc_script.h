@@ -1,0 +1,66 @@
+// The document engine's way to the page-script engine: one table of calls,
+// all null while no engine is installed (the reduced build, the document
+// engine's own tests). The engine fills it when the program starts; the
+// document engine calls it only through this table, and only where scripts
+// run: script elements, event-handler attributes, element objects, the
+// events the user and the loads set off, and a document's reset.
+#pragma once
+#include <stdint.h>
+
+struct Frame;
+struct LayoutElement;
+struct TagRecord;
+struct JsObject;
+
+#pragma pack(push, 1)
+
+struct DocScriptCalls {
+    // A script element's text from just after its tag: true with the
+    // position of its end tag, false while the end tag is not in the text.
+    bool (*runScriptBlock)(const char* text, Frame* frame, const char** position);
+    // The code of a "javascript:" URL, run in the frame's context.
+    void (*runUrlScript)(Frame* frame, const char* code);
+    // Body (tag kind 12) and frameset (tag kind 13) handlers on the window.
+    void (*bindWindowHandlers)(Frame* frame, TagRecord* tag, int32_t tagKind);
+    // The script object of an element (class code as the script classes
+    // number them), placed in its document's arrays; null when none.
+    JsObject* (*createElementObject)(Frame* frame, uint32_t classCode, LayoutElement* element);
+    void (*bindElementHandlers)(Frame* frame, LayoutElement* element, TagRecord* tag,
+                                JsObject* object);
+    void (*queueEvent)(uint8_t kind, Frame* frame, LayoutElement* element);
+    void (*flushPendingEvents)(void);
+    void (*dropPendingEvents)(void);
+    // 0 when a handler returned false (the action stops), else non-zero.
+    int32_t (*fireOnClick)(Frame* frame, LayoutElement* element);
+    int32_t (*fireOnSubmit)(Frame* frame, LayoutElement* form);
+    int32_t (*fireOnReset)(Frame* frame, LayoutElement* form);
+    void (*fireOnSelect)(Frame* frame, LayoutElement* control);
+    void (*fireOnChange)(Frame* frame, LayoutElement* control);
+    void (*fireOnFocus)(Frame* frame, LayoutElement* control);
+    void (*fireOnBlur)(Frame* frame, LayoutElement* control);
+    void (*fireMouseOverOut)(Frame* frame, LayoutElement* element);
+    void (*fireImageLoad)(Frame* frame, LayoutElement* image);
+    void (*fireWindowOnBlur)(Frame* frame);
+    void (*fireWindowOnFocus)(Frame* frame);
+    void (*fireOnUnload)(Frame* frame);
+    // A frame's document goes: its script state is released.
+    void (*resetFrame)(Frame* frame);
+    // A frame gets a new window object (the old one's element links go).
+    void (*detachFrameObjects)(Frame* frame);
+    void (*newWindowObject)(Frame* frame);
+    bool (*hasWindowObject)(Frame* frame);
+    // Whether a script runs now (timers and change events wait for it).
+    bool (*scriptRunning)(void);
+    // The end of the page view: the shared names of the page's scripts go.
+    void (*freeAtoms)(void);
+};
+
+#pragma pack(pop)
+
+extern DocScriptCalls g_DocScript;
+// Non-zero when the last mouse-over or mouse-out handler answered true: the
+// script set the status text itself, which the status line then shows.
+extern int32_t g_DocScriptStatusSet;
+
+// Scripts run: the setting is on and an engine is installed.
+bool DocScriptingOn(void);

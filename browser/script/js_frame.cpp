@@ -1,0 +1,142 @@
+// A frame's script state: made on first use, the frame's window object,
+// the detaching of a frame's element objects when its window is replaced,
+// and the release of everything when the frame's document is reset.
+#include "br_frame.h"
+#include "br_settings.h"
+#include "doc_element.h"
+#include "doc_frame.h"
+#include "js.h"
+#include "js_entry_internal.h"
+#include "vu_heap.h"
+
+namespace {
+
+void freeNames(JsNameNode* n) {
+    while (n) {
+        JsNameNode* next = n->next;
+        VuFree(n->name);
+        VuFree(n);
+        n = next;
+    }
+}
+
+// The element objects of the frame no longer stand for its elements: the
+// elements forget them, and they forget the elements (their data would
+// point at freed records).
+void forgetElementObjects(Frame* f) {
+    for (LayoutElement* e = f->elements; e; e = e->next) {
+        if (JsObject* o = e->scriptObject) {
+            if (JsElementData* d = (JsElementData*)o->value.pointer) {
+                d->frame = nullptr;
+                d->element = nullptr;
+            }
+            e->scriptObject = nullptr;
+        }
+        LinkRecord* link = nullptr;
+        if (LeKind(e) == LEK_LINK_TEXT) link = ((LinkTextElement*)e)->link;
+        if (LeKind(e) == LEK_IMAGE) link = ((ImageElement*)e)->link;
+        if (link) link->scriptObject = nullptr;
+    }
+}
+
+// The object pointers of a frame's state: every object has gone.
+void forgetObjects(JsFrameState* s) {
+    s->window = nullptr;
+    s->document = nullptr;
+    s->forms = s->images = s->links = s->anchors = nullptr;
+    s->mouseElement = nullptr;
+    s->mouseHandler = nullptr;
+}
+
+}  // namespace
+
+JsContext JsFrameContext(Frame* frame) {
+    JsContext c = {};
+    c.frame = frame;
+    return c;
+}
+
+bool JsFrameAlive(const Frame* frame) {
+    for (Frame* f = g_TopFrame; f; f = BrNextFrame(f))
+        if (f == frame) return true;
+    return false;
+}
+
+JsFrameState* JsFrameScript(Frame* frame) {
+    if (!frame) return nullptr;
+    if (!frame->script) frame->script = (JsFrameState*)JsAlloc(sizeof(JsFrameState));
+    return frame->script;
+}
+
+JsObject* JsWindowOf(Frame* frame) {
+    return frame && frame->script ? frame->script->window : nullptr;
+}
+
+JsObject* JsNewWindowObject(Frame* frame) {
+    JsFrameState* s = JsFrameScript(frame);
+    if (!s) return nullptr;
+    // The run's bounds come from the settings read at start-up.
+    if (!g_Js.stackSize)
+        g_Js.stackSize = g_Settings.javascriptstacksize > 0 ? g_Settings.javascriptstacksize : 256;
+    if (!g_Js.garbage)
+        g_Js.garbage = g_Settings.javascriptgarbage > 0 ? g_Settings.javascriptgarbage : 100;
+    // Property names are the shared atoms' texts: the table comes first.
+    if (!JsInitAtoms(frame)) return nullptr;
+    JsContext c = JsFrameContext(frame);
+    // The Window class's construction sets the frame's link to it first.
+    if (!JsNewObject(&c, nullptr, JST_WINDOW, (uintptr_t)frame, 0, 0)) s->window = nullptr;
+    return s->window;
+}
+
+void JsDetachFrameObjects(Frame* frame) {
+    if (!frame || !frame->script) return;
+    JsFireOnUnload(frame);
+    if (!frame->script) return;
+    forgetElementObjects(frame);
+    if (JsObject* w = frame->script->window) w->value.pointer = nullptr;
+    forgetObjects(frame->script);
+}
+
+void JsResetFrame(Frame* frame) {
+    if (!frame) return;
+    JsDropFrameEvents(frame);
+    JsFrameState* s = frame->script;
+    if (!s) return;
+    const bool top = !g_TopFrame || frame == g_TopFrame;
+    if (top && s->window) {
+        // Every object of the page goes: no frame keeps a pointer to one.
+        for (Frame* f = g_TopFrame; f; f = BrNextFrame(f)) {
+            forgetElementObjects(f);
+            if (f->script) forgetObjects(f->script);
+        }
+        if (frame != g_TopFrame) forgetElementObjects(frame);
+        JsDestroyAllObjects(frame);
+        forgetObjects(s);
+    } else {
+        // A sub-frame's window and element objects outlive it until the
+        // collector finds them: they no longer name the frame.
+        forgetElementObjects(frame);
+        if (s->window) s->window->value.pointer = nullptr;
+        if (s->document) {
+            if (JsElementData* d = (JsElementData*)s->document->value.pointer) d->frame = nullptr;
+        }
+        forgetObjects(s);
+    }
+    if (frame == g_TopFrame && s->atoms) {
+        JsFreeAtoms();
+        s->units = nullptr;
+    }
+    freeNames(s->declaredNames);
+    s->declaredNames = nullptr;
+    if (s->compiler) {
+        VuFree(s->compiler);
+        s->compiler = nullptr;
+    }
+    // A sub-frame's state goes with its document; the top frame keeps the
+    // record (its next window object comes right after).
+    if (frame != g_TopFrame) {
+        s->atoms = nullptr;
+        VuFree(s);
+        frame->script = nullptr;
+    }
+}

@@ -1,0 +1,65 @@
+// The engine's calls in the document engine's table: the program installs
+// them once before it starts, so that pages run their scripts.
+#include "doc_frame.h"
+#include "doc_script.h"
+#include "js.h"
+
+namespace {
+
+void runUrlScript(Frame* frame, const char* code) {
+    if (!frame || !JsWindowOf(frame)) return;
+    CompileUnit* unit = JsRunText(frame, code);
+    if (!unit) return;
+    JsRun(frame, unit, nullptr);
+    JsFreeCode(frame, unit);
+}
+
+JsObject* createElementObject(Frame* frame, uint32_t classCode, LayoutElement* element) {
+    JsObject* window = JsWindowOf(frame);
+    return window ? JsCreateElementObject(window, classCode, frame, element) : nullptr;
+}
+
+void newWindowObject(Frame* frame) { JsNewWindowObject(frame); }
+
+bool hasWindowObject(Frame* frame) { return JsWindowOf(frame) != nullptr; }
+
+bool scriptRunning(void) { return g_Js.runDepth > 0; }
+
+void freeAtoms(void) {
+    // The objects' property names are the atoms' texts: the objects go
+    // first.
+    if (g_TopFrame) JsResetFrame(g_TopFrame);
+    JsFreeAtoms();
+}
+
+}  // namespace
+
+void JsInstall(void) {
+    DocScriptCalls& t = g_DocScript;
+    t.runScriptBlock = JsRunScriptBlock;
+    t.runUrlScript = runUrlScript;
+    t.bindWindowHandlers = JsBindWindowHandlers;
+    t.createElementObject = createElementObject;
+    t.bindElementHandlers = JsBindElementHandlers;
+    t.queueEvent = JsQueueEvent;
+    t.flushPendingEvents = JsFlushPendingEvents;
+    t.dropPendingEvents = JsDropPendingEvents;
+    t.fireOnClick = JsFireOnClick;
+    t.fireOnSubmit = JsFireOnSubmit;
+    t.fireOnReset = JsFireOnReset;
+    t.fireOnSelect = JsFireOnSelect;
+    t.fireOnChange = JsFireOnChange;
+    t.fireOnFocus = JsFireOnFocus;
+    t.fireOnBlur = JsFireOnBlur;
+    t.fireMouseOverOut = JsFireMouseOverOut;
+    t.fireImageLoad = JsFireImageLoad;
+    t.fireWindowOnBlur = JsFireWindowOnBlur;
+    t.fireWindowOnFocus = JsFireWindowOnFocus;
+    t.fireOnUnload = JsFireOnUnload;
+    t.resetFrame = JsResetFrame;
+    t.detachFrameObjects = JsDetachFrameObjects;
+    t.newWindowObject = newWindowObject;
+    t.hasWindowObject = hasWindowObject;
+    t.scriptRunning = scriptRunning;
+    t.freeAtoms = freeAtoms;
+}

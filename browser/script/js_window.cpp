@@ -1,0 +1,100 @@
+// The Window class, as far as the page's scripts need it now: the global
+// object of a frame's scripts with the built-in classes, "window" and
+// "self", the global functions and the frame's document. The window's own
+// properties, methods and timers come with the rest of the browser objects.
+#include <string.h>
+
+#include "doc_frame.h"
+#include "js.h"
+#include "js_entry_internal.h"
+
+namespace {
+
+// The global functions, method numbers 1100 on, in this order.
+const char* const kGlobals[] = {"escape", "unescape", "parseInt", "parseFloat",
+                                "isNaN",  "taint",    "untaint"};
+enum : uint32_t { kFirstGlobal = 1100, kFirstWindowMethod = 1000 };
+
+// The built-in classes that stand, in the order the window registers them.
+const char* const kClasses[] = {"Array",  "Document", "Object",  "String",
+                                "Number", "Boolean",  "Function"};
+
+bool construct(JsContext* context, JsObject* window) {
+    Frame* frame = (Frame*)window->value.pointer;
+    JsFrameState* s = JsFrameScript(frame);
+    if (!s) return false;
+    s->window = window;
+    for (const char* name : kClasses)
+        if (!JsRegisterClass(context, window, name)) return false;
+    if (!JsDefineProperty(context, window, "window", window, JSP_READONLY) ||
+        !JsDefineProperty(context, window, "self", window, JSP_READONLY))
+        return false;
+    JsElementData* data = (JsElementData*)JsAlloc(sizeof(JsElementData));
+    if (!data) return false;
+    data->frame = frame;
+    JsObject* document = JsNewObject(context, nullptr, JST_DOCUMENT, (uintptr_t)data, 0, 0);
+    if (!document || !JsDefineProperty(context, window, "document", document, JSP_READONLY))
+        return false;
+    for (uint32_t i = 0; i < sizeof kGlobals / sizeof kGlobals[0]; i++)
+        if (!JsDefineMethod(context, window, kGlobals[i], kFirstGlobal + i, JsWindowMethods))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+uintptr_t JsWindowHandler(JsContext* context, JsObject* object, uint32_t op, void* argument,
+                          void* out) {
+    switch (op) {
+        case JSOP_CONSTRUCT: {
+            if (construct(context, object)) return 1;
+            Frame* frame = (Frame*)object->value.pointer;
+            if (frame && frame->script && frame->script->window == object)
+                frame->script->window = nullptr;
+            return 0;
+        }
+        case JSOP_DESTROY: {
+            // The value is the frame, which the object does not own.
+            Frame* frame = (Frame*)object->value.pointer;
+            if (frame && frame->script && frame->script->window == object)
+                frame->script->window = nullptr;
+            object->value.pointer = nullptr;
+            break;
+        }
+        case JSOP_NEXT_PROPERTY: {
+            // The engine's own "##" names are not the script's to see.
+            JsObject** next = (JsObject**)out;
+            const char* previous = (const char*)argument;
+            for (;;) {
+                *next = nullptr;
+                if (!JsObjectHandler(context, object, op, (void*)previous, next)) return 0;
+                const char* name = nullptr;
+                if (!*next || !JsToString(context, *next, &name) || !name ||
+                    strncmp(name, "##", 2) != 0)
+                    return 1;
+                previous = name;
+            }
+        }
+        case JSOP_VALUE_OF: return (uintptr_t)JsNewNumber(0, 0);
+        case JSOP_TO_BOOLEAN: return (uintptr_t)JsTrue();
+        default: break;
+    }
+    return JsObjectHandler(context, object, op, argument, out);
+}
+
+uint32_t JsWindowMethods(JsContext* context, JsObject* self, uint32_t method, JsObject* arguments,
+                         JsObject** out) {
+    if (method < kFirstWindowMethod) return JsGenericMethods(context, self, method, arguments, out);
+    switch (method) {
+        case kFirstGlobal + 0: return JsGlobalEscape(context, self, arguments, out);
+        case kFirstGlobal + 1: return JsGlobalUnescape(context, self, arguments, out);
+        case kFirstGlobal + 2: return JsParseInt(context, self, arguments, out);
+        case kFirstGlobal + 3: return JsParseFloat(context, self, arguments, out);
+        case kFirstGlobal + 4: return JsIsNaN(context, self, arguments, out);
+        case kFirstGlobal + 5: return JsTaint(context, self, arguments, out);
+        case kFirstGlobal + 6: return JsUntaint(context, self, arguments, out);
+        default: break;
+    }
+    // The window's own methods (1000 to 1099) come with the Window class.
+    return JSE_GENERIC;
+}
