@@ -315,6 +315,9 @@ struct ParserState {
     char skipTag[8];
     TagRecord* tag;
     uint8_t previous;
+    // Text a script wrote into the page that the parser could not take yet
+    // (a tag cut short): it is read before the rest of the page.
+    char* pendingWritten;
 };
 
 struct TagRecord {
@@ -385,7 +388,7 @@ bool HtmlQuoteOpensValue(const char* tagStart, const char* quote);
 uint8_t HtmlTranslateByte(uint8_t byte);
 // Whether the page is read as code page 932 (the anchor's code page).
 bool HtmlIsDbcs(const Frame* frame);
-// Whether page scripts run: the engine is not part of the program yet.
+// Whether page scripts run: the setting is on and an engine is installed.
 bool HtmlScriptingOn(void);
 
 // Tag handling.

@@ -7,6 +7,8 @@
 #include <strings.h>
 
 #include "doc_element.h"
+#include "br_url.h"
+#include "doc_load.h"
 #include "doc_parser.h"
 #include "doc_tag_internal.h"
 #include "vu_heap.h"
@@ -61,6 +63,24 @@ void TakeLinkScript(TagRecord* t) {
     (void)t;
 #endif
 }
+
+#ifndef NIMBRO_REDUCED_BUILD
+// The text of a script element's src; a fetch that fails leaves none (the
+// element's own text still runs).
+void FetchExternalScript(Frame* f, ParserState* p, const char* src) {
+    VuFree(p->pendingScript);
+    p->pendingScript = nullptr;
+    ResponseRec* r = BrFetchSync(src, f);
+    if (!r) return;
+    const char* body = r->body ? r->body : r->data;
+    if (body) {
+        const size_t n = strlen(body);
+        if ((p->pendingScript = (char*)VuAlloc((uint32_t)n + 1)) != nullptr)
+            memcpy(p->pendingScript, body, n + 1);
+    }
+    BrFreePageBuffer(r);
+}
+#endif
 
 void FreeLink(LinkRecord* link) {
     VuFree(link->href);
@@ -283,9 +303,11 @@ int StartTag(const TagContext& c) {
             p->inScript = 1;
 #ifndef NIMBRO_REDUCED_BUILD
             if (!t->language) t->language = SCRIPT_LANGUAGE_OURS;
-#endif
             // With scripting on, an external script of our language is
             // fetched here and becomes the pending script text.
+            if (t->language == SCRIPT_LANGUAGE_OURS && t->text[0] && HtmlScriptingOn())
+                FetchExternalScript(c.frame, p, t->text);
+#endif
             return 0;
         case TAG_FRAMESET: return TagStartFrameset(c);
         case TAG_NOFRAMES:

@@ -7,6 +7,7 @@
 #include "br_main.h"
 #include "doc_frameset.h"
 #include "doc_html.h"
+#include "doc_script.h"
 #include "doc_tokenizer_internal.h"
 #include "vu_anchor.h"
 #include "vu_codepage.h"
@@ -52,7 +53,10 @@ int handleOwnTag(Frame* f, const char* text) {
 }
 
 void freeParser(Frame* f) {
-    if (ParserState* p = f->parserState) VuFree(p->pendingScript);
+    if (ParserState* p = f->parserState) {
+        VuFree(p->pendingScript);
+        VuFree(p->pendingWritten);
+    }
     VuFree(f->parserState);
     VuFree(f->tagRecord);
     f->parserState = nullptr;
@@ -70,7 +74,7 @@ bool HtmlIsDbcs(const Frame* f) {
     return f && VuQueryCodePage(VuQueryAnchor(f->pageWindow)) == 932;
 }
 
-bool HtmlScriptingOn(void) { return false; }
+bool HtmlScriptingOn(void) { return DocScriptingOn(); }
 
 int HtmlBeginDocument(Frame* f, int plainText) {
     if (!f) return 0;
@@ -114,9 +118,12 @@ int HtmlBeginDocument(Frame* f, int plainText) {
     return 1;
 }
 
-int HtmlParse(Frame* f, const char* data, int32_t length, const char** rest, int last) {
-    if (rest) *rest = nullptr;
-    ParserState* p = f ? f->parserState : nullptr;
+namespace {
+
+// One piece as it is: what it leaves goes to *rest.
+int parsePiece(Frame* f, const char* data, int32_t length, const char** rest, int last) {
+    *rest = nullptr;
+    ParserState* p = f->parserState;
     if (!p || !f->tagRecord || !data || length <= 0) return 0;
     // Room behind the piece to close an ISO-2022-JP run the page ends in.
     char* text = (char*)VuAlloc((uint32_t)length + 4);
@@ -125,7 +132,8 @@ int HtmlParse(Frame* f, const char* data, int32_t length, const char** rest, int
     // does not depend on where it was cut (nor end at it).
     for (int32_t i = 0; i < length; i++) text[i] = data[i] ? data[i] : ' ';
     text[length] = 0;
-    TokenizerRun run = {f, p, f->tagRecord, f->parserPs, text, length, last != 0, HtmlIsDbcs(f)};
+    TokenizerRun run = {f,      p,         f->tagRecord,  f->parserPs, text,
+                        length, last != 0, HtmlIsDbcs(f), false};
     TokenizerConversion conversion = {};
     int32_t stop = 0;
     const bool whole = !run.japanese || HtmlConvertPiece(&run, &conversion);
@@ -136,8 +144,101 @@ int HtmlParse(Frame* f, const char* data, int32_t length, const char** rest, int
     const int32_t at = whole ? HtmlUnconvertedOffset(data, length, &conversion, stop) : 0;
     if (at < 0) return outOfMemory();
     // A broken pair at the very end is all the rest there is: it goes.
-    if (rest && at < length) *rest = data + at;
+    if (at < length) *rest = data + at;
     return 0;
+}
+
+// The text a script left unparsed, then the piece: what is left of the
+// written text stays pending, and *rest is where the piece's own rest
+// begins.
+int parseAfterWritten(Frame* f, const char** data, int32_t* length, const char** rest, int last) {
+    ParserState* p = f->parserState;
+    char* pending = p->pendingWritten;
+    p->pendingWritten = nullptr;
+    const int32_t written = (int32_t)strlen(pending);
+    const int32_t n = *data && *length > 0 ? *length : 0;
+    char* joined = (char*)VuAlloc((uint32_t)(written + n) + 1);
+    if (!joined) {
+        VuFree(pending);
+        return outOfMemory();
+    }
+    memcpy(joined, pending, (size_t)written);
+    if (n) memcpy(joined + written, *data, (size_t)n);
+    joined[written + n] = 0;
+    VuFree(pending);
+    const char* left = nullptr;
+    const int failed = parsePiece(f, joined, written + n, &left, last);
+    p = f->parserState;
+    if (failed || !p) {
+        VuFree(joined);
+        return failed;
+    }
+    *rest = nullptr;
+    if (!left) {
+        *data = nullptr;
+        *length = 0;
+    } else if (left - joined >= written) {
+        *data += left - joined - written;
+        *length = n - (int32_t)(left - joined - written);
+        *rest = *data;
+    } else {
+        // Stopped inside the written text: none of the piece was read. What
+        // a script wrote meanwhile comes before the written text's rest.
+        char* again = p->pendingWritten;
+        const int32_t a = again ? (int32_t)strlen(again) : 0;
+        const int32_t k = written - (int32_t)(left - joined);
+        char* keep = (char*)VuAlloc((uint32_t)(a + k) + 1);
+        if (!keep) {
+            VuFree(joined);
+            return outOfMemory();
+        }
+        if (a) memcpy(keep, again, (size_t)a);
+        memcpy(keep + a, left, (size_t)k);
+        keep[a + k] = 0;
+        VuFree(again);
+        p->pendingWritten = keep;
+        *rest = n ? *data : nullptr;
+        VuFree(joined);
+        return -1;  // nothing more now
+    }
+    VuFree(joined);
+    return 0;
+}
+
+}  // namespace
+
+int HtmlParse(Frame* f, const char* data, int32_t length, const char** rest, int last) {
+    if (rest) *rest = nullptr;
+    if (!f || !f->parserState) return 0;
+    for (;;) {
+        ParserState* p = f->parserState;
+        if (!p) return 0;
+        const char* left = nullptr;
+        if (p->pendingWritten) {
+            const int r = parseAfterWritten(f, &data, &length, &left, last);
+            if (r > 0) return r;
+            if (r < 0) {
+                if (rest) *rest = left;
+                return 0;
+            }
+        } else {
+            if (parsePiece(f, data, length, &left, last)) return 1;
+        }
+        p = f->parserState;
+        if (!p || !p->pendingWritten) {
+            if (rest) *rest = left;
+            return 0;
+        }
+        // A script left written text: it goes before the piece's rest.
+        if (left) {
+            length -= (int32_t)(left - data);
+            data = left;
+        } else {
+            data = nullptr;
+            length = 0;
+            if (!last) return 0;
+        }
+    }
 }
 
 int HtmlEndDocument(Frame* f, int failed) {

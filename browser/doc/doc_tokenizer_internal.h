@@ -24,6 +24,7 @@ struct TokenizerRun {
     int32_t length;
     bool last;
     bool japanese;  // code page 932
+    bool stopped;   // a script left written text that goes before the rest
 };
 
 static inline bool HtmlIsLeadByte(uint8_t b) { return KanjiIsClass(b, KANJI_SJIS_FIRST) != 0; }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "br_main.h"
+#include "doc_script.h"
 #include "doc_tokenizer_internal.h"
 #include "vu_heap.h"
 #include "vu_queue.h"
@@ -137,6 +138,67 @@ void rememberSkipTag(ParserState* p, const uint8_t* tag, const uint8_t* end) {
     p->skipTag[n] = 0;
 }
 
+#ifndef NIMBRO_REDUCED_BUILD
+enum : int32_t { NO_SCRIPT = -3 };
+
+// A script element whose tag ends at end: its text (the external text of a
+// src first) runs now, and reading goes on after its end tag. Answers that
+// position, i to wait for the end tag in a later piece, OUT_OF_MEMORY, or
+// NO_SCRIPT when the script does not run here (another language, scripting
+// off): it is then skipped to its end tag.
+int32_t runScript(Reader& r, int32_t i, int32_t end) {
+    ParserState* p = r.p;
+    TokenizerRun* run = r.run;
+    char* external = p->pendingScript;
+    p->pendingScript = nullptr;
+    if (run->tag->language != SCRIPT_LANGUAGE_OURS || !HtmlScriptingOn()) {
+        VuFree(external);
+        p->skipToEndTag = 1;
+        p->inScript = 0;
+        run->tag->language = 0;
+        return NO_SCRIPT;
+    }
+    p->inScript = 0;
+    const int32_t start = end + 1;
+    const char* text = (const char*)r.s + start;
+    char* joined = nullptr;
+    int32_t externalLength = 0;
+    if (external) {
+        // The external text, then the element's own text and the rest of
+        // the piece: one script.
+        externalLength = (int32_t)strlen(external);
+        joined = (char*)VuAlloc((uint32_t)(externalLength + r.n - start) + 1);
+        if (!joined) {
+            VuFree(external);
+            return OUT_OF_MEMORY;
+        }
+        memcpy(joined, external, (size_t)externalLength);
+        memcpy(joined + externalLength, text, (size_t)(r.n - start) + 1);
+        VuFree(external);
+        text = joined;
+    }
+    const char* position = nullptr;
+    const bool ran = g_DocScript.runScriptBlock(text, run->frame, &position);
+    int32_t at = start;
+    if (ran && position) {
+        // An end tag inside the external text ends the script there; the
+        // element's own text is then not read as the page's.
+        const int32_t offset = (int32_t)(position - text) - externalLength;
+        if (offset > 0) at = start + (offset < r.n - start ? offset : r.n - start);
+    }
+    VuFree(joined);
+    // Without its end tag in the data at hand the script waits, tag and
+    // all (a src is fetched again then).
+    if (!ran) return i;
+    const void* gt = memchr(r.s + at, '>', (size_t)(r.n - at));
+    const int32_t next = gt ? (int32_t)((const uint8_t*)gt - r.s) + 1 : r.n;
+    // Text the script wrote that the parser could not take yet goes before
+    // the rest of the page: the piece stops here and goes on behind it.
+    if (p->pendingWritten) run->stopped = true;
+    return next;
+}
+#endif
+
 // The tag from the "<" at i to its ">" at end. Answers where reading goes
 // on, the "<" itself to stop there, or OUT_OF_MEMORY.
 int32_t readTag(Reader& r, int32_t i, int32_t end) {
@@ -158,18 +220,13 @@ int32_t readTag(Reader& r, int32_t i, int32_t end) {
     p->tag = nullptr;
     r.s[end] = '>';
     if (failed) return OUT_OF_MEMORY;
+    int32_t next = end + 1;
 #ifndef NIMBRO_REDUCED_BUILD
     if (p->inScript) {
-        // No script runs yet: nothing is fetched for one, and each is
-        // skipped to its end tag.
-        VuFree(p->pendingScript);
-        p->pendingScript = nullptr;
-        p->skipToEndTag = 1;
-        p->inScript = 0;
-        run->tag->language = 0;
+        const int32_t after = runScript(r, i, end);
+        if (after != NO_SCRIPT) return after;
     }
 #endif
-    int32_t next = end + 1;
     if (p->skipToEndTag) {
         if (!wasSkipping) rememberSkipTag(p, tag, r.s + end);
         // The skipping tag is read again with the next piece until its
@@ -310,6 +367,7 @@ int32_t HtmlReadMarkup(TokenizerRun* run) {
         if (next < 0) return -1;
         if (next == i) break;  // the rest waits for the next piece
         i = next;
+        if (run->stopped) return i;
     }
     ParserState* p = run->parser;
     if (run->last && p->textLength > 0 && !p->inTextarea && !p->inSelect &&
