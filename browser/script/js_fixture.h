@@ -90,6 +90,14 @@ struct JsPage {
         JsFreeCode(g_TopFrame, unit);
         return ok;
     }
+    // Runs a text as the page's script element would run it (its var names
+    // declared on the window first); false when the script's end tag was not
+    // found. What failed inside shows in boxes.
+    bool RunScript(const std::string& source) {
+        const std::string text = source + "\n</script>";
+        const char* position = nullptr;
+        return JsRunScriptBlock(text.c_str(), g_TopFrame, &position);
+    }
     // The expression's value as a string ("" + (expression)), read from the
     // window's property __value; "#failed" when the run failed.
     std::string Value(const std::string& expression) {

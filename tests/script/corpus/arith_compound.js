@@ -1,0 +1,27 @@
+// Compound assignments, each giving the value stored.
+var v = 10;
+v += 5;
+print(v);
+v -= 3;
+print(v);
+v *= 4;
+print(v);
+v /= 6;
+print(v);
+v %= 5;
+print(v);
+v = 12;
+v &= 10;
+print(v);
+v |= 5;
+print(v);
+v ^= 3;
+print(v);
+v <<= 3;
+print(v);
+v >>= 2;
+print(v);
+v = -64;
+v >>>= 26;
+print(v);
+print(v += 100);
