@@ -767,3 +767,5 @@ uint32_t JsScanDecimal(const char* text);
 // made (1 with a null out, which ends the run quietly, when the heap bound
 // has been told already).
 uint32_t JsMade(JsObject* made, JsObject** out);
+// Defines "toString" (101) and "valueOf" (103) on a class's prototype.
+bool JsDefineValueMethods(JsContext* context, JsObject* prototype);
