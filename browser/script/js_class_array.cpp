@@ -253,6 +253,8 @@ static uint32_t Sort(JsContext* context, JsObject* array, JsObject* arguments, J
 
 // ---- the class ----
 
+enum : uint32_t { AM_TO_STRING = 1001, AM_JOIN = 1002, AM_REVERSE = 1003, AM_SORT = 1004 };
+
 static uintptr_t Construct(JsContext* context, JsObject* object, JsObject* arguments) {
     JsSetValueByType(object, JST_ARRAY, 0, 0);
     uint32_t count = JsArgCount(context, arguments);
@@ -299,6 +301,11 @@ uintptr_t JsArrayClassHandler(JsContext* context, JsObject* object, uint32_t op,
                               void* out) {
     switch (op) {
         case JSOP_CONSTRUCT: return Construct(context, object, (JsObject*)argument);
+        case JSOP_INIT_PROTOTYPE:
+            return JsDefineMethod(context, object, "toString", AM_TO_STRING, nullptr) &&
+                   JsDefineMethod(context, object, "join", AM_JOIN, nullptr) &&
+                   JsDefineMethod(context, object, "reverse", AM_REVERSE, nullptr) &&
+                   JsDefineMethod(context, object, "sort", AM_SORT, nullptr);
         case JSOP_TO_STRING: return (uintptr_t)JsArrayJoin(context, object, ",");
         case JSOP_VALUE_OF: {
             JsProperty* p = JsFindOwnProperty(object, "length");
@@ -316,8 +323,6 @@ uintptr_t JsArrayClassHandler(JsContext* context, JsObject* object, uint32_t op,
         default: return JsObjectHandler(context, object, op, argument, out);
     }
 }
-
-enum : uint32_t { AM_TO_STRING = 1001, AM_JOIN = 1002, AM_REVERSE = 1003, AM_SORT = 1004 };
 
 uint32_t JsArrayClassMethods(JsContext* context, JsObject* self, uint32_t method,
                              JsObject* arguments, JsObject** out) {

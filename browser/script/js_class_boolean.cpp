@@ -28,6 +28,7 @@ uintptr_t JsBooleanHandler(JsContext* context, JsObject* object, uint32_t op, vo
         case JSOP_DESTROY:
             memset(&object->value, 0, sizeof(object->value));
             return JsObjectHandler(context, object, op, argument, out);
+        case JSOP_INIT_PROTOTYPE: return JsDefineValueMethods(context, object);
         case JSOP_TO_STRING: return (uintptr_t)JsNewString(object->value.truth ? "true" : "false");
         case JSOP_VALUE_OF: return (uintptr_t)JsNewNumber(object->value.truth ? 1 : 0, 0);
         case JSOP_TO_BOOLEAN: return (uintptr_t)JsBoolean(object->value.truth != 0);

@@ -105,6 +105,7 @@ uintptr_t JsFunctionHandler(JsContext* context, JsObject* object, uint32_t op, v
         case JSOP_DESTROY:
             Destroy(object);
             return JsObjectHandler(context, object, op, argument, out);
+        case JSOP_INIT_PROTOTYPE: return JsDefineValueMethods(context, object);
         case JSOP_TO_STRING: return (uintptr_t)FunctionText(object);
         case JSOP_VALUE_OF: return (uintptr_t)JsNewNumber(0, JSF_NAN);
         case JSOP_TO_BOOLEAN: return (uintptr_t)JsTrue();

@@ -5,6 +5,7 @@ static uintptr_t NothingHandler(JsContext* context, JsObject* object, uint32_t o
                                 void* out, uint32_t type, const char* text) {
     switch (op) {
         case JSOP_CONSTRUCT: JsSetValueByType(object, type, 0, 0); return 1;
+        case JSOP_INIT_PROTOTYPE: return JsDefineValueMethods(context, object);
         case JSOP_TO_STRING: return (uintptr_t)JsNewString(text);
         case JSOP_VALUE_OF: return (uintptr_t)JsNewNumber(0, JSF_NAN);
         case JSOP_TO_BOOLEAN: return (uintptr_t)JsFalse();

@@ -121,6 +121,7 @@ uintptr_t JsNumberHandler(JsContext* context, JsObject* object, uint32_t op, voi
                    DefineConstant(context, object, "NaN", 0, JSF_NAN) &&
                    DefineConstant(context, object, "NEGATIVE_INFINITY", 0, JSF_NEG_INFINITY) &&
                    DefineConstant(context, object, "POSITIVE_INFINITY", 0, JSF_POS_INFINITY);
+        case JSOP_INIT_PROTOTYPE: return JsDefineValueMethods(context, object);
         case JSOP_TO_STRING: {
             JsObject* text = nullptr;
             JsNumberToString(context, object, 10, &text);

@@ -14,6 +14,11 @@ uint32_t JsMade(JsObject* made, JsObject** out) {
 }
 
 // "[object Class]" for an object of any class.
+bool JsDefineValueMethods(JsContext* context, JsObject* prototype) {
+    return JsDefineMethod(context, prototype, "toString", JSM_TO_STRING, nullptr) &&
+           JsDefineMethod(context, prototype, "valueOf", JSM_VALUE_OF, nullptr);
+}
+
 static JsObject* ObjectText(const JsObject* object) {
     const char* name = JsClassName(object);
     if (!name) name = "Object";

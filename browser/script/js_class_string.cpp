@@ -296,6 +296,41 @@ static JsObject* TextNumber(const char* text) {
     return JsNumberValue(strtod(text, nullptr));
 }
 
+static const struct {
+    const char* name;
+    uint32_t method;
+} kMethods[] = {
+    {"toString", JSM_TO_STRING},
+    {"valueOf", JSM_VALUE_OF},
+    {"blink", 1001},
+    {"big", 1002},
+    {"small", 1003},
+    {"bold", 1004},
+    {"fixed", 1005},
+    {"italics", 1006},
+    {"strike", 1007},
+    {"sup", 1008},
+    {"sub", 1009},
+    {"indexOf", SM_INDEX_OF},
+    {"lastIndexOf", SM_LAST_INDEX_OF},
+    {"link", SM_LINK},
+    {"fontcolor", SM_FONT_COLOR},
+    {"toLowerCase", SM_TO_LOWER},
+    {"toUpperCase", SM_TO_UPPER},
+    {"anchor", SM_ANCHOR},
+    {"fontsize", SM_FONT_SIZE},
+    {"charAt", SM_CHAR_AT},
+    {"substring", SM_SUBSTRING},
+    {"substr", SM_SUBSTR},
+    {"split", SM_SPLIT},
+};
+
+static bool DefineMethods(JsContext* context, JsObject* prototype) {
+    for (const auto& m : kMethods)
+        if (!JsDefineMethod(context, prototype, m.name, m.method, nullptr)) return false;
+    return true;
+}
+
 uintptr_t JsStringHandler(JsContext* context, JsObject* object, uint32_t op, void* argument,
                           void* out) {
     const char* text = object && object->value.text ? object->value.text : "";
@@ -315,6 +350,7 @@ uintptr_t JsStringHandler(JsContext* context, JsObject* object, uint32_t op, voi
             JsSetValueByType(object, JST_STRING, (uintptr_t)copy, 0);
             return 1;
         }
+        case JSOP_INIT_PROTOTYPE: return DefineMethods(context, object);
         case JSOP_TO_STRING: return (uintptr_t)JsNewString(text);
         case JSOP_VALUE_OF: return (uintptr_t)TextNumber(text);
         case JSOP_TO_BOOLEAN: return (uintptr_t)JsBoolean(text[0] != 0);
