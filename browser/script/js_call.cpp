@@ -150,7 +150,8 @@ bool CallNative(JsContext* context, JsObject* function, JsObject* self) {
     if (!ok) JsUnwindCalls(context, floor);
     JsLeaveCall(context);
     if (status >= JSE_GENERIC) {
-        JsReportError(status, nullptr);
+        // After a bound was told the run only unwinds: no box per level.
+        if (!JsBoundReported()) JsReportError(status, nullptr);
         return false;
     }
     if (!ok) return false;
