@@ -63,7 +63,8 @@ uint32_t JsGetArgNumber(JsContext* context, JsObject* arguments, uint32_t index,
 
 JsObject* JsCallConversion(JsContext* context, JsObject* object, const char* method, uint32_t op) {
     if (!object) return nullptr;
-    JsProperty* p = context ? JsFindProperty(context, object, method) : nullptr;
+    // Script runs only on a run's context: outside one the class converts.
+    JsProperty* p = context && context->stack ? JsFindProperty(context, object, method) : nullptr;
     if (p && JsIsCompiledFunction(p->value)) {
         JsObject* out = nullptr;
         if (!JsCallFunction(context, object, p->value, nullptr, 0, &out)) return nullptr;

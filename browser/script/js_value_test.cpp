@@ -340,6 +340,7 @@ TEST_F(Values, InstancesSeeTheirPrototypes) {
     ASSERT_TRUE(JsSetProperty(Context(), point, "prototype", proto));
     ASSERT_TRUE(JsSetProperty(Context(), proto, "show", show));
     JsObject* instance = JsNewObjectByName(Context(), "Point", 0, 0, 0);
+    ASSERT_TRUE(JsSetProperty(Context(), w, "__instance", instance));  // kept by the runs below
     JsProperty* found = JsFindProperty(Context(), instance, "show");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->value, show);
@@ -545,16 +546,25 @@ TEST_F(Values, TextsAndTruthsOfPrimitiveValues) {
 }
 
 TEST_F(Values, AScriptsOwnToStringIsCalled) {
+    ASSERT_TRUE(DefinePrint());
     ASSERT_TRUE(
         Run("function Point() { this.x = 1 }\n"
-            "function show() { return \"point\" }\n"
+            "function show() { return \"point \" + this.x }\n"
+            "function two() { return 2 }\n"
             "Point.prototype.toString = show\n"
-            "__p = new Point()"));
+            "Point.prototype.valueOf = two\n"
+            "__p = new Point()\n"
+            "print(__p)\n"
+            "print(escape(__p))\n"
+            "print(__p * 3)"));
+    EXPECT_EQ(printed, (std::vector<std::string>{"point 1", "point%201", "6"}));
+    // Outside a run no script runs: the class's own text.
     JsObject* p = nullptr;
     ASSERT_TRUE(JsGetProperty(Context(), Window(), "__p", &p));
     const char* text = nullptr;
     EXPECT_EQ(JsToString(Context(), p, &text), 1u);
-    EXPECT_STREQ(text, "point");
+    EXPECT_STREQ(text, "[object Point]");
+    EXPECT_TRUE(boxes.empty());
 }
 
 // ---- the hash table and atoms ----
