@@ -8,6 +8,7 @@
 #include "br_font.h"
 #include "doc_element_internal.h"
 #include "doc_parser.h"
+#include "doc_script.h"
 #include "vu_heap.h"
 
 namespace {
@@ -85,6 +86,36 @@ bool fill(LeBuild& b, LayoutElement* e) {
     }
 }
 
+#if !BR_REDUCED
+// With scripting on, the element's script object and its handlers; an image
+// also has its load event queued. An element the engine makes no object for
+// is shown all the same.
+void addScriptObject(Frame* f, LayoutElement* e, TagRecord* tag) {
+    uint32_t classCode = 0;
+    switch (LeKind(e)) {
+        case LEK_LINK_TEXT: {
+            // The run made for the "a" tag itself stands for the link.
+            const LinkRecord* link = ((LinkTextElement*)e)->link;
+            if (tag->id != TAG_A || tag->endTag || !link || link->scriptObject) return;
+            classCode = DOC_OBJECT_LINK;
+            break;
+        }
+        case LEK_AREA: classCode = DOC_OBJECT_LINK; break;
+        case LEK_ANCHOR: classCode = DOC_OBJECT_ANCHOR; break;
+        case LEK_IMAGE: classCode = DOC_OBJECT_IMAGE; break;
+        case LEK_FORM_START: classCode = DOC_OBJECT_FORM; break;
+        case LEK_CONTROL: classCode = DOC_OBJECT_ELEMENT; break;
+        case LEK_OPTION: classCode = DOC_OBJECT_OPTION; break;
+        default: return;
+    }
+    JsObject* object = g_DocScript.createElementObject(f, classCode, e);
+    if (!object) return;
+    if (classCode != DOC_OBJECT_ANCHOR && classCode != DOC_OBJECT_OPTION)
+        g_DocScript.bindElementHandlers(f, e, tag, object);
+    if (classCode == DOC_OBJECT_IMAGE) g_DocScript.queueEvent(DOC_EVENT_IMAGE_LOAD, f, e);
+}
+#endif
+
 }  // namespace
 
 uint32_t LeRecordSize(uint8_t kind) { return kind < LEK_KINDS ? kRecordSize[kind] : 0; }
@@ -137,6 +168,9 @@ int LayoutAddElement(PresSpace* ps, char* text, uint8_t kind, TagRecord* tag, Fr
     else
         frame->elements = e;
     frame->lastElement = e;
+#if !BR_REDUCED
+    if (tag != &s_noTag && HtmlScriptingOn()) addScriptObject(frame, e, tag);
+#endif
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "doc_form.h"
 #include "doc_layout.h"
 #include "doc_links.h"
+#include "doc_script.h"
 #include "vu_heap.h"
 #include "vu_paint.h"
 
@@ -149,7 +150,9 @@ void FormFreeSavedValues(Frame* f) {
 
 void HtmlResetDocument(Frame* f) {
     if (!f) return;
-    // With scripting on the frame's script state is reset here.
+    // The frame's script state goes first: its objects point at the
+    // elements.
+    if (g_DocScript.resetFrame && f->script) g_DocScript.resetFrame(f);
     LayoutFreeLines(f);
     HtmlFreeElements(f);
     // A document cleared while it is being parsed: the parse ends here.
@@ -160,6 +163,7 @@ void HtmlResetDocument(Frame* f) {
     }
     if (ParserState* p = f->parserState) {
         VuFree(p->pendingScript);
+        VuFree(p->pendingWritten);
         VuFree(p);
         f->parserState = nullptr;
     }

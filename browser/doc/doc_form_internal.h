@@ -33,6 +33,7 @@ enum : uint32_t {
     MLE_EXPORT = 0x1C4,
     MLE_DELETE = 0x1C6,
     MLE_QUERY_LENGTH = 0x1C8,
+    FORM_MLE_QUERY_SEL = 0x1CB,  // p1 0: the selection's end << 16 | start
 };
 
 // The text of a text field or text area, at most FORM_TEXT_MAX bytes, as

@@ -10,6 +10,8 @@
 #include "doc_frame.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "doc_parser.h"
+#include "doc_script.h"
 #include "font.h"
 #include "gfx_dc.h"
 #include "vu_keyboard.h"
@@ -97,6 +99,19 @@ bool isListOrArea(const ControlElement* e) {
     return e->type == FCT_TEXTAREA || e->type == FCT_SELECT;
 }
 
+// A text field or text area with some text selected.
+bool hasSelection(const ControlElement* e) {
+    if (!e->window) return false;
+    uint32_t sel = 0;
+    if (e->type == FCT_TEXT)
+        sel = (uint32_t)VuSendMessage(e->window, VM_ENTRYQUERYSEL, 0, 0);
+    else if (e->type == FCT_TEXTAREA)
+        sel = (uint32_t)VuSendMessage(e->window, FORM_MLE_QUERY_SEL, 0, 0);
+    else
+        return false;
+    return (sel & 0xFFFF) != (sel >> 16);
+}
+
 int32_t pass(VuWindowProc own, VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     return own ? own(w, msg, p1, p2) : VuDefWindowProc(w, msg, p1, p2);
 }
@@ -138,11 +153,24 @@ int32_t FormControlProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
     if (!own) return VuDefWindowProc(window, msg, p1, p2);
 
     switch (msg) {
+        case VM_FOCUSNOTIFY:
+            // The handlers run once the focus has settled.
+            if (!child && HtmlScriptingOn()) VuPostMessage(control, VM_BRCONTROLFOCUS, p1, p2);
+            break;
+        case VM_BRCONTROLFOCUS:
+            if (child || !HtmlScriptingOn()) return 0;
+            if (p2 & 1)
+                g_DocScript.fireOnFocus(f, e);
+            else
+                g_DocScript.fireOnBlur(f, e);
+            return 0;
         case VM_MOUSE1DOWN:
         case VM_MOUSE1UP: {
             const bool down = msg == VM_MOUSE1DOWN;
             const bool click = down || s_pressed == e;
             if (down) s_pressed = e;
+            if (!down && s_pressed == e && HtmlScriptingOn() && hasSelection(e))
+                g_DocScript.fireOnSelect(f, e);
             if (click && e->type != FCT_TEXT && !FormListOpen(e)) {
                 // The page handles press and click on the control as on
                 // any element under the pointer.
@@ -162,6 +190,7 @@ int32_t FormControlProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2)
                 break;
             const uint32_t vk = p2 >> 16;
             if (vk == VU_VK_NEWLINE || vk == VU_VK_ENTER) {
+                if (HtmlScriptingOn()) g_DocScript.fireOnChangeIfEdited(f, e);
                 if (isListOrArea(e)) break;
                 // Enter in a text field submits its form; on a button it
                 // presses it.

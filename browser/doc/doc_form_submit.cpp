@@ -8,7 +8,9 @@
 #include "doc_form_internal.h"
 #include "doc_frame.h"
 #include "doc_nav.h"
+#include "doc_parser.h"
 #include "doc_scheme.h"
+#include "doc_script.h"
 #include "vu_heap.h"
 #include "vu_queue.h"
 #include "vu_words.h"
@@ -85,6 +87,8 @@ char* FormSubmit(Frame* frame, ControlElement* submit, FormElement* form, const 
     if (!frame) return nullptr;
     if (!form && submit) form = submit->form;
     if (!form) return nullptr;
+    // The form's onsubmit handler may keep it from being sent.
+    if (HtmlScriptingOn() && !g_DocScript.fireOnSubmit(frame, form)) return nullptr;
     if (form->target && form->target[0]) g_DocTargetFrame = DocTargetFrame(form->target);
     Query q = {nullptr, true, frame};
     bool buttonSent = false;
@@ -133,6 +137,7 @@ char* FormSubmit(Frame* frame, ControlElement* submit, FormElement* form, const 
 
 int FormReset(Frame* frame, FormElement* form) {
     if (!frame || !form) return 1;
+    if (HtmlScriptingOn() && !g_DocScript.fireOnReset(frame, form)) return 1;
     for (ControlElement* c = form->firstControl; c; c = c->nextControl) {
         if (!c->window) continue;
         switch (c->type) {

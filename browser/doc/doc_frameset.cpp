@@ -13,6 +13,7 @@
 #include "doc_html.h"
 #include "doc_image.h"
 #include "doc_parser.h"
+#include "doc_script.h"
 #include "doc_nav.h"
 #include "doc_page.h"
 #include "gfx_bitmap.h"
@@ -372,8 +373,7 @@ void DocFreeAnimations(Frame* f) {
 
 void DocClear(Frame* f) {
     if (!f) return;
-    // With scripting on, the frame's onunload handler runs here (script
-    // engine).
+    if (HtmlScriptingOn() && g_TopFrame) g_DocScript.fireOnUnload(f);
     f->clearing = 1;
     HtmlResetDocument(f);
     // The response the document was parsed from goes with it.
@@ -395,9 +395,10 @@ void DocClear(Frame* f) {
     DocFreeDirtyRects(f);
     f->repaintState = FRAME_REPAINT_ALL;
     if (f == g_TopFrame) f->historyEntry = nullptr;
-    // With scripting on: the script counters and status texts are cleared,
-    // the top frame gets a new window object, and queued script actions are
-    // dropped (script engine).
+    // With scripting on the top frame's next document has a new window
+    // object from the start. (The status texts scripts set and the queued
+    // script actions come with the browser objects.)
+    if (HtmlScriptingOn() && f == g_TopFrame) g_DocScript.newWindowObject(f);
 }
 
 void FrameDestroyTree(Frame* frame) {
@@ -427,6 +428,7 @@ void FrameDestroyTree(Frame* frame) {
             q->firstChild = nullptr;
             FrameDestroyTree(children);
         }
+        if (g_DocScript.forgetFrame) g_DocScript.forgetFrame(q);
         if (q->parent && q->parent->firstChild == q) q->parent->firstChild = next;
         if (g_FocusedFrame == q) g_FocusedFrame = nullptr;
         if (g_TopFrame == q) g_TopFrame = nullptr;

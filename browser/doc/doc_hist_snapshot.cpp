@@ -9,6 +9,8 @@
 #include "doc_frameset.h"
 #include "doc_hist_tree.h"
 #include "doc_nav.h"
+#include "doc_parser.h"
+#include "doc_script.h"
 #include "vu_heap.h"
 
 namespace {
@@ -197,7 +199,7 @@ int HistRestore(void) {
             g_FocusedFrame = top;
             FrameDestroyTree(top->firstChild);
         }
-        // With scripting on the pending script events are dropped here.
+        if (HtmlScriptingOn()) g_DocScript.dropPendingEvents();
         DocClear(top);
         FormFreeSavedValues(top);
     }

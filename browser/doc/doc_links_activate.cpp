@@ -14,7 +14,9 @@
 #include "doc_links_internal.h"
 #include "doc_load.h"
 #include "doc_nav.h"
+#include "doc_parser.h"
 #include "doc_scheme.h"
+#include "doc_script.h"
 #include "vu.h"
 #include "vu_heap.h"
 #include "vu_window.h"
@@ -57,17 +59,36 @@ char* ImageButtonUrl(ImageElement* image, Frame* f, int32_t x, int32_t y) {
     return url;
 }
 
-char* ControlUrl(Frame* f, ControlElement* c, int hovered, int submit) {
+// The element's onclick handler, when scripts run and the caller asks for
+// it: false when it returned false (the click goes no further).
+bool ClickAllowed(Frame* f, LayoutElement* e, int onclick) {
+    if (!onclick || !HtmlScriptingOn()) return true;
+    return g_DocScript.fireOnClick(f, e) != 0;
+}
+
+char* ControlUrl(Frame* f, ControlElement* c, int hovered, int submit, int onclick) {
     switch (c->type) {
         case FCT_CHECKBOX:
         case FCT_RADIO:
         case FCT_BUTTON:
+            if (HtmlScriptingOn() && onclick) {
+                // A pointer click has toggled the control already: a false
+                // onclick puts it back. From the keyboard it stays as it is.
+                const int32_t was =
+                    c->window ? VuSendMessage(c->window, VM_BUTTONQUERYCHECK, 0, 0) : 0;
+                if (!ClickAllowed(f, c, onclick) && c->window)
+                    VuSendMessage(c->window, VM_BUTTONSETCHECK, was ? 0 : 1, 0);
+            }
             // The pointer has clicked the control itself already; the
-            // keyboard clicks it here. No onclick handler runs.
+            // keyboard clicks it here.
             if (!hovered && c->window) VuSendMessage(c->window, VM_BUTTONCLICK, 0, 0);
             return nullptr;
-        case FCT_SUBMIT: return FormSubmit(f, c, c->form, nullptr);
-        case FCT_RESET: FormReset(f, c->form); return nullptr;
+        case FCT_SUBMIT:
+            if (!ClickAllowed(f, c, onclick)) return nullptr;
+            return FormSubmit(f, c, c->form, nullptr);
+        case FCT_RESET:
+            if (ClickAllowed(f, c, onclick)) FormReset(f, c->form);
+            return nullptr;
         case FCT_SELECT:
             if (!hovered && c->multiple && c->window) {
                 const int32_t i =
@@ -134,33 +155,38 @@ int DocActivateFocus(Frame* f, int hovered, int submit, int onclick) {
     if (!f) return 0;
     LayoutElement* e = hovered ? f->hoveredElement : DocItemLead(f->focusedElement);
     if (!e) return 0;
-    // Without a script engine no onclick handler runs: each acts as one
-    // that does not cancel.
-    (void)onclick;
     g_DocTargetFrame = DocTargetFrame(BrHasText(f->baseTarget) ? f->baseTarget : f->name);
     g_DocNextPostMarker = 0;
     char* url = nullptr;
     switch (LeKind(e)) {
-        case LEK_LINK_TEXT: url = DocBuildLinkUrl(e, f, hovered); break;
+        case LEK_LINK_TEXT:
+            if (!ClickAllowed(f, e, onclick)) return 0;
+            url = DocBuildLinkUrl(e, f, hovered);
+            break;
         case LEK_IMAGE: {
             const ImageElement* image = (const ImageElement*)e;
             if (!image->link && !image->hasUsemap && !image->form) return 0;
             url = DocBuildLinkUrl(e, f, hovered);
+            if (url && !ClickAllowed(f, e, onclick)) {
+                VuFree(url);
+                return 0;
+            }
             break;
         }
         case LEK_CONTROL: {
             ControlElement* c = (ControlElement*)e;
-            url = ControlUrl(f, c, hovered, submit);
+            url = ControlUrl(f, c, hovered, submit, onclick);
             if (!url) return c->type != FCT_TEXT && c->type != FCT_TEXTAREA ? 1 : 0;
             break;
         }
         default: return 0;
     }
     if (!url) return 0;
-    // "javascript:" URLs wait for the script engine: nothing runs and the
-    // page stays.
+    // A "javascript:" URL runs its code in the frame; the page stays.
     int result = 0;
-    if (!Begins(url, "javascript:")) {
+    if (Begins(url, "javascript:")) {
+        if (HtmlScriptingOn()) g_DocScript.runUrlScript(f, url + 11);
+    } else {
         g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
         DocFollowLink(url);
         result = 1;

@@ -9,6 +9,8 @@
 #include "doc_links_internal.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "doc_parser.h"
+#include "doc_script.h"
 #include "vu_paint.h"
 #include "vu_pos.h"
 #include "vu_window.h"
@@ -225,9 +227,10 @@ void DocFocusVisibleLink(Frame* f, int focus) {
 
 void DocActivateFrame(Frame* frame) {
     if (!frame || frame == g_FocusedFrame) return;
-    // The frames' onblur and onfocus handlers would run here.
     Frame* old = g_FocusedFrame;
+    if (HtmlScriptingOn() && old) g_DocScript.fireWindowOnBlur(old);
     g_FocusedFrame = frame;
+    if (HtmlScriptingOn()) g_DocScript.fireWindowOnFocus(frame);
     if (old) {
         if (old->focusedElement) {
             DocUnhighlightLink(old->focusedElement);

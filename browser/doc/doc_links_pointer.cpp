@@ -11,6 +11,8 @@
 #include "doc_links_internal.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "doc_parser.h"
+#include "doc_script.h"
 #include "gfx_draw.h"
 #include "vu.h"
 #include "vu_focus.h"
@@ -111,10 +113,12 @@ int32_t Move(Frame* f, VuHandle window, uint32_t p1, uint32_t p2, int32_t x, int
     // A remote-desktop file transfer would show an image's caption here.
     if (e != previous) PostStatusText(s_pointer.linkText);
     if (overLink && g_PageView.pointers[2]) {
-        // The element's onmouseover handler would run here.
+        // The link's onmouseover (after the onmouseout of the one left).
+        if (HtmlScriptingOn()) g_DocScript.fireMouseOverOut(f, e);
         VuSetPointer(VU_HWND_DESKTOP, g_PageView.pointers[2]);
         return 0;
     }
+    if (HtmlScriptingOn()) g_DocScript.fireMouseOverOut(f, nullptr);
     return VuDefWindowProc(window, VM_MOUSEMOVE, p1, p2);
 }
 

@@ -22,7 +22,9 @@
 #include "doc_http.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "doc_parser.h"
 #include "doc_scheme.h"
+#include "doc_script.h"
 #include "pc/dosrt.h"
 #include "vu_heap.h"
 #include "vu_dos.h"
@@ -190,7 +192,13 @@ LoadRequest* BrQueueLoad(Frame* frame, const char* link, uint8_t kind, Frame* pa
     else
         g_LoadHead = q;
     g_LoadTail = q;
-    // The script engine gives a sub-frame's page a new window object here.
+    // A sub-frame's page has a window object of its own from the start,
+    // once the top frame has one.
+    if (kind == LRK_PAGE && frame && frame != g_TopFrame && link[0] != '#' && HtmlScriptingOn() &&
+        g_DocScript.hasWindowObject(g_TopFrame)) {
+        if (g_DocScript.hasWindowObject(frame)) g_DocScript.detachFrameObjects(frame);
+        g_DocScript.newWindowObject(frame);
+    }
     return q;
 }
 
@@ -413,6 +421,22 @@ void BrDropSavedFormValues(Frame* root) {
         if (!f->firstChild && HasUrl(f)) FormFreeSavedValues(f);
 }
 
+// The answer of a load by its status.
+static int loadResult(bool begun) {
+    switch (g_LoadStatus) {
+        case LS_QUEUED: return LOAD_QUEUED;
+        case LS_CANCELLED:
+            // A page from the history that was cancelled before it began
+            // leaves the history where it was.
+            if (g_DocHistoryMode == 2 && !begun) HistRevert();
+            return LOAD_CANCELLED;
+        case LS_FAILED: return LOAD_FAILED;
+        case LS_MAIL_ERROR: return LOAD_MAIL_ERROR;
+        case LS_NO_MEMORY: return LOAD_NO_MEMORY;
+        default: g_LoadStatus = LS_DONE; return LOAD_DONE;
+    }
+}
+
 int BrLoadUrl(const char* url, Frame* frame) {
     s_lastRepaint = 0;
     // The mail module frees its index here for any URL but a mail one.
@@ -537,20 +561,16 @@ int BrLoadUrl(const char* url, Frame* frame) {
     BrFreeAllRequests();
     CacheSaveIndex();
     s_reloadingFrameset = s_replacedFrameset = nullptr;
-    // With scripts on, the pending script events run for 1, 3 and 7 and are
-    // dropped for the others.
-    switch (g_LoadStatus) {
-        case LS_QUEUED: return LOAD_QUEUED;
-        case LS_CANCELLED:
-            // A page from the history that was cancelled before it began
-            // leaves the history where it was.
-            if (g_DocHistoryMode == 2 && !begun) HistRevert();
-            return LOAD_CANCELLED;
-        case LS_FAILED: return LOAD_FAILED;
-        case LS_MAIL_ERROR: return LOAD_MAIL_ERROR;
-        case LS_NO_MEMORY: return LOAD_NO_MEMORY;
-        default: g_LoadStatus = LS_DONE; return LOAD_DONE;
+    const int result = loadResult(begun);
+    // With scripts on, the pending script events run when the load ended
+    // or gave way, and are dropped when it failed.
+    if (HtmlScriptingOn()) {
+        if (result == LOAD_DONE || result == LOAD_CANCELLED || result == LOAD_QUEUED)
+            g_DocScript.flushPendingEvents();
+        else
+            g_DocScript.dropPendingEvents();
     }
+    return result;
 }
 
 ResponseRec* BrFetchSync(const char* url, Frame* frame) {

@@ -15,6 +15,7 @@ enum : uint32_t {
     VM_BRNAVIGATE = 0x901D,
     VM_BRONCHANGE = 0x901E,
     VM_BRIMAGEEVENT = 0x901F,
+    VM_BRCONTROLFOCUS = 0x9021,  // to a form control: its focus handlers run
 };
 
 // Timers of a page window.

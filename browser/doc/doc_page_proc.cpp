@@ -10,6 +10,7 @@
 #include "br_msg.h"
 #include "br_settings.h"
 #include "ctl.h"
+#include "doc_form.h"
 #include "doc_frameset.h"
 #include "doc_html.h"
 #include "doc_links.h"
@@ -17,6 +18,8 @@
 #include "doc_load.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "doc_parser.h"
+#include "doc_script.h"
 #include "gfx_colour.h"
 #include "gfx_draw.h"
 #include "vu_focus.h"
@@ -114,6 +117,13 @@ static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t 
     VuDefWindowProc(window, VM_TIMER, p1, p2);
 }
 
+// Whether the element is one of the frame's.
+static bool holds(const Frame* f, const LayoutElement* e) {
+    for (const LayoutElement* x = f->elements; x && e; x = x->next)
+        if (x == e) return true;
+    return false;
+}
+
 static void scroll(Frame* f, uint32_t msg, uint32_t p2) {
     const VuHandle focus = VuQueryFocus(VU_HWND_DESKTOP);
     if (focus) {
@@ -174,9 +184,16 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
     }
     if (BR_REDUCED) return VuDefWindowProc(window, msg, p1, p2);
     switch (msg) {
-        case VM_CONTROLNOTIFY:
-            // A selection list's change posts VM_BRONCHANGE here (forms).
+        case VM_CONTROLNOTIFY: {
+            // A selection list's change runs its onchange handler once no
+            // script runs.
+            if (g_LoadStatus != LS_DONE || (p1 >> 16) != 1 || !HtmlScriptingOn()) return 0;
+            ControlElement* c = nullptr;
+            FormFindControl(window, (int16_t)(p1 & 0xFFFF), nullptr, &c);
+            if (c && c->type == FCT_SELECT && !g_DocScript.scriptRunning())
+                VuPostMessage(window, VM_BRONCHANGE, (uint32_t)(uintptr_t)c, 0);
             return 0;
+        }
         case VM_CHAR:
             // Keys go to a remote-desktop viewer running in the frame.
             return VuDefWindowProc(window, msg, p1, p2);
@@ -199,10 +216,13 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             return 0;
         }
         case VM_BRONCHANGE:
-            // The selection list's onchange handler (script engine).
+            // The element may have gone with its page meanwhile.
+            if (HtmlScriptingOn() && holds(f, (LayoutElement*)(uintptr_t)p1))
+                g_DocScript.fireOnChange(f, (LayoutElement*)(uintptr_t)p1);
             return 0;
         case VM_BRIMAGEEVENT:
-            // The image's onload, onerror or onabort handler (script engine).
+            if (HtmlScriptingOn() && p1 && holds(f, (LayoutElement*)(uintptr_t)p1))
+                g_DocScript.fireImageLoad(f, (LayoutElement*)(uintptr_t)p1);
             return 0;
         default: return VuDefWindowProc(window, msg, p1, p2);
     }

@@ -15,6 +15,7 @@
 #include "doc_cache.h"
 #include "doc_frameset.h"
 #include "doc_page.h"
+#include "doc_script.h"
 #include "gfx_bitmap.h"
 #include "gfx_dc.h"
 #include "vu_menu.h"
@@ -120,8 +121,9 @@ bool DocStartSession(void) {
 }
 
 bool DocEndSession(void) {
-    // The script atom table is freed and a remote-desktop viewer in the top
-    // frame disconnected here (script engine, viewer).
+    // The page's script objects and names go (a remote-desktop viewer in the
+    // top frame would be disconnected here).
+    if (g_DocScript.freeAtoms) g_DocScript.freeAtoms();
     CacheCloseIndex();
     // The pop-up menu goes first: a menu still open repaints the page
     // windows under it as it closes, through the memory presentation space.

@@ -12,6 +12,19 @@ struct LayoutElement;
 struct TagRecord;
 struct JsObject;
 
+// Kinds of the events a load leaves to fire when it has ended.
+enum : uint8_t { DOC_EVENT_WINDOW_LOAD = 1, DOC_EVENT_IMAGE_LOAD = 2 };
+
+// The script classes of the objects the element builder asks for.
+enum : uint32_t {
+    DOC_OBJECT_ANCHOR = 1,
+    DOC_OBJECT_ELEMENT = 9,
+    DOC_OBJECT_FORM = 13,
+    DOC_OBJECT_IMAGE = 16,
+    DOC_OBJECT_LINK = 19,
+    DOC_OBJECT_OPTION = 30,
+};
+
 #pragma pack(push, 1)
 
 struct DocScriptCalls {
@@ -38,6 +51,7 @@ struct DocScriptCalls {
     void (*fireOnChange)(Frame* frame, LayoutElement* control);
     void (*fireOnFocus)(Frame* frame, LayoutElement* control);
     void (*fireOnBlur)(Frame* frame, LayoutElement* control);
+    void (*fireOnChangeIfEdited)(Frame* frame, LayoutElement* control);
     void (*fireMouseOverOut)(Frame* frame, LayoutElement* element);
     void (*fireImageLoad)(Frame* frame, LayoutElement* image);
     void (*fireWindowOnBlur)(Frame* frame);
@@ -45,13 +59,17 @@ struct DocScriptCalls {
     void (*fireOnUnload)(Frame* frame);
     // A frame's document goes: its script state is released.
     void (*resetFrame)(Frame* frame);
+    // A frame goes: its script state with it (the top frame's takes every
+    // object and name of the page).
+    void (*forgetFrame)(Frame* frame);
     // A frame gets a new window object (the old one's element links go).
     void (*detachFrameObjects)(Frame* frame);
     void (*newWindowObject)(Frame* frame);
     bool (*hasWindowObject)(Frame* frame);
     // Whether a script runs now (timers and change events wait for it).
     bool (*scriptRunning)(void);
-    // The end of the page view: the shared names of the page's scripts go.
+    // The end of the page view: the page's objects and the shared names of
+    // its scripts go.
     void (*freeAtoms)(void);
 };
 

@@ -6,6 +6,7 @@
 
 #include "doc_image.h"
 #include "doc_parser.h"
+#include "doc_script.h"
 #include "doc_tag_internal.h"
 #include "vu_heap.h"
 
@@ -63,8 +64,10 @@ int TagBody(const TagContext& c) {
     if (t->linkColour != -1) f->linkColour = (uint32_t)t->linkColour;
     if (t->text[0] && !f->backgroundImage)
         f->backgroundImage = ImgAddReference(t->text, f, 0, 0, 1);
-    // With scripting on, the window's handlers are bound and its load event
-    // queued.
+    if (HtmlScriptingOn()) {
+        g_DocScript.bindWindowHandlers(f, c.tag, TAG_BODY);
+        g_DocScript.queueEvent(DOC_EVENT_WINDOW_LOAD, f, nullptr);
+    }
     return 0;
 }
 

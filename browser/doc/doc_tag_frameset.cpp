@@ -10,6 +10,7 @@
 #include "doc_load.h"
 #include "doc_parser.h"
 #include "doc_scheme.h"
+#include "doc_script.h"
 #include "doc_tag_internal.h"
 #include "vu_heap.h"
 
@@ -84,8 +85,10 @@ int TagStartFrameset(const TagContext& c) {
     p->tag = held;
     frame->nextChildToFill = target->firstChild;
     FrameLayoutWindows(g_TopFrame, 1);
-    // With scripting on, the window's handlers are bound here and its load
-    // event queued.
+    if (HtmlScriptingOn()) {
+        g_DocScript.bindWindowHandlers(frame, t, TAG_FRAMESET);
+        g_DocScript.queueEvent(DOC_EVENT_WINDOW_LOAD, frame, nullptr);
+    }
     return 0;
 }
 

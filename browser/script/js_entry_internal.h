@@ -25,3 +25,5 @@ JsObject* JsElementObject(LayoutElement* element);
 int32_t JsFireHandler(Frame* frame, JsObject* object, const char* property, int32_t none);
 // The pending events of a frame whose document goes.
 void JsDropFrameEvents(Frame* frame);
+// A frame goes: its state is freed, and its objects no longer name it.
+void JsForgetFrame(Frame* frame);

@@ -113,14 +113,11 @@ void JsResetFrame(Frame* frame) {
         JsDestroyAllObjects(frame);
         forgetObjects(s);
     } else {
-        // A sub-frame's window and element objects outlive it until the
-        // collector finds them: they no longer name the frame.
+        // A sub-frame keeps its window object (a load gives it a new one
+        // when it starts); the elements go.
         forgetElementObjects(frame);
-        if (s->window) s->window->value.pointer = nullptr;
-        if (s->document) {
-            if (JsElementData* d = (JsElementData*)s->document->value.pointer) d->frame = nullptr;
-        }
-        forgetObjects(s);
+        s->mouseElement = nullptr;
+        s->mouseHandler = nullptr;
     }
     if (frame == g_TopFrame && s->atoms) {
         JsFreeAtoms();
@@ -132,11 +129,24 @@ void JsResetFrame(Frame* frame) {
         VuFree(s->compiler);
         s->compiler = nullptr;
     }
-    // A sub-frame's state goes with its document; the top frame keeps the
-    // record (its next window object comes right after).
-    if (frame != g_TopFrame) {
-        s->atoms = nullptr;
-        VuFree(s);
-        frame->script = nullptr;
+}
+
+void JsForgetFrame(Frame* frame) {
+    JsFrameState* s = frame ? frame->script : nullptr;
+    if (!s) return;
+    // With the top frame every object and name of the page goes.
+    if (frame == g_TopFrame) JsResetFrame(frame);
+    JsDropFrameEvents(frame);
+    forgetElementObjects(frame);
+    // Its window and document objects outlive it until the collector finds
+    // them: they no longer name it.
+    if (s->window) s->window->value.pointer = nullptr;
+    if (s->document) {
+        if (JsElementData* d = (JsElementData*)s->document->value.pointer) d->frame = nullptr;
     }
+    freeNames(s->declaredNames);
+    VuFree(s->compiler);
+    if (frame == g_TopFrame && s->atoms) JsFreeAtoms();
+    VuFree(s);
+    frame->script = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "doc_frame.h"
 #include "doc_script.h"
 #include "js.h"
+#include "js_entry_internal.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void JsInstall(void) {
     t.fireOnChange = JsFireOnChange;
     t.fireOnFocus = JsFireOnFocus;
     t.fireOnBlur = JsFireOnBlur;
+    t.fireOnChangeIfEdited = JsFireOnChangeIfEdited;
     t.fireMouseOverOut = JsFireMouseOverOut;
     t.fireImageLoad = JsFireImageLoad;
     t.fireWindowOnBlur = JsFireWindowOnBlur;
@@ -58,6 +60,7 @@ void JsInstall(void) {
     t.fireOnUnload = JsFireOnUnload;
     t.resetFrame = JsResetFrame;
     t.detachFrameObjects = JsDetachFrameObjects;
+    t.forgetFrame = JsForgetFrame;
     t.newWindowObject = newWindowObject;
     t.hasWindowObject = hasWindowObject;
     t.scriptRunning = scriptRunning;

@@ -2,6 +2,7 @@
 // object of a frame's scripts with the built-in classes, "window" and
 // "self", the global functions and the frame's document. The window's own
 // properties, methods and timers come with the rest of the browser objects.
+#include <stdio.h>
 #include <string.h>
 
 #include "doc_frame.h"
@@ -19,6 +20,33 @@ enum : uint32_t { kFirstGlobal = 1100, kFirstWindowMethod = 1000 };
 const char* const kClasses[] = {"Array",  "Document", "Object",  "String",
                                 "Number", "Boolean",  "Function"};
 
+// The nearest frame above with a document of its own (frames that only
+// group a nested frameset are passed over).
+Frame* parentDocumentFrame(Frame* frame) {
+    Frame* p = frame ? frame->parent : nullptr;
+    while (p && !(p->url && p->url[0])) p = p->parent;
+    return p;
+}
+
+// A sub-frame's window is its parent window's property by position and by
+// name, so that it lives as long as the page does.
+bool linkToParent(JsContext* context, Frame* frame, JsObject* window) {
+    Frame* parent = parentDocumentFrame(frame);
+    JsObject* above = parent ? JsWindowOf(parent) : nullptr;
+    JsObject* top = JsWindowOf(g_TopFrame);
+    if (!JsDefineProperty(context, window, "top", top ? top : window, JSP_READONLY) ||
+        !JsDefineProperty(context, window, "parent", above ? above : window, JSP_READONLY))
+        return false;
+    if (!above) return true;
+    int32_t position = 0;
+    for (Frame* f = frame->parent->firstChild; f && f != frame; f = f->nextSibling) position++;
+    char index[12];
+    snprintf(index, sizeof index, "%d", (int)position);
+    if (!JsSetPropertyNoCheck(context, above, index, window)) return false;
+    return !frame->name || !frame->name[0] ||
+           JsSetPropertyNoCheck(context, above, frame->name, window);
+}
+
 bool construct(JsContext* context, JsObject* window) {
     Frame* frame = (Frame*)window->value.pointer;
     JsFrameState* s = JsFrameScript(frame);
@@ -29,6 +57,7 @@ bool construct(JsContext* context, JsObject* window) {
     if (!JsDefineProperty(context, window, "window", window, JSP_READONLY) ||
         !JsDefineProperty(context, window, "self", window, JSP_READONLY))
         return false;
+    if (!linkToParent(context, frame, window)) return false;
     JsElementData* data = (JsElementData*)JsAlloc(sizeof(JsElementData));
     if (!data) return false;
     data->frame = frame;
