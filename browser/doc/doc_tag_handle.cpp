@@ -65,6 +65,15 @@ void TakeLinkScript(TagRecord* t) {
 }
 
 #ifndef NIMBRO_REDUCED_BUILD
+// An HTTP answer whose status is not a success: its page is the server's
+// error page, not what was asked for.
+bool FailedAnswer(const ResponseRec* r) {
+    const char* d = r->data;
+    if (!d || !r->body || r->body == d || strncmp(d, "HTTP/", 5) != 0) return false;
+    const char* code = strchr(d, ' ');
+    return !code || code[1] != '2';
+}
+
 // The text of a script element's src; a fetch that fails leaves none (the
 // element's own text still runs).
 void FetchExternalScript(Frame* f, ParserState* p, const char* src) {
@@ -73,7 +82,7 @@ void FetchExternalScript(Frame* f, ParserState* p, const char* src) {
     ResponseRec* r = BrFetchSync(src, f);
     if (!r) return;
     const char* body = r->body ? r->body : r->data;
-    if (body) {
+    if (body && !FailedAnswer(r)) {
         const size_t n = strlen(body);
         if ((p->pendingScript = (char*)VuAlloc((uint32_t)n + 1)) != nullptr)
             memcpy(p->pendingScript, body, n + 1);

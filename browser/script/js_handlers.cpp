@@ -265,7 +265,10 @@ void JsFireImageLoad(Frame* frame, LayoutElement* image) {
     if (!image || LeKind(image) != LEK_IMAGE) return;
     const ImageElement* i = (const ImageElement*)image;
     if (g_LoadStatus == LS_DONE) {
-        if (i->image && i->image->state == IMGREF_ARRIVED)
+        // Data that came but is no picture (a server's error page) counts
+        // as missing.
+        const ImageRef* r = i->image;
+        if (r && r->state == IMGREF_ARRIVED && (r->firstBitmap || r->response))
             JsFireHandler(frame, image->scriptObject, "onload", 0);
         else
             JsFireOnError(frame, image);

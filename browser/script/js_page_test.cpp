@@ -1,0 +1,314 @@
+// Pages of our own, served on loopback and loaded through the document
+// engine with scripts on: script elements writing into the page and sharing
+// their globals, a script without its end tag, a form's onsubmit, the
+// pointer's mouse-over and mouse-out, image load events after the load, and
+// the names a form control's handler sees. The script element's end-tag
+// check is also driven on texts that end inside the tag.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "doc_element.h"
+#include "doc_layout.h"
+#include "doc_nav_fixture.h"
+#include "js_fixture.h"
+#include "stub.h"
+#include "test_picture.h"
+#include "vu_heap.h"
+
+// The stub's server answers in this process, as a LAN stub.
+const int g_StubDialUp = 0;
+
+namespace {
+
+const char* const kPages[] = {"write.html",  "write-static.html", "globals.html", "unclosed.html",
+                              "submit.html", "mouse.html",        "images.html",  "scopes.html",
+                              "red.gif",     "write-split.html",  "ext.html",     "ext.js"};
+
+struct PageScripts : ::testing::Test, JsPage {
+    using JsPage::Run;
+    static inline std::string dir;
+    static inline PcTestPythonServers* server = nullptr;
+    static inline int port = 0;
+    std::string profile;
+    bool hooked = false;
+
+    static void SetUpTestSuite() {
+        dir = PcTestTempDir("brjspage");
+        ASSERT_FALSE(dir.empty());
+        TestDirsRemovedAtEnd::dirs.push_back(dir);
+        for (const char* name : kPages)
+            PcTestWriteFile(dir + "/" + name,
+                            PcTestReadFile(std::string(NIMBRO_SCRIPT_DATA) + "/" + name));
+        server = new PcTestPythonServers(
+            PcTestQuietHandlerPython() + std::string(NavServerPython()), dir);
+        ASSERT_EQ(server->ports.size(), 1u);
+        port = server->ports[0];
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_GT(port, 0) << "python3 did not start";
+        profile = PcTestNetProfile("[net]\nConnectTimeout=2\n");
+        v.s.cfg.profile_text = profile.c_str();
+        v.s.cfg.real_clock = 1;
+        Start();
+        ASSERT_TRUE(hooked = BrTestHookStub());
+        BrMeasureStatusFont(v.client);
+        g_Settings.maxconnection = 4;
+        g_Settings.drawinterval = 1;
+        g_Settings.userAgent = PageHeapText("Nimbro/4.00");
+        // The page fonts' sizes as the display tests take them (bold shows).
+        const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
+        memcpy(g_Settings.hsize, hsize, sizeof hsize);
+        g_LoadStatus = LS_DONE;
+        g_DocNextHistoryMode = g_DocHistoryMode = 0;
+        g_DocNextPostMarker = 0;
+        PcTestWriteFile(dir + "/log", "");
+    }
+    void TearDown() override {
+        EXPECT_EQ(g_LoadHead, nullptr);
+        if (hooked) StubUnhookVectors();
+        Stop();
+    }
+
+    static std::string Url(const std::string& path) {
+        return "http://127.0.0.1:" + std::to_string(port) + "/" + path;
+    }
+    int Navigate(const std::string& page) {
+        g_DocTargetFrame = g_TopFrame;
+        g_DocNextPostMarker = 0;
+        const int r = DocNavigate(Url(page).c_str());
+        Drain();
+        return r;
+    }
+    // The paths the server answered since the test began, in order.
+    static std::vector<std::string> Requests() {
+        std::vector<std::string> out;
+        const std::string log = PcTestReadFile(dir + "/log");
+        for (size_t at = 0; at < log.size();) {
+            const size_t end = log.find('\n', at);
+            out.push_back(log.substr(at, end - at));
+            at = end == std::string::npos ? log.size() : end + 1;
+        }
+        return out;
+    }
+    static bool Requested(const std::string& prefix) {
+        for (const std::string& r : Requests())
+            if (r.compare(0, prefix.size(), prefix) == 0) return true;
+        return false;
+    }
+
+    // The text runs of the top frame's page, each with a star when bold.
+    static std::string Words() {
+        std::string out;
+        for (LayoutElement* e = g_TopFrame->elements; e; e = e->next) {
+            if (!LeIsText(e)) continue;
+            const TextElement* t = (const TextElement*)e;
+            if (!t->text || !t->text[0]) continue;
+            out += t->text;
+            if (t->style & 1) out += "*";
+        }
+        return out;
+    }
+    static LayoutElement* Word(const char* word) {
+        for (LayoutElement* e = g_TopFrame->elements; e; e = e->next)
+            if (LeIsText(e) && ((TextElement*)e)->text &&
+                !strncmp(((TextElement*)e)->text, word, strlen(word)))
+                return e;
+        return nullptr;
+    }
+    static std::vector<ControlElement*> Controls() {
+        std::vector<ControlElement*> out;
+        for (LayoutElement* e = g_TopFrame->elements; e; e = e->next)
+            if (LeKind(e) == LEK_CONTROL) out.push_back((ControlElement*)e);
+        return out;
+    }
+    // A pointer message to the top frame's page window at an element.
+    void MouseAt(uint32_t msg, const LayoutElement* e, int32_t dx = 0) {
+        const Rect r = LayoutElementRect(e, g_TopFrame);
+        const int32_t x = (r.left + r.right) / 2 + dx, y = (r.bottom + r.top) / 2;
+        VuSendMessage(g_TopFrame->pageWindow, msg, (uint32_t)(y << 16) | (uint32_t)(x & 0xFFFF), 0);
+        Drain();
+    }
+    // The element activated as a click with the pointer activates it.
+    void Click(LayoutElement* e) {
+        g_TopFrame->hoveredElement = e;
+        DocActivateFocus(g_TopFrame, 1, 0, 1);
+        Drain();
+    }
+    std::vector<uint32_t> Picture(int* width, int* height) {
+        return v.Shot(g_TopFrame->pageWindow, width, height);
+    }
+};
+
+// document.write of a bold x while the page is parsed puts the x at the
+// script's position: the page looks as the same page written without the
+// script does.
+TEST_F(PageScripts, WriteWhileParsingPutsTheTextAtTheScriptsPlace) {
+    ASSERT_EQ(Navigate("write-static.html"), 1);
+    EXPECT_EQ(Words(), "before x* after ");
+    int w = 0, h = 0, sw = 0, sh = 0;
+    const std::vector<uint32_t> plain = Picture(&sw, &sh);
+    ASSERT_EQ(Navigate("write.html"), 1);
+    EXPECT_EQ(Words(), "before x* after ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    const std::vector<uint32_t> scripted = Picture(&w, &h);
+    EXPECT_EQ(w, sw);
+    EXPECT_EQ(h, sh);
+    EXPECT_TRUE(scripted == plain);
+    EXPECT_TRUE(TestMatchesPicture(scripted, w, h, NIMBRO_SCRIPT_DATA, "write-bold.png"));
+}
+
+// A tag that one write leaves cut short is finished by the next write, or
+// by the page after the script.
+TEST_F(PageScripts, ATagCutShortByAWriteIsFinishedByWhatFollows) {
+    ASSERT_EQ(Navigate("write-split.html"), 1);
+    EXPECT_EQ(Words(), "one x* two y* three ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A script split over the pieces of a page as they arrive runs once, when
+// its end tag has come, and writes at its place.
+TEST_F(PageScripts, AScriptCutByThePiecesRunsOnceItsEndTagHasCome) {
+    ASSERT_TRUE(Run("count = 0"));
+    v.Load(g_TopFrame,
+           "before <script>count = count + 1; document.write(\"<b>x</b>\")</script> after", 0, 5);
+    EXPECT_EQ(Value("count"), "1");
+    EXPECT_EQ(Words(), "before x* after ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A script's src is fetched and runs before the element's own text; a src
+// that is not there leaves the own text to run alone.
+TEST_F(PageScripts, AnExternalScriptRunsBeforeTheElementsText) {
+    ASSERT_EQ(Navigate("ext.html"), 1);
+    EXPECT_EQ(Value("own"), "42");
+    EXPECT_EQ(Value("alone"), "ran");
+    EXPECT_TRUE(Requested("/ext.js"));
+    EXPECT_TRUE(Requested("/missing.js"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Two script elements share their globals: the second calls a function of
+// the first, and a later onclick handler calls it again; its false keeps
+// the link from being followed.
+TEST_F(PageScripts, ScriptElementsShareGlobalsWithLaterHandlers) {
+    ASSERT_EQ(Navigate("globals.html"), 1);
+    EXPECT_EQ(Value("shared"), "42one");
+    LayoutElement* go = Word("go");
+    ASSERT_NE(go, nullptr);
+    Click(go);
+    EXPECT_EQ(Value("clicked"), "10");
+    EXPECT_FALSE(Requested("/next.html"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A script element whose end tag never comes is not run; the page before
+// it is shown.
+TEST_F(PageScripts, AScriptWithoutItsEndTagIsNotRun) {
+    ASSERT_EQ(Navigate("unclosed.html"), 1);
+    EXPECT_EQ(Value("typeof ran"), "undefined");
+    EXPECT_EQ(Words(), "shown ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// onsubmit returning false keeps the form from being sent; one without a
+// return lets it go (the server sees only that form's request).
+TEST_F(PageScripts, OnSubmitFalseKeepsTheForm) {
+    ASSERT_EQ(Navigate("submit.html"), 1);
+    std::vector<ControlElement*> c = Controls();
+    ASSERT_EQ(c.size(), 4u);
+    Click(c[1]);
+    EXPECT_EQ(Value("tried"), "kept");
+    EXPECT_FALSE(Requested("/kept"));
+    EXPECT_EQ(std::string(g_TopFrame->url), Url("submit.html"));
+    Click(c[3]);
+    EXPECT_TRUE(Requested("/sent?q=2"));
+    EXPECT_EQ(std::string(g_TopFrame->url), Url("sent?q=2"));
+    EXPECT_FALSE(Requested("/kept"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Moving the pointer from one link to another runs the first link's
+// onmouseout before the second's onmouseover; moving within a link runs
+// nothing new, and leaving the links runs the last one's onmouseout.
+TEST_F(PageScripts, MouseOverAndOutInTheirOrder) {
+    ASSERT_EQ(Navigate("mouse.html"), 1);
+    LayoutElement* first = Word("first");
+    LayoutElement* second = Word("second");
+    LayoutElement* plain = Word("plain");
+    ASSERT_TRUE(first && second && plain);
+    MouseAt(VM_MOUSEMOVE, first);
+    EXPECT_EQ(Value("log"), "over1 ");
+    MouseAt(VM_MOUSEMOVE, first, 2);
+    EXPECT_EQ(Value("log"), "over1 ");
+    MouseAt(VM_MOUSEMOVE, second);
+    EXPECT_EQ(Value("log"), "over1 out1 over2 ");
+    MouseAt(VM_MOUSEMOVE, plain);
+    EXPECT_EQ(Value("log"), "over1 out1 over2 out2 ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Image load events fire once the page has loaded, the last image first;
+// an image that is not there fires onerror; the window's onload comes
+// last. None fires while the page is parsed.
+TEST_F(PageScripts, ImageEventsAfterTheLoadLastImageFirst) {
+    ASSERT_EQ(Navigate("images.html"), 1);
+    EXPECT_EQ(Value("atParse"), "");
+    EXPECT_EQ(Value("log"), "error c b a window ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A form control's handler finds a name on the control first, then on its
+// form, the document and the window.
+TEST_F(PageScripts, AControlsHandlerResolvesNamesOnItsOwners) {
+    ASSERT_EQ(Navigate("scopes.html"), 1);
+    std::vector<ControlElement*> c = Controls();
+    ASSERT_EQ(c.size(), 1u);
+    Click(c[0]);
+    EXPECT_EQ(Value("r1"), "element");
+    EXPECT_EQ(Value("r2"), "f");
+    EXPECT_EQ(Value("r3"), "d");
+    EXPECT_EQ(Value("r4"), "w");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// The end tag is looked for in the text as handed in, and never past its
+// end: a text that ends inside the tag gives false and runs nothing. Each
+// text is an exact heap copy, so that a read beyond it shows under the
+// address sanitizer.
+TEST_F(PageScripts, TheScriptEndTagIsNeverReadPastTheText) {
+    struct Case {
+        const char* text;
+        bool found;
+        int32_t at;  // where the script ends, from the text's start
+    };
+    const Case cases[] = {
+        {"hit = 1</scri", false, 0},     {"hit = 1</script", false, 0},
+        {"hit = 1</", false, 0},         {"hit = 1<", false, 0},
+        {"hit = 1</scripts>", false, 0}, {"hit = 1</b", false, 0},
+        {"hit = 1</script>", true, 7},   {"hit = 1</SCRIPT\n", true, 7},
+        {"hit = 1</Script ", true, 7},   {"hit = 1\r\n</script\r", true, 9},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(Run("hit = 0"));
+        const size_t n = strlen(k.text) + 1;
+        char* text = (char*)VuAlloc((uint32_t)n);
+        memcpy(text, k.text, n);
+        const char* position = nullptr;
+        EXPECT_EQ(JsRunScriptBlock(text, g_TopFrame, &position), k.found) << k.text;
+        EXPECT_EQ(Value("hit"), k.found ? "1" : "0") << k.text;
+        if (k.found) {
+            EXPECT_EQ(position - text, k.at) << k.text;
+        }
+        VuFree(text);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+}  // namespace
