@@ -188,10 +188,14 @@ uint32_t JsClearPropertyFlags(JsObject* object, const char* name, uint32_t bits)
 
 uint32_t JsDeleteProperty(JsObject* object, const char* name) {
     if (!object || !name) return 0;
-    for (JsProperty** link = &object->properties; *link; link = &(*link)->next) {
-        JsProperty* p = *link;
+    // The list head is a packed field: no pointer to it is taken.
+    JsProperty* previous = nullptr;
+    for (JsProperty* p = object->properties; p; previous = p, p = p->next) {
         if (p->name && p->name[0] == name[0] && strcmp(p->name, name) == 0) {
-            *link = p->next;
+            if (previous)
+                previous->next = p->next;
+            else
+                object->properties = p->next;
             FreeProperty(p);
             break;
         }

@@ -12,6 +12,13 @@
 
 namespace {
 
+// Fields of the packed records are read by value: a reference to one may be
+// misaligned.
+template <class T>
+T V(T value) {
+    return value;
+}
+
 struct Values : JsTest {
     static bool OnList(const JsObject* object) {
         for (JsObject* o = g_Js.head; o; o = o->next)
@@ -48,8 +55,8 @@ TEST_F(Values, NullAndBooleansAreSingletonsOffTheList) {
     EXPECT_EQ(JsNewObjectByName(Context(), "#Boolean", 0, 0, 0), JsFalse());
     // Construction never turns a singleton into something else.
     EXPECT_EQ(JsNewObject(Context(), "#Boolean", 0, 1, 0, 0), JsTrue());
-    EXPECT_EQ(JsTrue()->value.truth, 1);
-    EXPECT_EQ(JsFalse()->value.truth, 0);
+    EXPECT_EQ(V(JsTrue()->value.truth), 1);
+    EXPECT_EQ(V(JsFalse()->value.truth), 0);
     EXPECT_STREQ(JsClassName(JsNull()), "#Null");
     EXPECT_STREQ(JsClassName(JsTrue()), "#Boolean");
     const uint32_t before = LiveObjects();
@@ -58,8 +65,8 @@ TEST_F(Values, NullAndBooleansAreSingletonsOffTheList) {
     EXPECT_FALSE(OnList(JsNull()));
     EXPECT_FALSE(OnList(JsTrue()));
     EXPECT_FALSE(OnList(JsFalse()));
-    EXPECT_EQ(JsTrue()->handler, JsBooleanHandler);
-    EXPECT_EQ(JsNull()->handler, JsNullHandler);
+    EXPECT_EQ(V(JsTrue()->handler), JsBooleanHandler);
+    EXPECT_EQ(V(JsNull()->handler), JsNullHandler);
 }
 
 // ---- the global list and the heap account ----
@@ -77,7 +84,7 @@ TEST_F(Values, NewObjectsJoinTheTailAndLeaveWithTheirAccount) {
     EXPECT_EQ(g_Js.heapBytes, bytes + 3 * sizeof(JsObject) + 4 + 6);
     ASSERT_TRUE(JsSetProperty(Context(), c, "x", a));
     EXPECT_EQ(g_Js.heapBytes, bytes + 3 * sizeof(JsObject) + 10 + sizeof(JsProperty));
-    EXPECT_EQ(a->referenceCount, 1);
+    EXPECT_EQ(V(a->referenceCount), 1);
 
     JsDestroyObject(Context(), b);  // the middle one
     EXPECT_EQ(a->next, c);
@@ -99,17 +106,17 @@ TEST_F(Values, ResettingAValueKeepsTheAccount) {
     char* hello = JsStrDup("hello");
     JsSetValueByType(o, JST_STRING, (uintptr_t)hello, 0);
     EXPECT_EQ(o->name, nullptr);
-    EXPECT_EQ(o->handler, JsStringHandler);
+    EXPECT_EQ(V(o->handler), JsStringHandler);
     EXPECT_EQ(o->gcFlags, 0);
     EXPECT_EQ(g_Js.heapBytes, bytes + sizeof(JsObject) + 6);
     JsSetValueByName(o, "Shape", 0, 0);  // the old value is the caller's
     VuFree(hello);
     EXPECT_STREQ(o->name, "Shape");
-    EXPECT_EQ(o->handler, JsObjectHandler);
+    EXPECT_EQ(V(o->handler), JsObjectHandler);
     JsSetNumber(o, JST_NUMBER, 5, JSF_POS_INFINITY);
-    EXPECT_EQ(o->value.number, 0.0);  // the flag alone tells the value
+    EXPECT_EQ(V(o->value.number), 0.0);  // the flag alone tells the value
     EXPECT_EQ(o->valueFlags, JSF_POS_INFINITY);
-    EXPECT_EQ(o->handler, JsNumberHandler);
+    EXPECT_EQ(V(o->handler), JsNumberHandler);
     EXPECT_EQ(g_Js.heapBytes, bytes + sizeof(JsObject));
     JsDestroyObject(Context(), o);
     EXPECT_EQ(g_Js.heapBytes, bytes);
@@ -180,7 +187,7 @@ TEST_F(Values, TypesAndNamesBindTheirRows) {
     for (const Case& c : cases) {
         JsObject* o = JsNewObjectByType(Context(), c.type, 0, 0, 0);
         ASSERT_NE(o, nullptr) << c.type;
-        EXPECT_EQ(o->handler, c.handler) << c.type;
+        EXPECT_EQ(V(o->handler), c.handler) << c.type;
         if (c.name)
             EXPECT_STREQ(JsClassName(o), c.name) << c.type;
         else
@@ -199,10 +206,10 @@ TEST_F(Values, TypesAndNamesBindTheirRows) {
     JsObject* p = JsNewObjectByName(Context(), "Point", 0, 0, 0);
     EXPECT_EQ(p->type, JST_SCRIPT_CLASS);
     EXPECT_STREQ(JsClassName(p), "Point");
-    EXPECT_EQ(p->handler, JsObjectHandler);
+    EXPECT_EQ(V(p->handler), JsObjectHandler);
     // A row's name binds by name whatever the type.
     JsObject* s = JsNewObjectByName(Context(), "String", 0, 0, 0);
-    EXPECT_EQ(s->handler, JsStringHandler);
+    EXPECT_EQ(V(s->handler), JsStringHandler);
 }
 
 TEST_F(Values, KindsAndTypeTests) {
@@ -265,18 +272,18 @@ TEST_F(Values, PropertiesAreNewestFirstAndDeleted) {
     JsObject* two = JsNewNumber(2, 0);
     ASSERT_TRUE(JsSetProperty(Context(), o, "a", one));
     ASSERT_TRUE(JsSetProperty(Context(), o, "b", two));
-    ASSERT_NE(o->properties, nullptr);
+    ASSERT_NE(V(o->properties), nullptr);
     EXPECT_STREQ(o->properties->name, "b");
     EXPECT_STREQ(o->properties->next->name, "a");
     ASSERT_TRUE(JsSetProperty(Context(), o, "a", two));  // an existing node
     EXPECT_EQ(JsFindOwnProperty(o, "a")->value, two);
     EXPECT_EQ(o->properties->next->next, nullptr);
-    EXPECT_EQ(two->referenceCount, 2);
+    EXPECT_EQ(V(two->referenceCount), 2);
     // The name is the atom's text, the atom id with it.
     JsAtom* atom = JsAtomLookup(JsAtomTable(Top()), "a", JSA_NAME);
     ASSERT_NE(atom, nullptr);
     EXPECT_EQ(JsFindOwnProperty(o, "a")->name, atom->text);
-    EXPECT_EQ(JsFindOwnProperty(o, "a")->atomId, atom->id);
+    EXPECT_EQ(V(JsFindOwnProperty(o, "a")->atomId), atom->id);
     // "ab" shares a first byte with "a" and is not it.
     EXPECT_EQ(JsFindOwnProperty(o, "ab"), nullptr);
     EXPECT_EQ(JsDeleteProperty(o, "a"), 1u);
@@ -289,9 +296,9 @@ TEST_F(Values, PropertiesAreNewestFirstAndDeleted) {
     EXPECT_EQ(JsFindOwnProperty(nullptr, "a"), nullptr);
     // Flags are set and cleared on an existing node only.
     EXPECT_EQ(JsSetPropertyFlags(o, "b", JSP_HIDDEN), 1u);
-    EXPECT_EQ(JsFindOwnProperty(o, "b")->flags, (uint32_t)JSP_HIDDEN);
+    EXPECT_EQ(V(JsFindOwnProperty(o, "b")->flags), (uint32_t)JSP_HIDDEN);
     EXPECT_EQ(JsClearPropertyFlags(o, "b", JSP_HIDDEN), 1u);
-    EXPECT_EQ(JsFindOwnProperty(o, "b")->flags, 0u);
+    EXPECT_EQ(V(JsFindOwnProperty(o, "b")->flags), 0u);
     EXPECT_EQ(JsSetPropertyFlags(o, "zz", JSP_HIDDEN), 0u);
     // JsAddProperty links a second node of the same name.
     ASSERT_NE(JsAddProperty(Context(), o, "b", one), nullptr);
@@ -315,7 +322,7 @@ TEST_F(Values, AReadOnlyPropertyKeepsItsValue) {
     EXPECT_EQ(JsFindOwnProperty(o, "fixed")->value, forced);
     // A new property through the handler gets the flags.
     EXPECT_NE(JsPutPropertyWithFlags(Context(), o, "fresh", old, JSP_HIDDEN), 0u);
-    EXPECT_EQ(JsFindOwnProperty(o, "fresh")->flags, (uint32_t)JSP_HIDDEN);
+    EXPECT_EQ(V(JsFindOwnProperty(o, "fresh")->flags), (uint32_t)JSP_HIDDEN);
     JsObject* read = nullptr;
     EXPECT_EQ(JsPutAndRead(Context(), o, "other", forced, &read), 1u);
     EXPECT_EQ(read, forced);
@@ -387,13 +394,13 @@ TEST_F(Values, DefinedMethodsAreHiddenFunctionValues) {
     JsObject* f = JsDefineMethod(Context(), o, "m", 1234, nullptr);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->type, JST_FUNCTION_VALUE);
-    EXPECT_EQ(JsFindOwnProperty(o, "m")->flags, (uint32_t)JSP_HIDDEN);
+    EXPECT_EQ(V(JsFindOwnProperty(o, "m")->flags), (uint32_t)JSP_HIDDEN);
     const JsNativeFunction* n = (const JsNativeFunction*)f->value.pointer;
     EXPECT_EQ(n->method, 1234u);
     EXPECT_EQ(n->function, JsGenericMethods);  // the object's own method function
     EXPECT_FALSE(JsIsCompiledFunction(f));
     ASSERT_TRUE(JsDefineNumber(Context(), o, "n", 2.5));
-    EXPECT_EQ(JsFindOwnProperty(o, "n")->value->value.number, 2.5);
+    EXPECT_EQ(V(JsFindOwnProperty(o, "n")->value->value.number), 2.5);
     ASSERT_TRUE(JsDefineNumber(Context(), o, "inf", -INFINITY));
     EXPECT_EQ(JsFindOwnProperty(o, "inf")->value->valueFlags, JSF_NEG_INFINITY);
 }
@@ -405,7 +412,7 @@ TEST_F(Values, ARegisteredClassHasConstructorAndPrototype) {
     ASSERT_TRUE(JsRegisterClass(Context(), w, "Boolean"));
     JsProperty* c = JsFindOwnProperty(w, "Boolean");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->flags, (uint32_t)JSP_HIDDEN);
+    EXPECT_EQ(V(c->flags), (uint32_t)JSP_HIDDEN);
     JsObject* constructor = c->value;
     ASSERT_EQ(constructor->type, JST_FUNCTION_VALUE);
     const JsNativeFunction* n = (const JsNativeFunction*)constructor->value.pointer;
@@ -426,7 +433,7 @@ TEST_F(Values, TheWindowsClassesAreRegistered) {
     for (const char* name : {"Array", "Object", "String", "Number", "Boolean", "Function"}) {
         JsProperty* c = JsFindOwnProperty(Window(), name);
         ASSERT_NE(c, nullptr) << name;
-        EXPECT_EQ(c->flags & JSP_HIDDEN, (uint32_t)JSP_HIDDEN) << name;
+        EXPECT_EQ(V(c->flags) & JSP_HIDDEN, (uint32_t)JSP_HIDDEN) << name;
         JsProperty* p = JsFindOwnProperty(c->value, "prototype");
         ASSERT_NE(p, nullptr) << name;
         EXPECT_EQ(p->value->type, JsClassTypeByName(name)) << name;
@@ -486,7 +493,7 @@ TEST_F(Values, NumbersReadByTheirFlags) {
             EXPECT_EQ(d, c.out);
     }
     JsObject* nan = JsNewNumber(99, JSF_NAN);
-    EXPECT_EQ(nan->value.number, 0.0);
+    EXPECT_EQ(V(nan->value.number), 0.0);
     EXPECT_EQ(nan->valueFlags, JSF_NAN);
     nan->value.number = 5;  // a class's own code may leave a double beside the flag
     double n = 0;
@@ -535,11 +542,11 @@ TEST_F(Values, TextsAndTruthsOfPrimitiveValues) {
     JsObject* s = JsNewObjectByType(Context(), JST_STRING, (uintptr_t)JsStrDup("obj"), 0, 0);
     const char* text = nullptr;
     EXPECT_EQ(JsToString(Context(), s, &text), 1u);
-    EXPECT_EQ(text, s->value.text);
+    EXPECT_EQ(text, V(s->value.text));
     // JsNewString copies.
     char mine[] = "mine";
     JsObject* copy = JsNewString(mine);
-    EXPECT_NE(copy->value.text, mine);
+    EXPECT_NE(V(copy->value.text), mine);
     EXPECT_STREQ(copy->value.text, "mine");
     EXPECT_EQ(JsToString(Context(), nullptr, &text), (uint32_t)JSE_NO_MEMORY);
     EXPECT_TRUE(boxes.empty());
@@ -591,7 +598,10 @@ static int s_freed;
 static void CountFreed(void* payload) { s_freed += ((Entry*)payload)->value; }
 
 TEST_F(Values, HashTableLinksRemovesAndFrees) {
-    EXPECT_EQ(JsHashCreate(0, JsHashString, JsHashCompare)->bucketCount, 127u);  // freed below
+    JsHashTable* defaulted = JsHashCreate(0, JsHashString, JsHashCompare);
+    ASSERT_NE(defaulted, nullptr);
+    EXPECT_EQ(V(defaulted->bucketCount), 127u);
+    JsHashFreeAll(defaulted, nullptr);
     JsHashTable* t = JsHashCreate(1, JsHashString, JsHashCompare);  // one chain: all collide
     ASSERT_NE(t, nullptr);
     Entry* e[4];
@@ -603,7 +613,7 @@ TEST_F(Values, HashTableLinksRemovesAndFrees) {
         e[i]->value = 1 << i;
         EXPECT_EQ(JsHashInsert(t, e[i], 0), e[i]);
     }
-    EXPECT_EQ(t->entryCount, 4u);
+    EXPECT_EQ(V(t->entryCount), 4u);
     EXPECT_EQ(JsHashLookup(t, "two", 0), e[3]);  // the newest of a name first
     EXPECT_EQ(JsHashLookup(t, "one", 0), e[0]);
     EXPECT_EQ(JsHashLookup(t, "none", 0), nullptr);
@@ -614,7 +624,7 @@ TEST_F(Values, HashTableLinksRemovesAndFrees) {
     EXPECT_EQ(JsHashLookup(t, "two", 0), nullptr);
     EXPECT_EQ(JsHashLookup(t, "three", 0), e[2]);
     EXPECT_EQ(JsHashLookup(t, "one", 0), e[0]);
-    EXPECT_EQ(t->entryCount, 2u);
+    EXPECT_EQ(V(t->entryCount), 2u);
     s_freed = 0;
     JsHashFreeAll(t, CountFreed);
     EXPECT_EQ(s_freed, 1 + 4);
@@ -626,7 +636,7 @@ TEST_F(Values, PredefinedNamesKeepTheirIds) {
     uint32_t rows = 0;
     while (PredefinedNameTable[rows].id) rows++;
     EXPECT_EQ(rows, 327u);
-    EXPECT_EQ(PredefinedNameTable[rows].text, nullptr);
+    EXPECT_EQ(V(PredefinedNameTable[rows].text), nullptr);
     struct Case {
         const char* text;
         uint16_t id;
@@ -654,12 +664,12 @@ TEST_F(Values, NewNamesCountUpFromTheirFirstId) {
     EXPECT_EQ(a->id, JSTOK_FIRST_NAME + counter);
     EXPECT_EQ(b->id, JSTOK_FIRST_NAME + counter + 1);
     EXPECT_EQ(JsAtomIntern(Top(), "someFreshName", JSA_NAME), a);  // interned once
-    EXPECT_EQ(t->counter, counter + 2);
+    EXPECT_EQ(V(t->counter), counter + 2);
     // The same text of another kind is another atom.
     JsAtom* s = JsAtomIntern(Top(), "someFreshName", JSA_STRING);
     ASSERT_NE(s, nullptr);
     EXPECT_NE(s, a);
-    EXPECT_EQ(s->kind, (uint32_t)JSA_STRING);
+    EXPECT_EQ(V(s->kind), (uint32_t)JSA_STRING);
     EXPECT_EQ(JsAtomLookup(t, "someFreshName", JSA_NUMBER), nullptr);
     // A sub-frame's table is the top frame's.
     EXPECT_EQ(JsAtomTable(Top()), t);
@@ -681,7 +691,7 @@ TEST_F(Values, ANameBeyondTheLastIdIsRefused) {
     ASSERT_EQ(atom, nullptr) << "never refused";
     EXPECT_EQ(*ids.rbegin(), last);
     EXPECT_GE(*ids.begin(), JSTOK_FIRST_NAME);  // no id wrapped into the keywords
-    EXPECT_EQ(t->counter, last - JSTOK_FIRST_NAME + 1);
+    EXPECT_EQ(V(t->counter), last - JSTOK_FIRST_NAME + 1);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Out of Memory."}));
     // Known names are still found; a property of a known name still works.
     snprintf(name, sizeof name, "n%u", 5u);
@@ -715,7 +725,7 @@ TEST_F(Values, TheStackIsBoundedAndClosesGaps) {
     int marker = 0;
     ASSERT_TRUE(JsPushSlot(c, JSS_LABEL, &marker));
     EXPECT_FALSE(JsPushValue(c, a));  // full
-    EXPECT_EQ(c->depth, 3);
+    EXPECT_EQ(V(c->depth), 3);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Stack overflow."}));
     EXPECT_EQ(JsSlotKind(c, -1), JSS_LABEL);
     EXPECT_EQ(JsSlotPointer(c, -1), &marker);
@@ -724,11 +734,11 @@ TEST_F(Values, TheStackIsBoundedAndClosesGaps) {
     EXPECT_EQ(JsSlotObject(c, -3), a);
     EXPECT_EQ(JsSlotValue(c, -3, true), a);
     JsRemoveSlot(c, -2);
-    EXPECT_EQ(c->depth, 2);
+    EXPECT_EQ(V(c->depth), 2);
     EXPECT_EQ(JsSlotKind(c, -1), JSS_LABEL);
     EXPECT_EQ(JsSlotObject(c, -2), a);
     JsPop(c, 5);
-    EXPECT_EQ(c->depth, 0);
+    EXPECT_EQ(V(c->depth), 0);
     // A reference reads its name on its object; a missing one is undefined.
     JsObject* holder = JsNewObjectByType(c, JST_OBJECT, 0, 0, 0);
     ASSERT_TRUE(JsSetProperty(c, holder, "x", b));
