@@ -30,7 +30,16 @@ class ErrorsOnly : public ::testing::EmptyTestEventListener {
     }
 };
 
-struct Host : JsTest {};
+// The machine's own clock, as on a real PC: under the test PC's virtual
+// clock every clock read moves time on, and the engine's time bound would
+// stop a script after a few hundred thousand steps.
+struct Host : ::testing::Test, JsPage {
+    void SetUp() override {
+        v.s.cfg.real_clock = 1;
+        Start();
+    }
+    void TearDown() override { Stop(); }
+};
 
 TEST_F(Host, RunsTheScript) {
     ASSERT_TRUE(DefinePrint(true));
