@@ -147,6 +147,9 @@ CompileUnit* JsCompileTexts(Frame* frame, const char* const* texts, uint32_t cou
         JsAtom* atom = c->atom;
         const uint16_t id = g_Js.token;
         if (c->state == JSCS_ERROR) break;
+        // What follows is only looked at: two names in a row are no error
+        // here.
+        c->previousToken = JSTOK_START;
         JsNextToken(c);
         const bool single = g_Js.token == JSTOK_EOF && c->state != JSCS_ERROR;
         if (c->state == JSCS_ERROR) break;
