@@ -395,6 +395,41 @@ TEST(SameOrigin, FramesOfAnotherHostAreRefusedWhereThePropertyIsMarked) {
     page.boxes.clear();
     EXPECT_FALSE(JsCheckSameOrigin(&inB, a, 4, 4));
     EXPECT_EQ(page.boxes.size(), 1u);
+    // A local document has no host: it may be read only while a page load
+    // is under way (here: from the progress reports of reloading the
+    // second frame).
+    const char* driveC = PcTestDrivePath(2);
+    ASSERT_NE(driveC, nullptr);
+    PcTestWriteFile(std::string(driveC) + "/LOCAL.HTM", "<p>local");
+    g_DocTargetFrame = c;
+    ASSERT_EQ(DocNavigate("file:///C:/LOCAL.HTM"), LOAD_DONE);
+    page.Drain();
+    ASSERT_STREQ(c->url, "file:///C:/LOCAL.HTM");
+    page.boxes.clear();
+    EXPECT_FALSE(JsCheckSameOrigin(&inA, c, 4, 4));
+    EXPECT_EQ(page.boxes.size(), 1u);
+    EXPECT_TRUE(JsCheckSameOrigin(&inA, c, 8, 4));
+    static JsContext* s_in;
+    static Frame* s_local;
+    static int s_checks, s_allowed;
+    s_in = &inA;
+    s_local = c;
+    s_checks = s_allowed = 0;
+    g_ProgressCallback = [](int) {
+        if (g_LoadStatus == LS_LOADING) {
+            s_checks++;
+            s_allowed += JsCheckSameOrigin(s_in, s_local, 4, 4);
+        }
+        return 1;
+    };
+    page.boxes.clear();
+    g_DocTargetFrame = b;
+    EXPECT_EQ(DocNavigate(url("beta.test", "b.html").c_str()), LOAD_DONE);
+    g_ProgressCallback = nullptr;
+    page.Drain();
+    EXPECT_GT(s_checks, 0);
+    EXPECT_EQ(s_allowed, s_checks);
+    EXPECT_EQ(page.boxes, std::vector<std::string>{});
     // Without a running frame or a target nothing is refused.
     JsContext none{};
     EXPECT_TRUE(JsCheckSameOrigin(&none, b, 12, 4));
