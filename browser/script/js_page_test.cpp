@@ -133,6 +133,11 @@ struct PageScripts : ::testing::Test, JsPage {
         const Rect r = LayoutElementRect(e, g_TopFrame);
         const int32_t x = (r.left + r.right) / 2 + dx, y = (r.bottom + r.top) / 2;
         VuSendMessage(g_TopFrame->pageWindow, msg, (uint32_t)(y << 16) | (uint32_t)(x & 0xFFFF), 0);
+        // The status texts posted for the main window are freed as it frees
+        // them.
+        MessageRec m;
+        while (VuPeekMessage(v.s.anchor, &m, v.client, VM_BRSTATUSTEXT, VM_BRSTATUSTEXT, 1))
+            VuFree((void*)(uintptr_t)m.p1);
         Drain();
     }
     // The element activated as a click with the pointer activates it.
