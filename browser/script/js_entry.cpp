@@ -37,9 +37,14 @@ const char* findEndTag(const char* text) {
 void forgetUnit(Frame* frame, CompileUnit* unit) {
     JsFrameState* s = frame->script;
     if (!s || !unit) return;
-    for (CompileUnit** at = &s->units; *at; at = &(*at)->next)
-        if (*at == unit) {
-            *at = unit->next;
+    // The units are packed: the walk keeps the unit before.
+    CompileUnit* before = nullptr;
+    for (CompileUnit* u = s->units; u; before = u, u = u->next)
+        if (u == unit) {
+            if (before)
+                before->next = unit->next;
+            else
+                s->units = unit->next;
             unit->next = nullptr;
             return;
         }

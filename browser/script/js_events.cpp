@@ -46,13 +46,20 @@ void JsDropPendingEvents(void) {
 }
 
 void JsDropFrameEvents(Frame* frame) {
-    for (PendingEvent** at = &g_Js.pending; *at;) {
-        PendingEvent* n = *at;
+    // The nodes are packed: the walk keeps the node before, not a link's
+    // address.
+    PendingEvent* before = nullptr;
+    for (PendingEvent* n = g_Js.pending; n;) {
+        PendingEvent* next = n->next;
         if (n->frame != frame) {
-            at = &n->next;
-            continue;
+            before = n;
+        } else {
+            if (before)
+                before->next = next;
+            else
+                g_Js.pending = next;
+            VuFree(n);
         }
-        *at = n->next;
-        VuFree(n);
+        n = next;
     }
 }
