@@ -290,6 +290,12 @@ TEST_F(Classes, ValuesHeldWhileScriptRunsSurviveCollections) {
     EXPECT_EQ(Value("a.length"), "12");
     // The array a sort works on is held only by the call.
     EXPECT_EQ(Value("(new Array(\"c\" + 1, \"a\" + 1, \"b\" + 1)).sort(spoil)"), "a1,b1,c1");
+    // ... also when the comparison function takes the sort method away
+    // (the method's members held the array) and itself off the window.
+    ASSERT_TRUE(
+        Run("function away(x, y) { Array.prototype.sort = null; away = null;"
+            " var k = 0; while (k < 10) k++; if (x < y) return -1; return 1 }"));
+    EXPECT_EQ(Value("(new Array(\"c\" + 1, \"a\" + 1, \"b\" + 1)).sort(away)"), "a1,b1,c1");
     // eval's result stays on the stack while the next argument runs
     // statements (and collections) of its own.
     ASSERT_TRUE(
