@@ -78,7 +78,8 @@ TEST_F(Entries, AHandlersResult) {
 }
 
 // The window's onload waits in the pending events and is dropped with the
-// frame's document: a reset runs nothing of it later.
+// frame's document: a reset runs nothing of it later, and leaves another
+// frame's events.
 TEST_F(Entries, PendingEventsGoWithTheirFramesDocument) {
     ASSERT_TRUE(Run("count = 0"));
     TagRecord* tag = (TagRecord*)calloc(1, sizeof(TagRecord));
@@ -88,9 +89,17 @@ TEST_F(Entries, PendingEventsGoWithTheirFramesDocument) {
     JsQueueEvent(JSEV_WINDOW_LOAD, Top(), nullptr);
     JsFlushPendingEvents();
     EXPECT_EQ(Property("count"), "1");
+    // Another frame's event stays.
+    Frame other{};
+    JsQueueEvent(JSEV_WINDOW_LOAD, &other, nullptr);
     JsQueueEvent(JSEV_WINDOW_LOAD, Top(), nullptr);
     JsResetFrame(Top());
-    EXPECT_EQ(g_Js.pending, nullptr);
+    ASSERT_NE(g_Js.pending, nullptr);
+    Frame* const kept = g_Js.pending->frame;  // a packed record's fields, read as values
+    PendingEvent* const next = g_Js.pending->next;
+    EXPECT_EQ(kept, &other);
+    EXPECT_EQ(next, nullptr);
+    JsDropPendingEvents();
     ASSERT_NE(JsNewWindowObject(Top()), nullptr);
     JsFlushPendingEvents();
     EXPECT_EQ(Property("count"), "#missing");
