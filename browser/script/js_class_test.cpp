@@ -225,6 +225,12 @@ TEST_F(Classes, FunctionsAndGlobals) {
         {"", "eval(\"new Array(1, 2)\")", "1,2"},
         {"", "eval(\"\")", "undefined"},
         {"", "eval(12)", "12"},
+        // On an object eval names that object's properties first.
+        {"var o = new Object(); o.k = 5", "o.eval(\"k\")", "5"},
+        {"", "o.eval(\"k * 2\")", "10"},
+        {"", "Object(5) + 1", "6"},
+        {"", "Object()", "[object Window]"},
+        {"", "o.valueOf() == o", "true"},
         // In a function eval names its parameters.
         {"function twice(q) { return eval(\"q * 2\") }", "twice(21)", "42"},
     };
