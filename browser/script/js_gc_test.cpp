@@ -45,17 +45,26 @@ uint32_t CountLive(JsContext*, JsObject*, uint32_t, JsObject*, JsObject** out) {
 }
 
 // Inside one long run the temporaries are collected at every
-// javascriptgarbage-th statement end.
+// javascriptgarbage-th statement end: the most objects alive at once grows
+// with the setting.
 TEST_F(Collector, LongLoopStaysBounded) {
     ASSERT_NE(JsDefineMethod(Context(), Window(), "live", JSM_OWN, CountLive), nullptr);
-    ASSERT_TRUE(Run("most = 0; i = 0"));
-    const uint32_t base = LiveObjects();
-    ASSERT_TRUE(
-        Run("while (i < 5000) { t = \"x\" + i + \"y\" + i; c = live(); "
-            "if (c > most) most = c; i++ }"));
-    const uint32_t most = (uint32_t)atoi(Property("most").c_str());
-    EXPECT_GT(most, base);
-    EXPECT_LT(most, base + 1500) << "5000 rounds made some 50000 values";
+    uint32_t most[2] = {};
+    const int32_t settings[2] = {100, 400};
+    for (int k = 0; k < 2; k++) {
+        g_Settings.javascriptgarbage = settings[k];
+        ASSERT_TRUE(Run("most = 0; i = 0"));
+        const uint32_t base = LiveObjects();
+        ASSERT_TRUE(
+            Run("while (i < 5000) { t = \"x\" + i + \"y\" + i; c = live(); "
+                "if (c > most) most = c; i++ }"));
+        most[k] = (uint32_t)atoi(Property("most").c_str()) - base;
+    }
+    EXPECT_GT(most[0], 0u);
+    EXPECT_LT(most[0], 1500u) << "5000 rounds made some 50000 values";
+    EXPECT_GT(most[1], 3 * most[0]);
+    EXPECT_LT(most[1], 6000u);
+    ExpectNoBoxes();
 }
 
 // A value of the outer run that lives only on its stack while a native

@@ -405,6 +405,24 @@ TEST_F(Interpreter, NativeNestingEndsWithTooMuchRecursion) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// The progress tick comes every javascriptgarbage steps of a run (without a
+// main window there is no field to swing: the count still moves).
+TEST_F(Interpreter, ProgressTicksEveryGarbageSteps) {
+    const char* loop = "i = 0; while (i < 2000) { t = i * 2; i++ }";
+    uint32_t ticks[2];
+    const int32_t settings[2] = {100, 25};
+    for (int k = 0; k < 2; k++) {
+        g_Settings.javascriptgarbage = settings[k];
+        const uint32_t before = g_Js.ticks;
+        ASSERT_TRUE(Run(loop));
+        ticks[k] = g_Js.ticks - before;
+    }
+    EXPECT_GT(ticks[0], 100u);  // some 20000 steps
+    EXPECT_GE(ticks[1], 4 * ticks[0] - 1);
+    EXPECT_LE(ticks[1], 4 * ticks[0] + 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
 uint32_t Advance(JsContext* context, JsObject*, uint32_t, JsObject* arguments, JsObject** out) {
     double ms = 0;
     if (JsGetArgNumber(context, arguments, 0, &ms) != JSV_FINITE) return JSE_MISSING_ARGUMENT;
