@@ -319,6 +319,16 @@ TEST_F(Classes, JoinKeepsItsBound) {
     EXPECT_EQ(Value("(new Array(70000)).join(\"ab\").length"), std::to_string(2 * 65535));
     EXPECT_EQ(Value("(new Array(70000)).length"), "70000");
     EXPECT_EQ(boxes, std::vector<std::string>{});
+    // A megabyte separator 65535 times ends the run with the one box; the
+    // page goes on.
+    ASSERT_TRUE(Run("var big = \"x\"; var i = 0; while (i < 20) { big = big + big; i++ }"));
+    EXPECT_EQ(Value("big.length"), "1048576");
+    EXPECT_EQ(Value("(new Array(70000)).join(big)"), "#failed");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Scripts of this page use too much memory."});
+    EXPECT_EQ(Value("big.fontsize(3).length"), "1048596");
+    boxes.clear();
+    EXPECT_EQ(Value("\"#\" + big.length"), "#1048576");
+    EXPECT_EQ(boxes, std::vector<std::string>{});
 }
 
 // The same-origin check between the frames of a frameset whose pages come
