@@ -249,7 +249,12 @@ bool JsCallMethodByName(Frame* frame, JsObject* object, const char* method, int3
     strcat(text, "()");
     for (char* p = text; *p; p++)
         if (*p >= 'A' && *p <= 'Z') *p = (char)(*p - 'A' + 'a');
+    // A handler fired from a script may come while a compile is under way.
+    const char* cursor = g_Js.cursor;
+    const uint16_t token = g_Js.token;
     CompileUnit* unit = JsRunText(frame, text);
+    g_Js.cursor = cursor;
+    g_Js.token = token;
     VuFree(text);
     if (!unit) return false;
     unit->owner = object;
@@ -258,64 +263,45 @@ bool JsCallMethodByName(Frame* frame, JsObject* object, const char* method, int3
     return ok;
 }
 
+namespace {
+
+// The operation codes and what runs them; codes without a row are not
+// executable and end the run.
+struct OperationRow {
+    uint16_t first, last;
+    JsOperation run;
+};
+constexpr OperationRow kOperationRows[] = {
+    {601, 601, JsOpArithmetic},   {602, 602, JsOpIncrement},    {603, 603, JsOpArithmetic},
+    {604, 604, JsOpIncrement},    {605, 607, JsOpArithmetic},   {608, 608, JsOpAssign},
+    {609, 610, JsOpLogical},      {611, 611, JsOpUnary},        {612, 612, JsOpArithmetic},
+    {613, 613, JsOpUnary},        {614, 618, JsOpArithmetic},   {619, 629, JsOpAssign},
+    {630, 635, JsOpCompare},      {636, 636, JsOpCall},         {638, 638, JsOpTypeof},
+    {639, 639, JsOpUnary},        {655, 656, JsOpWith},         {658, 658, JsOpCall},
+    {660, 661, JsOpForIn},        {663, 663, JsOpCall},         {665, 667, JsOpJump},
+    {668, 669, JsOpMember},       {670, 670, JsOpUnary},        {671, 674, JsOpIncrement},
+    {677, 677, JsOpStatementEnd}, {681, 681, JsOpStatementEnd},
+};
+
+enum : uint16_t { kFirstOperation = 601, kLastOperation = 681 };
+
+struct OperationTable {
+    JsOperation run[kLastOperation - kFirstOperation + 1];
+};
+
+constexpr OperationTable MakeOperationTable() {
+    OperationTable table{};
+    for (const OperationRow& row : kOperationRows)
+        for (uint16_t op = row.first; op <= row.last; op++)
+            table.run[op - kFirstOperation] = row.run;
+    return table;
+}
+
+constexpr OperationTable kOperations = MakeOperationTable();
+
+}  // namespace
+
 JsOperation JsOperationOf(uint16_t op) {
-    switch (op) {
-        case 601:
-        case 603:
-        case 605:
-        case 606:
-        case 607:
-        case 612:
-        case 614:
-        case 615:
-        case 616:
-        case 617:
-        case 618: return JsOpArithmetic;
-        case 611:
-        case 613:
-        case 670:
-        case 639: return JsOpUnary;
-        case 609:
-        case 610: return JsOpLogical;
-        case 665:
-        case 666:
-        case 667: return JsOpJump;
-        case 630:
-        case 631:
-        case 632:
-        case 633:
-        case 634:
-        case 635: return JsOpCompare;
-        case 608:
-        case 619:
-        case 620:
-        case 621:
-        case 622:
-        case 623:
-        case 624:
-        case 625:
-        case 626:
-        case 627:
-        case 628:
-        case 629: return JsOpAssign;
-        case 602:
-        case 604:
-        case 671:
-        case 672:
-        case 673:
-        case 674: return JsOpIncrement;
-        case 668:
-        case 669: return JsOpMember;
-        case 638: return JsOpTypeof;
-        case 660:
-        case 661: return JsOpForIn;
-        case 655:
-        case 656: return JsOpWith;
-        case 636:
-        case 658:
-        case 663: return JsOpCall;
-        case 677:
-        case 681: return JsOpStatementEnd;
-        default: return nullptr;  // not executable: the run ends
-    }
+    if (op < kFirstOperation || op > kLastOperation) return nullptr;
+    return kOperations.run[op - kFirstOperation];
 }
