@@ -56,6 +56,8 @@ const Row kRows[] = {
     // No text of their own: the generic one.
     {0, "JavaScript error."},
     {1, "JavaScript error."},
+    {2, "JavaScript error."},
+    {3, "JavaScript error."},
     {4, "JavaScript error."},
     {JSE_GENERIC, "JavaScript error."},
     {6, "JavaScript error."},
