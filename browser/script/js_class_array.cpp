@@ -37,6 +37,19 @@ static bool SetLength(JsContext* context, JsObject* array, double length) {
 
 // ---- the element list ----
 
+// Element lists of arrays inside arrays (or an array inside itself) hold
+// a root each: when the roots run out, "Too much recursion." is told once
+// and every list being made gives up quietly.
+static int32_t s_lists;
+static bool s_recursionTold;
+
+static bool HoldList(JsObject* holder) {
+    if (JsRootPush(holder)) return true;
+    if (!s_recursionTold) JsReportError(JSE_RECURSION, nullptr);
+    s_recursionTold = true;
+    return false;
+}
+
 struct Element {
     double index;
     const char* name;  // the property's name (an atom text)
@@ -53,13 +66,16 @@ struct ElementList {
     uint32_t count = 0;
     JsObject* holder = nullptr;
     bool rooted = false;
-    ElementList() = default;
     ElementList(const ElementList&) = delete;
     ElementList& operator=(const ElementList&) = delete;
+    ElementList() {
+        if (s_lists++ == 0) s_recursionTold = false;
+    }
     ~ElementList() {
         for (uint32_t i = 0; i < count; i++) VuFree(items[i].text);
         VuFree(items);
         if (rooted) JsRootPop(1);
+        s_lists--;
     }
 };
 
@@ -76,8 +92,19 @@ static void SortByIndex(Element* items, uint32_t count) {
     }
 }
 
+// A method's answer for a list it could not make: quiet when the failure
+// was told.
+static uint32_t ListResult(JsObject* made, JsObject** out) {
+    if (!made && s_recursionTold) {
+        *out = nullptr;
+        return 1;
+    }
+    return JsMade(made, out);
+}
+
 // Collects the elements; 1, or an error code (1 with nothing when the heap
-// bound was met, which ends the run quietly through a null out).
+// bound was met or the recursion told, which ends the run quietly through
+// a null out).
 static uint32_t Collect(JsContext* context, JsObject* array, ElementList* list, bool* made) {
     *made = false;
     uint32_t n = 0;
@@ -86,7 +113,7 @@ static uint32_t Collect(JsContext* context, JsObject* array, ElementList* list, 
     JsObject* none = nullptr;
     list->holder = JsNewObjectByType(context, JST_OBJECT, 0, 0, 0);
     if (!list->holder) return JsMade(nullptr, &none);
-    if (!JsRootPush(list->holder)) return JSE_RECURSION;
+    if (!HoldList(list->holder)) return 1;
     list->rooted = true;
     if (n) {
         list->items = (Element*)JsAlloc(n * (uint32_t)sizeof(Element));
@@ -108,7 +135,7 @@ static uint32_t Collect(JsContext* context, JsObject* array, ElementList* list, 
         const char* text = "";
         if (e->value) {
             uint32_t status = JsToString(context, e->value, &text);
-            if (status != 1) return status;
+            if (status != 1) return s_recursionTold ? 1 : status;
         }
         e->text = JsStrDup(text);
         if (!e->text) return JSE_NO_MEMORY;
@@ -211,10 +238,11 @@ static uint32_t Sort(JsContext* context, JsObject* array, JsObject* arguments, J
         function = nullptr;
     if (function && !JsIsType(function, JST_FUNCTION)) return JSE_SORT_ORDER;
     // The array and the function stay reachable while the comparisons run.
-    if (!JsRootPush(array)) return JSE_RECURSION;
-    if (function && !JsRootPush(function)) {
+    if (s_lists == 0) s_recursionTold = false;
+    if (!HoldList(array)) return 1;
+    if (function && !HoldList(function)) {
         JsRootPop(1);
-        return JSE_RECURSION;
+        return 1;
     }
     int32_t roots = function ? 2 : 1;
     uint32_t status = 1;
@@ -329,7 +357,7 @@ uint32_t JsArrayClassMethods(JsContext* context, JsObject* self, uint32_t method
     *out = nullptr;
     if (!self && method >= AM_TO_STRING && method <= AM_SORT) return JSE_GENERIC;
     switch (method) {
-        case AM_TO_STRING: return JsMade(JsArrayJoin(context, self, ","), out);
+        case AM_TO_STRING: return ListResult(JsArrayJoin(context, self, ","), out);
         case AM_JOIN: {
             const char* separator = ",";
             if (JsArgCount(context, arguments) > 0) {
@@ -339,7 +367,7 @@ uint32_t JsArrayClassMethods(JsContext* context, JsObject* self, uint32_t method
                 else if (status != 1)
                     return status;
             }
-            return JsMade(JsArrayJoin(context, self, separator), out);
+            return ListResult(JsArrayJoin(context, self, separator), out);
         }
         case AM_REVERSE: return Reverse(context, self, out);
         case AM_SORT: return Sort(context, self, arguments, out);

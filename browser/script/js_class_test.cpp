@@ -253,6 +253,10 @@ TEST_F(Classes, ErrorsOfTheMethods) {
         {"function nothing(x, y) { } (new Array(2, 1)).sort(nothing)",
          "The sort function gave no number."},
         {"\"abc\".substring()", "JavaScript error."},
+        // An array inside itself: its text is told once as too deep.
+        {"var c = new Array(1); c[0] = c; c.join()", "Too much recursion."},
+        {"var e = new Array(2); e[1] = e; \"\" + e", "Too much recursion."},
+        {"var e2 = new Array(1, 2); e2[0] = e2; e2.sort()", "Too much recursion."},
         {"var str = \"abc\"; str.length = 1", "length is read only."},
         {"Number.MAX_VALUE = 1", "MAX_VALUE is read only."},
     };
