@@ -32,6 +32,11 @@ uintptr_t JsBooleanHandler(JsContext* context, JsObject* object, uint32_t op, vo
         case JSOP_TO_STRING: return (uintptr_t)JsNewString(object->value.truth ? "true" : "false");
         case JSOP_VALUE_OF: return (uintptr_t)JsNewNumber(object->value.truth ? 1 : 0, 0);
         case JSOP_TO_BOOLEAN: return (uintptr_t)JsBoolean(object->value.truth != 0);
+        case JSOP_PUT_PROPERTY:
+            // true and false are one object each for every page: nothing is
+            // stored on them (it would outlive the page and show in others).
+            if (object == JsTrue() || object == JsFalse()) return out ? (uintptr_t)out : 1;
+            return JsObjectHandler(context, object, op, argument, out);
         default: return JsObjectHandler(context, object, op, argument, out);
     }
 }

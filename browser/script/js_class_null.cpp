@@ -9,6 +9,11 @@ static uintptr_t NothingHandler(JsContext* context, JsObject* object, uint32_t o
         case JSOP_TO_STRING: return (uintptr_t)JsNewString(text);
         case JSOP_VALUE_OF: return (uintptr_t)JsNewNumber(0, JSF_NAN);
         case JSOP_TO_BOOLEAN: return (uintptr_t)JsFalse();
+        case JSOP_PUT_PROPERTY:
+            // The null value is one object for every page: nothing is stored
+            // on it.
+            if (object == JsNull()) return out ? (uintptr_t)out : 1;
+            return JsObjectHandler(context, object, op, argument, out);
         default: return JsObjectHandler(context, object, op, argument, out);
     }
 }

@@ -177,6 +177,11 @@ TEST_F(Classes, NumbersBooleansAndNothing) {
         {"", "new Object()", "[object Object]"},
         {"", "String(null)", "null"},
         {"var nothing", "nothing", "undefined"},
+        // true, false and null are one object each for every page: a store
+        // on them keeps nothing (it would outlive the page).
+        {"var flag = true; flag.x = 5; false.y = 1", "flag.x", "undefined"},
+        {"", "(1 == 1).x + (1 == 2).y", "undefinedundefined"},
+        {"", "flag.z = 6", "6"},
     };
     RunCases(*this, cases, sizeof cases / sizeof cases[0]);
 }
