@@ -13,9 +13,9 @@
 //   }
 #pragma once
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,7 @@ struct JsPage {
     PageView v;
     std::vector<std::string> boxes;    // texts of the message boxes shown, in order
     std::vector<std::string> titles;   // their titles
-    std::vector<std::string> printed;  // what print(x) was given, when DefinePrint ran
+    std::vector<std::string> printed;  // what print(x) was given, once DefinePrint ran
     bool started = false;
 
     static JsPage*& Current() {
@@ -121,10 +121,9 @@ struct JsPage {
     }
 
     // A native print(x) on the top frame's window: each call appends the
-    // argument's string to printed (and, with echo, writes it as a line to
-    // standard output).
-    bool DefinePrint(bool echo = false) {
-        echoPrint = echo;
+    // argument's string to printed, and hands it to onPrint when one is set.
+    std::function<void(const std::string&)> onPrint;
+    bool DefinePrint() {
         return JsDefineMethod(Context(), Window(), "print", JSM_OWN, PrintMethod) != nullptr;
     }
 
@@ -134,7 +133,6 @@ struct JsPage {
   private:
     enum : uint32_t { kTimer = 77 };
     JsContext ctx{};
-    bool echoPrint = false;
     VuHandle answered = 0;
 
     static uint32_t PrintMethod(JsContext* context, JsObject*, uint32_t, JsObject* arguments,
@@ -148,11 +146,7 @@ struct JsPage {
             s = "#unprintable";
         if (JsPage* p = Current()) {
             p->printed.push_back(s);
-            if (p->echoPrint) {
-                fwrite(s.data(), 1, s.size(), stdout);
-                fputc('\n', stdout);
-                fflush(stdout);
-            }
+            if (p->onPrint) p->onPrint(s);
         }
         *out = JsNewUndefined();
         return 1;

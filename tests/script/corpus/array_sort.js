@@ -18,3 +18,9 @@ print(b.join());
 var c = new Array(5, 25, 15, 35, 45, 0);
 c.sort(byNumber);
 print(c.join(" "));
+// Sorting moves the values among the elements there are; holes stay holes.
+var h = new Array(3, 1, 2);
+h[6] = 0;
+h.sort();
+print(h.join());
+print(h.length);

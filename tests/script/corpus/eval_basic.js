@@ -9,3 +9,10 @@ print(z);
 eval("y = 4");
 print(y);
 print(eval("y * z"));
+// Inside a function, eval sees the function's locals.
+function evalLocal() {
+    var a = 2;
+    return eval("a * 3");
+}
+print(evalLocal());
+print(typeof neverDeclared);

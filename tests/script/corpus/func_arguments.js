@@ -16,3 +16,9 @@ print(total(1, 2, 3, 4));
 print(total());
 print(pick(2, "a", "b", "c"));
 print(pick(0));
+// The numbered arguments and the parameters are separate properties.
+function setFirst(a) {
+    arguments[0] = 5;
+    return a;
+}
+print(setFirst(1));

@@ -42,7 +42,12 @@ struct Host : ::testing::Test, JsPage {
 };
 
 TEST_F(Host, RunsTheScript) {
-    ASSERT_TRUE(DefinePrint(true));
+    onPrint = [](const std::string& line) {
+        fwrite(line.data(), 1, line.size(), stdout);
+        fputc('\n', stdout);
+        fflush(stdout);
+    };
+    ASSERT_TRUE(DefinePrint());
     g_ok = RunScript(g_script) && boxes.empty();
     g_ran = true;
     for (std::string b : boxes) {
