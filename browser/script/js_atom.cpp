@@ -18,8 +18,16 @@ JsHashTable* JsAtomTable(Frame* frame) {
     return top && top->script ? top->script->atoms : nullptr;
 }
 
+// An atom lives as long as the page: its node and text count in the heap
+// the page's scripts hold, or new literals (eval in a loop) would grow the
+// table without bound.
+static uint32_t AtomBytes(const char* text) {
+    return (uint32_t)(sizeof(JsHashNode) + sizeof(JsAtom) + strlen(text) + 1);
+}
+
 static void FreeAtom(void* payload) {
     JsAtom* atom = (JsAtom*)payload;
+    if (atom->text) JsHeapRelease(AtomBytes(atom->text));
     VuFree(atom->text);
     atom->text = nullptr;
 }
@@ -53,10 +61,15 @@ bool JsInitAtoms(Frame* frame) {
 JsAtom* JsAtomAdd(Frame* frame, JsHashTable* table, const char* text, uint32_t kind) {
     (void)frame;
     if (!table || !text) return nullptr;
+    if (!JsHeapCharge(AtomBytes(text))) return nullptr;  // reported
     JsAtom* atom = (JsAtom*)JsHashNodeAlloc(sizeof(JsAtom));
-    if (!atom) return nullptr;  // reported
+    if (!atom) {
+        JsHeapRelease(AtomBytes(text));
+        return nullptr;  // reported
+    }
     atom->text = JsStrDup(text);
     if (!atom->text) {
+        JsHeapRelease(AtomBytes(text));
         VuFree((JsHashNode*)atom - 1);
         JsReportError(JSE_NO_MEMORY, nullptr);
         return nullptr;

@@ -82,7 +82,7 @@ TEST_F(Values, NewObjectsJoinTheTailAndLeaveWithTheirAccount) {
     EXPECT_EQ(b->prev, a);
     EXPECT_EQ(g_Js.objectCount, count + 3);
     EXPECT_EQ(g_Js.heapBytes, bytes + 3 * sizeof(JsObject) + 4 + 6);
-    ASSERT_TRUE(JsSetProperty(Context(), c, "x", a));
+    ASSERT_TRUE(JsSetProperty(Context(), c, "length", a));  // a name the atoms hold already
     EXPECT_EQ(g_Js.heapBytes, bytes + 3 * sizeof(JsObject) + 10 + sizeof(JsProperty));
     EXPECT_EQ(V(a->referenceCount), 1);
 
@@ -140,6 +140,9 @@ TEST_F(Values, CreationPastTheHeapBoundFailsAndIsToldOnce) {
 }
 
 TEST_F(Values, TheHeapBoundIsToldAgainInTheNextRun) {
+    // The texts' atoms are made first: the compiles below need no memory.
+    ASSERT_TRUE(Run("var a = 1 + 2"));
+    ASSERT_TRUE(Run("var b = 3 + 4"));
     const uint32_t room = JS_HEAP_LIMIT - g_Js.heapBytes;
     ASSERT_TRUE(JsHeapCharge(room));
     EXPECT_FALSE(Run("var a = 1 + 2"));
@@ -148,6 +151,20 @@ TEST_F(Values, TheHeapBoundIsToldAgainInTheNextRun) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"Scripts of this page use too much memory.",
                                                "Scripts of this page use too much memory."}));
     EXPECT_EQ(Value("5 + 6"), "11");
+}
+
+// Atoms live as long as the page: new literals count in its heap.
+TEST_F(Values, NewLiteralsCountInTheHeap) {
+    const uint32_t bytes = g_Js.heapBytes;
+    ASSERT_NE(JsAtomIntern(Top(), "aNameNotSeenBefore", JSA_NAME), nullptr);
+    EXPECT_GT(g_Js.heapBytes, bytes);
+    ASSERT_TRUE(Run("1"));
+    const uint32_t room = JS_HEAP_LIMIT - g_Js.heapBytes;
+    ASSERT_TRUE(JsHeapCharge(room - 8));
+    EXPECT_FALSE(Run("var s = \"a literal text long enough to pass the bound\""));
+    JsHeapRelease(room - 8);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Scripts of this page use too much memory."}));
+    EXPECT_EQ(Value("\"a literal text long enough to pass the bound\".length"), "44");
 }
 
 TEST_F(Values, RootsHoldSixtyFourValues) {
