@@ -24,7 +24,8 @@ namespace {
 
 const char* const kPages[] = {"write.html",  "write-static.html", "globals.html", "unclosed.html",
                               "submit.html", "mouse.html",        "images.html",  "scopes.html",
-                              "red.gif",     "write-split.html",  "ext.html",     "ext.js"};
+                              "red.gif",     "write-split.html",  "ext.html",     "ext.js",
+                              "frames.html", "left.html",         "right.html"};
 
 struct PageScripts : ::testing::Test, JsPage {
     using JsPage::Run;
@@ -196,6 +197,27 @@ TEST_F(PageScripts, AnExternalScriptRunsBeforeTheElementsText) {
     EXPECT_EQ(Value("alone"), "ran");
     EXPECT_TRUE(Requested("/ext.js"));
     EXPECT_TRUE(Requested("/missing.js"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Each frame of a frameset runs its scripts on a window of its own, which
+// its parent's window holds by name and by place; the frameset's onload
+// runs once the frames have loaded.
+TEST_F(PageScripts, FramesHaveWindowsOfTheirOwnUnderTheirParents) {
+    ASSERT_EQ(Navigate("frames.html"), 1);
+    ASSERT_NE(g_TopFrame->firstChild, nullptr);
+    EXPECT_EQ(Value("marks"), "left right loaded ");
+    EXPECT_EQ(Value("left.side"), "left");
+    EXPECT_EQ(Value("window[1].side"), "right");
+    EXPECT_EQ(Value("typeof side"), "undefined");
+    Frame* right = g_TopFrame->firstChild->nextSibling;
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(JsWindowOf(right), nullptr);
+    EXPECT_NE(JsWindowOf(right), Window());
+    // Back to a plain page: the frames go with their windows.
+    ASSERT_EQ(Navigate("write-static.html"), 1);
+    EXPECT_EQ(g_TopFrame->firstChild, nullptr);
+    EXPECT_EQ(Value("typeof left"), "undefined");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
