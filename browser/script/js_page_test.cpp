@@ -25,7 +25,7 @@ namespace {
 const char* const kPages[] = {"write.html",  "write-static.html", "globals.html", "unclosed.html",
                               "submit.html", "mouse.html",        "images.html",  "scopes.html",
                               "red.gif",     "write-split.html",  "ext.html",     "ext.js",
-                              "frames.html", "left.html",         "right.html"};
+                              "frames.html", "left.html",         "right.html",   "focus.html"};
 
 struct PageScripts : ::testing::Test, JsPage {
     using JsPage::Run;
@@ -197,6 +197,27 @@ TEST_F(PageScripts, AnExternalScriptRunsBeforeTheElementsText) {
     EXPECT_EQ(Value("alone"), "ran");
     EXPECT_TRUE(Requested("/ext.js"));
     EXPECT_TRUE(Requested("/missing.js"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A text field's onfocus runs when it gains the focus; losing it runs its
+// onblur, and its onchange only when it was edited meanwhile.
+TEST_F(PageScripts, AControlsFocusBlurAndChange) {
+    ASSERT_EQ(Navigate("focus.html"), 1);
+    std::vector<ControlElement*> c = Controls();
+    ASSERT_EQ(c.size(), 2u);
+    ASSERT_TRUE(c[0]->window && c[1]->window);
+    VuSetFocus(VU_HWND_DESKTOP, c[0]->window);
+    Drain();
+    VuSetFocus(VU_HWND_DESKTOP, c[1]->window);
+    Drain();
+    VuSetFocus(VU_HWND_DESKTOP, c[0]->window);
+    Drain();
+    VuPostMessage(c[0]->window, VM_CHAR, VU_KC_CHAR | (1u << 16), 'z');
+    Drain();
+    VuSetFocus(VU_HWND_DESKTOP, c[1]->window);
+    Drain();
+    EXPECT_EQ(Value("log"), "focus a blur focus b focus a blur change focus b ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
