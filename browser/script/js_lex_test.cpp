@@ -184,14 +184,14 @@ TEST_F(Lexer, LiteralsKeepTheirClassAsId) {
     for (const Case& k : cases) {
         JsAtom* atom = JsAtomLookup(table, k.text, k.kind);
         ASSERT_NE(atom, nullptr) << k.text;
-        EXPECT_EQ(atom->id, k.id) << k.text;
+        EXPECT_EQ(+atom->id, k.id) << k.text;
     }
     JsAtom* name = JsAtomLookup(table, "x", JSA_NAME);
     ASSERT_NE(name, nullptr);
-    EXPECT_GE(name->id, JSTOK_FIRST_NAME);
+    EXPECT_GE(+name->id, JSTOK_FIRST_NAME);
     // Read again, a literal is the same atom.
     Tokens("q = 1.5");
-    EXPECT_EQ(JsAtomLookup(table, "1.5", JSA_NUMBER)->id, 801);
+    EXPECT_EQ(+JsAtomLookup(table, "1.5", JSA_NUMBER)->id, 801);
     EXPECT_EQ(Value("1.5 + 0x1F + 017 + 08"), "55.5");
     EXPECT_EQ(Value("\"lit\" + 1e+2"), "lit100");
 }
@@ -202,9 +202,9 @@ TEST_F(Lexer, CountsLinesOfThePage) {
     ASSERT_EQ(HtmlBeginDocument(Top(), 0), 1);
     ParserState* parser = Top()->parserState;
     ASSERT_NE(parser, nullptr);
-    const int32_t first = parser->lineNumber;
+    const int32_t first = +parser->lineNumber;
     EXPECT_TRUE(RunScript("a = 1\n/* one\ntwo */ b = 2\r\n\r\n"));
-    EXPECT_EQ(parser->lineNumber, first + 5);  // four in the text, one before the end tag
+    EXPECT_EQ(+parser->lineNumber, first + 5);  // four in the text, one before the end tag
     EXPECT_TRUE(boxes.empty());
     parser->lineNumber = 10;
     EXPECT_TRUE(RunScript("a = 1\nb = 2\nc d\ne = 3"));
@@ -216,6 +216,20 @@ TEST_F(Lexer, CountsLinesOfThePage) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Missing semicolon \n near :  x = 1; y z\n");
     ASSERT_EQ(HtmlEndDocument(Top(), 0), 1);
+}
+
+// Tokens past the 64-byte buffer are built on the heap, whole.
+TEST_F(Lexer, LongTokens) {
+    for (size_t n : {62u, 63u, 64u, 65u, 300u}) {
+        const std::string name(n, 'n');
+        const std::string text(n, 't');
+        const std::string digits = "1" + std::string(n - 1, '0');
+        const std::string source = name + " = \"" + text + "\" + " + digits;
+        EXPECT_EQ(Tokens(source.c_str()),
+                  name + "/N =/619 " + text + "/806 +/601 " + digits + "/803")
+            << n;
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Lexer, StringEscapes) {

@@ -303,30 +303,30 @@ TEST_F(Parser, FunctionStatementsGoOnTheWindow) {
     EXPECT_EQ(Compile("function add(a, b) { return a + b }"), "681 end");
     JsFunctionRecord* r = Function("add");
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->marker, -1);
+    EXPECT_EQ(+r->marker, -1);
     EXPECT_STREQ(r->name, "add");
-    EXPECT_EQ(r->parameterCount, 2u);
+    EXPECT_EQ(+r->parameterCount, 2u);
     EXPECT_EQ(Names(r->parameters), "a b");
-    EXPECT_EQ(r->frame, Top());
+    EXPECT_EQ(+r->frame, Top());
     ASSERT_NE(r->unit, nullptr);
-    EXPECT_EQ(r->body, r->unit->first);
+    EXPECT_EQ(+r->body, r->unit->first);
     EXPECT_EQ(Cells(r->body), "a b 601 658 677 undefined 658 end");
     JsObject* f = JsFindOwnProperty(Window(), "add")->value;
-    EXPECT_EQ(f->type, JST_FUNCTION_VALUE);
+    EXPECT_EQ(+f->type, JST_FUNCTION_VALUE);
     JsProperty* prototype = JsFindOwnProperty(f, "prototype");
     ASSERT_NE(prototype, nullptr);
     ASSERT_NE(prototype->value, nullptr);
     EXPECT_STREQ(prototype->value->name, "add");
     JsProperty* constructor = JsFindOwnProperty(prototype->value, "constructor");
     ASSERT_NE(constructor, nullptr);
-    EXPECT_EQ(constructor->value, f);
+    EXPECT_EQ(+constructor->value, f);
     // Its prototype got the Object prototype's methods.
     EXPECT_NE(JsFindOwnProperty(prototype->value, "toString"), nullptr);
 
     EXPECT_EQ(Compile("function f() { var v; return; }"), "681 end");
     r = Function("f");
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->parameterCount, 0u);
+    EXPECT_EQ(+r->parameterCount, 0u);
     EXPECT_EQ(Names(r->locals), "v");
     EXPECT_EQ(Cells(r->body), "677 undefined 658 677 undefined 658 end");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
