@@ -25,7 +25,8 @@ namespace {
 const char* const kPages[] = {"write.html",  "write-static.html", "globals.html", "unclosed.html",
                               "submit.html", "mouse.html",        "images.html",  "scopes.html",
                               "red.gif",     "write-split.html",  "ext.html",     "ext.js",
-                              "frames.html", "left.html",         "right.html",   "focus.html"};
+                              "frames.html", "left.html",         "right.html",   "focus.html",
+                              "jsurl.html"};
 
 struct PageScripts : ::testing::Test, JsPage {
     using JsPage::Run;
@@ -197,6 +198,20 @@ TEST_F(PageScripts, AnExternalScriptRunsBeforeTheElementsText) {
     EXPECT_EQ(Value("alone"), "ran");
     EXPECT_TRUE(Requested("/ext.js"));
     EXPECT_TRUE(Requested("/missing.js"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A "javascript:" link runs its code in the page's window and leaves the
+// page where it is.
+TEST_F(PageScripts, AJavascriptLinkRunsItsCode) {
+    ASSERT_EQ(Navigate("jsurl.html"), 1);
+    LayoutElement* link = Word("run");
+    ASSERT_NE(link, nullptr);
+    Click(link);
+    EXPECT_EQ(Value("ran"), "yes");
+    EXPECT_EQ(Value("count"), "2");
+    EXPECT_EQ(std::string(g_TopFrame->url), Url("jsurl.html"));
+    EXPECT_EQ(Requests().size(), 1u);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
