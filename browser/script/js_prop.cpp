@@ -107,8 +107,16 @@ uintptr_t JsPutAndRead(JsContext* context, JsObject* object, const char* name, J
     return result;
 }
 
+// The null, true and false values are static and outlive every page: they
+// keep no properties (a store on them is taken and forgotten, as on any
+// primitive value), or a node would name a freed atom after the page goes.
+static bool IsSingleton(const JsObject* object) {
+    return object == JsNull() || object == JsTrue() || object == JsFalse();
+}
+
 static uint32_t Store(JsObject* object, const char* name, JsObject* value, bool check) {
     if (!object || !name) return 0;
+    if (IsSingleton(object)) return 1;
     JsProperty* p = JsFindOwnProperty(object, name);
     if (p && check && (p->flags & JSP_READONLY)) {
         JsReportError(JSE_READ_ONLY, name);
@@ -139,13 +147,13 @@ uint32_t JsSetPropertyNoCheck(JsContext* context, JsObject* object, const char* 
 uint32_t JsDefineProperty(JsContext* context, JsObject* object, const char* name, JsObject* value,
                           uint32_t flags) {
     if (!JsSetPropertyNoCheck(context, object, name, value)) return 0;
-    JsFindOwnProperty(object, name)->flags |= flags;
+    if (JsProperty* p = JsFindOwnProperty(object, name)) p->flags |= flags;
     return 1;
 }
 
 JsProperty* JsAddProperty(JsContext* context, JsObject* object, const char* name, JsObject* value) {
     (void)context;
-    if (!object || !name) return nullptr;
+    if (!object || !name || IsSingleton(object)) return nullptr;
     JsProperty* p = JsNewProperty(name, 0);
     if (!p) return nullptr;
     p->value = value;
@@ -165,6 +173,7 @@ uintptr_t JsPutPropertyWithFlags(JsContext* context, JsObject* object, const cha
     }
     uintptr_t result = JsPutProperty(context, object, name, value);
     if (!result) return 0;
+    if (IsSingleton(object)) return result;
     p = JsFindOwnProperty(object, name);
     if (!p) p = JsAddProperty(context, object, name, value);
     if (!p) return 0;

@@ -91,6 +91,9 @@ JsObject* JsSlotValue(JsContext* context, int32_t position, bool report) {
     } else if (slot->kind == JSS_MEMBER) {
         value = slot->name ? JsResolveName(context, slot->name) : nullptr;
     }  // labels, frames and eval marks hold code pointers, not names
-    if (!value && report) JsReportError(JSE_NOT_DEFINED, slot->name ? slot->name : "");
+    // Only names, members and references carry a text in their name field.
+    const bool named =
+        slot->kind == JSS_NAME || slot->kind == JSS_MEMBER || slot->kind == JSS_VALUE;
+    if (!value && report) JsReportError(JSE_NOT_DEFINED, named && slot->name ? slot->name : "");
     return value;
 }

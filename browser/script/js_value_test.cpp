@@ -167,6 +167,18 @@ TEST_F(Values, NewLiteralsCountInTheHeap) {
     EXPECT_EQ(Value("\"a literal text long enough to pass the bound\".length"), "44");
 }
 
+// Long property names made at run time are atoms too: they meet the bound.
+TEST_F(Values, LongPropertyNamesMeetTheHeapBound) {
+    EXPECT_FALSE(
+        Run("var o = new Object(); var k = \"k\"; var n = 0\n"
+            "while (n < 14) { k = k + k; n = n + 1 }\n"
+            "var i = 0\n"
+            "while (i < 2000) { o[k + i] = 1; i = i + 1 }"));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Scripts of this page use too much memory."}));
+    EXPECT_LE(g_Js.heapBytes, (uint32_t)JS_HEAP_LIMIT);
+    EXPECT_GT(g_Js.heapBytes, (uint32_t)JS_HEAP_LIMIT / 2);  // the names are held
+}
+
 TEST_F(Values, RootsHoldSixtyFourValues) {
     for (int i = 0; i < 64; i++) EXPECT_TRUE(JsRootPush(JsNull())) << i;
     EXPECT_FALSE(JsRootPush(JsNull()));
@@ -389,6 +401,24 @@ TEST_F(Values, InstancesSeeTheirPrototypes) {
     ASSERT_TRUE(Run("__nts = Number.prototype.toString"));
     ASSERT_TRUE(JsGetProperty(Context(), w, "__nts", &numberToString));
     EXPECT_EQ(JsFindProperty(Context(), JsNewNumber(1, 0), "toString")->value, numberToString);
+}
+
+// The singletons outlive the page: what a script stores on them is not kept,
+// so nothing of one page (a freed atom text, a destroyed value) reaches the
+// next.
+TEST_F(Values, TheSingletonsKeepNoProperties) {
+    EXPECT_TRUE(Run("var t = true; t.p = new Object(); false.r = 1"));
+    EXPECT_EQ(Value("typeof true.p"), "undefined");
+    EXPECT_EQ(V(JsTrue()->properties), nullptr);
+    EXPECT_EQ(V(JsFalse()->properties), nullptr);
+    EXPECT_EQ(JsSetPropertyNoCheck(Context(), JsNull(), "x", JsTrue()), 1u);
+    EXPECT_EQ(JsDefineProperty(Context(), JsTrue(), "x", JsTrue(), JSP_READONLY), 1u);
+    EXPECT_EQ(JsAddProperty(Context(), JsFalse(), "x", JsTrue()), nullptr);
+    EXPECT_EQ(V(JsNull()->properties), nullptr);
+    JsResetFrame(g_TopFrame);
+    ASSERT_NE(JsNewWindowObject(g_TopFrame), nullptr);
+    EXPECT_EQ(Value("typeof true.p"), "undefined");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Values, ANullObjectReadsNothing) {
