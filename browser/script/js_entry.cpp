@@ -3,6 +3,7 @@
 // constructor's parameter texts, and a page's script element run at once.
 #include <string.h>
 
+#include "br_frame.h"
 #include "doc_frame.h"
 #include "js.h"
 #include "js_entry_internal.h"
@@ -71,10 +72,26 @@ void setSource(JsCompiler* c, const char* text, const char* end) {
     g_Js.cursor = text;
 }
 
+CompileUnit* endCompile(Frame* frame, JsCompiler* c, bool valueFlag) {
+    return JsEndUnit(frame, c, valueFlag, false);
+}
+
 }  // namespace
+
+// A compile is under way while a frame's compiler has a unit begun (a
+// compile error's box runs a modal loop, in which timers and change events
+// must not start another on the same compiler).
+bool JsCompiling(void) {
+    for (Frame* f = g_TopFrame; f; f = BrNextFrame(f))
+        if (f->script && f->script->compiler && f->script->compiler->unit) return true;
+    return false;
+}
 
 bool JsBeginCompile(Frame* frame, LayoutElement* element, bool firstCompile, bool returnAllowed,
                     uint8_t mode, const char* name, JsObject* owner, const char* source) {
+    // The heap bound is told once per outermost run, and a compile outside
+    // any run is one.
+    if (g_Js.runDepth == 0) g_Js.heapReported = 0;
     JsFrameState* s = JsFrameScript(frame);
     if (!s) {
         JsReportError(JSE_NO_MEMORY, nullptr);
@@ -126,7 +143,7 @@ CompileUnit* JsCompileText(Frame* frame, const char* text, bool valueFlag) {
     if (!text) text = "";
     setSource(c, text, text + strlen(text));
     compileTokens(c);
-    return JsEndUnit(frame, c, valueFlag, false);
+    return endCompile(frame, c, valueFlag);
 }
 
 CompileUnit* JsRunText(Frame* frame, const char* text) {
@@ -166,12 +183,12 @@ CompileUnit* JsCompileTexts(Frame* frame, const char* const* texts, uint32_t cou
             parameters++;
         }
     }
-    if (c->state == JSCS_ERROR) return JsEndUnit(frame, c, returnAllowed, false);
+    if (c->state == JSCS_ERROR) return endCompile(frame, c, returnAllowed);
     c->parameterCounter = parameters;
     JsSetParameterCount(c, parameters);
     setSource(c, body, body + strlen(body));
     compileTokens(c);
-    return JsEndUnit(frame, c, returnAllowed, false);
+    return endCompile(frame, c, returnAllowed);
 }
 
 bool JsRunScriptBlock(const char* text, Frame* frame, const char** position) {
@@ -186,7 +203,7 @@ bool JsRunScriptBlock(const char* text, Frame* frame, const char** position) {
         // Not run: the parser reads the script again when more has come.
         forgetUnit(frame, begun);
         c->state = JSCS_ERROR;
-        JsEndUnit(frame, c, false, false);
+        endCompile(frame, c, false);
         return false;
     }
     setSource(c, text, end);
@@ -194,7 +211,7 @@ bool JsRunScriptBlock(const char* text, Frame* frame, const char** position) {
     const bool beyond = c->state == JSCS_BEYOND_END;
     if (beyond) c->state = JSCS_ERROR;
     forgetUnit(frame, begun);
-    CompileUnit* unit = JsEndUnit(frame, c, false, false);
+    CompileUnit* unit = endCompile(frame, c, false);
     if (beyond) {
         if (unit) JsFreeUnit(unit);
         return false;

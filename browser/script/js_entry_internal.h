@@ -27,3 +27,5 @@ int32_t JsFireHandler(Frame* frame, JsObject* object, const char* property, int3
 void JsDropFrameEvents(Frame* frame);
 // A frame goes: its state is freed, and its objects no longer name it.
 void JsForgetFrame(Frame* frame);
+// Whether a compile is under way on any frame.
+bool JsCompiling(void);

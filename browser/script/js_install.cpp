@@ -24,7 +24,8 @@ void newWindowObject(Frame* frame) { JsNewWindowObject(frame); }
 
 bool hasWindowObject(Frame* frame) { return JsWindowOf(frame) != nullptr; }
 
-bool scriptRunning(void) { return g_Js.runDepth > 0; }
+// A compile counts: its error box may be up.
+bool scriptRunning(void) { return g_Js.runDepth > 0 || JsCompiling(); }
 
 void freeAtoms(void) {
     // The objects' property names are the atoms' texts: the objects go
