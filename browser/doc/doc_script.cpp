@@ -5,7 +5,6 @@
 #include "br_settings.h"
 
 DocScriptCalls g_DocScript;
-int32_t g_DocScriptStatusSet;
 
 bool DocScriptingOn(void) {
     return !BR_REDUCED && (g_SettingFlags2 & SF2_JAVASCRIPT) != 0 && g_DocScript.runScriptBlock;

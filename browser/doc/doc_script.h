@@ -76,9 +76,6 @@ struct DocScriptCalls {
 #pragma pack(pop)
 
 extern DocScriptCalls g_DocScript;
-// Non-zero when the last mouse-over or mouse-out handler answered true: the
-// script set the status text itself, which the status line then shows.
-extern int32_t g_DocScriptStatusSet;
 
 // Scripts run: the setting is on and an engine is installed.
 bool DocScriptingOn(void);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "br_load.h"
+#include "br_main.h"
 #include "ctl.h"
 #include "doc_element.h"
 #include "doc_frame.h"
@@ -87,7 +88,7 @@ void fireMouseOut(Frame* frame, JsFrameState* s) {
     if (!previous) return;
     JsObject* object = mouseTarget(frame, previous);
     const int32_t r = JsFireHandler(frame, object, "onmouseout", 0);
-    g_DocScriptStatusSet = r == JS_RESULT_NONE ? 0 : r;
+    g_BrMain.scriptStatusFlag = r == JS_RESULT_NONE ? 0 : r;
 }
 
 bool isTextControl(LayoutElement* e) {
@@ -255,7 +256,7 @@ void JsFireMouseOverOut(Frame* frame, LayoutElement* element) {
         if (!(s = frame->script)) return;
         s->mouseHandler = object;
         const int32_t r = JsFireHandler(frame, object, "onmouseover", 0);
-        g_DocScriptStatusSet = r == JS_RESULT_NONE ? 0 : r;
+        g_BrMain.scriptStatusFlag = r == JS_RESULT_NONE ? 0 : r;
         if (!(s = frame->script)) return;
     }
     s->mouseElement = element;
