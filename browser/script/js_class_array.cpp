@@ -236,7 +236,6 @@ static uint32_t Sort(JsContext* context, JsObject* array, JsObject* arguments, J
     JsObject* function = nullptr;
     if (JsArgCount(context, arguments) > 0 && JsGetArg(context, arguments, 0, &function) != 1)
         function = nullptr;
-    if (function && !JsIsType(function, JST_FUNCTION)) return JSE_SORT_ORDER;
     // The array and the function stay reachable while the comparisons run.
     if (s_lists == 0) s_recursionTold = false;
     if (!HoldList(array)) return 1;
@@ -343,6 +342,7 @@ uintptr_t JsArrayClassHandler(JsContext* context, JsObject* object, uint32_t op,
         case JSOP_GET_PROPERTY: {
             // A missing element reads as undefined.
             if (JsObjectHandler(context, object, op, argument, out)) return 1;
+            if (!IsIndex((const char*)argument)) return 0;
             JsObject* none = JsNewUndefined();
             *(JsObject**)out = none;
             return none ? 1 : 0;

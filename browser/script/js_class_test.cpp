@@ -227,6 +227,10 @@ TEST_F(Classes, FunctionsAndGlobals) {
         {"v = 8", "eval(\"v\")", "8"},
         {"", "eval(\"v = v + 1\") + v", "18"},
         {"", "eval(\"var w = 4\") + w", "8"},
+        // Names the text declares are defined anew, as undefined.
+        {"x5 = 5; eval(\"var x5\")", "x5", "undefined"},
+        // A sort with nothing to compare never calls its function.
+        {"", "(new Array(\"a\")).sort(5)", "a"},
         {"", "eval(\"new Array(1, 2)\")", "1,2"},
         {"", "eval(\"\")", "undefined"},
         {"", "eval(12)", "12"},
@@ -258,6 +262,8 @@ TEST_F(Classes, ErrorsOfTheMethods) {
         {"function nothing(x, y) { } (new Array(2, 1)).sort(nothing)",
          "The sort function gave no number."},
         {"\"abc\".substring()", "JavaScript error."},
+        // A comparison function that is none is called as any other value.
+        {"(new Array(2, 1)).sort(5)", "[object Window] is not a function."},
         // An array inside itself: its text is told once as too deep.
         {"var c = new Array(1); c[0] = c; c.join()", "Too much recursion."},
         {"var e = new Array(2); e[1] = e; \"\" + e", "Too much recursion."},

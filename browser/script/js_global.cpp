@@ -81,11 +81,8 @@ uint32_t JsEval(JsContext* context, JsObject* self, JsObject* arguments, JsObjec
         popScope();
         return JSE_GENERIC;
     }
-    // Declared names that the scope already has keep their values, as a
-    // page's script elements keep them on the window.
     bool ok = true;
     for (JsNameNode* n = unit->locals; n && ok && scope; n = n->next) {
-        if (JsFindOwnProperty(scope, n->name)) continue;
         JsObject* undefined = JsNewUndefined();
         ok = undefined && JsSetPropertyNoCheck(context, scope, n->name, undefined);
     }
