@@ -314,6 +314,16 @@ TEST_F(PageScripts, MouseOverAndOutInTheirOrder) {
     EXPECT_EQ(Value("log"), "over1 out1 over2 ");
     MouseAt(VM_MOUSEMOVE, plain);
     EXPECT_EQ(Value("log"), "over1 out1 over2 out2 ");
+    // A handler that answers true has set the status text itself: the
+    // status line is told so.
+    EXPECT_EQ(g_BrMain.scriptStatusFlag, 0);
+    LayoutElement* third = Word("third");
+    ASSERT_NE(third, nullptr);
+    MouseAt(VM_MOUSEMOVE, third);
+    EXPECT_EQ(Value("log"), "over1 out1 over2 out2 over3 ");
+    EXPECT_EQ(g_BrMain.scriptStatusFlag, 1);
+    MouseAt(VM_MOUSEMOVE, plain);
+    EXPECT_EQ(g_BrMain.scriptStatusFlag, 0);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
