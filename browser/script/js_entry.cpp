@@ -194,6 +194,13 @@ CompileUnit* JsCompileTexts(Frame* frame, const char* const* texts, uint32_t cou
 bool JsRunScriptBlock(const char* text, Frame* frame, const char** position) {
     if (position) *position = nullptr;
     if (!text || !frame) return false;
+    // A frame without a window object (it could not be made) runs nothing:
+    // the script is passed over.
+    if (!JsWindowOf(frame)) {
+        const char* end = findEndTag(text);
+        if (position) *position = end;
+        return end != nullptr;
+    }
     if (!JsBeginCompile(frame, nullptr, false, false, JSCM_SCRIPT, kScriptName, nullptr, text))
         return false;
     JsCompiler* c = frame->script->compiler;
