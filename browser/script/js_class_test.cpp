@@ -393,10 +393,15 @@ TEST(SameOrigin, FramesOfAnotherHostAreRefusedWhereThePropertyIsMarked) {
     ASSERT_NE(about, nullptr);
     Frame* c = about->nextSibling;
     ASSERT_NE(c, nullptr);
-    ASSERT_STREQ(a->url, url("alpha.test", "a.html").c_str());
-    ASSERT_STREQ(b->url, url("beta.test", "b.html").c_str());
-    ASSERT_STREQ(c->url, url("alpha.test", "c.html").c_str());
-    ASSERT_NE(about->url, nullptr);
+    // The frames' addresses, read by value (the frame record is packed).
+    auto address = [](const Frame* f) -> std::string {
+        const char* u = f->url;
+        return u ? u : "(none)";
+    };
+    ASSERT_EQ(address(a), url("alpha.test", "a.html"));
+    ASSERT_EQ(address(b), url("beta.test", "b.html"));
+    ASSERT_EQ(address(c), url("alpha.test", "c.html"));
+    ASSERT_EQ(address(about), "about:");
 
     JsContext inA{};
     inA.frame = a;
@@ -417,7 +422,7 @@ TEST(SameOrigin, FramesOfAnotherHostAreRefusedWhereThePropertyIsMarked) {
     for (const auto& t : cases) {
         page.boxes.clear();
         EXPECT_EQ(JsCheckSameOrigin(&inA, t.target, t.flags, t.access), t.allowed)
-            << (t.target->url ? t.target->url : "(none)") << " " << t.flags << " " << t.access;
+            << address(t.target) << " " << t.flags << " " << t.access;
         if (t.allowed)
             EXPECT_EQ(page.boxes, std::vector<std::string>{});
         else
@@ -441,7 +446,7 @@ TEST(SameOrigin, FramesOfAnotherHostAreRefusedWhereThePropertyIsMarked) {
     g_DocTargetFrame = c;
     ASSERT_EQ(DocNavigate("file:///C:/LOCAL.HTM"), LOAD_DONE);
     page.Drain();
-    ASSERT_STREQ(c->url, "file:///C:/LOCAL.HTM");
+    ASSERT_EQ(address(c), "file:///C:/LOCAL.HTM");
     page.boxes.clear();
     EXPECT_FALSE(JsCheckSameOrigin(&inA, c, 4, 4));
     EXPECT_EQ(page.boxes.size(), 1u);
