@@ -33,7 +33,8 @@ struct DocScriptCalls {
     bool (*runScriptBlock)(const char* text, Frame* frame, const char** position);
     // The code of a "javascript:" URL, run in the frame's context.
     void (*runUrlScript)(Frame* frame, const char* code);
-    // Body (tag kind 12) and frameset (tag kind 13) handlers on the window.
+    // The handlers of a body or frameset tag (TAG_BODY, TAG_FRAMESET) on the
+    // frame's window.
     void (*bindWindowHandlers)(Frame* frame, TagRecord* tag, int32_t tagKind);
     // The script object of an element (class code as the script classes
     // number them), placed in its document's arrays; null when none.

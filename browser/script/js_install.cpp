@@ -5,6 +5,14 @@
 #include "js.h"
 #include "js_entry_internal.h"
 
+// The document engine names the classes and events by the engine's codes.
+static_assert(DOC_OBJECT_ANCHOR == JST_ANCHOR && DOC_OBJECT_ELEMENT == JST_ELEMENT &&
+                  DOC_OBJECT_FORM == JST_FORM && DOC_OBJECT_IMAGE == JST_IMAGE &&
+                  DOC_OBJECT_LINK == JST_LINK && DOC_OBJECT_OPTION == JST_OPTION,
+              "class codes");
+static_assert(DOC_EVENT_WINDOW_LOAD == JSEV_WINDOW_LOAD && DOC_EVENT_IMAGE_LOAD == JSEV_IMAGE_LOAD,
+              "event kinds");
+
 namespace {
 
 void runUrlScript(Frame* frame, const char* code) {
