@@ -26,7 +26,7 @@ const char* const kPages[] = {"write.html",  "write-static.html", "globals.html"
                               "submit.html", "mouse.html",        "images.html",  "scopes.html",
                               "red.gif",     "write-split.html",  "ext.html",     "ext.js",
                               "frames.html", "left.html",         "right.html",   "focus.html",
-                              "jsurl.html"};
+                              "jsurl.html",  "abort.html"};
 
 struct PageScripts : ::testing::Test, JsPage {
     using JsPage::Run;
@@ -43,8 +43,17 @@ struct PageScripts : ::testing::Test, JsPage {
         for (const char* name : kPages)
             PcTestWriteFile(dir + "/" + name,
                             PcTestReadFile(std::string(NIMBRO_SCRIPT_DATA) + "/" + name));
+        // A picture under /stall comes only after a long while.
+        static const char kStall[] = R"(
+import time as stall_time
+class QuietHandler(QuietHandler):
+    def do_GET(self):
+        if self.path.startswith('/stall'):
+            stall_time.sleep(5)
+        return super().do_GET()
+)";
         server = new PcTestPythonServers(
-            PcTestQuietHandlerPython() + std::string(NavServerPython()), dir);
+            PcTestQuietHandlerPython() + std::string(kStall) + std::string(NavServerPython()), dir);
         ASSERT_EQ(server->ports.size(), 1u);
         port = server->ports[0];
     }
@@ -334,6 +343,19 @@ TEST_F(PageScripts, ImageEventsAfterTheLoadLastImageFirst) {
     ASSERT_EQ(Navigate("images.html"), 1);
     EXPECT_EQ(Value("atParse"), "");
     EXPECT_EQ(Value("log"), "error c b a window ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// An image whose load is stopped fires onabort: the load is cancelled at
+// its first poll once the page has been read, while the picture has not
+// come.
+TEST_F(PageScripts, AStoppedImageFiresOnAbort) {
+    g_ProgressCallback = [](int code) {
+        return code == PC_POLL && g_TopFrame->elements && !g_TopFrame->parserState ? 0 : 1;
+    };
+    EXPECT_EQ(Navigate("abort.html"), 3);
+    g_ProgressCallback = nullptr;
+    EXPECT_EQ(Value("log"), "abort ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
