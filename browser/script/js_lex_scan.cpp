@@ -85,10 +85,8 @@ uint16_t JsLexScanWord(JsCompiler* compiler, const char* p, const char** end) {
             }
             q++;
         } else if (c == 'x') {
-            if (cls == JSTOK_OCTAL && len == 1)
-                cls = JSTOK_HEX;
-            else if (cls != JSTOK_DECIMAL_POINT && cls != JSTOK_DECIMAL_EXPONENT)
-                return Fail(compiler, "get token error");
+            if (cls != JSTOK_OCTAL || len != 1) return Fail(compiler, "get token error");
+            cls = JSTOK_HEX;
             q++;
         } else if ((c == 'E' || c == 'e') && cls != JSTOK_HEX) {
             const char after = q[1];
