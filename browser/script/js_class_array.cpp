@@ -218,6 +218,13 @@ static bool OutOfOrder(const Element& a, const Element& b) { return strcmp(a.tex
 // gives no finite number (or fails: 1 with *stop set, the failure told).
 static uint32_t Compare(JsContext* context, JsObject* function, const Element& a, const Element& b,
                         bool* after, bool* stop) {
+    if (!JsIsType(function, JST_FUNCTION)) {
+        // Named by its own text: the call has no name to tell.
+        const char* text = nullptr;
+        JsReportError(JSE_NOT_FUNCTION, JsToString(context, function, &text) == 1 ? text : "");
+        *stop = true;
+        return 1;
+    }
     JsObject* pair[2] = {a.value ? a.value : JsNewUndefined(),
                          b.value ? b.value : JsNewUndefined()};
     JsObject* result = nullptr;

@@ -262,8 +262,9 @@ TEST_F(Classes, ErrorsOfTheMethods) {
         {"function nothing(x, y) { } (new Array(2, 1)).sort(nothing)",
          "The sort function gave no number."},
         {"\"abc\".substring()", "JavaScript error."},
-        // A comparison function that is none is called as any other value.
-        {"(new Array(2, 1)).sort(5)", "[object Window] is not a function."},
+        // A comparison "function" that is none is named by its text.
+        {"(new Array(2, 1)).sort(5)", "5 is not a function."},
+        {"(new Array(2, 1)).sort(\"up\")", "up is not a function."},
         // An array inside itself: its text is told once as too deep.
         {"var c = new Array(1); c[0] = c; c.join()", "Too much recursion."},
         {"var e = new Array(2); e[1] = e; \"\" + e", "Too much recursion."},
