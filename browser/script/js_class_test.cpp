@@ -227,8 +227,8 @@ TEST_F(Classes, FunctionsAndGlobals) {
         {"v = 8", "eval(\"v\")", "8"},
         {"", "eval(\"v = v + 1\") + v", "18"},
         {"", "eval(\"var w = 4\") + w", "8"},
-        // Names the text declares are defined anew, as undefined.
-        {"x5 = 5; eval(\"var x5\")", "x5", "undefined"},
+        // A name the text declares again keeps its value.
+        {"x5 = 5; eval(\"var x5\")", "x5", "5"},
         // A sort with nothing to compare never calls its function.
         {"", "(new Array(\"a\")).sort(5)", "a"},
         {"", "eval(\"new Array(1, 2)\")", "1,2"},

@@ -83,6 +83,10 @@ uint32_t JsEval(JsContext* context, JsObject* self, JsObject* arguments, JsObjec
     }
     bool ok = true;
     for (JsNameNode* n = unit->locals; n && ok && scope; n = n->next) {
+        // A name the scope already has keeps its value, as a script
+        // element's declarations keep the window's: a redeclaration must
+        // not lose what the page stored.
+        if (JsFindOwnProperty(scope, n->name)) continue;
         JsObject* undefined = JsNewUndefined();
         ok = undefined && JsSetPropertyNoCheck(context, scope, n->name, undefined);
     }
