@@ -602,11 +602,9 @@ uint32_t JsGetArg(JsContext* context, JsObject* arguments, uint32_t index, JsObj
 uint32_t JsArgCount(JsContext* context, JsObject* arguments);
 uint32_t JsGetPropertyString(JsContext* context, JsObject* object, const char* name,
                              const char** out);
-uint32_t JsGetPropertyBoolean(JsContext* context, JsObject* object, const char* name,
-                              int32_t* out);
+uint32_t JsGetPropertyBoolean(JsContext* context, JsObject* object, const char* name, int32_t* out);
 uint32_t JsGetPropertyNumber(JsContext* context, JsObject* object, const char* name, double* out);
-uint32_t JsGetArgString(JsContext* context, JsObject* arguments, uint32_t index,
-                        const char** out);
+uint32_t JsGetArgString(JsContext* context, JsObject* arguments, uint32_t index, const char** out);
 uint32_t JsGetArgBoolean(JsContext* context, JsObject* arguments, uint32_t index, int32_t* out);
 uint32_t JsGetArgNumber(JsContext* context, JsObject* arguments, uint32_t index, double* out);
 uint32_t JsToString(JsContext* context, JsObject* object, const char** out);
@@ -697,8 +695,7 @@ bool JsBeginWindowHandler(Frame* frame, const char* attribute, JsObject* window)
 bool JsBeginElementHandler(Frame* frame, LayoutElement* element, const char* attribute,
                            JsObject* object);
 void JsBindWindowHandlers(Frame* frame, TagRecord* tag, int32_t tagKind);
-void JsBindElementHandlers(Frame* frame, LayoutElement* element, TagRecord* tag,
-                           JsObject* object);
+void JsBindElementHandlers(Frame* frame, LayoutElement* element, TagRecord* tag, JsObject* object);
 bool JsDefineHandler(Frame* frame, JsObject* object, CompileUnit* unit, const char* property);
 bool JsHasHandler(JsObject* object, const char* property);
 int32_t JsFireOnSubmit(Frame* frame, LayoutElement* form);
@@ -728,10 +725,10 @@ uintptr_t JsObjectHandler(JsContext* context, JsObject* object, uint32_t op, voi
                           void* out);
 uint32_t JsGenericMethods(JsContext* context, JsObject* self, uint32_t method, JsObject* arguments,
                           JsObject** out);
-#define JS_CLASS(Name)                                                                        \
-    uintptr_t Js##Name##Handler(JsContext* context, JsObject* object, uint32_t op,            \
-                                void* argument, void* out);                                   \
-    uint32_t Js##Name##Methods(JsContext* context, JsObject* self, uint32_t method,           \
+#define JS_CLASS(Name)                                                                             \
+    uintptr_t Js##Name##Handler(JsContext* context, JsObject* object, uint32_t op, void* argument, \
+                                void* out);                                                        \
+    uint32_t Js##Name##Methods(JsContext* context, JsObject* self, uint32_t method,                \
                                JsObject* arguments, JsObject** out)
 JS_CLASS(ArrayClass);
 JS_CLASS(Boolean);
@@ -748,8 +745,7 @@ uint32_t JsIsNaN(JsContext* context, JsObject* self, JsObject* arguments, JsObje
 uint32_t JsParseFloat(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
 uint32_t JsParseInt(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
 uint32_t JsGlobalEscape(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
-uint32_t JsGlobalUnescape(JsContext* context, JsObject* self, JsObject* arguments,
-                          JsObject** out);
+uint32_t JsGlobalUnescape(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
 uint32_t JsTaint(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
 uint32_t JsUntaint(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
 bool JsCheckSameOrigin(JsContext* context, Frame* target, uint32_t flags, uint32_t access);
