@@ -41,14 +41,21 @@ struct JsPage {
     // settings (g_Settings) may be changed for a test.
     void Start() {
         Current() = this;
-        v.Start();
-        ASSERT_NE(g_TopFrame, nullptr);
+        // PageView::Start's steps, with the setting on and the engine
+        // installed before the session starts, as the program does.
+        v.s.Start([](std::string&) { ASSERT_TRUE(GaSetUp(false)); });
+        ASSERT_NE(v.s.anchor, nullptr);
+        v.StartSettings();
+        g_Settings.framebordercolor = 0xFF0000;
         g_SettingFlags2 |= SF2_JAVASCRIPT;
         g_Settings.javascriptstacksize = 256;
         g_Settings.javascriptgarbage = 100;
         if (!g_Js.stackSize) g_Js.stackSize = g_Settings.javascriptstacksize;
         if (!g_Js.garbage) g_Js.garbage = g_Settings.javascriptgarbage;
         JsInstall();
+        ASSERT_TRUE(v.MakeClient(PageView::ClientProc));
+        v.StartSession();
+        ASSERT_NE(g_TopFrame, nullptr);
         // Until the document engine makes the top frame's window object at
         // clearing, the fixture makes it.
         if (!JsWindowOf(g_TopFrame)) {
