@@ -9,7 +9,7 @@
 // its count, so each program ends. Errors show their message box, which is
 // answered. A program run twice from its own start leaves the same values
 // (read back through a string) and the same number of objects on the
-// global list; once the frame's script state is released the heap is as it
+// global list, unless it met the heap bound; once the frame's script state is released the heap is as it
 // was before the frame got its window object.
 #include <pc/pctest.h>
 #include <sanitizer/lsan_interface.h>
@@ -324,12 +324,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeapWatch::Start();
     if (!JsNewWindowObject(g_TopFrame)) abort();
     {
+        // A run that met the heap bound stopped where the garbage left at
+        // that moment put it, which the statement-end collections (every
+        // javascriptgarbage statements of all runs) decide: the two runs are
+        // compared only when neither met it.
         Run(program);
+        bool bounded = g_Js.heapReported != 0;
         const std::string first = Digest();
         const uint32_t objects = LiveObjects();
         Run(program);
-        FUZZ_CHECK(Digest() == first);
-        FUZZ_CHECK(LiveObjects() == objects);
+        bounded = bounded || g_Js.heapReported != 0;
+        if (!bounded) {
+            FUZZ_CHECK(Digest() == first);
+            FUZZ_CHECK(LiveObjects() == objects);
+        }
     }
     JsResetFrame(g_TopFrame);
     FUZZ_CHECK(g_Js.head == nullptr && g_Js.tail == nullptr);
