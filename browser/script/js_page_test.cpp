@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "doc_element.h"
+#include "ctl.h"
 #include "doc_layout.h"
 #include "doc_nav_fixture.h"
 #include "js_fixture.h"
@@ -26,7 +27,7 @@ const char* const kPages[] = {"write.html",  "write-static.html", "globals.html"
                               "submit.html", "mouse.html",        "images.html",  "scopes.html",
                               "red.gif",     "write-split.html",  "ext.html",     "ext.js",
                               "frames.html", "left.html",         "right.html",   "focus.html",
-                              "jsurl.html",  "abort.html"};
+                              "jsurl.html",  "abort.html",        "select.html"};
 
 struct PageScripts : ::testing::Test, JsPage {
     using JsPage::Run;
@@ -207,6 +208,20 @@ TEST_F(PageScripts, AnExternalScriptRunsBeforeTheElementsText) {
     EXPECT_EQ(Value("alone"), "ran");
     EXPECT_TRUE(Requested("/ext.js"));
     EXPECT_TRUE(Requested("/missing.js"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Choosing another item of a selection list runs its onchange handler
+// once no script runs.
+TEST_F(PageScripts, ASelectionListsChangeRunsItsOnchange) {
+    ASSERT_EQ(Navigate("select.html"), 1);
+    std::vector<ControlElement*> c = Controls();
+    ASSERT_GE(c.size(), 1u);
+    ASSERT_EQ(+c[0]->type, +FCT_SELECT);
+    ASSERT_TRUE(c[0]->window);
+    VuSendMessage(c[0]->window, VM_LISTSELECTITEM, 1, 1);
+    Drain();
+    EXPECT_EQ(Value("log"), "change ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
