@@ -157,7 +157,8 @@ bool JsExecute(JsContext* context, CodeNode* first, JsObject* self, int32_t* res
             break;
         }
         cell = next;
-        if (++context->steps % garbage == 0) {
+        context->steps = (int32_t)((uint32_t)context->steps + 1u);  // wraps, never traps
+        if ((uint32_t)context->steps % (uint32_t)garbage == 0) {
             ProgressTick();
             if (JsBoundReported() || !WithinTime()) {
                 if (!JsBoundReported()) JsReportError(JSE_TOO_LONG, nullptr);
