@@ -218,8 +218,9 @@ TEST_F(PageScripts, ASelectionListsChangeRunsItsOnchange) {
     std::vector<ControlElement*> c = Controls();
     ASSERT_GE(c.size(), 1u);
     ASSERT_EQ(+c[0]->type, +FCT_SELECT);
-    ASSERT_TRUE(c[0]->window);
-    VuSendMessage(c[0]->window, VM_LISTSELECTITEM, 1, 1);
+    const VuHandle list = c[0]->window;  // a packed record's field, read as a value
+    ASSERT_NE(list, 0u);
+    VuSendMessage(list, VM_LISTSELECTITEM, 1, 1);
     Drain();
     EXPECT_EQ(Value("log"), "change ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
