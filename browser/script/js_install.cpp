@@ -6,11 +6,15 @@
 #include "js_entry_internal.h"
 
 // The document engine names the classes and events by the engine's codes.
-static_assert(DOC_OBJECT_ANCHOR == JST_ANCHOR && DOC_OBJECT_ELEMENT == JST_ELEMENT &&
-                  DOC_OBJECT_FORM == JST_FORM && DOC_OBJECT_IMAGE == JST_IMAGE &&
-                  DOC_OBJECT_LINK == JST_LINK && DOC_OBJECT_OPTION == JST_OPTION,
+static_assert((uint32_t)DOC_OBJECT_ANCHOR == JST_ANCHOR &&
+                  (uint32_t)DOC_OBJECT_ELEMENT == JST_ELEMENT &&
+                  (uint32_t)DOC_OBJECT_FORM == JST_FORM &&
+                  (uint32_t)DOC_OBJECT_IMAGE == JST_IMAGE &&
+                  (uint32_t)DOC_OBJECT_LINK == JST_LINK &&
+                  (uint32_t)DOC_OBJECT_OPTION == JST_OPTION,
               "class codes");
-static_assert(DOC_EVENT_WINDOW_LOAD == JSEV_WINDOW_LOAD && DOC_EVENT_IMAGE_LOAD == JSEV_IMAGE_LOAD,
+static_assert((uint8_t)DOC_EVENT_WINDOW_LOAD == (uint8_t)JSEV_WINDOW_LOAD &&
+                  (uint8_t)DOC_EVENT_IMAGE_LOAD == (uint8_t)JSEV_IMAGE_LOAD,
               "event kinds");
 
 namespace {
