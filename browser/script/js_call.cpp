@@ -285,13 +285,14 @@ bool JsStartCall(JsContext* context, CodeNode** next, JsObject* self) {
     if (!record) return CallNative(context, function, self);
 
     JsObject* window = JsCurrentWindow(context);
+    JsScopeNode* const callerScopes = context->scopes;
     bool ok = JsPushScope(context, "#FD", nullptr);
     if (ok && self && self != window && JsIsExactType(self, JST_WINDOW))
         ok = JsPushScope(context, "window", self);
     ok = ok && JsPushScope(context, record->name ? record->name : "", function);
     if (!ok) {
         JsReportCreationFailure();
-        PopToMarker(context);
+        while (context->scopes != callerScopes) JsPopScope(context);
         JsLeaveCall(context);
         return false;
     }
@@ -306,7 +307,34 @@ bool JsStartCall(JsContext* context, CodeNode** next, JsObject* self) {
     return true;
 }
 
+// "new a.K(...)" leaves the names a and K above the count: the constructor
+// is K's property of a's value.
+// The class a native constructor makes: the class of its name, or, for a
+// constructor stored under another name, the class whose own method
+// function it is.
+static JsClassHandler ConstructorClass(const JsObject* function, const char* name) {
+    const JsNativeFunction* native = (const JsNativeFunction*)function->value.pointer;
+    if (!native || JsMethodsByName(name) == native->function) return JsHandlerByName(name);
+    for (const JsClassRow& row : ClassTable)
+        if (row.methods == native->function && row.methods != JsGenericMethods) return row.handler;
+    return JsHandlerByName(name);
+}
+
+static bool DottedConstructor(JsContext* context) {
+    if (JsSlotKind(context, -1) != JSS_NAME || JsSlotKind(context, -2) != JSS_NAME) return true;
+    JsObject* holder = JsSlotValue(context, -2, true);
+    if (!holder) return false;
+    if (holder == JsNull() || JsIsUndefined(holder)) {
+        JsReportError(JSE_NO_PROPERTIES, JsSlotName(context, -2));
+        return false;
+    }
+    const char* name = JsSlotName(context, -1);
+    JsPop(context, 2);
+    return JsPushReference(context, holder, name);
+}
+
 bool JsConstruct(JsContext* context, CodeNode** next) {
+    if (!DottedConstructor(context)) return false;
     JsObject* function = JsSlotValue(context, -1, true);
     if (!function) return false;
     if (!JsIsType(function, JST_FUNCTION)) return NotAFunction(context, nullptr);
@@ -326,14 +354,12 @@ bool JsConstruct(JsContext* context, CodeNode** next) {
     hold.objects[0] = function;
     hold.objects[1] = made;
     JsHoldPush(&hold);
+    JsScopeNode* const callerScopes = context->scopes;
     bool ok = JsPushScope(context, "#FD", nullptr) && JsPushScope(context, name, function);
-    if (!ok) {
-        JsReportCreationFailure();
-        PopToMarker(context);
-    }
+    if (!ok) JsReportCreationFailure();
     ok = ok && JsEnterCall(context, function, made, count);
     if (!ok) {
-        if (context->scopes && context->scopes->object == function) PopToMarker(context);
+        while (context->scopes != callerScopes) JsPopScope(context);
         JsHoldPop(&hold);
         return false;
     }
@@ -350,7 +376,7 @@ bool JsConstruct(JsContext* context, CodeNode** next) {
         return true;
     }
 
-    JsClassHandler handler = JsHandlerByName(name);
+    JsClassHandler handler = ConstructorClass(function, name);
     JsObject* out = nullptr;
     const uintptr_t status = handler ? handler(context, made, JSOP_CONSTRUCT, function, &out) : 0;
     JsLeaveCall(context);

@@ -189,7 +189,31 @@ void JsCollectStatement(JsContext* context) {
     }
 }
 
+namespace {
+
+// Runs under way when every object goes hold nothing any more: their
+// stacks, scopes and saved windows are emptied, and they end at the next
+// step without a word.
+void ForgetRuns() {
+    for (JsContext* c = g_Js.active; c; c = c->outer) {
+        c->depth = 0;
+        c->activation = nullptr;
+        JsPopAllScopes(c);
+        while (JsWindowNode* n = c->savedWindows) {
+            c->savedWindows = n->next;
+            VuFree(n);
+        }
+    }
+    for (JsHold* h = g_JsHolds; h; h = h->outer)
+        for (JsObject*& o : h->objects) o = nullptr;
+    g_Js.rootCount = 0;
+    if (g_Js.active) JsSetBoundReported();
+}
+
+}  // namespace
+
 void JsDestroyAllObjects(Frame* frame) {
+    ForgetRuns();
     JsContext context = {};
     context.frame = frame;
     JsFrameState* state = frame ? frame->script : nullptr;

@@ -129,10 +129,10 @@ TEST_F(Collector, KeepsALongScriptChain) {
     ASSERT_TRUE(Run("c = null"));
     const uint32_t base = LiveObjects();
     ASSERT_TRUE(
-        Run("i = 0; while (i < 20000) { n = new Object(); n.next = c; c = n; i++ } "
+        Run("i = 0; while (i < 100000) { n = new Object(); n.next = c; c = n; i++ } "
             "n = null; i = null"))
         << boxes.front();
-    EXPECT_EQ(LiveObjects(), base + 20000);
+    EXPECT_EQ(LiveObjects(), base + 100000);
     ASSERT_TRUE(Run("c = null"));
     EXPECT_EQ(LiveObjects(), base);
 }

@@ -31,7 +31,7 @@ bool Reference(JsContext* context, int32_t position, JsObject** object, const ch
     if (kind != JSS_NAME && kind != JSS_VALUE) return false;
     *name = JsSlotName(context, position);
     *object = JsSlotObject(context, position);
-    return *name && **name && *object;
+    return *name && *object;  // "" is a key like any other
 }
 
 double NumberValue(const JsObject* n) {

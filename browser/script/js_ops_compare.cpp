@@ -71,7 +71,7 @@ bool Relation(JsContext* context, uint16_t op, JsObject* a, JsObject* b, bool* t
     }
     if (IsNanValue(a) || IsNanValue(b)) return true;
     if (IsNumberOrBoolean(a) || IsNumberOrBoolean(b)) {
-        JsHold hold = {};
+        JsHold hold = {};  // null made into a number
         hold.objects[0] = a;
         hold.objects[1] = b;
         JsHoldPush(&hold);
@@ -105,13 +105,21 @@ bool JsOpCompare(JsContext* context, uint16_t op, CodeNode**) {
     if (!a) return false;
     JsObject* b = JsSlotValue(context, -1, true);
     if (!b) return false;
+    // A conversion may run script, whose collections must spare both.
+    JsHold hold = {};
+    hold.objects[0] = a;
+    hold.objects[1] = b;
+    JsHoldPush(&hold);
     bool truth = false;
+    bool ok;
     if (op == 630 || op == 631) {
-        if (!Equal(context, a, b, &truth)) return false;
+        ok = Equal(context, a, b, &truth);
         if (op == 631) truth = !truth;
-    } else if (!Relation(context, op, a, b, &truth)) {
-        return false;
+    } else {
+        ok = Relation(context, op, a, b, &truth);
     }
+    JsHoldPop(&hold);
+    if (!ok) return false;
     JsPop(context, 2);
     return JsPushValue(context, JsBoolean(truth));
 }

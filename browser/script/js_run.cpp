@@ -19,6 +19,9 @@ const JsContext kZeroContext = {};
 
 int32_t s_executeDepth;  // nested cell loops of all runs
 bool s_boundReported;    // the outermost run told a bound or heap failure
+uint32_t s_clockSteps;   // cells of all runs, for the clock's reads
+
+enum : uint32_t { kClockSteps = 65536 };  // cells between two reads of the clock
 
 enum : uint32_t { kDayMs = 24u * 60u * 60u * 1000u };
 
@@ -160,12 +163,18 @@ bool JsExecute(JsContext* context, CodeNode* first, JsObject* self, int32_t* res
         context->steps = (int32_t)((uint32_t)context->steps + 1u);  // wraps, never traps
         if ((uint32_t)context->steps % (uint32_t)garbage == 0) {
             ProgressTick();
-            if (JsBoundReported() || !WithinTime()) {
-                if (!JsBoundReported()) JsReportError(JSE_TOO_LONG, nullptr);
-                s_boundReported = true;
+            if (JsBoundReported()) {
                 ok = false;
                 break;
             }
+        }
+        // The clock is read seldom: a test machine's clock moves with each
+        // read, and a read costs two DOS calls.
+        if ((++s_clockSteps & (kClockSteps - 1)) == 0 && !WithinTime()) {
+            if (!JsBoundReported()) JsReportError(JSE_TOO_LONG, nullptr);
+            s_boundReported = true;
+            ok = false;
+            break;
         }
     }
     s_executeDepth--;

@@ -194,6 +194,13 @@ TEST_F(Interpreter, TypeofNamesTheKind) {
                         });
 }
 
+// An empty key is a key like any other.
+TEST_F(Interpreter, EmptyKey) {
+    ASSERT_TRUE(Run("o = new Object(); o[\"\"] = 5"));
+    EXPECT_EQ(Value("o[\"\"]"), "5");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Interpreter, MembersIndexesAndForIn) {
     ASSERT_TRUE(Run("o = new Object(); o.a = 1; o[\"b\"] = 2; o[3] = \"c\"; k = \"a\""));
     ExpectValues(*this, {
@@ -260,7 +267,10 @@ TEST_F(Interpreter, CallsAndConstruction) {
                             {"(new Point(3, 4)).y", "4"},
                             {"new Object(5) + 1", "6"},
                             {"new Array(3)", ",,"},
+                            {"new window.Array(3)", ",,"},
                         });
+    ASSERT_TRUE(Run("o = new Object(); o.P = Array"));
+    EXPECT_EQ(Value("new o.P(2)"), ",");
     ASSERT_TRUE(Run("f = new Function(\"a\", \"b\", \"return a * b\")"));
     EXPECT_EQ(Value("f(6, 7)"), "42");
 }
@@ -283,6 +293,32 @@ TEST_F(Interpreter, WithBlocksAndScopeOrder) {
     // Inside a function its own members come before the window.
     ASSERT_TRUE(Run("function own(v) { return v } r2 = own(\"param\")"));
     EXPECT_EQ(Property("r2"), "param");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Operands stay while the other side's conversion runs script (its
+// statement ends collect): a fresh value of a property read included.
+TEST_F(Interpreter, OperandsOutliveAConversion) {
+    ASSERT_TRUE(
+        Run("function V() { var i = 0; while (i < 400) { i = i + 1 } return 3 } "
+            "function T() { var i = 0; while (i < 400) { i = i + 1 } return \"abd\" } "
+            "o = new Object(); o.valueOf = V; p = new Object(); p.toString = T; "
+            "s = \"abc\""));
+    ExpectValues(*this, {
+                            {"o == s.length", "true"},
+                            {"o != s.length", "false"},
+                            {"o < s.length + 1", "true"},
+                            {"o + s.length", "6"},
+                            {"p > s.substring(0, 3)", "true"},
+                        });
+}
+
+// A page's second script element declaring a name with var keeps the value
+// the first gave it.
+TEST_F(Interpreter, RedeclaredGlobalKeepsItsValue) {
+    ASSERT_TRUE(RunScript("var x = 5; function f() { return 1 }"));
+    ASSERT_TRUE(RunScript("var x; var f; var y; __v = \"\" + x + f() + y"));
+    EXPECT_EQ(Property("__v"), "51undefined");
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -431,16 +467,17 @@ uint32_t Advance(JsContext* context, JsObject*, uint32_t, JsObject* arguments, J
     return 1;
 }
 
-// A run past the time bound (on the machine's clock, read at the progress
-// ticks) ends; the next script runs.
+// A run past the time bound (on the machine's clock, read every so many
+// cells) ends; the next script runs. An honest long loop on a test machine,
+// whose clock moves a step with each read, is not cut short.
 TEST_F(Interpreter, LongRunEndsAtTheTimeBound) {
     ASSERT_NE(JsDefineMethod(Context(), Window(), "advance", JSM_OWN, Advance), nullptr);
     EXPECT_FALSE(Run("n = 0; while (1) { advance(500); n++ }"));
     EXPECT_EQ(boxes, (std::vector<std::string>{"A script ran too long and was stopped."}));
-    const int n = atoi(Property("n").c_str());
-    EXPECT_GE(n, (int)(JS_RUN_LIMIT_MS / 500) - 1);
-    EXPECT_LE(n, (int)(JS_RUN_LIMIT_MS / 500) + 20);
+    EXPECT_GE(atoi(Property("n").c_str()), (int)(JS_RUN_LIMIT_MS / 500));
     boxes.clear();
+    EXPECT_TRUE(Run("i = 0; while (i < 500000) { t = i * 2; i++ }"));
+    EXPECT_EQ(Property("i"), "500000");
     // Under the bound a run goes on, also across midnight.
     DateTimeRec dt = {};
     VuGetDateTime(&dt);
@@ -449,8 +486,8 @@ TEST_F(Interpreter, LongRunEndsAtTheTimeBound) {
     dt.seconds = 55;
     dt.hundredths = 0;
     VuSetDateTime(&dt);
-    EXPECT_TRUE(Run("m = 0; while (m < 30) { advance(500); m++ }"));
-    EXPECT_EQ(Property("m"), "30");
+    EXPECT_TRUE(Run("m = 0; while (m < 30000) { if (m == 15000) advance(10000); m++ }"));
+    EXPECT_EQ(Property("m"), "30000");
     EXPECT_TRUE(boxes.empty());
 }
 
