@@ -9,9 +9,13 @@
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A comment to the end of its line: p is left on the line end.
-static const char* SkipLineComment(const char* p) {
-    while (*p && *p != '\r' && *p != '\n' && *p != 0x1A) p++;
+// A comment to the end of its line or of the source, whichever comes
+// first: p is left there. A script element's source ends at its end tag, so
+// "//--></SCRIPT>" on one line still ends the script.
+static const char* SkipLineComment(const JsCompiler* compiler, const char* p) {
+    const char* end =
+        compiler->sourceEnd && compiler->sourceEnd >= p ? compiler->sourceEnd : nullptr;
+    while (*p && *p != '\r' && *p != '\n' && *p != 0x1A && p != end) p++;
     return p;
 }
 
@@ -120,12 +124,12 @@ void JsNextToken(JsCompiler* compiler) {
             continue;
         }
         if (c == '/' && (p[1] == '/' || p[1] == '*')) {
-            p = p[1] == '/' ? SkipLineComment(p) : SkipBlockComment(compiler, p + 2);
+            p = p[1] == '/' ? SkipLineComment(compiler, p) : SkipBlockComment(compiler, p + 2);
             compiler->previousToken = JSTOK_START;
             continue;
         }
         if (c == '<' && p[1] == '!' && p[2] == '-' && p[3] == '-') {
-            p = SkipLineComment(p);
+            p = SkipLineComment(compiler, p);
             compiler->previousToken = JSTOK_START;
             continue;
         }

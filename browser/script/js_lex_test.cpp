@@ -110,6 +110,32 @@ TEST_F(Lexer, EndTagEndsTheText) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A line comment ends at the script element's end tag on the same line:
+// the script runs, and the page goes on behind the tag.
+TEST_F(Lexer, ALineCommentEndsAtTheScriptsEndTag) {
+    struct Case {
+        const char* text;
+        const char* x;
+        int32_t at;  // where the script ends, from the text's start
+    };
+    const Case cases[] = {
+        {"x = 1 // note</script>\n<p>hello</p>\n", "1", 13},
+        {"x = 2 <!-- hide</SCRIPT>", "2", 15},
+        {"<!--\nx = 3\n//--></SCRIPT>\n", "3", 16},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(Run("x = 0"));
+        const char* position = nullptr;
+        const bool ran = JsRunScriptBlock(k.text, Top(), &position);
+        EXPECT_TRUE(ran) << k.text;
+        EXPECT_EQ(Value("x"), k.x) << k.text;
+        if (ran) {
+            EXPECT_EQ(position - k.text, k.at) << k.text;
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 TEST_F(Lexer, Messages) {
     struct Case {
         const char* source;
