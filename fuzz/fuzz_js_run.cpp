@@ -6,12 +6,14 @@
 // for-in, with, break, continue, member and index stores, calls of the
 // classes' methods and the global functions, eval of generated texts, new
 // of the classes). The statements are bounded in number and every loop in
-// its count, so each program ends. Errors show their message box, which is
-// answered. A program run twice from its own start leaves the same values
-// (read back through a string) and the same number of objects on the
-// global list, unless it met the heap bound; once the frame's script state is released the heap is as it
-// was before the frame got its window object.
+// its count (and all loops together by one guard), so each program ends.
+// Errors show their message box, which is answered. A program run twice
+// from its own start leaves the same values (read back through a string)
+// and the same number of objects on the global list, unless it met the
+// heap bound; once the frame's script state is released no object is left
+// and the heap is as it was before the frame got its window object.
 #include <pc/pctest.h>
+#include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -314,14 +316,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Gen gen{data, data + size};
-    const std::string program = gen.Program();
-    // FUZZ_JS_PRINT=1: the program on standard error, to turn a found input
-    // into a test.
-    static const bool print = getenv("FUZZ_JS_PRINT") != nullptr;
-    if (print) fprintf(stderr, "---- program\n%s----\n", program.c_str());
-    HeapWatch::Start();
+namespace {
+
+// The program on a new window object, twice, then the frame's script state
+// released; the digest and object checks as the header says.
+void Steps(const std::string& program) {
     if (!JsNewWindowObject(g_TopFrame)) abort();
     {
         // A run that met the heap bound stopped where the garbage left at
@@ -342,6 +341,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JsResetFrame(g_TopFrame);
     FUZZ_CHECK(g_Js.head == nullptr && g_Js.tail == nullptr);
     FuzzDrain(g_anchor);
-    FUZZ_CHECK(HeapWatch::Stop() == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Gen gen{data, data + size};
+    const std::string program = gen.Program();
+    // FUZZ_JS_PRINT=1: the program on standard error, to turn a found input
+    // into a test.
+    static const bool print = getenv("FUZZ_JS_PRINT") != nullptr;
+    if (print) fprintf(stderr, "---- program\n%s----\n", program.c_str());
+    // The allocator's own count first: every number is an object, and the
+    // watch's table of blocks would make a long program slow. What the steps
+    // keep for good the first time (a buffer grown to a new high-water
+    // mark) is not the input's: when the heap did not come back, the steps
+    // run again and must leave it as they found it, and a third time under
+    // the watch, which shows what stayed, when they do not.
+    size_t before = __sanitizer_get_current_allocated_bytes();
+    Steps(program);
+    if (__sanitizer_get_current_allocated_bytes() != before) {
+        before = __sanitizer_get_current_allocated_bytes();
+        Steps(program);
+        if (__sanitizer_get_current_allocated_bytes() != before) {
+            before = __sanitizer_get_current_allocated_bytes();
+            HeapWatch::Start();
+            Steps(program);
+            HeapWatch::Stop();
+            FUZZ_CHECK(__sanitizer_get_current_allocated_bytes() == before);
+        }
+    }
     return 0;
 }
