@@ -104,7 +104,11 @@ void addScriptObject(Frame* f, LayoutElement* e, TagRecord* tag) {
         case LEK_ANCHOR: classCode = DOC_OBJECT_ANCHOR; break;
         case LEK_IMAGE: classCode = DOC_OBJECT_IMAGE; break;
         case LEK_FORM_START: classCode = DOC_OBJECT_FORM; break;
-        case LEK_CONTROL: classCode = DOC_OBJECT_ELEMENT; break;
+        case LEK_CONTROL:
+            // A selection list holds its options.
+            classCode = ((ControlElement*)e)->type == FCT_SELECT ? DOC_OBJECT_OPTION_ARRAY
+                                                                 : DOC_OBJECT_ELEMENT;
+            break;
         case LEK_OPTION: classCode = DOC_OBJECT_OPTION; break;
         default: return;
     }

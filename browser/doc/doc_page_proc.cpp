@@ -31,8 +31,8 @@
 #include "vu_queue.h"
 #include "vu_window.h"
 
-// A navigation that arrived while a page loads waits here for the end of
-// that load (DocPostQueuedActions).
+// A navigation that arrived while a page loads or a script runs waits here
+// for the end of that load or run (DocPostQueuedActions).
 static VuHandle s_pendingWindow;
 static char* s_pendingUrl;
 
@@ -46,6 +46,13 @@ void DocPostQueuedActions(void) {
 }
 
 static bool isLoading() { return g_LoadStatus == LS_LOADING; }
+
+// A script runs or compiles: a message box of its own may be dispatching
+// the page windows' messages, and the page must stay as the run found it.
+static bool scriptRunning() { return g_DocScript.scriptRunning && g_DocScript.scriptRunning(); }
+
+// Whether a navigation must wait: a load or a script is under way.
+static bool navigationWaits() { return isLoading() || scriptRunning(); }
 
 static int32_t maxScrollX(const Frame* f) {
     const int32_t m = f->documentWidth - f->contentWidth;
@@ -102,7 +109,9 @@ static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t 
         return;
     }
     if (id == DOC_TIMER_REFRESH) {
-        // A delay of n seconds fires on the n-th tick (0 on the first).
+        // A delay of n seconds fires on the n-th tick (0 on the first); a
+        // tick while a script runs leaves it to a later one.
+        if (scriptRunning()) return;
         if (++f->refreshCounter < f->refreshDelay) return;
         f->refreshCounter = 0;
         Frame* target = BrHasText(f->baseTarget) ? DocTargetFrame(f->baseTarget) : nullptr;
@@ -155,7 +164,7 @@ static void scroll(Frame* f, uint32_t msg, uint32_t p2) {
 int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
     // A navigation held back while a page loaded goes out with the first
     // message after the load.
-    if (s_pendingUrl && !isLoading()) DocPostQueuedActions();
+    if (s_pendingUrl && !navigationWaits()) DocPostQueuedActions();
     Frame* f = FrameFromPageWindow(window);
     if (!f || f->clearing) return VuDefWindowProc(window, msg, p1, p2);
     switch (msg) {
@@ -203,7 +212,7 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             return 0;
         case VM_BRNAVIGATE: {
             char* url = (char*)(uintptr_t)p1;
-            if (isLoading()) {
+            if (navigationWaits()) {
                 VuFree(s_pendingUrl);
                 s_pendingUrl = url;
                 s_pendingWindow = window;

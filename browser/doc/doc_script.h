@@ -23,6 +23,7 @@ enum : uint32_t {
     DOC_OBJECT_IMAGE = 16,
     DOC_OBJECT_LINK = 19,
     DOC_OBJECT_OPTION = 30,
+    DOC_OBJECT_OPTION_ARRAY = 31,
 };
 
 #pragma pack(push, 1)
@@ -72,6 +73,9 @@ struct DocScriptCalls {
     // The end of the page view: the page's objects and the shared names of
     // its scripts go.
     void (*freeAtoms)(void);
+    // A sub-frame's number in its document's frames (1-based: the frames
+    // array's entry one below).
+    void (*numberFrame)(Frame* frame, int32_t number);
 };
 
 #pragma pack(pop)

@@ -128,7 +128,10 @@ int TagFrame(const TagContext& c) {
     if (!url) return failed;
     VuFree(child->url);
     child->url = url;
-    // With scripting on, the child takes the next script frame number here.
+    // With scripting on, the child takes the next script frame number: its
+    // place among all the frames of this document.
+    if (HtmlScriptingOn() && g_DocScript.numberFrame)
+        g_DocScript.numberFrame(child, ++p->scriptFrameCounter);
     if (!ShownAround(child, url)) BrQueueLoad(child, url, LRK_PAGE, frame);
     return failed;
 }

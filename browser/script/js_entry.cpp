@@ -61,6 +61,15 @@ void compileTokens(JsCompiler* c) {
     }
 }
 
+// A token that may name a parameter: a predefined name ("name", "value",
+// "length"...) or a name of its own, not a keyword, reserved word,
+// operator or literal.
+bool isParameterName(uint16_t id) {
+    enum : uint16_t { kFunction = 122, kThis = 128 };
+    if (id >= JSTOK_FIRST_NAME) return true;
+    return id < JSTOK_NAME_RESERVED - 1 && id != kFunction && id != kThis;
+}
+
 void setSource(JsCompiler* c, const char* text, const char* end) {
     c->state = JSCS_NORMAL;
     c->sourceStart = text;
@@ -175,7 +184,7 @@ CompileUnit* JsCompileTexts(Frame* frame, const char* const* texts, uint32_t cou
         JsNextToken(c);
         const bool single = g_Js.token == JSTOK_EOF && c->state != JSCS_ERROR;
         if (c->state == JSCS_ERROR) break;
-        if (single && atom && id >= JSTOK_FIRST_NAME && atom->kind == JSA_NAME) {
+        if (single && atom && isParameterName(id)) {
             if (!JsAddParameter(c, atom)) {
                 c->state = JSCS_ERROR;
                 break;
@@ -230,7 +239,7 @@ bool JsRunScriptBlock(const char* text, Frame* frame, const char** position) {
         s->units = unit;
         JsRun(frame, unit, nullptr);
         // The run may have released the frame's state (the page went).
-        if (frame->script) forgetUnit(frame, unit);
+        if (JsFrameAlive(frame) && frame->script) forgetUnit(frame, unit);
         JsFreeUnit(unit);
     }
     if (position) *position = end;

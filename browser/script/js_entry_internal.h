@@ -29,3 +29,6 @@ void JsDropFrameEvents(Frame* frame);
 void JsForgetFrame(Frame* frame);
 // Whether a compile is under way on any frame.
 bool JsCompiling(void);
+// A sub-frame's 1-based number in the frames of the document that holds
+// its frameset (nested framesets included).
+void JsNumberFrame(Frame* frame, int32_t number);

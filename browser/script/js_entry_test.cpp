@@ -38,6 +38,42 @@ TEST_F(Entries, TheFunctionConstructorsParameterTexts) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A predefined name is a name like any other; a keyword, an operator or a
+// literal is none and is passed over.
+TEST_F(Entries, TheFunctionConstructorTakesPredefinedNames) {
+    EXPECT_TRUE(Run("f = new Function(\"name\", \"value\", \"return name + value\")"));
+    EXPECT_EQ(Value("f(6, 7)"), "13");
+    EXPECT_TRUE(Run("twice = new Function(\"length\", \"return length * 2\")"));
+    EXPECT_EQ(Value("twice(4)"), "8");
+    const char* const texts[] = {"text", "var",   "this", "function", "null",
+                                 "+",    "\"s\"", "2",    "form",     ""};
+    CompileUnit* unit = JsCompileTexts(Top(), texts, 10, true);
+    ASSERT_NE(unit, nullptr) << (boxes.empty() ? "" : boxes[0]);
+    std::vector<std::string> names;
+    for (JsNameNode* n = unit->parameters; n; n = n->next) names.push_back(n->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"text", "form"}));
+    EXPECT_EQ(unit->parameterCount, 2u);
+    JsFreeCode(Top(), unit);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A handler that cannot be stored leaves its unit to the caller, who frees
+// it: the function made for it no longer owns it when the page's objects go.
+TEST_F(Entries, AHandlerNotStoredLeavesItsUnitToTheCaller) {
+    ASSERT_TRUE(JsBeginWindowHandler(Top(), "onLoad", Window()));
+    CompileUnit* unit = JsCompileText(Top(), "x = 1", true);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_FALSE(JsDefineHandler(Top(), Window(), unit, nullptr));
+    JsFreeCode(Top(), unit);
+    // Every object goes, the unstored function with them.
+    JsCollect(Context());
+    JsResetFrame(Top());
+    ASSERT_NE(JsNewWindowObject(Top()), nullptr);
+    EXPECT_TRUE(Run("y = 2"));
+    EXPECT_EQ(Property("y"), "2");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // Each present attribute of a body tag becomes a handler on the window; one
 // that does not compile leaves no property and the others stand.
 TEST_F(Entries, WindowHandlersFromABodyTagsAttributes) {

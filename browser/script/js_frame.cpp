@@ -39,6 +39,13 @@ void forgetElementObjects(Frame* f) {
     }
 }
 
+// The frame's document object no longer names the frame: a script may
+// keep it after the frame has gone.
+void forgetDocument(JsFrameState* s) {
+    if (!s->document) return;
+    if (JsElementData* d = (JsElementData*)s->document->value.pointer) d->frame = nullptr;
+}
+
 // The object pointers of a frame's state: every object has gone.
 void forgetObjects(JsFrameState* s) {
     s->window = nullptr;
@@ -68,6 +75,10 @@ JsFrameState* JsFrameScript(Frame* frame) {
     return frame->script;
 }
 
+void JsNumberFrame(Frame* frame, int32_t number) {
+    if (JsFrameState* s = JsFrameScript(frame)) s->frameIndex = number;
+}
+
 JsObject* JsWindowOf(Frame* frame) {
     return frame && frame->script ? frame->script->window : nullptr;
 }
@@ -94,6 +105,7 @@ void JsDetachFrameObjects(Frame* frame) {
     if (!frame->script) return;
     forgetElementObjects(frame);
     if (JsObject* w = frame->script->window) w->value.pointer = nullptr;
+    forgetDocument(frame->script);
     forgetObjects(frame->script);
 }
 
@@ -132,18 +144,18 @@ void JsResetFrame(Frame* frame) {
 }
 
 void JsForgetFrame(Frame* frame) {
-    JsFrameState* s = frame ? frame->script : nullptr;
+    if (!frame) return;
+    // Events are queued for frames without script state too.
+    JsDropFrameEvents(frame);
+    JsFrameState* s = frame->script;
     if (!s) return;
     // With the top frame every object and name of the page goes.
     if (frame == g_TopFrame) JsResetFrame(frame);
-    JsDropFrameEvents(frame);
     forgetElementObjects(frame);
     // Its window and document objects outlive it until the collector finds
     // them: they no longer name it.
     if (s->window) s->window->value.pointer = nullptr;
-    if (s->document) {
-        if (JsElementData* d = (JsElementData*)s->document->value.pointer) d->frame = nullptr;
-    }
+    forgetDocument(s);
     freeNames(s->declaredNames);
     VuFree(s->compiler);
     if (frame == g_TopFrame && s->atoms) JsFreeAtoms();

@@ -14,6 +14,7 @@
 #include "doc_script.h"
 #include "js.h"
 #include "js_entry_internal.h"
+#include "vu_heap.h"
 #include "vu_queue.h"
 #include "vu_window.h"
 
@@ -83,12 +84,22 @@ JsObject* mouseTarget(Frame* frame, LayoutElement* e) {
     return e->scriptObject;
 }
 
-void fireMouseOut(Frame* frame, JsFrameState* s) {
-    LayoutElement* previous = s->mouseElement;
-    if (!previous) return;
-    JsObject* object = mouseTarget(frame, previous);
-    const int32_t r = JsFireHandler(frame, object, "onmouseout", 0);
-    g_BrMain.scriptStatusFlag = r == JS_RESULT_NONE ? 0 : r;
+// The onmouseout of the object the remembered element stood for when the
+// pointer entered it (the pointer may be over another area of the same
+// image now); its result goes to the status flag only when asked.
+void fireMouseOut(Frame* frame, JsFrameState* s, bool storeResult) {
+    if (!s->mouseElement) return;
+    const int32_t r = JsFireHandler(frame, s->mouseHandler, "onmouseout", 0);
+    if (storeResult) g_BrMain.scriptStatusFlag = r == JS_RESULT_NONE ? 0 : r;
+}
+
+// Whether the element is still one of the frame's, and the frame still in
+// the tree.
+bool elementAlive(Frame* frame, const LayoutElement* element) {
+    if (!JsFrameAlive(frame)) return false;
+    for (const LayoutElement* e = frame->elements; e; e = e->next)
+        if (e == element) return true;
+    return false;
 }
 
 bool isTextControl(LayoutElement* e) {
@@ -166,11 +177,16 @@ bool JsDefineHandler(Frame* frame, JsObject* object, CompileUnit* unit, const ch
     JsContext c = JsFrameContext(frame);
     JsObject* function = JsNewObjectByType(&c, JST_FUNCTION_VALUE, (uintptr_t)record, 0, 0);
     if (!function) {
-        // The record owns the unit: the caller must not free it again.
-        record->unit = nullptr;
+        VuFree(record->name);
+        VuFree(record);
         return false;
     }
-    return JsSetPropertyNoCheck(&c, object, property, function) != 0;
+    if (JsSetPropertyNoCheck(&c, object, property, function)) return true;
+    // Not stored: the caller frees the unit, so the function left for the
+    // collector must not own it.
+    record->unit = nullptr;
+    record->body = nullptr;
+    return false;
 }
 
 bool JsHasHandler(JsObject* object, const char* property) {
@@ -223,6 +239,8 @@ void JsFireOnFocus(Frame* frame, LayoutElement* control) {
 void JsFireOnBlur(Frame* frame, LayoutElement* control) {
     if (!control || LeKind(control) != LEK_CONTROL) return;
     JsFireHandler(frame, control->scriptObject, "onblur", 0);
+    // The handler may have let the page go with the control.
+    if (!elementAlive(frame, control)) return;
     JsFireOnChangeIfEdited(frame, control);
 }
 
@@ -235,8 +253,8 @@ void JsFireMouseOverOut(Frame* frame, LayoutElement* element) {
     JsFrameState* s = frame ? frame->script : nullptr;
     if (!s) return;
     if (!element) {
-        fireMouseOut(frame, s);
-        if ((s = frame->script) != nullptr) {
+        fireMouseOut(frame, s, true);
+        if (JsFrameAlive(frame) && (s = frame->script) != nullptr) {
             s->mouseElement = nullptr;
             s->mouseHandler = nullptr;
         }
@@ -244,20 +262,20 @@ void JsFireMouseOverOut(Frame* frame, LayoutElement* element) {
     }
     JsObject* object = mouseTarget(frame, element);
     if (!JsHasHandler(object, "onmouseover")) {
-        fireMouseOut(frame, s);
-        if ((s = frame->script) != nullptr) {
+        fireMouseOut(frame, s, false);
+        if (JsFrameAlive(frame) && (s = frame->script) != nullptr) {
             s->mouseElement = nullptr;
             s->mouseHandler = nullptr;
         }
         return;
     }
     if (object != s->mouseHandler) {
-        fireMouseOut(frame, s);
-        if (!(s = frame->script)) return;
+        fireMouseOut(frame, s, false);
+        if (!elementAlive(frame, element) || !(s = frame->script)) return;
         s->mouseHandler = object;
         const int32_t r = JsFireHandler(frame, object, "onmouseover", 0);
         g_BrMain.scriptStatusFlag = r == JS_RESULT_NONE ? 0 : r;
-        if (!(s = frame->script)) return;
+        if (!elementAlive(frame, element) || !(s = frame->script)) return;
     }
     s->mouseElement = element;
 }

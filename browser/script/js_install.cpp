@@ -78,4 +78,5 @@ void JsInstall(void) {
     t.hasWindowObject = hasWindowObject;
     t.scriptRunning = scriptRunning;
     t.freeAtoms = freeAtoms;
+    t.numberFrame = JsNumberFrame;
 }

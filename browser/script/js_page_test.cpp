@@ -282,6 +282,123 @@ TEST_F(PageScripts, FramesHaveWindowsOfTheirOwnUnderTheirParents) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// The frames of nested framesets are numbered in the order of the
+// document's frame tags: the parent's window holds them at those places.
+TEST_F(PageScripts, FramesOfNestedFramesetsTakeTheirDocumentsNumbers) {
+    PcTestWriteFile(dir + "/nested.html",
+                    "<html><script>function mark(what) {}</script><frameset cols=\"50%,50%\">"
+                    "<frameset rows=\"50%,50%\"><frame src=\"left.html\">"
+                    "<frame src=\"right.html\"></frameset>"
+                    "<frame name=\"third\" src=\"left.html\"></frameset></html>");
+    ASSERT_EQ(Navigate("nested.html"), 1);
+    EXPECT_EQ(Value("window[0].side"), "left");
+    EXPECT_EQ(Value("window[1].side"), "right");
+    EXPECT_EQ(Value("window[2] == third"), "true");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A document a script keeps after its frame has gone no longer names the
+// frame: writing into it, or the page's end, reads no freed frame (shows
+// under the address sanitizer).
+TEST_F(PageScripts, AKeptDocumentOutlivesItsFrame) {
+    PcTestWriteFile(dir + "/keep-top.html",
+                    "<html><frameset cols=\"50%,50%\"><frame name=\"a\" src=\"keep-a.html\">"
+                    "<frame name=\"b\" src=\"keep-plain.html\"></frameset></html>");
+    PcTestWriteFile(dir + "/keep-a.html",
+                    "<html><frameset rows=\"100%\"><frame name=\"a1\" src=\"keep-doc.html\">"
+                    "</frameset></html>");
+    PcTestWriteFile(dir + "/keep-doc.html",
+                    "<html><body><script>top.keep = document</script>k</body></html>");
+    PcTestWriteFile(dir + "/keep-plain.html", "<html><body>plain</body></html>");
+    ASSERT_EQ(Navigate("keep-top.html"), 1);
+    EXPECT_EQ(Value("typeof keep"), "object");
+    Frame* a = g_TopFrame->firstChild;
+    ASSERT_NE(a, nullptr);
+    Frame* a1 = a->firstChild;
+    ASSERT_NE(a1, nullptr);
+    // A new page in a1 (its document is detached), then one in a (a1 goes).
+    g_DocTargetFrame = a1;
+    EXPECT_EQ(DocNavigate(Url("keep-plain.html").c_str()), 1);
+    Drain();
+    g_DocTargetFrame = a;
+    EXPECT_EQ(DocNavigate(Url("keep-plain.html").c_str()), 1);
+    Drain();
+    Frame* const left = a->firstChild;
+    EXPECT_EQ(left, nullptr);
+    EXPECT_TRUE(Run("keep.write('x')"));
+    ASSERT_EQ(Navigate("keep-plain.html"), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// The same without any script: browsing nested framesets leaves no object
+// naming a freed frame for the top page's reset.
+TEST_F(PageScripts, NestedFramesetsBrowsedAwayLeaveNoFreedFrameBehind) {
+    PcTestWriteFile(dir + "/nest-top.html",
+                    "<html><frameset cols=\"50%,50%\"><frame name=\"a\" src=\"nest-a.html\">"
+                    "<frame name=\"b\" src=\"keep-plain.html\"></frameset></html>");
+    PcTestWriteFile(dir + "/nest-a.html",
+                    "<html><frameset rows=\"100%\"><frame name=\"a1\" src=\"keep-plain.html\">"
+                    "</frameset></html>");
+    PcTestWriteFile(dir + "/keep-plain.html", "<html><body>plain</body></html>");
+    ASSERT_EQ(Navigate("nest-top.html"), 1);
+    Frame* a = g_TopFrame->firstChild;
+    ASSERT_NE(a, nullptr);
+    Frame* a1 = a->firstChild;
+    ASSERT_NE(a1, nullptr);
+    g_DocTargetFrame = a1;
+    EXPECT_EQ(DocNavigate(Url("keep-plain.html").c_str()), 1);
+    Drain();
+    g_DocTargetFrame = a;
+    EXPECT_EQ(DocNavigate(Url("keep-plain.html").c_str()), 1);
+    Drain();
+    ASSERT_EQ(Navigate("keep-plain.html"), 1);
+    Frame* const child = g_TopFrame->firstChild;
+    EXPECT_EQ(child, nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A script's error box lets the page windows' messages through: a refresh
+// tick and a navigation arriving meanwhile wait until the script has ended,
+// so that the page the script runs on stays (a reset under the run would
+// free its objects).
+TEST_F(PageScripts, ARefreshOrNavigationWaitsWhileAScriptsBoxIsUp) {
+    PcTestWriteFile(dir + "/refresh.html",
+                    "<html><head><meta http-equiv=\"refresh\" content=\"0; url=keep-plain.html\">"
+                    "</head><body><script>function f() { var o = new Object(); o.x = 1; "
+                    "undefinedFn(); return o.x }</script>page</body></html>");
+    PcTestWriteFile(dir + "/keep-plain.html", "<html><body>plain</body></html>");
+    PcTestWriteFile(dir + "/boxed.html",
+                    "<html><body><script>function f() { var o = new Object(); o.x = 1; "
+                    "undefinedFn(); return o.x }</script>page</body></html>");
+    // The refresh tick comes while the box is up.
+    ASSERT_EQ(Navigate("refresh.html"), 1);
+    const char* const refresh = g_TopFrame->refreshUrl;  // packed fields read as values
+    ASSERT_NE(refresh, nullptr);
+    VuPostMessage(g_TopFrame->pageWindow, VM_TIMER, DOC_TIMER_REFRESH, 0);
+    EXPECT_FALSE(Run("f()"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::string(g_TopFrame->url), Url("refresh.html"));
+    EXPECT_EQ(Words(), "page");
+    // A later tick refreshes.
+    VuPostMessage(g_TopFrame->pageWindow, VM_TIMER, DOC_TIMER_REFRESH, 0);
+    Drain();
+    EXPECT_EQ(std::string(g_TopFrame->url), Url("keep-plain.html"));
+    // A navigation message while the box is up goes once the script has
+    // ended, with the page window's next message.
+    ASSERT_EQ(Navigate("boxed.html"), 1);
+    const std::string target = Url("keep-plain.html");
+    char* url = (char*)VuAlloc((uint32_t)target.size() + 1);
+    memcpy(url, target.c_str(), target.size() + 1);
+    VuPostMessage(g_TopFrame->pageWindow, VM_BRNAVIGATE, (uint32_t)(uintptr_t)url, 0);
+    EXPECT_FALSE(Run("f()"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(std::string(g_TopFrame->url), Url("boxed.html"));
+    EXPECT_EQ(Words(), "page");
+    VuPostMessage(g_TopFrame->pageWindow, VM_BRDOCWRITTEN, 0, 0);
+    Drain();
+    EXPECT_EQ(std::string(g_TopFrame->url), Url("keep-plain.html"));
+}
+
 // Two script elements share their globals: the second calls a function of
 // the first, and a later onclick handler calls it again; its false keeps
 // the link from being followed.
@@ -349,6 +466,60 @@ TEST_F(PageScripts, MouseOverAndOutInTheirOrder) {
     EXPECT_EQ(g_BrMain.scriptStatusFlag, 1);
     MouseAt(VM_MOUSEMOVE, plain);
     EXPECT_EQ(g_BrMain.scriptStatusFlag, 0);
+    // Onto a link without handlers: the status text the script set stays
+    // the script's (only an onmouseover's answer, or the remembered link's
+    // onmouseout when the pointer leaves the links, changes it).
+    LayoutElement* fourth = Word("fourth");
+    ASSERT_NE(fourth, nullptr);
+    MouseAt(VM_MOUSEMOVE, third);
+    EXPECT_EQ(g_BrMain.scriptStatusFlag, 1);
+    MouseAt(VM_MOUSEMOVE, fourth);
+    EXPECT_EQ(g_BrMain.scriptStatusFlag, 1);
+    MouseAt(VM_MOUSEMOVE, second);
+    EXPECT_EQ(g_BrMain.scriptStatusFlag, 0);
+    EXPECT_EQ(Value("log"), "over1 out1 over2 out2 over3 over3 over2 ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Moving from one area of an image map to another of the same image runs
+// the first area's onmouseout, not the second's, before the second's
+// onmouseover.
+TEST_F(PageScripts, MovingBetweenAreasOfOneImageRunsTheLeftAreasOnmouseout) {
+    PcTestWriteFile(
+        dir + "/areas.html",
+        "<html><body><script>log = \"\"</script>"
+        "<img src=\"red.gif\" usemap=\"#m\" width=40 height=20 border=0>"
+        "<map name=\"m\"><area shape=rect coords=\"0,0,20,20\" href=\"a.html\" "
+        "onmouseover=\"log += 'o1 '\" onmouseout=\"log += 'x1 '\">"
+        "<area shape=rect coords=\"20,0,40,20\" href=\"b.html\" "
+        "onmouseover=\"log += 'o2 '\" onmouseout=\"log += 'x2 '\"></map></body></html>");
+    ASSERT_EQ(Navigate("areas.html"), 1);
+    LayoutElement* image = nullptr;
+    for (LayoutElement* e = g_TopFrame->elements; e; e = e->next)
+        if (LeKind(e) == LEK_IMAGE) image = e;
+    ASSERT_NE(image, nullptr);
+    MouseAt(VM_MOUSEMOVE, image, -10);
+    EXPECT_EQ(Value("log"), "o1 ");
+    MouseAt(VM_MOUSEMOVE, image, 10);
+    EXPECT_EQ(Value("log"), "o1 x1 o2 ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A selection list's object is an OptionArray (class 31) in its form; the
+// other controls' are Elements (class 9).
+TEST_F(PageScripts, ASelectionListsObjectIsAnOptionArray) {
+    PcTestWriteFile(dir + "/classes.html",
+                    "<html><body><form><select name=s><option>a</select>"
+                    "<input name=t></form></body></html>");
+    ASSERT_EQ(Navigate("classes.html"), 1);
+    std::vector<ControlElement*> c = Controls();
+    ASSERT_EQ(c.size(), 2u);
+    JsObject* const list = c[0]->scriptObject;
+    JsObject* const field = c[1]->scriptObject;
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(+list->type, +JST_OPTION_ARRAY);
+    EXPECT_EQ(+field->type, +JST_ELEMENT);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 

@@ -38,8 +38,13 @@ bool linkToParent(JsContext* context, Frame* frame, JsObject* window) {
         !JsDefineProperty(context, window, "parent", above ? above : window, JSP_READONLY))
         return false;
     if (!above) return true;
+    // Numbered by the parser among all the frames of the parent's document;
+    // a frame it did not number takes its place among its siblings.
     int32_t position = 0;
-    for (Frame* f = frame->parent->firstChild; f && f != frame; f = f->nextSibling) position++;
+    if (frame->script && frame->script->frameIndex > 0)
+        position = frame->script->frameIndex - 1;
+    else
+        for (Frame* f = frame->parent->firstChild; f && f != frame; f = f->nextSibling) position++;
     char index[12];
     snprintf(index, sizeof index, "%d", (int)position);
     if (!JsSetPropertyNoCheck(context, above, index, window)) return false;
