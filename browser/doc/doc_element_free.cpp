@@ -150,9 +150,9 @@ void FormFreeSavedValues(Frame* f) {
 
 void HtmlResetDocument(Frame* f) {
     if (!f) return;
-    // The frame's script state goes first: its objects point at the
-    // elements.
-    if (g_DocScript.resetFrame && f->script) g_DocScript.resetFrame(f);
+    // The frame's script state goes first (its objects point at the
+    // elements), and its pending events with it whatever state it has.
+    if (g_DocScript.resetFrame) g_DocScript.resetFrame(f);
     LayoutFreeLines(f);
     HtmlFreeElements(f);
     // A document cleared while it is being parsed: the parse ends here.

@@ -76,6 +76,10 @@ struct DocScriptCalls {
     // A sub-frame's number in its document's frames (1-based: the frames
     // array's entry one below).
     void (*numberFrame)(Frame* frame, int32_t number);
+    // A frame's document is begun again without being cleared (a frameset
+    // reloaded): its element objects forget the elements that go, and its
+    // document's arrays start empty.
+    void (*forgetElements)(Frame* frame);
 };
 
 #pragma pack(pop)

@@ -27,6 +27,8 @@ void forgetDocument(Frame* f) {
     DocFreeDirtyRects(f);
     f->repaintState = FRAME_REPAINT_ALL;
     DocFreeAnimations(f);
+    // The script objects of the elements forget them first.
+    if (f->script && g_DocScript.forgetElements) g_DocScript.forgetElements(f);
     HtmlFreeElements(f);
     f->elements = nullptr;
     f->lastElement = nullptr;

@@ -32,3 +32,6 @@ bool JsCompiling(void);
 // A sub-frame's 1-based number in the frames of the document that holds
 // its frameset (nested framesets included).
 void JsNumberFrame(Frame* frame, int32_t number);
+// The frame's elements go while its window and document stay: their objects
+// forget them and the document's arrays start again from 0.
+void JsForgetElements(Frame* frame);

@@ -75,6 +75,20 @@ JsFrameState* JsFrameScript(Frame* frame) {
     return frame->script;
 }
 
+void JsForgetElements(Frame* frame) {
+    JsFrameState* s = frame ? frame->script : nullptr;
+    if (!s) return;
+    forgetElementObjects(frame);
+    s->mouseElement = nullptr;
+    s->mouseHandler = nullptr;
+    JsContext c = JsFrameContext(frame);
+    JsObject* const arrays[] = {s->forms, s->images, s->links, s->anchors};
+    for (JsObject* array : arrays) {
+        JsObject* zero = array ? JsNewNumber(0, 0) : nullptr;
+        if (zero) JsDefineProperty(&c, array, "length", zero, JSP_HIDDEN);
+    }
+}
+
 void JsNumberFrame(Frame* frame, int32_t number) {
     if (JsFrameState* s = JsFrameScript(frame)) s->frameIndex = number;
 }

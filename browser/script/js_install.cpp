@@ -79,4 +79,5 @@ void JsInstall(void) {
     t.scriptRunning = scriptRunning;
     t.freeAtoms = freeAtoms;
     t.numberFrame = JsNumberFrame;
+    t.forgetElements = JsForgetElements;
 }

@@ -330,6 +330,30 @@ TEST_F(PageScripts, AKeptDocumentOutlivesItsFrame) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A frameset page reloaded from the history is parsed again into the same
+// frame without being cleared: its element objects forget the elements
+// that went, and its document's arrays hold only the new page's objects.
+TEST_F(PageScripts, AReloadedFramesetsArraysStartAgain) {
+    PcTestWriteFile(dir + "/reload.html",
+                    "<html><a name=x>mark</a><a href=keep-plain.html>go</a>"
+                    "<frameset cols=\"50%,50%\"><frame src=\"keep-plain.html\">"
+                    "<frame src=\"keep-plain.html\"></frameset></html>");
+    PcTestWriteFile(dir + "/keep-plain.html", "<html><body>plain</body></html>");
+    ASSERT_EQ(Navigate("reload.html"), 1);
+    Frame* const first = g_TopFrame->firstChild;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Value("document.anchors.length"), "1");
+    EXPECT_EQ(Value("document.links.length"), "1");
+    EXPECT_EQ(DocReload(1), 1);
+    Drain();
+    Frame* const again = g_TopFrame->firstChild;
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(Value("document.anchors.length"), "1");
+    EXPECT_EQ(Value("document.links.length"), "1");
+    ASSERT_EQ(Navigate("keep-plain.html"), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // The same without any script: browsing nested framesets leaves no object
 // naming a freed frame for the top page's reset.
 TEST_F(PageScripts, NestedFramesetsBrowsedAwayLeaveNoFreedFrameBehind) {
