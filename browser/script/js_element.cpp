@@ -56,8 +56,17 @@ JsObject* JsCreateElementObject(JsObject* window, uint32_t classCode, Frame* fra
     data->frame = frame;
     data->element = element;
     JsContext c = JsFrameContext(frame);
-    JsObject* object = JsNewObject(&c, nullptr, classCode, (uintptr_t)data, 0, 0);
-    if (!object) return nullptr;
+    // Made first, then constructed: an object that could not be made leaves
+    // the data here, one whose construction fails is destroyed with it.
+    JsObject* object = JsNewValue(&c, nullptr, classCode, (uintptr_t)data, 0, 0);
+    if (!object) {
+        VuFree(data);
+        return nullptr;
+    }
+    if (object->handler && !object->handler(&c, object, JSOP_CONSTRUCT, nullptr, nullptr)) {
+        JsDestroyObject(&c, object);
+        return nullptr;
+    }
     bool placed = false;
     switch (classCode) {
         case JST_FORM: placed = append(&c, s->forms, object); break;
