@@ -267,7 +267,10 @@ TEST_F(PageScripts, AControlsFocusBlurAndChange) {
 TEST_F(PageScripts, FramesHaveWindowsOfTheirOwnUnderTheirParents) {
     ASSERT_EQ(Navigate("frames.html"), 1);
     ASSERT_NE(g_TopFrame->firstChild, nullptr);
-    EXPECT_EQ(Value("marks"), "left right loaded ");
+    // The two frames load side by side: either may run its script first,
+    // the frameset's onload runs after both.
+    const std::string marks = Value("marks");
+    EXPECT_TRUE(marks == "left right loaded " || marks == "right left loaded ") << marks;
     EXPECT_EQ(Value("left.side"), "left");
     EXPECT_EQ(Value("window[1].side"), "right");
     EXPECT_EQ(Value("typeof side"), "undefined");
