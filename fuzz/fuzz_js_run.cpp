@@ -27,6 +27,7 @@
 #include "fuzz_page.h"
 #include "fuzz_util.h"
 #include "js.h"
+#include "js_test_box.h"
 #include "vu_keyboard.h"
 #include "vu_msgbox.h"
 #include "vu_queue.h"
@@ -246,20 +247,10 @@ JsContext* Context() {
 // so that a new box under the same handle is told from it.
 VuHandle g_answered;
 int32_t BoxHook(AnchorBlock*, MessageRec*, uint32_t) {
-    VuHandle top = 0;
-    for (VuHandle w = VuQueryWindow(VU_HWND_DESKTOP, VU_QW_TOP); w && !top;
-         w = VuQueryWindow(w, VU_QW_NEXT))
-        if ((uint32_t)VuQueryWindowWord32(w, -2) & VU_STYLE_VISIBLE) top = w;
-    if (!top || (uint16_t)VuQueryWindowWord16(top, -1) != VU_MSGBOX_DIALOG) return 0;
-    if (PcPeek16(0x41A) != PcPeek16(0x41C)) return 0;
-    char title[8] = "";
-    VuQueryWindowText(top, sizeof title, title);
-    if (top == g_answered && !title[0]) return 0;
-    VuSetWindowText(top, "");
+    const VuHandle top = JsTestBoxToAnswer(g_answered);
+    if (!top) return 0;
     g_answered = top;
-    const uint16_t start = PcPeek16(0x480), end = PcPeek16(0x482), tail = PcPeek16(0x41C);
-    PcPoke16(0x400 + tail, 0x1C0D);
-    PcPoke16(0x41C, (uint16_t)(tail + 2 >= end ? start : tail + 2));
+    JsTestAnswerBox(top);
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "doc_frame.h"
 #include "doc_page_fixture.h"
 #include "js.h"
+#include "js_test_box.h"
 #include "vu_msgbox.h"
 
 struct JsPage {
@@ -171,23 +172,12 @@ struct JsPage {
     static int32_t BoxHook(AnchorBlock*, MessageRec*, uint32_t) {
         JsPage* p = Current();
         if (!p) return 0;
-        VuHandle top = 0;
-        for (VuHandle w = VuQueryWindow(VU_HWND_DESKTOP, VU_QW_TOP); w && !top;
-             w = VuQueryWindow(w, VU_QW_NEXT))
-            if ((uint32_t)VuQueryWindowWord32(w, -2) & VU_STYLE_VISIBLE) top = w;
-        if (!top || (uint16_t)VuQueryWindowWord16(top, -1) != VU_MSGBOX_DIALOG) return 0;
-        if (PcPeek16(0x41A) != PcPeek16(0x41C)) return 0;  // keys still waiting
-        if (top == p->answered && WindowText(top).empty()) return 0;
+        const VuHandle top = JsTestBoxToAnswer(p->answered);
+        if (!top) return 0;
         p->boxes.push_back(WindowText(VuWindowFromId(top, 9906)));
         p->titles.push_back(WindowText(top));
-        VuSetWindowText(top, "");
         p->answered = top;
-        const uint32_t bda = 0x400;
-        const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
-        const uint16_t tail = PcPeek16(bda + 0x1C);
-        const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
-        PcPoke16(bda + tail, 0x1C0D);  // Enter
-        PcPoke16(bda + 0x1C, next);
+        JsTestAnswerBox(top);
         return 0;
     }
 };
