@@ -20,6 +20,8 @@
 #include "doc_load.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "doc_parser.h"
+#include "doc_script.h"
 #include "doc_scheme.h"
 #include "gfx_driver.h"
 #include "vu.h"
@@ -422,7 +424,8 @@ int32_t BrMainKey(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
                     g_BrMain.goOn = 0;
                     return 0;
                 }
-                // Script timers would stop here; pages run no scripts yet.
+                if (HtmlScriptingOn() && g_DocScript.stopAllTimers && g_TopFrame)
+                    g_DocScript.stopAllTimers(g_TopFrame);
                 if (g_BrMain.urlField) VuSetWindowText(g_BrMain.urlField, "");
                 BrInvalidateStatusBars(window);
                 VuSetFocus(VU_HWND_DESKTOP, window);

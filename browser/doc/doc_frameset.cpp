@@ -8,6 +8,7 @@
 
 #include "br_build.h"
 #include "br_frame.h"
+#include "br_main.h"
 #include "br_url.h"
 #include "ctl.h"
 #include "doc_html.h"
@@ -395,10 +396,17 @@ void DocClear(Frame* f) {
     DocFreeDirtyRects(f);
     f->repaintState = FRAME_REPAINT_ALL;
     if (f == g_TopFrame) f->historyEntry = nullptr;
+    if (!BR_REDUCED && f == g_TopFrame) {
+        // The status texts scripts set go with the top document.
+        VuFree(g_BrMain.scriptStatus);
+        VuFree(g_BrMain.defaultStatus);
+        g_BrMain.scriptStatus = g_BrMain.defaultStatus = nullptr;
+        g_BrMain.scriptStatusFlag = 0;
+    }
     // With scripting on the top frame's next document has a new window
-    // object from the start. (The status texts scripts set and the queued
-    // script actions come with the browser objects.)
+    // object from the start.
     if (HtmlScriptingOn() && f == g_TopFrame) g_DocScript.newWindowObject(f);
+    if (HtmlScriptingOn() && g_DocScript.frameCleared) g_DocScript.frameCleared(f);
 }
 
 void FrameDestroyTree(Frame* frame) {

@@ -525,7 +525,8 @@ int BrLoadUrl(const char* url, Frame* frame) {
                     if (f == frame) cleared = true;
                 }
                 SetDocumentUrl(f, q->url);
-                // The script engine keeps the host name part for scripts here.
+                // Scripts read the document's domain from the host kept here.
+                if (HtmlScriptingOn() && g_DocScript.keepHostName) g_DocScript.keepHostName(f);
                 if (!BrBeginPage(q)) {
                     g_LoadStatus = LS_NO_MEMORY;
                     break;

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "br_build.h"
 #include "br_frame.h"
 #include "br_msg.h"
 #include "br_url.h"
@@ -14,6 +15,7 @@
 #include "doc_links.h"
 #include "doc_load.h"
 #include "doc_page.h"
+#include "doc_script.h"
 #include "vu.h"
 #include "vu_paint.h"
 
@@ -133,6 +135,8 @@ int DocNavigate(const char* url) {
         s_queuedHistoryMode = g_DocNextHistoryMode;
         s_queuedFromNetwork = fromNetwork;
         g_DocNextHistoryMode = 0;
+        // What scripts queued belongs to the page being left.
+        if (!BR_REDUCED && g_DocScript.dropQueuedActions) g_DocScript.dropQueuedActions(nullptr);
         return 1;
     }
     if (!url || !*url) return 0;
@@ -173,6 +177,7 @@ int DocNavigate(const char* url) {
     g_DocFromNetwork = 0;
     BrReportProgress(PC_BUSY_END);
     g_LoadStatus = LS_DONE;
+    DocPostQueuedActions();
     return result;
 }
 
@@ -261,6 +266,7 @@ void DocStartTimers(Frame* frame) {
             VuStartTimer(g_PageView.anchor, f->pageWindow, DOC_TIMER_ANIMATION, kAnimationMs);
             f->timersRunning = 1;
         }
+        if (!BR_REDUCED && g_DocScript.restartFrameTimers) g_DocScript.restartFrameTimers(f);
     }
 }
 
@@ -270,6 +276,7 @@ void DocStopTimers(Frame* frame) {
             VuStopTimer(g_PageView.anchor, f->pageWindow, DOC_TIMER_REFRESH);
             VuStopTimer(g_PageView.anchor, f->pageWindow, DOC_TIMER_ANIMATION);
         }
+        if (!BR_REDUCED && g_DocScript.stopFrameTimers) g_DocScript.stopFrameTimers(f);
         f->timersRunning = 0;
     }
 }

@@ -65,7 +65,6 @@ void DocSetTimeZone(void);
 // Moves the view to a scroll position (clamped to the document) and scrolls
 // the page window and the bars with it.
 void DocScrollTo(Frame* frame, int32_t x, int32_t y);
-// Posts a navigation that arrived at a page window while a page loaded back
-// to that window (the page windows call it with their first message after
-// the load; the navigation entry may call it when a load ends).
+// Posts the first queued script action when no load and no script runs
+// (the end of a navigation, after a document's rewrite).
 void DocPostQueuedActions(void);

@@ -31,18 +31,12 @@
 #include "vu_queue.h"
 #include "vu_window.h"
 
-// A navigation that arrived while a page loads or a script runs waits here
-// for the end of that load or run (DocPostQueuedActions).
-static VuHandle s_pendingWindow;
-static char* s_pendingUrl;
-
+// The queued script actions go out one at a time once no load and no
+// script runs (the script engine keeps the queue).
 void DocPostQueuedActions(void) {
-    if (!s_pendingUrl) return;
-    char* url = s_pendingUrl;
-    s_pendingUrl = nullptr;
-    if (!FrameFromPageWindow(s_pendingWindow) ||
-        !VuPostMessage(s_pendingWindow, VM_BRNAVIGATE, (uint32_t)(uintptr_t)url, 0))
-        VuFree(url);
+    if (BR_REDUCED || !g_DocScript.postNextAction) return;
+    if (g_LoadStatus == LS_LOADING || g_DocScript.scriptRunning()) return;
+    if (g_DocScript.actionsQueued()) g_DocScript.postNextAction();
 }
 
 static bool isLoading() { return g_LoadStatus == LS_LOADING; }
@@ -120,9 +114,15 @@ static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t 
         if (f->refreshUrl) DocNavigate(f->refreshUrl);
         return;
     }
-    // Script timers (256-511) run their scripts here (script engine);
-    // timers 700-702 drive the remote-desktop viewer.
-    if (!BR_REDUCED && ((id >= 256 && id <= 511) || (id >= 700 && id <= 702))) return;
+    if (!BR_REDUCED && id >= 256 && id <= 511) {
+        if (HtmlScriptingOn() && g_DocScript.timerExpired)
+            g_DocScript.timerExpired(f, id);
+        else
+            VuStopTimer(g_PageView.anchor, window, id);
+        return;
+    }
+    // Timers 700-702 drive the remote-desktop viewer.
+    if (!BR_REDUCED && id >= 700 && id <= 702) return;
     VuDefWindowProc(window, VM_TIMER, p1, p2);
 }
 
@@ -162,9 +162,6 @@ static void scroll(Frame* f, uint32_t msg, uint32_t p2) {
 }
 
 int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
-    // A navigation held back while a page loaded goes out with the first
-    // message after the load.
-    if (s_pendingUrl && !navigationWaits()) DocPostQueuedActions();
     Frame* f = FrameFromPageWindow(window);
     if (!f || f->clearing) return VuDefWindowProc(window, msg, p1, p2);
     switch (msg) {
@@ -208,20 +205,28 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             return VuDefWindowProc(window, msg, p1, p2);
         case VM_BRDOCOPEN:
         case VM_BRDOCWRITTEN:
-            // document.open and document.write (script engine).
-            return 0;
         case VM_BRNAVIGATE: {
-            char* url = (char*)(uintptr_t)p1;
+            char* data = (char*)(uintptr_t)p1;
+            // While a load or a script runs the action waits at the end of
+            // the queue; the load's end or the run's end posts it again.
             if (navigationWaits()) {
-                VuFree(s_pendingUrl);
-                s_pendingUrl = url;
-                s_pendingWindow = window;
+                if (!g_DocScript.requeueAction || !g_DocScript.requeueAction(f, msg, data))
+                    VuFree(data);
                 return 0;
             }
-            g_DocTargetFrame = f;
-            g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
-            if (url) DocNavigate(url);
-            VuFree(url);
+            if (msg == VM_BRDOCOPEN) {
+                VuFree(data);
+                if (g_DocScript.openDocument) g_DocScript.openDocument(f);
+                DocPostQueuedActions();
+            } else if (msg == VM_BRDOCWRITTEN) {
+                VuFree(data);
+                if (g_DocScript.showWrittenText) g_DocScript.showWrittenText(f);
+            } else {
+                g_DocTargetFrame = f;
+                g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
+                if (data) DocNavigate(data);
+                VuFree(data);
+            }
             return 0;
         }
         case VM_BRONCHANGE:

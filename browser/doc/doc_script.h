@@ -80,6 +80,32 @@ struct DocScriptCalls {
     // reloaded): its element objects forget the elements that go, and its
     // document's arrays start empty.
     void (*forgetElements)(Frame* frame);
+
+    // The browser actions scripts queued (document.open, the written text
+    // shown, navigations): the page window takes one at a time.
+    void (*openDocument)(Frame* frame);     // VM_BRDOCOPEN
+    void (*showWrittenText)(Frame* frame);  // VM_BRDOCWRITTEN
+    // An action that arrived while a load or a script runs goes back to the
+    // end of the queue (the data with it); false when it could not (the
+    // data is then the caller's).
+    bool (*requeueAction)(Frame* frame, uint32_t message, char* data);
+    // Posts the first queued action, when there is one.
+    void (*postNextAction)(void);
+    bool (*actionsQueued)(void);
+    // Drops the frame's queued actions (every frame's for null).
+    void (*dropQueuedActions)(Frame* frame);
+    // A frame's document was cleared (its queued actions go unless the
+    // clearing is a document's rewrite).
+    void (*frameCleared)(Frame* frame);
+    // The load manager gave the frame a new document URL: the document's
+    // domain is kept from it.
+    void (*keepHostName)(Frame* frame);
+
+    // Script timers (the page window's timer ids 256 to 511).
+    void (*timerExpired)(Frame* frame, uint32_t id);
+    void (*stopFrameTimers)(Frame* frame);     // the records stay
+    void (*restartFrameTimers)(Frame* frame);  // with their intervals
+    void (*stopAllTimers)(Frame* frame);       // the frame and every frame after it
 };
 
 #pragma pack(pop)

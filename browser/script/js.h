@@ -466,6 +466,12 @@ struct JsFrameState {
     LayoutElement* mouseElement;  // the element last entered
     JsObject* mouseHandler;       // the object whose onmouseover ran last
     int32_t frameIndex;           // 1-based in the parent's frames array
+    // The browser objects' state of the frame.
+    struct ScriptTimer* timers;  // pending setTimeout records, oldest first
+    JsObject* opener;            // the window whose open() loaded this frame, or null
+    char* writtenText;           // what document.write collected after the parse
+    uint8_t documentOpened;      // a write sequence is open (0x901B queued)
+    uint8_t showQueued;          // a 0x901C is queued for the sequence
 };
 
 // The engine's globals: touched only from the message loop.
@@ -737,8 +743,6 @@ JS_CLASS(Number);
 JS_CLASS(String);
 JS_CLASS(Null);
 JS_CLASS(Undefined);
-JS_CLASS(Window);  // until the window's own class stands: the classes and globals
-JS_CLASS(Document);
 #undef JS_CLASS
 uint32_t JsEval(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
 uint32_t JsIsNaN(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);

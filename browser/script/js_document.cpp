@@ -10,7 +10,7 @@
 #include "doc_html.h"
 #include "doc_parser.h"
 #include "js.h"
-#include "js_entry_internal.h"
+#include "js_browser.h"
 #include "vu_heap.h"
 
 namespace {
@@ -113,8 +113,8 @@ uintptr_t JsDocumentHandler(JsContext* context, JsObject* object, uint32_t op, v
             break;
         }
         case JSOP_INIT_PROTOTYPE:
-            return JsDefineMethod(context, object, "write", kWrite, JsDocumentMethods) &&
-                   JsDefineMethod(context, object, "writeln", kWriteln, JsDocumentMethods);
+            return JsDefineMethod(context, object, "write", kWrite, JsDocumentMethod) &&
+                   JsDefineMethod(context, object, "writeln", kWriteln, JsDocumentMethod);
         case JSOP_TO_STRING: return (uintptr_t)JsNewString("");
         case JSOP_VALUE_OF: return (uintptr_t)JsNewNumber(0, 0);
         case JSOP_TO_BOOLEAN: return (uintptr_t)JsTrue();
@@ -123,8 +123,8 @@ uintptr_t JsDocumentHandler(JsContext* context, JsObject* object, uint32_t op, v
     return JsObjectHandler(context, object, op, argument, out);
 }
 
-uint32_t JsDocumentMethods(JsContext* context, JsObject* self, uint32_t method, JsObject* arguments,
-                           JsObject** out) {
+uint32_t JsDocumentMethod(JsContext* context, JsObject* self, uint32_t method, JsObject* arguments,
+                          JsObject** out) {
     if (method == JSM_CALLED) {
         *out = JsNewUndefined();
         return 1;
@@ -142,3 +142,10 @@ uint32_t JsDocumentMethods(JsContext* context, JsObject* self, uint32_t method, 
     *out = JsNewUndefined();
     return status;
 }
+
+// (Being written.)
+ResponseRec* JsSchemeHandler(Frame*, const char*) { return nullptr; }
+void JsOpenDocument(Frame*) {}
+void JsShowWrittenText(Frame*) {}
+void JsKeepHostName(Frame*) {}
+void JsFrameCleared(Frame* frame) { JsDropQueuedActions(frame); }

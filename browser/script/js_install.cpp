@@ -1,9 +1,12 @@
 // The engine's calls in the document engine's table: the program installs
 // them once before it starts, so that pages run their scripts.
+#include <string.h>
+
 #include "doc_frame.h"
 #include "doc_script.h"
 #include "js.h"
-#include "js_entry_internal.h"
+#include "doc_scheme.h"
+#include "js_browser.h"
 
 // The document engine names the classes and events by the engine's codes.
 static_assert((uint32_t)DOC_OBJECT_ANCHOR == JST_ANCHOR &&
@@ -38,6 +41,10 @@ bool hasWindowObject(Frame* frame) { return JsWindowOf(frame) != nullptr; }
 
 // A compile counts: its error box may be up.
 bool scriptRunning(void) { return g_Js.runDepth > 0 || JsCompiling(); }
+
+bool requeueAction(Frame* frame, uint32_t message, char* data) {
+    return JsQueueAction(frame, message, data) != nullptr;
+}
 
 void freeAtoms(void) {
     // The objects' property names are the atoms' texts: the objects go
@@ -80,4 +87,20 @@ void JsInstall(void) {
     t.freeAtoms = freeAtoms;
     t.numberFrame = JsNumberFrame;
     t.forgetElements = JsForgetElements;
+    t.openDocument = JsOpenDocument;
+    t.showWrittenText = JsShowWrittenText;
+    t.requeueAction = requeueAction;
+    t.postNextAction = JsPostNextAction;
+    t.actionsQueued = JsActionsQueued;
+    t.dropQueuedActions = JsDropQueuedActions;
+    t.frameCleared = JsFrameCleared;
+    t.keepHostName = JsKeepHostName;
+    t.timerExpired = JsTimerExpired;
+    t.stopFrameTimers = JsStopFrameTimers;
+    t.restartFrameTimers = JsRestartFrameTimers;
+    t.stopAllTimers = JsStopAllTimers;
+    // The text document.write collected after the parse is the page of a
+    // "javascript:" URL.
+    for (UrlSchemeRow* row = g_UrlSchemeTable; row->prefix[0]; ++row)
+        if (!strcmp(row->prefix, "javascript:")) row->handler = JsSchemeHandler;
 }

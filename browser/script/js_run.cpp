@@ -7,6 +7,7 @@
 #include "doc_frame.h"
 #include "doc_load.h"
 #include "js.h"
+#include "js_browser.h"
 #include "js_run_internal.h"
 #include "vu_dos.h"
 #include "vu_heap.h"
@@ -246,6 +247,11 @@ bool JsRun(Frame* frame, CompileUnit* unit, int32_t* result) {
     JsCollect(&context);
     if (context.activation && !g_Js.allDestroyed) JsDestroyObject(&context, context.activation);
     g_Js.runDepth--;
+    // A failed run leaves no timer of its frame running.
+    if (!ok && JsFrameAlive(frame)) JsStopFrameTimers(frame);
+    // What the scripts asked of the browser goes out once the outermost run
+    // has ended, unless a load runs (its end posts it).
+    if (g_Js.runDepth == 0 && g_LoadStatus != LS_LOADING) JsPostNextAction();
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "js_browser.h"
 #include "js_fixture.h"
 #include "vu_heap.h"
 
@@ -208,8 +209,8 @@ TEST_F(Values, TypesAndNamesBindTheirRows) {
         {JST_OBJECT, JsObjectHandler, "Object"},
         {JST_WINDOW, JsWindowHandler, "Window"},
         {JST_DOCUMENT, JsDocumentHandler, "Document"},
-        {JST_DATE, JsObjectHandler, "Date"},
-        {JST_OPTION, JsObjectHandler, "Option"},
+        {JST_DATE, JsDateHandler, "Date"},
+        {JST_OPTION, JsOptionHandler, "Option"},
         {JST_ANCHOR, JsObjectHandler, nullptr},        // no row: the end row
         {JST_SCRIPT_CLASS, JsObjectHandler, nullptr},  // the end row's own code
     };

@@ -7,7 +7,7 @@
 
 #include "doc_frame.h"
 #include "js.h"
-#include "js_entry_internal.h"
+#include "js_browser.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ bool construct(JsContext* context, JsObject* window) {
     if (!document || !JsDefineProperty(context, window, "document", document, JSP_READONLY))
         return false;
     for (uint32_t i = 0; i < sizeof kGlobals / sizeof kGlobals[0]; i++)
-        if (!JsDefineMethod(context, window, kGlobals[i], kFirstGlobal + i, JsWindowMethods))
+        if (!JsDefineMethod(context, window, kGlobals[i], kFirstGlobal + i, JsWindowMethod))
             return false;
     return true;
 }
@@ -116,8 +116,8 @@ uintptr_t JsWindowHandler(JsContext* context, JsObject* object, uint32_t op, voi
     return JsObjectHandler(context, object, op, argument, out);
 }
 
-uint32_t JsWindowMethods(JsContext* context, JsObject* self, uint32_t method, JsObject* arguments,
-                         JsObject** out) {
+uint32_t JsWindowMethod(JsContext* context, JsObject* self, uint32_t method, JsObject* arguments,
+                        JsObject** out) {
     if (method < kFirstWindowMethod) return JsGenericMethods(context, self, method, arguments, out);
     switch (method) {
         case kFirstGlobal + 0: return JsGlobalEscape(context, self, arguments, out);

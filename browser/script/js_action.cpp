@@ -1,0 +1,55 @@
+// The browser actions scripts ask for: queued while scripts and loads run,
+// posted one at a time to the frame's page window afterwards.
+#include "doc_frame.h"
+#include "js.h"
+#include "js_browser.h"
+#include "vu_heap.h"
+#include "vu_queue.h"
+
+namespace {
+
+// Oldest first; global for the whole browser.
+ActionNode* s_first;
+
+}  // namespace
+
+ActionNode* JsQueueAction(Frame* frame, uint32_t message, char* data) {
+    ActionNode* node = (ActionNode*)JsAlloc(sizeof(ActionNode));
+    if (!node) return nullptr;
+    node->frame = frame;
+    node->message = message;
+    node->data = data;
+    ActionNode** link = &s_first;
+    while (*link) link = &(*link)->next;
+    *link = node;
+    return node;
+}
+
+bool JsActionsQueued(void) { return s_first != nullptr; }
+
+void JsPostNextAction(void) {
+    ActionNode* node = s_first;
+    if (!node) return;
+    s_first = node->next;
+    // The data passes to the page window, which frees it; a frame without a
+    // page window cannot take it.
+    Frame* frame = node->frame;
+    const bool alive = frame && JsFrameAlive(frame) && frame->pageWindow;
+    if (!alive || !VuPostMessage(frame->pageWindow, node->message,
+                                 (uint32_t)(uintptr_t)node->data, 0))
+        VuFree(node->data);
+    VuFree(node);
+}
+
+void JsDropQueuedActions(Frame* frame) {
+    for (ActionNode** link = &s_first; *link;) {
+        ActionNode* node = *link;
+        if (frame && node->frame != frame) {
+            link = &node->next;
+            continue;
+        }
+        *link = node->next;
+        VuFree(node->data);
+        VuFree(node);
+    }
+}

@@ -1,0 +1,13 @@
+// The History class. (Being written: forwards to Object.)
+#include "js.h"
+#include "js_browser.h"
+
+uintptr_t JsHistoryHandler(JsContext* context, JsObject* object, uint32_t op, void* argument,
+                          void* out) {
+    return JsObjectHandler(context, object, op, argument, out);
+}
+
+uint32_t JsHistoryMethod(JsContext* context, JsObject* self, uint32_t method, JsObject* arguments,
+                        JsObject** out) {
+    return JsGenericMethods(context, self, method, arguments, out);
+}
