@@ -39,6 +39,7 @@ void CrtFlushAll(void);
 void CrtResetIo(void);
 void CrtResetEnv(void);
 void CrtResetTime(void);
+void CrtResetMath(void);
 // Forgets a stream's buffered input without touching its handle (after the
 // interpreter has pointed the handle somewhere else).
 void CrtDropBuffers(DOS_FILE* f);

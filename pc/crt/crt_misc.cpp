@@ -43,6 +43,7 @@ void PcCrtReset(void) {
     CrtResetIo();
     CrtResetEnv();
     CrtResetTime();
+    CrtResetMath();
     g_seed = 1;
     g_natexit = 0;
 }

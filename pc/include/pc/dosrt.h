@@ -28,6 +28,8 @@ enum {
     DOS_EINVAL = 22,
     DOS_EMFILE = 24,
     DOS_ENOSPC = 28,
+    DOS_EDOM = 33,    // a math argument outside the function's domain
+    DOS_ERANGE = 34,  // a math result out of range
 };
 
 // ---- handles (no translation: these are DOS handles as they are) ----
@@ -171,6 +173,43 @@ extern char* dos_tzname[2];
 #define DOS_RAND_MAX 32767
 int dos_rand(void);
 void dos_srand(unsigned seed);
+
+// ---- floating-point routines ----
+// A domain error, a singularity, an overflow or an underflow (a result below
+// the smallest normal double, then 0) is offered to the math-error hook:
+// when there is none or it answers 0, "name: TYPE error" goes to standard
+// error and dos_errno becomes DOS_EDOM (domain, singularity) or DOS_ERANGE.
+// The routine answers the record's retval, which the hook may change.
+enum {
+    DOS_DOMAIN = 1,
+    DOS_SING = 2,
+    DOS_OVERFLOW = 3,
+    DOS_UNDERFLOW = 4,
+    DOS_TLOSS = 5,  // total loss of significance
+    DOS_PLOSS = 6,  // partial loss of significance
+};
+struct dos_exception {
+    int type;          // DOS_DOMAIN ... DOS_PLOSS
+    const char* name;  // the function's name: "sqrt"
+    double arg1, arg2;
+    double retval;  // what the routine answers
+};
+typedef int (*dos_matherr_t)(struct dos_exception* e);
+dos_matherr_t dos_set_matherr(dos_matherr_t hook);  // null: the library's own; answers the old
+double dos_sqrt(double x);
+double dos_log(double x);
+double dos_exp(double x);
+double dos_pow(double x, double y);
+double dos_sin(double x);
+double dos_cos(double x);
+double dos_tan(double x);
+double dos_asin(double x);
+double dos_acos(double x);
+double dos_atan(double x);
+double dos_atan2(double y, double x);
+double dos_floor(double x);
+double dos_ceil(double x);
+double dos_fabs(double x);
 
 // ---- processes ----
 // Runs a program (full DOS path, or a name searched as int 21h 4B00h finds
