@@ -70,6 +70,15 @@ void JsRestartFrameTimers(Frame* frame);
 void JsStopAllTimers(Frame* frame);
 // The page window's timer 256-511 expired.
 void JsTimerExpired(Frame* frame, uint32_t id);
+// The window's methods of their own files (as JsWindowMethod's cases: self
+// is a window object).
+uint32_t JsSetTimeout(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
+uint32_t JsClearTimeout(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
+uint32_t JsAlert(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
+uint32_t JsConfirm(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
+uint32_t JsPrompt(JsContext* context, JsObject* self, JsObject* arguments, JsObject** out);
+// The prompt dialog (208 of the browser's dialog module).
+int32_t JsPromptDlgProc(uint32_t dialog, uint32_t msg, uint32_t p1, uint32_t p2);
 
 // ---- deferred actions, Location, Link, History ----
 ActionNode* JsQueueAction(Frame* frame, uint32_t message, char* data);
@@ -109,7 +118,10 @@ void JsQueueDocumentOpen(Frame* frame);
 void JsDocumentClose(Frame* frame);
 char* JsLastModified(Frame* frame);
 uint32_t JsSetDomain(Frame* frame, char* text);
-uint32_t JsSetColor(Frame* frame, uint32_t* field, char* text);
+// The frame's colours by field (its fields are packed: no pointer to them
+// is handed on).
+enum : uint32_t { JS_COLOUR_TEXT = 0, JS_COLOUR_BACKGROUND = 1, JS_COLOUR_LINK = 2 };
+uint32_t JsSetColor(Frame* frame, uint32_t field, char* text);
 const char* JsColorText(uint32_t colour);
 // The load manager keeps the host of a new document URL as its domain.
 void JsKeepHostName(Frame* frame);
