@@ -472,6 +472,7 @@ struct JsFrameState {
     char* writtenText;           // what document.write collected after the parse
     uint8_t documentOpened;      // a write sequence is open (0x901B queued)
     uint8_t showQueued;          // a 0x901C is queued for the sequence
+    struct JsSavedImage* savedImages;  // pictures left by an image's src swap (js_image.cpp)
 };
 
 // The engine's globals: touched only from the message loop.

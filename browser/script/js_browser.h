@@ -106,6 +106,9 @@ uint32_t JsImagePreload(Frame* frame, const char* url);
 bool JsRegisterNamedObject(JsContext* context, uint32_t classCode, JsObject* object,
                            const char* name);
 void JsRefreshFrame(Frame* frame);
+// The pictures the frame's images left by a src swap go: called before the
+// frame's elements are freed.
+void JsFreeSavedImages(Frame* frame);
 
 // ---- Document and document.write ----
 JS_HANDLER(Document);
