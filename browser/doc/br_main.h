@@ -81,6 +81,7 @@ struct BrMainState {
     char* scriptStatus;  // heap texts owned by the document engine
     char* defaultStatus;
     int scriptStatusFlag;
+    int statusRefreshPending;  // a script's status text waits for the status line's painter
 };
 extern BrMainState g_BrMain;
 

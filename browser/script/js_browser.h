@@ -32,12 +32,15 @@ struct ActionNode {
     uint32_t message;  // VM_BRDOCOPEN, VM_BRDOCWRITTEN or VM_BRNAVIGATE
     char* data;        // heap text (the URL of a navigation) or null
     ActionNode* next;
+    // A script of a page that came over the network asked for it: such a
+    // navigation opens no local file, whatever the target frame shows.
+    uint8_t fromNetwork;
 };
 
 #pragma pack(pop)
 
 static_assert(sizeof(ScriptTimer) == 20, "a timer record");
-static_assert(sizeof(ActionNode) == 16, "an action node");
+static_assert(sizeof(ActionNode) == 17, "an action node");
 
 // Method numbers of the window's functions.
 enum : uint32_t { JS_WINDOW_FIRST_METHOD = 1000, JS_WINDOW_FIRST_GLOBAL = 1100 };
