@@ -224,6 +224,8 @@ void BrShowStatusText(VuHandle window, PresSpace* ps, const char* text) {
         GfxDrawText(ps, -1, text ? text : "", &line, fg, bg, kTextFlags);
         return;
     }
+    // This drawing is the refresh a script's status text asked for.
+    g_BrMain.statusRefreshPending = 0;
     const char* script = g_BrMain.scriptStatus;
     const bool scriptText = BrHasText(script);
     const char* shown;

@@ -1,11 +1,16 @@
 // A frame's script state: made on first use, the frame's window object,
 // the detaching of a frame's element objects when its window is replaced,
-// and the release of everything when the frame's document is reset.
+// and the release of everything when the frame's document is reset: its
+// timers, declared names and written text go with it, and no frame keeps a
+// window that went as its opener.
+#include <string.h>
+
 #include "br_frame.h"
 #include "br_settings.h"
 #include "doc_element.h"
 #include "doc_frame.h"
 #include "js.h"
+#include "js_browser.h"
 #include "js_entry_internal.h"
 #include "vu_heap.h"
 
@@ -53,9 +58,31 @@ void forgetObjects(JsFrameState* s) {
     s->forms = s->images = s->links = s->anchors = nullptr;
     s->mouseElement = nullptr;
     s->mouseHandler = nullptr;
+    s->opener = nullptr;
+}
+
+// What a reset frees beside the objects.
+void freeFrameTexts(Frame* frame, JsFrameState* s) {
+    JsFreeFrameTimers(frame);
+    JsFreeDeclaredNames(frame);
+    VuFree(s->writtenText);
+    s->writtenText = nullptr;
 }
 
 }  // namespace
+
+bool JsIsDeclaredName(Frame* frame, const char* name) {
+    if (!frame || !frame->script || !name) return false;
+    for (JsNameNode* n = frame->script->declaredNames; n; n = n->next)
+        if (n->name && !strcmp(n->name, name)) return true;
+    return false;
+}
+
+void JsFreeDeclaredNames(Frame* frame) {
+    if (!frame || !frame->script) return;
+    freeNames(frame->script->declaredNames);
+    frame->script->declaredNames = nullptr;
+}
 
 JsContext JsFrameContext(Frame* frame) {
     JsContext c = {};
@@ -149,8 +176,7 @@ void JsResetFrame(Frame* frame) {
         JsFreeAtoms();
         s->units = nullptr;
     }
-    freeNames(s->declaredNames);
-    s->declaredNames = nullptr;
+    freeFrameTexts(frame, s);
     if (s->compiler) {
         VuFree(s->compiler);
         s->compiler = nullptr;
@@ -170,7 +196,7 @@ void JsForgetFrame(Frame* frame) {
     // them: they no longer name it.
     if (s->window) s->window->value.pointer = nullptr;
     forgetDocument(s);
-    freeNames(s->declaredNames);
+    freeFrameTexts(frame, s);
     VuFree(s->compiler);
     if (frame == g_TopFrame && s->atoms) JsFreeAtoms();
     VuFree(s);
