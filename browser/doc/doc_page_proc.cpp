@@ -210,7 +210,7 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             // While a load or a script runs the action waits at the end of
             // the queue; the load's end or the run's end posts it again.
             if (navigationWaits()) {
-                if (!g_DocScript.requeueAction || !g_DocScript.requeueAction(f, msg, data))
+                if (!g_DocScript.requeueAction || !g_DocScript.requeueAction(f, msg, data, p2))
                     VuFree(data);
                 return 0;
             }
@@ -222,8 +222,10 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
                 VuFree(data);
                 if (g_DocScript.showWrittenText) g_DocScript.showWrittenText(f);
             } else {
+                // No local file opens into a frame that shows a network
+                // page, nor for a network page's script (p2) in any frame.
                 g_DocTargetFrame = f;
-                g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
+                g_DocNextFromNetwork = BrIsNetworkUrl(f->url) || p2;
                 if (data) DocNavigate(data);
                 VuFree(data);
             }

@@ -86,9 +86,9 @@ struct DocScriptCalls {
     void (*openDocument)(Frame* frame);     // VM_BRDOCOPEN
     void (*showWrittenText)(Frame* frame);  // VM_BRDOCWRITTEN
     // An action that arrived while a load or a script runs goes back to the
-    // end of the queue (the data with it); false when it could not (the
-    // data is then the caller's).
-    bool (*requeueAction)(Frame* frame, uint32_t message, char* data);
+    // end of the queue (the data and the second parameter with it); false
+    // when it could not (the data is then the caller's).
+    bool (*requeueAction)(Frame* frame, uint32_t message, char* data, uint32_t p2);
     // Posts the first queued action, when there is one.
     void (*postNextAction)(void);
     bool (*actionsQueued)(void);

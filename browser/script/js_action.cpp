@@ -1,8 +1,10 @@
 // The browser actions scripts ask for: queued while scripts and loads run,
 // posted one at a time to the frame's page window afterwards.
 #include "doc_frame.h"
+#include "doc_load.h"
 #include "js.h"
 #include "js_browser.h"
+#include "js_entry_internal.h"
 #include "vu_heap.h"
 #include "vu_queue.h"
 
@@ -10,6 +12,14 @@ namespace {
 
 // Oldest first; global for the whole browser.
 ActionNode* s_first;
+
+// Whether a run under way, this one or one it is nested in, belongs to a
+// page that came over the network.
+bool runFromNetwork(void) {
+    for (JsContext* c = g_Js.active; c; c = c->outer)
+        if (c->frame && JsFrameAlive(c->frame) && BrIsNetworkUrl(c->frame->url)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -19,6 +29,7 @@ ActionNode* JsQueueAction(Frame* frame, uint32_t message, char* data) {
     node->frame = frame;
     node->message = message;
     node->data = data;
+    node->fromNetwork = runFromNetwork() ? 1 : 0;
     ActionNode** link = &s_first;
     while (*link) link = &(*link)->next;
     *link = node;
@@ -35,8 +46,8 @@ void JsPostNextAction(void) {
     // page window cannot take it.
     Frame* frame = node->frame;
     const bool alive = frame && JsFrameAlive(frame) && frame->pageWindow;
-    if (!alive || !VuPostMessage(frame->pageWindow, node->message,
-                                 (uint32_t)(uintptr_t)node->data, 0))
+    if (!alive || !VuPostMessage(frame->pageWindow, node->message, (uint32_t)(uintptr_t)node->data,
+                                 node->fromNetwork))
         VuFree(node->data);
     VuFree(node);
 }

@@ -42,8 +42,13 @@ bool hasWindowObject(Frame* frame) { return JsWindowOf(frame) != nullptr; }
 // A compile counts: its error box may be up.
 bool scriptRunning(void) { return g_Js.runDepth > 0 || JsCompiling(); }
 
-bool requeueAction(Frame* frame, uint32_t message, char* data) {
-    return JsQueueAction(frame, message, data) != nullptr;
+// The second parameter tells a navigation a network page's script asked
+// for; it stays with the action.
+bool requeueAction(Frame* frame, uint32_t message, char* data, uint32_t p2) {
+    ActionNode* node = JsQueueAction(frame, message, data);
+    if (!node) return false;
+    node->fromNetwork = p2 ? 1 : 0;
+    return true;
 }
 
 void freeAtoms(void) {
