@@ -47,8 +47,12 @@ void forgetElementObjects(Frame* f) {
 // The frame's document object no longer names the frame: a script may
 // keep it after the frame has gone.
 void forgetDocument(JsFrameState* s) {
-    if (!s->document) return;
-    if (JsElementData* d = (JsElementData*)s->document->value.pointer) d->frame = nullptr;
+    if (s->document)
+        if (JsElementData* d = (JsElementData*)s->document->value.pointer) d->frame = nullptr;
+    // The window's location names the frame the same way.
+    JsProperty* p = s->window ? JsFindOwnProperty(s->window, "location") : nullptr;
+    if (p && p->value && JsIsExactType(p->value, JST_LOCATION))
+        if (JsElementData* d = (JsElementData*)p->value->value.pointer) d->frame = nullptr;
 }
 
 // The object pointers of a frame's state: every object has gone.
@@ -105,6 +109,8 @@ JsFrameState* JsFrameScript(Frame* frame) {
 void JsForgetElements(Frame* frame) {
     JsFrameState* s = frame ? frame->script : nullptr;
     if (!s) return;
+    // The pictures a src swap left belong to the elements.
+    JsFreeSavedImages(frame);
     forgetElementObjects(frame);
     s->mouseElement = nullptr;
     s->mouseHandler = nullptr;
@@ -155,10 +161,12 @@ void JsResetFrame(Frame* frame) {
     JsDropFrameEvents(frame);
     JsFrameState* s = frame->script;
     if (!s) return;
+    JsFreeSavedImages(frame);
     const bool top = !g_TopFrame || frame == g_TopFrame;
     if (top && s->window) {
         // Every object of the page goes: no frame keeps a pointer to one.
         for (Frame* f = g_TopFrame; f; f = BrNextFrame(f)) {
+            JsFreeSavedImages(f);
             forgetElementObjects(f);
             if (f->script) forgetObjects(f->script);
         }
@@ -197,6 +205,7 @@ void JsForgetFrame(Frame* frame) {
     if (s->window) s->window->value.pointer = nullptr;
     forgetDocument(s);
     freeFrameTexts(frame, s);
+    JsFreeSavedImages(frame);
     VuFree(s->compiler);
     if (frame == g_TopFrame && s->atoms) JsFreeAtoms();
     VuFree(s);
