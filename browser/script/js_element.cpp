@@ -73,12 +73,11 @@ JsObject* JsCreateElementObject(JsObject* window, uint32_t classCode, Frame* fra
         case JST_ANCHOR: placed = append(&c, s->anchors, object); break;
         case JST_LINK: placed = append(&c, s->links, object); break;
         case JST_IMAGE: placed = append(&c, s->images, object); break;
-        case JST_ELEMENT:
+        case JST_ELEMENT: placed = append(&c, lastForm(&c, s), object); break;
         case JST_OPTION_ARRAY: {
             JsObject* form = lastForm(&c, s);
             placed = append(&c, form, object);
-            // The owner scopes of its handlers find the form through it
-            // (until the Element class gives it).
+            // The owner scopes of its handlers find the form through it.
             if (placed) JsDefineProperty(&c, object, "form", form, JSP_HIDDEN);
             break;
         }

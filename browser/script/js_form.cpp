@@ -1,13 +1,229 @@
-// The Form class. (Being written: forwards to Object.)
+// The Form class: the script object of an HTML form. It reads and changes
+// the form's layout element (action, method, target, name) on every access;
+// its controls are stored on it under their indices and names, so that the
+// form is its own `elements` array. Also the calls the element builder's
+// objects use to find and fill the form being built.
+#include <stdio.h>
+#include <string.h>
+
+#include "br_frame.h"
+#include "doc_element.h"
+#include "doc_form.h"
+#include "doc_frame.h"
+#include "doc_nav.h"
+#include "doc_page.h"
 #include "js.h"
 #include "js_browser.h"
+#include "vu_heap.h"
+
+namespace {
+
+enum : uint32_t { kSubmit = JSM_OWN, kReset = JSM_OWN + 1 };
+
+const char* const kTableNames[] = {"action", "encoding", "length",  "method",
+                                   "name",   "target",   "elements"};
+
+JsElementData* dataOf(const JsObject* object) {
+    return object ? (JsElementData*)object->value.pointer : nullptr;
+}
+
+Frame* frameOf(const JsObject* object) {
+    JsElementData* d = dataOf(object);
+    return d ? d->frame : nullptr;
+}
+
+// The form's layout element, or null (a prototype, a form whose page went).
+FormElement* formOf(const JsObject* object) {
+    JsElementData* d = dataOf(object);
+    if (!d || !d->frame || !d->element || LeKind(d->element) != LEK_FORM_START) return nullptr;
+    return (FormElement*)d->element;
+}
+
+bool named(const char* name, const char* table) { return strcmp(name, table) == 0; }
+
+// The array's "length" as a count (0 when it has none).
+uint32_t countOf(JsContext* c, JsObject* array) {
+    JsProperty* p = JsFindOwnProperty(array, "length");
+    double n = 0;
+    if (!p || !p->value || JsToNumber(c, p->value, &n) != JSV_FINITE || n < 1) return 0;
+    return (uint32_t)n;
+}
+
+JsObject* entryAt(JsObject* array, uint32_t index) {
+    char name[12];
+    snprintf(name, sizeof name, "%u", (unsigned)index);
+    JsProperty* p = array ? JsFindOwnProperty(array, name) : nullptr;
+    return p ? p->value : nullptr;
+}
+
+// The frame a new object of the page belongs to: its own data's, else the
+// context's.
+Frame* frameFor(JsContext* c, JsObject* object) {
+    Frame* f = frameOf(object);
+    return f ? f : c ? c->frame : nullptr;
+}
+
+// Replaces a text of the page's element with a heap copy of the value's
+// string; out of memory leaves it missing.
+void replaceText(JsContext* c, char** slot, JsObject* value) {
+    const char* text = nullptr;
+    if (JsToString(c, value, &text) != 1 || !text) text = "";
+    char* copy = JsStrDup(text);
+    VuFree(*slot);
+    *slot = copy;
+}
+
+// A store under a name that reads entirely as one number at or past the
+// length makes the length that number + 1.
+void followLength(JsContext* c, JsObject* object, const char* name) {
+    double n = 0;
+    char extra = 0;
+    if (sscanf(name, "%lf%c", &n, &extra) != 1) return;
+    JsProperty* length = JsFindOwnProperty(object, "length");
+    double current = 0;
+    if (length && length->value) JsToNumber(c, length->value, &current);
+    if (n < current) return;
+    if (JsObject* next = JsNumberValue(n + 1))
+        JsDefineProperty(c, object, "length", next, JSP_HIDDEN);
+}
+
+uintptr_t construct(JsContext* c, JsObject* object) {
+    FormElement* form = formOf(object);
+    if (!form) return 1;
+    for (const char* name : kTableNames)
+        if (!JsDefineProperty(c, object, name, nullptr, 0)) return 0;
+    JsObject* zero = JsNewNumber(0, 0);
+    if (!zero || !JsDefineProperty(c, object, "length", zero, JSP_HIDDEN)) return 0;
+    if (!JsSetPropertyNoCheck(c, object, "elements", object)) return 0;
+    if (form->name && form->name[0] && !JsRegisterForm(c, object, form->name)) return 0;
+    return JsDefineMethod(c, object, "submit", kSubmit, JsFormMethod) &&
+           JsDefineMethod(c, object, "reset", kReset, JsFormMethod);
+}
+
+uintptr_t get(JsContext* c, JsObject* object, const char* name, JsObject** out) {
+    FormElement* form = formOf(object);
+    if (!form) return JsObjectHandler(c, object, JSOP_GET_PROPERTY, (void*)name, out);
+    if (!JsCheckSameOrigin(c, frameOf(object), JS_ACCESS_BOTH, JS_ACCESS_READ)) return 0;
+    JsObject* value = nullptr;
+    if (named(name, "action"))
+        value = JsStringOrBlank(form->action);
+    else if (named(name, "name"))
+        value = JsStringOrBlank(form->name);
+    else if (named(name, "target"))
+        value = JsStringOrBlank(form->target);
+    else if (named(name, "encoding"))
+        value = JsStringOrBlank(nullptr);
+    else if (named(name, "method"))
+        value = JsNewString(form->isPost ? "post" : "get");
+    else
+        return JsObjectHandler(c, object, JSOP_GET_PROPERTY, (void*)name, out);
+    *out = value;
+    return value ? 1 : 0;
+}
+
+uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value) {
+    FormElement* form = formOf(object);
+    if (form) {
+        if (!JsCheckSameOrigin(c, frameOf(object), JS_ACCESS_BOTH, JS_ACCESS_WRITE)) return 0;
+        if (named(name, "action")) return replaceText(c, &form->action, value), 1;
+        if (named(name, "name")) return replaceText(c, &form->name, value), 1;
+        if (named(name, "target")) return replaceText(c, &form->target, value), 1;
+        if (named(name, "encoding")) return 1;
+        if (named(name, "method")) {
+            const char* text = nullptr;
+            if (JsToString(c, value, &text) != 1 || !text) return 0;
+            char method[5] = "";
+            const size_t n = strlen(text);
+            if (n > 4) return 0;
+            for (size_t i = 0; i <= n; i++)
+                method[i] = (char)(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]);
+            if (!strcmp(method, "get"))
+                form->isPost = 0;
+            else if (!strcmp(method, "post"))
+                form->isPost = 1;
+            else
+                return 0;
+            return 1;
+        }
+    }
+    if (named(name, "length") || named(name, "elements")) {
+        JsReportError(JSE_READ_ONLY, name);
+        return 0;
+    }
+    const uintptr_t stored = JsObjectHandler(c, object, JSOP_PUT_PROPERTY, (void*)name, value);
+    if (stored) followLength(c, object, name);
+    return stored;
+}
+
+}  // namespace
 
 uintptr_t JsFormHandler(JsContext* context, JsObject* object, uint32_t op, void* argument,
-                          void* out) {
-    return JsObjectHandler(context, object, op, argument, out);
+                        void* out) {
+    switch (op) {
+        case JSOP_CONSTRUCT: return construct(context, object);
+        case JSOP_TO_STRING: return (uintptr_t)JsNewString("[object Form]");
+        case JSOP_VALUE_OF:
+        case JSOP_TO_BOOLEAN: JsReportError(JSE_NOT_NUMBER, "[object Form]"); return 0;
+        case JSOP_GET_PROPERTY: return get(context, object, (const char*)argument, (JsObject**)out);
+        case JSOP_PUT_PROPERTY: return put(context, object, (const char*)argument, (JsObject*)out);
+        default: return JsObjectHandler(context, object, op, argument, out);
+    }
 }
 
 uint32_t JsFormMethod(JsContext* context, JsObject* self, uint32_t method, JsObject* arguments,
-                        JsObject** out) {
-    return JsGenericMethods(context, self, method, arguments, out);
+                      JsObject** out) {
+    if (method != kSubmit && method != kReset)
+        return JsGenericMethods(context, self, method, arguments, out);
+    Frame* frame = frameOf(self);
+    FormElement* form = formOf(self);
+    if (form && method == kSubmit) {
+        // The onsubmit handler may keep the form; its target names the frame.
+        Frame* target = g_DocTargetFrame;
+        char* url = FormSubmit(frame, nullptr, form, nullptr);
+        if (url) {
+            if (form->target && form->target[0]) target = DocTargetFrame(form->target);
+            if (!target || !JsFrameAlive(target)) target = frame;
+            if (!JsQueueAction(target, VM_BRNAVIGATE, url)) VuFree(url);
+        }
+    } else if (form) {
+        FormReset(frame, form);
+    }
+    return JsMade(JsNewUndefined(), out);
 }
+
+bool JsRegisterForm(JsContext* context, JsObject* form, const char* name) {
+    Frame* f = frameFor(context, form);
+    JsFrameState* s = f ? f->script : nullptr;
+    if (!s || !name) return false;
+    if (s->document && !JsSetPropertyNoCheck(context, s->document, name, form)) return false;
+    return !s->forms || JsSetPropertyNoCheck(context, s->forms, name, form);
+}
+
+JsObject* JsLastForm(JsContext* context, JsObject* control) {
+    Frame* f = frameFor(context, control);
+    JsFrameState* s = f ? f->script : nullptr;
+    const uint32_t n = s && s->forms ? countOf(context, s->forms) : 0;
+    JsObject* form = n ? entryAt(s->forms, n - 1) : nullptr;
+    return form ? form : JsNewUndefined();
+}
+
+bool JsRegisterFormControl(JsContext* context, JsObject* control, const char* name) {
+    JsObject* form = JsLastForm(context, control);
+    if (!name || !form || JsIsUndefined(form)) return false;
+    JsProperty* held = JsFindOwnProperty(form, name);
+    if (!held || !held->value) return JsSetPropertyNoCheck(context, form, name, control) != 0;
+    JsObject* holder = held->value;
+    if (JsIsExactType(holder, JST_INPUT_ARRAY)) {
+        char index[12];
+        snprintf(index, sizeof index, "%u", (unsigned)countOf(context, holder));
+        return JsPutProperty(context, holder, index, control) != 0;
+    }
+    // A second control of the name: both go into an array under it, in
+    // page order.
+    JsObject* array = JsNewObject(context, nullptr, JST_INPUT_ARRAY, 0, 0, 0);
+    if (!array || !JsSetPropertyNoCheck(context, form, name, array)) return false;
+    return JsPutProperty(context, array, "0", holder) &&
+           JsPutProperty(context, array, "1", control);
+}
+
+JsObject* JsStringOrBlank(const char* text) { return JsNewString(text ? text : " "); }
