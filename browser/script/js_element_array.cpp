@@ -1,8 +1,115 @@
-// The element arrays of a document and a form. (Being written: forwards to Object.)
+// The element arrays of a document and a form (anchors, applets, embeds,
+// forms, images, inputs, links, plugins): ordinary objects whose length
+// follows the highest index stored and cannot be stored itself, read and
+// written only by scripts of the array's own origin. Also the naming of a
+// page's objects on its document, and the repaint a script's change asks.
+#include <stdio.h>
+#include <string.h>
+
+#include "br_frame.h"
+#include "doc_frame.h"
+#include "doc_nav.h"
+#include "doc_page.h"
 #include "js.h"
 #include "js_browser.h"
 
+namespace {
+
+// The frame whose document holds the array, or null (an array of a form,
+// or of a page that has gone).
+Frame* frameOfArray(const JsObject* array) {
+    for (Frame* f = g_TopFrame; f; f = BrNextFrame(f)) {
+        const JsFrameState* s = f->script;
+        if (s &&
+            (array == s->forms || array == s->images || array == s->links || array == s->anchors))
+            return f;
+    }
+    return nullptr;
+}
+
+bool checked(const JsObject* array) {
+    return array->type != JST_IMAGE_ARRAY && array->type != JST_PLUGIN_ARRAY;
+}
+
+double lengthOf(JsContext* c, JsObject* array) {
+    const JsProperty* p = JsFindOwnProperty(array, "length");
+    double n = 0;
+    if (!p || !p->value || JsToNumber(c, p->value, &n) != JSV_FINITE) return 0;
+    return n;
+}
+
+bool setLength(JsContext* c, JsObject* array, double n) {
+    JsObject* length = JsNewNumber(n, 0);
+    return length && JsDefineProperty(c, array, "length", length, JSP_HIDDEN);
+}
+
+uintptr_t put(JsContext* c, JsObject* array, const char* name, JsObject* value) {
+    if (strcmp(name, "length") == 0) {
+        JsReportError(JSE_READ_ONLY, name);
+        return 0;
+    }
+    const uintptr_t result = JsObjectHandler(c, array, JSOP_PUT_PROPERTY, (void*)name, value);
+    if (!result) return result;
+    // A name that reads as one number and nothing else is an index.
+    double index = 0;
+    char after = 0;
+    if (sscanf(name, "%lf%c", &index, &after) == 1 && index >= lengthOf(c, array) &&
+        !setLength(c, array, index + 1))
+        return 0;
+    return result;
+}
+
+bool allDigits(const char* name) {
+    if (!*name) return false;
+    for (const char* p = name; *p; ++p)
+        if (*p < '0' || *p > '9') return false;
+    return true;
+}
+
+// A store that leaves a read-only property of the name alone (an image
+// named "forms" does not take the document's forms).
+bool storeName(JsContext* c, JsObject* holder, const char* name, JsObject* object) {
+    if (!holder) return true;
+    const JsProperty* p = JsFindOwnProperty(holder, name);
+    if (p && (p->flags & JSP_READONLY)) return true;
+    return JsSetPropertyNoCheck(c, holder, name, object) != 0;
+}
+
+}  // namespace
+
 uintptr_t JsArrayHandler(JsContext* context, JsObject* object, uint32_t op, void* argument,
-                          void* out) {
+                         void* out) {
+    switch (op) {
+        case JSOP_CONSTRUCT: return setLength(context, object, 0) ? 1 : 0;
+        case JSOP_GET_PROPERTY:
+            if (checked(object) &&
+                !JsCheckSameOrigin(context, frameOfArray(object), JS_ACCESS_READ, JS_ACCESS_READ))
+                return 0;
+            break;
+        case JSOP_PUT_PROPERTY:
+            if (checked(object) &&
+                !JsCheckSameOrigin(context, frameOfArray(object), JS_ACCESS_WRITE, JS_ACCESS_WRITE))
+                return 0;
+            return put(context, object, (const char*)argument, (JsObject*)out);
+        default: break;
+    }
     return JsObjectHandler(context, object, op, argument, out);
+}
+
+bool JsRegisterNamedObject(JsContext* context, uint32_t classCode, JsObject* object,
+                           const char* name) {
+    Frame* frame = context ? context->frame : nullptr;
+    JsFrameState* s = frame ? frame->script : nullptr;
+    if (!s || !object || !name || !*name) return false;
+    if (!storeName(context, s->document, name, object)) return false;
+    if (classCode == JST_IMAGE && !allDigits(name) && !storeName(context, s->images, name, object))
+        return false;
+    return true;
+}
+
+void JsRefreshFrame(Frame* frame) {
+    if (!frame) return;
+    DocStopTimers(frame);
+    DocFlushRepaint(frame);
+    DocStartTimers(frame);
 }
