@@ -231,6 +231,9 @@ dos_time_t dos_mktime(struct dos_tm* tm) {
         else if (tm->tm_isdst < 0 && (InDst(utc) || InDst(local + g_dst_offset)))
             utc = local + g_dst_offset;
     }
+    // The compiler's time is an unsigned 32-bit count: a moment it cannot
+    // hold fails and leaves the record as it was.
+    if (utc < 0 || utc > (int64_t)DOS_TIME_MAX) return (dos_time_t)-1;
     dos_tm* out = dos_localtime(&utc);
     *tm = *out;
     return utc;
@@ -301,6 +304,10 @@ size_t dos_strftime(char* s, size_t max, const char* fmt, const struct dos_tm* t
                          tm->tm_year + 1900);
                 break;
             case 'd': snprintf(tmp, sizeof tmp, "%02d", tm->tm_mday); break;
+            case 'D':
+                snprintf(tmp, sizeof tmp, "%02d/%02d/%02d", mon + 1, tm->tm_mday,
+                         (tm->tm_year + 1900) % 100);
+                break;
             case 'e': snprintf(tmp, sizeof tmp, "%2d", tm->tm_mday); break;
             case 'H': snprintf(tmp, sizeof tmp, "%02d", tm->tm_hour); break;
             case 'I': snprintf(tmp, sizeof tmp, "%02d", (tm->tm_hour + 11) % 12 + 1); break;
@@ -318,6 +325,7 @@ size_t dos_strftime(char* s, size_t max, const char* fmt, const struct dos_tm* t
                 snprintf(tmp, sizeof tmp, "%02d/%02d/%02d", mon + 1, tm->tm_mday,
                          (tm->tm_year + 1900) % 100);
                 break;
+            case 'T':
             case 'X':
                 snprintf(tmp, sizeof tmp, "%02d:%02d:%02d", tm->tm_hour, tm->tm_min, tm->tm_sec);
                 break;

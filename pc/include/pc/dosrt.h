@@ -158,7 +158,11 @@ struct dos_tm {
 dos_time_t dos_time(dos_time_t* t);
 struct dos_tm* dos_gmtime(const dos_time_t* t);
 struct dos_tm* dos_localtime(const dos_time_t* t);
-dos_time_t dos_mktime(struct dos_tm* tm);  // local calendar to seconds, normalising tm
+// The last second the compiler's unsigned 32-bit time holds (early 2106).
+#define DOS_TIME_MAX 4294967295LL
+// Local calendar to seconds, normalising tm; (dos_time_t)-1, tm unchanged,
+// for a moment before 1970 or after DOS_TIME_MAX.
+dos_time_t dos_mktime(struct dos_tm* tm);
 size_t dos_strftime(char* s, size_t max, const char* fmt, const struct dos_tm* tm);
 char* dos_asctime(const struct dos_tm* tm);
 char* dos_ctime(const dos_time_t* t);
