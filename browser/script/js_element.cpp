@@ -81,14 +81,8 @@ JsObject* JsCreateElementObject(JsObject* window, uint32_t classCode, Frame* fra
             if (placed) JsDefineProperty(&c, object, "form", form, JSP_HIDDEN);
             break;
         }
-        case JST_OPTION: {
-            JsObject* form = lastForm(&c, s);
-            const uint32_t n = form ? lengthOf(&c, form) : 0;
-            JsObject* select = n ? entryAt(form, n - 1) : nullptr;
-            JsProperty* options = select ? JsFindOwnProperty(select, "options") : nullptr;
-            placed = options && append(&c, options->value, object);
-            break;
-        }
+        // The Option class stores it under its place in its select.
+        case JST_OPTION: placed = true; break;
         default: break;
     }
     if (!placed) {

@@ -1,0 +1,16 @@
+// What the select list and its options share beside the element operations.
+#pragma once
+#include <stdint.h>
+
+#include "js.h"
+
+struct ControlElement;
+
+// The option's position among its select's options (0 when it follows none).
+uint32_t JsOptionIndex(const ControlElement* option);
+// A new Option object standing for an option element of the frame's page.
+JsObject* JsNewBoundOption(JsContext* context, Frame* frame, LayoutElement* option);
+// The object stands for the option element from now on; a detached element
+// it held goes, and an object that stood for the element before stands for
+// nothing.
+void JsBindOption(JsContext* context, JsObject* object, Frame* frame, LayoutElement* option);
