@@ -27,7 +27,7 @@ TEST_F(CrtTime, BrowserZoneTexts) {
         const char* tz;
         long west;
     } cases[] = {
-        {"NQT-9", -9 * 3600}, {"NQT5", 5 * 3600},   {"NQT-5:45", -(5 * 3600 + 45 * 60)},
+        {"NQT-9", -9 * 3600}, {"NQT5", 5 * 3600}, {"NQT-5:45", -(5 * 3600 + 45 * 60)},
         {"NQT-0:30", -1800},  {"NQT0:30", 1800},
     };
     for (const auto& c : cases) {
@@ -132,9 +132,9 @@ TEST_F(CrtTime, MktimeFailsOutsideTheUnsignedRange) {
     for (const auto& c : cases) {
         Zone(c.tz);
         dos_tm tm = c.tm;
-        EXPECT_EQ(dos_mktime(&tm), c.want) << c.tz << " " << c.tm.tm_year << "-" << c.tm.tm_mon
-                                           << "-" << c.tm.tm_mday << " " << c.tm.tm_hour << ":"
-                                           << c.tm.tm_min << ":" << c.tm.tm_sec;
+        EXPECT_EQ(dos_mktime(&tm), c.want)
+            << c.tz << " " << c.tm.tm_year << "-" << c.tm.tm_mon << "-" << c.tm.tm_mday << " "
+            << c.tm.tm_hour << ":" << c.tm.tm_min << ":" << c.tm.tm_sec;
         if (c.want == -1) {
             EXPECT_EQ(memcmp(&tm, &c.tm, sizeof tm), 0) << "the record is left as it was";
         } else {
