@@ -51,7 +51,7 @@ enum : uint32_t { JS_ACCESS_READ = 4, JS_ACCESS_WRITE = 8, JS_ACCESS_BOTH = 12 }
 #define JS_HANDLER(Name)                                                                           \
     uintptr_t Js##Name##Handler(JsContext* context, JsObject* object, uint32_t op, void* argument, \
                                 void* out)
-#define JS_METHOD(Name)                                                             \
+#define JS_METHOD(Name)                                                            \
     uint32_t Js##Name##Method(JsContext* context, JsObject* self, uint32_t method, \
                               JsObject* arguments, JsObject** out)
 
@@ -109,6 +109,10 @@ uint32_t JsImagePreload(Frame* frame, const char* url);
 bool JsRegisterNamedObject(JsContext* context, uint32_t classCode, JsObject* object,
                            const char* name);
 void JsRefreshFrame(Frame* frame);
+// Stores a page's object under its name on a holder (document, form),
+// unless the name is one of the holder's own class (an array, a computed
+// property, the location): true when stored or left.
+bool JsStoreObjectName(JsContext* context, JsObject* holder, const char* name, JsObject* object);
 // The pictures the frame's images left by a src swap go: called before the
 // frame's elements are freed.
 void JsFreeSavedImages(Frame* frame);
