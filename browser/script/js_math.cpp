@@ -46,10 +46,12 @@ struct MathConstant {
     double value;
 };
 
+// The doubles nearest to the constants themselves, so that Math.SQRT2 is
+// Math.sqrt(2).
 static const MathConstant kConstants[] = {
-    {"E", 2.718281828459045},        {"LN10", 2.302585092994046},  {"LN2", 0.6931471805599453},
-    {"LOG10E", 0.4342944819032518},  {"LOG2E", 1.442695040888964}, {"PI", 3.141592653589793},
-    {"SQRT1_2", 0.7071067811865476}, {"SQRT2", 1.414213562373095},
+    {"E", 2.718281828459045},        {"LN10", 2.302585092994046},   {"LN2", 0.6931471805599453},
+    {"LOG10E", 0.4342944819032518},  {"LOG2E", 1.4426950408889634}, {"PI", 3.141592653589793},
+    {"SQRT1_2", 0.7071067811865476}, {"SQRT2", 1.4142135623730951},
 };
 
 // The error type the library reported last (0: none), and whether its
