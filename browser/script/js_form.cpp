@@ -14,6 +14,7 @@
 #include "doc_page.h"
 #include "js.h"
 #include "js_browser.h"
+#include "js_run_internal.h"
 #include "vu_heap.h"
 
 namespace {
@@ -106,7 +107,7 @@ uintptr_t get(JsContext* c, JsObject* object, const char* name, JsObject** out) 
     if (!JsCheckSameOrigin(c, frameOf(object), JS_ACCESS_BOTH, JS_ACCESS_READ)) return 0;
     JsObject* value = nullptr;
     if (named(name, "action"))
-        value = JsStringOrBlank(form->action);
+        value = JsStringOrBlank(form->action && form->action[0] ? form->action : nullptr);
     else if (named(name, "name"))
         value = JsStringOrBlank(form->name);
     else if (named(name, "target"))
@@ -163,7 +164,11 @@ uintptr_t JsFormHandler(JsContext* context, JsObject* object, uint32_t op, void*
         case JSOP_CONSTRUCT: return construct(context, object);
         case JSOP_TO_STRING: return (uintptr_t)JsNewString("[object Form]");
         case JSOP_VALUE_OF:
-        case JSOP_TO_BOOLEAN: JsReportError(JSE_NOT_NUMBER, "[object Form]"); return 0;
+        case JSOP_TO_BOOLEAN:
+            // Told here: the failing operation adds no box of its own.
+            JsReportError(JSE_NOT_NUMBER, "[object Form]");
+            if (g_Js.active) JsSetBoundReported();
+            return 0;
         case JSOP_GET_PROPERTY: return get(context, object, (const char*)argument, (JsObject**)out);
         case JSOP_PUT_PROPERTY: return put(context, object, (const char*)argument, (JsObject*)out);
         default: return JsObjectHandler(context, object, op, argument, out);

@@ -1,0 +1,603 @@
+// Forms and their controls as page scripts see them: pages of our own
+// served on loopback and loaded through the document engine, whose form
+// and control objects read and change the real control windows; submit,
+// reset, click, focus and select; radio groups; forms of another origin.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "ctl.h"
+#include "doc_element.h"
+#include "doc_nav_fixture.h"
+#include "js_entry_internal.h"
+#include "js_fixture.h"
+#include "stub.h"
+#include "vu_focus.h"
+#include "vu_heap.h"
+
+// The stub's server answers in this process, as a LAN stub.
+const int g_StubDialUp = 0;
+
+namespace {
+
+// One of each control in a named form, then a form with nothing named.
+const char kControls[] = R"(<html><body>
+<form name="f" action="go" method="post" target="_self" onreset="log += 'reset '">
+<input name="t" value="tv" onclick="log += 'click t '">
+<input type="password" name="p" value="pv">
+<input type="hidden" name="h" value="hv">
+<input type="checkbox" name="c1" value="cv" checked onclick="log += 'click c1 '">
+<input type="checkbox" name="c2">
+<input type="radio" name="r1" value="rv">
+<input type="submit" name="s1">
+<input type="submit" name="s2" value="Go">
+<input type="reset">
+<input type="reset" value="Again">
+<textarea name="a">line</textarea>
+<input type="button" name="b" value="Press" onclick="log += 'click b '">
+</form>
+<form><input></form>
+<script>log = ""; f = document.f</script>
+</body></html>)";
+
+struct FormPages : ::testing::Test, JsPage {
+    using JsPage::Run;
+    static inline std::string dir;
+    static inline PcTestPythonServers* server = nullptr;
+    static inline int port = 0;
+    std::string profile;
+    bool hooked = false;
+
+    static void SetUpTestSuite() {
+        dir = PcTestTempDir("brjsform");
+        ASSERT_FALSE(dir.empty());
+        TestDirsRemovedAtEnd::dirs.push_back(dir);
+        PcTestWriteFile(dir + "/controls.html", kControls);
+        server = new PcTestPythonServers(
+            PcTestQuietHandlerPython() + std::string(NavServerPython()), dir);
+        ASSERT_EQ(server->ports.size(), 1u);
+        port = server->ports[0];
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_GT(port, 0) << "python3 did not start";
+        profile = PcTestNetProfile("[net]\nConnectTimeout=2\n");
+        v.s.cfg.profile_text = profile.c_str();
+        v.s.cfg.real_clock = 1;
+        Start();
+        ASSERT_TRUE(hooked = BrTestHookStub());
+        BrMeasureStatusFont(v.client);
+        g_Settings.maxconnection = 4;
+        g_Settings.drawinterval = 1;
+        g_Settings.userAgent = PageHeapText("Nimbro/4.00");
+        g_LoadStatus = LS_DONE;
+        g_DocNextHistoryMode = g_DocHistoryMode = 0;
+        g_DocNextPostMarker = 0;
+        PcTestWriteFile(dir + "/log", "");
+    }
+    void TearDown() override {
+        EXPECT_EQ(g_LoadHead, nullptr);
+        if (hooked) StubUnhookVectors();
+        Stop();
+    }
+
+    static std::string Url(const std::string& path, const char* host = "127.0.0.1") {
+        return "http://" + std::string(host) + ":" + std::to_string(port) + "/" + path;
+    }
+    int Navigate(const std::string& page) {
+        g_DocTargetFrame = g_TopFrame;
+        g_DocNextPostMarker = 0;
+        const int r = DocNavigate(Url(page).c_str());
+        Drain();
+        return r;
+    }
+    // A page of the test's own, served and loaded.
+    int Page(const std::string& name, const std::string& html) {
+        PcTestWriteFile(dir + "/" + name, html);
+        return Navigate(name);
+    }
+    // The paths the server answered since the test began, in order (a
+    // POST's body after a blank).
+    static std::vector<std::string> Requests() {
+        std::vector<std::string> out;
+        const std::string log = PcTestReadFile(dir + "/log");
+        for (size_t at = 0; at < log.size();) {
+            const size_t end = log.find('\n', at);
+            out.push_back(log.substr(at, end - at));
+            at = end == std::string::npos ? log.size() : end + 1;
+        }
+        return out;
+    }
+    static std::vector<ControlElement*> Controls(Frame* f = nullptr) {
+        std::vector<ControlElement*> out;
+        for (LayoutElement* e = (f ? f : g_TopFrame)->elements; e; e = e->next)
+            if (LeKind(e) == LEK_CONTROL) out.push_back((ControlElement*)e);
+        return out;
+    }
+    // The control of the top frame's page with the name.
+    static ControlElement* Control(const char* name) {
+        for (ControlElement* c : Controls())
+            if (c->name && !strcmp(c->name, name)) return c;
+        return nullptr;
+    }
+    static std::string Text(VuHandle w) {
+        const int32_t n = VuQueryWindowTextLength(w);
+        std::string text((size_t)(n > 0 ? n : 0) + 1, '\0');
+        VuQueryWindowText(w, (int32_t)text.size(), &text[0]);
+        text.resize(strlen(text.c_str()));
+        return text;
+    }
+    static bool Checked(const char* name) {
+        ControlElement* c = Control(name);
+        return c && c->window && VuSendMessage(c->window, VM_BUTTONQUERYCHECK, 0, 0) == 1;
+    }
+    // Runs a text on a frame as a "javascript:" URL would.
+    bool RunOn(Frame* f, const std::string& source) {
+        CompileUnit* unit = JsRunText(f, source.c_str());
+        if (!unit) return false;
+        int32_t result = 0;
+        const bool ok = JsRun(f, unit, &result);
+        JsFreeCode(f, unit);
+        return ok;
+    }
+    std::string ValueOn(Frame* f, const std::string& expression) {
+        if (!RunOn(f, "__value = \"\" + (" + expression + ")")) return "#failed";
+        JsObject* value = nullptr;
+        const char* text = nullptr;
+        JsContext c = JsFrameContext(f);
+        if (!JsGetProperty(&c, JsWindowOf(f), "__value", &value) || !value ||
+            !JsToString(&c, value, &text) || !text)
+            return "#missing";
+        return text;
+    }
+};
+
+struct Read {
+    const char* expression;
+    const char* expected;
+};
+
+// Every property of the Form table on a form with every attribute and on
+// one with none.
+TEST_F(FormPages, FormPropertiesReadThePagesForms) {
+    ASSERT_EQ(Navigate("controls.html"), 1);
+    const Read rows[] = {
+        {"f.action", "go"},
+        {"f.encoding", " "},
+        {"f.method", "post"},
+        {"f.name", "f"},
+        {"f.target", "_self"},
+        {"f.length", "12"},
+        {"f.elements == f", "true"},
+        {"f.elements[3] == f.c1", "true"},
+        {"f[11] == f.b", "true"},
+        {"f", "[object Form]"},
+        {"document.forms[0] == f", "true"},
+        {"document.forms.f == f", "true"},
+        {"document.forms.length", "2"},
+        {"document.forms[1].action", " "},
+        {"document.forms[1].encoding", " "},
+        {"document.forms[1].method", "get"},
+        {"document.forms[1].name", " "},
+        {"document.forms[1].target", " "},
+        {"document.forms[1].length", "1"},
+        {"typeof f.submit + typeof f.reset", "functionfunction"},
+    };
+    for (const Read& r : rows) EXPECT_EQ(Value(r.expression), r.expected) << r.expression;
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A form is no number and no truth value: both fail with error 18.
+TEST_F(FormPages, AFormIsNotANumber) {
+    ASSERT_EQ(Navigate("controls.html"), 1);
+    EXPECT_FALSE(Run("x = f * 1"));
+    EXPECT_FALSE(Run("if (f) x = 1"));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"[object Form] is not a number.",
+                                               "[object Form] is not a number."}));
+}
+
+// Every row of the Element table on every control type.
+TEST_F(FormPages, ElementPropertiesReadTheControls) {
+    ASSERT_EQ(Navigate("controls.html"), 1);
+    const Read rows[] = {
+        {"f.t.type", "text"},
+        {"f.p.type", "password"},
+        {"f.h.type", "hidden"},
+        {"f.c1.type", "checkbox"},
+        {"f.r1.type", "radio"},
+        {"f.s1.type", "submit"},
+        {"f[8].type", "reset"},
+        {"f.a.type", "textarea"},
+        {"f.b.type", "button"},
+        {"f.t.value", "tv"},
+        {"f.p.value", "pv"},
+        {"f.h.value", "hv"},
+        {"f.c1.value", "cv"},
+        {"f.c2.value", "on"},
+        {"f.r1.value", "rv"},
+        {"f.s1.value", "Submit Query"},
+        {"f.s2.value", "Go"},
+        {"f[8].value", "Reset"},
+        {"f[9].value", "Again"},
+        {"f.a.value", "line"},
+        {"f.b.value", "Press"},
+        {"f.t.defaultValue", "tv"},
+        {"f.a.defaultValue", "line"},
+        {"f.h.defaultValue", "undefined"},
+        {"f.t.name", "t"},
+        {"f.h.name", "h"},
+        {"f[8].name", " "},
+        {"document.forms[1][0].name", " "},
+        {"document.forms[1][0].value", ""},
+        {"f.c1.checked", "true"},
+        {"f.c2.checked", "false"},
+        {"f.r1.checked", "false"},
+        {"f.c1.defaultChecked", "true"},
+        {"f.c2.defaultChecked", "false"},
+        {"f.t.checked", "undefined"},
+        {"f.t.defaultChecked", "undefined"},
+        {"f.t.form == f", "true"},
+        {"f[8].form == f", "true"},
+        {"document.forms[1][0].form == document.forms[1]", "true"},
+        {"f.t.length", "undefined"},
+        {"f.t.options", "undefined"},
+        {"f.t.selectedIndex", "undefined"},
+        {"f.t", "[object Element]"},
+        {"typeof f.t.click + typeof f.t.focus + typeof f.t.blur + typeof f.t.select",
+         "functionfunctionfunctionfunction"},
+    };
+    for (const Read& r : rows) EXPECT_EQ(Value(r.expression), r.expected) << r.expression;
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// The value of a text field is what the field shows now.
+TEST_F(FormPages, ATextFieldsValueIsItsShownText) {
+    ASSERT_EQ(Navigate("controls.html"), 1);
+    ControlElement* t = Control("t");
+    ASSERT_TRUE(t && t->window);
+    VuSetWindowText(t->window, "typed");
+    EXPECT_EQ(Value("f.t.value + ' ' + f.t.defaultValue"), "typed tv");
+    ControlElement* c2 = Control("c2");
+    ASSERT_TRUE(c2 && c2->window);
+    VuSendMessage(c2->window, VM_BUTTONSETCHECK, 1, 0);
+    EXPECT_EQ(Value("f.c2.checked + ' ' + f.c2.defaultChecked"), "true false");
+}
+
+struct Store {
+    const char* script;
+    bool ok;
+    const char* expression;
+    const char* expected;
+    const char* box;  // or null
+};
+
+// Stores into both tables: what they change, what they refuse, and what
+// they keep as ordinary properties. Each row on a fresh page.
+TEST_F(FormPages, StoresChangeTheFormsAndControls) {
+    const Store rows[] = {
+        {"f.action = 'there'", true, "f.action", "there", nullptr},
+        {"f.name = 'g'", true, "f.name", "g", nullptr},
+        {"f.target = 'x'", true, "f.target", "x", nullptr},
+        {"f.encoding = 'multipart/form-data'", true, "f.encoding", " ", nullptr},
+        {"f.method = 'GET'", true, "f.method", "get", nullptr},
+        {"f.method = 'get'; f.method = 'POST'", true, "f.method", "post", nullptr},
+        {"f.method = 'put'", false, "f.method", "post", nullptr},
+        {"f.method = 'postage'", false, "f.method", "post", nullptr},
+        {"f.length = 1", false, "f.length", "12", "length is read only."},
+        {"f.elements = 1", false, "f.elements == f", "true", "elements is read only."},
+        {"f[20] = 'x'", true, "f.length + f[20]", "21x", nullptr},
+        {"f[12] = 'x'", true, "f.length", "13", nullptr},
+        {"f[2] = 'x'", true, "f.length + f[2]", "12x", nullptr},
+        {"f['7.5e1'] = 1", true, "f.length", "76", nullptr},
+        {"f['20x'] = 1", true, "f.length", "12", nullptr},
+        {"f.extra = 5", true, "f.extra + ' ' + f.length", "5 12", nullptr},
+        {"f.c2.checked = true", true, "f.c2.checked", "true", nullptr},
+        {"f.c1.checked = 0", true, "f.c1.checked", "false", nullptr},
+        {"f.c1.checked = false; f.c1.checked = 2", true, "f.c1.checked", "true", nullptr},
+        {"f.c1.checked = ''", true, "f.c1.checked", "true", nullptr},
+        {"f.c1.checked = null", true, "f.c1.checked", "false", nullptr},
+        {"f.c2.defaultChecked = 1", true, "f.c2.defaultChecked + ' ' + f.c2.checked", "true false",
+         nullptr},
+        {"f.t.defaultValue = 'd'", true, "f.t.defaultValue + ' ' + f.t.value", "d tv", nullptr},
+        {"f.a.defaultValue = 'd'", true, "f.a.defaultValue + ' ' + f.a.value", "d line", nullptr},
+        {"f.h.defaultValue = 'd'", true, "f.h.defaultValue + ' ' + f.h.value", "d hv", nullptr},
+        {"f.t.value = 'new'", true, "f.t.value + ' ' + f.t.defaultValue", "new tv", nullptr},
+        {"f.h.value = 'h2'", true, "f.h.value", "h2", nullptr},
+        {"f.c1.value = 'c'", true, "f.c1.value", "c", nullptr},
+        {"f.r1.value = 'r'", true, "f.r1.value", "r", nullptr},
+        {"f.a.value = 'area'", true, "f.a.value + ' ' + f.a.defaultValue", "area line", nullptr},
+        {"f.a.value = ''", true, "f.a.value", "", nullptr},
+        {"f.b.value = 'Push'", true, "f.b.value", "Push", nullptr},
+        {"f.s1.value = 'v'", true, "f.s1.value", "v", nullptr},
+        {"f.t.name = 'u'", true, "f.t.name", "u", nullptr},
+        {"f[8].name = 'n'", true, "f[8].name", "n", nullptr},
+        {"f.t.form = 1", false, "f.t.form == f", "true", "form is read only."},
+        {"f.t.type = 'x'", false, "f.t.type", "text", "type is read only."},
+        {"f.t.options = 1", false, "f.t.options", "undefined", "options is read only."},
+        {"f.t.length = 4", true, "f.t.length", "4", nullptr},
+        {"f.t.selectedIndex = 3", true, "f.t.selectedIndex", "3", nullptr},
+        {"f.t.checked = true", true, "f.t.checked + ' ' + f.t.value", "true tv", nullptr},
+        {"f.t.other = 7", true, "f.t.other", "7", nullptr},
+    };
+    for (const Store& r : rows) {
+        ASSERT_EQ(Navigate("controls.html"), 1);
+        boxes.clear();
+        EXPECT_EQ(Run(r.script), r.ok) << r.script;
+        EXPECT_EQ(Value(r.expression), r.expected) << r.script;
+        const std::vector<std::string> expected =
+            r.box ? std::vector<std::string>{r.box} : std::vector<std::string>{};
+        EXPECT_EQ(boxes, expected) << r.script;
+    }
+}
+
+// The stores that reach a control window change what the page shows; the
+// others leave the windows alone.
+TEST_F(FormPages, StoresReachTheControlWindows) {
+    ASSERT_EQ(Navigate("controls.html"), 1);
+    ASSERT_TRUE(
+        Run("f.t.value = 'shown'; f.b.value = 'Push'; f.c2.checked = 1;"
+            "f.c1.checked = 0; f.t.defaultValue = 'd'; f.a.value = 'area'"));
+    EXPECT_EQ(Text(Control("t")->window), "shown");
+    EXPECT_EQ(Text(Control("b")->window), "Push");
+    EXPECT_TRUE(Checked("c2"));
+    EXPECT_FALSE(Checked("c1"));
+    ASSERT_TRUE(Run("f.t.checked = true; f.c2.defaultChecked = 0; f.h.value = 'h2'"));
+    EXPECT_EQ(Text(Control("t")->window), "shown");
+    EXPECT_TRUE(Checked("c2"));
+    EXPECT_EQ(std::string(Control("h")->value), "h2");
+    // The reset puts back the defaults the scripts gave.
+    ASSERT_TRUE(Run("f.reset()"));
+    EXPECT_EQ(Text(Control("t")->window), "d");
+    EXPECT_FALSE(Checked("c2"));
+    EXPECT_TRUE(Checked("c1"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A long text is read whole from a text field and from a text area, and
+// a long text stored into a text area is all there.
+TEST_F(FormPages, LongTextsAreReadWhole) {
+    std::string line, area;
+    for (int i = 0; i < 3000; i++) line += (char)('a' + i % 26);
+    // 29,999 characters in lines of 99 and their breaks.
+    while (area.size() < 29999) {
+        area += area.size() % 100 == 99 ? '\n' : (char)('A' + area.size() % 26);
+    }
+    ASSERT_EQ(Page("long.html",
+                   "<html><body><form><input name=t maxlength=4000>"
+                   "<textarea name=a>" +
+                       area + "</textarea></form></body></html>"),
+              1);
+    // What the user typed into the field.
+    VuSetWindowText(Control("t")->window, line.c_str());
+    ASSERT_TRUE(Run("v = document.forms[0].t.value"));
+    EXPECT_EQ(Property("v"), line);
+    // The area gives its lines out ending in CR LF.
+    std::string crlf;
+    for (char ch : area) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    ASSERT_TRUE(Run("v = document.forms[0].a.value"));
+    EXPECT_EQ(Property("v"), crlf);
+    ASSERT_TRUE(Run("document.forms[0].a.value = document.forms[0].t.value + 'end'"));
+    EXPECT_EQ(Value("document.forms[0].a.value"), line + "end");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// submit() sends the form as the page would: the navigation waits for the
+// run's end, then the server sees the query (or the body of a post).
+TEST_F(FormPages, SubmitSendsTheFormAfterTheRun) {
+    ASSERT_EQ(Page("get.html",
+                   "<html><body><form action=\"sent\" onsubmit=\"log += 'submit '\">"
+                   "<input name=q value=1><input type=checkbox name=c checked>"
+                   "<input type=submit name=s value=S></form>"
+                   "<script>log = ''</script></body></html>"),
+              1);
+    ASSERT_TRUE(
+        Run("document.forms[0].q.value = 'a b'; document.forms[0].submit(); "
+            "still = document.forms[0].q.value"));
+    EXPECT_EQ(Property("still"), "a b");
+    EXPECT_EQ(Property("log"), "submit ");
+    Drain();
+    // Without a button of its own the form sends its first submit button.
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/get.html", "/sent?q=a+b&c=on&s=S"}));
+    EXPECT_EQ(std::string(g_TopFrame->url), Url("sent?q=a+b&c=on&s=S"));
+
+    ASSERT_EQ(Page("post.html",
+                   "<html><body><form action=\"posted\" method=post>"
+                   "<input name=q value=2></form></body></html>"),
+              1);
+    ASSERT_TRUE(Run("document.forms[0].submit()"));
+    Drain();
+    const std::vector<std::string> r = Requests();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[3], "/posted q=2");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// An onsubmit that returns false keeps submit() from sending; a store into
+// method or action changes what is sent.
+TEST_F(FormPages, SubmitFollowsTheFormsHandlerAndStores) {
+    ASSERT_EQ(Page("kept.html",
+                   "<html><body><form action=\"kept\" onsubmit=\"return ok\">"
+                   "<input name=q value=3></form><script>ok = false</script>"
+                   "</body></html>"),
+              1);
+    ASSERT_TRUE(Run("document.forms[0].submit()"));
+    Drain();
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/kept.html"}));
+    EXPECT_EQ(std::string(g_TopFrame->url), Url("kept.html"));
+    ASSERT_TRUE(
+        Run("ok = true; document.forms[0].action = 'moved'; "
+            "document.forms[0].method = 'POST'; document.forms[0].submit()"));
+    Drain();
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/kept.html", "/moved q=3"}));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// reset() puts every control back and runs the form's onreset first.
+TEST_F(FormPages, ResetPutsTheControlsBack) {
+    ASSERT_EQ(Navigate("controls.html"), 1);
+    ASSERT_TRUE(
+        Run("f.t.value = 'x'; f.c1.checked = false; f.c2.checked = true; "
+            "f.a.value = 'y'"));
+    ASSERT_TRUE(Run("r = f.reset()"));
+    EXPECT_EQ(Value("typeof r"), "undefined");
+    EXPECT_EQ(Value("log"), "reset ");
+    EXPECT_EQ(Value("f.t.value + f.c1.checked + f.c2.checked + f.a.value"), "tvtruefalseline");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// click() acts as the keyboard would, without the onclick; the focus
+// stays where it was.
+TEST_F(FormPages, ClickActsWithoutTheOnclick) {
+    ASSERT_EQ(Navigate("controls.html"), 1);
+    LayoutElement* focused = g_TopFrame->focusedElement;
+    ASSERT_TRUE(
+        Run("f.c2.click(); f.c1.click(); f.r1.click(); f.b.click(); f.t.click(); "
+            "f.h.click()"));
+    EXPECT_TRUE(Checked("c2"));
+    EXPECT_FALSE(Checked("c1"));
+    EXPECT_TRUE(Checked("r1"));
+    EXPECT_EQ(Value("log"), "");
+    EXPECT_EQ(g_TopFrame->focusedElement, focused);
+    ASSERT_TRUE(Run("f.t.value = 'x'; f[8].click()"));
+    EXPECT_EQ(Value("log + f.t.value + f.c2.checked"), "reset tvfalse");
+    Drain();
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/controls.html"}));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A submit button's click sends its form with the button's own pair.
+TEST_F(FormPages, ClickOnASubmitButtonSendsItsPair) {
+    ASSERT_EQ(Page("buttons.html",
+                   "<html><body><form action=\"sent\">"
+                   "<input name=q value=4><input type=submit name=a value=A>"
+                   "<input type=submit name=b value=B></form></body></html>"),
+              1);
+    ASSERT_TRUE(Run("document.forms[0].b.click()"));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/buttons.html"}));
+    Drain();
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/buttons.html", "/sent?q=4&b=B"}));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// focus() makes the control the frame's focused item and gives it the
+// keyboard; a hidden field takes no focus; blur() does nothing.
+TEST_F(FormPages, FocusMovesTheFocusToTheControl) {
+    ASSERT_EQ(Page("focus.html",
+                   "<html><body><form>"
+                   "<input name=a onfocus=\"log += 'focus a '\">"
+                   "<input name=b onfocus=\"log += 'focus b '\""
+                   " onblur=\"log += 'blur b '\"><input type=hidden name=h>"
+                   "</form><script>log = ''</script></body></html>"),
+              1);
+    ControlElement* a = Control("a");
+    ControlElement* b = Control("b");
+    ASSERT_TRUE(a && b && a->window && b->window);
+    ASSERT_TRUE(Run("document.forms[0].b.focus()"));
+    Drain();
+    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)b);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), b->window);
+    EXPECT_TRUE(b->kind & LEK_FOCUS_BIT);
+    ASSERT_TRUE(Run("document.forms[0].b.blur(); document.forms[0].h.focus()"));
+    Drain();
+    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)b);
+    ASSERT_TRUE(Run("document.forms[0].a.focus()"));
+    Drain();
+    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)a);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), a->window);
+    EXPECT_TRUE(a->kind & LEK_FOCUS_BIT);
+    EXPECT_FALSE(b->kind & LEK_FOCUS_BIT);
+    EXPECT_EQ(Value("log"), "focus b blur b focus a ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// select() marks the first 1024 characters of a text field and the whole
+// text of a text area.
+TEST_F(FormPages, SelectMarksTheText) {
+    const std::string line(2000, 'x');
+    ASSERT_EQ(Page("select.html",
+                   "<html><body><form><input name=t maxlength=3000>"
+                   "<input name=s value=short><textarea name=a>one\ntwo"
+                   "</textarea></form></body></html>"),
+              1);
+    VuSetWindowText(Control("t")->window, line.c_str());
+    ASSERT_TRUE(
+        Run("document.forms[0].t.select(); document.forms[0].s.select(); "
+            "document.forms[0].a.select()"));
+    EXPECT_EQ((uint32_t)VuSendMessage(Control("t")->window, VM_ENTRYQUERYSEL, 0, 0), 1024u << 16);
+    EXPECT_EQ((uint32_t)VuSendMessage(Control("s")->window, VM_ENTRYQUERYSEL, 0, 0), 5u << 16);
+    // The area's selection as its end << 16 | start.
+    const uint32_t area = (uint32_t)VuSendMessage(Control("a")->window, 0x1CB, 0, 0);
+    EXPECT_EQ(area & 0xFFFF, 0u);
+    EXPECT_GE(area >> 16, 7u);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Three radio buttons of one name are an InputArray on the form, in page
+// order; a single one is the control itself.
+TEST_F(FormPages, ARadioGroupIsAnInputArray) {
+    ASSERT_EQ(Page("radio.html",
+                   "<html><body><form name=f><input type=radio name=r value=1>"
+                   "<input type=radio name=r value=2 checked>"
+                   "<input type=radio name=one value=x>"
+                   "<input type=radio name=r value=3></form>"
+                   "<script>f = document.f</script></body></html>"),
+              1);
+    const Read rows[] = {
+        {"f.r", "[object InputArray]"},
+        {"f.r.length", "3"},
+        {"f.r[0].value + f.r[1].value + f.r[2].value", "123"},
+        {"f.r[0] == f[0] && f.r[1] == f[1] && f.r[2] == f[3]", "true"},
+        {"f.r[1].checked", "true"},
+        {"f.one == f[2]", "true"},
+        {"f.length", "4"},
+    };
+    for (const Read& r : rows) EXPECT_EQ(Value(r.expression), r.expected) << r.expression;
+    ASSERT_TRUE(Run("f.r[2].click()"));
+    EXPECT_EQ(Value("f.r[0].checked + ' ' + f.r[1].checked + ' ' + f.r[2].checked"),
+              "false false true");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Another origin's forms and controls can be neither read nor written; the
+// same origin's can.
+TEST_F(FormPages, AnotherOriginsFormsAreRefused) {
+    PcTestWriteFile(dir + "/mine.html",
+                    "<html><body><form name=f action=mine><input name=t value=m></form>"
+                    "</body></html>");
+    PcTestWriteFile(dir + "/theirs.html",
+                    "<html><body><form name=f action=theirs><input name=t value=o></form>"
+                    "<script>parent.theirForm = document.f; parent.theirField = document.f.t"
+                    "</script></body></html>");
+    ASSERT_EQ(Page("origins.html",
+                   "<html><frameset cols=\"50%,50%\">"
+                   "<frame name=mine src=\"mine.html\">"
+                   "<frame name=theirs src=\"" +
+                       Url("theirs.html", "localhost") + "\"></frameset></html>"),
+              1);
+    Frame* mine = g_TopFrame->firstChild;
+    ASSERT_TRUE(mine && mine->nextSibling);
+    ASSERT_TRUE(boxes.empty()) << boxes[0];
+    ASSERT_TRUE(RunOn(mine, "mineForm = document.f"));
+    EXPECT_EQ(ValueOn(mine, "parent.theirForm.action"), "undefined");
+    EXPECT_EQ(ValueOn(mine, "parent.theirField.value"), "undefined");
+    EXPECT_FALSE(RunOn(mine, "parent.theirForm.action = 'x'"));
+    EXPECT_FALSE(RunOn(mine, "parent.theirField.value = 'x'"));
+    const std::string refused =
+        "Scripts in " + Url("mine.html") + " not allowed to access documents in other domains.";
+    EXPECT_EQ(boxes, (std::vector<std::string>(4, refused)));
+    boxes.clear();
+    EXPECT_EQ(ValueOn(mine, "document.f.action + document.f.t.value"), "minem");
+    EXPECT_TRUE(RunOn(mine, "document.f.t.value = 'n'"));
+    EXPECT_EQ(ValueOn(mine, "document.f.t.value"), "n");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    ControlElement* theirs = Controls(mine->nextSibling)[0];
+    EXPECT_EQ(Text(theirs->window), "o");
+    EXPECT_EQ(std::string(((FormElement*)theirs->form)->action), "theirs");
+}
+
+}  // namespace
