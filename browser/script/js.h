@@ -467,11 +467,11 @@ struct JsFrameState {
     JsObject* mouseHandler;       // the object whose onmouseover ran last
     int32_t frameIndex;           // 1-based in the parent's frames array
     // The browser objects' state of the frame.
-    struct ScriptTimer* timers;  // pending setTimeout records, oldest first
-    JsObject* opener;            // the window whose open() loaded this frame, or null
-    char* writtenText;           // what document.write collected after the parse
-    uint8_t documentOpened;      // a write sequence is open (0x901B queued)
-    uint8_t showQueued;          // a 0x901C is queued for the sequence
+    struct ScriptTimer* timers;        // pending setTimeout records, oldest first
+    JsObject* opener;                  // the window whose open() loaded this frame, or null
+    char* writtenText;                 // what document.write collected after the parse
+    uint8_t documentOpened;            // a write sequence is open (0x901B queued)
+    uint8_t showQueued;                // a 0x901C is queued for the sequence
     struct JsSavedImage* savedImages;  // pictures left by an image's src swap (js_image.cpp)
 };
 
