@@ -2,7 +2,9 @@
 // system, top frame, page window) with the setting javascript on and the
 // engine installed as the browser program installs it, a window object on
 // the top frame, and the message boxes the engine shows answered with Enter
-// and their texts kept in order. Scripts run on the top frame.
+// and their texts kept in order. Scripts run on the top frame. A test may
+// choose the key each box is answered with (answers) and the text typed
+// into each prompt dialog (entries); what the prompts showed is kept.
 //
 //   struct MyTest : JsTest {};            // or a JsPage member of one's own
 //   TEST_F(MyTest, Adds) {
@@ -15,10 +17,12 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "br_msg.h"
 #include "br_settings.h"
 #include "doc_frame.h"
 #include "doc_page_fixture.h"
@@ -31,6 +35,20 @@ struct JsPage {
     std::vector<std::string> boxes;    // texts of the message boxes shown, in order
     std::vector<std::string> titles;   // their titles
     std::vector<std::string> printed;  // what print(x) was given, once DefinePrint ran
+    // The keys the next boxes and prompt dialogs are answered with, in turn
+    // (JS_TEST_ENTER or JS_TEST_ESCAPE); Enter once none is left.
+    std::deque<uint16_t> answers;
+    // The texts put into the next prompt dialogs' entry before their key,
+    // in turn; the default stays once none is left.
+    std::deque<std::string> entries;
+    // What each prompt dialog showed when it came up.
+    struct Prompt {
+        std::string title;
+        std::string lines[3];  // items 3, 4 and 5
+        std::string entry;     // the entry's text
+        std::string ok, cancel;
+    };
+    std::vector<Prompt> prompts;
     bool started = false;
 
     static JsPage*& Current() {
@@ -68,9 +86,20 @@ struct JsPage {
         VuStartTimer(v.s.anchor, v.client, kTimer, 20);
         started = true;
     }
+    // The browser's message table and dialog module (the prompt dialog's
+    // home), freed at Stop; false when they cannot be loaded.
+    bool LoadDialogs() {
+        dialogsLoaded = true;
+        return BrLoadMessageTable() == 1 && BrLoadDialogModule() == 1;
+    }
     void Stop() {
         if (!started) return;
         started = false;
+        if (dialogsLoaded) {
+            BrFreeDialogModule();
+            BrFreeMessageTable();
+            dialogsLoaded = false;
+        }
         VuStopTimer(v.s.anchor, v.client, kTimer);
         VuReleaseHook(v.s.anchor, nullptr, VU_HOOK_INPUT, BoxHook, 0);
         if (g_TopFrame) JsResetFrame(g_TopFrame);
@@ -142,6 +171,7 @@ struct JsPage {
     enum : uint32_t { kTimer = 77 };
     JsContext ctx{};
     VuHandle answered = 0;
+    bool dialogsLoaded = false;
 
     static uint32_t PrintMethod(JsContext* context, JsObject*, uint32_t, JsObject* arguments,
                                 JsObject** out) {
@@ -172,13 +202,37 @@ struct JsPage {
     static int32_t BoxHook(AnchorBlock*, MessageRec*, uint32_t) {
         JsPage* p = Current();
         if (!p) return 0;
+        if (const VuHandle prompt = JsTestPromptToAnswer(p->answered)) {
+            Prompt shown;
+            shown.title = WindowText(prompt);
+            for (uint32_t i = 0; i < 3; i++)
+                shown.lines[i] = WindowText(VuWindowFromId(prompt, 3 + i));
+            const VuHandle entry = VuWindowFromId(prompt, 6);
+            shown.entry = WindowText(entry);
+            shown.ok = WindowText(VuWindowFromId(prompt, 1));
+            shown.cancel = WindowText(VuWindowFromId(prompt, 2));
+            p->prompts.push_back(shown);
+            if (!p->entries.empty()) {
+                VuSetWindowText(entry, p->entries.front().c_str());
+                p->entries.pop_front();
+            }
+            p->answered = prompt;
+            JsTestAnswerBox(prompt, p->NextAnswer());
+            return 0;
+        }
         const VuHandle top = JsTestBoxToAnswer(p->answered);
         if (!top) return 0;
         p->boxes.push_back(WindowText(VuWindowFromId(top, 9906)));
         p->titles.push_back(WindowText(top));
         p->answered = top;
-        JsTestAnswerBox(top);
+        JsTestAnswerBox(top, p->NextAnswer());
         return 0;
+    }
+    uint16_t NextAnswer() {
+        if (answers.empty()) return JS_TEST_ENTER;
+        const uint16_t key = answers.front();
+        answers.pop_front();
+        return key;
     }
 };
 

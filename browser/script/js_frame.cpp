@@ -62,7 +62,6 @@ void forgetObjects(JsFrameState* s) {
     s->forms = s->images = s->links = s->anchors = nullptr;
     s->mouseElement = nullptr;
     s->mouseHandler = nullptr;
-    s->opener = nullptr;
 }
 
 // What a reset frees beside the objects.
