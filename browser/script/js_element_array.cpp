@@ -12,11 +12,13 @@
 #include "doc_page.h"
 #include "js.h"
 #include "js_browser.h"
+#include "js_entry_internal.h"
 
 namespace {
 
-// The frame whose document holds the array, or null (an array of a form,
-// or of a page that has gone).
+// The frame whose document holds the array: one of the frame's own arrays,
+// else the frame of the array's pair while that frame stands; null for an
+// array of a page that has gone.
 Frame* frameOfArray(const JsObject* array) {
     for (Frame* f = g_TopFrame; f; f = BrNextFrame(f)) {
         const JsFrameState* s = f->script;
@@ -24,7 +26,8 @@ Frame* frameOfArray(const JsObject* array) {
             (array == s->forms || array == s->images || array == s->links || array == s->anchors))
             return f;
     }
-    return nullptr;
+    const JsElementData* d = (const JsElementData*)array->value.pointer;
+    return d && JsFrameAlive(d->frame) ? d->frame : nullptr;
 }
 
 bool checked(const JsObject* array) {
@@ -66,13 +69,22 @@ bool allDigits(const char* name) {
     return true;
 }
 
-// A store that leaves a read-only property of the name alone (an image
-// named "forms" does not take the document's forms).
-bool storeName(JsContext* c, JsObject* holder, const char* name, JsObject* object) {
-    if (!holder) return true;
-    const JsProperty* p = JsFindOwnProperty(holder, name);
-    if (p && (p->flags & JSP_READONLY)) return true;
-    return JsSetPropertyNoCheck(c, holder, name, object) != 0;
+// Whether a property is one of the holder's own class (a document's arrays,
+// its computed rows, its location): a page's object does not take its name.
+bool classOwned(const JsProperty* p) {
+    if (!p) return false;
+    if ((p->flags & (JSP_READONLY | JSP_HIDDEN)) || !p->value) return true;
+    switch (p->value->type) {
+        case JST_ANCHOR_ARRAY:
+        case JST_APPLET_ARRAY:
+        case JST_EMBED_ARRAY:
+        case JST_FORM_ARRAY:
+        case JST_IMAGE_ARRAY:
+        case JST_LINK_ARRAY:
+        case JST_PLUGIN_ARRAY:
+        case JST_LOCATION: return true;
+        default: return false;
+    }
 }
 
 }  // namespace
@@ -96,13 +108,19 @@ uintptr_t JsArrayHandler(JsContext* context, JsObject* object, uint32_t op, void
     return JsObjectHandler(context, object, op, argument, out);
 }
 
+bool JsStoreObjectName(JsContext* context, JsObject* holder, const char* name, JsObject* object) {
+    if (!holder || classOwned(JsFindOwnProperty(holder, name))) return true;
+    return JsSetPropertyNoCheck(context, holder, name, object) != 0;
+}
+
 bool JsRegisterNamedObject(JsContext* context, uint32_t classCode, JsObject* object,
                            const char* name) {
     Frame* frame = context ? context->frame : nullptr;
     JsFrameState* s = frame ? frame->script : nullptr;
     if (!s || !object || !name || !*name) return false;
-    if (!storeName(context, s->document, name, object)) return false;
-    if (classCode == JST_IMAGE && !allDigits(name) && !storeName(context, s->images, name, object))
+    if (!JsStoreObjectName(context, s->document, name, object)) return false;
+    if (classCode == JST_IMAGE && !allDigits(name) &&
+        !JsStoreObjectName(context, s->images, name, object))
         return false;
     return true;
 }

@@ -84,16 +84,6 @@ JsObject* numberOf(JsContext* c, JsObject* value) {
     }
 }
 
-// Stores a value under a name unless the object already holds a read-only
-// property of that name (a page image named "forms" leaves the document's
-// forms alone).
-bool storeUnlessReadOnly(JsContext* c, JsObject* object, const char* name, JsObject* value) {
-    if (!object) return true;
-    const JsProperty* p = JsFindOwnProperty(object, name);
-    if (p && (p->flags & JSP_READONLY)) return true;
-    return JsSetPropertyNoCheck(c, object, name, value) != 0;
-}
-
 uintptr_t construct(JsContext* c, JsObject* object, JsObject* function) {
     Frame* frame = nullptr;
     ImageElement* element = pageImage(object, &frame);
@@ -126,7 +116,7 @@ uintptr_t construct(JsContext* c, JsObject* object, JsObject* function) {
         // An image inside a form being built is one of the form's names too.
         const ParserState* p = frame->parserState;
         JsObject* form = p && p->inForm && p->form ? p->form->scriptObject : nullptr;
-        if (!storeUnlessReadOnly(c, form, element->name, object)) return 0;
+        if (!JsStoreObjectName(c, form, element->name, object)) return 0;
     }
     return 1;
 }
