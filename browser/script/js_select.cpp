@@ -319,11 +319,20 @@ uintptr_t putIndex(JsContext* c, Frame* f, JsObject* object, ControlElement* sel
     return storeBound(c, f, object, name, value, JsSelectOptionElement(select, index)) ? 1 : 0;
 }
 
-// The texts of the options joined by single blanks; null when the element
-// after the select is neither an option nor the end of the list.
-JsObject* joinedTexts(ControlElement* select) {
+// The element after the select, past the text element the page's first
+// option comes after, must be an option or the end of the list.
+const LayoutElement* firstOption(const ControlElement* select) {
     const LayoutElement* first = select->next;
+    while (first && LeKind(first) == LEK_OPTION_TEXT) first = first->next;
     if (!first || (LeKind(first) != LEK_OPTION && LeKind(first) != LEK_SELECT_END)) return nullptr;
+    return first;
+}
+
+// The texts of the options joined by single blanks; null when the list is
+// not as the builder makes it.
+JsObject* joinedTexts(ControlElement* select) {
+    const LayoutElement* first = firstOption(select);
+    if (!first) return nullptr;
     uint32_t size = 1, n = 0;
     for (const LayoutElement* x = first; x && LeKind(x) != LEK_SELECT_END; x = x->next) {
         if (LeKind(x) != LEK_OPTION) continue;
@@ -476,9 +485,7 @@ uint32_t JsSelectMethod(JsContext* context, JsObject* self, uint32_t method, JsO
             ControlElement* select = selectOf(self);
             if (!select) return JsGenericMethods(context, self, JSM_TO_STRING, arguments, out);
             *out = nullptr;
-            const LayoutElement* first = select->next;
-            if (!first || (LeKind(first) != LEK_OPTION && LeKind(first) != LEK_SELECT_END))
-                return JSE_GENERIC;
+            if (!firstOption(select)) return JSE_GENERIC;
             return JsMade(joinedTexts(select), out);
         }
         default: return JsGenericMethods(context, self, method, arguments, out);

@@ -1,0 +1,596 @@
+// Select lists and their options from page scripts, on pages served from
+// loopback and loaded through the document engine: reading the list and its
+// options, adding, removing, replacing and selecting options from scripts
+// (the list control's items checked against the option elements after every
+// change), choosing with the keyboard and the pointer and reading the choice
+// back, a submission of options a script made, and the other origin's lists
+// refused.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "ctl.h"
+#include "doc_element.h"
+#include "doc_layout.h"
+#include "doc_nav_fixture.h"
+#include "js_browser.h"
+#include "js_fixture.h"
+#include "stub.h"
+#include "vu_focus.h"
+#include "vu_heap.h"
+#include "vu_pos.h"
+
+// The stub's server answers in this process, as a LAN stub.
+const int g_StubDialUp = 0;
+
+namespace {
+
+// Two servers: two origins (the origin is the host without its port, so the
+// second listens on another loopback address). Every request is logged as
+// its path.
+const char kServers[] = R"(
+import io, threading, time
+class Logged(QuietHandler):
+    def log_request(self, code='-', size='-'):
+        with io.open(root + '/log', 'a') as f:
+            f.write(self.path + '\n')
+class Quiet(http.server.ThreadingHTTPServer):
+    def handle_error(self, *a):
+        pass
+a = Quiet(('127.0.0.1', 0), Logged)
+b = Quiet(('127.0.0.2', 0), Logged)
+for s in (a, b):
+    threading.Thread(target=s.serve_forever, daemon=True).start()
+print(a.server_address[1], b.server_address[1], flush=True)
+while True:
+    time.sleep(3600)
+)";
+
+// The list of three used by most tests: the second chosen by the page.
+const char kThree[] =
+    "<html><body><form name=f action=/sent><select name=s><option value=1>a"
+    "<option selected>b<option value=\"\">c</select><input type=submit name=go>"
+    "</form></body></html>";
+
+struct SelectPages : ::testing::Test, JsPage {
+    using JsPage::Run;
+    static inline std::string dir;
+    static inline PcTestPythonServers* server = nullptr;
+    static inline int portA = 0, portB = 0;
+    std::string profile;
+    bool hooked = false;
+
+    static void SetUpTestSuite() {
+        dir = PcTestTempDir("brjsselect");
+        ASSERT_FALSE(dir.empty());
+        TestDirsRemovedAtEnd::dirs.push_back(dir);
+        server = new PcTestPythonServers(PcTestQuietHandlerPython() + std::string(kServers), dir);
+        ASSERT_EQ(server->ports.size(), 2u);
+        portA = server->ports[0];
+        portB = server->ports[1];
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_GT(portB, 0) << "python3 did not start";
+        profile = PcTestNetProfile("[net]\nConnectTimeout=2\n");
+        v.s.cfg.profile_text = profile.c_str();
+        v.s.cfg.real_clock = 1;
+        Start();
+        ASSERT_TRUE(hooked = BrTestHookStub());
+        BrMeasureStatusFont(v.client);
+        g_Settings.maxconnection = 4;
+        g_Settings.drawinterval = 1;
+        g_Settings.userAgent = PageHeapText("Nimbro/4.00");
+        g_LoadStatus = LS_DONE;
+        g_DocNextHistoryMode = g_DocHistoryMode = 0;
+        g_DocNextPostMarker = 0;
+        PcTestWriteFile(dir + "/log", "");
+    }
+    void TearDown() override {
+        EXPECT_EQ(g_LoadHead, nullptr);
+        if (hooked) StubUnhookVectors();
+        Stop();
+    }
+
+    static std::string Url(int port, const std::string& path) {
+        const char* host = port == portB ? "127.0.0.2" : "127.0.0.1";
+        return "http://" + std::string(host) + ":" + std::to_string(port) + "/" + path;
+    }
+    // Serves the page under the name and loads it into the top frame.
+    int Show(const std::string& name, const std::string& html, int port = 0) {
+        PcTestWriteFile(dir + "/" + name, html);
+        g_DocTargetFrame = g_TopFrame;
+        g_DocNextPostMarker = 0;
+        const int r = DocNavigate(Url(port ? port : portA, name).c_str());
+        Drain();
+        return r;
+    }
+    static std::vector<std::string> Requests() {
+        std::vector<std::string> out;
+        const std::string log = PcTestReadFile(dir + "/log");
+        for (size_t at = 0; at < log.size();) {
+            const size_t end = log.find('\n', at);
+            out.push_back(log.substr(at, end - at));
+            at = end == std::string::npos ? log.size() : end + 1;
+        }
+        return out;
+    }
+
+    static ControlElement* Select(Frame* f = nullptr, int which = 0) {
+        for (LayoutElement* e = (f ? f : g_TopFrame)->elements; e; e = e->next)
+            if (LeKind(e) == LEK_CONTROL && ((ControlElement*)e)->type == FCT_SELECT &&
+                which-- == 0)
+                return (ControlElement*)e;
+        return nullptr;
+    }
+    static VuHandle List(Frame* f = nullptr) {
+        ControlElement* s = Select(f);
+        return s ? s->window : 0;
+    }
+    // The list control's items.
+    static std::vector<std::string> Items(Frame* f = nullptr) {
+        std::vector<std::string> out;
+        const VuHandle list = List(f);
+        const int32_t n = VuSendMessage(list, VM_LISTQUERYCOUNT, 0, 0);
+        for (int32_t i = 0; i < n; i++) {
+            char text[256] = "";
+            VuSendMessage(list, VM_LISTQUERYITEMTEXT, (256u << 16) | (uint32_t)i,
+                          (uint32_t)(uintptr_t)text);
+            out.push_back(text);
+        }
+        return out;
+    }
+    // The texts of the option elements between the select and its end, and
+    // what the elements hold beside: each option's list window is the list's
+    // and its script object stands for it, the text elements of the options
+    // follow their options (one, empty, comes before the first).
+    static std::vector<std::string> OptionTexts(Frame* f = nullptr) {
+        std::vector<std::string> out;
+        ControlElement* s = Select(f);
+        if (!s) return out;
+        LayoutElement* x = s->next;
+        for (; x && LeKind(x) != LEK_SELECT_END; x = x->next) {
+            EXPECT_EQ(x->previous->next, x);
+            if (LeKind(x) == LEK_OPTION_TEXT) {
+                // The text before the first option, or an option's own.
+                EXPECT_TRUE(x->previous == s || LeKind(x->previous) == LEK_OPTION);
+                continue;
+            }
+            EXPECT_EQ(LeKind(x), +LEK_OPTION);
+            const ControlElement* o = (const ControlElement*)x;
+            EXPECT_EQ(o->selectWindow, s->window);
+            out.push_back(o->optionText ? o->optionText : "#none");
+        }
+        EXPECT_NE(x, nullptr) << "the list's end is there";
+        return out;
+    }
+    // The list's items are the option elements, one for one, and the
+    // selection reads the same from the control and from the script.
+    void ExpectInStep(const std::vector<std::string>& expected) {
+        EXPECT_EQ(Items(), expected);
+        EXPECT_EQ(OptionTexts(), expected);
+        EXPECT_EQ(Value("document.f.s.length"), std::to_string(expected.size()));
+        std::string texts;
+        for (size_t i = 0; i < expected.size(); i++) texts += (i ? "," : "") + expected[i];
+        EXPECT_TRUE(
+            Run("t = ''; for (i = 0; i < document.f.s.length; i++) "
+                "t += (i ? ',' : '') + document.f.s[i].text"));
+        EXPECT_EQ(Property("t"), texts);
+        const int32_t chosen =
+            VuSendMessage(List(), VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0);
+        EXPECT_EQ(Value("document.f.s.selectedIndex"), std::to_string(chosen < 0 ? -1 : chosen));
+    }
+    static std::string ListText() {
+        char text[256] = "";
+        VuQueryWindowText(List(), sizeof text, text);
+        return text;
+    }
+
+    // The pointer at a desktop point (y upward) with the buttons, as the
+    // mouse reports it.
+    void Mouse(int32_t x, int32_t y, unsigned buttons) {
+        int w = 0, h = 0;
+        static std::vector<uint32_t> rgb(1280 * 1024);
+        ASSERT_TRUE(PcTestScreen(rgb.data(), &w, &h));
+        PcTestMouse(x, h - 1 - y, w, h, buttons);
+        PcPoll();
+        Drain();
+    }
+    // Clicks item i of the list box with the pointer.
+    void ClickItem(int32_t item) {
+        const VuHandle list = List();
+        Rect r;
+        ASSERT_TRUE(VuQueryWindowRect(list, &r));
+        int32_t y = -1;
+        for (int32_t at = r.top - 2; at > 1 && y < 0; at--)
+            if (VuSendMessage(list, VM_LISTITEMFROMY, (uint32_t)at << 16, 0) == item) y = at;
+        ASSERT_GE(y, 0) << "item " << item << " is shown";
+        Point p = {r.right / 3, y};
+        VuMapWindowPoints(list, VU_HWND_DESKTOP, &p, 1);
+        Mouse(p.x, p.y, 0);
+        Mouse(p.x, p.y, 1);
+        Mouse(p.x, p.y, 0);
+    }
+};
+
+// Every property of the list and of its options as a page's script reads
+// them.
+TEST_F(SelectPages, TheListAndItsOptionsRead) {
+    ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+    struct Case {
+        const char* expression;
+        const char* value;
+    } const cases[] = {
+        {"document.f.s.length", "3"},
+        {"document.f.s.type", "select-one"},
+        {"document.f.s.name", "s"},
+        {"document.f.s.selectedIndex", "1"},
+        {"document.f.s.options == document.f.s", "true"},
+        {"document.f.s.form == document.f", "true"},
+        {"document.f.s.value", "undefined"},
+        {"document.f.s.defaultValue", "undefined"},
+        {"document.f.s.checked", "undefined"},
+        {"document.f.s.defaultChecked", "undefined"},
+        {"document.f.s", "a b c"},
+        {"document.f.s.toString()", "a b c"},
+        {"document.f.s.options[2].text", "c"},
+        {"document.f.s[0].text", "a"},
+        {"document.f.s[0].value", "1"},
+        {"document.f.s[1].value", ""},
+        {"document.f.s[2].value", ""},
+        {"document.f.s[0].selected", "false"},
+        {"document.f.s[1].selected", "true"},
+        {"document.f.s[0].defaultSelected", "false"},
+        {"document.f.s[1].defaultSelected", "true"},
+        {"document.f.s[0].index", "0"},
+        {"document.f.s[2].index", "2"},
+        {"typeof document.f.s[3]", "undefined"},
+        {"document.f.s[1]", "[object Option]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.value) << c.expression;
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(SelectPages, AListChoosingSeveralAndANamelessListRead) {
+    ASSERT_EQ(Show("multi.html",
+                   "<html><body><form name=f><select name=s multiple size=3><option>a"
+                   "<option selected>b<option selected>c</select>"
+                   "<select><option>x</select></form></body></html>"),
+              1);
+    struct Case {
+        const char* expression;
+        const char* value;
+    } const cases[] = {
+        {"document.f.s.type", "select-multiple"},      {"document.f.s.selectedIndex", "1"},
+        {"document.f.s[0].selected", "false"},         {"document.f.s[1].selected", "true"},
+        {"document.f.s[2].selected", "true"},          {"document.f.elements[1].name", " "},
+        {"document.f.elements[1].type", "select-one"}, {"document.f.elements[1].length", "1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.value) << c.expression;
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Each store on a fresh list of three (a, b chosen, c): the items after
+// it, a value read, and the boxes shown.
+TEST_F(SelectPages, StoresChangeTheElementsAndTheListTogether) {
+    struct Case {
+        const char* script;
+        bool ok;
+        std::vector<std::string> items;
+        const char* expression;
+        const char* value;
+        std::vector<std::string> boxes;
+    } const cases[] = {
+        {"s.length = 0", true, {}, "typeof s[0]", "undefined", {}},
+        {"s.length = 0; s.length = 3", true, {"", "", ""}, "s[2].text + s[2].index", "2", {}},
+        {"s.length = 5", true, {"a", "b", "c", "", ""}, "s[4].index", "4", {}},
+        {"s.length = 1.5", true, {"a", "b"}, "typeof s[2]", "undefined", {}},
+        {"s.length = 2; s[5] = new Option('B')",
+         true,
+         {"a", "b", "", "", "", "B"},
+         "s[5].text + s[3].index + s.length",
+         "B36",
+         {}},
+        {"s[0] = null", true, {"b", "c"}, "s[0].text + s[1].text + typeof s[2]", "bcundefined", {}},
+        {"s[1] = null", true, {"a", "c"}, "s[1].index + s[1].text", "1c", {}},
+        {"s[7] = null", true, {"a", "b", "c"}, "s.length", "3", {}},
+        {"s[1] = new Option('X', 'vx', false, true)",
+         true,
+         {"a", "X", "c"},
+         "s[1].value + s[1].selected + s.selectedIndex",
+         "vxtrue1",
+         {}},
+        {"o = new Option('N', 'vn'); s[3] = o",
+         true,
+         {"a", "b", "c", "N"},
+         "'' + (s[3] == o) + o.index + o.value",
+         "true3vn",
+         {}},
+        {"s[0] = s[2]", true, {"c", "b", "c"}, "s[0].index", "0", {}},
+        {"p = new Object(); p.text = 'P'; s[2] = p",
+         true,
+         {"a", "b", "P"},
+         "s[2]",
+         "[object Option]",
+         {}},
+        {"s[1] = 5", false, {"a", "b", "c"}, "s.length", "3", {"JavaScript error."}},
+        {"s[1] = new Object()", false, {"a", "b", "c"}, "s.length", "3", {"JavaScript error."}},
+        {"s.selectedIndex = 1.5", true, {"a", "b", "c"}, "s.selectedIndex", "2", {}},
+        {"s.selectedIndex = '0'", true, {"a", "b", "c"}, "s[0].selected", "true", {}},
+        {"s.selectedIndex = 99", true, {"a", "b", "c"}, "s.selectedIndex", "-1", {}},
+        {"s.selectedIndex = -1", true, {"a", "b", "c"}, "s.selectedIndex", "-1", {}},
+        {"s[2].selected = true", true, {"a", "b", "c"}, "s.selectedIndex", "2", {}},
+        {"s[0].text = 'Z'", true, {"Z", "b", "c"}, "s[0].text", "Z", {}},
+        {"s[0].value = 'w'", true, {"a", "b", "c"}, "s[0].value", "w", {}},
+        {"s[0].defaultSelected = 1", true, {"a", "b", "c"}, "s[0].defaultSelected", "true", {}},
+        {"s.name = 'n'", true, {"a", "b", "c"}, "s.name", "n", {}},
+        {"s.value = 'x'; s.checked = true; s.defaultValue = 1; s.defaultChecked = 1",
+         true,
+         {"a", "b", "c"},
+         "typeof s.value",
+         "undefined",
+         {}},
+        {"s.extra = 4", true, {"a", "b", "c"}, "s.extra", "4", {}},
+        {"s.length = 32768", false, {"a", "b", "c"}, "s.length", "3", {"Out of range"}},
+        {"s.length = -1", false, {"a", "b", "c"}, "s.length", "3", {"Out of range"}},
+        {"s.length = 'x'",
+         false,
+         {"a", "b", "c"},
+         "s.length",
+         "3",
+         {"cannot convert x to an integer"}},
+        {"s.length = 1/0",
+         false,
+         {"a", "b", "c"},
+         "s.length",
+         "3",
+         {"cannot convert Infinity to an integer"}},
+        {"s.selectedIndex = 0/0",
+         false,
+         {"a", "b", "c"},
+         "s.selectedIndex",
+         "1",
+         {"cannot convert NaN to an integer"}},
+        {"s.selectedIndex = -1/0",
+         false,
+         {"a", "b", "c"},
+         "s.selectedIndex",
+         "1",
+         {"cannot convert -Infinity to an integer"}},
+        {"s.type = 'x'", false, {"a", "b", "c"}, "s.type", "select-one", {"type is read only."}},
+        {"s.options = 1",
+         false,
+         {"a", "b", "c"},
+         "s.options == s",
+         "true",
+         {"options is read only."}},
+        {"s.form = 1",
+         false,
+         {"a", "b", "c"},
+         "s.form == document.f",
+         "true",
+         {"form is read only."}},
+        {"s[0].index = 3", false, {"a", "b", "c"}, "s[0].index", "0", {"index is read only."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+        boxes.clear();
+        ASSERT_TRUE(Run("s = document.f.s"));
+        EXPECT_EQ(Run(c.script), c.ok);
+        EXPECT_EQ(boxes, c.boxes);
+        boxes.clear();
+        ExpectInStep(c.items);
+        EXPECT_EQ(Value(c.expression), c.value);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
+}
+
+// An index past the chosen item empties the control's shown text.
+TEST_F(SelectPages, ChoosingNothingEmptiesTheDropDownsText) {
+    ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+    EXPECT_EQ(ListText(), "b");
+    ASSERT_TRUE(Run("document.f.s.selectedIndex = 99"));
+    EXPECT_EQ(ListText(), "");
+    EXPECT_EQ(Value("document.f.s.selectedIndex"), "-1");
+    ASSERT_TRUE(Run("document.f.s.selectedIndex = 2"));
+    EXPECT_EQ(ListText(), "c");
+    // Removing the chosen item empties it too.
+    ASSERT_TRUE(Run("document.f.s[2] = null"));
+    EXPECT_EQ(ListText(), "");
+    ExpectInStep({"a", "b"});
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// The joined texts of a list put one blank between every two options, the
+// empty ones too, however long the texts.
+TEST_F(SelectPages, TheJoinedTextsHaveABlankBetweenEveryTwoOptions) {
+    ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+    struct Case {
+        const char* script;
+        const char* joined;
+    } const cases[] = {
+        {"s[1].text = ''", "a  c"},
+        {"s.length = 5", "a b c  "},
+        {"s.length = 0", ""},
+        {"s.length = 3; s[0].text = ''; s[2].text = ''", " b "},
+        {"s.length = 0; s.length = 2", " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+        ASSERT_TRUE(Run("s = document.f.s"));
+        ASSERT_TRUE(Run(c.script));
+        EXPECT_EQ(Value("s"), c.joined);
+        EXPECT_EQ(Value("s.toString()"), c.joined);
+    }
+    // Long texts, one empty among them.
+    ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+    ASSERT_TRUE(
+        Run("s = document.f.s; t = 'x'; for (i = 0; i < 12; i++) t += t; "
+            "s[0].text = t; s[1].text = ''; s[2].text = t"));
+    const std::string t(4096, 'x');
+    EXPECT_EQ(Value("s"), t + "  " + t);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A script's own options, before they are stored into a list.
+TEST_F(SelectPages, AScriptsOptionKeepsWhatItWasMadeWith) {
+    ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+    struct Case {
+        const char* script;
+        const char* expression;
+        const char* value;
+    } const cases[] = {
+        {"o = new Option('t', 'v', true, false)",
+         "o.text + o.value + o.defaultSelected + o.selected + (o.index == null)",
+         "tvtruefalsetrue"},
+        {"o = new Option()", "'[' + o.text + o.value + ']' + o.defaultSelected + o.selected",
+         "[]falsefalse"},
+        {"o = new Option('t'); o.text = 'u'; o.selected = 1", "o.text + o.selected", "u1"},
+        {"o = new Option(5, 6)", "o.text + o.value", "56"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Run(c.script)) << c.script;
+        EXPECT_EQ(Value(c.expression), c.value) << c.script;
+    }
+    EXPECT_FALSE(Run("o = new Option('t'); o.index = 1"));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"index is read only."}));
+    // The list is as the page made it.
+    boxes.clear();
+    ExpectInStep({"a", "b", "c"});
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Options made and dropped by scripts leave nothing behind once the page
+// goes: every block they took is given back.
+TEST_F(SelectPages, OptionsOfScriptsAreFreedWithThePage) {
+    ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+    ASSERT_TRUE(Run("s = document.f.s; s.length = 0"));
+    ASSERT_EQ(Show("empty.html", "<html><body>x</body></html>"), 1);
+    const uint32_t before = LiveObjects();
+    for (int round = 0; round < 3; round++) {
+        ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+        ASSERT_TRUE(
+            Run("s = document.f.s; for (i = 0; i < 20; i++) s[i] = new Option('o' + i);"
+                "s[3] = null; s.length = 5; lost = new Option('lost', 'x');"
+                "s[1] = new Option('swap'); s.length = 40; s[2] = null"));
+        EXPECT_EQ(Value("s.length"), "39");
+        ASSERT_EQ(Show("empty.html", "<html><body>x</body></html>"), 1);
+        EXPECT_EQ(LiveObjects(), before) << "round " << round;
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A script's option is submitted with its own value as the page's are.
+TEST_F(SelectPages, AScriptsOptionIsSubmittedWithItsValue) {
+    ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+    ASSERT_TRUE(Run("document.f.s[4] = new Option('D', 'vd', false, true)"));
+    ExpectInStep({"a", "b", "c", "", "D"});
+    EXPECT_EQ(Value("document.f.s.selectedIndex"), "4");
+    ControlElement* go = nullptr;
+    for (LayoutElement* e = g_TopFrame->elements; e; e = e->next)
+        if (LeKind(e) == LEK_CONTROL && ((ControlElement*)e)->type == FCT_SUBMIT)
+            go = (ControlElement*)e;
+    ASSERT_NE(go, nullptr);
+    g_TopFrame->hoveredElement = go;
+    DocActivateFocus(g_TopFrame, 1, 0, 1);
+    Drain();
+    const std::vector<std::string> r = Requests();
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.back().substr(0, 14), "/sent?s=vd&go=");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// What the user chooses with the keyboard or the pointer is what the
+// script reads.
+TEST_F(SelectPages, WhatTheUserChoosesIsWhatTheScriptReads) {
+    ASSERT_EQ(Show("box.html",
+                   "<html><body><form name=f><select name=s size=4><option>a<option>b"
+                   "<option>c<option>d</select></form></body></html>"),
+              1);
+    EXPECT_EQ(Value("document.f.s.selectedIndex"), "-1");
+    ClickItem(2);
+    EXPECT_EQ(Value("document.f.s.selectedIndex"), "2");
+    EXPECT_EQ(Value("document.f.s[2].selected + ' ' + document.f.s[1].selected"), "true false");
+    // The keyboard: the item below.
+    ASSERT_TRUE(VuSetFocus(VU_HWND_DESKTOP, List()));
+    JsTestTypeKey(0x5000);  // Down
+    PcPoll();
+    Drain();
+    EXPECT_EQ(Value("document.f.s.selectedIndex"), "3");
+    EXPECT_EQ(Value("document.f.s[3].selected + ' ' + document.f.s[2].selected"), "true false");
+    // A script's new item is chosen by the pointer like the page's.
+    ASSERT_TRUE(Run("document.f.s[1] = new Option('B')"));
+    ClickItem(1);
+    EXPECT_EQ(Value("document.f.s.selectedIndex + document.f.s[1].text"), "1B");
+    ExpectInStep({"a", "B", "c", "d"});
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// The lists of a page from another origin can be neither read nor changed;
+// those of the script's own origin can.
+TEST_F(SelectPages, AnotherOriginsListIsRefused) {
+    PcTestWriteFile(dir + "/mine.html", kThree);
+    PcTestWriteFile(dir + "/theirs.html", kThree);
+    const std::string frames = "<html><frameset cols=\"50%,50%\"><frame name=l src=\"" +
+                               Url(portA, "mine.html") + "\"><frame name=r src=\"" +
+                               Url(portB, "theirs.html") + "\"></frameset></html>";
+    ASSERT_EQ(Show("frames.html", frames), 1);
+    Frame* mine = g_TopFrame->firstChild;
+    ASSERT_NE(mine, nullptr);
+    Frame* theirs = mine->nextSibling;
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(Select(mine), nullptr);
+    ASSERT_NE(Select(theirs), nullptr);
+    JsObject* own = Select(mine)->scriptObject;
+    JsObject* other = Select(theirs)->scriptObject;
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    JsProperty* p = JsFindOwnProperty(other, "0");
+    ASSERT_TRUE(p && p->value);
+    JsObject* otherOption = p->value;
+    boxes.clear();
+    // Calls made by a script of the top frame (the first origin).
+    const std::string refused = "Scripts in " + Url(portA, "frames.html") +
+                                " not allowed to access documents in other domains.";
+    struct Case {
+        JsObject* object;
+        const char* name;
+        bool store;
+        bool allowed;
+    } const cases[] = {
+        {own, "length", false, true},           {own, "selectedIndex", true, true},
+        {other, "length", false, false},        {other, "selectedIndex", false, false},
+        {other, "type", false, false},          {other, "length", true, false},
+        {other, "selectedIndex", true, false},  {other, "0", true, false},
+        {otherOption, "text", false, false},    {otherOption, "text", true, false},
+        {otherOption, "selected", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        JsObject* out = nullptr;
+        bool ok;
+        if (c.store)
+            ok = JsPutProperty(Context(), c.object, c.name,
+                               !strcmp(c.name, "0") ? JsNull() : JsNewNumber(0, 0)) != 0;
+        else
+            ok = JsGetProperty(Context(), c.object, c.name, &out) && out;
+        EXPECT_EQ(ok, c.allowed);
+        EXPECT_EQ(boxes,
+                  c.allowed ? std::vector<std::string>{} : std::vector<std::string>{refused});
+    }
+    // The other origin's list is as its page made it.
+    EXPECT_EQ(Items(theirs), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(OptionTexts(theirs), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(VuSendMessage(List(theirs), VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0), 1);
+    EXPECT_EQ(VuSendMessage(List(mine), VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0), 0);
+}
+
+}  // namespace
