@@ -2,6 +2,7 @@
 // posted one at a time to the frame's page window afterwards.
 #include "doc_frame.h"
 #include "doc_load.h"
+#include "doc_page.h"
 #include "js.h"
 #include "js_browser.h"
 #include "js_entry_internal.h"
@@ -56,6 +57,20 @@ void JsDropQueuedActions(Frame* frame) {
     for (ActionNode** link = &s_first; *link;) {
         ActionNode* node = *link;
         if (frame && node->frame != frame) {
+            link = &node->next;
+            continue;
+        }
+        *link = node->next;
+        VuFree(node->data);
+        VuFree(node);
+    }
+}
+
+void JsDropDocumentActions(Frame* frame) {
+    if (!frame) return;
+    for (ActionNode** link = &s_first; *link;) {
+        ActionNode* node = *link;
+        if (node->frame != frame || node->message == VM_BRNAVIGATE) {
             link = &node->next;
             continue;
         }

@@ -87,6 +87,10 @@ int32_t JsPromptDlgProc(uint32_t dialog, uint32_t msg, uint32_t p1, uint32_t p2)
 ActionNode* JsQueueAction(Frame* frame, uint32_t message, char* data);
 void JsPostNextAction(void);
 void JsDropQueuedActions(Frame* frame);  // null: every frame's
+// A frame's document was cleared: its document.open and written-text
+// actions go; its navigations stay (each loads a page of its own, and the
+// second of two stores into location follows the first's load).
+void JsDropDocumentActions(Frame* frame);
 bool JsActionsQueued(void);
 const char* JsGetUrlPart(const char* url, uint32_t part, uint32_t* length);
 JsObject* JsGetUrlPartText(Frame* frame, char** slot, uint32_t part);
