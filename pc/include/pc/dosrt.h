@@ -1,6 +1,7 @@
 // The C runtime of DOS programs: streams, files, directories, environment,
 // time, random numbers and processes over DOS calls (int 21h through PcInt86),
-// under names of its own so that it never meets the host's C library.
+// and the floating-point routines with their math-error hook, under names of
+// its own so that it never meets the host's C library.
 //
 // Streams behave as under a DOS compiler: a text stream reads CR LF as LF and
 // stops at Ctrl-Z, writes LF as CR LF; a binary stream ("b") is untouched.
