@@ -563,6 +563,77 @@ TEST_F(FormPages, ARadioGroupIsAnInputArray) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// focus() scrolls a control below the view into it, unless the page is
+// still being parsed or its frame never scrolls.
+TEST_F(FormPages, FocusScrollsTheControlIntoView) {
+    std::string lines;
+    for (int i = 0; i < 120; i++) lines += "line<br>";
+    const std::string page = "<html><body>" + lines + "<form><input name=far></form>";
+    PcTestWriteFile(dir + "/far.html", page + "</body></html>");
+    PcTestWriteFile(dir + "/far-parsed.html",
+                    page +
+                        "<script>document.forms[0].far.focus(); during = document.forms[0]"
+                        ".far.value</script></body></html>");
+    PcTestWriteFile(dir + "/far-frames.html",
+                    "<html><frameset rows=\"50%,50%\"><frame src=\"far.html\">"
+                    "<frame scrolling=no src=\"far.html\"></frameset></html>");
+    ASSERT_EQ(Navigate("far.html"), 1);
+    ASSERT_EQ(g_TopFrame->scrollY, 0);
+    ASSERT_TRUE(Run("document.forms[0].far.focus()"));
+    Drain();
+    EXPECT_GT(g_TopFrame->scrollY, 0);
+    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)Control("far"));
+
+    ASSERT_EQ(Navigate("far-parsed.html"), 1);
+    EXPECT_EQ(Value("during"), "");
+    EXPECT_EQ(g_TopFrame->scrollY, 0);
+    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)Control("far"));
+
+    ASSERT_EQ(Navigate("far-frames.html"), 1);
+    Frame* scrolls = g_TopFrame->firstChild;
+    ASSERT_TRUE(scrolls && scrolls->nextSibling);
+    Frame* fixed = scrolls->nextSibling;
+    ASSERT_TRUE(RunOn(scrolls, "document.forms[0].far.focus()"));
+    ASSERT_TRUE(RunOn(fixed, "document.forms[0].far.focus()"));
+    Drain();
+    EXPECT_GT(scrolls->scrollY, 0);
+    EXPECT_EQ(fixed->scrollY, 0);
+    EXPECT_EQ(fixed->focusedElement, (LayoutElement*)Controls(fixed)[0]);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A form sends into the frame its target names; without a target, into
+// the frame of the navigation under way (a button's onclick: its own).
+TEST_F(FormPages, SubmitLoadsIntoTheFormsTarget) {
+    PcTestWriteFile(dir + "/sender.html",
+                    "<html><body><form name=to action=\"sent\" target=right><input name=q value=5>"
+                    "</form><form name=own action=\"own\"><input name=q value=6>"
+                    "<input type=button name=b onclick=\"form.submit()\"></form></body></html>");
+    PcTestWriteFile(dir + "/blank.html", "<html><body>blank</body></html>");
+    ASSERT_EQ(Page("pair.html",
+                   "<html><frameset cols=\"50%,50%\"><frame name=left "
+                   "src=\"sender.html\"><frame name=right src=\"blank.html\">"
+                   "</frameset></html>"),
+              1);
+    Frame* left = g_TopFrame->firstChild;
+    ASSERT_TRUE(left && left->nextSibling);
+    Frame* right = left->nextSibling;
+    ASSERT_TRUE(RunOn(left, "document.to.submit()"));
+    Drain();
+    EXPECT_EQ(std::string(right->url), Url("sent?q=5"));
+    EXPECT_EQ(std::string(left->url), Url("sender.html"));
+    // The button's click as the pointer makes it.
+    ControlElement* button = Controls(left)[2];
+    ASSERT_EQ(+button->type, +FCT_BUTTON);
+    left->hoveredElement = button;
+    DocActivateFocus(left, 1, 0, 1);
+    Drain();
+    EXPECT_EQ(std::string(left->url), Url("own?q=6"));
+    EXPECT_EQ(std::string(right->url), Url("sent?q=5"));
+    EXPECT_EQ(std::string(g_TopFrame->url), Url("pair.html"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // Another origin's forms and controls can be neither read nor written; the
 // same origin's can.
 TEST_F(FormPages, AnotherOriginsFormsAreRefused) {
