@@ -16,6 +16,7 @@
 #include "doc_image.h"
 #include "doc_nav_fixture.h"
 #include "doc_page.h"
+#include "gfx_internal.h"
 #include "js_fixture.h"
 #include "stub.h"
 #include "test_picture.h"
@@ -436,6 +437,36 @@ TEST_F(ImagePages, AnAnimationSwappedBackKeepsItsPosition) {
     EXPECT_EQ(e->currentFrame, 1);
     EXPECT_EQ(ColourOf(e), 0xFFFF00u);
     EXPECT_EQ(Fetched("/anim.gif"), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// The pictures a swap leaves go with the document: after a round of swaps
+// and a new page, no bitmap or heap block stays beyond what the first
+// round left (the window system keeps some things for good).
+TEST_F(ImagePages, NothingASwapLeftOutlivesThePage) {
+    PcTestWriteFile(dir + "/swaps.html",
+                    "<html><body><img name=a src=anim.gif><img name=b src=red.gif width=20 "
+                    "height=20></body></html>");
+    PcTestWriteFile(dir + "/plain.html", "<html><body>plain</body></html>");
+    size_t heap = 0;
+    uint32_t gfx = 0;
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Navigate("swaps.html"), 1);
+        ASSERT_TRUE(
+            Run("document.a.src = 'red.gif'; document.b.src = 'blue.gif'; "
+                "document.a.src = 'anim.gif'; document.b.src = 'anim.gif'; "
+                "document.a.src = 'blue.gif'"));
+        ASSERT_NE(g_TopFrame->script->savedImages, nullptr);
+        ASSERT_EQ(Navigate("plain.html"), 1);
+        if (round == 0) {
+            heap = PageHeapBytes();
+            gfx = GfxLiveBlocks();
+            continue;
+        }
+        EXPECT_EQ(GfxLiveBlocks(), gfx);
+        EXPECT_EQ(PageHeapBytes(), heap);
+    }
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
