@@ -14,7 +14,7 @@ enum : uint32_t {
     VM_BRDOCWRITTEN = 0x901C,
     VM_BRNAVIGATE = 0x901D,
     VM_BRONCHANGE = 0x901E,
-    VM_BRIMAGEEVENT = 0x901F,
+    VM_BRIMAGEEVENT = 0x901F,    // p1: the image element whose load handlers run
     VM_BRCONTROLFOCUS = 0x9021,  // to a form control: its focus handlers run
 };
 
