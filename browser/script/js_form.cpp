@@ -200,8 +200,9 @@ bool JsRegisterForm(JsContext* context, JsObject* form, const char* name) {
     Frame* f = frameFor(context, form);
     JsFrameState* s = f ? f->script : nullptr;
     if (!s || !name) return false;
-    if (s->document && !JsSetPropertyNoCheck(context, s->document, name, form)) return false;
-    return !s->forms || JsSetPropertyNoCheck(context, s->forms, name, form);
+    // A name of the document's own (forms, title, write) is not taken.
+    return JsStoreObjectName(context, s->document, name, form) &&
+           JsStoreObjectName(context, s->forms, name, form);
 }
 
 JsObject* JsLastForm(JsContext* context, JsObject* control) {
@@ -217,6 +218,8 @@ bool JsRegisterFormControl(JsContext* context, JsObject* control, const char* na
     if (!name || !form || JsIsUndefined(form)) return false;
     JsProperty* held = JsFindOwnProperty(form, name);
     if (!held || !held->value) return JsSetPropertyNoCheck(context, form, name, control) != 0;
+    // The form's length and methods stay: the control has its index.
+    if (held->flags & JSP_HIDDEN) return true;
     JsObject* holder = held->value;
     if (JsIsExactType(holder, JST_INPUT_ARRAY)) {
         char index[12];

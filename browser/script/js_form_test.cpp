@@ -634,6 +634,33 @@ TEST_F(FormPages, SubmitLoadsIntoTheFormsTarget) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// Controls named as the form's length or methods leave them as they are
+// and are reached by their indices; other names shadow the form's texts.
+// A form named as one of the document's own properties leaves it too.
+TEST_F(FormPages, ControlNamesKeepTheFormsLengthAndMethods) {
+    ASSERT_EQ(Page("names.html",
+                   "<html><body><form name=f action=go>"
+                   "<input name=length value=a><input name=submit value=b>"
+                   "<input name=action value=c><input name=x value=d>"
+                   "<input name=length value=e></form>"
+                   "<form name=forms><input name=write></form>"
+                   "<script>f = document.f</script></body></html>"),
+              1);
+    const Read rows[] = {
+        {"f.length", "5"},
+        {"f[0].value + f[1].value + f[3].value + f[4].value", "abde"},
+        {"typeof f.submit", "function"},
+        {"f.action.value", "c"},
+        {"f.x.value", "d"},
+        {"document.forms.length", "2"},
+        {"document.forms[1].write.name", "write"},
+        {"document.forms.forms == document.forms[1]", "true"},
+        {"document.forms == document.forms[1]", "false"},
+    };
+    for (const Read& r : rows) EXPECT_EQ(Value(r.expression), r.expected) << r.expression;
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // Another origin's forms and controls can be neither read nor written; the
 // same origin's can.
 TEST_F(FormPages, AnotherOriginsFormsAreRefused) {
