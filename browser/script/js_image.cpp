@@ -170,9 +170,9 @@ uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value)
         return 1;
     }
     // A script's own image: the picture is fetched ahead, and the
-    // collector runs at the next statement.
+    // collector runs at the next statement end (it counts statements).
     if (!JsImagePreload(c ? c->frame : nullptr, url)) return 0;
-    if (c && g_Js.garbage > 0) c->steps = g_Js.garbage - 1;
+    if (g_Js.garbage > 0) g_Js.statements = (uint32_t)g_Js.garbage - 1;
     return JsObjectHandler(c, object, JSOP_PUT_PROPERTY, (void*)name, value);
 }
 

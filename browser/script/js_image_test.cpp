@@ -542,6 +542,27 @@ TEST_F(ImagePages, AScriptsImagePreloads) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A script's own image's src store has the collector run at the statement
+// end: what the script dropped before is gone when the next statement runs.
+TEST_F(ImagePages, AScriptsImageSrcStoreCollectsAtTheStatementEnd) {
+    ASSERT_EQ(Page("collect.html", "<html><body>x</body></html>"), 1);
+    ASSERT_TRUE(DefinePrint());
+    std::vector<uint32_t> live;
+    onPrint = [&](const std::string&) { live.push_back(LiveObjects()); };
+    for (const char* store : {"i.border = 1", "i.src = 'blue.gif'"}) {
+        ASSERT_TRUE(Run(std::string("i = new Image(); print(1); for (k = 0; k < 5; k++) o = "
+                                    "new Object(); o = null; print(2); ") +
+                        store + "; print(3)"))
+            << store;
+    }
+    onPrint = nullptr;
+    ASSERT_EQ(live.size(), 6u);
+    // Without the src store nothing was collected between the prints.
+    EXPECT_GE(live[2], live[1]);
+    EXPECT_LT(live[5] + 5, live[4]) << live[4] << " " << live[5];
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // A URL one of the page's images has is not fetched again by a preload.
 TEST_F(ImagePages, APreloadOfAPicturesOwnUrlFetchesNothing) {
     ASSERT_EQ(Page("own.html", "<html><body><img src=red.gif></body></html>"), 1);
