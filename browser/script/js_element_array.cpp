@@ -30,8 +30,14 @@ Frame* frameOfArray(const JsObject* array) {
     return d && JsFrameAlive(d->frame) ? d->frame : nullptr;
 }
 
-bool checked(const JsObject* array) {
-    return array->type != JST_IMAGE_ARRAY && array->type != JST_PLUGIN_ARRAY;
+// Whether the running script may reach the array: image and plugin arrays
+// are anyone's; the others are checked against their frame unless it is
+// the running frame (a page without a host, a local file, reaches its own
+// arrays after its load too).
+bool reachable(JsContext* c, const JsObject* array, uint32_t access) {
+    if (array->type == JST_IMAGE_ARRAY || array->type == JST_PLUGIN_ARRAY) return true;
+    Frame* frame = frameOfArray(array);
+    return (c && c->frame == frame) || JsCheckSameOrigin(c, frame, access, access);
 }
 
 double lengthOf(JsContext* c, JsObject* array) {
@@ -94,14 +100,10 @@ uintptr_t JsArrayHandler(JsContext* context, JsObject* object, uint32_t op, void
     switch (op) {
         case JSOP_CONSTRUCT: return setLength(context, object, 0) ? 1 : 0;
         case JSOP_GET_PROPERTY:
-            if (checked(object) &&
-                !JsCheckSameOrigin(context, frameOfArray(object), JS_ACCESS_READ, JS_ACCESS_READ))
-                return 0;
+            if (!reachable(context, object, JS_ACCESS_READ)) return 0;
             break;
         case JSOP_PUT_PROPERTY:
-            if (checked(object) &&
-                !JsCheckSameOrigin(context, frameOfArray(object), JS_ACCESS_WRITE, JS_ACCESS_WRITE))
-                return 0;
+            if (!reachable(context, object, JS_ACCESS_WRITE)) return 0;
             return put(context, object, (const char*)argument, (JsObject*)out);
         default: break;
     }

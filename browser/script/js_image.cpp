@@ -54,6 +54,12 @@ uint32_t accessOf(const char* name) {
     return 0;
 }
 
+// The origin check guards other frames' images: a page without a host
+// (a local file) reaches its own after its load too.
+bool sameOrigin(JsContext* c, Frame* frame, uint32_t bits, uint32_t access) {
+    return (c && c->frame == frame) || JsCheckSameOrigin(c, frame, bits, access);
+}
+
 bool readOnly(const char* name) {
     static const char* const kNames[] = {"complete", "height", "hspace", "name", "vspace", "width"};
     for (const char* n : kNames)
@@ -125,7 +131,7 @@ uintptr_t get(JsContext* c, JsObject* object, const char* name, JsObject** out) 
     Frame* frame = nullptr;
     ImageElement* e = pageImage(object, &frame);
     if (!e) return JsObjectHandler(c, object, JSOP_GET_PROPERTY, (void*)name, out);
-    if (!JsCheckSameOrigin(c, frame, accessOf(name), JS_ACCESS_READ)) return 0;
+    if (!sameOrigin(c, frame, accessOf(name), JS_ACCESS_READ)) return 0;
     JsObject* value = nullptr;
     if (strcmp(name, "complete") == 0) {
         value = JsBoolean(e->image && e->image->state == IMGREF_ARRIVED);
@@ -161,7 +167,7 @@ uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value)
         return JsObjectHandler(c, object, JSOP_PUT_PROPERTY, (void*)name, value);
     Frame* frame = nullptr;
     ImageElement* e = pageImage(object, &frame);
-    if (e && !JsCheckSameOrigin(c, frame, accessOf(name), JS_ACCESS_WRITE)) return 0;
+    if (e && !sameOrigin(c, frame, accessOf(name), JS_ACCESS_WRITE)) return 0;
     const char* url = nullptr;
     if (value && JsToString(c, value, &url) != 1) return 0;
     if (e) {

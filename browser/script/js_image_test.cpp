@@ -312,6 +312,30 @@ TEST_F(ScriptImages, EnumerationBeginsWithTheTableNames) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A page without a host (a local file, a page given as text) reaches its
+// own arrays and images after its load: the origin check guards other
+// frames' documents.
+TEST_F(ScriptImages, APageWithoutAHostReachesItsOwnArraysAndImages) {
+    v.Load(g_TopFrame, "<html><body><form><input name=t></form><img name=pic></body></html>", 0);
+    ASSERT_NE(g_LoadStatus, +LS_LOADING);
+    struct Case {
+        const char* source;
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"document.forms[4] = 1", "document.forms.length", "5"},
+        {"x = document.forms.missing", "typeof x", "undefined"},
+        {"x = document.pic.src", "x", ""},
+        {"document.pic.lowsrc = 'low.gif'", "document.pic.lowsrc", "low.gif"},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(Run(k.source)) << k.source;
+        EXPECT_EQ(Value(k.expression), k.value) << k.source;
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // ---- images of a page ----
 
 TEST_F(ImagePages, APageImagesPropertiesComeFromItsElement) {
