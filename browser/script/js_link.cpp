@@ -12,6 +12,13 @@
 
 namespace {
 
+// The same-origin check for another frame's page; a frame's own scripts
+// always reach its own (a local page has no host to compare).
+bool allowed(JsContext* context, Frame* frame, uint32_t access) {
+    return (context && context->frame == frame) ||
+           JsCheckSameOrigin(context, frame, JS_ACCESS_BOTH, access);
+}
+
 // The URL properties with their part numbers, then the target (part 0).
 struct LinkProperty {
     const char* name;
@@ -58,7 +65,7 @@ uintptr_t get(JsContext* context, JsObject* object, const char* name, JsObject**
     if (!p) return JsObjectHandler(context, object, JSOP_GET_PROPERTY, (void*)name, out);
     JsElementData* d = dataOf(object);
     Frame* frame = d ? d->frame : nullptr;
-    if (frame && !JsCheckSameOrigin(context, frame, JS_ACCESS_BOTH, JS_ACCESS_READ)) return 0;
+    if (frame && !allowed(context, frame, JS_ACCESS_READ)) return 0;
     char** href = nullptr;
     char** target = nullptr;
     slotsOf(d ? d->element : nullptr, &href, &target);
@@ -78,8 +85,7 @@ uintptr_t put(JsContext* context, JsObject* object, const char* name, JsObject* 
     char** target = nullptr;
     slotsOf(d ? d->element : nullptr, &href, &target);
     if (!p || !href) return JsObjectHandler(context, object, JSOP_PUT_PROPERTY, (void*)name, value);
-    if (d->frame && !JsCheckSameOrigin(context, d->frame, JS_ACCESS_BOTH, JS_ACCESS_WRITE))
-        return 0;
+    if (d->frame && !allowed(context, d->frame, JS_ACCESS_WRITE)) return 0;
     const char* text = nullptr;
     if (JsToString(context, value, &text) != 1 || !text) return 0;
     if (p->part) {

@@ -12,6 +12,13 @@
 
 namespace {
 
+// The same-origin check for another frame's page; a frame's own scripts
+// always reach its own (a local page has no host to compare).
+bool allowed(JsContext* context, Frame* frame, uint32_t access) {
+    return (context && context->frame == frame) ||
+           JsCheckSameOrigin(context, frame, JS_ACCESS_BOTH, access);
+}
+
 enum : uint32_t { kToString = 1001, kReload = 1002, kReplace = 1003 };
 
 // The URL properties with their part numbers (JsGetUrlPart).
@@ -48,7 +55,7 @@ uintptr_t get(JsContext* context, JsObject* location, const char* name, JsObject
     const uint32_t part = partOf(name);
     if (!frame || !part)
         return JsObjectHandler(context, location, JSOP_GET_PROPERTY, (void*)name, out);
-    if (!JsCheckSameOrigin(context, frame, JS_ACCESS_BOTH, JS_ACCESS_READ)) return 0;
+    if (!allowed(context, frame, JS_ACCESS_READ)) return 0;
     *out = hasUrl(frame) ? JsGetUrlPartText(frame, &frame->url, part) : JsNewString("");
     return *out ? 1 : 0;
 }
@@ -58,7 +65,7 @@ uintptr_t put(JsContext* context, JsObject* location, const char* name, JsObject
     const uint32_t part = partOf(name);
     if (!frame || !part)
         return JsObjectHandler(context, location, JSOP_PUT_PROPERTY, (void*)name, value);
-    if (!JsCheckSameOrigin(context, frame, JS_ACCESS_BOTH, JS_ACCESS_WRITE)) return 0;
+    if (!allowed(context, frame, JS_ACCESS_WRITE)) return 0;
     const char* text = nullptr;
     if (JsToString(context, value, &text) != 1 || !text) return 0;
     if (!hasUrl(frame)) return 0;
@@ -128,8 +135,7 @@ uint32_t JsLocationMethod(JsContext* context, JsObject* self, uint32_t method, J
     }
     // Either loads the frame anew, as a store into its href would: the same
     // rule of origins holds.
-    if (frame && !JsCheckSameOrigin(context, frame, JS_ACCESS_BOTH, JS_ACCESS_WRITE))
-        return JSE_GENERIC;
+    if (frame && !allowed(context, frame, JS_ACCESS_WRITE)) return JSE_GENERIC;
     if (method == kReload) {
         if (frame && hasUrl(frame)) {
             char* url = JsStrDup(frame->url);
