@@ -204,49 +204,37 @@ TEST_F(FormPages, AFormIsNotANumber) {
 // Every row of the Element table on every control type.
 TEST_F(FormPages, ElementPropertiesReadTheControls) {
     ASSERT_EQ(Navigate("controls.html"), 1);
+    const char* const properties[] = {"checked", "defaultChecked", "defaultValue",
+                                      "name",    "type",           "value",
+                                      "length",  "options",        "selectedIndex"};
+    struct Column {
+        const char* control;
+        const char* values[9];  // in the order of the properties
+    };
+    const char* const u = "undefined";
+    const Column columns[] = {
+        {"f.t", {u, u, "tv", "t", "text", "tv", u, u, u}},
+        {"f.p", {u, u, "pv", "p", "password", "pv", u, u, u}},
+        {"f.h", {u, u, u, "h", "hidden", "hv", u, u, u}},
+        {"f.c1", {"true", "true", u, "c1", "checkbox", "cv", u, u, u}},
+        {"f.c2", {"false", "false", u, "c2", "checkbox", "on", u, u, u}},
+        {"f.r1", {"false", "false", u, "r1", "radio", "rv", u, u, u}},
+        {"f.s1", {u, u, u, "s1", "submit", "Submit Query", u, u, u}},
+        {"f.s2", {u, u, u, "s2", "submit", "Go", u, u, u}},
+        {"f[8]", {u, u, u, " ", "reset", "Reset", u, u, u}},
+        {"f[9]", {u, u, u, " ", "reset", "Again", u, u, u}},
+        {"f.a", {u, u, "line", "a", "textarea", "line", u, u, u}},
+        {"f.b", {u, u, u, "b", "button", "Press", u, u, u}},
+        {"document.forms[1][0]", {u, u, " ", " ", "text", "", u, u, u}},
+    };
+    for (const Column& c : columns)
+        for (size_t i = 0; i < 9; i++) {
+            const std::string e = std::string(c.control) + "." + properties[i];
+            EXPECT_EQ(Value(e), c.values[i]) << e;
+        }
     const Read rows[] = {
-        {"f.t.type", "text"},
-        {"f.p.type", "password"},
-        {"f.h.type", "hidden"},
-        {"f.c1.type", "checkbox"},
-        {"f.r1.type", "radio"},
-        {"f.s1.type", "submit"},
-        {"f[8].type", "reset"},
-        {"f.a.type", "textarea"},
-        {"f.b.type", "button"},
-        {"f.t.value", "tv"},
-        {"f.p.value", "pv"},
-        {"f.h.value", "hv"},
-        {"f.c1.value", "cv"},
-        {"f.c2.value", "on"},
-        {"f.r1.value", "rv"},
-        {"f.s1.value", "Submit Query"},
-        {"f.s2.value", "Go"},
-        {"f[8].value", "Reset"},
-        {"f[9].value", "Again"},
-        {"f.a.value", "line"},
-        {"f.b.value", "Press"},
-        {"f.t.defaultValue", "tv"},
-        {"f.a.defaultValue", "line"},
-        {"f.h.defaultValue", "undefined"},
-        {"f.t.name", "t"},
-        {"f.h.name", "h"},
-        {"f[8].name", " "},
-        {"document.forms[1][0].name", " "},
-        {"document.forms[1][0].value", ""},
-        {"f.c1.checked", "true"},
-        {"f.c2.checked", "false"},
-        {"f.r1.checked", "false"},
-        {"f.c1.defaultChecked", "true"},
-        {"f.c2.defaultChecked", "false"},
-        {"f.t.checked", "undefined"},
-        {"f.t.defaultChecked", "undefined"},
-        {"f.t.form == f", "true"},
-        {"f[8].form == f", "true"},
+        {"f.t.form == f && f.h.form == f && f[8].form == f && f.b.form == f", "true"},
         {"document.forms[1][0].form == document.forms[1]", "true"},
-        {"f.t.length", "undefined"},
-        {"f.t.options", "undefined"},
-        {"f.t.selectedIndex", "undefined"},
         {"f.t", "[object Element]"},
         {"typeof f.t.click + typeof f.t.focus + typeof f.t.blur + typeof f.t.select",
          "functionfunctionfunctionfunction"},
@@ -400,6 +388,7 @@ TEST_F(FormPages, SubmitSendsTheFormAfterTheRun) {
             "still = document.forms[0].q.value"));
     EXPECT_EQ(Property("still"), "a b");
     EXPECT_EQ(Property("log"), "submit ");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/get.html"}));
     Drain();
     // Without a button of its own the form sends its first submit button.
     EXPECT_EQ(Requests(), (std::vector<std::string>{"/get.html", "/sent?q=a+b&c=on&s=S"}));
@@ -467,6 +456,30 @@ TEST_F(FormPages, ClickActsWithoutTheOnclick) {
     EXPECT_EQ(Value("log + f.t.value + f.c2.checked"), "reset tvfalse");
     Drain();
     EXPECT_EQ(Requests(), (std::vector<std::string>{"/controls.html"}));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// click() on a list that selects several items toggles the item under its
+// cursor, as the keyboard does; a list of one choice stays.
+TEST_F(FormPages, ClickOnAListTogglesItsCursoredItem) {
+    ASSERT_EQ(Page("lists.html",
+                   "<html><body><form><select multiple size=3 name=m>"
+                   "<option>a<option>b<option>c</select><select name=one>"
+                   "<option>x<option selected>y</select></form></body></html>"),
+              1);
+    const VuHandle m = Control("m")->window;
+    const VuHandle one = Control("one")->window;
+    ASSERT_TRUE(m && one);
+    // The user picks b: the cursor stands on it.
+    VuSendMessage(m, VM_LISTSELECTITEM, 1, 1);
+    Drain();
+    ASSERT_EQ(VuSendMessage(m, VM_LISTQUERYSELECTION, (uint32_t)LIST_CURSORED, 0), 1);
+    ASSERT_TRUE(Run("document.forms[0].m.click(); document.forms[0].one.click()"));
+    EXPECT_LT(VuSendMessage(m, VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0), 0);
+    EXPECT_EQ(VuSendMessage(one, VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0), 1);
+    ASSERT_TRUE(Run("document.forms[0].m.click()"));
+    EXPECT_EQ(VuSendMessage(m, VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0), 1);
+    EXPECT_EQ(VuSendMessage(m, VM_LISTQUERYSELECTION, 1, 0), -1);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
