@@ -249,6 +249,13 @@ uintptr_t putRow(JsContext* c, JsObject* document, Frame* frame, const DocumentR
     }
 }
 
+// 0 Sunday to 6 Saturday, of the Gregorian calendar.
+int weekday(int year, int month, int day) {
+    static const int kShift[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 3) year--;
+    return (year + year / 4 - year / 100 + year / 400 + kShift[month - 1] + day) % 7;
+}
+
 bool parsing(const Frame* frame) { return frame->parserState != nullptr; }
 
 // The texts of the arguments joined, each converted once (a conversion
@@ -529,7 +536,8 @@ char* JsLastModified(Frame* frame) {
         const int got = dos_getftime(fd, &date, &time);
         dos_close(fd);
         if (got != 0) return nullptr;
-        // The file's time is local time already.
+        // The file's time is local time already; the weekday is counted here
+        // (the calendar's conversion would shift a time in a zone's gap).
         struct dos_tm tm = {};
         tm.tm_year = (date >> 9) + 80;
         tm.tm_mon = ((date >> 5) & 15) - 1;
@@ -537,8 +545,8 @@ char* JsLastModified(Frame* frame) {
         tm.tm_hour = time >> 11;
         tm.tm_min = (time >> 5) & 63;
         tm.tm_sec = (time & 31) * 2;
-        tm.tm_isdst = -1;
-        if (dos_mktime(&tm) == (dos_time_t)-1) return nullptr;
+        if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1) return nullptr;
+        tm.tm_wday = weekday(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
         return JsStrDup(dos_asctime(&tm));
     }
     // The header of the frame's current load, else the one kept with its page.
