@@ -290,7 +290,8 @@ uint32_t JsImageSetSrc(Frame* frame, LayoutElement* image, const char* url) {
     if (!r) r = ImgAddReference(resolved, frame, 1, old ? old->backgroundPresent : 0, loading);
     VuFree(resolved);
     // The element keeps its picture when the new one cannot be had.
-    if (!r || (old && old->state == IMGREF_ARRIVED && !savePictures(frame, e))) {
+    const bool pictured = e->bitmap || e->frames;
+    if (!r || (old && old->state == IMGREF_ARRIVED && pictured && !savePictures(frame, e))) {
         JsReportError(JSE_NO_MEMORY, nullptr);
         return 0;
     }

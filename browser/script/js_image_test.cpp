@@ -443,6 +443,30 @@ TEST_F(ImagePages, SwappingAPictureAndBack) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A picture another image of the page shows is drawn at once, without a
+// fetch.
+TEST_F(ImagePages, SwappingToAnotherImagesPicture) {
+    ASSERT_EQ(Page("pair.html",
+                   "<html><body><img name=a src=red.gif width=16 height=16>"
+                   "<img name=b src=blue.gif width=30 height=10></body></html>"),
+              1);
+    std::vector<ImageElement*> images = Images();
+    ASSERT_EQ(images.size(), 2u);
+    ASSERT_TRUE(Run("document.a.src = 'blue.gif'"));
+    EXPECT_EQ(ColourOf(images[0]), 0x0000FFu);
+    EXPECT_EQ(images[0]->image, images[1]->image);
+    ASSERT_TRUE(Run("document.b.src = 'red.gif'"));
+    EXPECT_EQ(ColourOf(images[1]), 0xFF0000u);
+    EXPECT_EQ(images[1]->width, 30);
+    EXPECT_EQ(images[1]->height, 10);
+    EXPECT_EQ(Fetched("/red.gif"), 1);
+    EXPECT_EQ(Fetched("/blue.gif"), 1);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> crossed = Picture(&w, &h);
+    EXPECT_TRUE(TestMatchesPicture(crossed, w, h, NIMBRO_SCRIPT_DATA, "image-crossed.png"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // An animation swapped away and back stands on the picture it showed.
 TEST_F(ImagePages, AnAnimationSwappedBackKeepsItsPosition) {
     ASSERT_EQ(Page("anim.html", "<html><body><img name=pic src=anim.gif></body></html>"), 1);
