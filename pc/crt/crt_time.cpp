@@ -37,17 +37,28 @@ bool ParseOffset(const char*& p, long* out) {
     int sign = 1;
     if (*p == '+' || *p == '-') sign = *p++ == '-' ? -1 : 1;
     if (*p < '0' || *p > '9') return false;
-    long h = 0, m = 0, s = 0;
-    while (*p >= '0' && *p <= '9') h = h * 10 + (*p++ - '0');
+    // Counted wide and bounded, so that no text of digits overflows; the
+    // bound leaves room for the daylight-saving hour.
+    const int64_t kDigitsMax = 1000000000000LL, kOffsetMax = 2000000000;
+    int64_t h = 0, m = 0, s = 0;
+    auto number = [&p, kDigitsMax](int64_t& v) {
+        while (*p >= '0' && *p <= '9') {
+            if (v < kDigitsMax) v = v * 10 + (*p - '0');
+            p++;
+        }
+    };
+    number(h);
     if (*p == ':') {
         p++;
-        while (*p >= '0' && *p <= '9') m = m * 10 + (*p++ - '0');
+        number(m);
         if (*p == ':') {
             p++;
-            while (*p >= '0' && *p <= '9') s = s * 10 + (*p++ - '0');
+            number(s);
         }
     }
-    *out = sign * (h * 3600 + m * 60 + s);
+    int64_t v = h * 3600 + m * 60 + s;
+    if (v > kOffsetMax) v = kOffsetMax;
+    *out = (long)(sign * v);
     return true;
 }
 

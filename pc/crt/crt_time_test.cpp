@@ -38,6 +38,28 @@ TEST_F(CrtTime, BrowserZoneTexts) {
     }
 }
 
+// A zone of absurd hours (a setting of ten digits) is bounded, not
+// overflowed, and the zone's time still converts both ways.
+TEST_F(CrtTime, HugeZoneOffsetsAreBounded) {
+    const struct {
+        const char* tz;
+        long west;
+    } cases[] = {
+        {"NQT3333333:33", 2000000000L},           {"NQT-3333333:33", -2000000000L},
+        {"NQT99999999999999999999", 2000000000L}, {"NQT0:99999999999999:99", 2000000000L},
+        {"NQT596523:14:07", 2000000000L},         {"NQT555555", 1999998000L},
+    };
+    for (const auto& c : cases) {
+        Zone(c.tz);
+        EXPECT_EQ(dos_timezone, c.west) << c.tz;
+        for (dos_time_t t : {0LL, 2000000000LL, 4294967295LL}) {
+            dos_tm l = *dos_localtime(&t);
+            const dos_time_t back = dos_mktime(&l);
+            EXPECT_EQ(back, t) << c.tz << " " << t;
+        }
+    }
+}
+
 // Made with Python's datetime:
 //   datetime.fromtimestamp(t, timezone(timedelta(minutes=east)))
 // giving year, month - 1, day, hour, minute, second, weekday (Sunday 0) and
