@@ -140,6 +140,23 @@ TEST_F(Timers, AFullTimerTableFailsTheCallAndLeavesNoDeadRecord) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A frame holds at most 256 timeouts (identifiers 256 to 511): records kept
+// while their timers are stopped count, and the 257th call fails.
+TEST_F(Timers, The257thTimeoutOfAFrameFails) {
+    for (int i = 0; i < 256; i++) {
+        ASSERT_TRUE(Run("last = setTimeout('n++', 1000)")) << i;
+        JsStopFrameTimers(Top());
+    }
+    EXPECT_EQ(Property("last"), "511");
+    EXPECT_EQ(Pending(), 256u);
+    EXPECT_FALSE(Run("setTimeout('n++', 1000)"));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Too many timers."}));
+    EXPECT_EQ(Pending(), 256u);
+    // One freed, its identifier is taken again.
+    ASSERT_TRUE(Run("clearTimeout(300)"));
+    EXPECT_EQ(Value("setTimeout('n++', 1000)"), "300");
+}
+
 // A timeout never runs inside a running script (the box of an alert waits
 // in its own loop): it comes back 100 ms later, once.
 TEST_F(Timers, ATimeoutDueWhileAScriptRunsWaits) {

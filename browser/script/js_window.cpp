@@ -168,6 +168,8 @@ uintptr_t getProperty(JsContext* context, JsObject* window, const char* name, Js
         *out = JsBoolean(JsFrameOfWindow(window) == nullptr);
     } else if (!strcmp(name, "name")) {
         Frame* frame = frameOf(window);
+        // A window whose frame has gone has no name to give: it reads
+        // undefined.
         if (!frame) return 0;
         *out = stringOf(frame->name);
     } else {
@@ -207,7 +209,10 @@ uintptr_t putProperty(JsContext* context, JsObject* window, const char* name, Js
     }
     if (!strcmp(name, "name")) {
         Frame* frame = frameOf(window);
-        if (!frame) return 0;
+        if (!frame) {
+            JsReportError(JSE_GENERIC, nullptr);
+            return 0;
+        }
         char* copy = copyOfString(context, value, &status);
         if (!copy) {
             if (status != 1) JsReportError(status, nullptr);

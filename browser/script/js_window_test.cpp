@@ -10,6 +10,7 @@
 
 #include "br_main.h"
 #include "doc_frame.h"
+#include "doc_links.h"
 #include "doc_nav_fixture.h"
 #include "js_browser.h"
 #include "js_fixture.h"
@@ -68,6 +69,21 @@ TEST_F(WindowObject, EveryRegisteredClassIsAConstructorOfItsName) {
         EXPECT_EQ(Value(std::string("typeof ") + name), "function") << name;
         EXPECT_EQ(Value(std::string(name) + ".prototype.constructor == " + name), "true") << name;
     }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A script element's top-level var is a plain property of the window, even
+// under a name the window computes.
+TEST_F(WindowObject, DeclaredNamesArePlainProperties) {
+    ASSERT_TRUE(RunScript("var status = 5; var name = 'mine'"));
+    EXPECT_EQ(Value("status + 1"), "6");
+    EXPECT_EQ(Value("name"), "mine");
+    EXPECT_EQ(g_BrMain.scriptStatus, nullptr);
+    EXPECT_EQ(Top()->name, nullptr);
+    // Undeclared, the names are the window's own again for a new window.
+    ASSERT_NE(JsNewWindowObject(Top()), nullptr);
+    ASSERT_TRUE(Run("status = 'text'"));
+    EXPECT_STREQ(g_BrMain.scriptStatus, "text");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -372,6 +388,42 @@ TEST_F(FramePages, SubFramesArePropertiesOfTheirParentWindow) {
     };
     for (const ValueCase& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
     EXPECT_TRUE(boxes.empty()) << boxes[0];
+    // focus makes the window's frame the focused one.
+    Frame* left = g_TopFrame->firstChild->nextSibling;
+    ASSERT_TRUE(Run("left.focus()"));
+    EXPECT_EQ(g_FocusedFrame, left);
+    // The status texts go with the top document.
+    ASSERT_TRUE(Run("status = 's'; defaultStatus = 'd'"));
+    ASSERT_EQ(Navigate(Url(port, "a.html")), 1);
+    Settle();
+    EXPECT_EQ(Value("status + ',' + defaultStatus"), ",undefined");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A window whose frame has a new document is closed: the calls that need
+// its frame fail, and each new window of a sub-frame counts in its
+// parent's length.
+TEST_F(FramePages, AWindowLeftByItsFrameIsClosed) {
+    Page("set.html",
+         "<html><frameset cols=\"50%,50%\"><frame name=\"one\" src=\"a.html\">"
+         "<frame src=\"b.html\"></frameset></html>");
+    Page("a.html", "<html><body><script>side = 'a'</script>a</body></html>");
+    Page("b.html", "<html><body><script>side = 'b'</script>b</body></html>");
+    ASSERT_EQ(Navigate(Url(port, "set.html")), 1);
+    Settle();
+    ASSERT_TRUE(Run("saved = one; one.location = 'b.html'"));
+    Settle();
+    EXPECT_EQ(Value("one.side"), "b");
+    EXPECT_EQ(Value("saved.closed + ',' + one.closed"), "true,false");
+    EXPECT_EQ(Value("length"), "3");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    for (const char* call : {"saved.setTimeout('x = 1', 10)", "saved.clearTimeout(256)",
+                             "saved.scroll(1, 1)", "saved.focus()", "saved.name = 'x'"}) {
+        boxes.clear();
+        EXPECT_FALSE(Run(call)) << call;
+        ASSERT_FALSE(boxes.empty()) << call;
+        EXPECT_EQ(boxes.back(), "JavaScript error.") << call;
+    }
 }
 
 // open into a named frame of the same origin loads the URL there, makes
