@@ -192,8 +192,9 @@ void JsResetFrame(Frame* frame) {
 
 void JsForgetFrame(Frame* frame) {
     if (!frame) return;
-    // Events are queued for frames without script state too.
+    // Events and actions are queued for frames without script state too.
     JsDropFrameEvents(frame);
+    JsDropQueuedActions(frame);
     JsFrameState* s = frame->script;
     if (!s) return;
     // With the top frame every object and name of the page goes.

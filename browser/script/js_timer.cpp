@@ -37,7 +37,7 @@ void freeRecord(ScriptTimer* t) {
     VuFree(t);
 }
 
-void unlink(Frame* frame, ScriptTimer* t) {
+void unlinkRecord(Frame* frame, ScriptTimer* t) {
     if (t->prev)
         t->prev->next = t->next;
     else
@@ -62,7 +62,7 @@ ScriptTimer* JsFindTimer(Frame* frame, uint32_t id) {
 void JsRemoveTimer(Frame* frame, uint32_t id) {
     ScriptTimer* t = JsFindTimer(frame, id);
     if (!t) return;
-    unlink(frame, t);
+    unlinkRecord(frame, t);
     freeRecord(t);
 }
 
