@@ -463,6 +463,32 @@ TEST_F(DocumentPages, WriteAfterTheParseRewritesThePage) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// Actions a script queues after its writes wait through the rewrite and
+// the written page's load: the navigation comes last and is loaded.
+TEST_F(DocumentPages, ANavigationAfterTheWritesComesLast) {
+    Page("then.html", "<html><body>start</body></html>");
+    Page("next.html", "<html><body>next page</body></html>");
+    for (const char* close : {"", "document.close(); "}) {
+        ASSERT_EQ(Navigate("then.html"), 1);
+        g_Posted.clear();
+        ASSERT_TRUE(
+            Run(std::string("document.write('w'); ") + close + "document.location = 'next.html'"));
+        Drain();
+        EXPECT_EQ(g_Posted, (std::vector<std::string>{"open top", "written top",
+                                                      "navigate top " + Url("next.html")}))
+            << close;
+        EXPECT_EQ(Words(), "next page") << close;
+        EXPECT_EQ(FrameUrl(), Url("next.html")) << close;
+    }
+    // The next page starts closed: a write there opens it again.
+    g_Posted.clear();
+    ASSERT_TRUE(Run("document.write('again')"));
+    Drain();
+    EXPECT_EQ(g_Posted, (std::vector<std::string>{"open top", "written top"}));
+    EXPECT_EQ(Words(), "again ");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // A frameset's script writes into a frame of its own origin; the frame of
 // another origin is refused, and nothing is queued for it.
 TEST_F(DocumentPages, WritesIntoFramesAndNotIntoAnotherOrigins) {
