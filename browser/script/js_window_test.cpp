@@ -5,6 +5,7 @@
 // other origin's frame refused).
 #include <string.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -304,12 +305,19 @@ struct FramePages : ::testing::Test, JsPage {
         ASSERT_FALSE(dir.empty());
         TestDirsRemovedAtEnd::dirs.push_back(dir);
         // Two servers: two origins.
+        // A picture under /slow comes a while after it is asked for: the
+        // page that shows it goes on loading meanwhile.
         static const char kTwoServers[] = R"(
 import threading, time
+class Slow(QuietHandler):
+    def do_GET(self):
+        if self.path.startswith('/slow'):
+            time.sleep(0.5)
+        return super().do_GET()
 class Quiet(http.server.ThreadingHTTPServer):
     def handle_error(self, *a):
         pass
-webs = [Quiet(('127.0.0.1', 0), QuietHandler) for i in range(2)]
+webs = [Quiet(('127.0.0.1', 0), Slow) for i in range(2)]
 for w in webs:
     threading.Thread(target=w.serve_forever, daemon=True).start()
 print(' '.join(str(w.server_address[1]) for w in webs), flush=True)
@@ -319,6 +327,8 @@ while True:
         server =
             new PcTestPythonServers(PcTestQuietHandlerPython() + std::string(kTwoServers), dir);
         ASSERT_EQ(server->ports.size(), 2u);
+        PcTestWriteFile(dir + "/slow.gif",
+                        PcTestReadFile(std::string(NIMBRO_SCRIPT_DATA) + "/red.gif"));
         port = server->ports[0];
         otherPort = server->ports[1];
     }
@@ -397,6 +407,30 @@ TEST_F(FramePages, SubFramesArePropertiesOfTheirParentWindow) {
     ASSERT_EQ(Navigate(Url(port, "a.html")), 1);
     Settle();
     EXPECT_EQ(Value("status + ',' + defaultStatus"), ",undefined");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A timeout set while the page loads runs once, after the load (after the
+// picture's and the page's onload), and a navigation it asks for loads;
+// the frame's parent keeps the trace.
+TEST_F(FramePages, ATimeoutOfTheLoadRunsAfterIt) {
+    Page("set.html",
+         "<html><script>order = ''; function log(what) { order = order + what + ' ' }</script>"
+         "<frameset cols=\"50%,50%\"><frame name=\"one\" src=\"t.html\">"
+         "<frame src=\"a.html\"></frameset></html>");
+    Page("t.html",
+         "<html><body onload=\"parent.log('load')\"><script>parent.log('parse');"
+         "setTimeout(\"parent.log('timer'); location = 'b.html'\", 0)</script>t"
+         "<img src=\"slow.gif\" onload=\"parent.log('img')\"></body></html>");
+    Page("a.html", "<html><body>a</body></html>");
+    Page("b.html", "<html><body><script>parent.log('b')</script>b</body></html>");
+    ASSERT_EQ(Navigate(Url(port, "set.html")), 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Property("order").find("b ") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        Drain();
+    Settle();
+    EXPECT_EQ(Property("order"), "parse img load timer b ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
