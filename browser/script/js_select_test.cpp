@@ -155,7 +155,8 @@ struct SelectPages : ::testing::Test, JsPage {
         if (!s) return out;
         LayoutElement* x = s->next;
         for (; x && LeKind(x) != LEK_SELECT_END; x = x->next) {
-            EXPECT_EQ(x->previous->next, x);
+            LayoutElement* const back = x->previous->next;  // packed fields, read as values
+            EXPECT_EQ(back, x);
             if (LeKind(x) == LEK_OPTION_TEXT) {
                 // The text before the first option, or an option's own.
                 EXPECT_TRUE(x->previous == s || LeKind(x->previous) == LEK_OPTION);
@@ -163,7 +164,8 @@ struct SelectPages : ::testing::Test, JsPage {
             }
             EXPECT_EQ(LeKind(x), +LEK_OPTION);
             const ControlElement* o = (const ControlElement*)x;
-            EXPECT_EQ(o->selectWindow, s->window);
+            const VuHandle own = o->selectWindow, list = s->window;
+            EXPECT_EQ(own, list);
             out.push_back(o->optionText ? o->optionText : "#none");
         }
         EXPECT_NE(x, nullptr) << "the list's end is there";
@@ -184,6 +186,8 @@ struct SelectPages : ::testing::Test, JsPage {
         const int32_t chosen =
             VuSendMessage(List(), VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0);
         EXPECT_EQ(Value("document.f.s.selectedIndex"), std::to_string(chosen < 0 ? -1 : chosen));
+        // The list was hidden from painting only while it changed.
+        EXPECT_TRUE(VuIsWindowVisible(List()));
     }
     static std::string ListText() {
         char text[256] = "";
@@ -253,6 +257,23 @@ TEST_F(SelectPages, TheListAndItsOptionsRead) {
         {"document.f.s[1]", "[object Option]"},
     };
     for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.value) << c.expression;
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A list without options: none to read, three empty ones made.
+TEST_F(SelectPages, AnEmptyListGetsOptionsFromItsLength) {
+    ASSERT_EQ(Show("empty-list.html",
+                   "<html><body><form name=f><select name=s></select></form></body></html>"),
+              1);
+    ExpectInStep({});
+    EXPECT_EQ(Value("document.f.s"), "");
+    ASSERT_TRUE(Run("document.f.s.length = 3"));
+    ExpectInStep({"", "", ""});
+    EXPECT_EQ(Value("document.f.s"), "  ");
+    EXPECT_EQ(Value("document.f.s[1].index + document.f.s[2].text"), "1");
+    ASSERT_TRUE(Run("document.f.s[0] = new Option('A', 'a', false, true)"));
+    ExpectInStep({"A", "", ""});
+    EXPECT_EQ(Value("document.f.s.selectedIndex"), "0");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
