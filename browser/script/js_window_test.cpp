@@ -80,7 +80,8 @@ TEST_F(WindowObject, DeclaredNamesArePlainProperties) {
     EXPECT_EQ(Value("status + 1"), "6");
     EXPECT_EQ(Value("name"), "mine");
     EXPECT_EQ(g_BrMain.scriptStatus, nullptr);
-    EXPECT_EQ(Top()->name, nullptr);
+    const char* frameName = Top()->name;  // a packed field: read by value
+    EXPECT_EQ(frameName, nullptr);
     // Undeclared, the names are the window's own again for a new window.
     ASSERT_NE(JsNewWindowObject(Top()), nullptr);
     ASSERT_TRUE(Run("status = 'text'"));
@@ -268,25 +269,34 @@ TEST_F(WindowObject, ScrollStaysInsideTheDocument) {
     page += "</pre>";
     v.Load(Top(), page, 0);
     Frame* f = Top();
-    ASSERT_GT(f->documentWidth, f->contentWidth);
-    ASSERT_GT(f->documentHeight, f->contentHeight);
+    // The frame record is packed: its fields are read by value.
+    auto at = [f] { return std::vector<int32_t>{f->scrollX, f->scrollY}; };
+    // The largest position that still fills the view beside its bars.
+    const int32_t maxX = f->documentWidth - f->contentWidth;
+    const int32_t maxY = f->documentHeight - f->contentHeight;
+    ASSERT_GT(maxX, 0);
+    ASSERT_GT(maxY, 0);
     EXPECT_EQ(Value("scroll(100000, -5)"), "undefined");
-    // The largest x that still fills the view beside its scroll bar.
-    EXPECT_EQ(f->scrollX, f->documentWidth - f->contentWidth);
-    EXPECT_EQ(f->scrollY, 0);
-    ASSERT_TRUE(Run("scroll(10, 30)"));
-    EXPECT_EQ(f->scrollX, 10);
-    EXPECT_EQ(f->scrollY, 30);
-    ASSERT_TRUE(Run("scroll(-1, 1e9)"));
-    EXPECT_EQ(f->scrollX, 0);
-    EXPECT_EQ(f->scrollY, f->documentHeight - f->contentHeight);
-    ASSERT_TRUE(Run("scroll()"));
-    EXPECT_EQ(f->scrollY, f->documentHeight - f->contentHeight);
+    EXPECT_EQ(at(), (std::vector<int32_t>{maxX, 0}));
+    struct Case {
+        const char* call;
+        std::vector<int32_t> position;
+    };
+    const Case moves[] = {
+        {"scroll(10, 30)", {10, 30}},
+        {"scroll(-1, 1e9)", {0, maxY}},
+        {"scroll()", {0, maxY}},
+        {"scroll(12.9, '7')", {12, 7}},
+    };
+    for (const Case& c : moves) {
+        ASSERT_TRUE(Run(c.call)) << c.call;
+        EXPECT_EQ(at(), c.position) << c.call;
+    }
     // A narrow document: x stays 0.
     v.Load(Top(), "<p>short</p>", 0);
-    ASSERT_LE(f->documentWidth, f->contentWidth);
+    ASSERT_LE((int32_t)f->documentWidth, (int32_t)f->contentWidth);
     ASSERT_TRUE(Run("scroll(500, 0)"));
-    EXPECT_EQ(f->scrollX, 0);
+    EXPECT_EQ(at()[0], 0);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
