@@ -75,7 +75,8 @@ uint32_t JsAlert(JsContext* context, JsObject*, JsObject* arguments, JsObject** 
     uint32_t answer = 0;
     uint32_t status = messageBox(context, arguments, "JavaScript Alert", kAlertStyle, &answer);
     if (status != 1) return status;
-    if (!answer) return JSE_NO_MEMORY;
+    // A box that could not be shown answers 0 or the window system's error.
+    if (!answer || answer == VU_MBID_ERROR) return JSE_NO_MEMORY;
     *out = JsNewUndefined();
     return *out ? 1u : (uint32_t)JSE_NO_MEMORY;
 }

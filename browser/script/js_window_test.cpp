@@ -198,6 +198,18 @@ TEST_F(WindowObject, AlertAndConfirmShowTheirBoxes) {
                                                 "JavaScript Confirm", "JavaScript Confirm"}));
 }
 
+// A box that cannot be shown fails the call (here the error box cannot be
+// shown either: both have the desktop as parent and owner).
+TEST_F(WindowObject, ABoxThatCannotBeShownFailsTheCall) {
+    const VuHandle frame = g_BrMain.frame;
+    g_BrMain.frame = VU_HWND_DESKTOP;
+    EXPECT_FALSE(Run("alert('x'); after = 1"));
+    EXPECT_FALSE(Run("confirm('x'); after = 1"));
+    g_BrMain.frame = frame;
+    EXPECT_EQ(Property("after"), "#missing");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // The prompt dialog: its texts, the message's first three lines, the
 // default entry, and the answer as typed, cut or refused.
 TEST_F(WindowObject, PromptShowsItsDialogAndGivesTheEntry) {
