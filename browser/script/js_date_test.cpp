@@ -239,9 +239,12 @@ TEST_F(Date, ZoneNameOfOddSettings) {
         EXPECT_NE(text.find(std::string(" ") + c.zone + " "), std::string::npos)
             << c.setting << ": " << text;
     }
-    // Even with TZ following a setting of 9 digits.
+    // Even with TZ following a setting of 9 digits (hours that move the
+    // local time by decades).
     Zone("+093000000");
-    EXPECT_NE(Value("new Date(1998, 11, 19)").find(" GMT+0930 "), std::string::npos);
+    const std::string text = Value("new Date(2000000000000)");
+    EXPECT_LE(text.size(), 34u) << text;
+    EXPECT_NE(text.find(" GMT+0930 "), std::string::npos) << text;
 }
 
 // The parser, nine hours east: texts read and texts refused.
