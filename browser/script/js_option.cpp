@@ -27,7 +27,7 @@ void freeTexts(ControlElement* o) {
     o->name = o->value = o->restoredValue = o->optionText = nullptr;
 }
 
-void unlink(LayoutElement* e) {
+void takeOut(LayoutElement* e) {
     if (e->previous) e->previous->next = e->next;
     if (e->next) e->next->previous = e->previous;
     e->previous = e->next = nullptr;
@@ -119,7 +119,7 @@ uintptr_t get(JsContext* c, JsObject* object, const char* name, JsObject** out) 
     bool known = false;
     for (const char* p : kOptionProperties) known = known || !strcmp(p, name);
     if (!known || !d) return JsObjectHandler(c, object, JSOP_GET_PROPERTY, (void*)name, out);
-    if (d->frame && !JsCheckSameOrigin(c, d->frame, JS_ACCESS_BOTH, JS_ACCESS_READ)) return 0;
+    if (!JsOptionAccess(c, d->frame, JS_ACCESS_READ)) return 0;
     ControlElement* o = optionOf(object);
     if (!o) return 0;
     JsObject* value = nullptr;
@@ -150,7 +150,7 @@ uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value)
     bool known = false;
     for (const char* p : kOptionProperties) known = known || !strcmp(p, name);
     if (!known || !d) return JsObjectHandler(c, object, JSOP_PUT_PROPERTY, (void*)name, value);
-    if (d->frame && !JsCheckSameOrigin(c, d->frame, JS_ACCESS_BOTH, JS_ACCESS_WRITE)) return 0;
+    if (!JsOptionAccess(c, d->frame, JS_ACCESS_WRITE)) return 0;
     if (!strcmp(name, "index")) {
         JsReportError(JSE_READ_ONLY, "index");
         return 0;
@@ -324,7 +324,7 @@ void JsFreeOptionElement(LayoutElement* option) {
     if (!option) return;
     LayoutElement* text = option->next;
     if (text && LeKind(text) == LEK_OPTION_TEXT) {
-        unlink(text);
+        takeOut(text);
         VuFree(text);
     }
     if (JsObject* object = option->scriptObject) {
@@ -333,7 +333,7 @@ void JsFreeOptionElement(LayoutElement* option) {
             d->element = nullptr;
         }
     }
-    unlink(option);
+    takeOut(option);
     freeTexts((ControlElement*)option);
     VuFree(option);
 }

@@ -385,7 +385,7 @@ uintptr_t get(JsContext* c, JsObject* object, const char* name, JsObject** out) 
     ControlElement* select = selectOf(object);
     if (!select || !isTableName(name))
         return JsObjectHandler(c, object, JSOP_GET_PROPERTY, (void*)name, out);
-    if (!JsCheckSameOrigin(c, d->frame, JS_ACCESS_BOTH, JS_ACCESS_READ)) return 0;
+    if (!JsOptionAccess(c, d->frame, JS_ACCESS_READ)) return 0;
     JsObject* value = nullptr;
     if (!strcmp(name, "length")) {
         value = JsNewNumber((double)optionCount(select), 0);
@@ -412,7 +412,7 @@ uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value)
     const bool indexed = readsAsIndex(name, &index);
     if (!select || (!isTableName(name) && !indexed))
         return JsObjectHandler(c, object, JSOP_PUT_PROPERTY, (void*)name, value);
-    if (!JsCheckSameOrigin(c, d->frame, JS_ACCESS_BOTH, JS_ACCESS_WRITE)) return 0;
+    if (!JsOptionAccess(c, d->frame, JS_ACCESS_WRITE)) return 0;
     Frame* f = d->frame;
     if (indexed) return putIndex(c, f, object, select, index, value);
     if (!strcmp(name, "checked") || !strcmp(name, "defaultChecked") ||

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "js.h"
+#include "js_browser.h"
 
 struct ControlElement;
 
@@ -14,3 +15,11 @@ JsObject* JsNewBoundOption(JsContext* context, Frame* frame, LayoutElement* opti
 // it held goes, and an object that stood for the element before stands for
 // nothing.
 void JsBindOption(JsContext* context, JsObject* object, Frame* frame, LayoutElement* option);
+
+// The same-origin check of a list's or an option's frame: a script reaches
+// the lists of its own frame (also of a page without a host) and a
+// script's option not in any list.
+inline bool JsOptionAccess(JsContext* context, Frame* frame, uint32_t access) {
+    if (!frame || (context && context->frame == frame)) return true;
+    return JsCheckSameOrigin(context, frame, JS_ACCESS_BOTH, access);
+}

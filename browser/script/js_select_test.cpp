@@ -260,6 +260,16 @@ TEST_F(SelectPages, TheListAndItsOptionsRead) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A page without a host (a local file's, say) reaches its own lists.
+TEST_F(SelectPages, APageWithoutAHostChangesItsOwnList) {
+    v.Load(g_TopFrame, kThree, 0);
+    EXPECT_EQ(Value("document.f.s.length + document.f.s[1].text"), "3b");
+    ASSERT_TRUE(Run("document.f.s[3] = new Option('d'); document.f.s[0].selected = true"));
+    ExpectInStep({"a", "b", "c", "d"});
+    EXPECT_EQ(Value("document.f.s.selectedIndex"), "0");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // A list without options: none to read, three empty ones made.
 TEST_F(SelectPages, AnEmptyListGetsOptionsFromItsLength) {
     ASSERT_EQ(Show("empty-list.html",
