@@ -367,6 +367,7 @@ TEST_F(SelectPages, StoresChangeTheElementsAndTheListTogether) {
          "undefined",
          {}},
         {"s.extra = 4", true, {"a", "b", "c"}, "s.extra", "4", {}},
+        {"s.inf = 4; s.nan = 5", true, {"a", "b", "c"}, "s.inf + s.nan", "9", {}},
         {"s.length = 32768", false, {"a", "b", "c"}, "s.length", "3", {"Out of range"}},
         {"s.length = -1", false, {"a", "b", "c"}, "s.length", "3", {"Out of range"}},
         {"s.length = 'x'",
