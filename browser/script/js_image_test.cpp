@@ -423,14 +423,14 @@ TEST_F(ImagePages, SwappingAPictureAndBack) {
     EXPECT_EQ(Value("document.pic.src"), Url("blue.gif"));
     EXPECT_EQ(Fetched("/blue.gif"), 1);
     EXPECT_EQ(ColourOf(e), 0x0000FFu);
-    EXPECT_EQ(e->width, 32);
-    EXPECT_EQ(e->height, 24);
+    EXPECT_EQ(+e->width, 32);
+    EXPECT_EQ(+e->height, 24);
     int sw = 0, sh = 0;
     const std::vector<uint32_t> swapped = Picture(&sw, &sh);
     EXPECT_TRUE(TestMatchesPicture(swapped, sw, sh, NIMBRO_SCRIPT_DATA, "image-swapped.png"));
 
     ASSERT_TRUE(Run("document.pic.src = 'red.gif'"));
-    EXPECT_EQ(e->bitmap, redBitmap);
+    EXPECT_EQ(+e->bitmap, redBitmap);
     EXPECT_EQ(Fetched("/red.gif"), 1);
     EXPECT_EQ(Fetched("/blue.gif"), 1);
     int bw = 0, bh = 0;
@@ -454,11 +454,11 @@ TEST_F(ImagePages, SwappingToAnotherImagesPicture) {
     ASSERT_EQ(images.size(), 2u);
     ASSERT_TRUE(Run("document.a.src = 'blue.gif'"));
     EXPECT_EQ(ColourOf(images[0]), 0x0000FFu);
-    EXPECT_EQ(images[0]->image, images[1]->image);
+    EXPECT_EQ(+images[0]->image, +images[1]->image);
     ASSERT_TRUE(Run("document.b.src = 'red.gif'"));
     EXPECT_EQ(ColourOf(images[1]), 0xFF0000u);
-    EXPECT_EQ(images[1]->width, 30);
-    EXPECT_EQ(images[1]->height, 10);
+    EXPECT_EQ(+images[1]->width, 30);
+    EXPECT_EQ(+images[1]->height, 10);
     EXPECT_EQ(Fetched("/red.gif"), 1);
     EXPECT_EQ(Fetched("/blue.gif"), 1);
     int w = 0, h = 0;
@@ -471,18 +471,18 @@ TEST_F(ImagePages, SwappingToAnotherImagesPicture) {
 TEST_F(ImagePages, AnAnimationSwappedBackKeepsItsPosition) {
     ASSERT_EQ(Page("anim.html", "<html><body><img name=pic src=anim.gif></body></html>"), 1);
     ImageElement* e = Images()[0];
-    ASSERT_NE(e->frames, nullptr);
+    ASSERT_NE(+e->frames, nullptr);
     ImageFrame* const frames = e->frames;
     // Ten ticks of 100 ms: the second picture (yellow).
     for (int i = 0; i < 10 && e->currentFrame != 1; i++) DocAnimateFrame(g_TopFrame);
-    ASSERT_EQ(e->currentFrame, 1);
+    ASSERT_EQ(+e->currentFrame, 1);
     EXPECT_EQ(ColourOf(e), 0xFFFF00u);
     ASSERT_TRUE(Run("document.pic.src = 'red.gif'"));
     EXPECT_EQ(ColourOf(e), 0xFF0000u);
-    EXPECT_EQ(e->frames, nullptr);
+    EXPECT_EQ(+e->frames, nullptr);
     ASSERT_TRUE(Run("document.pic.src = 'anim.gif'"));
-    EXPECT_EQ(e->frames, frames);
-    EXPECT_EQ(e->currentFrame, 1);
+    EXPECT_EQ(+e->frames, frames);
+    EXPECT_EQ(+e->currentFrame, 1);
     EXPECT_EQ(ColourOf(e), 0xFFFF00u);
     EXPECT_EQ(Fetched("/anim.gif"), 1);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
