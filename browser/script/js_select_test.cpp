@@ -17,6 +17,7 @@
 #include "js_browser.h"
 #include "js_fixture.h"
 #include "stub.h"
+#include "test_picture.h"
 #include "vu_focus.h"
 #include "vu_heap.h"
 #include "vu_pos.h"
@@ -623,6 +624,52 @@ TEST_F(SelectPages, AnotherOriginsListIsRefused) {
     EXPECT_EQ(OptionTexts(theirs), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(VuSendMessage(List(theirs), VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0), 1);
     EXPECT_EQ(VuSendMessage(List(mine), VM_LISTQUERYSELECTION, (uint32_t)LIST_FIRST, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A list box whose options a script changed looks as the same list built
+// by the page: the whole page window, margins and list borders included.
+TEST_F(SelectPages, AChangedListLooksAsThePagesOwn) {
+    const char kBuilt[] =
+        "<html><body><form name=f>Pick <select name=s size=5><option>a<option selected>bb"
+        "<option>c<option>d</select> here</form></body></html>";
+    ASSERT_EQ(Show("built.html", kBuilt), 1);
+    int bw = 0, bh = 0;
+    const std::vector<uint32_t> built = v.Shot(g_TopFrame->pageWindow, &bw, &bh);
+    ASSERT_EQ(Show("changed.html",
+                   "<html><body><form name=f>Pick <select name=s size=5><option>d<option>bb"
+                   "<option>x<option>y<option>z</select> here</form></body></html>"),
+              1);
+    ASSERT_TRUE(
+        Run("s = document.f.s; s[0].text = 'a'; s[2] = new Option('c');"
+            "s[4] = null; s.length = 3; s[3] = new Option('d'); s.selectedIndex = 1"));
+    ExpectInStep({"a", "bb", "c", "d"});
+    Drain();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> changed = v.Shot(g_TopFrame->pageWindow, &w, &h);
+    EXPECT_EQ(w, bw);
+    EXPECT_EQ(h, bh);
+    EXPECT_TRUE(changed == built);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// The list's click, focus and blur are those of the form's controls.
+TEST_F(SelectPages, FocusGivesTheListTheKeyboard) {
+    ASSERT_EQ(Show("focus.html",
+                   "<html><body><form name=f><input name=t><select name=s size=3><option>a"
+                   "<option>b</select></form></body></html>"),
+              1);
+    ASSERT_TRUE(Run("document.f.t.focus()"));
+    EXPECT_NE(VuQueryFocus(VU_HWND_DESKTOP), List());
+    ASSERT_TRUE(Run("document.f.s.focus()"));
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), List());
+    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)Select());
+    ASSERT_TRUE(Run("document.f.s.blur()"));
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), List());
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 }  // namespace
