@@ -666,7 +666,8 @@ TEST_F(SelectPages, FocusGivesTheListTheKeyboard) {
     EXPECT_NE(VuQueryFocus(VU_HWND_DESKTOP), List());
     ASSERT_TRUE(Run("document.f.s.focus()"));
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), List());
-    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)Select());
+    LayoutElement* const focused = g_TopFrame->focusedElement;  // a packed field, as a value
+    EXPECT_EQ(focused, (LayoutElement*)Select());
     ASSERT_TRUE(Run("document.f.s.blur()"));
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), List());
     EXPECT_TRUE(boxes.empty()) << boxes[0];
