@@ -64,14 +64,16 @@ Frame* frameFor(JsContext* c, JsObject* object) {
     return f ? f : c ? c->frame : nullptr;
 }
 
-// Replaces a text of the page's element with a heap copy of the value's
-// string; out of memory leaves it missing.
-void replaceText(JsContext* c, char** slot, JsObject* value) {
+// A heap copy of the value's string to replace a text of the page's
+// element (the old one freed); null when out of memory, and the text is
+// then missing. The element is packed: its fields are assigned, never
+// pointed at.
+char* replacement(JsContext* c, char* old, JsObject* value) {
     const char* text = nullptr;
     if (JsToString(c, value, &text) != 1 || !text) text = "";
     char* copy = JsStrDup(text);
-    VuFree(*slot);
-    *slot = copy;
+    VuFree(old);
+    return copy;
 }
 
 // A store under a name that reads entirely as one number at or past the
@@ -126,9 +128,9 @@ uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value)
     FormElement* form = formOf(object);
     if (form) {
         if (!JsCheckSameOrigin(c, frameOf(object), JS_ACCESS_BOTH, JS_ACCESS_WRITE)) return 0;
-        if (named(name, "action")) return replaceText(c, &form->action, value), 1;
-        if (named(name, "name")) return replaceText(c, &form->name, value), 1;
-        if (named(name, "target")) return replaceText(c, &form->target, value), 1;
+        if (named(name, "action")) return form->action = replacement(c, form->action, value), 1;
+        if (named(name, "name")) return form->name = replacement(c, form->name, value), 1;
+        if (named(name, "target")) return form->target = replacement(c, form->target, value), 1;
         if (named(name, "encoding")) return 1;
         if (named(name, "method")) {
             const char* text = nullptr;
@@ -228,7 +230,12 @@ bool JsRegisterFormControl(JsContext* context, JsObject* control, const char* na
     }
     // A second control of the name: both go into an array under it, in
     // page order.
-    JsObject* array = JsNewObject(context, nullptr, JST_INPUT_ARRAY, 0, 0, 0);
+    // The array keeps the frame of its form: only the same origin reads it.
+    JsElementData* data = (JsElementData*)JsAlloc(sizeof(JsElementData));
+    if (!data) return false;
+    data->frame = frameFor(context, form);
+    JsObject* array = JsNewObject(context, nullptr, JST_INPUT_ARRAY, (uintptr_t)data, 0, 0);
+    if (!array) VuFree(data);
     if (!array || !JsSetPropertyNoCheck(context, form, name, array)) return false;
     return JsPutProperty(context, array, "0", holder) &&
            JsPutProperty(context, array, "1", control);

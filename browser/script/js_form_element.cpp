@@ -189,12 +189,13 @@ uintptr_t get(JsContext* c, JsObject* object, const char* name, JsObject** out) 
     return value ? 1 : 0;
 }
 
-// Replaces a text of the control's element with a heap copy of the
-// value's string; out of memory leaves it missing.
-void replaceText(char** slot, const char* text) {
+// A heap copy of a text to replace one of the control's (the old one
+// freed); null when out of memory, and the text is then missing. The
+// element is packed: its fields are assigned, never pointed at.
+char* replacement(char* old, const char* text) {
     char* copy = JsStrDup(text);
-    VuFree(*slot);
-    *slot = copy;
+    VuFree(old);
+    return copy;
 }
 
 // The types whose value a store changes.
@@ -245,11 +246,11 @@ uintptr_t putTable(JsContext* c, ControlElement* control, const char* name, JsOb
     const char* text = nullptr;
     if (JsToString(c, value, &text) != 1 || !text) return 0;
     if (named(name, "name")) {
-        replaceText(&control->name, text);
+        control->name = replacement(control->name, text);
         return 1;
     }
     if (named(name, "defaultValue")) {
-        replaceText(&control->value, text);
+        control->value = replacement(control->value, text);
         return 1;
     }
     switch (control->type) {
@@ -258,10 +259,10 @@ uintptr_t putTable(JsContext* c, ControlElement* control, const char* name, JsOb
             return 1;
         case FCT_HIDDEN:
         case FCT_CHECKBOX:
-        case FCT_RADIO: replaceText(&control->value, text); return 1;
+        case FCT_RADIO: control->value = replacement(control->value, text); return 1;
         case FCT_TEXTAREA: setAreaText(control->window, text); return 1;
         case FCT_BUTTON:
-            replaceText(&control->value, text);
+            control->value = replacement(control->value, text);
             if (control->window) VuSetWindowText(control->window, text);
             return 1;
         default: return 2;

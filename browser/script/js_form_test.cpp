@@ -451,7 +451,7 @@ TEST_F(FormPages, ClickActsWithoutTheOnclick) {
     EXPECT_FALSE(Checked("c1"));
     EXPECT_TRUE(Checked("r1"));
     EXPECT_EQ(Value("log"), "");
-    EXPECT_EQ(g_TopFrame->focusedElement, focused);
+    EXPECT_EQ(+g_TopFrame->focusedElement, focused);
     ASSERT_TRUE(Run("f.t.value = 'x'; f[8].click()"));
     EXPECT_EQ(Value("log + f.t.value + f.c2.checked"), "reset tvfalse");
     Drain();
@@ -512,16 +512,16 @@ TEST_F(FormPages, FocusMovesTheFocusToTheControl) {
     ASSERT_TRUE(a && b && a->window && b->window);
     ASSERT_TRUE(Run("document.forms[0].b.focus()"));
     Drain();
-    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)b);
-    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), b->window);
+    EXPECT_EQ(+g_TopFrame->focusedElement, (LayoutElement*)b);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), +b->window);
     EXPECT_TRUE(b->kind & LEK_FOCUS_BIT);
     ASSERT_TRUE(Run("document.forms[0].b.blur(); document.forms[0].h.focus()"));
     Drain();
-    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)b);
+    EXPECT_EQ(+g_TopFrame->focusedElement, (LayoutElement*)b);
     ASSERT_TRUE(Run("document.forms[0].a.focus()"));
     Drain();
-    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)a);
-    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), a->window);
+    EXPECT_EQ(+g_TopFrame->focusedElement, (LayoutElement*)a);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), +a->window);
     EXPECT_TRUE(a->kind & LEK_FOCUS_BIT);
     EXPECT_FALSE(b->kind & LEK_FOCUS_BIT);
     EXPECT_EQ(Value("log"), "focus b blur b focus a ");
@@ -591,16 +591,16 @@ TEST_F(FormPages, FocusScrollsTheControlIntoView) {
                     "<html><frameset rows=\"50%,50%\"><frame src=\"far.html\">"
                     "<frame scrolling=no src=\"far.html\"></frameset></html>");
     ASSERT_EQ(Navigate("far.html"), 1);
-    ASSERT_EQ(g_TopFrame->scrollY, 0);
+    ASSERT_EQ(+g_TopFrame->scrollY, 0);
     ASSERT_TRUE(Run("document.forms[0].far.focus()"));
     Drain();
-    EXPECT_GT(g_TopFrame->scrollY, 0);
-    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)Control("far"));
+    EXPECT_GT(+g_TopFrame->scrollY, 0);
+    EXPECT_EQ(+g_TopFrame->focusedElement, (LayoutElement*)Control("far"));
 
     ASSERT_EQ(Navigate("far-parsed.html"), 1);
     EXPECT_EQ(Value("during"), "");
-    EXPECT_EQ(g_TopFrame->scrollY, 0);
-    EXPECT_EQ(g_TopFrame->focusedElement, (LayoutElement*)Control("far"));
+    EXPECT_EQ(+g_TopFrame->scrollY, 0);
+    EXPECT_EQ(+g_TopFrame->focusedElement, (LayoutElement*)Control("far"));
 
     ASSERT_EQ(Navigate("far-frames.html"), 1);
     Frame* scrolls = g_TopFrame->firstChild;
@@ -609,9 +609,9 @@ TEST_F(FormPages, FocusScrollsTheControlIntoView) {
     ASSERT_TRUE(RunOn(scrolls, "document.forms[0].far.focus()"));
     ASSERT_TRUE(RunOn(fixed, "document.forms[0].far.focus()"));
     Drain();
-    EXPECT_GT(scrolls->scrollY, 0);
-    EXPECT_EQ(fixed->scrollY, 0);
-    EXPECT_EQ(fixed->focusedElement, (LayoutElement*)Controls(fixed)[0]);
+    EXPECT_GT(+scrolls->scrollY, 0);
+    EXPECT_EQ(+fixed->scrollY, 0);
+    EXPECT_EQ(+fixed->focusedElement, (LayoutElement*)Controls(fixed)[0]);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -681,9 +681,10 @@ TEST_F(FormPages, AnotherOriginsFormsAreRefused) {
                     "<html><body><form name=f action=mine><input name=t value=m></form>"
                     "</body></html>");
     PcTestWriteFile(dir + "/theirs.html",
-                    "<html><body><form name=f action=theirs><input name=t value=o></form>"
-                    "<script>parent.theirForm = document.f; parent.theirField = document.f.t"
-                    "</script></body></html>");
+                    "<html><body><form name=f action=theirs><input name=t value=o>"
+                    "<input type=radio name=r><input type=radio name=r></form>"
+                    "<script>parent.theirForm = document.f; parent.theirField = document.f.t;"
+                    "parent.theirGroup = document.f.r</script></body></html>");
     ASSERT_EQ(Page("origins.html",
                    "<html><frameset cols=\"50%,50%\">"
                    "<frame name=mine src=\"mine.html\">"
@@ -698,9 +699,12 @@ TEST_F(FormPages, AnotherOriginsFormsAreRefused) {
     EXPECT_EQ(ValueOn(mine, "parent.theirField.value"), "undefined");
     EXPECT_FALSE(RunOn(mine, "parent.theirForm.action = 'x'"));
     EXPECT_FALSE(RunOn(mine, "parent.theirField.value = 'x'"));
+    // A radio group's array is checked against its form's frame (what it
+    // holds is reached by the engine's own lookup first).
+    EXPECT_EQ(ValueOn(mine, "parent.theirGroup[5]"), "undefined");
     const std::string refused =
         "Scripts in " + Url("mine.html") + " not allowed to access documents in other domains.";
-    EXPECT_EQ(boxes, (std::vector<std::string>(4, refused)));
+    EXPECT_EQ(boxes, (std::vector<std::string>(5, refused)));
     boxes.clear();
     EXPECT_EQ(ValueOn(mine, "document.f.action + document.f.t.value"), "minem");
     EXPECT_TRUE(RunOn(mine, "document.f.t.value = 'n'"));
