@@ -18,6 +18,7 @@
 #include "doc_element.h"
 #include "doc_frame.h"
 #include "doc_frameset.h"
+#include "doc_hist.h"
 #include "doc_html.h"
 #include "doc_http.h"
 #include "doc_load.h"
@@ -481,11 +482,22 @@ void JsShowWrittenText(Frame* frame) {
     char* const outerHeld = s_heldText;
     s_rewriting = frame;
     s_heldText = nullptr;
+    // The written page stands in the history after the page it replaced
+    // (its address is the frame's own, which alone would add nothing), so
+    // that Back shows that page again: an entry without address, one for a
+    // write sequence; a later show of the sequence takes that entry's place.
+    const HistoryEntry* current = HistCurrent();
+    const bool top = frame == g_TopFrame;
+    const bool again = top && current && !current->url[0];
+    if (again) g_DocNextHistoryMode = HIST_PAGE;
     g_DocTargetFrame = frame;
     DocNavigate("javascript:");
     s_rewriting = outer;
     char* held = s_heldText;
     s_heldText = outerHeld;
+    current = HistCurrent();
+    if (held && top && !again && JsFrameAlive(frame) && current && current->url[0])
+        HistAdd(g_TopFrame, 0);
     // Later writes of the sequence append to all text written so far.
     JsFrameState* s = JsFrameAlive(frame) ? frame->script : nullptr;
     if (!s) {
@@ -651,7 +663,9 @@ void JsFrameCleared(Frame* frame) {
     // The rewrite of document.open and the page of the written text keep the
     // frame's actions and its write sequence.
     if (frame && frame == s_rewriting) return;
-    JsDropQueuedActions(frame);
+    // Its navigations stay: a load of the first of two does not drop the
+    // second.
+    JsDropDocumentActions(frame);
     // A new document starts closed.
     if (JsFrameState* s = frame ? frame->script : nullptr) {
         s->documentOpened = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "doc_element.h"
+#include "doc_hist.h"
 #include "doc_html.h"
 #include "doc_layout.h"
 #include "doc_nav_fixture.h"
@@ -71,9 +72,9 @@ TEST_F(DocumentObject, ColoursAsThePagesAttributesReadThem) {
 // the link colour, and the page window is painted again.
 TEST_F(DocumentObject, EachColourRowNamesItsField) {
     ASSERT_TRUE(Run("document.fgColor = 'navy'"));
-    EXPECT_EQ(Top()->textColour, 0x000080u);
+    EXPECT_EQ((uint32_t)Top()->textColour, 0x000080u);
     ASSERT_TRUE(Run("document.bgColor = 'white'"));
-    EXPECT_EQ(Top()->backgroundColour, 0xFFFFFFu);
+    EXPECT_EQ((uint32_t)Top()->backgroundColour, 0xFFFFFFu);
     const char* const links[] = {"linkColor", "vlinkColor", "alinkColor"};
     const char* const values[] = {"'#010203'", "'green'", "65535"};
     const char* const reads[] = {"#010203", "#008000", "#00FFFF"};
@@ -82,7 +83,7 @@ TEST_F(DocumentObject, EachColourRowNamesItsField) {
         for (const char* other : links)
             EXPECT_EQ(Value(std::string("document.") + other), reads[i]);
     }
-    EXPECT_EQ(Top()->linkColour, 0x00FFFFu);
+    EXPECT_EQ((uint32_t)Top()->linkColour, 0x00FFFFu);
     EXPECT_EQ(Value("document.fgColor"), "#000080");
     EXPECT_EQ(Value("document.bgColor"), "#FFFFFF");
     EXPECT_EQ(Value("document.bgColor = 'red'"), "#FF0000");
@@ -463,6 +464,56 @@ TEST_F(DocumentPages, WriteAfterTheParseRewritesThePage) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// The written page is no page of the server's: the address typed again
+// loads the page itself. The written page stands in the history after the
+// page it replaced (once for a write sequence), so that Back shows that
+// page again; its place shows the page's address (the text is not kept).
+TEST_F(DocumentPages, TheWrittenPageGivesWayToItsAddress) {
+    Page("first.html", "<html><body>first</body></html>");
+    Page("own.html", "<html><body>own text</body></html>");
+    auto entries = [] {
+        std::string out;
+        const HistoryEntry* e = HistCurrent();
+        while (e && e->older) e = e->older;
+        for (; e; e = e->newer) {
+            std::string u = e->url;
+            out += (out.empty() ? "" : " ") + (u.empty() ? "-" : u.substr(u.rfind('/') + 1));
+            if (e == HistCurrent()) out += "*";
+        }
+        return out;
+    };
+    ASSERT_EQ(Navigate("own.html"), 1);
+    ASSERT_TRUE(Run("document.open(); document.write('written'); document.close()"));
+    Drain();
+    ASSERT_EQ(Words(), "written ");
+    ASSERT_EQ(Navigate("own.html"), 1);
+    EXPECT_EQ(Words(), "own text");
+    HistClear();
+    ASSERT_EQ(Navigate("first.html"), 1);
+    ASSERT_EQ(Navigate("own.html"), 1);
+    ASSERT_TRUE(Run("document.write('one ')"));
+    Drain();
+    ASSERT_TRUE(Run("document.write('two')"));
+    Drain();
+    ASSERT_EQ(Words(), "one two ");
+    EXPECT_EQ(entries(), "first.html own.html -*");
+    EXPECT_EQ(DocKeyCommand(4), 1);
+    Drain();
+    EXPECT_EQ(Words(), "own text");
+    EXPECT_EQ(entries(), "first.html own.html* -");
+    EXPECT_EQ(DocKeyCommand(4), 1);
+    Drain();
+    EXPECT_EQ(Words(), "first");
+    EXPECT_EQ(DocKeyCommand(5), 1);
+    Drain();
+    EXPECT_EQ(DocKeyCommand(5), 1);
+    Drain();
+    EXPECT_EQ(entries(), "first.html own.html -*");
+    EXPECT_EQ(FrameUrl(), Url("own.html"));
+    EXPECT_EQ(Words(), "own text");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // Actions a script queues after its writes wait through the rewrite and
 // the written page's load: the navigation comes last and is loaded.
 TEST_F(DocumentPages, ANavigationAfterTheWritesComesLast) {
@@ -581,9 +632,9 @@ TEST_F(DocumentPages, TheRowsOfAnotherOriginsDocument) {
         EXPECT_EQ(boxes[0], refused) << row;
     }
     Frame* right = g_TopFrame->firstChild->nextSibling;
-    EXPECT_EQ(right->backgroundColour, 0xC0C0C0u);
+    EXPECT_EQ((uint32_t)right->backgroundColour, 0xC0C0C0u);
     EXPECT_EQ(std::string(right->hostName), "127.0.0.2");
-    EXPECT_EQ(g_TopFrame->firstChild->backgroundColour, 0xFF0000u);
+    EXPECT_EQ((uint32_t)g_TopFrame->firstChild->backgroundColour, 0xFF0000u);
     EXPECT_EQ(Value("frames[0].document.title"), "tt");
     EXPECT_EQ(Value("frames[0].document.URL"), Url("t.html"));
     // A shorter domain makes the frame another origin to the top's scripts.
