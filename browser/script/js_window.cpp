@@ -278,8 +278,15 @@ uint32_t scrollWindow(JsContext* context, JsObject* self, JsObject* arguments, J
         if (status < JSV_FINITE || status > JSV_POS_INFINITY) return status;
         status = JsGetArgNumber(context, arguments, 1, &y);
         if (status < JSV_FINITE || status > JSV_POS_INFINITY) return status;
-        // DocScrollTo keeps the position inside the document.
-        DocScrollTo(frame, JsTruncate(x), JsTruncate(y));
+        // At most the document's size less the view's, then at least 0.
+        int32_t left = JsTruncate(x), top = JsTruncate(y);
+        const int32_t maxLeft = frame->documentWidth - frame->viewWidth;
+        const int32_t maxTop = frame->documentHeight - frame->viewHeight;
+        if (left > maxLeft) left = maxLeft;
+        if (left < 0) left = 0;
+        if (top > maxTop) top = maxTop;
+        if (top < 0) top = 0;
+        DocScrollTo(frame, left, top);
     }
     *out = JsNewUndefined();
     return *out ? 1u : (uint32_t)JSE_NO_MEMORY;

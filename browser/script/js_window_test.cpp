@@ -283,9 +283,9 @@ TEST_F(WindowObject, ScrollStaysInsideTheDocument) {
     Frame* f = Top();
     // The frame record is packed: its fields are read by value.
     auto at = [f] { return std::vector<int32_t>{f->scrollX, f->scrollY}; };
-    // The largest position that still fills the view beside its bars.
-    const int32_t maxX = f->documentWidth - f->contentWidth;
-    const int32_t maxY = f->documentHeight - f->contentHeight;
+    // The largest position: the document's size less the view's.
+    const int32_t maxX = f->documentWidth - f->viewWidth;
+    const int32_t maxY = f->documentHeight - f->viewHeight;
     ASSERT_GT(maxX, 0);
     ASSERT_GT(maxY, 0);
     EXPECT_EQ(Value("scroll(100000, -5)"), "undefined");
@@ -306,7 +306,7 @@ TEST_F(WindowObject, ScrollStaysInsideTheDocument) {
     }
     // A narrow document: x stays 0.
     v.Load(Top(), "<p>short</p>", 0);
-    ASSERT_LE((int32_t)f->documentWidth, (int32_t)f->contentWidth);
+    ASSERT_LE((int32_t)f->documentWidth, (int32_t)f->viewWidth);
     ASSERT_TRUE(Run("scroll(500, 0)"));
     EXPECT_EQ(at()[0], 0);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
