@@ -35,6 +35,13 @@ const LinkProperty* propertyOf(const char* name) {
     return nullptr;
 }
 
+// The slots are fields of packed records: read and written a byte at a time.
+char* load(char** slot) {
+    char* text = nullptr;
+    if (slot) memcpy(&text, slot, sizeof text);
+    return text;
+}
+
 JsElementData* dataOf(JsObject* link) {
     return link ? (JsElementData*)link->value.pointer : nullptr;
 }
@@ -69,9 +76,10 @@ uintptr_t get(JsContext* context, JsObject* object, const char* name, JsObject**
     char** href = nullptr;
     char** target = nullptr;
     slotsOf(d ? d->element : nullptr, &href, &target);
+    const char* targetText = load(target);
     if (!p->part)
-        *out = JsNewString(target && *target ? *target : "");
-    else if (href && *href)
+        *out = JsNewString(targetText ? targetText : "");
+    else if (load(href))
         *out = JsGetUrlPartText(frame, href, p->part);
     else
         *out = JsNewString("");
@@ -98,8 +106,8 @@ uintptr_t put(JsContext* context, JsObject* object, const char* name, JsObject* 
         JsReportError(JSE_NO_MEMORY, nullptr);
         return 0;
     }
-    VuFree(*target);
-    *target = copy;
+    VuFree(load(target));
+    memcpy(target, &copy, sizeof copy);
     return (uintptr_t)value;
 }
 

@@ -34,6 +34,19 @@ const char* findScheme(const char* from, const char* end) {
     return nullptr;
 }
 
+// A URL slot is a field of a packed record: it is read and written a byte
+// at a time.
+char* load(char** slot) {
+    char* text = nullptr;
+    if (slot) memcpy(&text, slot, sizeof text);
+    return text;
+}
+
+void replace(char** slot, char* text) {
+    VuFree(load(slot));
+    memcpy(slot, &text, sizeof text);
+}
+
 // A heap copy of the URL resolved against the frame's base, or of the text
 // itself without a frame (or when asked to fall back to it).
 char* baseCopy(Frame* frame, const char* url, bool fallBack) {
@@ -88,7 +101,7 @@ const char* JsGetUrlPart(const char* url, uint32_t part, uint32_t* length) {
 }
 
 JsObject* JsGetUrlPartText(Frame* frame, char** slot, uint32_t part) {
-    char* url = baseCopy(frame, slot ? *slot : nullptr, true);
+    char* url = baseCopy(frame, load(slot), true);
     if (!url) return nullptr;
     uint32_t n = 0;
     const char* at = JsGetUrlPart(url, part, &n);
@@ -115,11 +128,10 @@ uint32_t JsSetUrlPart(Frame* frame, char** slot, uint32_t part, const char* text
             JsReportError(JSE_NO_MEMORY, nullptr);
             return 0;
         }
-        VuFree(*slot);
-        *slot = resolved;
+        replace(slot, resolved);
         return 1;
     }
-    char* url = baseCopy(frame, *slot, false);
+    char* url = baseCopy(frame, load(slot), false);
     if (!url) {
         JsReportError(JSE_NO_MEMORY, nullptr);
         return 0;
@@ -153,7 +165,6 @@ uint32_t JsSetUrlPart(Frame* frame, char** slot, uint32_t part, const char* text
     memcpy(out, text, k), out += k;
     memcpy(out, after, a + 1);
     VuFree(url);
-    VuFree(*slot);
-    *slot = changed;
+    replace(slot, changed);
     return 1;
 }
