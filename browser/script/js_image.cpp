@@ -307,29 +307,35 @@ uint32_t JsImageSetSrc(Frame* frame, LayoutElement* image, const char* url) {
         } else {
             keepBox(e);
             ImgRepaintElement(frame, e);
+            // A picture that is not there yet: the old one goes from the
+            // screen.
+            if (pictured) queueRepaint(frame, e);
         }
         JsRefreshFrame(frame);
         return 1;
     }
     // While a page loads the picture comes with the page.
-    if (loading) return 1;
+    if (loading) {
+        if (pictured) queueRepaint(frame, e);
+        return 1;
+    }
     ResponseRec* response = BrFetchSync(r->url, frame);
     if (!response) {
         r->state = IMGREF_FAILED;
-        JsRefreshFrame(frame);
-        return 1;
+    } else {
+        r->response = response;
+        r->state = IMGREF_ARRIVED;
+        if (PresSpace* ps = frame->pageWindow ? VuGetPresSpace(frame->pageWindow) : nullptr) {
+            keepBox(e);
+            ImgDecodeReference(r, ps, frame);
+            ImgSizeElement(ps, e, r, frame);
+            VuReleasePresSpace(ps);
+        }
+        ImgRepaintElement(frame, e);
     }
-    r->response = response;
-    r->state = IMGREF_ARRIVED;
-    if (PresSpace* ps = frame->pageWindow ? VuGetPresSpace(frame->pageWindow) : nullptr) {
-        keepBox(e);
-        ImgDecodeReference(r, ps, frame);
-        ImgSizeElement(ps, e, r, frame);
-        VuReleasePresSpace(ps);
-    }
-    ImgRepaintElement(frame, e);
-    // Sizing drew the element's bitmap already: its box is shown again.
-    if (e->bitmap || e->frames) queueRepaint(frame, e);
+    // Sizing drew the element's bitmap already, or there is no picture and
+    // the old one goes: the box is shown again.
+    if (pictured || e->bitmap || e->frames) queueRepaint(frame, e);
     JsRefreshFrame(frame);
     return 1;
 }

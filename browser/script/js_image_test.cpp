@@ -467,6 +467,31 @@ TEST_F(ImagePages, SwappingToAnotherImagesPicture) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A picture that does not come leaves the element without one: the old
+// picture no longer shows, and swapping back shows it again.
+TEST_F(ImagePages, APictureThatDoesNotComeLeavesTheBoxEmpty) {
+    ASSERT_EQ(Page("gone.html",
+                   "<html><body><img name=pic src=red.gif width=20 height=20></body></html>"),
+              1);
+    ImageElement* e = Images()[0];
+    EXPECT_EQ(ColourOf(e), 0xFF0000u);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> red = Picture(&w, &h);
+    for (const char* url : {"missing.gif", "http://127.0.0.1:1/none.gif"}) {
+        ASSERT_TRUE(
+            Run(std::string("document.pic.src = 'red.gif'; document.pic.src = '") + url + "'"))
+            << url;
+        EXPECT_EQ(+e->bitmap, nullptr) << url;
+        EXPECT_NE(ColourOf(e), 0xFF0000u) << url;
+        const std::vector<uint32_t> gone = Picture(&w, &h);
+        EXPECT_TRUE(TestMatchesPicture(gone, w, h, NIMBRO_SCRIPT_DATA, "image-gone.png")) << url;
+    }
+    ASSERT_TRUE(Run("document.pic.src = 'red.gif'"));
+    EXPECT_TRUE(Picture(&w, &h) == red);
+    EXPECT_EQ(Fetched("/red.gif"), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // An animation swapped away and back stands on the picture it showed.
 TEST_F(ImagePages, AnAnimationSwappedBackKeepsItsPosition) {
     ASSERT_EQ(Page("anim.html", "<html><body><img name=pic src=anim.gif></body></html>"), 1);
