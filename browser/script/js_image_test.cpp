@@ -419,6 +419,8 @@ TEST_F(ImagePages, SwappingAPictureAndBack) {
     ASSERT_NE(redBitmap, nullptr);
 
     ASSERT_TRUE(Run("document.pic.src = 'blue.gif'; afterSwap = document.pic.complete"));
+    // The repaint was carried out before the script went on.
+    EXPECT_EQ(+g_TopFrame->dirtyCount, 0);
     EXPECT_EQ(Value("afterSwap"), "true");
     EXPECT_EQ(Value("document.pic.src"), Url("blue.gif"));
     EXPECT_EQ(Fetched("/blue.gif"), 1);
@@ -430,6 +432,7 @@ TEST_F(ImagePages, SwappingAPictureAndBack) {
     EXPECT_TRUE(TestMatchesPicture(swapped, sw, sh, NIMBRO_SCRIPT_DATA, "image-swapped.png"));
 
     ASSERT_TRUE(Run("document.pic.src = 'red.gif'"));
+    EXPECT_EQ(+g_TopFrame->dirtyCount, 0);
     EXPECT_EQ(+e->bitmap, redBitmap);
     EXPECT_EQ(Fetched("/red.gif"), 1);
     EXPECT_EQ(Fetched("/blue.gif"), 1);
