@@ -163,11 +163,11 @@ uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value)
         JsReportError(JSE_READ_ONLY, text);
         return 0;
     }
-    if (strcmp(name, "src") != 0)
-        return JsObjectHandler(c, object, JSOP_PUT_PROPERTY, (void*)name, value);
     Frame* frame = nullptr;
     ImageElement* e = pageImage(object, &frame);
     if (e && !sameOrigin(c, frame, accessOf(name), JS_ACCESS_WRITE)) return 0;
+    if (strcmp(name, "src") != 0)
+        return JsObjectHandler(c, object, JSOP_PUT_PROPERTY, (void*)name, value);
     const char* url = nullptr;
     if (value && JsToString(c, value, &url) != 1) return 0;
     if (e) {

@@ -757,6 +757,8 @@ TEST_F(ImagePages, TheOtherHostsArraysAndSourcesAreRefused) {
         {"parent.frames[1].document.images[0].src = 'red.gif'", false},
         {"v = parent.frames[1].document.images[0].src", false},
         {"v = parent.frames[1].document.images[0].width", true},
+        {"parent.frames[1].document.images[0].lowsrc = 'low.gif'", false},
+        {"parent.frames[1].document.images[0].border = 2", true},
         {"parent.frames[0].document.forms[3] = 1", true},
         {"parent.frames[0].document.images[0].src = 'green.gif'", true},
     };
