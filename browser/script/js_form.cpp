@@ -64,13 +64,10 @@ Frame* frameFor(JsContext* c, JsObject* object) {
     return f ? f : c ? c->frame : nullptr;
 }
 
-// A heap copy of the value's string to replace a text of the page's
-// element (the old one freed); null when out of memory, and the text is
-// then missing. The element is packed: its fields are assigned, never
-// pointed at.
-char* replacement(JsContext* c, char* old, JsObject* value) {
-    const char* text = nullptr;
-    if (JsToString(c, value, &text) != 1 || !text) text = "";
+// A heap copy of a text to replace one of the page's element (the old one
+// freed); null when out of memory, and the text is then missing. The
+// element is packed: its fields are assigned, never pointed at.
+char* replacement(char* old, const char* text) {
     char* copy = JsStrDup(text);
     VuFree(old);
     return copy;
@@ -128,13 +125,16 @@ uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value)
     FormElement* form = formOf(object);
     if (form) {
         if (!JsCheckSameOrigin(c, frameOf(object), JS_ACCESS_BOTH, JS_ACCESS_WRITE)) return 0;
-        if (named(name, "action")) return form->action = replacement(c, form->action, value), 1;
-        if (named(name, "name")) return form->name = replacement(c, form->name, value), 1;
-        if (named(name, "target")) return form->target = replacement(c, form->target, value), 1;
         if (named(name, "encoding")) return 1;
+        const bool isText = named(name, "action") || named(name, "name") || named(name, "target") ||
+                            named(name, "method");
+        const char* string = nullptr;
+        if (isText && (JsToString(c, value, &string) != 1 || !string)) return 0;
+        if (named(name, "action")) return form->action = replacement(form->action, string), 1;
+        if (named(name, "name")) return form->name = replacement(form->name, string), 1;
+        if (named(name, "target")) return form->target = replacement(form->target, string), 1;
         if (named(name, "method")) {
-            const char* text = nullptr;
-            if (JsToString(c, value, &text) != 1 || !text) return 0;
+            const char* text = string;
             char method[5] = "";
             const size_t n = strlen(text);
             if (n > 4) return 0;

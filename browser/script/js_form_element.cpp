@@ -315,6 +315,7 @@ void click(Frame* frame, ControlElement* control) {
 void focus(Frame* frame, ControlElement* control) {
     if (control->type == FCT_HIDDEN) return;
     LayoutElement* previous = frame->focusAnchor ? frame->focusAnchor : frame->focusedElement;
+    DocInvalidateFocus(frame);
     if (previous && previous != control) DocUnhighlightLink(previous);
     if (frame->focusedElement != control) frame->focusInnerX = frame->focusInnerY = 0;
     frame->focusedElement = control;
@@ -322,6 +323,7 @@ void focus(Frame* frame, ControlElement* control) {
     if (!frame->parserState && frame->scrolling != FRAME_SCROLLING_NO)
         DocScrollToElement(control, previous, frame, 0);
     frame->focusAnchor = control;
+    DocInvalidateFocus(frame);
     DocFocusWindow(frame);
 }
 
