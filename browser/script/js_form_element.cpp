@@ -327,7 +327,7 @@ void focus(Frame* frame, ControlElement* control) {
     DocFocusWindow(frame);
 }
 
-void select(ControlElement* control) {
+void selectText(ControlElement* control) {
     const VuHandle w = control->window;
     if (!w) return;
     if (control->type == FCT_TEXT) {
@@ -361,7 +361,7 @@ uint32_t JsElementMethod(JsContext* context, JsObject* self, uint32_t method, Js
         switch (method) {
             case kClick: click(frame, control); break;
             case kFocus: focus(frame, control); break;
-            case kSelect: select(control); break;
+            case kSelect: selectText(control); break;
             default: break;  // blur does nothing
         }
     }
