@@ -382,4 +382,25 @@ TEST_F(Locations, AnotherHostsFrameIsRefused) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A link kept by a script after its frame's page has gone stands for no
+// element: its parts read as empty, and a store changes no page.
+TEST_F(Locations, AKeptLinkOfAPageThatWentReadsEmpty) {
+    Page("set.html", "<frameset cols=*,*><frame name=mine src='" + Url("mine.html") +
+                         "'><frame name=other src='" + Url("mine.html") + "'></frameset>");
+    Page("mine.html", "<a href=one.html target=t>mine</a>");
+    Page("one.html", "page one");
+    ASSERT_EQ(Navigate(Url("set.html")), 1);
+    ASSERT_TRUE(Run("kept = mine.document.links[0]"));
+    EXPECT_EQ(Value("kept.pathname"), "/one.html");
+    EXPECT_TRUE(Run("mine.location.href = 'one.html'"));
+    Drain();
+    ASSERT_EQ(Words(Named("mine")), "page one");
+    for (const char* part : kPartNames) EXPECT_EQ(Value(std::string("kept.") + part), "") << part;
+    EXPECT_EQ(Value("kept.target"), "");
+    EXPECT_TRUE(Run("kept.href = 'two.html'"));
+    EXPECT_EQ(Words(Named("other")), "mine");
+    EXPECT_EQ(Value("other.document.links[0].href"), Url("one.html"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 }  // namespace

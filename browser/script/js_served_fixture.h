@@ -5,7 +5,6 @@
 // a trace of the actions the page windows took from their queues.
 #pragma once
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -48,12 +47,12 @@ struct JsServed : ::testing::Test, JsPage {
         dir = PcTestTempDir("brjsnav");
         ASSERT_FALSE(dir.empty());
         TestDirsRemovedAtEnd::dirs.push_back(dir);
-        ASSERT_EQ(mkdir((dir + "/dir").c_str(), 0755), 0);  // pages one level down
-        // Both hosts serve the folder; each request is noted as the host's
-        // number (1 or 2) and the path. A path under /stall answers after a
-        // long while.
+        // Both hosts serve the folder (with a folder "dir" for pages one
+        // level down); each request is noted as the host's number (1 or 2)
+        // and the path. A path under /stall answers after a long while.
         static const char kServers[] = R"(
-import io, threading, time
+import io, os, threading, time
+os.makedirs(root + '/dir', exist_ok=True)
 class Logged(QuietHandler):
     def do_GET(self):
         if self.path.startswith('/stall'):
