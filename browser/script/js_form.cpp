@@ -40,6 +40,14 @@ FormElement* formOf(const JsObject* object) {
     return (FormElement*)d->element;
 }
 
+// The check guards the forms of other frames: a frame's own scripts reach
+// its own forms whatever its address (a local file's page has no host).
+bool sameOrigin(JsContext* c, const JsObject* object, uint32_t access) {
+    Frame* frame = frameOf(object);
+    if (c && c->frame == frame) return true;
+    return JsCheckSameOrigin(c, frame, JS_ACCESS_BOTH, access);
+}
+
 bool named(const char* name, const char* table) { return strcmp(name, table) == 0; }
 
 // The array's "length" as a count (0 when it has none).
@@ -103,7 +111,7 @@ uintptr_t construct(JsContext* c, JsObject* object) {
 uintptr_t get(JsContext* c, JsObject* object, const char* name, JsObject** out) {
     FormElement* form = formOf(object);
     if (!form) return JsObjectHandler(c, object, JSOP_GET_PROPERTY, (void*)name, out);
-    if (!JsCheckSameOrigin(c, frameOf(object), JS_ACCESS_BOTH, JS_ACCESS_READ)) return 0;
+    if (!sameOrigin(c, object, JS_ACCESS_READ)) return 0;
     JsObject* value = nullptr;
     if (named(name, "action"))
         value = JsStringOrBlank(form->action && form->action[0] ? form->action : nullptr);
@@ -124,7 +132,7 @@ uintptr_t get(JsContext* c, JsObject* object, const char* name, JsObject** out) 
 uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value) {
     FormElement* form = formOf(object);
     if (form) {
-        if (!JsCheckSameOrigin(c, frameOf(object), JS_ACCESS_BOTH, JS_ACCESS_WRITE)) return 0;
+        if (!sameOrigin(c, object, JS_ACCESS_WRITE)) return 0;
         if (named(name, "encoding")) return 1;
         const bool isText = named(name, "action") || named(name, "name") || named(name, "target") ||
                             named(name, "method");

@@ -63,6 +63,14 @@ ControlElement* controlOf(const JsObject* object) {
     return (ControlElement*)d->element;
 }
 
+// The check guards the forms of other frames: a frame's own scripts reach
+// its own forms whatever its address (a local file's page has no host).
+bool sameOrigin(JsContext* c, const JsObject* object, uint32_t access) {
+    Frame* frame = frameOf(object);
+    if (c && c->frame == frame) return true;
+    return JsCheckSameOrigin(c, frame, JS_ACCESS_BOTH, access);
+}
+
 bool named(const char* name, const char* table) { return strcmp(name, table) == 0; }
 
 bool isButton(const ControlElement* c) { return c->type == FCT_CHECKBOX || c->type == FCT_RADIO; }
@@ -167,7 +175,7 @@ uintptr_t construct(JsContext* c, JsObject* object) {
 uintptr_t get(JsContext* c, JsObject* object, const char* name, JsObject** out) {
     ControlElement* control = controlOf(object);
     if (!control) return JsObjectHandler(c, object, JSOP_GET_PROPERTY, (void*)name, out);
-    if (!JsCheckSameOrigin(c, frameOf(object), JS_ACCESS_BOTH, JS_ACCESS_READ)) return 0;
+    if (!sameOrigin(c, object, JS_ACCESS_READ)) return 0;
     JsObject* value = nullptr;
     if (named(name, "checked") && isButton(control)) {
         const VuHandle w = control->window;
@@ -272,7 +280,7 @@ uintptr_t putTable(JsContext* c, ControlElement* control, const char* name, JsOb
 uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value) {
     ControlElement* control = controlOf(object);
     if (control) {
-        if (!JsCheckSameOrigin(c, frameOf(object), JS_ACCESS_BOTH, JS_ACCESS_WRITE)) return 0;
+        if (!sameOrigin(c, object, JS_ACCESS_WRITE)) return 0;
         const uintptr_t done = putTable(c, control, name, value);
         if (done != 2) return done;
     }

@@ -674,6 +674,17 @@ TEST_F(FormPages, ControlNamesKeepTheFormsLengthAndMethods) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A page without a host (a local file's) reads and changes its own forms
+// after its load as any other page does.
+TEST_F(FormPages, APageWithoutAHostReachesItsOwnForms) {
+    v.Load(g_TopFrame, kControls, 0);
+    ASSERT_EQ(g_LoadStatus, LS_DONE);
+    EXPECT_EQ(Value("f.action + f.t.value"), "gotv");
+    EXPECT_TRUE(Run("f.t.value = 'x'; f.method = 'get'"));
+    EXPECT_EQ(Value("f.t.value + f.method"), "xget");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // Another origin's forms and controls can be neither read nor written; the
 // same origin's can.
 TEST_F(FormPages, AnotherOriginsFormsAreRefused) {
