@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "br_frame.h"
 #include "doc_element.h"
 #include "doc_form.h"
 #include "doc_frame.h"
@@ -237,8 +236,7 @@ bool JsRegisterFormControl(JsContext* context, JsObject* control, const char* na
         return JsPutProperty(context, holder, index, control) != 0;
     }
     // A second control of the name: both go into an array under it, in
-    // page order.
-    // The array keeps the frame of its form: only the same origin reads it.
+    // page order. The array keeps its form's frame for the same-origin check.
     JsElementData* data = (JsElementData*)JsAlloc(sizeof(JsElementData));
     if (!data) return false;
     data->frame = frameFor(context, form);
