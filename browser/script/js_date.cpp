@@ -69,7 +69,7 @@ const MethodName kMethods[] = {
 
 bool InRange(double v) { return v >= 0 && v / 1000 <= 4294967295.0; }
 
-// A value the constructor or setTime may keep: below 1 counts as 0.
+// A value the constructor may keep: below 1 counts as 0.
 double Usable(double v) { return v < 1 ? 0 : v; }
 
 // The timezone setting as a number: hours x 100 + minutes east.
@@ -244,7 +244,8 @@ uint32_t Set(JsContext* context, JsObject* date, uint32_t method, JsObject* argu
         return status;
     if (method == DM_SET_TIME) {
         const bool valid = isfinite(d) && InRange(d);
-        SetValue(date, Usable(d), valid);
+        // The number itself, fractions kept.
+        SetValue(date, d, valid);
         return Number(valid ? date->value.number : NAN, out);
     }
     dos_tm tm = LocalRecord(date->value.number);
@@ -445,7 +446,7 @@ bool ReadNumericDate(Token* tokens, uint32_t count, dos_tm* tm, const char** tim
         day = fields[1];
         year = fields[2];
     }
-    if (month <= 0 || day <= 0) return false;
+    if (month <= 0 || month > 12 || day <= 0) return false;
     tm->tm_year = year;
     tm->tm_mon = month - 1;
     tm->tm_mday = day;
@@ -564,7 +565,7 @@ double JsParseDate(char* text) {
     int32_t offset = 0;
     const int zone = ReadZone(tokens, count, &offset);
     if (zone == 0) return -1;
-    if (zone == 2) tm.tm_min += Minutes(Setting()) - Minutes(offset);
+    if (zone == 2) tm.tm_min = Sum(tm.tm_min, (int64_t)Minutes(Setting()) - Minutes(offset));
     // Step 9.
     return Convert(&tm);
 }
@@ -586,7 +587,8 @@ double JsComposeDate(uint32_t count, bool utc, const double* numbers) {
     }
     double v = Convert(&tm);
     if (v < 0) return -1;
-    if (count > 6) v += Field(numbers[6]);
+    // The milliseconds truncated as a number: no field limits them.
+    if (count > 6) v += trunc(numbers[6]);
     return InRange(v) ? v : -1;
 }
 
@@ -672,8 +674,10 @@ uint32_t JsDateMethod(JsContext* context, JsObject* self, uint32_t method, JsObj
     if (method < DM_GET_YEAR || method > DM_TO_STRING)
         return JsGenericMethods(context, self, method, arguments, out);
     if (!JsIsExactType(self, JST_DATE)) {
-        JsReportError(JSE_INCOMPATIBLE, MethodNameOf(method));
-        return 0;
+        char name[32];
+        snprintf(name, sizeof name, "Date.%s", MethodNameOf(method));
+        JsReportError(JSE_INCOMPATIBLE, name);
+        return JSE_GENERIC;
     }
     switch (method) {
         case DM_TO_GMT_STRING: return Text(self, TF_GMT, out);

@@ -95,6 +95,14 @@ TEST_F(Date, Construction) {
                   {"(new Date(1998, 11, 19, 19, 5, 7, -1)).getTime()", "914061906999"},
                   {"new Date(1970, 0, 1, 8, 59, 59)", "Invalid Date"},
                   {"new Date(1970, 0, 1, 9, 0, 0, -1)", "Invalid Date"},
+                  // The milliseconds are any number, truncated.
+                  {"(new Date(1970, 0, 1, 9, 0, 0, 3000000000)).getTime()", "3000000000"},
+                  {"(new Date(1970, 0, 1, 9, 0, 0, 3000000000.9)).getTime()", "3000000000"},
+                  {"new Date(1970, 0, 1, 9, 0, 0, 4294967295999)", "Invalid Date"},
+                  {"new Date(1970, 0, 1, 9, 0, 0, -3000000000)", "Invalid Date"},
+                  {"new Date(1998, 11, 19, 19, 5, 7, 0 / 0)", "Invalid Date"},
+                  {"Date.UTC(1970, 0, 1, 0, 0, 0, 3000000000)", "3000000000"},
+                  {"Date.UTC(1970, 0, 1, 0, 0, 0, 4294967295999)", "NaN"},
                   {"(new Date(1970, 0, 1, 9)).getTime()", "0"},
                   {"(new Date(2106, 1, 7, 15, 28, 15)).getTime()", "4294967295000"},
                   {"new Date(2106, 1, 7, 15, 28, 16)", "Invalid Date"},
@@ -165,7 +173,8 @@ TEST_F(Date, Setters) {
         {"setYear(99)", "945597907000", "Sun Dec 19 19:05:07 JST 1999"},
         {"setMinutes(5.9)", "914061907000", "Sat Dec 19 19:05:07 JST 1998"},
         {"setTime(86400000)", "86400000", "Fri Jan 02 09:00:00 JST 1970"},
-        {"setTime(0.5)", "0", "Thu Jan 01 09:00:00 JST 1970"},
+        {"setTime(0.5)", "0.5", "Thu Jan 01 09:00:00 JST 1970"},
+        {"setTime(1000.75)", "1000.75", "Thu Jan 01 09:00:01 JST 1970"},
         {"setTime(4294967295000)", "4294967295000", "Sun Feb 07 15:28:15 JST 2106"},
         // A value that cannot be made.
         {"setTime(-5)", "NaN", "Invalid Date"},
@@ -181,7 +190,9 @@ TEST_F(Date, Setters) {
         ASSERT_TRUE(Run("d = new Date(1998, 11, 19, 19, 5, 7)"));
         EXPECT_EQ(Value(std::string("d.") + c.call), c.result) << c.call;
         EXPECT_EQ(Value("d"), c.text) << c.call;
-        if (std::string(c.result) != "NaN") EXPECT_EQ(Value("d.getTime()"), c.result) << c.call;
+        if (std::string(c.result) != "NaN") {
+            EXPECT_EQ(Value("d.getTime()"), c.result) << c.call;
+        }
     }
     // Fields set one after another roll over as the local conversion does.
     EXPECT_EQ(Script("d = new Date(1998, 11, 19, 19, 5, 7); d.setYear(2000); d.setMonth(1);"
@@ -294,6 +305,11 @@ TEST_F(Date, ParserTable) {
         {"99/1998/1", "NaN"},
         {"1998/0/25", "NaN"},
         {"1998/12/0", "NaN"},
+        // The month is 1-12 as written.
+        {"25/12/98", "NaN"},
+        {"13/25/98", "NaN"},
+        {"1998/13/25", "NaN"},
+        {"12/31/98", "915030000000"},
         {"12/25", "NaN"},
         {"12/25/98 1/1/98 2/2/98 3/3/98", "NaN"},
         {"Dec 19 1998 10:00:00 PM", "NaN"},
@@ -383,10 +399,36 @@ TEST_F(Date, AgainstPythonDatetime) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A setting of ten digits (the most the profile keeps) and minutes of the
+// time token that together overflow a field: the text is refused.
+TEST_F(Date, ParserZoneOfAHugeSetting) {
+    Zone("2147483647");
+    for (const char* text : {"Dec 19 1998 10:999999999:00 GMT", "Dec 19 1998 10:2147483647:00 GMT",
+                             "Dec 19 1998 10:00:00 GMT"})
+        EXPECT_EQ(Value(std::string("Date.parse('") + text + "')"), "NaN") << text;
+    Zone("-999999999");
+    EXPECT_EQ(Value("Date.parse('Dec 19 1998 10:-2147483647:00 GMT')"), "NaN");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Each method of a date needs a date as this: error 34 names the class
+// with the method, and the script stops with the generic box.
 TEST_F(Date, MethodsOnOtherObjects) {
     Zone("+0900");
-    EXPECT_FALSE(Run("o = new Object(); o.f = (new Date(0)).getYear; o.f()"));
-    EXPECT_EQ(boxes, (std::vector<std::string>{"getYear is called on incompatible object."}));
+    for (const char* method :
+         {"getYear", "getMonth", "getDate", "getHours", "getMinutes", "getSeconds", "getTime",
+          "getDay", "setYear", "setMonth", "setDate", "setHours", "setMinutes", "setSeconds",
+          "setTime", "toGMTString", "toLocaleString", "toString"}) {
+        boxes.clear();
+        EXPECT_FALSE(Run(std::string("o = new Object(); o.f = (new Date(0)).") + method +
+                         "; o.f(1); __after = 1"))
+            << method;
+        EXPECT_EQ(boxes, (std::vector<std::string>{
+                             std::string("Date.") + method + " is called on incompatible object.",
+                             "JavaScript error."}))
+            << method;
+        EXPECT_EQ(Property("__after"), "#missing") << method;
+    }
     // The prototype is a date of its own (0).
     boxes.clear();
     EXPECT_EQ(Value("Date.prototype.getTime()"), "0");
