@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,9 +221,55 @@ TEST_F(MathTest, FiniteValuesAreTheLibrarys) {
     EXPECT_EQ(boxes, std::vector<std::string>{});
 }
 
+// round is floor(x + 0.5) of the finite value: halves go up, and a value
+// just below a half that the sum rounds up gives the next integer.
+TEST_F(MathTest, RoundIsTheFloorOfTheValueAndAHalf) {
+    Expect(*this, {
+                      {"Math.round(0.49999999999999994)", "1"},
+                      {"1 / Math.round(-0.4)", "Infinity"},
+                      {"Math.round(-2.5)", "-2"},
+                      {"Math.round(2.5)", "3"},
+                      {"Math.round(-2.6)", "-3"},
+                      {"Math.round(7.25)", "7"},
+                  });
+}
+
+// Standard error goes to a file while the calls run (handle 2 duplicated
+// over it), and comes back as text.
+std::string ErrorsOf(const std::function<void()>& calls) {
+    const int fd = dos_creat("MATHERR.TXT", 0);
+    EXPECT_GE(fd, 0);
+    const int saved = dos_dup(2);
+    EXPECT_EQ(dos_dup2(fd, 2), 0);
+    calls();
+    dos_fflush(dos_stderr);
+    dos_dup2(saved, 2);
+    dos_close(saved);
+    dos_close(fd);
+    std::string text;
+    DOS_FILE* f = dos_fopen("MATHERR.TXT", "rb");
+    for (int c; f && (c = dos_fgetc(f)) != DOS_EOF;) text += (char)c;
+    if (f) dos_fclose(f);
+    dos_remove("MATHERR.TXT");
+    return text;
+}
+
 TEST_F(MathTest, TheLibrarysErrorsPrintNothing) {
+    // Without Math's hook the library writes its line: the capture sees it.
+    ASSERT_TRUE(Run("Math.abs(1)"));
+    const dos_matherr_t hook = dos_set_matherr(nullptr);
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(ErrorsOf([] { dos_sqrt(-1); }), "sqrt: DOMAIN error\r\n");
+    dos_set_matherr(hook);
     dos_errno = 0;
-    EXPECT_EQ(Value("Math.sqrt(-1) + Math.log(0) + Math.exp(1000) + Math.pow(10, -400)"), "NaN");
+    std::string value;
+    EXPECT_EQ(ErrorsOf([&] {
+                  value = Value(
+                      "Math.sqrt(-1) + Math.log(0) + Math.exp(1000) + Math.pow(10, -400) + "
+                      "Math.asin(2) + Math.acos(-2) + Math.tan(1e300)");
+              }),
+              "");
+    EXPECT_EQ(value, "NaN");
     // The library's own handling would have set errno.
     EXPECT_EQ(dos_errno, 0);
     // An error that the library reported to another caller is not Math's.
