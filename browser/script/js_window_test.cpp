@@ -132,41 +132,6 @@ TEST_F(WindowObject, EnumerationHidesEngineNamesAndClasses) {
     EXPECT_NE(Property("kind"), "undefined");
 }
 
-// The status texts: the line is asked to redraw once until its painter has
-// drawn, and it draws the script's text, else the default one.
-TEST_F(WindowObject, StatusStoresAskTheStatusLineToRedrawOnce) {
-    g_BrMain.client = v.client;
-    auto posted = [&] {
-        int n = 0;
-        MessageRec m;
-        while (VuPeekMessage(v.s.anchor, &m, v.client, VM_BRSTATUSTEXT, VM_BRSTATUSTEXT, 1)) {
-            EXPECT_EQ(m.p1, 0u);
-            n++;
-        }
-        return n;
-    };
-    g_BrMain.statusRefreshPending = 0;
-    ASSERT_TRUE(Run("status = 'one'; status = 'two'"));
-    EXPECT_EQ(posted(), 1);
-    EXPECT_EQ(g_BrMain.statusRefreshPending, 1);
-    EXPECT_STREQ(g_BrMain.scriptStatus, "two");
-    // The painter clears the mark: the next store asks again.
-    BrShowStatusTextWnd(v.client, nullptr);
-    EXPECT_EQ(g_BrMain.statusRefreshPending, 0);
-    ASSERT_TRUE(Run("status = 'three'"));
-    EXPECT_EQ(posted(), 1);
-    BrShowStatusTextWnd(v.client, nullptr);
-    // A default text asks for a refresh only while no status text is set.
-    ASSERT_TRUE(Run("defaultStatus = 'd1'"));
-    EXPECT_EQ(posted(), 0);
-    EXPECT_STREQ(g_BrMain.defaultStatus, "d1");
-    VuFree(g_BrMain.scriptStatus);
-    g_BrMain.scriptStatus = nullptr;
-    ASSERT_TRUE(Run("defaultStatus = 'd2'"));
-    EXPECT_EQ(posted(), 1);
-    g_BrMain.client = 0;
-}
-
 // The window's methods need a window as this; the global functions do not.
 TEST_F(WindowObject, WindowMethodsOnAnotherObjectFail) {
     const char* const methods[] = {"alert", "blur", "clearTimeout", "close",  "confirm",
@@ -429,6 +394,53 @@ TEST_F(FramePages, SubFramesArePropertiesOfTheirParentWindow) {
     ASSERT_EQ(Navigate(Url(port, "a.html")), 1);
     Settle();
     EXPECT_EQ(Value("status + ',' + defaultStatus"), ",undefined");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// The status texts: the line is asked to redraw once until its painter has
+// drawn, and it draws the script's text, else the default one; a default
+// text asks for a refresh only while no status text is set, as after a new
+// top document.
+TEST_F(FramePages, StatusStoresAskTheStatusLineToRedrawOnce) {
+    Page("a.html", "<html><body>a</body></html>");
+    Page("b.html", "<html><body>b</body></html>");
+    ASSERT_EQ(Navigate(Url(port, "a.html")), 1);
+    Settle();
+    auto posted = [&] {
+        int n = 0;
+        MessageRec m;
+        while (VuPeekMessage(v.s.anchor, &m, v.client, VM_BRSTATUSTEXT, VM_BRSTATUSTEXT, 1)) {
+            EXPECT_EQ(m.p1, 0u);
+            n++;
+        }
+        return n;
+    };
+    // Whatever the load showed has been drawn.
+    posted();
+    BrShowStatusTextWnd(v.client, nullptr);
+    ASSERT_TRUE(Run("status = 'one'; status = 'two'"));
+    EXPECT_EQ(posted(), 1);
+    EXPECT_EQ(g_BrMain.statusRefreshPending, 1);
+    EXPECT_STREQ(g_BrMain.scriptStatus, "two");
+    // The painter clears the mark: the next store asks again.
+    BrShowStatusTextWnd(v.client, nullptr);
+    EXPECT_EQ(g_BrMain.statusRefreshPending, 0);
+    ASSERT_TRUE(Run("status = 'three'"));
+    EXPECT_EQ(posted(), 1);
+    BrShowStatusTextWnd(v.client, nullptr);
+    // With a status text set, a default text asks nothing.
+    ASSERT_TRUE(Run("defaultStatus = 'd1'"));
+    EXPECT_EQ(posted(), 0);
+    EXPECT_STREQ(g_BrMain.defaultStatus, "d1");
+    // A new top document takes both texts away; a default text then asks.
+    ASSERT_EQ(Navigate(Url(port, "b.html")), 1);
+    Settle();
+    EXPECT_EQ(Value("status + ',' + defaultStatus"), ",undefined");
+    posted();
+    BrShowStatusTextWnd(v.client, nullptr);
+    ASSERT_TRUE(Run("defaultStatus = 'd2'"));
+    EXPECT_EQ(posted(), 1);
+    EXPECT_STREQ(g_BrMain.defaultStatus, "d2");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
