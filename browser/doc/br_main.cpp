@@ -212,9 +212,13 @@ int32_t BrMainWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2
         case VM_COMMAND: return BrMainCommand(window, msg, p1, p2);
         case VM_CHAR: return BrMainKey(window, msg, p1, p2);
         case VM_BRACTIVATEFOCUS:
+            if (BrHoldWhileScriptRuns(msg, p1, p2)) return 0;
             DocActivateFocus(g_FocusedFrame ? g_FocusedFrame : g_TopFrame, 0, 1, 1);
             return 0;
-        case VM_BROPENURL: BrOpenTypedUrl(window, (const char*)(uintptr_t)p1); return 0;
+        case VM_BROPENURL:
+            if (BrHoldWhileScriptRuns(msg, p1, p2)) return 0;
+            BrOpenTypedUrl(window, (const char*)(uintptr_t)p1);
+            return 0;
         case VM_BRSTATUSTEXT: {
             char* text = (char*)(uintptr_t)p1;
             BrShowStatusTextWnd(window, text);

@@ -97,6 +97,10 @@ void BrAdvanceAnimation(VuHandle window);
 bool BrIsGeneratedPage(void);
 void BrResetViewFlags(VuHandle window);
 int32_t BrMainWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
+// While a script runs, the main window's messages that would navigate or
+// reload are held (true: held); the end of the outermost run posts them.
+bool BrHoldWhileScriptRuns(uint32_t msg, uint32_t p1, uint32_t p2);
+void BrPostHeldCommands(void);
 void BrSetEncodingChecks(VuHandle menuBar);
 
 // The program: start-up, message loop and teardown; startUrl (may be null)

@@ -83,6 +83,22 @@ bool BusyRepost(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
     return true;
 }
 
+// A script's message box dispatches the main window's messages while the
+// script runs; a command that would clear the page would clear it under the
+// run. Such commands are held and posted again, in order, once the run has
+// ended (a box has no end for a command that is only posted again).
+struct HeldCommand {
+    uint32_t msg, p1, p2;
+};
+HeldCommand s_held[32];
+uint32_t s_heldCount;
+
+bool HoldWhileScriptRuns(uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (!g_DocScript.scriptRunning || !g_DocScript.scriptRunning()) return false;
+    if (s_heldCount < sizeof s_held / sizeof s_held[0]) s_held[s_heldCount++] = {msg, p1, p2};
+    return true;
+}
+
 void OpenPullDown(uint32_t id) {
     if (VuHandle menu = BrMenuBar()) VuSendMessage(menu, VM_MENUSELECTITEM, id + 0x10000, 0);
 }
@@ -204,6 +220,17 @@ void OpenTarget(void) {
 
 }  // namespace
 
+bool BrHoldWhileScriptRuns(uint32_t msg, uint32_t p1, uint32_t p2) {
+    return HoldWhileScriptRuns(msg, p1, p2);
+}
+
+void BrPostHeldCommands(void) {
+    const uint32_t count = s_heldCount;
+    s_heldCount = 0;
+    for (uint32_t i = 0; i < count; i++)
+        VuPostMessage(g_BrMain.client, s_held[i].msg, s_held[i].p1, s_held[i].p2);
+}
+
 int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
     const uint32_t id = p1 & 0xFFFF;
     if (id == 1070) {
@@ -217,6 +244,21 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         QuickUrlForCommand(id, g_BrMain.urlText);
         PostOpenBuffer(window);
         return 0;
+    }
+    switch (id) {
+        case 1010:
+        case 1020:
+        case 1030:
+        case 1040:
+        case 1062:
+        case 1064:
+        case 1091:
+        case 1107:
+        case 1108:
+        case 1109:
+            if (HoldWhileScriptRuns(msg, p1, p2)) return 0;
+            break;
+        default: break;
     }
     switch (id) {
         case 661: OpenPullDown(1050); return 0;

@@ -17,6 +17,7 @@
 #include "doc_image.h"
 #include "doc_load.h"
 #include "doc_nav.h"
+#include "br_main.h"
 #include "doc_page.h"
 #include "doc_parser.h"
 #include "doc_script.h"
@@ -35,6 +36,8 @@
 // script runs (the script engine keeps the queue).
 void DocPostQueuedActions(void) {
     if (BR_REDUCED || !g_DocScript.postNextAction) return;
+    // A compile's error box may have held the main window's commands.
+    if (!g_DocScript.scriptRunning()) BrPostHeldCommands();
     if (g_LoadStatus == LS_LOADING || g_DocScript.scriptRunning()) return;
     if (g_DocScript.actionsQueued()) g_DocScript.postNextAction();
 }

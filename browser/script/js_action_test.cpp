@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "br_main.h"
 #include "doc_hist.h"
 #include "js_served_fixture.h"
 
@@ -261,6 +262,55 @@ TEST_F(Actions, ReloadOfTheScriptsOwnNetworkPageLoadsIt) {
     Page("a.html", "<title>a</title>page a again");
     ASSERT_TRUE(Script("location.reload()"));
     EXPECT_EQ(Words(g_TopFrame), "page a again");
+}
+
+// The main window's own procedure takes its commands.
+int32_t MainCommands(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg == VM_COMMAND) return BrMainWindowProc(window, msg, p1, p2);
+    return PageView::ClientProc(window, msg, p1, p2);
+}
+
+// A box of the script dispatches the main window's messages while the
+// script runs: the history's commands (and the user's own Back, Forward and
+// Reload) wait until the run has ended, so the page the script runs on stays.
+TEST_F(Actions, TheHistorysCommandsWaitForTheRunsEnd) {
+    ASSERT_TRUE(LoadDialogs());  // the prompt dialog
+    VuSubclassWindow(v.client, MainCommands);
+    struct Row {
+        const char* script;
+        std::vector<std::string> requests;  // once the commands have run
+        const char* words;
+    };
+    const Row rows[] = {
+        {"history.go(0); alert('x'); done = 1", {"1 /a.html", "1 /b.html", "1 /b.html"}, "page b"},
+        {"history.back(); alert('x'); done = 1", {"1 /a.html", "1 /b.html", "1 /a.html"}, "page a"},
+        {"history.back(); confirm('x'); done = 1",
+         {"1 /a.html", "1 /b.html", "1 /a.html"},
+         "page a"},
+        {"history.back(); prompt('x', ''); done = 1",
+         {"1 /a.html", "1 /b.html", "1 /a.html"},
+         "page a"},
+        {"alert('x'); done = 1", {"1 /a.html", "1 /b.html", "1 /b.html"}, "page b"},
+    };
+    for (const Row& row : rows) {
+        PcTestWriteFile(dir + "/log", "");
+        boxes.clear();
+        prompts.clear();
+        HistClear();
+        ASSERT_EQ(Navigate(Url("a.html")), 1);
+        ASSERT_EQ(Navigate(Url("b.html")), 1);
+        // The last row's Reload comes from the user while the box is up.
+        if (!strstr(row.script, "history")) VuPostMessage(v.client, VM_COMMAND, 1040, 0);
+        EXPECT_TRUE(Run(row.script)) << row.script;
+        EXPECT_EQ(Property("done"), "1") << row.script;
+        EXPECT_EQ(boxes.size() + prompts.size(), 1u) << row.script;
+        EXPECT_EQ(Words(g_TopFrame), "page b") << row.script;
+        // Nothing was loaded while the script ran.
+        EXPECT_EQ(Requests().size(), 2u) << row.script;
+        Drain();
+        EXPECT_EQ(Requests(), row.requests) << row.script;
+        EXPECT_EQ(Words(g_TopFrame), row.words) << row.script;
+    }
 }
 
 }  // namespace

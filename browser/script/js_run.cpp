@@ -252,6 +252,8 @@ bool JsRun(Frame* frame, CompileUnit* unit, int32_t* result) {
     // What the scripts asked of the browser goes out once the outermost run
     // has ended, unless a load runs (its end posts it).
     if (g_Js.runDepth == 0 && g_LoadStatus != LS_LOADING) JsPostNextAction();
+    // So do the main window's commands its boxes held.
+    if (g_Js.runDepth == 0) BrPostHeldCommands();
     return ok;
 }
 
