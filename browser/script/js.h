@@ -473,6 +473,7 @@ struct JsFrameState {
     uint8_t documentOpened;            // a write sequence is open (0x901B queued)
     uint8_t showQueued;                // a 0x901C is queued for the sequence
     struct JsSavedImage* savedImages;  // pictures left by an image's src swap (js_image.cpp)
+    char* cookie;  // document.cookie's text, or null: no property name reaches it
 };
 
 // The engine's globals: touched only from the message loop.

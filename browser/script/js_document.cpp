@@ -76,10 +76,6 @@ const DocumentRow kRows[] = {
     {"vlinkColor", KIND_COLOUR, JS_COLOUR_LINK, JS_ACCESS_WRITE},
 };
 
-// The cookie's value is kept under a name of its own, so that every read
-// of "cookie" passes the same-origin check.
-const char kCookieSlot[] = "##cookie";
-
 // The frame whose document is being rewritten by 0x901B or shown by
 // 0x901C: its clearing keeps its queued actions and its write sequence.
 Frame* s_rewriting;
@@ -153,8 +149,10 @@ bool construct(JsContext* c, JsObject* document) {
             return false;
         }
     }
-    JsObject* empty = JsNewString("");
-    return empty && JsDefineProperty(c, document, kCookieSlot, empty, JSP_HIDDEN);
+    // A new document starts without a cookie.
+    VuFree(s->cookie);
+    s->cookie = nullptr;
+    return true;
 }
 
 JsObject* textValue(const char* text) { return JsNewString(text ? text : ""); }
@@ -183,8 +181,10 @@ uintptr_t getRow(JsContext* c, JsObject* document, Frame* frame, const DocumentR
             break;
         }
         case KIND_PLAIN: {
-            JsProperty* p = JsFindOwnProperty(document, kCookieSlot);
-            *out = p && p->value ? p->value : JsNewString("");
+            // The text lives in the frame's state, where only this row
+            // reaches it.
+            JsFrameState* s = frame->script;
+            *out = textValue(s ? s->cookie : nullptr);
             break;
         }
         default: return JsObjectHandler(c, document, JSOP_GET_PROPERTY, (void*)row.name, out);
@@ -224,9 +224,20 @@ uintptr_t putRow(JsContext* c, JsObject* document, Frame* frame, const DocumentR
         case KIND_LAST_MODIFIED:
         case KIND_TEXT: reportReadOnly(row.name); return 0;
         case KIND_COLOUR: return putColour(c, frame, row, value);
-        case KIND_PLAIN:
-            // Nothing sends or keeps it: it is only the script's value.
-            return JsDefineProperty(c, document, kCookieSlot, value, JSP_HIDDEN);
+        case KIND_PLAIN: {
+            // Nothing sends or keeps it: it is only the script's text.
+            JsFrameState* s = JsFrameScript(frame);
+            const char* text = nullptr;
+            if (!s || JsToString(c, value, &text) != 1 || !text) return 0;
+            char* copy = JsStrDup(text);
+            if (!copy) {
+                JsReportError(JSE_NO_MEMORY, nullptr);
+                return 0;
+            }
+            VuFree(s->cookie);
+            s->cookie = copy;
+            return 1;
+        }
         case KIND_DOMAIN: {
             const char* text = nullptr;
             if (JsToString(c, value, &text) != 1 || !text) return 0;

@@ -645,6 +645,63 @@ TEST_F(DocumentPages, TheRowsOfAnotherOriginsDocument) {
     for (const std::string& box : boxes) EXPECT_EQ(box, refused);
 }
 
+// The cookie is reached only through its row: by no other name a script
+// of another origin reads or changes it; the own origin's scripts pass.
+TEST_F(DocumentPages, TheCookieIsReachedOnlyThroughItsRow) {
+    Page("fs3.html",
+         "<html><frameset cols=\"50%,50%\"><frame name=\"left\" src=\"t.html\">"
+         "<frame name=\"right\" src=\"" +
+             OtherUrl("ck.html") + "\"></frameset></html>");
+    Page("t.html", "<html><body>t</body></html>");
+    Page("ck.html", "<html><body><script>document.cookie = 'secret'</script>ck</body></html>");
+    ASSERT_EQ(Navigate("fs3.html"), 1);
+    Frame* right = g_TopFrame->firstChild->nextSibling;
+    ASSERT_NE(right, nullptr);
+    // What the right frame's own script reads.
+    auto cookieOfRight = [&]() {
+        boxes.clear();
+        CompileUnit* unit = JsRunText(right, "alert(document.cookie)");
+        if (!unit) return std::string("#failed");
+        int32_t result = 0;
+        const bool ok = JsRun(right, unit, &result);
+        JsFreeCode(right, unit);
+        return ok && boxes.size() == 1 ? boxes[0] : std::string("#failed");
+    };
+    ASSERT_EQ(cookieOfRight(), "secret");
+    const std::string refused =
+        "Scripts in " + Url("fs3.html") + " not allowed to access documents in other domains.";
+    struct Case {
+        const char* script;
+        bool refused;  // error 29's box
+    };
+    const Case cases[] = {
+        {"r = frames[1].document.cookie", true},
+        {"frames[1].document.cookie = 'changed'", true},
+        {"r = frames[1].document['##cookie']", false},
+        {"frames[1].document['##cookie'] = 'changed'", false},
+        {"for (n in frames[1].document) r += frames[1].document[n]", false},
+    };
+    for (const Case& k : cases) {
+        boxes.clear();
+        ASSERT_TRUE(Run("r = ''"));
+        Run(k.script);
+        if (k.refused) {
+            ASSERT_EQ(boxes.size(), 1u) << k.script;
+            EXPECT_EQ(boxes[0], refused) << k.script;
+        }
+        EXPECT_EQ(Value("('' + r).indexOf('secret')"), "-1") << k.script;
+        EXPECT_EQ(cookieOfRight(), "secret") << k.script;
+    }
+    // The own origin's reads and writes pass, by the row's name only.
+    boxes.clear();
+    EXPECT_TRUE(Run("frames[0].document.cookie = 'mine'"));
+    EXPECT_EQ(Value("frames[0].document.cookie"), "mine");
+    EXPECT_EQ(Value("typeof frames[0].document['##cookie']"), "undefined");
+    EXPECT_TRUE(Run("frames[0].document['##cookie'] = 'other'"));
+    EXPECT_EQ(Value("frames[0].document.cookie"), "mine");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // The modification time comes from the response header, in any of three
 // spellings of its name, up to the line's end; without one, or with one
 // only in the page's text, it is "". A script of the page reads it while

@@ -70,6 +70,8 @@ void freeFrameTexts(Frame* frame, JsFrameState* s) {
     JsFreeDeclaredNames(frame);
     VuFree(s->writtenText);
     s->writtenText = nullptr;
+    VuFree(s->cookie);
+    s->cookie = nullptr;
 }
 
 }  // namespace
