@@ -16,7 +16,6 @@
 #include "js_browser.h"
 #include "js_fixture.h"
 #include "stub.h"
-#include "vu_heap.h"
 
 const int g_StubDialUp = 0;
 
