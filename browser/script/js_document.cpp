@@ -6,6 +6,7 @@
 // it collects in the frame's written-text buffer and becomes a page of its
 // own through the "javascript:" scheme, by the queued actions 0x901B and
 // 0x901C.
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -198,7 +199,13 @@ uintptr_t putColour(JsContext* c, Frame* frame, const DocumentRow& row, JsObject
     const char* text = nullptr;
     if (value && JsPrimitiveKind(value) == JSK_NUMBER) {
         double d = 0;
-        if (JsToNumber(c, value, &d) != 1) return 0;
+        const uint32_t kind = JsToNumber(c, value, &d);
+        if (!kind) return 0;
+        // The special numbers truncate as the others: NaN to 0, the
+        // infinities to the ends of the range.
+        if (kind == JSV_NAN) d = NAN;
+        if (kind == JSV_NEG_INFINITY) d = -INFINITY;
+        if (kind == JSV_POS_INFINITY) d = INFINITY;
         int32_t n = JsTruncate(d);
         if (n < 0) n = 0;
         snprintf(number, sizeof number, "#%06x", (unsigned)n);
