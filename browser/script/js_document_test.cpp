@@ -59,9 +59,9 @@ TEST_F(DocumentObject, ColoursAsThePagesAttributesReadThem) {
         {"0x1234567", "#234567"},
         {"16777215.9", "#FFFFFF"},
         {"'\\r\\n0000ff'", "#0000FF"},
-        {"NaN", "#000000"},  // the special numbers truncate as the others
-        {"-Infinity", "#000000"},
-        {"Infinity", "#FFFFFF"},
+        {"Number.NaN", "#000000"},  // the special numbers truncate as the others
+        {"Number.NEGATIVE_INFINITY", "#000000"},
+        {"Number.POSITIVE_INFINITY", "#FFFFFF"},
         {"0 / 0", "#000000"},
         {"-1 / 0", "#000000"},
         {"1 / 0", "#FFFFFF"},
