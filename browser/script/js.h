@@ -765,6 +765,9 @@ int32_t JsTruncate(double number);
 // The length of the decimal number at the start of the text (blanks before
 // it included), 0 when none can be read.
 uint32_t JsScanDecimal(const char* text);
+// Whether the whole name reads as one finite decimal number (blanks before
+// it allowed), and the number.
+bool JsReadsAsNumber(const char* name, double* number);
 // A method's result: out is the value made; 1, or 24 when it could not be
 // made (1 with a null out, which ends the run quietly, when the heap bound
 // has been told already).

@@ -61,8 +61,7 @@ uintptr_t put(JsContext* c, JsObject* array, const char* name, JsObject* value) 
     if (!result) return result;
     // A name that reads as one number and nothing else is an index.
     double index = 0;
-    char after = 0;
-    if (sscanf(name, "%lf%c", &index, &after) == 1 && index >= lengthOf(c, array) &&
+    if (JsReadsAsNumber(name, &index) && index >= lengthOf(c, array) &&
         !setLength(c, array, index + 1))
         return 0;
     return result;

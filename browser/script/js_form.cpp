@@ -84,8 +84,7 @@ char* replacement(char* old, const char* text) {
 // length makes the length that number + 1.
 void followLength(JsContext* c, JsObject* object, const char* name) {
     double n = 0;
-    char extra = 0;
-    if (sscanf(name, "%lf%c", &n, &extra) != 1) return;
+    if (!JsReadsAsNumber(name, &n)) return;
     JsProperty* length = JsFindOwnProperty(object, "length");
     double current = 0;
     if (length && length->value) JsToNumber(c, length->value, &current);

@@ -283,6 +283,12 @@ TEST_F(FormPages, StoresChangeTheFormsAndControls) {
         {"f[2] = 'x'", true, "f.length + f[2]", "12x", nullptr},
         {"f['7.5e1'] = 1", true, "f.length", "76", nullptr},
         {"f['20x'] = 1", true, "f.length", "12", nullptr},
+        // Only decimal numbers are indexes.
+        {"f['inf'] = 1", true, "f.length", "12", nullptr},
+        {"f['infinity'] = 1", true, "f.length", "12", nullptr},
+        {"f['nan'] = 1", true, "f.length", "12", nullptr},
+        {"f['0x40'] = 1", true, "f.length + f['0x40']", "13", nullptr},
+        {"f['1e999'] = 1", true, "f.length", "12", nullptr},
         {"f.extra = 5", true, "f.extra + ' ' + f.length", "5 12", nullptr},
         {"f.c2.checked = true", true, "f.c2.checked", "true", nullptr},
         {"f.c1.checked = 0", true, "f.c1.checked", "false", nullptr},

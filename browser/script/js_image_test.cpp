@@ -687,6 +687,13 @@ TEST_F(ImagePages, AnArraysLengthFollowsItsHighestIndex) {
         {"['2e1'] = 1", "21"},
         {"['-3'] = 1", "21"},
         {"['25.5'] = 1", "26.5"},
+        // Only decimal numbers are indexes.
+        {"['inf'] = 1", "26.5"},
+        {"['infinity'] = 1", "26.5"},
+        {"['nan'] = 1", "26.5"},
+        {"['0x40'] = 1", "26.5"},
+        {"['0X40'] = 1", "26.5"},
+        {"['1e999'] = 1", "26.5"},
     };
     for (const Case& k : cases) {
         if (*k.store) ASSERT_TRUE(Run(std::string("document.forms") + k.store)) << k.store;

@@ -56,10 +56,8 @@ void indexName(char* name, uint32_t index) { snprintf(name, 12, "%u", (unsigned)
 
 // A name that reads entirely as one number that is not negative.
 bool readsAsIndex(const char* name, double* index) {
-    char rest = 0;
     double d = 0;
-    // "inf" and "nan" read as numbers too: they stay ordinary names.
-    if (sscanf(name, "%lf%c", &d, &rest) != 1 || !(d >= 0) || !isfinite(d)) return false;
+    if (!JsReadsAsNumber(name, &d) || !(d >= 0)) return false;
     *index = d;
     return true;
 }

@@ -369,6 +369,7 @@ TEST_F(SelectPages, StoresChangeTheElementsAndTheListTogether) {
          {}},
         {"s.extra = 4", true, {"a", "b", "c"}, "s.extra", "4", {}},
         {"s.inf = 4; s.nan = 5", true, {"a", "b", "c"}, "s.inf + s.nan", "9", {}},
+        {"s['0x1'] = 4; s['1e999'] = 5", true, {"a", "b", "c"}, "s['0x1'] + s['1e999']", "9", {}},
         {"s.length = 32768", false, {"a", "b", "c"}, "s.length", "3", {"Out of range"}},
         {"s.length = -1", false, {"a", "b", "c"}, "s.length", "3", {"Out of range"}},
         {"s.length = 'x'",
