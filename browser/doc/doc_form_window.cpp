@@ -17,7 +17,6 @@
 #include "vu_queue.h"
 #include "vu_window.h"
 #include "vu_words.h"
-#include "br_main.h"
 
 namespace {
 
@@ -236,6 +235,14 @@ void FormDrawFocus(PresSpace* ps, ControlElement* e, const Rect* rect) {
     LayoutDrawOutline2(ps, &r, FOCUS_COLOUR);
 }
 
+// Whether the keyboard focus is in the window (a combo box's entry field
+// counts as its combo box).
+static bool holdsFocus(VuHandle w) {
+    for (VuHandle x = VuQueryFocus(VU_HWND_DESKTOP); x; x = VuQueryWindow(x, VU_QW_PARENT))
+        if (x == w) return true;
+    return false;
+}
+
 void FormDestroyControl(Frame* f, ControlElement* e) {
     if (!e) return;
     // Every control counted when it was made is counted off again, a window
@@ -254,10 +261,13 @@ void FormDestroyControl(Frame* f, ControlElement* e) {
     if (e->savedProc) VuSubclassWindow(w, (VuWindowProc)e->savedProc);
     e->window = 0;
     e->savedProc = e->savedEntryProc = nullptr;
+    // Keys reach the page through the main window's client. A control that
+    // goes with the focus would leave it to the window system, which hands
+    // it to the main frame window, whose keys never reach the client: the
+    // client takes it first.
+    const VuHandle main = g_PageView.mainClient;
+    if (main && holdsFocus(w)) VuSetFocus(VU_HWND_DESKTOP, main);
     VuDestroyWindow(w);
-    if (!VuQueryFocus(VU_HWND_DESKTOP)) {
-        VuHandle main = g_BrMain.frame ? g_BrMain.frame : g_BrMain.client;
-        if (main) VuSetFocus(VU_HWND_DESKTOP, main);
-    }
+    if (main && !VuQueryFocus(VU_HWND_DESKTOP)) VuSetFocus(VU_HWND_DESKTOP, main);
     if (f && f->lastControlWindow == w) f->lastControlWindow = 0;
 }

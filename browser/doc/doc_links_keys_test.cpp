@@ -1,7 +1,8 @@
 // The page keys through the browser's main window on a test PC: Tab and
 // Shift-Tab along links and form controls (the keyboard focus following
 // into a control's window), the refusal at the last item, Enter clicking a
-// check box and following a link to a page of the disk.
+// check box and following a link to a page of the disk, and the keys typed
+// after a form's button took the page away.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "br_frame.h"
+#include "br_program_fixture.h"
 #include "br_main.h"
 #include "br_sock.h"
 #include "br_stub.h"
@@ -170,5 +172,55 @@ TEST_F(KeysPc, AJavascriptLinkIsNotFollowed) {
     const char* url = g_TopFrame->url;
     EXPECT_STREQ(url, "file:///C:\\PAGE.HTM");
 }
+
+// A form button whose page goes, clicked with the mouse or pressed with
+// Enter: its window goes with the page, and the keys typed next still reach
+// the main window ("h" opens the URL field with "http://").
+struct FormButtonKeys : KeysPc, ::testing::WithParamInterface<bool> {};
+
+TEST_P(FormButtonKeys, KeysReachTheMainWindowAfterTheButtonTookThePageAway) {
+    const bool mouse = GetParam();
+    Boot();
+    TestWriteFile(dir + "/PAGE.HTM",
+                  "<form action=\"NEXT.TXT\"><input type=submit value=Go></form>");
+    TestWriteFile(dir + "/NEXT.TXT", "the next page\r\n");
+    Open("file:///C:\\PAGE.HTM");
+    ASSERT_NE(g_FocusedFrame, nullptr);
+    if (mouse) {
+        const ControlElement* button = nullptr;
+        for (const LayoutElement* e = g_TopFrame->elements; e; e = e->next)
+            if (LeKind(e) == LEK_CONTROL) button = (const ControlElement*)e;
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->window, 0u);
+        const VuHandle w = button->window;
+        for (unsigned buttons : {1u, 0u}) {
+            brtest::MouseAt(w, buttons);
+            PcPoll();
+            Drain();
+        }
+    } else {
+        Key(VU_VK_TAB);
+        ASSERT_EQ(Focused(), "control ");
+        ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), ControlWindow());
+        brtest::Type({brtest::KEY_ENTER});
+        PcPoll();
+        Drain();
+    }
+    const char* url = g_TopFrame->url;
+    ASSERT_NE(url, nullptr);
+    ASSERT_STREQ(url, "file:///C:/NEXT.TXT") << "the form's page came";
+    brtest::MouseAway();
+    brtest::Type({brtest::KeyWord('h')});
+    PcPoll();
+    Drain();
+    EXPECT_TRUE(brtest::KeyBufferEmpty());
+    EXPECT_EQ(brtest::WindowText(g_BrMain.urlField), "http://");
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), g_BrMain.urlField);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClickedOrEnter, FormButtonKeys, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "Clicked" : "Enter");
+                         });
 
 }  // namespace
