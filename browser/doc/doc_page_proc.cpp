@@ -227,8 +227,11 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             } else {
                 // No local file opens into a frame that shows a network
                 // page, nor for a network page's script (p2) in any frame.
+                // A form's submission brings its post marker; every other
+                // navigation is a GET, whatever a submission left before.
                 g_DocTargetFrame = f;
-                g_DocNextFromNetwork = BrIsNetworkUrl(f->url) || p2;
+                g_DocNextFromNetwork = BrIsNetworkUrl(f->url) || (p2 & DOC_ACTION_FROM_NETWORK);
+                g_DocNextPostMarker = (int16_t)(uint16_t)(p2 >> DOC_ACTION_MARKER_SHIFT);
                 if (data) DocNavigate(data);
                 VuFree(data);
             }

@@ -15,6 +15,11 @@ struct JsObject;
 // Kinds of the events a load leaves to fire when it has ended.
 enum : uint8_t { DOC_EVENT_WINDOW_LOAD = 1, DOC_EVENT_IMAGE_LOAD = 2 };
 
+// The second parameter of an action posted to a page window: bit 0 tells
+// that a network page's script asked for it, bits 16-31 carry a form
+// submission's post marker (a navigation posts only when they are not 0).
+enum : uint32_t { DOC_ACTION_FROM_NETWORK = 1, DOC_ACTION_MARKER_SHIFT = 16 };
+
 // The script classes of the objects the element builder asks for.
 enum : uint32_t {
     DOC_OBJECT_ANCHOR = 1,

@@ -3,6 +3,7 @@
 #include "doc_frame.h"
 #include "doc_load.h"
 #include "doc_page.h"
+#include "doc_script.h"
 #include "js.h"
 #include "js_browser.h"
 #include "js_entry_internal.h"
@@ -31,6 +32,7 @@ ActionNode* JsQueueAction(Frame* frame, uint32_t message, char* data) {
     node->message = message;
     node->data = data;
     node->fromNetwork = runFromNetwork() ? 1 : 0;
+    node->postMarker = 0;
     ActionNode** link = &s_first;
     while (*link) link = &(*link)->next;
     *link = node;
@@ -47,8 +49,10 @@ void JsPostNextAction(void) {
     // page window cannot take it.
     Frame* frame = node->frame;
     const bool alive = frame && JsFrameAlive(frame) && frame->pageWindow;
-    if (!alive || !VuPostMessage(frame->pageWindow, node->message, (uint32_t)(uintptr_t)node->data,
-                                 node->fromNetwork))
+    const uint32_t p2 = (node->fromNetwork ? (uint32_t)DOC_ACTION_FROM_NETWORK : 0u) |
+                        (uint32_t)(uint16_t)node->postMarker << DOC_ACTION_MARKER_SHIFT;
+    if (!alive ||
+        !VuPostMessage(frame->pageWindow, node->message, (uint32_t)(uintptr_t)node->data, p2))
         VuFree(node->data);
     VuFree(node);
 }

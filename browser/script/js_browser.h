@@ -35,12 +35,15 @@ struct ActionNode {
     // A script of a page that came over the network asked for it: such a
     // navigation opens no local file, whatever the target frame shows.
     uint8_t fromNetwork;
+    // A form's submission: the load's post marker, given to the load when
+    // the page window takes the navigation (0: a GET).
+    int16_t postMarker;
 };
 
 #pragma pack(pop)
 
 static_assert(sizeof(ScriptTimer) == 20, "a timer record");
-static_assert(sizeof(ActionNode) == 17, "an action node");
+static_assert(sizeof(ActionNode) == 19, "an action node");
 
 // Method numbers of the window's functions.
 enum : uint32_t { JS_WINDOW_FIRST_METHOD = 1000, JS_WINDOW_FIRST_GLOBAL = 1100 };

@@ -191,12 +191,20 @@ uint32_t JsFormMethod(JsContext* context, JsObject* self, uint32_t method, JsObj
     FormElement* form = formOf(self);
     if (form && method == kSubmit) {
         // The onsubmit handler may keep the form; its target names the frame.
+        // The post marker goes with the queued navigation: the next load may
+        // be another one.
         Frame* target = g_DocTargetFrame;
+        const int16_t before = g_DocNextPostMarker;
         char* url = FormSubmit(frame, nullptr, form, nullptr);
+        const int16_t marker = g_DocNextPostMarker;
+        g_DocNextPostMarker = before;
         if (url) {
             if (form->target && form->target[0]) target = DocTargetFrame(form->target);
             if (!target || !JsFrameAlive(target)) target = frame;
-            if (!JsQueueAction(target, VM_BRNAVIGATE, url)) VuFree(url);
+            if (ActionNode* node = JsQueueAction(target, VM_BRNAVIGATE, url))
+                node->postMarker = marker;
+            else
+                VuFree(url);
         }
     } else if (form) {
         FormReset(frame, form);

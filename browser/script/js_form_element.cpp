@@ -311,8 +311,16 @@ void click(Frame* frame, ControlElement* control) {
             break;
         }
         case FCT_SUBMIT: {
+            // The post marker goes with the queued navigation, not into
+            // whatever load comes next.
+            const int16_t before = g_DocNextPostMarker;
             char* url = FormSubmit(frame, control, control->form, nullptr);
-            if (url && !JsQueueAction(submitTarget(frame, control), VM_BRNAVIGATE, url))
+            const int16_t marker = g_DocNextPostMarker;
+            g_DocNextPostMarker = before;
+            if (!url) break;
+            if (ActionNode* node = JsQueueAction(submitTarget(frame, control), VM_BRNAVIGATE, url))
+                node->postMarker = marker;
+            else
                 VuFree(url);
             break;
         }

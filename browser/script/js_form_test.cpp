@@ -432,6 +432,50 @@ TEST_F(FormPages, SubmitFollowsTheFormsHandlerAndStores) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A submission's post goes with its own navigation: another navigation
+// queued before or after it in the same run is a GET, and one that had to
+// wait (a box's loop took it while a script ran) still posts.
+TEST_F(FormPages, OnlyTheSubmissionIsPosted) {
+    PcTestWriteFile(dir + "/other.html", "<html><body>other</body></html>");
+    const std::string form =
+        "<html><body><form action=\"posted\" method=post><input name=q value=2>"
+        "<input type=submit name=s value=S></form></body></html>";
+    struct Row {
+        const char* script;
+        const char* first;
+        const char* second;
+    };
+    const Row rows[] = {
+        {"location.href = 'other.html'; document.forms[0].submit()", "/other.html",
+         "/posted q=2&s=S"},
+        {"document.forms[0].submit(); location.href = 'other.html'", "/posted q=2&s=S",
+         "/other.html"},
+        {"location.href = 'other.html'; document.forms[0].s.click()", "/other.html",
+         "/posted q=2&s=S"},
+        {"document.forms[0].s.click(); location.href = 'other.html'", "/posted q=2&s=S",
+         "/other.html"},
+    };
+    for (const Row& r : rows) {
+        ASSERT_EQ(Page("post.html", form), 1);
+        PcTestWriteFile(dir + "/log", "");
+        ASSERT_TRUE(Run(r.script)) << r.script;
+        Drain();
+        EXPECT_EQ(Requests(), (std::vector<std::string>{r.first, r.second})) << r.script;
+    }
+    ASSERT_TRUE(LoadDialogs());
+    ASSERT_EQ(Page("post.html", form), 1);
+    PcTestWriteFile(dir + "/log", "");
+    ASSERT_TRUE(Run("document.forms[0].submit()"));
+    ASSERT_TRUE(Run("alert('first')"));
+    Drain();
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/posted q=2&s=S"}));
+    // A later navigation of a script is a GET again.
+    ASSERT_TRUE(Run("location.href = 'other.html'"));
+    Drain();
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/posted q=2&s=S", "/other.html"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"first"}));
+}
+
 // reset() puts every control back and runs the form's onreset first.
 TEST_F(FormPages, ResetPutsTheControlsBack) {
     ASSERT_EQ(Navigate("controls.html"), 1);

@@ -43,11 +43,12 @@ bool hasWindowObject(Frame* frame) { return JsWindowOf(frame) != nullptr; }
 bool scriptRunning(void) { return g_Js.runDepth > 0 || JsCompiling(); }
 
 // The second parameter tells a navigation a network page's script asked
-// for; it stays with the action.
+// for, and a submission's post marker; both stay with the action.
 bool requeueAction(Frame* frame, uint32_t message, char* data, uint32_t p2) {
     ActionNode* node = JsQueueAction(frame, message, data);
     if (!node) return false;
-    node->fromNetwork = p2 ? 1 : 0;
+    node->fromNetwork = (p2 & DOC_ACTION_FROM_NETWORK) ? 1 : 0;
+    node->postMarker = (int16_t)(uint16_t)(p2 >> DOC_ACTION_MARKER_SHIFT);
     return true;
 }
 
