@@ -234,8 +234,9 @@ bool JsRegisterFormControl(JsContext* context, JsObject* control, const char* na
     if (!name || !form || JsIsUndefined(form)) return false;
     JsProperty* held = JsFindOwnProperty(form, name);
     if (!held || !held->value) return JsSetPropertyNoCheck(context, form, name, control) != 0;
-    // The form's length and methods stay: the control has its index.
-    if (held->flags & JSP_HIDDEN) return true;
+    // The form's length, methods and elements stay: the control has its
+    // index.
+    if ((held->flags & JSP_HIDDEN) || held->value == form) return true;
     JsObject* holder = held->value;
     if (JsIsExactType(holder, JST_INPUT_ARRAY)) {
         char index[12];
@@ -247,9 +248,18 @@ bool JsRegisterFormControl(JsContext* context, JsObject* control, const char* na
     JsElementData* data = (JsElementData*)JsAlloc(sizeof(JsElementData));
     if (!data) return false;
     data->frame = frameFor(context, form);
-    JsObject* array = JsNewObject(context, nullptr, JST_INPUT_ARRAY, (uintptr_t)data, 0, 0);
-    if (!array) VuFree(data);
-    if (!array || !JsSetPropertyNoCheck(context, form, name, array)) return false;
+    // Made, then constructed: the data is the array's from the moment it is
+    // made, and goes with it when the construction fails.
+    JsObject* array = JsNewValue(context, nullptr, JST_INPUT_ARRAY, (uintptr_t)data, 0, 0);
+    if (!array) {
+        VuFree(data);
+        return false;
+    }
+    if (array->handler && !array->handler(context, array, JSOP_CONSTRUCT, nullptr, nullptr)) {
+        JsDestroyObject(context, array);
+        return false;
+    }
+    if (!JsSetPropertyNoCheck(context, form, name, array)) return false;
     return JsPutProperty(context, array, "0", holder) &&
            JsPutProperty(context, array, "1", control);
 }

@@ -697,22 +697,25 @@ TEST_F(FormPages, SubmitLoadsIntoTheFormsTarget) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
-// Controls named as the form's length or methods leave them as they are
-// and are reached by their indices; other names shadow the form's texts.
-// A form named as one of the document's own properties leaves it too.
+// Controls named as the form's length, methods or elements leave them as
+// they are and are reached by their indices; other names shadow the form's
+// texts. A form named as one of the document's own properties leaves it too.
 TEST_F(FormPages, ControlNamesKeepTheFormsLengthAndMethods) {
     ASSERT_EQ(Page("names.html",
                    "<html><body><form name=f action=go>"
                    "<input name=length value=a><input name=submit value=b>"
                    "<input name=action value=c><input name=x value=d>"
-                   "<input name=length value=e></form>"
+                   "<input name=length value=e><input name=elements value=f>"
+                   "<input type=submit name=reset value=g></form>"
                    "<form name=forms><input name=write></form>"
                    "<script>f = document.f</script></body></html>"),
               1);
     const Read rows[] = {
-        {"f.length", "5"},
-        {"f[0].value + f[1].value + f[3].value + f[4].value", "abde"},
-        {"typeof f.submit", "function"},
+        {"f.length", "7"},
+        {"f[0].value + f[1].value + f[3].value + f[4].value + f[5].value + f[6].value", "abdefg"},
+        {"typeof f.submit + typeof f.reset", "functionfunction"},
+        {"f.elements == f", "true"},
+        {"f.elements[5].name", "elements"},
         {"f.action.value", "c"},
         {"f.x.value", "d"},
         {"document.forms.length", "2"},
