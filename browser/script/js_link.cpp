@@ -8,6 +8,7 @@
 #include "js.h"
 #include "js_browser.h"
 #include "js_entry_internal.h"
+#include "js_run_internal.h"
 #include "vu_heap.h"
 
 namespace {
@@ -83,6 +84,7 @@ uintptr_t get(JsContext* context, JsObject* object, const char* name, JsObject**
         *out = JsGetUrlPartText(frame, href, p->part);
     else
         *out = JsNewString("");
+    if (!*out) JsReportCreationFailure();
     return *out ? 1 : 0;
 }
 

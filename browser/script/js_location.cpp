@@ -8,6 +8,7 @@
 #include "js.h"
 #include "js_browser.h"
 #include "js_entry_internal.h"
+#include "js_run_internal.h"
 #include "vu_heap.h"
 
 namespace {
@@ -57,6 +58,7 @@ uintptr_t get(JsContext* context, JsObject* location, const char* name, JsObject
         return JsObjectHandler(context, location, JSOP_GET_PROPERTY, (void*)name, out);
     if (!allowed(context, frame, JS_ACCESS_READ)) return 0;
     *out = hasUrl(frame) ? JsGetUrlPartText(frame, &frame->url, part) : JsNewString("");
+    if (!*out) JsReportCreationFailure();
     return *out ? 1 : 0;
 }
 

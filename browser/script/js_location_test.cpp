@@ -2,6 +2,9 @@
 // as tables; the location of a served page read by parts, stores into its
 // parts loading the changed address; links whose stores change what a
 // click loads; and both refused for a frame of another host.
+#include <stdio.h>
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -105,16 +108,6 @@ struct Locations : JsServed {
         Page("dir/page.html", "<title>p</title>page p");
         Page("dir/other.html", "<title>o</title>page o");
         Page("other.html", "<title>o</title>top other");
-    }
-    std::string Expected(const char* part, const std::string& path) {
-        const std::string url = Url(path);
-        uint32_t n = 0;
-        for (uint32_t i = 0; i < 8; i++)
-            if (!strcmp(kPartNames[i], part)) {
-                const char* at = JsGetUrlPart(url.c_str(), i + 1, &n);
-                return std::string(at, n);
-            }
-        return "#unknown";
     }
 };
 
@@ -401,6 +394,44 @@ TEST_F(Locations, AKeptLinkOfAPageThatWentReadsEmpty) {
     EXPECT_EQ(Words(Named("other")), "mine");
     EXPECT_EQ(Value("other.document.links[0].href"), Url("one.html"));
     EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A part that cannot be made for want of memory tells so (error 24's box)
+// instead of failing quietly, for a location and for a link. The
+// process's address space is bounded for the read, so that the host's heap
+// refuses the part's large copies while the small blocks of the box still
+// come from what it holds.
+TEST_F(Locations, APartWithoutMemoryIsTold) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves the whole address space";
+#else
+    const std::string query(1 << 20, 'q');
+    Page("long.html", "<html><body><a href=\"one.html\">x</a></body></html>");
+    ASSERT_EQ(Navigate(Url("long.html#" + query)), 1);
+    ASSERT_TRUE(Run("q = 'q'; while (q.length < 1048576) q += q; document.links[0].search = q"));
+    ASSERT_EQ(Value("document.links[0].search.length"), std::to_string(query.size() + 1));
+    ASSERT_EQ(Value("location.hash.length"), std::to_string(query.size() + 1));
+    for (const char* read : {"r = document.links[0].search", "r = location.hash"}) {
+        boxes.clear();
+        ASSERT_TRUE(Run("r = 0"));
+        // Room for small blocks only: the address space in use and a
+        // little more.
+        long pages = 0;
+        FILE* statm = fopen("/proc/self/statm", "r");
+        ASSERT_NE(statm, nullptr);
+        ASSERT_EQ(fscanf(statm, "%ld", &pages), 1);
+        fclose(statm);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+        rlimit bounded = old;
+        bounded.rlim_cur = (rlim_t)pages * 4096 + (256u << 10);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &bounded), 0);
+        Run(read);
+        setrlimit(RLIMIT_AS, &old);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Out of Memory."}) << read;
+        EXPECT_NE(Value("typeof r"), "string") << read;
+    }
+#endif
 }
 
 }  // namespace
