@@ -45,6 +45,17 @@ JsObject* lastForm(JsContext* c, JsFrameState* s) {
     return entryAt(s->forms, n ? n - 1 : 0);
 }
 
+// An object that could not be made whole. Its construction may have stored
+// it already (under its name on the document, its form, an array): it is not
+// destroyed here but loses its element and frame, so that it stands as a
+// plain object while stored and the collector takes it when it is not.
+void forsake(JsObject* object, LayoutElement* element, JsElementData* data) {
+    if (element->scriptObject == object) element->scriptObject = nullptr;
+    if (object->value.pointer != data) return;
+    data->frame = nullptr;
+    data->element = nullptr;
+}
+
 }  // namespace
 
 JsObject* JsCreateElementObject(JsObject* window, uint32_t classCode, Frame* frame,
@@ -57,14 +68,14 @@ JsObject* JsCreateElementObject(JsObject* window, uint32_t classCode, Frame* fra
     data->element = element;
     JsContext c = JsFrameContext(frame);
     // Made first, then constructed: an object that could not be made leaves
-    // the data here, one whose construction fails is destroyed with it.
+    // the data here; one whose construction fails keeps it (forsake).
     JsObject* object = JsNewValue(&c, nullptr, classCode, (uintptr_t)data, 0, 0);
     if (!object) {
         VuFree(data);
         return nullptr;
     }
     if (object->handler && !object->handler(&c, object, JSOP_CONSTRUCT, nullptr, nullptr)) {
-        JsDestroyObject(&c, object);
+        forsake(object, element, data);
         return nullptr;
     }
     bool placed = false;
@@ -86,7 +97,7 @@ JsObject* JsCreateElementObject(JsObject* window, uint32_t classCode, Frame* fra
         default: break;
     }
     if (!placed) {
-        JsDestroyObject(&c, object);
+        forsake(object, element, data);
         return nullptr;
     }
     element->scriptObject = object;

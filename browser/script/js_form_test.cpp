@@ -727,6 +727,69 @@ TEST_F(FormPages, ControlNamesKeepTheFormsLengthAndMethods) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A form written while the scripts' heap is near its bound: whichever step
+// of making the form, its controls and a radio group's array fails, what the
+// page keeps is whole (a sanitizer build tells any object reached after it
+// was freed). The room left is found by a search over a fill, then every
+// amount of room about the form's needs is tried.
+TEST_F(FormPages, AFormMadeAtTheHeapsBound) {
+    std::string pieces, drop = "p = null; last = null;";
+    for (int i = 1; i <= 14; i++) {
+        const std::string name = "a" + std::to_string(i);
+        pieces += name + " = p.substring(" + std::to_string(i) + ");";
+        drop += name + " = null;";
+    }
+    // The page's text is the same length for every fill; "filled" tells
+    // that the fill was made (its store takes no room).
+    auto page = [&](int fill) {
+        std::string n = std::to_string(fill);
+        n.insert(0, 8 - n.size(), ' ');
+        return "<html><body><script>filled = false; p = 'x';"
+               "while (p.length < 1048576) p += p</script><script>" +
+               pieces + "</script><script>last = p.substring(0," + n +
+               "); filled = true</script><script>document.write('<form name=x>"
+               "<input name=a><input type=radio name=r value=1>"
+               "<input type=radio name=r value=2></form>')</script><script>" +
+               drop + "</script></body></html>";
+    };
+    // The objects the page placed (the form, then its three controls), or
+    // -1 when the fill could not be made.
+    auto placed = [&](int fill) {
+        EXPECT_EQ(Page("bound.html", page(fill)), 1);
+        if (Value("filled") != "true") return -1;
+        return atoi(Value("document.forms.length + "
+                          "(document.forms.length ? document.forms[0].length : 0)")
+                        .c_str());
+    };
+    ASSERT_EQ(placed(0), 4);
+    int whole = 0, short_ = 1 << 20;
+    while (short_ - whole > 1) {
+        const int mid = (whole + short_) / 2;
+        (placed(mid) == 4 ? whole : short_) = mid;
+    }
+    // From the whole page down to nothing placed, in steps finer than the
+    // room each control's steps take.
+    std::vector<int> seen(5, 0);
+    for (int fill = whole - 8; seen[0] < 2; fill += 20) {
+        const int n = placed(fill);
+        ASSERT_GE(n, 0) << fill;
+        ASSERT_LE(n, 4);
+        seen[n]++;
+        // Every name the page kept reaches an object that stands.
+        const char* const reads[] = {
+            "'' + document.x + document.forms.x + document.forms[0]",
+            "document.forms.length ? '' + document.forms[0].a + document.forms[0].r + "
+            "document.forms[0].elements + document.forms[0].length : ''",
+            "document.forms.length && document.forms[0].r ? document.forms[0].r.length + '' + "
+            "document.forms[0].r[0] + document.forms[0].r[1] : ''",
+        };
+        for (const char* e : reads) EXPECT_NE(Value(e), "#failed") << fill << " " << e;
+        boxes.clear();
+    }
+    // Each step was reached: nothing placed, and each count between.
+    for (int n = 0; n <= 4; n++) EXPECT_GT(seen[n], 0) << n;
+}
+
 // A page without a host (a local file's) reads and changes its own forms
 // after its load as any other page does.
 TEST_F(FormPages, APageWithoutAHostReachesItsOwnForms) {
