@@ -191,8 +191,8 @@ TEST_P(FormButtonKeys, KeysReachTheMainWindowAfterTheButtonTookThePageAway) {
         for (const LayoutElement* e = g_TopFrame->elements; e; e = e->next)
             if (LeKind(e) == LEK_CONTROL) button = (const ControlElement*)e;
         ASSERT_NE(button, nullptr);
-        ASSERT_NE(button->window, 0u);
         const VuHandle w = button->window;
+        ASSERT_NE(w, 0u);
         for (unsigned buttons : {1u, 0u}) {
             brtest::MouseAt(w, buttons);
             PcPoll();
