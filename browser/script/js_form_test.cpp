@@ -136,6 +136,21 @@ struct FormPages : ::testing::Test, JsPage {
         ControlElement* c = Control(name);
         return c && c->window && VuSendMessage(c->window, VM_BUTTONQUERYCHECK, 0, 0) == 1;
     }
+    // Clicks the middle of a control window with the PC's pointer.
+    void ClickWindow(VuHandle w) {
+        Rect r;
+        ASSERT_TRUE(VuQueryWindowRect(w, &r));
+        Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
+        VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
+        for (unsigned buttons : {0u, 1u, 0u}) {
+            int width = 0, height = 0;
+            static std::vector<uint32_t> rgb(1280 * 1024);
+            ASSERT_TRUE(PcTestScreen(rgb.data(), &width, &height));
+            PcTestMouse(p.x, height - 1 - p.y, width, height, buttons);
+            PcPoll();
+            Drain();
+        }
+    }
     // Runs a text on a frame as a "javascript:" URL would.
     bool RunOn(Frame* f, const std::string& source) {
         CompileUnit* unit = JsRunText(f, source.c_str());
@@ -685,12 +700,11 @@ TEST_F(FormPages, SubmitLoadsIntoTheFormsTarget) {
     Drain();
     EXPECT_EQ(std::string(right->url), Url("sent?q=5"));
     EXPECT_EQ(std::string(left->url), Url("sender.html"));
-    // The button's click as the pointer makes it.
+    // The button clicked with the pointer.
     ControlElement* button = Controls(left)[2];
     ASSERT_EQ(+button->type, +FCT_BUTTON);
-    left->hoveredElement = button;
-    DocActivateFocus(left, 1, 0, 1);
-    Drain();
+    ASSERT_TRUE(button->window);
+    ClickWindow(button->window);
     EXPECT_EQ(std::string(left->url), Url("own?q=6"));
     EXPECT_EQ(std::string(right->url), Url("sent?q=5"));
     EXPECT_EQ(std::string(g_TopFrame->url), Url("pair.html"));
