@@ -248,9 +248,11 @@ bool LeFillSelectEnd(LeBuild& b, LayoutElement*) {
     for (LayoutElement* x = s->next; x && count < OPTIONS_MAX; x = x->next) {
         if (LeKind(x) != LEK_OPTION) continue;
         ControlElement* o = (ControlElement*)x;
-        if (!o->optionText) continue;
-        // The list is finished as far as it got; its saved values still go.
-        if (!FormListAdd(s->window, o->optionText)) {
+        // An option without text gets an empty item: the list's items and
+        // the options stay one for one (scripts reach them by index). The
+        // list is finished as far as it got; its saved values still go.
+        if (!o->optionText) o->optionText = LeCopyText("");
+        if (!o->optionText || !FormListAdd(s->window, o->optionText)) {
             ok = false;
             break;
         }
@@ -276,6 +278,7 @@ bool LeFillSelectEnd(LeBuild& b, LayoutElement*) {
     s->maxLength = count;
     p->select = nullptr;
     p->selectWindow = 0;
+    p->option = nullptr;  // a finished list's options take no later text
     for (int32_t i = 0; i < savedCount; i++) VuFree(saved[i]);
     return ok;
 }

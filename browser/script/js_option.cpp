@@ -72,17 +72,16 @@ bool defineWithoutValue(JsContext* c, JsObject* object) {
 // A script's Option(text, value, defaultSelected, selected).
 uintptr_t constructDetached(JsContext* c, JsObject* object, JsObject* arguments) {
     const char* text = "";
-    const char* value = "";
+    const char* value = nullptr;  // none given: the option submits its text
     int32_t defaultSelected = 0, selected = 0;
     const uint32_t count = arguments ? JsArgCount(c, arguments) : 0;
     if (count > 0 && JsGetArgString(c, arguments, 0, &text) != 1) text = "";
-    if (count > 1 && JsGetArgString(c, arguments, 1, &value) != 1) value = "";
+    if (count > 1 && JsGetArgString(c, arguments, 1, &value) != 1) value = nullptr;
     if (count > 2 && JsGetArgBoolean(c, arguments, 2, &defaultSelected) != 1) defaultSelected = 0;
     if (count > 3 && JsGetArgBoolean(c, arguments, 3, &selected) != 1) selected = 0;
     if (!text) text = "";
-    if (!value) value = "";
     JsObject* textValue = JsNewString(text);
-    JsObject* valueValue = JsNewString(value);
+    JsObject* valueValue = JsNewString(value ? value : "");
     if (!textValue || !valueValue) return JSE_GENERIC;
     JsElementData* data = (JsElementData*)JsAlloc(sizeof(JsElementData));
     if (!data) return JSE_GENERIC;
@@ -120,8 +119,9 @@ uintptr_t get(JsContext* c, JsObject* object, const char* name, JsObject** out) 
     for (const char* p : kOptionProperties) known = known || !strcmp(p, name);
     if (!known || !d) return JsObjectHandler(c, object, JSOP_GET_PROPERTY, (void*)name, out);
     if (!JsOptionAccess(c, d->frame, JS_ACCESS_READ)) return 0;
+    // An option taken out of its list reads as an object without values.
     ControlElement* o = optionOf(object);
-    if (!o) return 0;
+    if (!o) return JsObjectHandler(c, object, JSOP_GET_PROPERTY, (void*)name, out);
     JsObject* value = nullptr;
     if (!strcmp(name, "text")) {
         value = JsNewString(o->optionText ? o->optionText : "");
@@ -196,6 +196,16 @@ uintptr_t put(JsContext* c, JsObject* object, const char* name, JsObject* value)
 
 }  // namespace
 
+bool JsOptionOwnValue(JsObject* option, const char** value) {
+    const ControlElement* o = JsIsExactType(option, JST_OPTION) ? optionOf(option) : nullptr;
+    if (!o) return false;
+    *value = o->restoredValue ? o->restoredValue
+             : o->value       ? o->value
+             : o->valueGiven  ? ""
+                              : nullptr;
+    return true;
+}
+
 uint32_t JsOptionIndex(const ControlElement* option) {
     uint32_t index = 0;
     selectBefore((LayoutElement*)option, &index);
@@ -212,7 +222,15 @@ JsObject* JsNewBoundOption(JsContext* context, Frame* frame, LayoutElement* opti
         VuFree(data);
         return nullptr;
     }
-    if (!defineWithoutValue(context, object)) return nullptr;
+    if (!defineWithoutValue(context, object)) {
+        data->frame = nullptr;  // left to the collector, naming no element
+        data->element = nullptr;
+        return nullptr;
+    }
+    // The object that stood for the element before stands for nothing now.
+    if (JsObject* old = option->scriptObject; old && old != object) {
+        if (JsElementData* od = dataOf(old)) od->frame = nullptr, od->element = nullptr;
+    }
     option->scriptObject = object;
     return object;
 }
@@ -301,8 +319,9 @@ bool JsSetOptionContents(LayoutElement* option, const char* text, const char* va
     if (!option) return false;
     ControlElement* o = (ControlElement*)option;
     char* t = JsStrDup(text);
-    char* v = value && value[0] ? JsStrDup(value) : nullptr;
-    if (!t || (value && value[0] && !v)) {
+    // An empty value given is kept: the option then submits "", not its text.
+    char* v = value ? JsStrDup(value) : nullptr;
+    if (!t || (value && !v)) {
         VuFree(t);
         VuFree(v);
         return false;

@@ -66,21 +66,33 @@ bool wasSelected(VuHandle list, uint32_t index) {
     return list && VuSendMessage(list, VM_LISTQUERYSELECTION, index - 1, 0) == (int32_t)index;
 }
 
-// The frame's records that point at an element about to be freed point at
-// its neighbours instead.
-void forgetElement(Frame* f, LayoutElement* e) {
+// The frame's records that point at elements about to be freed (an option
+// and the text element after it) point at their neighbours instead; the
+// layout resumes from the start.
+void forgetElements(Frame* f, LayoutElement* first, LayoutElement* last) {
     if (!f) return;
+    LayoutForgetResume(f);
+    auto inside = [first, last](const LayoutElement* x) {
+        for (const LayoutElement* y = first; y; y = y->next) {
+            if (y == x) return true;
+            if (y == last) break;
+        }
+        return false;
+    };
+    LayoutElement* const before = first->previous;
+    LayoutElement* const after = last->next;
     for (LineRecord* l = f->lines; l; l = l->next) {
-        if (l->first == e && l->last == e)
-            l->first = l->last = e->next;
-        else if (l->first == e)
-            l->first = e->next;
-        else if (l->last == e)
-            l->last = e->previous;
+        const bool from = inside(l->first), to = inside(l->last);
+        if (from && to)
+            l->first = l->last = after;
+        else if (from)
+            l->first = after;
+        else if (to)
+            l->last = before;
     }
     for (LayoutElement* x = f->elements; x; x = x->next)
-        if (x->lineEnd == e) x->lineEnd = e->previous;
-    if (f->lastElement == e) f->lastElement = e->previous;
+        if (inside(x->lineEnd)) x->lineEnd = before;
+    if (inside(f->lastElement)) f->lastElement = before;
 }
 
 // Removes option i from the elements and from the list.
@@ -89,8 +101,7 @@ void removeOption(Frame* f, ControlElement* select, uint32_t index) {
     if (!e) return;
     const VuHandle list = select->window;
     const bool selected = wasSelected(list, index);
-    if (e->next && LeKind(e->next) == LEK_OPTION_TEXT) forgetElement(f, e->next);
-    forgetElement(f, e);
+    forgetElements(f, e, e->next && LeKind(e->next) == LEK_OPTION_TEXT ? e->next : e);
     JsFreeOptionElement(e);
     if (!list) return;
     VuSendMessage(list, VM_LISTDELETEITEM, index, 0);
@@ -217,7 +228,7 @@ uintptr_t putSelectedIndex(JsContext* c, JsObject* object, ControlElement* selec
 // text.
 struct Given {
     const char* text = "";
-    const char* value = "";
+    const char* value = nullptr;  // none: the option submits its text
     int32_t defaultSelected = 0;
     int32_t selected = 0;
 };
@@ -230,7 +241,13 @@ bool readGiven(JsContext* c, JsObject* value, Given* g) {
         return false;
     }
     if (JsToString(c, text, &g->text) != 1 || !g->text) g->text = "";
-    if (JsGetPropertyString(c, value, "value", &g->value) != 1 || !g->value) g->value = "";
+    if (!JsOptionOwnValue(value, &g->value)) {
+        JsObject* v = nullptr;
+        g->value = nullptr;
+        if (JsGetProperty(c, value, "value", &v) && v && !JsIsUndefined(v) &&
+            JsToString(c, v, &g->value) != 1)
+            g->value = nullptr;
+    }
     if (JsGetPropertyBoolean(c, value, "defaultSelected", &g->defaultSelected) != 1)
         g->defaultSelected = 0;
     if (JsGetPropertyBoolean(c, value, "selected", &g->selected) != 1) g->selected = 0;
@@ -365,12 +382,16 @@ uintptr_t construct(JsContext* c, JsObject* object) {
         if (!strcmp(name, "form")) value = JsLastForm(c, object);
         if (!JsDefineProperty(c, object, name, value, 0)) return 0;
     }
+    if (!JsDefineMethod(c, object, "click", SM_CLICK, JsSelectMethod) ||
+        !JsDefineMethod(c, object, "focus", SM_FOCUS, JsSelectMethod) ||
+        !JsDefineMethod(c, object, "blur", SM_BLUR, JsSelectMethod) ||
+        !JsDefineMethod(c, object, "toString", SM_TO_STRING, JsSelectMethod))
+        return 0;
+    // Last: a list whose construction fails is destroyed, and the form must
+    // not hold it under its name then.
     if (select->name && select->name[0] && !JsRegisterFormControl(c, object, select->name))
         return 0;
-    return JsDefineMethod(c, object, "click", SM_CLICK, JsSelectMethod) &&
-           JsDefineMethod(c, object, "focus", SM_FOCUS, JsSelectMethod) &&
-           JsDefineMethod(c, object, "blur", SM_BLUR, JsSelectMethod) &&
-           JsDefineMethod(c, object, "toString", SM_TO_STRING, JsSelectMethod);
+    return 1;
 }
 
 bool isTableName(const char* name) {

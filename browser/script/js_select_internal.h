@@ -9,6 +9,10 @@ struct ControlElement;
 
 // The option's position among its select's options (0 when it follows none).
 uint32_t JsOptionIndex(const ControlElement* option);
+// The value an Option object's element submits as its own (its script
+// value, else its page value, "" for an empty one), or null when it has none
+// and submits its text; false when the object stands for no option.
+bool JsOptionOwnValue(JsObject* option, const char** value);
 // A new Option object standing for an option element of the frame's page.
 JsObject* JsNewBoundOption(JsContext* context, Frame* frame, LayoutElement* option);
 // The object stands for the option element from now on; a detached element

@@ -206,6 +206,27 @@ struct SelectPages : ::testing::Test, JsPage {
         PcPoll();
         Drain();
     }
+    // Clicks the middle of a control window with the pointer.
+    void ClickWindow(VuHandle w) {
+        Rect r;
+        ASSERT_TRUE(VuQueryWindowRect(w, &r));
+        Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
+        VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
+        Mouse(p.x, p.y, 0);
+        Mouse(p.x, p.y, 1);
+        Mouse(p.x, p.y, 0);
+    }
+    // Submits the form through the script and gives the query the server saw
+    // for the list ("s=..." up to the next pair).
+    std::string SubmittedList() {
+        PcTestWriteFile(dir + "/log", "");
+        if (!Run("document.f.submit()")) return "#failed";
+        Drain();
+        const std::vector<std::string> r = Requests();
+        if (r.empty() || r.back().rfind("/sent?", 0) != 0) return "#none";
+        const std::string query = r.back().substr(6);
+        return query.substr(0, query.find('&'));
+    }
     // Clicks item i of the list box with the pointer.
     void ClickItem(int32_t item) {
         const VuHandle list = List();
@@ -532,12 +553,104 @@ TEST_F(SelectPages, AScriptsOptionIsSubmittedWithItsValue) {
         if (LeKind(e) == LEK_CONTROL && ((ControlElement*)e)->type == FCT_SUBMIT)
             go = (ControlElement*)e;
     ASSERT_NE(go, nullptr);
-    g_TopFrame->hoveredElement = go;
-    DocActivateFocus(g_TopFrame, 1, 0, 1);
-    Drain();
+    ClickWindow(go->window);
     const std::vector<std::string> r = Requests();
     ASSERT_FALSE(r.empty());
     EXPECT_EQ(r.back().substr(0, 14), "/sent?s=vd&go=");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// An Option object whose element a store gave to another object stands for
+// no option from then on: its stores touch no element, it reads as an
+// object without values, and nothing of it outlives the page.
+TEST_F(SelectPages, AnOptionWhoseElementWentToAnotherStandsForNothing) {
+    ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+    ASSERT_TRUE(Run("s = document.f.s; old = s[0]; p = new Object(); p.text = 'n'; s[0] = p"));
+    ExpectInStep({"n", "b", "c"});
+    EXPECT_EQ(Value("(s[0] == old) + s[0].text"), "falsen");
+    ASSERT_TRUE(Run("s[0] = null"));
+    ExpectInStep({"b", "c"});
+    EXPECT_TRUE(Run("old.text = 'x'; old.selected = true; old.value = 'v'"));
+    EXPECT_EQ(Value("typeof old.text + ' ' + typeof old.index + ' ' + typeof old.selected"),
+              "undefined undefined undefined");
+    ExpectInStep({"b", "c"});
+    EXPECT_EQ(Value("s.selectedIndex"), "0");
+    // One left so while the page goes, and collected after.
+    ASSERT_TRUE(Run("old = s[1]; s[1] = p; o = new Option('q'); s[0] = o; s[0] = p"));
+    ExpectInStep({"n", "n"});
+    ASSERT_EQ(Show("empty.html", "<html><body>x</body></html>"), 1);
+    ASSERT_TRUE(Run("old = null; o = null"));
+    JsCollect(Context());
+    ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+    ExpectInStep({"a", "b", "c"});
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Options without text have empty items: an option's index is its item's,
+// whatever the script changes.
+TEST_F(SelectPages, OptionsWithoutTextHaveEmptyItems) {
+    const char kGaps[] =
+        "<html><body><form name=f action=/sent><select name=s><option>a<option>"
+        "<option value=vb>b<option></select></form></body></html>";
+    struct Case {
+        const char* script;
+        std::vector<std::string> items;
+        const char* expression;
+        const char* value;
+    } const cases[] = {
+        {"", {"a", "", "b", ""}, "s + '|' + s.length + s[1].text + s[2].index", "a  b |42"},
+        {"s[1].text = 'x'", {"a", "x", "b", ""}, "s[2].text", "b"},
+        {"s[2].selected = true", {"a", "", "b", ""}, "s.selectedIndex", "2"},
+        {"s.selectedIndex = 3", {"a", "", "b", ""}, "s[3].selected", "true"},
+        {"s[2] = null", {"a", "", ""}, "s[2].index", "2"},
+        {"s[1] = null", {"a", "b", ""}, "s[1].value", "vb"},
+        {"s[1] = new Option('N')", {"a", "N", "b", ""}, "s[3].index", "3"},
+        {"s[5] = new Option('E')", {"a", "", "b", "", "", "E"}, "s[5].index", "5"},
+        {"s.length = 2", {"a", ""}, "s.length", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(Show("gaps.html", kGaps), 1);
+        ASSERT_TRUE(Run("s = document.f.s"));
+        ASSERT_TRUE(Run(c.script));
+        ExpectInStep(c.items);
+        EXPECT_EQ(Value(c.expression), c.value);
+    }
+    // The user chooses the empty item; the list submits its empty text.
+    ASSERT_EQ(Show("gaps.html", kGaps), 1);
+    ASSERT_TRUE(Run("document.f.s.selectedIndex = 1"));
+    EXPECT_EQ(SubmittedList(), "s=");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// An option a script gives an empty value submits the empty value; one it
+// gives no value submits its text, as a page's option without a value does.
+TEST_F(SelectPages, AnEmptyValueIsSubmittedEmpty) {
+    struct Case {
+        const char* script;
+        const char* value;
+        const char* submitted;
+    } const cases[] = {
+        {"s[3] = new Option('D', '', false, true)", "", "s="},
+        {"s[3] = new Option('D', 'vd', false, true)", "vd", "s=vd"},
+        {"s[3] = new Option('D'); s.selectedIndex = 3", "", "s=D"},
+        {"s[0] = new Option('D', ''); s.selectedIndex = 0", "", "s="},
+        {"s[0] = new Option('D'); s.selectedIndex = 0", "", "s=D"},
+        {"p = new Object(); p.text = 'D'; p.value = ''; p.selected = true; s[3] = p", "", "s="},
+        {"p = new Object(); p.text = 'D'; p.selected = true; s[3] = p", "", "s=D"},
+        {"s[0] = s[2]; s.selectedIndex = 0", "", "s="},
+        {"s[0] = s[1]; s.selectedIndex = 0", "", "s=b"},
+        {"s[0].value = ''; s.selectedIndex = 0", "", "s="},
+        {"o = new Option('D', ''); o.value = 'w'; s[0] = o; s.selectedIndex = 0", "w", "s=w"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(Show("three.html", std::string(kThree)), 1);
+        ASSERT_TRUE(Run("s = document.f.s"));
+        ASSERT_TRUE(Run(c.script));
+        EXPECT_EQ(Value("s[s.selectedIndex].value"), c.value);
+        EXPECT_EQ(SubmittedList(), c.submitted);
+    }
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
