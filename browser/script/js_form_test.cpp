@@ -703,8 +703,9 @@ TEST_F(FormPages, SubmitLoadsIntoTheFormsTarget) {
     // The button clicked with the pointer.
     ControlElement* button = Controls(left)[2];
     ASSERT_EQ(+button->type, +FCT_BUTTON);
-    ASSERT_TRUE(button->window);
-    ClickWindow(button->window);
+    const VuHandle window = button->window;  // the record is packed: read by value
+    ASSERT_TRUE(window);
+    ClickWindow(window);
     EXPECT_EQ(std::string(left->url), Url("own?q=6"));
     EXPECT_EQ(std::string(right->url), Url("sent?q=5"));
     EXPECT_EQ(std::string(g_TopFrame->url), Url("pair.html"));
