@@ -3,6 +3,7 @@
 // nothing posted while a load runs, the queue dropped by a navigation that
 // starts during a load, reload and replace, the history's commands, and a
 // network page's script that never opens a local file in any frame.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,8 @@ TEST_F(Actions, ANavigationStartedDuringALoadDropsTheQueue) {
     const std::vector<std::string> requests = Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.front(), "1 /two.html");
-    EXPECT_EQ(requests.back(), "1 /c.html");
+    // The picture's request may reach the server's log after the next page's.
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "1 /c.html"), requests.end());
     for (const std::string& r : requests) EXPECT_TRUE(r != "1 /a.html" && r != "1 /b.html") << r;
     EXPECT_EQ(Words(g_TopFrame), "page c");
 }
