@@ -17,6 +17,7 @@
 #include "doc_element.h"
 #include "doc_file.h"
 #include "doc_image.h"
+#include "doc_mail.h"
 #include "doc_load.h"
 #include "doc_nav.h"
 #include "doc_page.h"
@@ -214,6 +215,7 @@ void OpenTarget(void) {
     if (!url) return;
     g_DocTargetFrame = g_TopFrame;
     g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
+    g_DocNextFromPage = !DocIsMailUrl(f->url);
     DocNavigate(url);
     VuFree(url);
 }

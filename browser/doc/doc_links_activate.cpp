@@ -12,6 +12,7 @@
 #include "doc_http.h"
 #include "doc_links.h"
 #include "doc_links_internal.h"
+#include "doc_mail.h"
 #include "doc_load.h"
 #include "doc_nav.h"
 #include "doc_parser.h"
@@ -188,6 +189,7 @@ int DocActivateFocus(Frame* f, int hovered, int submit, int onclick) {
         if (HtmlScriptingOn()) g_DocScript.runUrlScript(f, url + 11);
     } else {
         g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
+        g_DocNextFromPage = !DocIsMailUrl(f->url);
         DocFollowLink(url);
         result = 1;
     }

@@ -18,6 +18,7 @@
 #include "doc_frameset.h"
 #include "doc_hist.h"
 #include "doc_html.h"
+#include "doc_mail.h"
 #include "doc_image.h"
 #include "doc_http.h"
 #include "doc_nav.h"
@@ -182,10 +183,16 @@ LoadRequest* BrQueueLoad(Frame* frame, const char* link, uint8_t kind, Frame* pa
     // a frame, an image or a link of its own (the HTTP client follows no
     // redirection there either). The request stays, answered with nothing,
     // so that it fails as a missing file does.
+    const Frame* from = parentFrame ? parentFrame : kind != LRK_PAGE ? frame : nullptr;
     if (q->handler == (void*)BrFileHandler) {
-        const Frame* from = parentFrame ? parentFrame : kind != LRK_PAGE ? frame : nullptr;
         if (from ? BrIsNetworkUrl(from->url) : g_DocFromNetwork != 0) q->handler = (void*)Refused;
     }
+    // The mail client's pages act on the user's mail (they fetch, send and
+    // attach files): only its own pages and the user's commands open them.
+    // A mailto: URL is a page's own link, never a frame's or a picture's.
+    if (DocIsMailUrl(q->url) && (from ? !DocIsMailUrl(from->url) : g_DocFromPage != 0))
+        q->handler = (void*)Refused;
+    if (!strncasecmp(q->url, "mailto:", 7) && kind != LRK_PAGE) q->handler = (void*)Refused;
     q->previous = g_LoadTail;
     if (g_LoadTail)
         g_LoadTail->next = q;
@@ -439,7 +446,7 @@ static int loadResult(bool begun) {
 
 int BrLoadUrl(const char* url, Frame* frame) {
     s_lastRepaint = 0;
-    // The mail module frees its index here for any URL but a mail one.
+    if (strncasecmp(url, "mail", 4) && g_DocMail.resetIndex) g_DocMail.resetIndex();
     for (Frame* f = frame; f; f = BrNextFrame(f)) DocStopTimers(f);
     s_reloadingFrameset = s_replacedFrameset = nullptr;
     if (frame->firstChild) {

@@ -23,6 +23,7 @@ Frame* g_DocTargetFrame;
 int16_t g_DocNextPostMarker;
 int g_DocNextHistoryMode, g_DocHistoryMode;
 int g_DocNextFromNetwork, g_DocFromNetwork;
+int g_DocNextFromPage, g_DocFromPage;
 
 namespace {
 
@@ -38,7 +39,7 @@ enum : uint32_t {
 
 // A navigation asked for while a load runs: only the last one is kept.
 char* s_queuedUrl;
-int s_queuedHistoryMode, s_queuedFromNetwork;
+int s_queuedHistoryMode, s_queuedFromNetwork, s_queuedFromPage;
 
 char* CopyText(const char* text) {
     const size_t n = strlen(text);
@@ -124,7 +125,8 @@ Frame* DocTargetFrame(const char* name) {
 
 int DocNavigate(const char* url) {
     const int fromNetwork = g_DocNextFromNetwork;
-    g_DocNextFromNetwork = 0;
+    const int fromPage = g_DocNextFromPage;
+    g_DocNextFromNetwork = g_DocNextFromPage = 0;
     if (g_LoadStatus != LS_DONE && g_LoadStatus != LS_IDLE) {
         // The running load stops at its next step and answers 7; the request
         // is loaded after it.
@@ -134,6 +136,7 @@ int DocNavigate(const char* url) {
         g_LoadStatus = LS_QUEUED;
         s_queuedHistoryMode = g_DocNextHistoryMode;
         s_queuedFromNetwork = fromNetwork;
+        s_queuedFromPage = fromPage;
         g_DocNextHistoryMode = 0;
         // What scripts queued belongs to the page being left.
         if (!BR_REDUCED && g_DocScript.dropQueuedActions) g_DocScript.dropQueuedActions(nullptr);
@@ -148,6 +151,7 @@ int DocNavigate(const char* url) {
     if (!current) return LOAD_NO_MEMORY;
     int result;
     g_DocFromNetwork = fromNetwork;
+    g_DocFromPage = fromPage;
     for (;;) {
         result = LoadOnce(current);
         VuFree(current);
@@ -157,7 +161,8 @@ int DocNavigate(const char* url) {
         s_queuedUrl = nullptr;
         g_DocNextHistoryMode = s_queuedHistoryMode;
         g_DocFromNetwork = s_queuedFromNetwork;
-        s_queuedHistoryMode = s_queuedFromNetwork = 0;
+        g_DocFromPage = s_queuedFromPage;
+        s_queuedHistoryMode = s_queuedFromNetwork = s_queuedFromPage = 0;
         if (!current || !*current) {
             VuFree(current);
             g_DocNextHistoryMode = 0;
@@ -173,8 +178,8 @@ int DocNavigate(const char* url) {
     // the load ended another way, is dropped with the load.
     VuFree(s_queuedUrl);
     s_queuedUrl = nullptr;
-    s_queuedHistoryMode = s_queuedFromNetwork = 0;
-    g_DocFromNetwork = 0;
+    s_queuedHistoryMode = s_queuedFromNetwork = s_queuedFromPage = 0;
+    g_DocFromNetwork = g_DocFromPage = 0;
     BrReportProgress(PC_BUSY_END);
     g_LoadStatus = LS_DONE;
     DocPostQueuedActions();

@@ -18,6 +18,11 @@ extern int g_DocNextHistoryMode, g_DocHistoryMode;
 // (BrIsNetworkUrl); taken and cleared by DocNavigate. Such a navigation,
 // and the running one while g_DocFromNetwork is set, opens no file: URL.
 extern int g_DocNextFromNetwork, g_DocFromNetwork;
+// Set likewise by every caller that follows what a page asks for, unless
+// that page is one of the mail client's own: such a navigation, and the
+// running one while g_DocFromPage is set, opens no mail: page (only the
+// mail pages and the user's own commands reach the mail client's actions).
+extern int g_DocNextFromPage, g_DocFromPage;
 
 Frame* DocTargetFrame(const char* name);
 int DocNavigate(const char* url);

@@ -17,6 +17,7 @@
 #include "doc_links.h"
 #include "doc_image.h"
 #include "doc_load.h"
+#include "doc_mail.h"
 #include "doc_nav.h"
 #include "doc_page.h"
 #include "doc_parser.h"
@@ -114,6 +115,7 @@ static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t 
         Frame* target = BrHasText(f->baseTarget) ? DocTargetFrame(f->baseTarget) : nullptr;
         g_DocTargetFrame = target ? target : f;
         g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
+        g_DocNextFromPage = !DocIsMailUrl(f->url);
         if (f->refreshUrl) DocNavigate(f->refreshUrl);
         return;
     }
@@ -232,6 +234,8 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
                 g_DocTargetFrame = f;
                 g_DocNextFromNetwork = BrIsNetworkUrl(f->url) || (p2 & DOC_ACTION_FROM_NETWORK);
                 g_DocNextPostMarker = (int16_t)(uint16_t)(p2 >> DOC_ACTION_MARKER_SHIFT);
+                // Scripts run on pages of the web and of local files only.
+                g_DocNextFromPage = 1;
                 if (data) DocNavigate(data);
                 VuFree(data);
             }

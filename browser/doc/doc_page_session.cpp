@@ -14,6 +14,7 @@
 #include "br_settings_io.h"
 #include "doc_cache.h"
 #include "doc_frameset.h"
+#include "doc_mail.h"
 #include "doc_page.h"
 #include "doc_script.h"
 #include "gfx_bitmap.h"
@@ -125,6 +126,7 @@ bool DocEndSession(void) {
     // top frame would be disconnected here).
     if (g_DocScript.freeAtoms) g_DocScript.freeAtoms();
     CacheCloseIndex();
+    if (g_DocMail.resetIndex) g_DocMail.resetIndex();
     // The pop-up menu goes first: a menu still open repaints the page
     // windows under it as it closes, through the memory presentation space.
     if (g_PageView.popupMenu) VuDestroyWindow(g_PageView.popupMenu);

@@ -1,13 +1,16 @@
 // NIMBROPR.EXE: the browser. The page to open instead of the home page is
 // the argument, or the environment variable NQSTART (the network stub starts
 // the browser without arguments; C:\NIMBRO.BAT sets the variable). The page
-// scripts' engine is installed into the document engine first.
+// scripts' engine and the mail client are installed into the document
+// engine first.
 #include <pc/dosrt.h>
 
 #include "br_main.h"
 #include "js.h"
+#include "mail.h"
 
 int dos_main(int argc, char** argv) {
     JsInstall();
+    MailInstall();
     return BrRunProgram(argc > 1 ? argv[1] : dos_getenv("NQSTART"));
 }
