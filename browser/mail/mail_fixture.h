@@ -6,9 +6,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <deque>
 #include <string>
 #include <vector>
@@ -43,7 +40,7 @@ struct MailTest : NavTest {
         g_Settings.domainname = PageHeapText("nimbro.test");
         g_Settings.appName = PageHeapText("Nimbro");
         g_Settings.appVersion = PageHeapText("4.00");
-        ASSERT_EQ(mkdir((Folder()).c_str(), 0755), 0);
+        ASSERT_EQ(dos_mkdir("C:\\MAIL"), 0);
         // The pages' templates and texts, and the dialogs.
         ASSERT_EQ(BrLoadMessageTable(), 1);
         ASSERT_EQ(BrLoadDialogModule(), 1);
@@ -90,7 +87,11 @@ struct MailTest : NavTest {
         return PcTestReadFile(SlotFile(box, slot));
     }
     static bool SlotExists(const std::string& box, int slot) {
-        return access(SlotFile(box, slot).c_str(), F_OK) == 0;
+        char path[32];
+        snprintf(path, sizeof path, "C:\\MAIL\\%s%04d.txt", box.c_str(), slot);
+        DOS_FILE* f = dos_fopen(path, "rb");
+        if (f) dos_fclose(f);
+        return f != nullptr;
     }
     // The page a mail: or mailto: URL gives, as its handler answers it (the
     // scheme table's row, as the load manager calls it); "" for none. The
