@@ -6,6 +6,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -17,6 +22,120 @@
 #include "mail.h"
 #include "pc/pctest.h"
 #include "vu_keyboard.h"
+
+// A test server of the mail client: a script of testdata run by Debian's
+// python3 with its arguments. ports: those it prints on its first line
+// (empty when it did not start). Ended when destroyed.
+struct MailPythonServer {
+    pid_t pid = -1;
+    std::vector<int> ports;
+    MailPythonServer(const std::string& script, const std::vector<std::string>& args) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::vector<std::string> all = {"python3", "-u",
+                                        std::string(NIMBRO_MAIL_DATA "/") + script};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            execv("/usr/bin/python3", argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        FILE* f = fdopen(fds[0], "r");
+        char line[512] = {0};
+        if (f && fgets(line, sizeof line, f))
+            for (char *p = line, *end;; p = end) {
+                const long port = strtol(p, &end, 10);
+                if (end == p) break;
+                ports.push_back((int)port);
+            }
+        if (f) fclose(f);
+    }
+    ~MailPythonServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    MailPythonServer(const MailPythonServer&) = delete;
+    MailPythonServer& operator=(const MailPythonServer&) = delete;
+};
+
+// The POP3 servers of testdata/pop3_server.py, one per mode (in its order),
+// serving the messages of a folder: started on a test's first use, for the
+// rest of the program. A test puts its messages with Pop3Put, points the
+// pop3server setting at a mode with UsePop3, and reads the command lines a
+// mode's server received with Pop3Log.
+enum MailPop3Mode {
+    POP3_NORMAL,
+    POP3_NOTOP,
+    POP3_NOUSER,
+    POP3_NOPASS,
+    POP3_NOSTAT,
+    POP3_NOGREET,
+    POP3_SLOW,
+    POP3_ENDLESS,
+    POP3_SILENT,
+    POP3_NOEND,
+    POP3_DROP,
+    POP3_MANY,
+    POP3_MODES
+};
+inline const char* const kMailPop3Modes[POP3_MODES] = {"normal", "notop",   "nouser", "nopass",
+                                                       "nostat", "nogreet", "slow",   "endless",
+                                                       "silent", "noend",   "drop",   "many"};
+
+struct MailPop3Servers {
+    static inline MailPythonServer* server = nullptr;
+    static inline std::string root;  // root/box: the messages; root/log: the commands
+    // Started when not yet; the box emptied and the logs cleared.
+    static bool Start() {
+        if (!server) {
+            root = PcTestTempDir("brpop3");
+            if (root.empty()) return false;
+            TestDirsRemovedAtEnd::dirs.push_back(root);
+            mkdir((root + "/box").c_str(), 0755);
+            mkdir((root + "/log").c_str(), 0755);
+            server = new MailPythonServer("pop3_server.py", {root + "/box", root + "/log"});
+        }
+        if (server->ports.size() != POP3_MODES) return false;
+        system(("rm -f '" + root + "'/box/* '" + root + "'/log/* '" + root + "/many'").c_str());
+        return true;
+    }
+    static void Stop() {
+        delete server;
+        server = nullptr;
+    }
+    // "127.0.0.1:PORT" of a mode.
+    static std::string Address(int mode) {
+        return "127.0.0.1:" + std::to_string(server ? server->ports[mode] : 0);
+    }
+    // Message n (from 1) of the box, as the server will send it (before
+    // stuffing).
+    static void Put(int n, const std::string& text) {
+        char name[16];
+        snprintf(name, sizeof name, "/box/%05d", n);
+        PcTestWriteFile(root + name, text);
+    }
+    static bool Has(int n) {
+        char name[16];
+        snprintf(name, sizeof name, "/box/%05d", n);
+        return access((root + name).c_str(), F_OK) == 0;
+    }
+    // The generated messages of the mode "many".
+    static void Many(int count, int size) {
+        PcTestWriteFile(root + "/many", std::to_string(count) + " " + std::to_string(size));
+    }
+    // The command lines a mode's server received, as Python's repr, one a line.
+    static std::string Log(int mode) {
+        return PcTestReadFile(root + "/log/" + kMailPop3Modes[mode] + ".log");
+    }
+};
 
 struct MailTest : NavTest {
     // The keys the next message boxes are answered with, in turn (Enter
@@ -61,6 +180,21 @@ struct MailTest : NavTest {
         BrFreeMessageTable();
         NavTest::TearDown();
     }
+    static void TearDownTestSuite() {
+        MailPop3Servers::Stop();
+        NavTest::TearDownTestSuite();
+    }
+    // The POP3 servers started (their box empty), the pop3server setting
+    // naming a mode's.
+    static void UsePop3(int mode = POP3_NORMAL) {
+        ASSERT_TRUE(MailPop3Servers::Start()) << "the POP3 servers did not start";
+        Set(g_Settings.pop3server, MailPop3Servers::Address(mode).c_str());
+    }
+    // The pop3server setting pointed at another mode, the box kept.
+    static void Pop3Mode(int mode) {
+        Set(g_Settings.pop3server, MailPop3Servers::Address(mode).c_str());
+    }
+
     // Text n of the message table.
     static std::string Message(uint32_t n) {
         const char* t = BrGetMessageText(n);
