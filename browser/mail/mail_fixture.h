@@ -137,6 +137,64 @@ struct MailPop3Servers {
     }
 };
 
+// The SMTP servers of testdata/smtp_sink.py, one per mode (in its order),
+// recording what they receive in a folder: started on a test's first use,
+// for the rest of the program. A test points the smtpserver setting at a
+// mode with UseSmtp and reads what the mode's server received with
+// SmtpRaw (every byte), SmtpEnvelope and SmtpData (the nth message taken).
+enum MailSmtpMode {
+    SMTP_ACCEPT,
+    SMTP_RCPT,  // 550 to a recipient beginning with "refuse"
+    SMTP_FINAL,
+    SMTP_DATA,
+    SMTP_GREETING,
+    SMTP_SLOW,
+    SMTP_ENDLESS,
+    SMTP_DROP,
+    SMTP_MUTE,
+    SMTP_STALL,
+    SMTP_MODES
+};
+inline const char* const kMailSmtpModes[SMTP_MODES] = {
+    "accept", "rcpt", "final", "data", "greeting", "slow", "endless", "drop", "mute", "stall"};
+
+struct MailSmtpSink {
+    static inline MailPythonServer* server = nullptr;
+    static inline std::string root;  // what the servers received
+    // Started when not yet; what they received before is forgotten.
+    static bool Start() {
+        if (!server) {
+            root = PcTestTempDir("brsmtp");
+            if (root.empty()) return false;
+            TestDirsRemovedAtEnd::dirs.push_back(root);
+            server = new MailPythonServer("smtp_sink.py", {root});
+        }
+        if (server->ports.size() != SMTP_MODES) return false;
+        system(("rm -f '" + root + "'/*").c_str());
+        return true;
+    }
+    static void Stop() {
+        delete server;
+        server = nullptr;
+    }
+    static std::string Address(int mode) {
+        return "127.0.0.1:" + std::to_string(server ? server->ports[mode] : 0);
+    }
+    // Every byte the mode's server received, connections one after another.
+    static std::string Raw(int mode) {
+        return PcTestReadFile(root + "/" + kMailSmtpModes[mode] + ".raw");
+    }
+    // Of the nth message the mode's server took (from 1): "helo NAME\n",
+    // "from ADDR\n" and a "rcpt ADDR\n" line each; and its data, the dots
+    // of stuffed lines removed, up to the terminating line (the CR LF before
+    // it kept). "" for none.
+    static std::string Envelope(int mode, int n) { return Taken(mode, n, ".env"); }
+    static std::string Data(int mode, int n) { return Taken(mode, n, ".data"); }
+    static std::string Taken(int mode, int n, const char* what) {
+        return PcTestReadFile(root + "/" + kMailSmtpModes[mode] + "-" + std::to_string(n) + what);
+    }
+};
+
 struct MailTest : NavTest {
     // The keys the next message boxes are answered with, in turn (Enter
     // when none is queued), and the texts of the boxes answered.
@@ -182,6 +240,7 @@ struct MailTest : NavTest {
     }
     static void TearDownTestSuite() {
         MailPop3Servers::Stop();
+        MailSmtpSink::Stop();
         NavTest::TearDownTestSuite();
     }
     // The POP3 servers started (their box empty), the pop3server setting
@@ -193,6 +252,17 @@ struct MailTest : NavTest {
     // The pop3server setting pointed at another mode, the box kept.
     static void Pop3Mode(int mode) {
         Set(g_Settings.pop3server, MailPop3Servers::Address(mode).c_str());
+    }
+
+    // The SMTP sink started (nothing received yet), the smtpserver setting
+    // naming a mode's.
+    static void UseSmtp(int mode = SMTP_ACCEPT) {
+        ASSERT_TRUE(MailSmtpSink::Start()) << "the SMTP sink did not start";
+        Set(g_Settings.smtpserver, MailSmtpSink::Address(mode).c_str());
+    }
+    // The smtpserver setting pointed at another mode, what was received kept.
+    static void SmtpMode(int mode) {
+        Set(g_Settings.smtpserver, MailSmtpSink::Address(mode).c_str());
     }
 
     // Text n of the message table.
