@@ -1,0 +1,191 @@
+// Message text made into page HTML: escaping that leaves Japanese
+// double-byte characters whole, and "http://" addresses made into links.
+#include <string.h>
+
+#include "br_kanji.h"
+#include "mail.h"
+#include "vu_codepage.h"
+#include "vu_heap.h"
+
+namespace {
+
+const char kEsc = 0x1B;
+
+bool runOpens(const char* s) { return s[0] == kEsc && s[1] == '$' && (s[2] == 'B' || s[2] == '@'); }
+bool runCloses(const char* s) {
+    return s[0] == kEsc && s[1] == '(' && (s[2] == 'B' || s[2] == 'J' || s[2] == 'H');
+}
+bool lineEnd(char c) { return c == '\r' || c == '\n' || c == 0; }
+
+// The text's encoding under code page 932, 0 under any other.
+int textEncoding(const char* text) {
+    if (VuQueryCodePage(nullptr) != 932) return 0;
+    return KanjiDetectEncoding(text, strlen(text));
+}
+
+// The length of the double-byte run opening at s, its close included, when
+// it closes before the line ends; 0 when it does not.
+size_t closedRun(const char* s) {
+    for (const char* p = s + 3; !lineEnd(*p); p++)
+        if (runCloses(p)) return (size_t)(p + 3 - s);
+    return 0;
+}
+
+// Bytes at s that go through unchanged as one double-byte character of
+// the encoding (0: none).
+size_t pairAt(const uint8_t* s, int encoding) {
+    if (encoding == KANJI_SJIS && KanjiIsClass(s[0], KANJI_SJIS_FIRST) &&
+        KanjiIsClass(s[1], KANJI_SJIS_SECOND))
+        return 2;
+    if (encoding == KANJI_EUC && (s[0] & 0x80) && (s[1] & 0x80)) return 2;
+    return 0;
+}
+
+}  // namespace
+
+char* MimeEscapeHtml(const char* text) {
+    if (!text) return nullptr;
+    const size_t n = strlen(text);
+    const int encoding = textEncoding(text);
+    // "&quot;" is the longest replacement; a run closed at its line end
+    // adds three bytes to the three of its opening.
+    char* out = (char*)VuAlloc((uint32_t)(n * 6 + 1));
+    if (!out) return nullptr;
+    char* o = out;
+    bool openRun = false;  // a run that does not close on its line
+    for (const char* p = text; *p;) {
+        if (encoding && runOpens(p)) {
+            const size_t run = closedRun(p);
+            if (run) {
+                memcpy(o, p, run);
+                o += run;
+                p += run;
+                continue;
+            }
+            // Left open, its bytes would pass unescaped for the rest of the
+            // text: they are escaped, and the run is closed at the line end.
+            memcpy(o, p, 3);
+            o += 3;
+            p += 3;
+            openRun = true;
+            continue;
+        }
+        if (openRun && (*p == '\r' || *p == '\n')) {
+            memcpy(o, "\x1B(B", 3);
+            o += 3;
+            openRun = false;
+        }
+        const size_t pair = encoding ? pairAt((const uint8_t*)p, encoding) : 0;
+        if (pair) {
+            memcpy(o, p, pair);
+            o += pair;
+            p += pair;
+            continue;
+        }
+        const char* entity = *p == '<'   ? "&lt;"
+                             : *p == '>' ? "&gt;"
+                             : *p == '&' ? "&amp;"
+                             : *p == '"' ? "&quot;"
+                                         : nullptr;
+        if (entity) {
+            const size_t k = strlen(entity);
+            memcpy(o, entity, k);
+            o += k;
+        } else {
+            *o++ = *p;
+        }
+        p++;
+    }
+    if (openRun) {
+        memcpy(o, "\x1B(B", 3);
+        o += 3;
+    }
+    *o = 0;
+    // A sent copy's DATA terminator is not part of the message.
+    if (o - out >= 3 && !strcmp(o - 3, ".\r\n")) o[-3] = 0;
+    return out;
+}
+
+namespace {
+
+bool linkStops(char c) {
+    return (uint8_t)c <= ' ' || c == '"' || c == '(' || c == ')' || c == '<' || c == '>' ||
+           c == '&' || c == kEsc;
+}
+
+// Walks an escaped text and writes it with its links into out, or only
+// counts while out is null. Addresses inside double-byte characters are
+// not addresses.
+size_t linkInto(const char* text, int encoding, char* out) {
+    size_t k = 0;
+    auto put = [&](const char* s, size_t n) {
+        if (out) memcpy(out + k, s, n);
+        k += n;
+    };
+    bool inRun = false;
+    for (const char* p = text; *p;) {
+        if (*p == kEsc && (runOpens(p) || runCloses(p))) {
+            inRun = runOpens(p);
+            put(p, 3);
+            p += 3;
+            continue;
+        }
+        if (inRun) {
+            put(p++, 1);
+            continue;
+        }
+        const size_t pair = encoding ? pairAt((const uint8_t*)p, encoding) : 0;
+        if (pair) {
+            put(p, pair);
+            p += pair;
+            continue;
+        }
+        if (strncmp(p, "http://", 7)) {
+            put(p++, 1);
+            continue;
+        }
+        size_t n = 7;
+        while (!linkStops(p[n])) n++;
+        put("<a href=\"", 9);
+        put(p, n);
+        put("\">", 2);
+        put(p, n);
+        put("</a>", 4);
+        p += n;
+    }
+    return k;
+}
+
+}  // namespace
+
+char* MimeLinkUrls(const char* text) {
+    char* escaped = MimeEscapeHtml(text);
+    if (!escaped) return nullptr;
+    const int encoding = textEncoding(escaped);
+    const size_t n = linkInto(escaped, encoding, nullptr);
+    char* out = (char*)VuAlloc((uint32_t)n + 1);
+    if (out) {
+        linkInto(escaped, encoding, out);
+        out[n] = 0;
+    }
+    VuFree(escaped);
+    return out;
+}
+
+char* MimeTextToHtml(const char* text, bool header) {
+    if (!text) return nullptr;
+    const char* from;
+    if (header) {
+        from = MailSkipMarker(text);
+    } else {
+        const char* crlf = strstr(text, "\r\n\r\n");
+        const char* lf = strstr(text, "\n\n");
+        if (crlf && (!lf || crlf < lf))
+            from = crlf + 4;
+        else if (lf)
+            from = lf + 2;
+        else
+            from = text + strlen(text);
+    }
+    return MimeLinkUrls(from ? from : text);
+}
