@@ -64,6 +64,9 @@ DOS_FILE* MailOpenMarkRead(int32_t slot, const char* mode);
 char* MailReadHeaderBlock(DOS_FILE* file);  // heap, or null
 const char* MailSkipMarker(const char* text);
 MailIndexEntry* MailCreateIndex(void);
+// The slots of the index made (maxmail when it was made, held to 9999);
+// the index has one record more. 0 without an index.
+int32_t MailIndexSlots(void);
 bool MailLoadIndex(Frame* frame);
 void MailFreeIndex(void);
 void MailResetIndex(void);
