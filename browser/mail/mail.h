@@ -242,6 +242,11 @@ bool MailWriteAddressBook(VuHandle owner, const char* path, MailAddressEntry* fi
 // success. The record is a heap block the commit frees.
 BrSaveFile* MailOpenTempFile(const char* target, const char* mode);
 bool MailCommitTempFile(BrSaveFile* file, const char* target);
+// Gives up a rewrite: the temporary file goes, the target stays.
+void MailDropTempFile(BrSaveFile* file);
+// Puts right what a rewrite of target cut off left beside it (before the
+// target is read).
+void MailRecoverFile(const char* target);
 int32_t MailAddressBookDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2);
 int32_t MailAddressEntryDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2);
 bool MailEditAddressEntry(VuHandle owner, MailAddressEntryDlg* record);
