@@ -43,7 +43,10 @@ int32_t decodeBase64(uint8_t* buf, int32_t n, bool last, int32_t* used, bool* en
     *ended = false;
     for (int32_t i = 0; i < n; i++) {
         const int v = base64Value(buf[i]);
-        if (v == -2 || (v == -1 && k < 2)) continue;
+        if (v == -2 || (v == -1 && k < 2)) {
+            if (k == 0) done = i + 1;
+            continue;
+        }
         group[k++] = (char)buf[i];
         if (v == -1 && k == 3) group[k++] = '=';
         if (k < 4) continue;
@@ -161,13 +164,13 @@ int32_t decodeWordText(const char* s, int32_t n, char letter, char* out) {
 int32_t scanWord(const char* s, char* letter, const char** encoded, int32_t* length) {
     const char* p = s + 2;
     while (*p && *p != '?' && *p != '\r' && *p != '\n') p++;
-    if (*p != '?' || p == s + 2) return 0;
+    if (*p != '?') return 0;
     p++;
     if (!strchr("BbQq", *p) || !*p || p[1] != '?') return 0;
     *letter = *p;
     p += 2;
     const char* start = p;
-    while (*p && *p != '\r' && *p != '\n' && !(p[0] == '?' && p[1] == '=')) p++;
+    while (*p && *p != '\r' && *p != '\n' && *p != '?') p++;
     if (p[0] != '?' || p[1] != '=') return 0;
     *encoded = start;
     *length = (int32_t)(p - start);
@@ -240,7 +243,8 @@ int32_t MimeBase64DecodeGroup(const char* four, uint8_t* out) {
 }
 
 int32_t MimeDecodePart(MimePart* part, uint8_t* out, int32_t inputLimit, int32_t* offset) {
-    if (!part || !part->file || !out || inputLimit <= 0 || !offset) return 0;
+    // Below four bytes a Base64 group would not fit.
+    if (!part || !part->file || !out || inputLimit < 4 || !offset) return 0;
     const int32_t length = part->end - part->bodyStart;
     const int32_t avail = length - *offset;
     if (avail <= 0) return 0;
@@ -253,7 +257,32 @@ int32_t MimeDecodePart(MimePart* part, uint8_t* out, int32_t inputLimit, int32_t
     if (part->encoding == MPE_BASE64) {
         bool ended;
         count = decodeBase64(out, got, last, &used, &ended);
-        if (ended) used = avail;
+        if (ended) {
+            used = avail;
+        } else if (used == 0) {
+            // Not one whole group in the piece: the group is completed
+            // from the bytes after it.
+            char group[4];
+            int k = 0;
+            int32_t at = 0;
+            for (; at < got && k < 4; at++) {
+                const int v = base64Value(out[at]);
+                if (v >= 0 || (v == -1 && k >= 2)) group[k++] = (char)out[at];
+            }
+            while (k < 4 && at < avail) {
+                const int c = dos_fgetc(part->file);
+                if (c < 0) break;
+                at++;
+                const int v = base64Value((uint8_t)c);
+                if (v >= 0 || (v == -1 && k >= 2)) group[k++] = (char)c;
+            }
+            const bool padded = k >= 3 && group[k - 1] == '=';
+            if (k >= 2 && (k == 4 || at >= avail || padded)) {
+                while (k < 4) group[k++] = '=';
+                count = MimeBase64DecodeGroup(group, out);
+            }
+            used = padded || count < 3 ? avail : at;
+        }
     } else if (part->encoding == MPE_QUOTED_PRINTABLE) {
         count = decodeQuotedPrintable(out, got, last, &used);
         if (used == 0) {

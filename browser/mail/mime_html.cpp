@@ -101,8 +101,10 @@ char* MimeEscapeHtml(const char* text) {
         o += 3;
     }
     *o = 0;
-    // A sent copy's DATA terminator is not part of the message.
-    if (o - out >= 3 && !strcmp(o - 3, ".\r\n")) o[-3] = 0;
+    // A sent copy's DATA terminator is not part of the message: a line of
+    // one dot at the end (a last line that merely ends with a dot stays).
+    const size_t k = (size_t)(o - out);
+    if ((k == 3 || (k > 3 && o[-4] == '\n')) && !strcmp(o - 3, ".\r\n")) o[-3] = 0;
     return out;
 }
 
