@@ -22,6 +22,7 @@
 #include "mail.h"
 #include "pc/pctest.h"
 #include "vu_keyboard.h"
+#include "vu_profile.h"
 
 // A test server of the mail client: a script of testdata run by Debian's
 // python3 with its arguments. ports: those it prints on its first line
@@ -231,12 +232,33 @@ struct MailTest : NavTest {
         VuStartTimer(v.s.anchor, v.client, kBoxTimer, 20);
     }
     void TearDown() override {
+        if (savedProfile) {
+            g_vuUserProfile->changed = 0;
+            VuCloseProfile(g_vuUserProfile);
+            g_vuUserProfile = savedProfile;
+            savedProfile = nullptr;
+        }
         VuStopTimer(v.s.anchor, v.client, kBoxTimer);
         VuReleaseHook(v.s.anchor, nullptr, VU_HOOK_INPUT, BoxHook, 0);
         MailResetIndex();
         BrFreeDialogModule();
         BrFreeMessageTable();
         NavTest::TearDown();
+    }
+    // The code page the client sees (VuQueryCodePage) for the rest of the
+    // test: 850 or 932. The page view keeps the fonts it started with.
+    ProfileHandle* savedProfile = nullptr;
+    void UseCodePage(int cp) {
+        const std::string panel = "[VU_ControlPanel]\r\nCodePage=" + std::to_string(cp) + "\r\n";
+        ProfileHandle* p = VuProfileFromText("MVU.INI", panel.data(), (uint32_t)panel.size());
+        ASSERT_NE(p, nullptr);
+        if (savedProfile) {
+            g_vuUserProfile->changed = 0;
+            VuCloseProfile(g_vuUserProfile);
+        } else {
+            savedProfile = g_vuUserProfile;
+        }
+        g_vuUserProfile = p;
     }
     static void TearDownTestSuite() {
         MailPop3Servers::Stop();
