@@ -182,15 +182,18 @@ void CopyWhole(char* destination, const char* text, int32_t limit, bool entities
     const size_t closeLength = 3, length = strlen(text), most = (size_t)limit;
     const bool sjis = DoubleByte();
     size_t cut = 0, i = 0;
-    bool cutOpen = false, open = false, pairs = false;
+    bool cutOpen = false, open = false, pairs = false, opened = false;
     for (;;) {
-        if (i + (open ? closeLength : 0) <= most) {
+        // Right after the sequence that opens a run is no place to cut: an
+        // empty run would be all that is kept of it.
+        if (!opened && i + (open ? closeLength : 0) <= most) {
             cut = i;
             cutOpen = open;
         }
         if (i >= length || i >= most) break;
         const uint8_t c = (uint8_t)text[i];
         size_t step = 1;
+        opened = false;
         if (c == 0x1b) {
             size_t j = i + 1;
             while (j < length && (uint8_t)text[j] >= 0x20 && (uint8_t)text[j] <= 0x2f) j++;
@@ -200,6 +203,7 @@ void CopyWhole(char* destination, const char* text, int32_t limit, bool entities
                 // run to close too.
                 pairs = text[i + 1] == '$';
                 open = !(j == i + 2 && text[i + 1] == '(' && (text[j] == 'B' || text[j] == 'J'));
+                opened = open;
                 step = j + 1 - i;
             }
         } else if (pairs) {
