@@ -1,30 +1,117 @@
-// The address book with its two dialogs, the archive and the export.
-#include "mail.h"
-#include "vu_dialog.h"
-
+// The address book file: "address.dat" in the mail folder, name and
+// address lines in pairs, read into a doubly linked list in file order and
+// written back whole through the safe rewrite.
 #include <string.h>
 
+#include "br_msg.h"
+#include "mail.h"
+#include "vu_heap.h"
+#include "vu_msgbox.h"
+
+namespace {
+
+const char kName[] = "[name]";
+const char kAddr[] = "[addr]";
+enum : int { kLine = 1024 };  // a line of at most 1023 characters
+
+// Trailing CR, LF and tab removed.
+void Strip(char* text) {
+    size_t n = strlen(text);
+    while (n && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '\t')) text[--n] = 0;
+}
+
+bool Begins(const char* text, const char* prefix) { return !strncmp(text, prefix, strlen(prefix)); }
+
+void Tell(VuHandle owner, uint32_t text) {
+    VuMessageBox(VU_HWND_DESKTOP, owner, BrGetMessageText(text), BrGetMessageText(20), 1,
+                 VU_MB_OK | VU_MB_ERROR);
+}
+
+bool Put(BrSaveFile* file, const char* text) {
+    return BrSaveWrite(file, text, (uint32_t)strlen(text));
+}
+
+}  // namespace
+
 const char* MailEntryAddress(const MailAddressEntry* e) { return e->text + strlen(e->text) + 1; }
-MailAddressEntry* MailReadAddressBook(const char* path) { return nullptr; }
-void MailFreeAddressBook(MailAddressEntry* first) {}
-MailAddressEntry* MailNewAddressEntry(const char* name, const char* address) { return nullptr; }
+
+MailAddressEntry* MailNewAddressEntry(const char* name, const char* address) {
+    if (!name) name = "";
+    if (!address) address = "";
+    const size_t n = strlen(name), a = strlen(address);
+    MailAddressEntry* e =
+        (MailAddressEntry*)VuAlloc((uint32_t)(offsetof(MailAddressEntry, text) + n + a + 2));
+    if (!e) return nullptr;
+    e->previous = e->next = nullptr;
+    memcpy(e->text, name, n + 1);
+    memcpy(e->text + n + 1, address, a + 1);
+    return e;
+}
+
+void MailFreeAddressBook(MailAddressEntry* first) {
+    while (first) {
+        MailAddressEntry* next = first->next;
+        VuFree(first);
+        first = next;
+    }
+}
+
+MailAddressEntry* MailReadAddressBook(const char* path) {
+    if (!path || !*path) return nullptr;
+    MailRecoverFile(path);
+    DOS_FILE* f = dos_fopen(path, "rb");
+    if (!f) return nullptr;  // no book yet: an empty one
+    char* name = (char*)VuAlloc(kLine);
+    char* addr = (char*)VuAlloc(kLine);
+    MailAddressEntry *first = nullptr, *last = nullptr;
+    bool ok = name && addr;
+    while (ok && dos_fgets(name, kLine, f)) {
+        if (!dos_fgets(addr, kLine, f)) break;
+        // A pair out of step is passed over whole.
+        if (!Begins(name, kName) || !Begins(addr, kAddr)) continue;
+        Strip(name);
+        Strip(addr);
+        MailAddressEntry* e = MailNewAddressEntry(name + strlen(kName), addr + strlen(kAddr));
+        if (!e) {
+            ok = false;
+            break;
+        }
+        e->previous = last;
+        if (last)
+            last->next = e;
+        else
+            first = e;
+        last = e;
+    }
+    dos_fclose(f);
+    VuFree(name);
+    VuFree(addr);
+    if (!ok) {
+        // Short of memory: no half book.
+        MailFreeAddressBook(first);
+        return nullptr;
+    }
+    return first;
+}
+
 bool MailWriteAddressBook(VuHandle owner, const char* path, MailAddressEntry* first) {
-    return false;
+    BrSaveFile* file = MailOpenTempFile(path, "wb");
+    if (!file) {
+        Tell(owner, 19);
+        return false;
+    }
+    bool ok = true;
+    for (const MailAddressEntry* e = first; e && ok; e = e->next)
+        ok = Put(file, kName) && Put(file, MailEntryName(e)) && Put(file, "\r\n") &&
+             Put(file, kAddr) && Put(file, MailEntryAddress(e)) && Put(file, "\r\n");
+    if (!ok) {
+        MailDropTempFile(file);
+        Tell(owner, 18);
+        return false;
+    }
+    if (MailCommitTempFile(file, path)) {
+        Tell(owner, 18);
+        return false;
+    }
+    return true;
 }
-BrSaveFile* MailOpenTempFile(const char* target, const char* mode) { return nullptr; }
-bool MailCommitTempFile(BrSaveFile* file, const char* target) { return false; }
-int32_t MailAddressBookDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
-    return VuDefDlgProc(dialog, msg, p1, p2);
-}
-int32_t MailAddressEntryDlgProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
-    return VuDefDlgProc(dialog, msg, p1, p2);
-}
-bool MailEditAddressEntry(VuHandle owner, MailAddressEntryDlg* record) { return false; }
-ResponseRec* MailAddressPage(Frame* frame, const char* url, const char* fieldName) {
-    return nullptr;
-}
-ResponseRec* MailAddSender(Frame* frame, const char* url, const char* argument) { return nullptr; }
-ResponseRec* MailArchivePage(Frame* frame, const char* url, const char* argument) {
-    return nullptr;
-}
-ResponseRec* MailExportPage(Frame* frame, const char* url, const char* argument) { return nullptr; }
