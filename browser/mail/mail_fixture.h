@@ -309,8 +309,22 @@ struct MailTest : NavTest {
     static void WriteSlot(const std::string& box, int slot, const std::string& text) {
         PcTestWriteFile(SlotFile(box, slot), text);
     }
+    // Read through the PC: the files DOS makes have upper-case host names.
     static std::string ReadSlot(const std::string& box, int slot) {
-        return PcTestReadFile(SlotFile(box, slot));
+        char path[32];
+        snprintf(path, sizeof path, "C:\\MAIL\\%s%04d.txt", box.c_str(), slot);
+        return ReadDosFile(path);
+    }
+    // A file's bytes read through the PC; "" when it cannot be opened.
+    static std::string ReadDosFile(const char* path) {
+        std::string s;
+        if (DOS_FILE* f = dos_fopen(path, "rb")) {
+            char b[4096];
+            size_t n;
+            while ((n = dos_fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+            dos_fclose(f);
+        }
+        return s;
     }
     static bool SlotExists(const std::string& box, int slot) {
         char path[32];
