@@ -5,12 +5,14 @@ Debian's /usr/bin/python3; needs nkf and ImageMagick's convert-im6.q16):
                          Python's email package, the Japanese texts turned
                          into ISO-2022-JP by nkf;
   NOTES.TXT              the file the reply attaches;
-  sign.txt               the user's signature;
+  SIGN.TXT               the user's signature;
   want/                  what the drive must hold afterwards: the two stored
-                         messages (the first unread, the second read) and
-                         the bookmark.
+                         messages (the first unread, the second read), the
+                         bookmark and the copy of the reply sent; and
+                         sent.txt, what the SMTP sink must receive.
 The outputs are committed; the run does not make them."""
 import base64
+import email
 import os
 import subprocess
 from email.generator import BytesGenerator
@@ -85,7 +87,7 @@ for n, m in enumerate(messages, 1):
 
 write('NOTES.TXT', b'Photos of the garden, December 2026.\r\nThe red one is a rose.\r\n'
       b'The yellow one is its middle.\r\n')
-write('sign.txt', b'-- \r\nTaro Yamada\r\n')
+write('SIGN.TXT', b'-- \r\nTaro Yamada\r\n')
 
 
 def stored(m, read):
@@ -96,6 +98,49 @@ def stored(m, read):
     return marker + m[:-2]
 
 
-write('want/mail0000.txt', stored(messages[0], False))
-write('want/mail0001.txt', stored(messages[1], True))
-write('want/nqmail.dat', b'00002:<20261226180500.2@nimbro.test>')
+write('want/MAIL0000.TXT', stored(messages[0], False))
+write('want/MAIL0001.TXT', stored(messages[1], True))
+write('want/NQMAIL.DAT', b'00002:<20261226180500.2@nimbro.test>')
+
+
+# What the SMTP sink must receive for the reply: the envelope lines, then
+# the data as the mail client composes it (unstuffed, up to the
+# terminating line). The date comes from the PC's clock and the boundary
+# from its random generator, both on the virtual clock of the run.
+# The comparison (compare_mail.py) passes over the time of day and the
+# boundary's digits; these are those of one run.
+DATE = 'Sun, 27 Dec 2026 10:00:40 +0900'
+BOUNDARY = '--56701766403615453607988390441825'
+TYPED = b'Thank you, Hanako. What a lovely rose!\r\n'
+# The reply quotes the text part's body as Python's email package reads
+# it (the line end before the delimiter line belongs to the delimiter),
+# ">" before its first line and before every line after a line feed.
+body = email.message_from_bytes(messages[1]).get_payload()[0].get_payload(decode=True)
+quoted = b'>' + body[:-1].replace(b'\n', b'\n>') + body[-1:]
+text = TYPED + quoted + b'\r\n' + open(os.path.join(here, 'SIGN.TXT'), 'rb').read()
+notes = open(os.path.join(here, 'NOTES.TXT'), 'rb').read()
+b64 = base64.b64encode(notes)
+lines = [b64[i:i + 72] for i in range(0, len(b64), 72)]
+attachment = b'\r\n'.join(lines)
+b = BOUNDARY.encode('ascii')
+data = (b'Date: ' + DATE.encode('ascii') + b'\r\n'
+        b'X-Mailer: Nimbro Version 4.00 (DOS; I)\r\n'
+        b'MIME-Version: 1.0\r\n'
+        b'From: taro@nimbro.test\r\n'
+        b'To: ' + two['From'].encode('ascii') + b'\r\n'
+        b'Subject: Re: ' + two['Subject'].encode('ascii') + b'\r\n'
+        b'Content-Type: multipart/mixed; boundary="' + b + b'"\r\n'
+        b'\r\n'
+        b'This is a multi-part message in MIME format.\r\n--' + b + b'\r\n'
+        b'Content-Type: text/plain; charset=ISO-2022-JP\r\n'
+        b'Content-Transfer-Encoding: 7bit\r\n\r\n' + text +
+        b'\r\n--' + b + b'\r\n'
+        b'Content-Type: application/octet-stream; name="NOTES.TXT"\r\n'
+        b'Content-Transfer-Encoding: base64\r\n'
+        b'Content-Disposition: attachment; filename="NOTES.TXT"\r\n\r\n' + attachment +
+        b'\r\n--' + b + b'--\r\n'
+        b'\r\n')
+envelope = b'helo nimbro.test\nfrom taro@nimbro.test\nrcpt hanako@nimbro.test\n'
+write('want/sent.txt', envelope + data)
+# The sent copy in the inbox: the marker line and the message as composed.
+write('want/MAIL0002.TXT', b'X-Nimbro: sent mail\r\n' + data[:-2])
