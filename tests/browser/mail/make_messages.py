@@ -10,7 +10,8 @@ Debian's /usr/bin/python3; needs nkf and ImageMagick's convert-im6.q16):
                          messages (the first unread, the second read), the
                          bookmark and the copy of the reply sent; and
                          sent.txt, what the SMTP sink must receive.
-The outputs are committed; the run does not make them."""
+The outputs are committed; the run does not make them. want/pop3.log, the
+commands the POP3 server must receive, is written by hand."""
 import base64
 import email
 import os
