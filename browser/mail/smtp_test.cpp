@@ -593,3 +593,25 @@ TEST_F(SmtpTables, ServerSettingsGiveHostAndPort) {
         EXPECT_EQ(port, c.port) << c.server;
     }
 }
+
+TEST_F(SmtpTest, UnderCodePage932TheSenderAndFileNamesGoInIso2022Jp) {
+    UseCodePage(932);
+    // The name is Shift-JIS 93 FA 96 7B; iconv -f SHIFT_JIS -t ISO-2022-JP
+    // | base64 gives the word's text.
+    Set(g_Settings.mailaddress, "\x93\xfa\x96\x7b <taro@x.test>");
+    ASSERT_TRUE(Send("to@x.test", "", "s", "", "x"));
+    const std::string data = MailSmtpSink::Data(SMTP_ACCEPT, 1);
+    EXPECT_NE(data.find("\r\nFrom: =?ISO-2022-JP?B?GyRCRnxLXBsoQg==?= <taro@x.test>\r\n"),
+              std::string::npos)
+        << data;
+    EXPECT_EQ(MailSmtpSink::Envelope(SMTP_ACCEPT, 1),
+              "helo nimbro.test\nfrom taro@x.test\nrcpt to@x.test\n");
+    // 95 5C (ISO-2022-JP: I=) ends in a byte that is a backslash elsewhere.
+    char type[MAIL_TYPE_SIZE], name[MAIL_NAME_SIZE], disposition[MAIL_DISPOSITION_SIZE];
+    MailAttachmentType("C:\\DIR\\\x95\x5c.GIF", type, name, disposition);
+    EXPECT_STREQ(name, "\x1b$BI=\x1b(B.GIF");
+    EXPECT_STREQ(type, "image/gif");
+    MailAttachmentType("C:\\\x95\x5c\\A.JPG", type, name, disposition);
+    EXPECT_STREQ(name, "A.JPG");
+    EXPECT_STREQ(type, "image/jpeg");
+}
