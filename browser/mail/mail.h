@@ -107,20 +107,25 @@ bool SmtpSendMessage(Frame* frame, const char* to, const char* cc, const char* s
                      const char* attachment, const char* body, int32_t outboxSlot);
 bool SmtpSendAll(Frame* frame);
 bool SmtpOpen(const char* server, const char* timeZone, const char* heloDomain);
-// path receives MAIL_PATH_SIZE bytes.
+// The copy holds the marker line and the message as composed: the body's
+// line ends made CR LF, its dots not stuffed, no terminating line (the
+// transmission stuffs and ends the data). path receives MAIL_PATH_SIZE
+// bytes.
 int32_t SmtpWriteCopy(const char* from, const char* to, const char* cc, const char* subject,
                       const char* attachment, const char* body, char* path);
 int32_t SmtpTransmit(const char* from, const char* to, const char* cc, const char* path);
 bool SmtpRecipients(const char* list);
 int32_t SmtpReadReply(char* buffer);  // MAIL_SMTP_REPLY bytes
+// Closes the connection; the last refusal stays for SmtpShowError, which
+// shows and forgets it.
 void SmtpClose(void);
 void SmtpShowError(void);
 void MailAttachmentType(const char* path, char* type, char* name, char* disposition);
 void MailMakeBoundary(char* boundary, const char* body);
 // host receives MAIL_HOST_SIZE bytes; *port 0 when the text names none.
 void MailParseServer(const char* server, char* host, uint16_t* port);
-// Mode 1 stuffs (a "." before every line that begins with one), mode 0
-// removes it. A new heap text, or null.
+// Mode 1 makes every line end CR LF and stuffs (a "." before every line
+// that begins with one), mode 0 removes it. A new heap text, or null.
 char* MailDotStuffing(const char* text, int mode);
 
 // ---- MIME reading and the mail codecs --------------------------------------
