@@ -46,6 +46,7 @@ Bookmark ReadBookmark() {
     Bookmark b;
     char path[MAIL_PATH_SIZE];
     BookmarkPath(path);
+    MailRecoverFile(path);  // a replacement cut off is put right first
     DOS_FILE* f = dos_fopen(path, "rb");
     if (!f) return b;
     char text[kBookmarkRead + 1];
@@ -213,7 +214,8 @@ ResponseRec* Pop3Retrieve(Frame* frame, const char* url, const char* argument) {
     const int32_t onServer = strncmp(buffer, "+OK ", 4) == 0 ? atoi(buffer + 4) : 0;
 
     // 6, 7. What to fetch: after the bookmark when the server still has
-    // the message it names.
+    // the message it names. Without a Message-ID nothing shows it is the
+    // same message: everything is fetched again rather than mail lost.
     MailSortBySlot();
     int32_t next = 1, toFetch = onServer;
     const bool serverDelete = (g_SettingFlags1 & SF1_SERVERDELETE) != 0;
@@ -228,7 +230,8 @@ ResponseRec* Pop3Retrieve(Frame* frame, const char* url, const char* argument) {
             }
             if (r == 2) return Failed();
             if (r == 0 && Pop3StoreMessage(buffer, s_replyLength, &g_MailBox.index[0], true) &&
-                strcmp(g_MailBox.lastMessageId, mark.messageId) == 0 && mark.number <= onServer) {
+                mark.messageId[0] && strcmp(g_MailBox.lastMessageId, mark.messageId) == 0 &&
+                mark.number <= onServer) {
                 next = mark.number + 1;
                 toFetch = onServer - mark.number;
             }
