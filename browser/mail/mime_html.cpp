@@ -180,9 +180,14 @@ char* MimeTextToHtml(const char* text, bool header) {
     if (header) {
         from = MailSkipMarker(text);
     } else {
+        // A part whose header is empty begins with its blank line.
         const char* crlf = strstr(text, "\r\n\r\n");
         const char* lf = strstr(text, "\n\n");
-        if (crlf && (!lf || crlf < lf))
+        if (!strncmp(text, "\r\n", 2))
+            from = text + 2;
+        else if (*text == '\n')
+            from = text + 1;
+        else if (crlf && (!lf || crlf < lf))
             from = crlf + 4;
         else if (lf)
             from = lf + 2;

@@ -367,11 +367,11 @@ bool MimeSplitMultipart(MimePart* part) {
 
 bool MimeReadPart(MimePart* part) {
     if (!MimeParsePart(part)) return false;
+    if (part->end <= 0) part->end = fileLength(part->file);
     if (part->type == MPT_MULTIPART && part->name) {
         MimeSplitMultipart(part);
         return true;
     }
-    if (part->end <= 0) part->end = fileLength(part->file);
     char* whole = readRange(part->file, part->headerStart, part->end);
     if (whole) {
         VuFree(part->text);

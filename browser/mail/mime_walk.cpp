@@ -85,7 +85,9 @@ char* MimeHeaderOnly(const char* text) {
     size_t n = strlen(text);
     const char* crlf = strstr(text, "\r\n\r\n");
     const char* lf = strstr(text, "\n\n");
-    if (crlf && (!lf || crlf < lf))
+    if (*text == '\r' || *text == '\n')
+        n = 0;  // an empty header
+    else if (crlf && (!lf || crlf < lf))
         n = (size_t)(crlf - text);
     else if (lf)
         n = (size_t)(lf - text);
