@@ -11,9 +11,13 @@
 #include "br_program_fixture.h"
 #include "doc_form_internal.h"
 #include "doc_layout.h"
+#include "doc_links.h"
 #include "mail_fixture.h"
 
-struct MailPageTest : MailTest {
+template <class Base>
+struct MailPageOn : Base {
+    using MailTest::Message;
+    using NavTest::Controls;
     // A stored message: the marker ("unread", "read", "sent" or
     // "waiting"), then the header lines given and the body.
     static std::string Stored(const std::string& kind, const std::string& header,
@@ -36,8 +40,8 @@ struct MailPageTest : MailTest {
     }
     // The page a mail: URL gives (PageOf), the load then ended as the load
     // manager ends it.
-    static std::string Page(const std::string& url) {
-        const std::string page = PageOf(url);
+    static std::string PageText(const std::string& url) {
+        const std::string page = MailTest::PageOf(url);
         g_LoadStatus = LS_DONE;
         return page;
     }
@@ -101,32 +105,43 @@ struct MailPageTest : MailTest {
         return std::string(body, (size_t)(r->size - (body - r->data)));
     }
     static std::string UrlShown(Frame* f = g_TopFrame) { return f && f->url ? f->url : ""; }
-    // A press and release of the PC's left button in the middle of a window.
-    void ClickWindow(VuHandle w) {
-        for (unsigned buttons : {1u, 0u}) {
-            brtest::MouseAt(w, buttons);
-            PcPoll();
-            v.s.Drain();
-        }
-        brtest::MouseAway();
-        v.s.Drain();
+    // A button of the page pressed from the PC's keyboard: it takes the
+    // focus, then Enter.
+    void PressButton(VuHandle w) {
+        ASSERT_NE(w, 0u);
+        VuSetFocus(VU_HWND_DESKTOP, w);
+        this->v.s.Drain();
+        brtest::Type({brtest::KEY_ENTER});
+        PcPoll();
+        this->v.s.Drain();
     }
     // A press and release of the PC's left button on a page element (the
     // middle of its first line).
     void ClickElement(LayoutElement* e, Frame* f = g_TopFrame) {
         ASSERT_NE(e, nullptr);
+        // Scrolled into view as the page keys bring a link there.
+        DocScrollToElement(e, nullptr, f, 0);
+        this->v.s.Drain();
         Rect r = LayoutElementRect(e, f);
         Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
         VuMapWindowPoints(f->pageWindow, VU_HWND_DESKTOP, &p, 1);
         static std::vector<uint32_t> rgb(1280 * 1024);
         int sw = 0, sh = 0;
         ASSERT_TRUE(PcTestScreen(rgb.data(), &sw, &sh));
+        // A click on the desktop's strip above the client first, so that
+        // this one is never taken for the second of a double click.
+        for (unsigned buttons : {1u, 0u}) {
+            PcTestMouse(sw - 1, 0, sw, sh, buttons);
+            PcPoll();
+            this->v.s.Drain();
+        }
         for (unsigned buttons : {1u, 0u}) {
             PcTestMouse(p.x, sh - 1 - p.y, sw, sh, buttons);
             PcPoll();
-            v.s.Drain();
+            this->v.s.Drain();
         }
         brtest::MouseAway();
-        v.s.Drain();
+        this->v.s.Drain();
     }
 };
+using MailPageTest = MailPageOn<MailTest>;

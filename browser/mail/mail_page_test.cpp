@@ -43,7 +43,7 @@ TEST_F(Pages, AnEmptyBoxPassesTheFlagForEveryWholeBoxCommand) {
         SCOPED_TRACE(box);
         const std::string want = Fill(box[0] == 's' ? 295 : 296, box, "!", box, "!", "!", box) +
                                  "</table></body></html>";
-        EXPECT_EQ(Page(std::string("mail://list/") + box + "/"), want);
+        EXPECT_EQ(PageText(std::string("mail://list/") + box + "/"), want);
         // Shown, the flagged links are inert markup.
         Navigate(std::string("mail://list/") + box + "/");
         EXPECT_EQ(UrlShown(), std::string("mail://list/") + box + "/");
@@ -65,7 +65,7 @@ TEST_F(Pages, TheListHasOneRowPerMessageNewestFirst) {
                              Row(1, 2, unread, 10, 5, "Ann Example", 3, false, "Second") +
                              Row(1, 1, "", 8, 0, "Old Friend", 0, true, "First") +
                              "</table></body></html>";
-    EXPECT_EQ(Page("mail://list/mail/"), want);
+    EXPECT_EQ(PageText("mail://list/mail/"), want);
     // As the document engine shows it: every command and every message a link.
     Navigate("mail://list/mail/");
     EXPECT_EQ(Links(), (std::vector<std::string>{
@@ -93,10 +93,10 @@ TEST_F(Pages, TheViewPageLinksItsNeighboursAndCommandsAndMarksTheMessageRead) {
     // The newest and the oldest have one neighbour each: an empty cell holds
     // the other's place.
     UseCodePage(850);
-    const std::string newest = Page("mail://view/mail/0005");
+    const std::string newest = PageText("mail://view/mail/0005");
     EXPECT_EQ(newest.find(Fill(201, "mail", 3)), std::string::npos);
     EXPECT_NE(newest.find("<tr>\n<td width=28></td>\n" + Fill(202, "mail", 3)), std::string::npos);
-    const std::string oldest = Page("mail://view/mail/0000");
+    const std::string oldest = PageText("mail://view/mail/0000");
     EXPECT_NE(oldest.find(Fill(201, "mail", 3) + "<td width=28></td>\n"), std::string::npos);
     // The variant with the header links back to the plain one.
     Navigate("mail://viewheader/mail/0003");
@@ -199,10 +199,10 @@ TEST_F(Pages, ANewMessageTakesItsAddressAndNeedsTheServerAndTheSender) {
     EXPECT_GT(Control("body")->rows, 5);
     // Without a server or an address the page is not made.
     Set(g_Settings.smtpserver, "");
-    EXPECT_EQ(Page("mail://new/mail/"), "");
+    EXPECT_EQ(PageText("mail://new/mail/"), "");
     Set(g_Settings.smtpserver, "127.0.0.1:25");
     Set(g_Settings.mailaddress, "");
-    EXPECT_EQ(Page("mail://new/mail/"), "");
+    EXPECT_EQ(PageText("mail://new/mail/"), "");
     EXPECT_EQ(boxes, (std::vector<std::string>{Message(78), Message(79)}));
     EXPECT_EQ(titles, (std::vector<std::string>{Message(84), Message(84)}));
 }
@@ -230,7 +230,7 @@ TEST_F(Pages, DeletingShowsTheNextOlderThenTheNewerThenTheList) {
     Navigate("mail://list/mail/");
     // Cancelled: nothing goes.
     answers = {JS_TEST_ESCAPE};
-    EXPECT_EQ(Page("mail://delete/mail/0005"), "");
+    EXPECT_EQ(PageText("mail://delete/mail/0005"), "");
     EXPECT_TRUE(SlotExists("mail", 5));
     EXPECT_EQ(boxes, std::vector<std::string>{Message(66)});
     EXPECT_EQ(titles, std::vector<std::string>{Message(67)});
@@ -268,7 +268,7 @@ TEST_F(Pages, HeaderTextsAreEscapedOnEveryPage) {
           "mail://reply/mail/0001", "mail://forward/mail/0001", "mail://list/send/",
           "mail://view/send/0002"}) {
         SCOPED_TRACE(url);
-        const std::string page = Page(url);
+        const std::string page = PageText(url);
         ASSERT_FALSE(page.empty());
         EXPECT_EQ(page.find("<script"), std::string::npos) << page;
         EXPECT_EQ(page.find("<img src=x"), std::string::npos) << page;
@@ -291,7 +291,7 @@ TEST_F(Pages, JapaneseTextsReachThePagesWhole) {
     for (int i = 0; i < 60; i++) run += "\x24\x22";  // hiragana
     run += "\x1b(B";
     WriteSlot("mail", 1, Received("read", "Ann <ann@x.test>", "ab" + run, 2, "10:00:00"));
-    const std::string page = Page("mail://list/mail/");
+    const std::string page = PageText("mail://list/mail/");
     const size_t at = page.find("<font color=\"#0000a0\">ab");
     ASSERT_NE(at, std::string::npos) << page;
     const size_t end = page.find("</font>", at);
@@ -306,7 +306,7 @@ TEST_F(Pages, JapaneseTextsReachThePagesWhole) {
     }
     EXPECT_EQ(shown.substr(0, 2), "ab");
     // A missing neighbour's cell has the Japanese width.
-    EXPECT_NE(Page("mail://view/mail/0001").find("<td width=36></td>\n<td width=36></td>\n"),
+    EXPECT_NE(PageText("mail://view/mail/0001").find("<td width=36></td>\n<td width=36></td>\n"),
               std::string::npos);
 }
 
