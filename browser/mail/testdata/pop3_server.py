@@ -48,6 +48,9 @@ def log(mode, line):
                 f.write(repr(line) + '\n')
 
 
+made = {}
+
+
 def generated():
     count, size = 1000, 10240
     try:
@@ -55,6 +58,13 @@ def generated():
             count, size = (int(x) for x in f.read().split()[:2])
     except (OSError, ValueError):
         pass
+    with lock:
+        if (count, size) not in made:
+            made[(count, size)] = generate(count, size)
+        return made[(count, size)]
+
+
+def generate(count, size):
     out = []
     for n in range(1, count + 1):
         head = ('Message-ID: <%d@many.test>\r\nFrom: sender%d@many.test\r\n'
