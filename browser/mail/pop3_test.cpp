@@ -526,4 +526,20 @@ TEST_F(Pop3, KilledAtEachStepOfARetrievalLeavesWholeFilesAndAGoodBookmark) {
     EXPECT_GT(killed, 4);
 }
 
+// The user asks for new mail from the URL field: the document engine shows
+// the inbox's list with what came.
+TEST_F(Pop3, GettingMailFromTheUrlFieldShowsTheInbox) {
+    PutAll({Msg(1), Msg(2)});
+    Navigate("mail://get/mail/");
+    ASSERT_NE(g_TopFrame->url, nullptr);
+    EXPECT_STREQ(g_TopFrame->url, "mail://list/mail/");
+    ASSERT_NE(g_TopFrame->response, nullptr);
+    const std::string page = g_TopFrame->response->body ? g_TopFrame->response->body : "";
+    EXPECT_NE(page.find("mail://view/mail/0000"), std::string::npos);
+    EXPECT_NE(page.find("mail://view/mail/0001"), std::string::npos);
+    EXPECT_TRUE(Same(ReadSlot("mail", 1), Stored(Msg(2))));
+    EXPECT_EQ(Commands(POP3_NORMAL),
+              (Login() + std::vector<std::string>{"RETR 1", "RETR 2", "QUIT"}));
+}
+
 }  // namespace
