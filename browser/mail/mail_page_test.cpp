@@ -275,6 +275,14 @@ TEST_F(Pages, HeaderTextsAreEscapedOnEveryPage) {
         EXPECT_EQ(page.find("<b onmouseover"), std::string::npos) << page;
         EXPECT_EQ(page.find("</textarea><script"), std::string::npos) << page;
     }
+    // A name escaped past the record's 50 bytes is cut between entities.
+    WriteSlot("mail", 4,
+              Received("read", "\"&&&&&&&&&&&&&&&&&&&&\" <amp@x.test>", "S", 2, "09:00:00"));
+    MailResetIndex();
+    std::string amps;
+    for (int i = 0; i < 10; i++) amps += "&amp;";
+    EXPECT_NE(PageText("mail://list/mail/").find("<td valign=top>" + amps + "<br>\n"),
+              std::string::npos);
     // Shown, the values come back as they were written.
     Navigate("mail://view/send/0002");
     EXPECT_EQ(ValueOf("subject"), "\">" + evil);
@@ -308,6 +316,48 @@ TEST_F(Pages, JapaneseTextsReachThePagesWhole) {
     // A missing neighbour's cell has the Japanese width.
     EXPECT_NE(PageText("mail://view/mail/0001").find("<td width=36></td>\n<td width=36></td>\n"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// How many more files the PC's DOS would open now.
+int FreeHandles() {
+    std::vector<DOS_FILE*> open;
+    while (open.size() < 200) {
+        DOS_FILE* f = dos_fopen("C:\\MAIL\\HANDLES.TMP", "wb");
+        if (!f) break;
+        open.push_back(f);
+    }
+    for (DOS_FILE* f : open) dos_fclose(f);
+    dos_remove("C:\\MAIL\\HANDLES.TMP");
+    return (int)open.size();
+}
+
+// Every page built and freed again gives its heap back and leaves no file
+// open. The machine may keep what it keeps for good (fonts, a table grown
+// once) at any time; a leak takes bytes on every round.
+TEST_F(Pages, PagesLeaveNoHeapAndNoOpenFileBehind) {
+    ThreeMessages();
+    WriteSlot("send", 2, Stored("waiting", "To: bob@x.test\r\ncc: \r\nSubject: W", "body"));
+    const char* urls[] = {
+        "mail://list/mail/",      "mail://view/mail/0003",    "mail://viewheader/mail/0003",
+        "mail://reply/mail/0003", "mail://forward/mail/0003", "mail://new/mail/a@x.test",
+        "mail://list/send/",      "mail://view/send/0002",    "mail://list/mail/"};
+    for (const char* url : urls) EXPECT_FALSE(PageText(url).empty()) << url;
+    const int handles = FreeHandles();
+    EXPECT_GT(handles, 0);
+    std::string growth;
+    bool settled = false;
+    for (int round = 0; round < 5 && !settled; round++) {
+        const size_t before = PageHeapBytes();
+        for (const char* url : urls) PageText(url);
+        settled = PageHeapBytes() == before;
+        growth += " " + std::to_string((long)(PageHeapBytes() - before));
+    }
+    EXPECT_TRUE(settled) << "every round kept bytes:" << growth;
+    EXPECT_EQ(FreeHandles(), handles);
 }
 
 }  // namespace
