@@ -26,9 +26,14 @@ struct FieldSizes {
 
 int32_t AtLeastOne(int32_t n) { return n > 0 ? n : 1; }
 
+// The page's text fields and text areas are drawn with the controls'
+// character cell and a frame of their own (18 and 27 pixels wide, as the
+// document engine sizes them): the fields are counted in those cells so
+// that they fit beside their labels, measured in the page's font.
+enum : int32_t { kFieldFrame = 18, kAreaFrame = 27 };
+
 FieldSizes MeasureFields(Frame* frame) {
-    int32_t average = g_BrMain.charWidth > 0 ? g_BrMain.charWidth : 8;
-    int32_t height = g_BrMain.charHeight > 0 ? g_BrMain.charHeight : 16;
+    int32_t average = 8, height = 16;
     int32_t to = 0, book = 0, subject = 0, attachment = 0, add = 0;
     PresSpace* ps = frame && frame->pageWindow ? VuGetPresSpace(frame->pageWindow) : nullptr;
     if (ps) {
@@ -37,8 +42,7 @@ FieldSizes MeasureFields(Frame* frame) {
             FontMetrics m = {};
             if (GfxQueryFontMetrics(ps, sizeof m, &m) && m.avg_width > 0) {
                 average = m.avg_width;
-                height = m.max_ascender + m.max_descender > 0 ? m.max_ascender + m.max_descender
-                                                              : height;
+                if (m.max_ascender + m.max_descender > 0) height = m.max_ascender + m.max_descender;
             }
             const BrFontSet fonts = {frame->fontTable, 0};
             Rect box = {};
@@ -51,13 +55,20 @@ FieldSizes MeasureFields(Frame* frame) {
         LayoutDeleteFonts(ps);
         VuReleasePresSpace(ps);
     }
+    // The cell the controls are drawn with, when the main window measured it.
+    if (g_BrMain.charWidth > 0) average = g_BrMain.charWidth;
+    if (g_BrMain.charHeight > 0) height = g_BrMain.charHeight;
     const int32_t view = frame ? frame->viewWidth : 0;
+    const int32_t screenWidth = VuQuerySysValue(g_BrMain.anchor, kScreenWidth);
+    const int32_t screenHeight = VuQuerySysValue(g_BrMain.anchor, kScreenHeight);
     FieldSizes s;
-    s.address = AtLeastOne((view - to - book - 30) / average);
-    s.subject = AtLeastOne((view - subject - 30) / average);
-    s.attachment = AtLeastOne((view - attachment - add - 30) / average);
-    s.columns = AtLeastOne((VuQuerySysValue(g_BrMain.anchor, kScreenWidth) - 40) / average);
-    s.rows = AtLeastOne((VuQuerySysValue(g_BrMain.anchor, kScreenHeight) - 170) / height - 2);
+    s.address = AtLeastOne((view - to - book - 30 - kFieldFrame) / average);
+    s.subject = AtLeastOne((view - subject - 30 - kFieldFrame) / average);
+    s.attachment = AtLeastOne((view - attachment - add - 30 - kFieldFrame) / average);
+    // The body is as wide as the view allows, at most the screen's width.
+    const int32_t bodyWidth = view > 0 && view < screenWidth ? view : screenWidth;
+    s.columns = AtLeastOne((bodyWidth - 40 - kAreaFrame) / average);
+    s.rows = AtLeastOne((screenHeight - 170) / height - 2);
     return s;
 }
 

@@ -194,8 +194,13 @@ TEST_F(Pages, ANewMessageTakesItsAddressAndNeedsTheServerAndTheSender) {
     EXPECT_EQ(ControlNames(), (std::vector<std::string>{
                                   "to", "cc", "subject", "body", "sendlist0000", "savelist0000",
                                   "cancellist0000", "importlist0000", "attachment"}));
-    // Every field is sized in characters and the body fills the screen.
-    for (ControlElement* c : Controls()) EXPECT_GE(c->columns, c->type == FCT_SUBMIT ? 0 : 10);
+    // Every field is sized in characters and fits the view beside its
+    // label: nothing reaches past the view's right edge.
+    for (ControlElement* c : Controls()) {
+        EXPECT_GE(c->columns, c->type == FCT_SUBMIT ? 0 : 10) << c->name;
+        EXPECT_LE(c->x + c->width, g_TopFrame->viewWidth) << c->name;
+    }
+    EXPECT_LE(g_TopFrame->documentWidth, g_TopFrame->viewWidth);
     EXPECT_GT(Control("body")->rows, 5);
     // Without a server or an address the page is not made.
     Set(g_Settings.smtpserver, "");
