@@ -6,11 +6,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <deque>
 #include <string>
 #include <vector>
@@ -18,54 +13,12 @@
 #include "doc_mail.h"
 #include "doc_nav_fixture.h"
 #include "js_test_box.h"
+#include "mail_test_host.h"
 #include "br_msg.h"
 #include "mail.h"
 #include "pc/pctest.h"
 #include "vu_keyboard.h"
 #include "vu_profile.h"
-
-// A test server of the mail client: a script of testdata run by Debian's
-// python3 with its arguments. ports: those it prints on its first line
-// (empty when it did not start). Ended when destroyed.
-struct MailPythonServer {
-    pid_t pid = -1;
-    std::vector<int> ports;
-    MailPythonServer(const std::string& script, const std::vector<std::string>& args) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::vector<std::string> all = {"python3", "-u",
-                                        std::string(NIMBRO_MAIL_DATA "/") + script};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            execv("/usr/bin/python3", argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        FILE* f = fdopen(fds[0], "r");
-        char line[512] = {0};
-        if (f && fgets(line, sizeof line, f))
-            for (char *p = line, *end;; p = end) {
-                const long port = strtol(p, &end, 10);
-                if (end == p) break;
-                ports.push_back((int)port);
-            }
-        if (f) fclose(f);
-    }
-    ~MailPythonServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    MailPythonServer(const MailPythonServer&) = delete;
-    MailPythonServer& operator=(const MailPythonServer&) = delete;
-};
 
 // The POP3 servers of testdata/pop3_server.py, one per mode (in its order),
 // serving the messages of a folder: started on a test's first use, for the
@@ -100,12 +53,13 @@ struct MailPop3Servers {
             root = PcTestTempDir("brpop3");
             if (root.empty()) return false;
             TestDirsRemovedAtEnd::dirs.push_back(root);
-            mkdir((root + "/box").c_str(), 0755);
-            mkdir((root + "/log").c_str(), 0755);
+            MailHostMakeDir(root + "/box");
+            MailHostMakeDir(root + "/log");
             server = new MailPythonServer("pop3_server.py", {root + "/box", root + "/log"});
         }
         if (server->ports.size() != POP3_MODES) return false;
-        system(("rm -f '" + root + "'/box/* '" + root + "'/log/* '" + root + "/many'").c_str());
+        MailHostRemoveFiles(root + "/box");
+        MailHostRemoveFiles(root + "/log", root + "/many");
         return true;
     }
     static void Stop() {
@@ -126,7 +80,7 @@ struct MailPop3Servers {
     static bool Has(int n) {
         char name[16];
         snprintf(name, sizeof name, "/box/%05d", n);
-        return access((root + name).c_str(), F_OK) == 0;
+        return MailHostExists(root + name);
     }
     // The generated messages of the mode "many".
     static void Many(int count, int size) {
@@ -171,7 +125,7 @@ struct MailSmtpSink {
             server = new MailPythonServer("smtp_sink.py", {root});
         }
         if (server->ports.size() != SMTP_MODES) return false;
-        system(("rm -f '" + root + "'/*").c_str());
+        MailHostRemoveFiles(root);
         return true;
     }
     static void Stop() {
