@@ -93,7 +93,7 @@ TEST_F(Actions, AForwardButtonSendsTheSlotItNamesAndShowsItsViewPage) {
     WriteSlot("mail", 12,
               Stored("read",
                      "From: Ann <ann@x.test>\r\nSubject: Report\r\nDate: Thu, 2 Jan 1997 "
-                     "10:00:00 +0900",
+                     "10:00:00 +0900\r\n",
                      "The report.\r\n"));
     Navigate("mail://view/mail/0012");
     ClickElement(LinkTo("mail://forward/mail/0012"));
@@ -170,6 +170,25 @@ TEST_F(Actions, OnlyTheEditedOutboxMessageIsDeletedFromAForm) {
     EXPECT_EQ(PageOf("mail://send/mail/?to=&cc=&subject=&body=&deleteview0003=x"), "");
     EXPECT_TRUE(SlotExists("mail", 3));
     EXPECT_TRUE(boxes.empty());
+}
+
+// Under code page 932 a Japanese subject goes back as it came: the page
+// shows it, the form returns it in Shift-JIS, and the message carries it
+// in ISO-2022-JP as an encoded word behind "Re: ".
+TEST_F(Actions, AJapaneseReplyKeepsItsSubjectAndQuotesTheBody) {
+    UseCodePage(932);
+    WriteSlot("mail", 1,
+              Stored("read",
+                     "From: hanako@x.test\r\nSubject: =?ISO-2022-JP?B?GyRCJCIkJBsoQg==?=\r\n"
+                     "Date: Thu, 2 Jan 1997 10:00:00 +0900\r\n",
+                     "\x1b$BK\\J8\x1b(B\r\n"));
+    Navigate("mail://reply/mail/0001");
+    EXPECT_EQ(ValueOf("to"), "hanako@x.test");
+    Press("sendview0001");
+    const std::string data = Received();
+    EXPECT_TRUE(Has(data, "Subject: Re: =?ISO-2022-JP?B?GyRCJCIkJBsoQg==?=\r\n")) << data;
+    EXPECT_TRUE(Has(data, "\r\n\r\n>\x1b$BK\\J8\x1b(B\r\n")) << data;
+    EXPECT_EQ(UrlShown(), "mail://view/mail/0001");
 }
 
 struct DialogActions : MailPageOn<MailDialogTest> {};

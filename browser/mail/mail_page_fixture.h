@@ -19,12 +19,13 @@ struct MailPageOn : Base {
     using MailTest::Message;
     using NavTest::Controls;
     // A stored message: the marker ("unread", "read", "sent" or
-    // "waiting"), then the header lines given and the body.
+    // "waiting"), then the header lines given, the blank line and the body.
     static std::string Stored(const std::string& kind, const std::string& header,
                               const std::string& body) {
         std::string marker = "X-Nimbro: " + kind + " mail";
         if (kind == "read") marker = "X-Nimbro:            ";
-        return marker + "\r\n" + header + "\r\n" + body;
+        const bool ended = header.size() >= 2 && header.compare(header.size() - 2, 2, "\r\n") == 0;
+        return marker + "\r\n" + header + (ended ? "" : "\r\n") + "\r\n" + body;
     }
     // A received message from a sender, dated on a day of January 1997 at
     // a time (the local zone, so that it is listed as it is written).
