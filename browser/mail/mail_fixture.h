@@ -157,6 +157,9 @@ struct MailTest : NavTest {
     static inline std::vector<std::string> boxes, titles;
     static inline VuHandle answered = 0;
     enum : uint32_t { kBoxTimer = 97 };
+    // An answer of two keys, Tab then Enter: OK of a box whose default
+    // is Cancel (the replace question of the file dialog).
+    enum : uint16_t { kTabEnter = 0xFFFF };
 
     void SetUp() override {
         NavTest::SetUp();
@@ -315,7 +318,12 @@ struct MailTest : NavTest {
             key = answers.front();
             answers.pop_front();
         }
-        JsTestAnswerBox(top, key);
+        if (key == kTabEnter) {
+            JsTestAnswerBox(top, 0x0F09);
+            JsTestTypeKey(JS_TEST_ENTER);
+        } else {
+            JsTestAnswerBox(top, key);
+        }
         return 0;
     }
 };
