@@ -3,6 +3,7 @@
 // stores checked byte for byte, what it said checked in the server's log.
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <functional>
@@ -540,6 +541,125 @@ TEST_F(Pop3, GettingMailFromTheUrlFieldShowsTheInbox) {
     EXPECT_TRUE(Same(ReadSlot("mail", 1), Stored(Msg(2))));
     EXPECT_EQ(Commands(POP3_NORMAL),
               (Login() + std::vector<std::string>{"RETR 1", "RETR 2", "QUIT"}));
+}
+
+// A POP3 server that is not ours: Debian's dovecot on a free loopback port,
+// serving a maildir of a temporary folder to a user of a password file.
+// Its login process must run as a user of its own, so it can be started
+// only by root here (the mail itself belongs to "nobody").
+struct Dovecot {
+    std::string dir;
+    pid_t pid = -1;
+    int port = 0;
+    bool Start() {
+        if (geteuid() != 0 || access("/usr/sbin/dovecot", X_OK) != 0) return false;
+        dir = PcTestTempDir("brdovecot");
+        if (dir.empty()) return false;
+        chmod(dir.c_str(), 0755);
+        for (const char* d :
+             {"/run", "/state", "/Maildir", "/Maildir/cur", "/Maildir/new", "/Maildir/tmp"})
+            mkdir((dir + d).c_str(), 0755);
+        PcTestWriteFile(dir + "/passwd", "user:{PLAIN}secret::::::\n");
+        port = FreePort();
+        PcTestWriteFile(
+            dir + "/dovecot.conf",
+            "protocols = pop3\nlisten = 127.0.0.1\nbase_dir = " + dir + "/run\nstate_dir = " + dir +
+                "/state\nlog_path = " + dir +
+                "/dovecot.log\nssl = no\ndisable_plaintext_auth = no\n"
+                "default_internal_user = dovecot\ndefault_internal_group = dovecot\n"
+                "default_login_user = dovenull\nfirst_valid_uid = 100\n"
+                "mail_location = maildir:" +
+                dir + "/Maildir\npassdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + dir +
+                "/passwd\n}\nuserdb {\n  driver = static\n"
+                "  args = uid=65534 gid=65534 home=" +
+                dir +
+                "\n}\nservice pop3-login {\n  inet_listener pop3 {\n"
+                "    address = 127.0.0.1\n    port = " +
+                std::to_string(port) + "\n  }\n}\n");
+        return true;
+    }
+    void Put(const std::string& name, const std::string& text) {
+        PcTestWriteFile(dir + "/Maildir/new/" + name, text);
+    }
+    // Running, its listener ready (it is tried until it answers, for at
+    // most ten seconds).
+    bool Run() {
+        if (chown((dir + "/Maildir").c_str(), 65534, 65534) != 0) return false;
+        system(("chown -R 65534:65534 '" + dir + "/Maildir'").c_str());
+        pid = fork();
+        if (pid == 0) {
+            execl("/usr/sbin/dovecot", "dovecot", "-F", "-c", (dir + "/dovecot.conf").c_str(),
+                  (char*)nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 500; ++i) {
+            const int s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons((uint16_t)port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool up = connect(s, (sockaddr*)&a, sizeof a) == 0;
+            char greeting[64] = "";
+            const bool greeted = up && recv(s, greeting, sizeof greeting - 1, 0) > 0;
+            close(s);
+            if (greeted) return strncmp(greeting, "+OK", 3) == 0;
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                return false;
+            }
+            usleep(20000);
+        }
+        return false;
+    }
+    // The messages left in the maildir.
+    int Left() {
+        system(("find '" + dir + "/Maildir/new' '" + dir + "/Maildir/cur' -type f | wc -l > '" +
+                dir + "/count'")
+                   .c_str());
+        return atoi(PcTestReadFile(dir + "/count").c_str());
+    }
+    static int FreePort() {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        bind(s, (sockaddr*)&a, sizeof a);
+        getsockname(s, (sockaddr*)&a, &n);
+        close(s);
+        return ntohs(a.sin_port);
+    }
+    ~Dovecot() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!dir.empty()) system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+TEST_F(Pop3, DovecotsMessagesAreFetchedAndDeletedOnIt) {
+    Dovecot dovecot;
+    if (!dovecot.Start()) GTEST_SKIP() << "dovecot can be run only by root here";
+    const std::vector<std::string> messages = {Msg(1, "..a dot line\r\nend\r\n"),
+                                               Msg(2, std::string(6000, 'q') + "\r\n")};
+    dovecot.Put("1.host:2,", messages[0]);
+    dovecot.Put("2.host:2,", messages[1]);
+    ASSERT_TRUE(dovecot.Run()) << PcTestReadFile(dovecot.dir + "/dovecot.log");
+    Set(g_Settings.pop3server, ("127.0.0.1:" + std::to_string(dovecot.port)).c_str());
+    g_SettingFlags1 |= SF1_SERVERDELETE;
+    EXPECT_TRUE(Get());
+    EXPECT_TRUE(boxes.empty()) << Boxes()[0];
+    // The server's order is its own: each slot holds one of the two.
+    const std::string a = ReadSlot("mail", 0), b = ReadSlot("mail", 1);
+    EXPECT_TRUE((Same(a, Stored(messages[0])) && Same(b, Stored(messages[1]))) ||
+                (Same(a, Stored(messages[1])) && Same(b, Stored(messages[0]))))
+        << a.substr(0, 80) << "\n"
+        << b.substr(0, 80);
+    EXPECT_FALSE(SlotExists("mail", 2));
+    EXPECT_EQ(g_MailBox.messageCount, 2);
+    EXPECT_EQ(dovecot.Left(), 0) << PcTestReadFile(dovecot.dir + "/dovecot.log");
+    EXPECT_EQ(Bookmark(), "");
 }
 
 }  // namespace
