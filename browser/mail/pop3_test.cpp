@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "mail_fixture.h"
+#include "pop3_session.h"
 #include "pc/pc.h"
 #include "pc/pctest_dos.h"
 #include "vu_msgbox.h"
@@ -477,6 +478,34 @@ TEST_F(Pop3, WaitingMailIsSentFirstWhenTheUserSaysYes) {
     EXPECT_TRUE(Commands(POP3_NORMAL).empty());
     EXPECT_FALSE(SlotExists("mail", 0));
     EXPECT_EQ(g_LoadStatus, LS_DONE);
+    // Yes with the server there: the waiting mail goes out, then the new
+    // mail comes in.
+    boxes.clear();
+    titles.clear();
+    answers = {JS_TEST_ENTER};
+    UseSmtp(SMTP_ACCEPT);
+    EXPECT_TRUE(Get());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Box(56, 57)});
+    EXPECT_NE(MailSmtpSink::Data(SMTP_ACCEPT, 1).find("hello"), std::string::npos);
+    EXPECT_FALSE(SlotExists("send", 0));
+    EXPECT_EQ(Commands(POP3_NORMAL), (Login() + std::vector<std::string>{"RETR 1", "QUIT"}));
+    // The sent copy took the inbox's first slot; the new mail the next.
+    EXPECT_TRUE(Same(ReadSlot("mail", 1), Stored(Msg(1))));
+}
+
+// A retrieval leaves nothing behind on the heap but the inbox's index it
+// made (a second run with the index already there leaves the heap as it
+// found it).
+TEST_F(Pop3, NothingOutlivesARetrieval) {
+    PutAll({Msg(1)});
+    EXPECT_TRUE(Get());
+    MailPop3Servers::Put(2, Msg(2, std::string(7000, 'r') + "\r\n"));
+    MailPop3Servers::Put(3, Msg(3));
+    const size_t before = PageHeapBytes();
+    EXPECT_TRUE(Get());
+    EXPECT_EQ(g_MailBox.messageCount, 3);
+    EXPECT_EQ(PageHeapBytes(), before);
+    EXPECT_EQ(g_Pop3Socket, -1);
 }
 
 // Killed at any step of the writing, the folder holds whole messages only
