@@ -35,6 +35,13 @@ void Wipe(char* buffer, size_t n) {
     while (n--) *p++ = 0;
 }
 
+// A command line made from a setting: one too long for the buffer is cut,
+// its line end kept.
+void MakeCommand(char* command, size_t size, const char* verb, const char* value) {
+    const int n = snprintf(command, size, "%s %s\r\n", verb, value ? value : "");
+    if (n >= (int)size) memcpy(command + size - 3, "\r\n", 3);
+}
+
 struct Bookmark {
     int32_t number = 0;
     char messageId[kBookmarkRead] = "";
@@ -102,7 +109,8 @@ ResponseRec* Failed() {
 }
 
 MailIndexEntry* FirstFree() {
-    for (int32_t i = 0; i < g_Settings.maxmail; ++i)
+    const int32_t slots = MailIndexSlots();
+    for (int32_t i = 0; i < slots; ++i)
         if (!(g_MailBox.index[i].flags & MIF_PRESENT)) return &g_MailBox.index[i];
     return nullptr;
 }
@@ -152,7 +160,9 @@ int Pop3CheckReply(const char* buffer, const char* errorText) {
 
 int Pop3Command(const char* command, char* buffer, const char* errorText) {
     buffer[0] = 0;
-    if (g_Pop3Socket < 0 || !SockSendAll(g_Pop3Socket, command, (int32_t)strlen(command))) {
+    // A connection already lost was reported when it went.
+    if (g_Pop3Socket < 0) return 2;
+    if (!SockSendAll(g_Pop3Socket, command, (int32_t)strlen(command))) {
         Pop3Close();
         if (g_LoadStatus != LS_CANCELLED) Pop3ShowBox(64, 59);
         return 2;
@@ -195,13 +205,11 @@ ResponseRec* Pop3Retrieve(Frame* frame, const char* url, const char* argument) {
     Pop3ReadReply(buffer, sizeof buffer);
     if (Pop3CheckReply(buffer, BrGetMessageText(61)) != 0) return Failed();
     char command[16 + MAIL_POP3_REPLY];
-    snprintf(command, sizeof command, "USER %s\r\n",
-             g_Settings.pop3userid ? g_Settings.pop3userid : "");
+    MakeCommand(command, sizeof command, "USER", g_Settings.pop3userid);
     int r = Pop3Command(command, buffer, BrGetMessageText(62));
     if (r == 0) {
         // The password goes into this one command and nowhere else.
-        snprintf(command, sizeof command, "PASS %s\r\n",
-                 g_Settings.pop3passwd ? g_Settings.pop3passwd : "");
+        MakeCommand(command, sizeof command, "PASS", g_Settings.pop3passwd);
         r = Pop3Command(command, buffer, BrGetMessageText(63));
         Wipe(command, sizeof command);
     }
@@ -211,7 +219,9 @@ ResponseRec* Pop3Retrieve(Frame* frame, const char* url, const char* argument) {
         Quit(buffer);
         return Done(frame);
     }
-    const int32_t onServer = strncmp(buffer, "+OK ", 4) == 0 ? atoi(buffer + 4) : 0;
+    // The count begins at the fifth character, after "+OK ".
+    int32_t onServer = strlen(buffer) > 4 ? atoi(buffer + 4) : 0;
+    if (onServer < 0) onServer = 0;
 
     // 6, 7. What to fetch: after the bookmark when the server still has
     // the message it names. Without a Message-ID nothing shows it is the
@@ -242,7 +252,7 @@ ResponseRec* Pop3Retrieve(Frame* frame, const char* url, const char* argument) {
     g_LoadTotalBytes = toFetch;
     const int32_t first = g_MailBox.messageCount + 1;
     for (int32_t count = first; count < first + toFetch; ++count, ++next) {
-        MailIndexEntry* entry = count > g_Settings.maxmail ? nullptr : FirstFree();
+        MailIndexEntry* entry = count > MailIndexSlots() ? nullptr : FirstFree();
         if (!entry) {
             Pop3ShowBox(65, 47);
             break;
