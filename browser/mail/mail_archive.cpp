@@ -80,8 +80,7 @@ bool CopyMessage(DOS_FILE* in, BrSaveFile* out, char* block) {
 ResponseRec* MailArchivePage(Frame* frame, const char* url, const char* argument) {
     (void)url;
     char path[VU_FD_PATH];
-    if (!AskSave(89, 34, "c:\\archive.txt", path)) return nullptr;
-    if (!UseBoxOf(argument, frame)) return nullptr;
+    if (!UseBoxOf(argument, frame) || !AskSave(89, 34, "c:\\archive.txt", path)) return nullptr;
     BrSaveFile* out = MailOpenTempFile(path, "wb");
     if (!out) return nullptr;
     char* block = (char*)VuAlloc(kBlock);
@@ -113,8 +112,7 @@ ResponseRec* MailArchivePage(Frame* frame, const char* url, const char* argument
 ResponseRec* MailExportPage(Frame* frame, const char* url, const char* argument) {
     (void)url;
     char path[VU_FD_PATH];
-    if (!AskSave(33, 32, "mail.txt", path)) return nullptr;
-    if (!UseBoxOf(argument, frame)) return nullptr;
+    if (!UseBoxOf(argument, frame) || !AskSave(33, 32, "mail.txt", path)) return nullptr;
     const char* slash = argument ? strchr(argument, '/') : nullptr;
     const char* slotText = slash ? slash + 1 : "";
     if (*slotText < '0' || *slotText > '9') return nullptr;

@@ -14,6 +14,7 @@
 #include "br_program_fixture.h"
 #include "mail_fixture.h"
 #include "vu_filedlg.h"
+#include "vu_focus.h"
 #include "ctl.h"
 
 enum : uint32_t {
@@ -25,6 +26,7 @@ enum : uint32_t {
 // Keys beside the characters of brtest::KeyWord.
 enum : uint16_t {
     MAIL_KEY_TAB = brtest::KEY_TAB,
+    MAIL_KEY_BACKTAB = 0x0F00,  // Shift+Tab
     MAIL_KEY_ENTER = brtest::KEY_ENTER,
     MAIL_KEY_ESC = brtest::KEY_ESC,
     MAIL_KEY_SPACE = brtest::KEY_SPACE,
@@ -73,6 +75,14 @@ struct MailDialogTest : MailTest {
             if ((uint32_t)VuQueryWindowWord32(w, -2) & VU_STYLE_VISIBLE) return w;
         return 0;
     }
+    // Whether the focus is in the window: a box on its way up takes the
+    // focus before it shows.
+    static bool HasFocus(VuHandle w) {
+        for (VuHandle f = VuQueryFocus(VU_HWND_DESKTOP); f && f != VU_HWND_DESKTOP;
+             f = VuQueryWindow(f, VU_QW_PARENT))
+            if (f == w) return true;
+        return false;
+    }
     static uint32_t WindowId(VuHandle w) { return w ? (uint16_t)VuQueryWindowWord16(w, -1) : 0; }
 
     static int32_t DriverHook(AnchorBlock*, MessageRec* m, uint32_t remove) {
@@ -94,7 +104,9 @@ struct MailDialogTest : MailTest {
             return 0;
         }
         idleTicks = 0;
-        if (!top || WindowId(top) != steps.front().dialog || !brtest::Painted(top)) return 0;
+        if (!top || WindowId(top) != steps.front().dialog || !brtest::Painted(top) ||
+            !HasFocus(top))
+            return 0;
         Step s = std::move(steps.front());
         steps.pop_front();
         ran++;
@@ -107,14 +119,11 @@ struct MailDialogTest : MailTest {
     static void On(uint32_t dialog, std::function<void(VuHandle)> act) {
         steps.push_back({dialog, std::move(act)});
     }
-    // Key words typed into the dialog (pieces of at most 15: the BIOS
-    // buffer's room).
+    // Key words typed into the dialog, one a step: a key typed while the
+    // one before it still waits in the window system may be taken for the
+    // key held down.
     static void Press(uint32_t dialog, const std::vector<uint16_t>& words) {
-        for (size_t at = 0; at < words.size(); at += 15) {
-            std::vector<uint16_t> piece(words.begin() + at,
-                                        words.begin() + std::min(words.size(), at + 15));
-            On(dialog, [piece](VuHandle) { brtest::Type(piece); });
-        }
+        for (uint16_t w : words) On(dialog, [w](VuHandle) { brtest::Type({w}); });
     }
     static void Type(uint32_t dialog, const std::string& text) {
         Press(dialog, brtest::Keys(text));
@@ -133,16 +142,11 @@ struct MailDialogTest : MailTest {
         Press(MAIL_DLG_FILE, words);
     }
     static void CancelFile() { Press(MAIL_DLG_FILE, {MAIL_KEY_ESC}); }
-    // The entry field that has the focus emptied with End and Backspace
-    // (item: the field, to read how much there is).
+    // The entry field that has the focus emptied with End, then Backspace
+    // as long as it holds text (item: the field, to read what is left).
     static void ClearField(uint32_t dialog, uint32_t item) {
-        On(dialog, [dialog, item](VuHandle d) {
-            const size_t n = brtest::ItemText(d, item).size();
-            std::vector<uint16_t> words{MAIL_KEY_END};
-            words.insert(words.end(), std::min<size_t>(n, 14), brtest::KEY_BACKSPACE);
-            brtest::Type(words);
-            if (n > 14) ClearFieldNext(dialog, item);
-        });
+        Press(dialog, {MAIL_KEY_END});
+        steps.push_back(Backspaces(dialog, item));
     }
     // The entry dialog (206) filled by keys: the name field (focused when
     // the dialog opens) emptied and typed, Tab, the same for the address,
@@ -173,11 +177,13 @@ struct MailDialogTest : MailTest {
     }
 
   private:
-    // The rest of a field's clearing, before every step queued after it.
-    static void ClearFieldNext(uint32_t dialog, uint32_t item) {
-        std::deque<Step> rest;
-        rest.swap(steps);
-        ClearField(dialog, item);
-        for (Step& s : rest) steps.push_back(std::move(s));
+    // A step that deletes one character and comes again before every other
+    // step while the field holds text.
+    static Step Backspaces(uint32_t dialog, uint32_t item) {
+        return {dialog, [dialog, item](VuHandle d) {
+                    if (brtest::ItemText(d, item).empty()) return;
+                    brtest::Type({brtest::KEY_BACKSPACE});
+                    steps.push_front(Backspaces(dialog, item));
+                }};
     }
 };
