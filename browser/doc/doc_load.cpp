@@ -192,7 +192,8 @@ LoadRequest* BrQueueLoad(Frame* frame, const char* link, uint8_t kind, Frame* pa
     // A mailto: URL is a page's own link, never a frame's or a picture's.
     if (DocIsMailUrl(q->url) && (from ? !DocIsMailUrl(from->url) : g_DocFromPage != 0))
         q->handler = (void*)Refused;
-    if (!strncasecmp(q->url, "mailto:", 7) && kind != LRK_PAGE) q->handler = (void*)Refused;
+    if (!strncasecmp(q->url, "mailto:", 7) && (kind != LRK_PAGE || parentFrame))
+        q->handler = (void*)Refused;
     q->previous = g_LoadTail;
     if (g_LoadTail)
         g_LoadTail->next = q;
