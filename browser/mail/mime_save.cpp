@@ -31,8 +31,7 @@ struct Finder : MimeWalker {
         }
         stop = true;
     }
-    void image(MimePart* part, int32_t number) override { take(part, number); }
-    void attachment(MimePart* part, int32_t number, bool) override { take(part, number); }
+    void numbered(MimePart* part, int32_t number) override { take(part, number); }
 };
 
 bool separator(uint8_t c) { return c == '\\' || c == '/' || c == ':'; }
@@ -77,8 +76,8 @@ void proposedName(const char* name, char* out, size_t size) {
         }
     }
     clean[k] = 0;
-    // Only dots: a name of no file.
-    if (strspn(clean, ".") == k) clean[0] = 0;
+    // Only dots, or nothing: the folder's files are shown, with no name.
+    if (strspn(clean, ".") == k) strcpy(clean, "*.*");
     MailFolderPath(out, (int32_t)size, clean);
 }
 
@@ -126,7 +125,7 @@ ResponseRec* MimeSaveAttachment(Frame* frame, const char* url, const char* argum
     FileDialogRec rec;
     memset(&rec, 0, sizeof rec);
     rec.size = sizeof rec;
-    rec.flags = VU_FDS_ENABLEFILES | VU_FDS_SAVEAS | VU_FDS_CENTER;
+    rec.flags = VU_FDS_ENABLEFILES | VU_FDS_SAVEAS | VU_FDS_CENTER | BR_ASK_REPLACE;
     rec.title = BrGetMessageText(43);
     rec.okText = BrGetMessageText(34);
     proposedName(part->name, rec.fullFile, sizeof rec.fullFile);

@@ -29,6 +29,7 @@ bool walkAt(MimeWalker* w, DOS_FILE* file, int32_t end, int depth) {
     } else if (rfc822) {
         w->outerHeader(top);
         if (depth >= MIME_MAX_DEPTH) {
+            w->numbered(top, w->next);
             w->attachment(top, w->next++, true);
         } else {
             dos_fseek(file, top->bodyStart, 0);
@@ -48,6 +49,8 @@ bool walkAt(MimeWalker* w, DOS_FILE* file, int32_t end, int depth) {
         w->next += count;
         int32_t number = base;
         for (MimePart* p = top->next; p && !w->stop; p = p->next, number++) {
+            w->numbered(p, number);
+            if (w->stop) break;
             if (p->type == MPT_IMAGE) {
                 w->image(p, number);
             } else if (p->type == MPT_MESSAGE && p->subtype == MPS_RFC822) {

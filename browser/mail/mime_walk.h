@@ -26,6 +26,8 @@ struct MimeWalker {
     // A part saved rather than shown; top: an embedded message beyond the
     // depth, standing alone.
     virtual void attachment(MimePart* part, int32_t number, bool top) {}
+    // Every numbered part, before what it shows.
+    virtual void numbered(MimePart* part, int32_t number) {}
     // Around an embedded message inside a multipart.
     virtual int32_t beginEmbedded() { return 0; }
     virtual void endEmbedded(int32_t mark) {}
