@@ -44,9 +44,10 @@ void IndexCopy(int32_t slot, const char* path) {
     char* header = MailReadHeaderBlock(file);
     dos_fclose(file);
     if (!header) return;
+    const bool counted = g_MailBox.index[slot].flags & MIF_PRESENT;
     MailParseHeader(slot, header, false);
     VuFree(header);
-    ++g_MailBox.messageCount;
+    if (!counted) ++g_MailBox.messageCount;
 }
 
 // The value of a header line of the stored text ("" when none), as a new
