@@ -462,6 +462,26 @@ TEST_F(AddressBook, ASendersNameAndAddressAreOfferedAndAddedAtTheEnd) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(AddressBook, AJapaneseSendersNameIsOfferedInShiftJisUnderCodePage932) {
+    // "日本" in ISO-2022-JP as a B word; nkf gives 93 FA 96 7B for it in
+    // Shift-JIS.
+    const std::string from = "From: =?ISO-2022-JP?B?GyRCRnxLXBsoQg==?= <nihon@x.test>\r\n";
+    WriteSlot("mail", 1, "X-Nimbro: unread mail\r\n" + from + "Subject: s\r\n\r\nbody\r\n");
+    for (int cp : {932, 850}) {
+        UseCodePage(cp);
+        On(MAIL_DLG_ENTRY, [](VuHandle d) {
+            lists.push_back({brtest::ItemText(d, 5), brtest::ItemText(d, 6)});
+        });
+        Press(MAIL_DLG_ENTRY, {MAIL_KEY_ESC});
+        MailAddSender(g_TopFrame, "mail://addaddress/mail/0001", "mail/0001");
+        EXPECT_TRUE(StepsDone());
+    }
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"\x93\xFA\x96\x7B", "nihon@x.test"}));
+    // Without code page 932 the name stays as decoded.
+    EXPECT_EQ(lists[1], (std::vector<std::string>{"\x1B$BF|K\\\x1B(B", "nihon@x.test"}));
+}
+
 TEST_F(AddressBook, AMessageWithoutFromOrWithoutAFileOffersNothing) {
     WriteSlot("mail", 2, "X-Nimbro: unread mail\r\nSubject: no sender\r\n\r\nbody\r\n");
     EXPECT_EQ(MailAddSender(g_TopFrame, "mail://addaddress/mail/0002", "mail/0002"), nullptr);

@@ -323,3 +323,60 @@ TEST_F(Export, KilledAtEachStepTheExportIsOldOrNew) {
     }
     EXPECT_GE(steps, 5);
 }
+
+// ---- what stays behind ----
+
+namespace {
+
+// How many more files the PC's DOS would open now.
+int FreeHandles() {
+    std::vector<DOS_FILE*> open;
+    while (open.size() < 200) {
+        DOS_FILE* f = dos_fopen("C:\\MAIL\\HANDLES.TMP", "wb");
+        if (!f) break;
+        open.push_back(f);
+    }
+    for (DOS_FILE* f : open) dos_fclose(f);
+    dos_remove("C:\\MAIL\\HANDLES.TMP");
+    return (int)open.size();
+}
+
+}  // namespace
+
+// Archive, export and the book's reads and writes give their heap back and
+// leave no file open. The machine may keep what it keeps for good at any
+// time; a leak takes bytes on every round.
+TEST_F(ArchiveBox, SavesLeaveNoHeapAndNoOpenFileBehind) {
+    PcTestWriteFile(Folder() + "/ADDRESS.DAT", "[name]Ann\r\n[addr]a@a.test\r\n");
+    auto round = [this] {
+        // The test's own records kept at the size they have.
+        boxes.clear();
+        titles.clear();
+        dialogTitles.clear();
+        g_NavProgress.codes.clear();
+        ChooseFile("C:\\ARCH.TXT");
+        answers = {kTabEnter};
+        MailArchivePage(g_TopFrame, "mail://archive/mail/", "mail/");
+        ChooseFile("C:\\OUT.TXT");
+        answers.push_back(kTabEnter);
+        MailExportPage(g_TopFrame, "mail://export/mail/0003", "mail/0003");
+        MailAddressEntry* book = MailReadAddressBook("C:\\MAIL\\address.dat");
+        MailWriteAddressBook(g_PageView.topPageWindow, "C:\\MAIL\\address.dat", book);
+        MailFreeAddressBook(book);
+    };
+    round();
+    const int handles = FreeHandles();
+    EXPECT_GT(handles, 0);
+    std::string growth;
+    bool settled = false;
+    for (int i = 0; i < 5 && !settled; i++) {
+        const size_t before = PageHeapBytes();
+        round();
+        settled = PageHeapBytes() == before;
+        growth += " " + std::to_string((long)(PageHeapBytes() - before));
+    }
+    EXPECT_TRUE(settled) << "every round kept bytes:" << growth;
+    EXPECT_EQ(FreeHandles(), handles);
+    EXPECT_TRUE(StepsDone());
+    EXPECT_EQ(PcTestReadFile(Host("ARCH.TXT")), Expected());
+}
