@@ -132,7 +132,7 @@ TEST_F(Store, TheIndexIsLoadedOverAFolderWithGaps) {
     EXPECT_EQ(MailIndexSlots(), 100);
     EXPECT_EQ(g_MailBox.messageCount, 7);
     EXPECT_EQ(Present(), slots);
-    for (int32_t i = 0; i <= 100; i++) EXPECT_EQ(g_MailBox.index[i].slot, i);
+    for (int32_t i = 0; i <= 100; i++) EXPECT_EQ((int)g_MailBox.index[i].slot, i);
     EXPECT_STREQ(Record(42)->subject, "subject 42");
     EXPECT_STREQ(Record(42)->correspondent, "Sender 42");
     EXPECT_EQ(Record(42)->flags, MIF_PRESENT | MIF_UNREAD);
@@ -312,7 +312,7 @@ TEST_F(Store, ReadingAndDeletingMessages) {
     EXPECT_EQ(g_MailBox.messageCount, 1);
     // The record is found by its slot, wherever sorting put it.
     MailSortByDate();
-    EXPECT_EQ(g_MailBox.index[0].slot, 3);
+    EXPECT_EQ((int)g_MailBox.index[0].slot, 3);
     EXPECT_TRUE(MailDeleteSlot(3));
     EXPECT_EQ(g_MailBox.messageCount, 0);
     EXPECT_TRUE(Present().empty());
@@ -336,11 +336,11 @@ TEST_F(Store, SortingByDateAndBySlot) {
     MailDeleteSlot(7);
     MailSortByDate();
     const int newestFirst[] = {1, 2, 0, 3, 4, 5};
-    for (int i = 0; i < 6; i++) EXPECT_EQ(g_MailBox.index[i].slot, newestFirst[i]) << i;
+    for (int i = 0; i < 6; i++) EXPECT_EQ((int)g_MailBox.index[i].slot, newestFirst[i]) << i;
     for (int32_t i = 6; i <= MailIndexSlots(); i++)
         EXPECT_FALSE(g_MailBox.index[i].flags & MIF_PRESENT) << i;
     MailSortBySlot();
-    for (int32_t i = 0; i <= MailIndexSlots(); i++) EXPECT_EQ(g_MailBox.index[i].slot, i);
+    for (int32_t i = 0; i <= MailIndexSlots(); i++) EXPECT_EQ((int)g_MailBox.index[i].slot, i);
     // The first record without the present bit is the lowest free slot.
     int32_t free = 0;
     while (g_MailBox.index[free].flags & MIF_PRESENT) free++;
@@ -387,7 +387,7 @@ TEST_F(Outbox, TheOutboxFileByteForByte) {
             << ReadSlot("send", slot);
         const MailIndexEntry* e = Record(slot);
         EXPECT_EQ(e->flags, MIF_PRESENT);
-        EXPECT_EQ(e->year, 2027);
+        EXPECT_EQ((int)e->year, 2027);
         EXPECT_EQ(e->month, 1);
         EXPECT_EQ(e->day, 5);
         EXPECT_EQ(e->hour, 9);
