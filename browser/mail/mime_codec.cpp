@@ -12,15 +12,19 @@ namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// The value of a Base64 character, -1 for "=", -2 for any other byte.
-int base64Value(uint8_t c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return c == '=' ? -1 : -2;
-}
+// The value of each byte as a Base64 character: -1 for "=", -2 for a byte
+// outside the alphabet.
+struct Base64Table {
+    int8_t value[256];
+    Base64Table() {
+        for (int c = 0; c < 256; c++) value[c] = -2;
+        for (int i = 0; i < 64; i++) value[(uint8_t)kAlphabet[i]] = (int8_t)i;
+        value['='] = -1;
+    }
+};
+const Base64Table kBase64;
+
+inline int base64Value(uint8_t c) { return kBase64.value[c]; }
 
 int hexValue(uint8_t c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -142,7 +142,7 @@ size_t linkInto(const char* text, int encoding, char* out) {
             p += pair;
             continue;
         }
-        if (strncmp(p, "http://", 7)) {
+        if (*p != 'h' || strncmp(p, "http://", 7)) {
             put(p++, 1);
             continue;
         }

@@ -249,22 +249,36 @@ bool keepsText(const MimePart* part) {
 bool MimeFindInFile(DOS_FILE* file, const char* text) {
     if (!file || !text || !*text) return false;
     const int32_t n = (int32_t)strlen(text);
-    char buf[kPiece + 256];
+    // Large reads: each is a call into DOS.
+    enum { kSearch = 16384 };
     if (n > 256) return false;
+    char* buf = (char*)VuAlloc(kSearch);
+    if (!buf) return false;
     int32_t at = dos_ftell(file);
+    bool found = false;
     for (;;) {
         dos_fseek(file, at, 0);
-        const int32_t got = (int32_t)dos_fread(buf, 1, sizeof buf, file);
-        if (got < n) return false;
-        for (int32_t i = 0; i + n <= got; i++) {
-            if (buf[i] == text[0] && !memcmp(buf + i, text, (size_t)n)) {
-                dos_fseek(file, at + i, 0);
-                return true;
+        const int32_t got = (int32_t)dos_fread(buf, 1, kSearch, file);
+        if (got < n) break;
+        const char* hit = nullptr;
+        for (const char* p = buf; p + n <= buf + got; p++) {
+            p = (const char*)memchr(p, text[0], (size_t)(buf + got - n + 1 - p));
+            if (!p) break;
+            if (!memcmp(p, text, (size_t)n)) {
+                hit = p;
+                break;
             }
         }
-        if (got < (int32_t)sizeof buf) return false;
+        if (hit) {
+            dos_fseek(file, at + (int32_t)(hit - buf), 0);
+            found = true;
+            break;
+        }
+        if (got < kSearch) break;
         at += got - n + 1;
     }
+    VuFree(buf);
+    return found;
 }
 
 bool MimeParsePart(MimePart* part) {

@@ -110,7 +110,7 @@ uint8_t* MimeDecodeWhole(MimePart* part, int32_t* size) {
     int32_t total = 0, offset = 0;
     while (offset < length) {
         const int32_t before = offset;
-        const int32_t n = MimeDecodePart(part, out + total, 2048, &offset);
+        const int32_t n = MimeDecodePart(part, out + total, 32768, &offset);
         if (offset == before) break;
         total += n;
     }
