@@ -14,11 +14,6 @@ const int g_StubDialUp = 0;
 namespace {
 
 struct MimeCodecTest : MailTest {
-    void TearDown() override {
-        MimeUseCodePage(850);
-        MailTest::TearDown();
-    }
-
     // A body as a part of a message file on drive C, decoded the way an
     // attachment is saved: pieces of limit characters and a running offset,
     // until the offset reaches the end or stops.
@@ -193,7 +188,7 @@ TEST_F(MimeCodecTest, EscapingLeavesDoubleByteCharactersWholeInEveryEncoding) {
                        : c == '"' ? "&quot;"
                                   : std::string(1, c);
     }
-    MimeUseCodePage(932);
+    UseCodePage(932);
     for (const char* encoding : {"SHIFT_JIS", "EUC-JP", "ISO-2022-JP"}) {
         std::string in, expected;
         ASSERT_TRUE(MimeIconv(encoding, "UTF-8", utf8, &in));
@@ -202,14 +197,14 @@ TEST_F(MimeCodecTest, EscapingLeavesDoubleByteCharactersWholeInEveryEncoding) {
             << encoding;
     }
     // Under another code page every byte is a character of its own.
-    MimeUseCodePage(850);
+    UseCodePage(850);
     std::string jis;
     ASSERT_TRUE(MimeIconv("ISO-2022-JP", "UTF-8", "\xE3\x81\x82", &jis));
     EXPECT_EQ(MimeTaken(MimeEscapeHtml(jis.c_str())), "\x1B$B$&quot;\x1B(B");
 }
 
 TEST_F(MimeCodecTest, EscapingIsNeverSwitchedOffByARunThatDoesNotClose) {
-    MimeUseCodePage(932);
+    UseCodePage(932);
     struct {
         const char* in;
         const char* out;
@@ -254,7 +249,7 @@ TEST_F(MimeCodecTest, AddressesBecomeLinksUpToTheirEnd) {
         {"http://a.test\x1B$B$\"\x1B(B",
          "<a href=\"http://a.test\">http://a.test</a>\x1B$B$\"\x1B(B"},
     };
-    MimeUseCodePage(932);
+    UseCodePage(932);
     for (const auto& c : cases) EXPECT_EQ(MimeTaken(MimeLinkUrls(c.in)), c.out) << c.in;
     // Inside a double-byte run the bytes are characters, not an address.
     const std::string run = "\x1B$Bhttp://ab\x1B(B";
@@ -278,11 +273,11 @@ TEST_F(MimeCodecTest, TextToHtmlStartsAfterTheMarkersOrTheHeader) {
 TEST_F(MimeCodecTest, FormValuesAreConvertedForStoringAndSending) {
     // "a" in hiragana is 82 A0 in Shift-JIS, 24 22 in JIS.
     const char* query = "to=x%40y&subject=Re%3A+%82%A0&body=%82%A0+%3C%3E";
-    MimeUseCodePage(850);
+    UseCodePage(850);
     EXPECT_EQ(MimeTaken(MailFormText(query, "body=")), "\x82\xA0 <>");
     EXPECT_EQ(MimeTaken(MailFormHeaderText(query, "subject=")), "Re: \x82\xA0");
     EXPECT_EQ(MimeTaken(MailFormText(query, "none=")), "<null>");
-    MimeUseCodePage(932);
+    UseCodePage(932);
     EXPECT_EQ(MimeTaken(MailFormText(query, "body=")), "\x1B$B$\"\x1B(B <>");
     EXPECT_EQ(MimeTaken(MailFormHeaderText(query, "subject=")),
               "Re: =?ISO-2022-JP?B?GyRCJCIbKEI=?=");
@@ -303,7 +298,7 @@ size_t HeapGrowth(F call) {
 }
 
 TEST_F(MimeCodecTest, CodecsLeaveNothingOnTheHeap) {
-    MimeUseCodePage(932);
+    UseCodePage(932);
     static char words[64];
     const char* jis = "\x1B$B$\"\x1B(B <b> \x1B$B<a \x1B(B http://x.test/ \x1B$B";
     EXPECT_EQ(HeapGrowth([] { VuFree(MimeBase64Encode("abcd", 4)); }), 0u);

@@ -1,12 +1,11 @@
-// Test helpers of the MIME reader and the mail codecs: the code page
-// switched, hex texts, tables of testdata, heap texts taken.
+// Test helpers of the MIME reader and the mail codecs: hex texts, tables of
+// testdata, heap texts taken.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "mail_fixture.h"
 #include "mime_test_host.h"
-#include "vu_profile.h"
 
 inline std::string MimeFromHex(const std::string& hex) {
     std::string out;
@@ -48,13 +47,6 @@ inline std::vector<std::vector<std::string>> MimeTable(const std::string& name) 
         at = end + 1;
     }
     return rows;
-}
-
-// The code page the window system answers from now on.
-inline void MimeUseCodePage(int codePage) {
-    ASSERT_EQ(VuWriteProfileString(VU_USER_PROFILE, "VU_ControlPanel", "CodePage",
-                                   std::to_string(codePage).c_str()),
-              1);
 }
 
 // A heap text of the mail client taken into a string and freed.
