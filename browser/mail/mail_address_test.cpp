@@ -31,22 +31,6 @@ Pairs BookPairs(const MailAddressEntry* e) {
     return out;
 }
 
-// Every write of the DOS file calls answers that nothing was written, as
-// on a full disk, while it lives.
-struct FullDisk {
-    static inline PcHandlerFn previous;
-    static void Dos(PcRegs* r) {
-        if (r->ah == 0x40 && r->cx > 0 && r->bx > 4) {
-            r->ax = 0;
-            r->eflags &= ~PC_FLAG_CF;
-            return;
-        }
-        previous(r);
-    }
-    FullDisk() { previous = PcTestHookDos(Dos); }
-    ~FullDisk() { PcTestHookDos(previous); }
-};
-
 // The state of dialog 205's items as a step saw it.
 struct BookState {
     bool ok, change, del, list;
@@ -168,7 +152,7 @@ TEST_F(AddressBook, AWriteThatFailsShowsItsBoxAndLeavesTheBook) {
     PutBook(old);
     MailAddressEntry* e = MailNewAddressEntry("Bob", "bob@b.test");
     {
-        FullDisk full;
+        MailFullDisk full;
         EXPECT_FALSE(MailWriteAddressBook(g_PageView.topPageWindow, kBook, e));
     }
     EXPECT_EQ(boxes, std::vector<std::string>{Message(18)});
@@ -391,7 +375,7 @@ TEST_F(AddressBook, AChangeThatCannotBeWrittenIsTakenBack) {
     Press(MAIL_DLG_BOOK, {MAIL_KEY_SPACE, MAIL_KEY_DOWN, MAIL_KEY_SPACE, MAIL_KEY_ENTER});
     std::string output;
     {
-        FullDisk full;
+        MailFullDisk full;
         EXPECT_EQ(RunBook(0, &output), 1u);
     }
     EXPECT_EQ(output, "ann@a.test, bob@b.test");

@@ -42,22 +42,6 @@ std::string Convert(const std::string& command, const std::string& text) {
     return out;
 }
 
-// Writes of DOS file calls answer that nothing was written, as on a full
-// disk, while it lives.
-struct FullDisk {
-    static inline PcHandlerFn previous;
-    static void Dos(PcRegs* r) {
-        if (r->ah == 0x40 && r->cx > 0 && r->bx > 4) {
-            r->ax = 0;
-            r->eflags &= ~PC_FLAG_CF;
-            return;
-        }
-        previous(r);
-    }
-    FullDisk() { previous = PcTestHookDos(Dos); }
-    ~FullDisk() { PcTestHookDos(previous); }
-};
-
 // A message as the store keeps it: the marker line, then the header and
 // the body.
 std::string Stored(const std::string& marker, const std::string& date, const std::string& subject,
@@ -169,7 +153,7 @@ TEST_F(ArchiveBox, AnArchiveReplacesTheOldFileWholeOrNotAtAll) {
     ChooseFile("C:\\ARCH.TXT");
     answers = {kTabEnter};
     {
-        FullDisk full;
+        MailFullDisk full;
         MailArchivePage(g_TopFrame, "mail://archive/mail/", "mail/");
     }
     EXPECT_EQ(boxes, (std::vector<std::string>{Message(42), Message(48)}));
@@ -279,7 +263,7 @@ TEST_F(Export, AMissingMessageOrACancelledDialogWritesNothingAndAFullDiskKeepsTh
     ChooseFile("C:\\OUT.TXT");
     answers = {kTabEnter};  // replace it
     {
-        FullDisk full;
+        MailFullDisk full;
         MailExportPage(g_TopFrame, "mail://export/mail/0005", "mail/0005");
     }
     EXPECT_EQ(boxes, (std::vector<std::string>{Message(42), Message(48)}));

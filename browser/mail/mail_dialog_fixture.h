@@ -13,6 +13,7 @@
 
 #include "br_program_fixture.h"
 #include "mail_fixture.h"
+#include "pc/pctest_dos.h"
 #include "vu_filedlg.h"
 #include "vu_focus.h"
 #include "ctl.h"
@@ -35,6 +36,22 @@ enum : uint16_t {
     MAIL_KEY_DELETE = 0x5300,
     MAIL_KEY_HOME = brtest::KEY_HOME,
     MAIL_KEY_END = brtest::KEY_END,
+};
+
+// While it lives, every write of a file through DOS answers that nothing
+// was written, as on a full disk (the console's handles keep writing).
+struct MailFullDisk {
+    static inline PcHandlerFn previous;
+    static void Dos(PcRegs* r) {
+        if (r->ah == 0x40 && r->cx > 0 && r->bx > 4) {
+            r->ax = 0;
+            r->eflags &= ~PC_FLAG_CF;
+            return;
+        }
+        previous(r);
+    }
+    MailFullDisk() { previous = PcTestHookDos(Dos); }
+    ~MailFullDisk() { PcTestHookDos(previous); }
 };
 
 struct MailDialogTest : MailTest {
