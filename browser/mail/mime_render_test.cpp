@@ -436,3 +436,26 @@ TEST_F(MimeRenderTest, JapaneseMailInEachEncoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view page through the document engine: the picture's address is
+// asked for once by the page and served from the list, which then no
+// longer holds it.
+TEST_F(MimeRenderTest, TheViewPagesPictureIsServedOnceToThePage) {
+    WriteSlot("mail", 3, MixedMessage());
+    Navigate("mail://view/mail/0003");
+    ASSERT_NE(g_TopFrame->firstImage, nullptr);
+    EXPECT_NE(g_TopFrame->firstImage->bitmap, nullptr);
+    EXPECT_EQ(Served("mail://image/0003/0002.gif"), "<none>");
+    EXPECT_EQ(g_TopFrame->firstImage->nextImage, nullptr);
+    // Another message shown: its list holds nothing of the first, whose
+    // address now gives the page no picture.
+    WriteSlot("mail", 4, "X-Nimbro: unread mail\r\nSubject: none\r\n\r\n<img src=\"x\">\r\n");
+    MailUseBox("mail", true, g_TopFrame);
+    Navigate("mail://view/mail/0004");
+    EXPECT_EQ(g_TopFrame->firstImage, nullptr);
+    EXPECT_EQ(MimeServeImage("mail://image/0003/0002.gif"), nullptr);
+}
+
+}  // namespace
