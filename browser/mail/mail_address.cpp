@@ -5,6 +5,7 @@
 
 #include "br_msg.h"
 #include "mail.h"
+#include "vu_codepage.h"
 #include "vu_heap.h"
 #include "vu_msgbox.h"
 
@@ -29,6 +30,22 @@ void Tell(VuHandle owner, uint32_t text) {
 
 bool Put(BrSaveFile* file, const char* text) {
     return BrSaveWrite(file, text, (uint32_t)strlen(text));
+}
+
+// One line of the file: the prefix and as much of the value as keeps the
+// line, with its CR LF, within what the reader takes as one line (a value
+// from an edited file may be longer), never splitting a double-byte
+// character.
+bool PutLine(BrSaveFile* file, const char* prefix, const char* value) {
+    const size_t room = kLine - 1 - 2 - strlen(prefix);
+    const bool dbcs = VuQueryCodePage(nullptr) == 932;
+    size_t n = 0;
+    while (value[n]) {
+        const size_t w = dbcs && VuIsLeadByte((uint8_t)value[n]) && value[n + 1] ? 2 : 1;
+        if (n + w > room) break;
+        n += w;
+    }
+    return Put(file, prefix) && BrSaveWrite(file, value, (uint32_t)n) && Put(file, "\r\n");
 }
 
 }  // namespace
@@ -102,8 +119,7 @@ bool MailWriteAddressBook(VuHandle owner, const char* path, MailAddressEntry* fi
     }
     bool ok = true;
     for (const MailAddressEntry* e = first; e && ok; e = e->next)
-        ok = Put(file, kName) && Put(file, MailEntryName(e)) && Put(file, "\r\n") &&
-             Put(file, kAddr) && Put(file, MailEntryAddress(e)) && Put(file, "\r\n");
+        ok = PutLine(file, kName, MailEntryName(e)) && PutLine(file, kAddr, MailEntryAddress(e));
     if (!ok) {
         MailDropTempFile(file);
         Tell(owner, 18);

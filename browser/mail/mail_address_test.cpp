@@ -147,6 +147,24 @@ TEST_F(AddressBook, WritesEachEntryAsTwoLinesAndAnEmptyBookAsAnEmptyFile) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// The reader takes lines of up to 1023 characters; a longer value from an
+// edited file must not make the writer write a line the reader breaks in
+// two, which would put every later pair out of step.
+TEST_F(AddressBook, ALongValueIsWrittenSoThatTheBookReadsBackWhole) {
+    const std::string longName(1017, 'n');  // "[name]" and it: a whole line
+    PutBook("[name]" + longName + "[addr]a@a.test\r\n" + Entry("Bob", "bob@b.test"));
+    MailAddressEntry* first = MailReadAddressBook(kBook);
+    ASSERT_EQ(BookPairs(first).size(), 2u);
+    EXPECT_EQ(MailEntryName(first), longName);
+    EXPECT_TRUE(MailWriteAddressBook(g_PageView.topPageWindow, kBook, first));
+    MailFreeAddressBook(first);
+    const Pairs again = ReadBook();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].first, longName.substr(0, 1015));
+    EXPECT_EQ(again[0].second, "a@a.test");
+    EXPECT_EQ(again[1], std::make_pair(std::string("Bob"), std::string("bob@b.test")));
+}
+
 TEST_F(AddressBook, AWriteThatFailsShowsItsBoxAndLeavesTheBook) {
     const std::string old = Entry("Ann", "ann@a.test");
     PutBook(old);
