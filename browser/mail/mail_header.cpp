@@ -106,8 +106,15 @@ bool IsWeekday(const char* token) {
     return false;
 }
 
-void ParseDate(MailIndexEntry& e, const char* header) {
-    const char* at = strstr(header, "\nDate: ");
+// The first needle in text before end (a line that begins there or after
+// it is not looked at).
+const char* FindBefore(const char* text, const char* end, const char* needle) {
+    const char* at = strstr(text, needle);
+    return at && (!end || at < end) ? at : nullptr;
+}
+
+void ParseDate(MailIndexEntry& e, const char* header, const char* end) {
+    const char* at = FindBefore(header, end, "\nDate: ");
     if (!at) return;
     char value[101];
     MailCopyHeaderValue(value, at + 7, 100);
@@ -232,6 +239,9 @@ void CopyWhole(char* destination, const char* text, int32_t limit, bool entities
 
 void MailParseHeader(int32_t position, const char* text, bool idOnly) {
     if (!text) return;
+    // Only the header is read, even when a caller hands over the whole
+    // message: a body quoting a header must not stand for this one.
+    const char* end = strstr(text, "\r\n\r\n");
     MailIndexEntry* e = nullptr;
     if (!idOnly && g_MailBox.index && position >= 0 && position <= MailIndexSlots())
         e = &g_MailBox.index[position];
@@ -243,9 +253,9 @@ void MailParseHeader(int32_t position, const char* text, bool idOnly) {
         if (StartsWith(text, "X-Nimbro: unread mail") || StartsWith(text, "Nimbro: unread mail"))
             e->flags |= MIF_UNREAD;
         // 2, 3. The date in the local zone.
-        ParseDate(*e, text);
+        ParseDate(*e, text, end);
         // 4. The subject.
-        const char* at = strstr(text, "\nSubject: ");
+        const char* at = FindBefore(text, end, "\nSubject: ");
         if (at) {
             char subject[401];
             MailCopyHeaderValue(subject, at + 10, 400);
@@ -256,7 +266,7 @@ void MailParseHeader(int32_t position, const char* text, bool idOnly) {
         }
         // 5. The correspondent: the addressee in the outbox, else the sender.
         const char* name = g_MailBox.sendBox ? "\nTo: " : "\nFrom: ";
-        at = strstr(text, name);
+        at = FindBefore(text, end, name);
         e->correspondent[0] = 0;
         if (at) {
             char value[401], person[401], address[401];
@@ -275,8 +285,8 @@ void MailParseHeader(int32_t position, const char* text, bool idOnly) {
     }
     // 6. The Message-ID, of this header only: a message without one must
     // not be taken for the one parsed before it.
-    const char* id = strstr(text, "\nMessage-Id: ");
-    if (!id) id = strstr(text, "\nMessage-ID: ");
+    const char* id = FindBefore(text, end, "\nMessage-Id: ");
+    if (!id) id = FindBefore(text, end, "\nMessage-ID: ");
     if (id)
         MailCopyHeaderValue(g_MailBox.lastMessageId, id + 13, sizeof g_MailBox.lastMessageId - 1);
     else

@@ -181,6 +181,21 @@ TEST_F(Header, TheMessageIdIsThatOfTheHeaderParsed) {
     EXPECT_EQ(strlen(g_MailBox.lastMessageId), 255u);
 }
 
+// Given a whole message, only its header is read: a body that quotes a
+// header stands for nothing.
+TEST_F(Header, OnlyTheHeaderIsRead) {
+    Set(g_Settings.timezone, "+0900");
+    const MailIndexEntry e = Parse(
+        "X-Nimbro: unread mail\r\nFrom: a@x.test\r\n\r\nquoted:\r\nMessage-ID: <b@x>\r\n"
+        "Subject: body\r\nDate: Tue, 31 Dec 1996 23:30:00 +0900\r\nFrom: Body <b@x>");
+    EXPECT_STREQ(e.subject, "No subject");
+    EXPECT_STREQ(e.correspondent, "a@x.test");
+    EXPECT_EQ(When(e), "0000-00-00 00:00");
+    EXPECT_STREQ(g_MailBox.lastMessageId, "");
+    // A header that ends at once.
+    EXPECT_STREQ(Parse("X-Nimbro: unread mail\r\n\r\nSubject: body").subject, "No subject");
+}
+
 TEST_F(Header, SplittingAnAddress) {
     struct Case {
         const char* text;
@@ -335,6 +350,11 @@ TEST_F(Header, ASubjectRunLeftOpenIsClosed) {
     // No room for a character and its close: nothing of the run.
     MailCopySubject(out, "ab\x1b$B0!0\"\x1b(B", 7);
     EXPECT_STREQ(out, "ab");
+    // A reply to a long Japanese subject keeps as many whole characters as
+    // fit with the close.
+    const std::string reply = "Re: \x1b$B" + std::string(120, '0') + "\x1b(B";
+    MailCopySubject(out, reply.c_str(), 100);
+    EXPECT_EQ(std::string(out), "Re: \x1b$B" + std::string(90, '0') + "\x1b(B");
     // A lone escape byte is a byte.
     MailCopySubject(out, "ab\x1b", 100);
     EXPECT_STREQ(out, "ab\x1b");

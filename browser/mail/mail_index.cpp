@@ -77,6 +77,8 @@ void MailFreeIndex(void) {
 
 void MailResetIndex(void) {
     if (g_MailBox.index) MailFreeIndex();
+    // The pictures of the last message shown go with the mail pages.
+    MimeFreeImages();
 }
 
 bool MailUseBox(const char* box, bool reload, Frame* frame) {

@@ -318,6 +318,32 @@ TEST_F(Store, ReadingAndDeletingMessages) {
     EXPECT_TRUE(Present().empty());
 }
 
+// The pictures a shown message keeps for the page go when the mail pages
+// are left.
+TEST_F(Store, ResettingTheIndexFreesThePicturesOfTheLastMessage) {
+    WriteSlot("mail", 3,
+              "X-Nimbro: unread mail\r\nFrom: a@x.test\r\nSubject: picture\r\n"
+              "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n"
+              "--B\r\nContent-Type: text/plain\r\n\r\nsee\r\n"
+              "--B\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+              "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==\r\n--B--\r\n");
+    ASSERT_TRUE(MailUseBox("mail", false, g_TopFrame));
+    DOS_FILE* f = MailOpenMessage(3, "rb");
+    ASSERT_NE(f, nullptr);
+    char* page = MimeRenderMessage(f, 3, true, 0);
+    dos_fclose(f);
+    ASSERT_NE(page, nullptr);
+    const std::string text = page;
+    VuFree(page);
+    const size_t at = text.find("mail://image/0003/");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string url = text.substr(at, text.find('"', at) - at);
+    MailResetIndex();
+    ResponseRec* image = MimeServeImage(url.c_str());
+    EXPECT_EQ(image, nullptr) << url;
+    if (image) BrFreePageBuffer(image);
+}
+
 TEST_F(Store, SortingByDateAndBySlot) {
     struct Dated {
         int slot;
@@ -375,6 +401,7 @@ TEST_F(Outbox, TheOutboxFileByteForByte) {
         {"a@x.test", "c@y.test", "", "Hi", "body\r\nline"},
         {"Roe <r@y.test>, s@z.test", "", "C:\\DOC\\A.TXT, C:\\B.GIF", "Files", "see\r\n.\r\nfiles"},
         {"a@x.test", "", "forward_mail0003", "Fwd: x", ""},
+        {"a@x.test", "", "", "quoting", "x\r\nMessage-ID: <b@x>\r\nSubject: body\r\n"},
         {"=?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?= <t@x.test>", "", "", "\x1b$B%F%9%H\x1b(B",
          "\x1b$B%F%9%H\x1b(B\r\n"},
     };
@@ -393,6 +420,9 @@ TEST_F(Outbox, TheOutboxFileByteForByte) {
         EXPECT_EQ(e->hour, 9);
         EXPECT_EQ(e->minute, 8);
         EXPECT_EQ(g_MailBox.messageCount, slot + 1);
+        // Only the header is parsed: the body names no Message-ID.
+        EXPECT_STREQ(g_MailBox.lastMessageId, "");
+        EXPECT_STREQ(e->subject, c.subject);
         slot++;
     }
     EXPECT_STREQ(Record(1)->correspondent, "Roe");
@@ -401,11 +431,11 @@ TEST_F(Outbox, TheOutboxFileByteForByte) {
     SetClock(2027, 1, 5, 9, 8, 7);
     ASSERT_TRUE(MailSaveWaiting(g_TopFrame, 1, "b@x.test", "", "Edited", "", "new"));
     EXPECT_TRUE(Matches(ReadSlot("send", 1), "b@x.test", "", "", "Edited", "new"));
-    EXPECT_EQ(g_MailBox.messageCount, 4);
+    EXPECT_EQ(g_MailBox.messageCount, 5);
     EXPECT_STREQ(Record(1)->subject, "Edited");
     // The file read back is what the index reads.
     ASSERT_TRUE(MailUseBox("send", true, g_TopFrame));
-    EXPECT_EQ(g_MailBox.messageCount, 4);
+    EXPECT_EQ(g_MailBox.messageCount, 5);
     EXPECT_STREQ(Record(1)->subject, "Edited");
     EXPECT_EQ(Others(), std::vector<std::string>{});
     EXPECT_TRUE(boxes.empty());
