@@ -108,10 +108,12 @@ enum MailSmtpMode {
     SMTP_DROP,
     SMTP_MUTE,
     SMTP_STALL,
+    SMTP_LINES,  // replies of several lines
     SMTP_MODES
 };
-inline const char* const kMailSmtpModes[SMTP_MODES] = {
-    "accept", "rcpt", "final", "data", "greeting", "slow", "endless", "drop", "mute", "stall"};
+inline const char* const kMailSmtpModes[SMTP_MODES] = {"accept",   "rcpt",  "final",   "data",
+                                                       "greeting", "slow",  "endless", "drop",
+                                                       "mute",     "stall", "lines"};
 
 struct MailSmtpSink {
     static inline MailPythonServer* server = nullptr;

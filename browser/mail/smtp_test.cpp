@@ -410,6 +410,15 @@ TEST_F(SmtpTest, ASlowServerStillTakesTheMessage) {
     EXPECT_EQ(MailSmtpSink::Data(SMTP_SLOW, 1), CopyOf(0).substr(21) + "\r\n");
 }
 
+TEST_F(SmtpTest, RepliesOfSeveralLinesAreReadWhole) {
+    // The greeting's lines come apart: the reply to HELO must not be taken
+    // for the greeting's rest.
+    SmtpMode(SMTP_LINES);
+    ASSERT_TRUE(Send("to@x.test", "", "Lines", "", "x"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(MailSmtpSink::Data(SMTP_LINES, 1), CopyOf(0).substr(21) + "\r\n");
+}
+
 TEST_F(SmtpTest, RecipientsAreSplitOutsideQuotedNamesAndComments) {
     ASSERT_TRUE(Send("\"Doe, John\" <john@x.test>, a@x.test;b@x.test ,  ; c@x.test (Cee; C)",
                      "\"Roe; R\" <r@y.test>", "s", "", "x"));

@@ -14,6 +14,8 @@
 #   drop      closes the connection after its 354 answer to DATA
 #   mute      accepts the connection and never says a word
 #   stall     takes the message's data, then never gives the final reply
+#   lines     takes every message; its greeting and its answer to HELO are
+#             replies of several lines, the greeting's lines sent apart
 #
 # What the servers receive lands in WORK:
 #   MODE.raw      every byte every client sent, connections one after another
@@ -118,13 +120,18 @@ def own(c, mode):
         say('554 no service for you\r\n')
         line()
         return
-    say('220 sink ready\r\n')
+    if mode == 'lines':
+        say('220-sink\r\n')
+        time.sleep(0.05)
+        say('220-of several lines\r\n220 ready\r\n')
+    else:
+        say('220 sink ready\r\n')
     while True:
         text = line().decode('latin-1').rstrip('\r\n')
         verb = text[:4].upper()
         if verb in ('HELO', 'EHLO'):
             helo = text[5:]
-            say('250 sink\r\n')
+            say('250-sink\r\n250 hello\r\n' if mode == 'lines' else '250 sink\r\n')
         elif verb == 'MAIL':
             sender = text[10:].strip().strip('<>')
             recipients = []
@@ -180,7 +187,7 @@ async def main():
         server = await loop.create_server(
             lambda mode=mode: recording(mode)(Handler(mode), hostname='sink'), '127.0.0.1', 0)
         ports.append(server.sockets[0].getsockname()[1])
-    for mode in ('data', 'greeting', 'slow', 'endless', 'drop', 'mute', 'stall'):
+    for mode in ('data', 'greeting', 'slow', 'endless', 'drop', 'mute', 'stall', 'lines'):
         listener = socket.socket()
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         listener.bind(('127.0.0.1', 0))
