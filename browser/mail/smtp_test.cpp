@@ -460,16 +460,22 @@ TEST_F(SmtpTest, SendAllStopsAtTheFirstFailingMessage) {
                to + "\r\ncc: \r\nX-Nimbro-Attachment: " + attachment + "\r\nSubject: S " + to +
                "\r\n\r\n" + body;
     };
-    WriteSlot("send", 0, waiting("one@x.test", "", "first"));
+    WriteSlot("mail", 7, "X-Nimbro:            \r\nSubject: Kept\r\n\r\nkept");
+    WriteSlot("send", 0, waiting("one@x.test", "forward_mail0007", "first"));
     WriteSlot("send", 1, waiting("two@x.test", "C:\\NONE.BIN", "second"));
     WriteSlot("send", 2, waiting("refuse@x.test", "", "third"));
     WriteSlot("send", 3, waiting("four@x.test", "", "fourth"));
     EXPECT_FALSE(SmtpSendAll(g_TopFrame));
-    // The first went and left the outbox; the second was skipped; the third
+    // The first (forwarding a stored message) went and left the outbox; the
+    // second was skipped; the third
     // was refused and stays; the fourth was never tried.
     EXPECT_NE(MailSmtpSink::Data(SMTP_RCPT, 1).find("Subject: S one@x.test\r\n"),
               std::string::npos);
     EXPECT_NE(MailSmtpSink::Data(SMTP_RCPT, 1).find("\r\n\r\nfirst\r\n-- \r\nsig"),
+              std::string::npos);
+    EXPECT_NE(MailSmtpSink::Data(SMTP_RCPT, 1)
+                  .find("message/rfc822\r\nContent-Transfer-Encoding: 7bit\r\nContent-Disposition: "
+                        "inline\r\n\r\nSubject: Kept\r\n\r\nkept\r\n--"),
               std::string::npos);
     EXPECT_EQ(MailSmtpSink::Envelope(SMTP_RCPT, 2), "");
     EXPECT_FALSE(SlotExists("send", 0));
