@@ -13,6 +13,7 @@
 #include "br_load.h"
 #include "mail_fixture.h"
 #include "pc/pctest_dos.h"
+#include "test_files.h"
 #include "vu_dos.h"
 
 // The LAN build of the network stub answers the browser.
@@ -538,6 +539,8 @@ TEST_F(SmtpTest, TheCopyKilledAtEachStepIsWholeOrAbsent) {
         EXPECT_NE(rc, 0) << "step " << step;
     }
     EXPECT_GT(steps, 2);
+    // The writer that ran to its end put right what the killed ones left.
+    EXPECT_EQ(TestFindFiles(Folder(), {""}), std::vector<std::string>{Folder() + "/MAIL0000.TXT"});
 }
 
 TEST_F(SmtpTables, AttachmentTypesByTheNamesExtension) {
