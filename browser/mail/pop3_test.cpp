@@ -561,10 +561,14 @@ TEST_F(Pop3, KilledAtEachStepOfARetrievalLeavesWholeFilesAndAGoodBookmark) {
 TEST_F(Pop3, GettingMailFromTheUrlFieldShowsTheInbox) {
     PutAll({Msg(1), Msg(2)});
     Navigate("mail://get/mail/");
-    ASSERT_NE(g_TopFrame->url, nullptr);
-    EXPECT_STREQ(g_TopFrame->url, "mail://list/mail/");
-    ASSERT_NE(g_TopFrame->response, nullptr);
-    const std::string page = g_TopFrame->response->body ? g_TopFrame->response->body : "";
+    // The records are packed: their fields are read by value.
+    const char* url = g_TopFrame->url;
+    ResponseRec* response = g_TopFrame->response;
+    ASSERT_NE(url, nullptr);
+    EXPECT_STREQ(url, "mail://list/mail/");
+    ASSERT_NE(response, nullptr);
+    const char* body = response->body;
+    const std::string page = body ? body : "";
     EXPECT_NE(page.find("mail://view/mail/0000"), std::string::npos);
     EXPECT_NE(page.find("mail://view/mail/0001"), std::string::npos);
     EXPECT_TRUE(Same(ReadSlot("mail", 1), Stored(Msg(2))));
