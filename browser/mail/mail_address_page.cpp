@@ -1,9 +1,9 @@
 // The address book's two mail: actions, neither of which makes a page:
 // "mail://address/" box "/" field fills a field of the compose form with
 // addresses chosen in the address-book dialog, and "mail://addaddress/"
-// box "/" slot offers a message's sender for the book.
+// box "/" slot offers a message's sender for the book. The page dispatch
+// has made the box the current one; the argument is what follows it.
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "br_main.h"
@@ -12,6 +12,7 @@
 #include "doc_element.h"
 #include "doc_page.h"
 #include "mail.h"
+#include "mail_page_internal.h"
 #include "vu.h"
 #include "vu_codepage.h"
 #include "vu_heap.h"
@@ -22,23 +23,6 @@ enum : int32_t { kHead = 4999, kFromLimit = 400 };
 
 // The dialogs' owner: the main window, or the page window without one.
 VuHandle Owner(void) { return g_BrMain.frame ? g_BrMain.frame : g_PageView.topPageWindow; }
-
-// What follows the box name and its "/" in an action's argument.
-const char* AfterBox(const char* argument) {
-    if (!argument) return "";
-    const char* slash = strchr(argument, '/');
-    return slash ? slash + 1 : argument;
-}
-
-// The box named at the start of the argument made the current one.
-bool UseBoxOf(const char* argument, Frame* frame) {
-    char box[5] = "";
-    if (argument && strlen(argument) >= 4) {
-        memcpy(box, argument, 4);
-        box[4] = 0;
-    }
-    return MailUseBox(box, false, frame);
-}
 
 void BookPath(char* path) { MailFolderPath(path, MAIL_PATH_SIZE, "address.dat"); }
 
@@ -60,7 +44,7 @@ void CopyWhole(char* to, size_t size, const char* from) {
 
 ResponseRec* MailAddressPage(Frame* frame, const char* url, const char* fieldName) {
     (void)url;
-    ControlElement* control = MailFindControl(frame, AfterBox(fieldName), false);
+    ControlElement* control = MailFindControl(frame, fieldName ? fieldName : "", false);
     if (!control || !control->window) return nullptr;
     MailAddressBookDlg record = {};
     BookPath(record.path);
@@ -79,10 +63,10 @@ ResponseRec* MailAddressPage(Frame* frame, const char* url, const char* fieldNam
 
 ResponseRec* MailAddSender(Frame* frame, const char* url, const char* argument) {
     (void)url;
-    if (!UseBoxOf(argument, frame)) return nullptr;
-    const char* slotText = AfterBox(argument);
-    if (*slotText < '0' || *slotText > '9') return nullptr;
-    DOS_FILE* f = MailOpenMessage(atoi(slotText), "rb");
+    (void)frame;
+    const int32_t slot = MailSlotOf(argument);
+    if (slot < 0) return nullptr;
+    DOS_FILE* f = MailOpenMessage(slot, "rb");
     if (!f) return nullptr;
     char* head = (char*)VuAlloc(kHead + 1);
     if (!head) {

@@ -416,14 +416,14 @@ TEST_F(AddressBook, AFormFieldGetsTheChosenAddressesAfterItsText) {
     ASSERT_NE(to, nullptr);
     ASSERT_NE(cc, nullptr);
     Press(MAIL_DLG_BOOK, {MAIL_KEY_DOWN, MAIL_KEY_SPACE, MAIL_KEY_ENTER});
-    EXPECT_EQ(MailAddressPage(g_TopFrame, "mail://address/mail/to", "mail/to"), nullptr);
+    EXPECT_EQ(PageOf("mail://address/mail/to"), "");
     EXPECT_EQ(brtest::WindowText(to->window), "x@x.test, bob@b.test");
     Press(MAIL_DLG_BOOK, {MAIL_KEY_SPACE, MAIL_KEY_ENTER});
-    EXPECT_EQ(MailAddressPage(g_TopFrame, "mail://address/mail/cc", "mail/cc"), nullptr);
+    EXPECT_EQ(PageOf("mail://address/mail/cc"), "");
     EXPECT_EQ(brtest::WindowText(cc->window), "ann@a.test");
     // Cancel leaves the field.
     Press(MAIL_DLG_BOOK, {MAIL_KEY_SPACE, MAIL_KEY_ESC});
-    MailAddressPage(g_TopFrame, "mail://address/mail/cc", "mail/cc");
+    PageOf("mail://address/mail/cc");
     EXPECT_EQ(brtest::WindowText(cc->window), "ann@a.test");
     EXPECT_TRUE(StepsDone());
 }
@@ -449,7 +449,7 @@ TEST_F(AddressBook, ASendersNameAndAddressAreOfferedAndAddedAtTheEnd) {
             lists.push_back({brtest::ItemText(d, 5), brtest::ItemText(d, 6)});
         });
         Press(MAIL_DLG_ENTRY, {MAIL_KEY_ENTER});
-        EXPECT_EQ(MailAddSender(g_TopFrame, "mail://addaddress/mail/0004", "mail/0004"), nullptr);
+        EXPECT_EQ(PageOf("mail://addaddress/mail/0004"), "");
         EXPECT_TRUE(StepsDone());
         ASSERT_FALSE(lists.empty());
         EXPECT_EQ(lists.back(), (std::vector<std::string>{c.name, c.address})) << c.from;
@@ -459,7 +459,7 @@ TEST_F(AddressBook, ASendersNameAndAddressAreOfferedAndAddedAtTheEnd) {
     }
     // Cancel adds nothing.
     Press(MAIL_DLG_ENTRY, {MAIL_KEY_ESC});
-    MailAddSender(g_TopFrame, "mail://addaddress/mail/0004", "mail/0004");
+    PageOf("mail://addaddress/mail/0004");
     EXPECT_EQ(Book(), book);
     EXPECT_TRUE(boxes.empty());
 }
@@ -475,7 +475,7 @@ TEST_F(AddressBook, AJapaneseSendersNameIsOfferedInShiftJisUnderCodePage932) {
             lists.push_back({brtest::ItemText(d, 5), brtest::ItemText(d, 6)});
         });
         Press(MAIL_DLG_ENTRY, {MAIL_KEY_ESC});
-        MailAddSender(g_TopFrame, "mail://addaddress/mail/0001", "mail/0001");
+        PageOf("mail://addaddress/mail/0001");
         EXPECT_TRUE(StepsDone());
     }
     ASSERT_EQ(lists.size(), 2u);
@@ -486,8 +486,8 @@ TEST_F(AddressBook, AJapaneseSendersNameIsOfferedInShiftJisUnderCodePage932) {
 
 TEST_F(AddressBook, AMessageWithoutFromOrWithoutAFileOffersNothing) {
     WriteSlot("mail", 2, "X-Nimbro: unread mail\r\nSubject: no sender\r\n\r\nbody\r\n");
-    EXPECT_EQ(MailAddSender(g_TopFrame, "mail://addaddress/mail/0002", "mail/0002"), nullptr);
-    EXPECT_EQ(MailAddSender(g_TopFrame, "mail://addaddress/mail/0009", "mail/0009"), nullptr);
+    EXPECT_EQ(PageOf("mail://addaddress/mail/0002"), "");
+    EXPECT_EQ(PageOf("mail://addaddress/mail/0009"), "");
     EXPECT_EQ(ran, 0);
     EXPECT_FALSE(access(HostBook().c_str(), F_OK) == 0);
 }

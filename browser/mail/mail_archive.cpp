@@ -2,8 +2,8 @@
 // through the safe rewrite: "mail://archive/" box writes every message of
 // the box into one text file, newest first, each followed by a line of
 // asterisks; "mail://export/" box "/" slot saves one message as text, in
-// Shift-JIS under code page 932.
-#include <stdlib.h>
+// Shift-JIS under code page 932. The page dispatch has made the box the
+// current one; the argument is what follows it.
 #include <string.h>
 
 #include "br_kanji.h"
@@ -13,6 +13,7 @@
 #include "doc_file.h"
 #include "doc_page.h"
 #include "mail.h"
+#include "mail_page_internal.h"
 #include "vu_codepage.h"
 #include "vu_heap.h"
 #include "vu_msgbox.h"
@@ -46,15 +47,6 @@ bool IsMarker(const char* text, size_t n) {
     return (n >= 10 && !memcmp(text, "X-Nimbro: ", 10)) || (n >= 8 && !memcmp(text, "Nimbro: ", 8));
 }
 
-// The box the argument names first ("mail" or "send"), else the one shown.
-bool UseBoxOf(const char* argument, Frame* frame) {
-    char box[5] = "";
-    if (argument && strlen(argument) >= 4) memcpy(box, argument, 4);
-    if (strcmp(box, "mail") && strcmp(box, "send"))
-        memcpy(box, g_MailBox.boxName[0] ? g_MailBox.boxName : "mail", 5);
-    return MailUseBox(box, false, frame);
-}
-
 // One message file copied in blocks, its marker line left out; false when
 // a write failed.
 bool CopyMessage(DOS_FILE* in, BrSaveFile* out, char* block) {
@@ -80,7 +72,9 @@ bool CopyMessage(DOS_FILE* in, BrSaveFile* out, char* block) {
 ResponseRec* MailArchivePage(Frame* frame, const char* url, const char* argument) {
     (void)url;
     char path[VU_FD_PATH];
-    if (!UseBoxOf(argument, frame) || !AskSave(89, 34, "c:\\archive.txt", path)) return nullptr;
+    (void)frame;
+    (void)argument;
+    if (!AskSave(89, 34, "c:\\archive.txt", path)) return nullptr;
     BrSaveFile* out = MailOpenTempFile(path, "wb");
     if (!out) return nullptr;
     char* block = (char*)VuAlloc(kBlock);
@@ -112,11 +106,10 @@ ResponseRec* MailArchivePage(Frame* frame, const char* url, const char* argument
 ResponseRec* MailExportPage(Frame* frame, const char* url, const char* argument) {
     (void)url;
     char path[VU_FD_PATH];
-    if (!UseBoxOf(argument, frame) || !AskSave(33, 32, "mail.txt", path)) return nullptr;
-    const char* slash = argument ? strchr(argument, '/') : nullptr;
-    const char* slotText = slash ? slash + 1 : "";
-    if (*slotText < '0' || *slotText > '9') return nullptr;
-    DOS_FILE* in = MailOpenMessage(atoi(slotText), "rb");
+    (void)frame;
+    const int32_t slot = MailSlotOf(argument);
+    if (slot < 0 || !AskSave(33, 32, "mail.txt", path)) return nullptr;
+    DOS_FILE* in = MailOpenMessage(slot, "rb");
     if (!in) return nullptr;
     BrSaveFile* out = MailOpenTempFile(path, "wb");
     char* line = out ? (char*)VuAlloc(kLine) : nullptr;

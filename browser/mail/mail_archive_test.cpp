@@ -115,7 +115,7 @@ struct ArchiveBox : Archive {
 TEST_F(ArchiveBox, WritesTheBoxNewestFirstEachMessageFollowedByAsterisks) {
     On(MAIL_DLG_FILE, [](VuHandle) { g_NavProgress.codes.clear(); });
     ChooseFile("C:\\ARCH.TXT");
-    EXPECT_EQ(MailArchivePage(g_TopFrame, "mail://archive/mail/", "mail/"), nullptr);
+    EXPECT_EQ(PageOf("mail://archive/mail/"), "");
     EXPECT_TRUE(StepsDone());
     EXPECT_EQ(PcTestReadFile(Host("ARCH.TXT")), Expected());
     // The dialog's title and button are the archive's; the proposed name.
@@ -131,7 +131,7 @@ TEST_F(ArchiveBox, TheFileDialogProposesTheArchiveAndCancelWritesNothing) {
         lists.push_back({brtest::ItemText(d, VU_FDID_NAME), brtest::ItemText(d, VU_FDID_OK)});
     });
     CancelFile();
-    EXPECT_EQ(MailArchivePage(g_TopFrame, "mail://archive/mail/", "mail/"), nullptr);
+    EXPECT_EQ(PageOf("mail://archive/mail/"), "");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0][0], "archive.txt");
     EXPECT_EQ(lists[0][1], Message(34));
@@ -143,7 +143,7 @@ TEST_F(ArchiveBox, AnArchiveReplacesTheOldFileWholeOrNotAtAll) {
     // Replacing asks first.
     ChooseFile("C:\\ARCH.TXT");
     answers = {kTabEnter};
-    MailArchivePage(g_TopFrame, "mail://archive/mail/", "mail/");
+    PageOf("mail://archive/mail/");
     EXPECT_EQ(boxes, std::vector<std::string>{Message(42)});
     EXPECT_EQ(PcTestReadFile(Host("ARCH.TXT")), Expected());
     // A full disk: the box, the old archive kept.
@@ -154,7 +154,7 @@ TEST_F(ArchiveBox, AnArchiveReplacesTheOldFileWholeOrNotAtAll) {
     answers = {kTabEnter};
     {
         MailFullDisk full;
-        MailArchivePage(g_TopFrame, "mail://archive/mail/", "mail/");
+        PageOf("mail://archive/mail/");
     }
     EXPECT_EQ(boxes, (std::vector<std::string>{Message(42), Message(48)}));
     EXPECT_EQ(titles.back(), Message(47));
@@ -176,7 +176,7 @@ TEST_F(ArchiveBox, KilledAtEachStepTheArchiveIsOldOrNew) {
             On(MAIL_DLG_FILE, [](VuHandle) { PcTestKillAtDosStep(s_step); });
             ChooseFile("C:\\ARCH.TXT");
             answers = {kTabEnter};
-            MailArchivePage(g_TopFrame, "mail://archive/mail/", "mail/");
+            PageOf("mail://archive/mail/");
             _exit(boxes.size() == 1 ? 0 : 4);
         }
         int status = 0;
@@ -221,7 +221,7 @@ struct Export : Archive {
 TEST_F(Export, AJapaneseMessageIsWrittenInShiftJisWithoutItsMarker) {
     UseCodePage(932);
     ChooseFile("C:\\OUT.TXT");
-    EXPECT_EQ(MailExportPage(g_TopFrame, "mail://export/mail/0005", "mail/0005"), nullptr);
+    EXPECT_EQ(PageOf("mail://export/mail/0005"), "");
     EXPECT_TRUE(StepsDone());
     const std::string got = PcTestReadFile(Host("OUT.TXT"));
     // Two converters of their own agree with it.
@@ -239,24 +239,24 @@ TEST_F(Export, AJapaneseMessageIsWrittenInShiftJisWithoutItsMarker) {
 TEST_F(Export, WithoutCodePage932TheMessageIsWrittenAsStored) {
     UseCodePage(850);
     ChooseFile("C:\\OUT.TXT");
-    MailExportPage(g_TopFrame, "mail://export/mail/0005", "mail/0005");
+    PageOf("mail://export/mail/0005");
     EXPECT_EQ(PcTestReadFile(Host("OUT.TXT")), japanese);
     // "Nimbro: " is a marker too; a first line that is none stays.
     WriteSlot("mail", 6, "Nimbro: read mail\r\nSubject: x\r\n\r\nbody");
     ChooseFile("C:\\OUT2.TXT");
-    MailExportPage(g_TopFrame, "mail://export/mail/0006", "mail/0006");
+    PageOf("mail://export/mail/0006");
     EXPECT_EQ(PcTestReadFile(Host("OUT2.TXT")), "Subject: x\r\n\r\nbody");
     WriteSlot("mail", 6, "Subject: x\r\n\r\nbody");
     ChooseFile("C:\\OUT3.TXT");
-    MailExportPage(g_TopFrame, "mail://export/mail/0006", "mail/0006");
+    PageOf("mail://export/mail/0006");
     EXPECT_EQ(PcTestReadFile(Host("OUT3.TXT")), "Subject: x\r\n\r\nbody");
 }
 
 TEST_F(Export, AMissingMessageOrACancelledDialogWritesNothingAndAFullDiskKeepsTheOldFile) {
     CancelFile();
-    MailExportPage(g_TopFrame, "mail://export/mail/0005", "mail/0005");
+    PageOf("mail://export/mail/0005");
     ChooseFile("C:\\OUT.TXT");
-    MailExportPage(g_TopFrame, "mail://export/mail/0042", "mail/0042");
+    PageOf("mail://export/mail/0042");
     EXPECT_EQ(RootFiles(), std::vector<std::string>{});
     EXPECT_TRUE(boxes.empty());
     PcTestWriteFile(Host("OUT.TXT"), "old export");
@@ -264,7 +264,7 @@ TEST_F(Export, AMissingMessageOrACancelledDialogWritesNothingAndAFullDiskKeepsTh
     answers = {kTabEnter};  // replace it
     {
         MailFullDisk full;
-        MailExportPage(g_TopFrame, "mail://export/mail/0005", "mail/0005");
+        PageOf("mail://export/mail/0005");
     }
     EXPECT_EQ(boxes, (std::vector<std::string>{Message(42), Message(48)}));
     EXPECT_EQ(titles.back(), Message(47));
@@ -287,7 +287,7 @@ TEST_F(Export, KilledAtEachStepTheExportIsOldOrNew) {
             On(MAIL_DLG_FILE, [](VuHandle) { PcTestKillAtDosStep(s_step); });
             ChooseFile("C:\\OUT.TXT");
             answers = {kTabEnter};
-            MailExportPage(g_TopFrame, "mail://export/mail/0005", "mail/0005");
+            PageOf("mail://export/mail/0005");
             _exit(g_NavProgress.codes.back() == PC_FILE_SAVED ? 0 : 4);
         }
         int status = 0;
@@ -340,10 +340,10 @@ TEST_F(ArchiveBox, SavesLeaveNoHeapAndNoOpenFileBehind) {
         g_NavProgress.codes.clear();
         ChooseFile("C:\\ARCH.TXT");
         answers = {kTabEnter};
-        MailArchivePage(g_TopFrame, "mail://archive/mail/", "mail/");
+        PageOf("mail://archive/mail/");
         ChooseFile("C:\\OUT.TXT");
         answers.push_back(kTabEnter);
-        MailExportPage(g_TopFrame, "mail://export/mail/0003", "mail/0003");
+        PageOf("mail://export/mail/0003");
         MailAddressEntry* book = MailReadAddressBook("C:\\MAIL\\address.dat");
         MailWriteAddressBook(g_PageView.topPageWindow, "C:\\MAIL\\address.dat", book);
         MailFreeAddressBook(book);
