@@ -201,7 +201,8 @@ TEST_F(DialogActions, ImportInsertsAFileIntoTheBodyAndAddAttachmentExtendsTheLis
     PressButton(Control("importlist0000")->window);
     EXPECT_TRUE(StepsDone());
     EXPECT_NE(ValueOf("body").find("imported text"), std::string::npos) << ValueOf("body");
-    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), Control("body")->window);
+    const VuHandle body = Control("body")->window;  // the record is packed
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), body);
     EXPECT_EQ(UrlShown(), "mail://new/mail/");
     // Twice through the page's own link: the paths joined with ", ".
     for (int i = 0; i < 2; i++) {

@@ -184,7 +184,8 @@ TEST_F(Pages, AForwardKeepsTheSubjectAndNamesTheSlotInItsButtons) {
               (std::vector<std::string>{"to", "cc", "subject", "body", "forward0012view0012",
                                         "fwsave0012view0012", "cancelview0012", "importview0012",
                                         "attachment"}));
-    EXPECT_EQ(Control("attachment")->type, FCT_HIDDEN);
+    const uint8_t type = Control("attachment")->type;  // the record is packed
+    EXPECT_EQ(type, FCT_HIDDEN);
     EXPECT_NE(Shown().find(Message(58)), std::string::npos);
 }
 
@@ -197,11 +198,16 @@ TEST_F(Pages, ANewMessageTakesItsAddressAndNeedsTheServerAndTheSender) {
     // Every field is sized in characters and fits the view beside its
     // label: nothing reaches past the view's right edge.
     for (ControlElement* c : Controls()) {
-        EXPECT_GE(c->columns, c->type == FCT_SUBMIT ? 0 : 10) << c->name;
-        EXPECT_LE(c->x + c->width, g_TopFrame->viewWidth) << c->name;
+        // Read into locals: the records are packed.
+        const int32_t columns = c->columns, right = c->x + c->width;
+        const int32_t view = g_TopFrame->viewWidth;
+        EXPECT_GE(columns, c->type == FCT_SUBMIT ? 0 : 10) << c->name;
+        EXPECT_LE(right, view) << c->name;
     }
-    EXPECT_LE(g_TopFrame->documentWidth, g_TopFrame->viewWidth);
-    EXPECT_GT(Control("body")->rows, 5);
+    const int32_t documentWidth = g_TopFrame->documentWidth, view = g_TopFrame->viewWidth;
+    EXPECT_LE(documentWidth, view);
+    const int32_t rows = Control("body")->rows;
+    EXPECT_GT(rows, 5);
     // Without a server or an address the page is not made.
     Set(g_Settings.smtpserver, "");
     EXPECT_EQ(PageText("mail://new/mail/"), "");
