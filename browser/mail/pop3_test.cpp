@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "mail_dialog_fixture.h"
 #include "mail_fixture.h"
 #include "pop3_session.h"
 #include "pc/pc.h"
@@ -387,6 +388,24 @@ TEST_F(Pop3, EveryFailureIsReportedAndKeepsWhatWasWhole) {
         EXPECT_EQ(Bookmark(), "00009:<old@pop3.test>");
         EXPECT_EQ(g_MailBox.messageCount, 0);
     }
+}
+
+// A disk that takes no more: the message is not kept, its box is shown and
+// the fetching stops.
+TEST_F(Pop3, AFullDiskKeepsNothingAndStops) {
+    PutAll({Msg(1), Msg(2)});
+    SetBookmark("00009:<old@pop3.test>");
+    {
+        MailFullDisk full;
+        EXPECT_TRUE(Get());
+    }
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Box(48, 47)});
+    EXPECT_FALSE(SlotExists("mail", 0));
+    EXPECT_EQ(Bookmark(), "00009:<old@pop3.test>");
+    EXPECT_EQ(Commands(POP3_NORMAL),
+              (Login() + std::vector<std::string>{"TOP 9 0", "RETR 9", "RETR 1"}));
+    EXPECT_EQ(g_MailBox.messageCount, 0);
+    EXPECT_EQ(g_LoadStatus, LS_DONE);
 }
 
 TEST_F(Pop3, APortlessServerSettingConnectsToPort110) {
