@@ -428,6 +428,23 @@ TEST_F(AddressBook, AFormFieldGetsTheChosenAddressesAfterItsText) {
     EXPECT_TRUE(StepsDone());
 }
 
+// The compose page's own link, loaded as the document engine loads it, fills
+// the compose page's field and leaves the page shown.
+TEST_F(AddressBook, TheComposePagesAddressBookLinkFillsItsField) {
+    PutBook(Entry("Ann", "ann@a.test") + Entry("Bob", "bob@b.test"));
+    Set(g_Settings.smtpserver, "127.0.0.1");  // the compose page wants one
+    Navigate("mail://new/mail/x@x.test");
+    ControlElement* to = MailFindControl(g_TopFrame, "to", false);
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(brtest::WindowText(to->window), "x@x.test");
+    Press(MAIL_DLG_BOOK, {MAIL_KEY_SPACE, MAIL_KEY_DOWN, MAIL_KEY_SPACE, MAIL_KEY_ENTER});
+    Navigate("mail://address/mail/to");
+    EXPECT_TRUE(StepsDone());
+    to = MailFindControl(g_TopFrame, "to", false);
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(brtest::WindowText(to->window), "x@x.test, ann@a.test, bob@b.test");
+}
+
 TEST_F(AddressBook, ASendersNameAndAddressAreOfferedAndAddedAtTheEnd) {
     PutBook(Entry("Ann", "ann@a.test"));
     const struct {
