@@ -30,7 +30,9 @@ int32_t AtLeastOne(int32_t n) { return n > 0 ? n : 1; }
 // character cell and a frame of their own (18 and 27 pixels wide, as the
 // document engine sizes them): the fields are counted in those cells so
 // that they fit beside their labels, measured in the page's font.
-enum : int32_t { kFieldFrame = 18, kAreaFrame = 27 };
+// A field's row also holds the table's spacing and padding around its
+// cells and the blank before the link after the field.
+enum : int32_t { kFieldFrame = 18, kAreaFrame = 27, kRowRoom = 16 };
 
 FieldSizes MeasureFields(Frame* frame) {
     int32_t average = 8, height = 16;
@@ -58,13 +60,15 @@ FieldSizes MeasureFields(Frame* frame) {
     // The cell the controls are drawn with, when the main window measured it.
     if (g_BrMain.charWidth > 0) average = g_BrMain.charWidth;
     if (g_BrMain.charHeight > 0) height = g_BrMain.charHeight;
-    const int32_t view = frame ? frame->viewWidth : 0;
+    // The width the page's lines get: the view less its margins.
+    const int32_t view = frame ? frame->viewWidth - 2 * frame->marginWidth : 0;
     const int32_t screenWidth = VuQuerySysValue(g_BrMain.anchor, kScreenWidth);
     const int32_t screenHeight = VuQuerySysValue(g_BrMain.anchor, kScreenHeight);
     FieldSizes s;
-    s.address = AtLeastOne((view - to - book - 30 - kFieldFrame) / average);
-    s.subject = AtLeastOne((view - subject - 30 - kFieldFrame) / average);
-    s.attachment = AtLeastOne((view - attachment - add - 30 - kFieldFrame) / average);
+    const int32_t room = 30 + kFieldFrame + kRowRoom;
+    s.address = AtLeastOne((view - to - book - room) / average);
+    s.subject = AtLeastOne((view - subject - room) / average);
+    s.attachment = AtLeastOne((view - attachment - add - room) / average);
     // The body is as wide as the view allows, at most the screen's width.
     const int32_t bodyWidth = view > 0 && view < screenWidth ? view : screenWidth;
     s.columns = AtLeastOne((bodyWidth - 40 - kAreaFrame) / average);
