@@ -73,7 +73,10 @@ struct MimeRenderTest : MailTest {
         if (!r) return "<none>";
         std::string bytes(r->data, (size_t)r->size);
         EXPECT_EQ(std::string(r->url), url);
-        EXPECT_EQ(r->body, r->data);
+        // The record is packed: its fields read into locals.
+        const char* body = r->body;
+        const char* data = r->data;
+        EXPECT_EQ(body, data);
         BrFreePageBuffer(r);
         return bytes;
     }
@@ -445,16 +448,21 @@ namespace {
 TEST_F(MimeRenderTest, TheViewPagesPictureIsServedOnceToThePage) {
     WriteSlot("mail", 3, MixedMessage());
     Navigate("mail://view/mail/0003");
-    ASSERT_NE(g_TopFrame->firstImage, nullptr);
-    EXPECT_NE(g_TopFrame->firstImage->bitmap, nullptr);
+    // The records are packed: their fields read into locals.
+    ImageElement* image = g_TopFrame->firstImage;
+    ASSERT_NE(image, nullptr);
+    BitmapRec* bitmap = image->bitmap;
+    ImageElement* next = image->nextImage;
+    EXPECT_NE(bitmap, nullptr);
+    EXPECT_EQ(next, nullptr);
     EXPECT_EQ(Served("mail://image/0003/0002.gif"), "<none>");
-    EXPECT_EQ(g_TopFrame->firstImage->nextImage, nullptr);
     // Another message shown: its list holds nothing of the first, whose
     // address now gives the page no picture.
     WriteSlot("mail", 4, "X-Nimbro: unread mail\r\nSubject: none\r\n\r\n<img src=\"x\">\r\n");
     MailUseBox("mail", true, g_TopFrame);
     Navigate("mail://view/mail/0004");
-    EXPECT_EQ(g_TopFrame->firstImage, nullptr);
+    image = g_TopFrame->firstImage;
+    EXPECT_EQ(image, nullptr);
     EXPECT_EQ(MimeServeImage("mail://image/0003/0002.gif"), nullptr);
 }
 
