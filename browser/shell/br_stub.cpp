@@ -135,6 +135,14 @@ int16_t StubSend(int socket, const void* data, int length, int flags) {
         Put16(offsetof(StubBuffer, flags), (uint16_t)flags);
     }
     StubCall(STUB_SEND);
+    // What was sent may be a secret (a login's password): it does not stay
+    // behind in conventional memory once the stub has taken it.
+    if (Buffer()) {
+        static const uint8_t zeros[256] = {};
+        for (int at = 0; at < length; at += (int)sizeof zeros)
+            PcMemWrite(At(offsetof(StubBuffer, data) + (uint32_t)at), zeros,
+                       (size_t)(length - at < (int)sizeof zeros ? length - at : (int)sizeof zeros));
+    }
     return (int16_t)g_StubGate.result;
 }
 

@@ -17,6 +17,7 @@ namespace {
 struct Seen {
     uint16_t fn;
     uint16_t length;
+    std::vector<uint8_t> data;  // the data area as the stub found it
 };
 std::vector<Seen> g_seen;
 uint16_t g_answer;  // AX of every call but function 1
@@ -24,7 +25,7 @@ uint16_t g_bufferSeg;
 
 void FakeStub(PcRegs* r, void*) {
     StubBuffer* b = (StubBuffer*)PcConvPtr(PcSegOff(g_bufferSeg, 0));
-    g_seen.push_back({r->ax, b->length});
+    g_seen.push_back({r->ax, b->length, std::vector<uint8_t>(b->data, b->data + sizeof b->data)});
     if (r->ax == STUB_INIT) {
         r->ax = 0;
         r->dx = g_bufferSeg;
@@ -135,8 +136,12 @@ TEST_F(Gate, SendsAndReceivesStayInsideTheDataArea) {
     g_answer = 2000;
     EXPECT_EQ(StubSend(3, data.data(), 2000, 0), 2000);
     EXPECT_EQ(buf->length, 2000);
-    EXPECT_EQ(buf->data[1999], 0xAB);
-    EXPECT_EQ(buf->data[2000], 0);  // exactly 2000 bytes copied
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen.back().data[1999], 0xAB);
+    EXPECT_EQ(g_seen.back().data[2000], 0);  // exactly 2000 bytes copied
+    // Once the stub has taken them, the bytes sent are gone from the data
+    // area (they may be a password).
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(buf->data[i], 0) << i;
     memset(&buf->dialBlock, 0x11, sizeof buf->dialBlock);
     StubSend(3, data.data(), 5000, 0);
     EXPECT_EQ(buf->length, STUB_DATA_SIZE);
@@ -144,6 +149,7 @@ TEST_F(Gate, SendsAndReceivesStayInsideTheDataArea) {
     // A stub that answers more than was asked: no more than the room.
     std::vector<uint8_t> in(200, 0);
     g_answer = 5000;
+    memset(buf->data, 0xAB, sizeof buf->data);
     EXPECT_EQ(StubRecv(3, in.data(), 100, 0), 100);
     EXPECT_EQ(buf->length, 100);
     EXPECT_EQ(in[99], 0xAB);
