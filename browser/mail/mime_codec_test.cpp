@@ -209,18 +209,21 @@ TEST_F(MimeCodecTest, EscapingIsNeverSwitchedOffByARunThatDoesNotClose) {
         const char* in;
         const char* out;
     } cases[] = {
-        // Opened and never closed: escaped, closed at the end.
-        {"\x1B$B<script>alert(1)</script>", "\x1B$B&lt;script&gt;alert(1)&lt;/script&gt;\x1B(B"},
-        // Closed only on a later line: escaped up to the line end; the
-        // close there is taken as the designation it is.
-        {"\x1B$B<b>\r\n<i>\x1B(B", "\x1B$B&lt;b&gt;\x1B(B\r\n&lt;i&gt;\x1B(B"},
-        // Closed on its line: the bytes are characters.
+        // Opened and never closed: its whole characters kept, closed after
+        // them, the rest escaped.
+        {"\x1B$B<script>alert(1)</script>", "\x1B$B<script>alert(1)</script\x1B(B&gt;"},
+        {"\x1B$B<b>\r\n<i>\x1B(B", "\x1B$B<b\x1B(B&gt;\r\n&lt;i&gt;\x1B(B"},
+        // Closed after whole characters: the bytes are characters.
         {"\x1B$B<b\x1B(B<b>", "\x1B$B<b\x1B(B&lt;b&gt;"},
         // The other designations.
         {"\x1B$@!<\x1B(J<\x1B$B!&\x1B(H&", "\x1B$@!<\x1B(J&lt;\x1B$B!&\x1B(H&amp;"},
-        // A lead byte without its second byte, and before a "<".
-        {"\x82\xA0<\x82", "\x82\xA0&lt;\x82"},
-        {"a\x82<b", "a\x82&lt;b"},
+        // Bytes that are no JIS characters end the run, closed at once.
+        {"\x1B$B\xE0\xBE\x1B(Bb", "\x1B$B\x1B(B\xE0\xBE\x1B(Bb"},
+        {"\x1B$B!! <\x1B(B", "\x1B$B!!\x1B(B &lt;\x1B(B"},
+        // A lead byte without its second byte, and before a "<" (the text
+        // reads as EUC-JP, whose stray bytes become "?").
+        {"\x82\xA0<\x82", "??&lt;?"},
+        {"a\x82<b", "a?&lt;b"},
         // A sent copy's terminator goes.
         {"text\r\n.\r\n", "text\r\n"},
         {".\r\n", ""},
@@ -230,6 +233,61 @@ TEST_F(MimeCodecTest, EscapingIsNeverSwitchedOffByARunThatDoesNotClose) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(MimeToHex(MimeTaken(MimeEscapeHtml(c.in))), MimeToHex(c.out)) << c.in;
+}
+
+// What the page makes of escaped text: a Japanese page is converted to
+// Shift-JIS (every pair of a run arithmetically, EUC-JP pairs likewise)
+// before it is read. Whatever bytes the text held, the converted text has
+// no markup character but the entities' own "&", and whole characters
+// still come out as themselves.
+TEST_F(MimeCodecTest, EscapedTextHoldsNoMarkupOnceThePageConvertsIt) {
+    UseCodePage(932);
+    const char* const texts[] = {
+        // Pairs of bytes outside JIS X 0208 that the arithmetic makes " <"
+        // and " >", closed and left open.
+        "\x1B$B\xE0\xBE\x1B(Ba href=mail://sendall/\x1B$B\xE0\xC0\x1B(Bclick",
+        "\x1B$B\xE0\xBEb\xE0\xC0\r\nalert(1)",
+        "\x1B$B\xE0\xBEscript\xE0\xC0",
+        "\x1B$@\xE0\xBE\x1B(J",
+        "\x1B$B<script>\r\n",
+        // EUC-JP first bytes whose pairs the arithmetic turns into markup.
+        "\xA4\xA2\x91\x9D\x91\x9F x",
+        "\xA4\xA2\x8E\x3C",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(MimeToHex(t));
+        std::string page = MimeTaken(MimeEscapeHtml(t));
+        std::vector<char> converted(page.begin(), page.end());
+        converted.push_back(0);
+        const int encoding = KanjiDetectEncoding(converted.data(), page.size());
+        if (encoding == KANJI_JIS)
+            ASSERT_NE(KanjiJisToSjis(converted.data()), nullptr) << "a run left open";
+        else if (encoding == KANJI_EUC)
+            KanjiEucToSjis(converted.data());
+        const std::string read = converted.data();
+        for (size_t i = 0; i < read.size(); i++) {
+            EXPECT_TRUE(read[i] != '<' && read[i] != '>' && read[i] != '"') << MimeToHex(read);
+            if (read[i] == '&')
+                EXPECT_TRUE(!read.compare(i, 4, "&lt;") || !read.compare(i, 4, "&gt;") ||
+                            !read.compare(i, 5, "&amp;") || !read.compare(i, 6, "&quot;"))
+                    << MimeToHex(read);
+        }
+    }
+    // Whole characters pass: iconv's Shift-JIS of the escaped UTF-8.
+    for (const char* charset : {"ISO-2022-JP", "EUC-JP"}) {
+        std::string in, want;
+        ASSERT_TRUE(MimeIconv(charset, "UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC<\xE8\xAA\x9E", &in));
+        ASSERT_TRUE(
+            MimeIconv("SHIFT_JIS", "UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC&lt;\xE8\xAA\x9E", &want));
+        std::string page = MimeTaken(MimeEscapeHtml(in.c_str()));
+        std::vector<char> converted(page.begin(), page.end());
+        converted.push_back(0);
+        if (!strcmp(charset, "EUC-JP"))
+            KanjiEucToSjis(converted.data());
+        else
+            KanjiJisToSjis(converted.data());
+        EXPECT_EQ(MimeToHex(converted.data()), MimeToHex(want)) << charset;
+    }
 }
 
 TEST_F(MimeCodecTest, AddressesBecomeLinksUpToTheirEnd) {
@@ -252,7 +310,7 @@ TEST_F(MimeCodecTest, AddressesBecomeLinksUpToTheirEnd) {
     UseCodePage(932);
     for (const auto& c : cases) EXPECT_EQ(MimeTaken(MimeLinkUrls(c.in)), c.out) << c.in;
     // Inside a double-byte run the bytes are characters, not an address.
-    const std::string run = "\x1B$Bhttp://ab\x1B(B";
+    const std::string run = "\x1B$Bhttp://abc\x1B(B";
     EXPECT_EQ(MimeTaken(MimeLinkUrls(run.c_str())), run);
 }
 

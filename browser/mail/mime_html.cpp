@@ -15,7 +15,6 @@ bool runOpens(const char* s) { return s[0] == kEsc && s[1] == '$' && (s[2] == 'B
 bool runCloses(const char* s) {
     return s[0] == kEsc && s[1] == '(' && (s[2] == 'B' || s[2] == 'J' || s[2] == 'H');
 }
-bool lineEnd(char c) { return c == '\r' || c == '\n' || c == 0; }
 
 // The text's encoding under code page 932, 0 under any other.
 int textEncoding(const char* text) {
@@ -23,13 +22,22 @@ int textEncoding(const char* text) {
     return KanjiDetectEncoding(text, strlen(text));
 }
 
-// The length of the double-byte run opening at s, its close included, when
-// it closes before the line ends; 0 when it does not.
-size_t closedRun(const char* s) {
-    for (const char* p = s + 3; !lineEnd(*p); p++)
-        if (runCloses(p)) return (size_t)(p + 3 - s);
-    return 0;
+// A byte of a JIS X 0208 character inside a two-byte run.
+bool jisByte(uint8_t c) { return c >= 0x21 && c <= 0x7E; }
+
+// The run opening at s: its designation and the whole characters after
+// it, and its close when that follows them (*closed set). Anything else
+// ends the run's treatment: the page turns every pair of a run into a
+// character arithmetically, so a pair of other bytes could come out as
+// markup.
+size_t runLength(const char* s, bool* closed) {
+    const char* p = s + 3;
+    while (jisByte((uint8_t)p[0]) && jisByte((uint8_t)p[1])) p += 2;
+    *closed = runCloses(p);
+    return (size_t)(p - s) + (*closed ? 3 : 0);
 }
+
+bool eucByte(uint8_t c) { return c >= 0xA1 && c <= 0xFE; }
 
 // Bytes at s that go through unchanged as one double-byte character of
 // the encoding (0: none).
@@ -37,7 +45,9 @@ size_t pairAt(const uint8_t* s, int encoding) {
     if (encoding == KANJI_SJIS && KanjiIsClass(s[0], KANJI_SJIS_FIRST) &&
         KanjiIsClass(s[1], KANJI_SJIS_SECOND))
         return 2;
-    if (encoding == KANJI_EUC && (s[0] & 0x80) && (s[1] & 0x80)) return 2;
+    if (encoding == KANJI_EUC &&
+        ((eucByte(s[0]) && eucByte(s[1])) || (s[0] == 0x8E && s[1] >= 0xA1 && s[1] <= 0xDF)))
+        return 2;
     return 0;
 }
 
@@ -47,33 +57,24 @@ char* MimeEscapeHtml(const char* text) {
     if (!text) return nullptr;
     const size_t n = strlen(text);
     const int encoding = textEncoding(text);
-    // "&quot;" is the longest replacement; a run closed at its line end
-    // adds three bytes to the three of its opening.
+    // "&quot;" is the longest replacement; a run cut short gets a close
+    // of three bytes after its opening three.
     char* out = (char*)VuAlloc((uint32_t)(n * 6 + 1));
     if (!out) return nullptr;
     char* o = out;
-    bool openRun = false;  // a run that does not close on its line
     for (const char* p = text; *p;) {
         if (encoding && runOpens(p)) {
-            const size_t run = closedRun(p);
-            if (run) {
-                memcpy(o, p, run);
-                o += run;
-                p += run;
-                continue;
+            bool closed;
+            const size_t run = runLength(p, &closed);
+            memcpy(o, p, run);
+            o += run;
+            p += run;
+            // What follows a run cut short is one-byte text, escaped.
+            if (!closed) {
+                memcpy(o, "\x1B(B", 3);
+                o += 3;
             }
-            // Left open, its bytes would pass unescaped for the rest of the
-            // text: they are escaped, and the run is closed at the line end.
-            memcpy(o, p, 3);
-            o += 3;
-            p += 3;
-            openRun = true;
             continue;
-        }
-        if (openRun && (*p == '\r' || *p == '\n')) {
-            memcpy(o, "\x1B(B", 3);
-            o += 3;
-            openRun = false;
         }
         const size_t pair = encoding ? pairAt((const uint8_t*)p, encoding) : 0;
         if (pair) {
@@ -91,14 +92,13 @@ char* MimeEscapeHtml(const char* text) {
             const size_t k = strlen(entity);
             memcpy(o, entity, k);
             o += k;
+        } else if (encoding == KANJI_EUC && ((uint8_t)*p & 0x80)) {
+            // A byte the page would pair with the next one into anything.
+            *o++ = '?';
         } else {
             *o++ = *p;
         }
         p++;
-    }
-    if (openRun) {
-        memcpy(o, "\x1B(B", 3);
-        o += 3;
     }
     *o = 0;
     // A sent copy's DATA terminator is not part of the message: a line of

@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+#include "doc_layout.h"
+#include "doc_links.h"
 #include "mime_test_support.h"
 #include "mime_walk.h"
 
@@ -464,6 +466,30 @@ TEST_F(MimeRenderTest, TheViewPagesPictureIsServedOnceToThePage) {
     image = g_TopFrame->firstImage;
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(MimeServeImage("mail://image/0003/0002.gif"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes of a message that the page's conversion of a Japanese page would
+// turn into markup make no link of the message's own.
+TEST_F(MimeRenderTest, HostileJapaneseBytesMakeNoLinkOnTheViewPage) {
+    UseCodePage(932);
+    WriteSlot("mail", 0,
+              "X-Nimbro: unread mail\r\nSubject: x\r\n\r\n"
+              "\x1B$B\xE0\xBE\x1B(Ba href=mail://sendall/\x1B$B\xE0\xC0\x1B(Bclick\r\n"
+              "\x1B$B\xE0\xBE\x61 href=mail://sendall/\xE0\xC0\x1B(Bmore\r\n");
+    ASSERT_TRUE(MailUseBox("mail", true, g_TopFrame));
+    Navigate("mail://view/mail/0000");
+    std::vector<std::string> links;
+    for (LayoutElement* e = g_TopFrame->elements; e; e = e->next) {
+        if (LeKind(e) != LEK_LINK_TEXT) continue;
+        const LinkRecord* link = ((LinkTextElement*)e)->link;
+        if (link && link->href) links.push_back(link->href);
+    }
+    EXPECT_FALSE(links.empty()) << "the view page was not shown";
+    for (const std::string& l : links) EXPECT_NE(l, "mail://sendall/");
 }
 
 }  // namespace
