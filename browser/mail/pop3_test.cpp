@@ -215,6 +215,16 @@ TEST_F(Pop3, NewMessagesGoToTheLowestFreeSlots) {
     EXPECT_EQ(g_MailBox.messageCount, 5);
 }
 
+// A message without a Message-ID is bookmarked without one, never with the
+// one of the message before it (the next run would take it for another
+// message and fetch everything again).
+TEST_F(Pop3, TheBookmarkOfAMessageWithoutMessageIdNamesNone) {
+    PutAll({Msg(1), "Subject: no id\r\n\r\nx\r\n"});
+    EXPECT_TRUE(Get());
+    EXPECT_EQ(Bookmark(), "00002:");
+    EXPECT_EQ(g_MailBox.messageCount, 2);
+}
+
 // The bookmark of an earlier run against what the server has now (nine
 // messages; message 7 with the Message-ID given).
 TEST_F(Pop3, TheBookmarkSkipsWhatWasFetchedWhileTheServerStillHasIt) {
