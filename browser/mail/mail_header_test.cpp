@@ -160,6 +160,14 @@ TEST_F(Header, TheCorrespondentIsCutBetweenEntities) {
     const MailIndexEntry e =
         Parse("X-Nimbro: unread mail\r\nFrom: " + std::string(60, 'x') + "\r\n");
     EXPECT_EQ(std::string(e.correspondent), std::string(50, 'x'));
+    // Bytes that are no JIS characters inside a run stay escaped: shown as
+    // Shift-JIS the name holds no markup.
+    UseCodePage(932);
+    const MailIndexEntry j = Parse(
+        "X-Nimbro: unread mail\r\nFrom: \"\x1b$B\xe0\xbe\x1b(Bb\x1b$B\xe0\xc0\x1b(B\" <a@b>\r\n");
+    std::string sjis = j.correspondent;
+    KanjiJisToSjis(sjis.data());
+    EXPECT_EQ(sjis.find_first_of("<>"), std::string::npos) << j.correspondent;
 }
 
 // A message without a Message-ID must not be taken for the one before it.
