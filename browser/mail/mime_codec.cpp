@@ -441,7 +441,12 @@ char* MailFormText(const char* query, const char* name) {
 
 char* MailFormHeaderText(const char* query, const char* name) {
     char* value = MailFormText(query, name);
-    if (!value || !japanese()) return value;
+    if (!value) return nullptr;
+    // A header value is one line: a line end in it would start a header
+    // line of its own in the outbox file and the message.
+    for (char* p = value; *p; p++)
+        if (*p == '\r' || *p == '\n') *p = ' ';
+    if (!japanese()) return value;
     char* words = MimeEncodeWords(value);
     VuFree(value);
     return words;

@@ -335,6 +335,10 @@ TEST_F(MimeCodecTest, FormValuesAreConvertedForStoringAndSending) {
     EXPECT_EQ(MimeTaken(MailFormText(query, "body=")), "\x82\xA0 <>");
     EXPECT_EQ(MimeTaken(MailFormHeaderText(query, "subject=")), "Re: \x82\xA0");
     EXPECT_EQ(MimeTaken(MailFormText(query, "none=")), "<null>");
+    // A header value stays one line; the body keeps its line ends.
+    const char* lines = "to=a%40x%0D%0AX-Nimbro-Attachment%3A+C%3A%5CA&body=a%0D%0Ab";
+    EXPECT_EQ(MimeTaken(MailFormHeaderText(lines, "to=")), "a@x  X-Nimbro-Attachment: C:\\A");
+    EXPECT_EQ(MimeTaken(MailFormText(lines, "body=")), "a\r\nb");
     UseCodePage(932);
     EXPECT_EQ(MimeTaken(MailFormText(query, "body=")), "\x1B$B$\"\x1B(B <>");
     EXPECT_EQ(MimeTaken(MailFormHeaderText(query, "subject=")),

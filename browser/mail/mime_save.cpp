@@ -42,15 +42,36 @@ bool pairAt(const char* p, bool dbcs) {
     return dbcs && KanjiIsClass((uint8_t)p[0], KANJI_SJIS_FIRST) && p[1];
 }
 
+// DOS device names, which no file can have (with any extension).
+bool deviceName(const char* name) {
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    char base[9] = "";
+    size_t n = 0;
+    while (name[n] && name[n] != '.' && n < 8) {
+        const char c = name[n];
+        base[n++] = c >= 'a' && c <= 'z' ? (char)(c - 32) : c;
+    }
+    if (name[n] && name[n] != '.') return false;
+    base[n] = 0;
+    for (const char* d : kDevices)
+        if (!strcmp(base, d)) return true;
+    return n == 4 && (!strncmp(base, "COM", 3) || !strncmp(base, "LPT", 3)) && base[3] >= '1' &&
+           base[3] <= '9';
+}
+
 // The name a message proposes, kept to its last component and inside the
-// mail folder: no folder, drive or parent of its own can come from a
-// message.
+// mail folder: no folder, drive, parent or device of its own can come from
+// a message. Converted whole to Shift-JIS first, then cut to whole
+// characters.
 void proposedName(const char* name, char* out, size_t size) {
     out[0] = 0;
-    char own[256] = "";
-    if (name) {
-        strncpy(own, name, sizeof own - 1);
-        own[sizeof own - 1] = 0;
+    const size_t length = name ? strlen(name) : 0;
+    char* own = (char*)VuAlloc((uint32_t)length + 4);
+    if (!own) return;
+    memcpy(own, name ? name : "", length + 1);
+    if (!KanjiJisToSjis(own)) {
+        // A run left open: closed, so that it converts.
+        strcat(own, "\x1B(B");
         KanjiJisToSjis(own);
     }
     const bool dbcs = VuQueryCodePage(nullptr) == 932;
@@ -62,9 +83,14 @@ void proposedName(const char* name, char* out, size_t size) {
         }
         if (separator((uint8_t)*p)) last = p + 1;
     }
-    char clean[256];
+    // The name fits 255 bytes and the path's buffer after the folder.
+    MailFolderPath(out, (int32_t)size, "");
+    size_t room = size - 1 - strlen(out);
+    if (room > 255) room = 255;
+    char clean[257];
     size_t k = 0;
-    for (const char* p = last; *p && k + 2 < sizeof clean; p++) {
+    clean[k++] = '_';  // room for the mark of a device name
+    for (const char* p = last; *p && k + 1 + (pairAt(p, dbcs) ? 1 : 0) <= room; p++) {
         const uint8_t c = (uint8_t)*p;
         if (pairAt(p, dbcs)) {
             clean[k++] = *p++;
@@ -76,9 +102,11 @@ void proposedName(const char* name, char* out, size_t size) {
         }
     }
     clean[k] = 0;
+    VuFree(own);
+    const char* proposal = deviceName(clean + 1) ? clean : clean + 1;
     // Only dots, or nothing: the folder's files are shown, with no name.
-    if (strspn(clean, ".") == k) strcpy(clean, "*.*");
-    MailFolderPath(out, (int32_t)size, clean);
+    if (strspn(proposal, ".") == strlen(proposal)) proposal = "*.*";
+    MailFolderPath(out, (int32_t)size, proposal);
 }
 
 // The part decoded into the file, piece by piece; false on a short write.

@@ -17,21 +17,6 @@ const int g_StubDialUp = 0;
 
 namespace {
 
-// Every write of more than nothing to a file writes nothing.
-struct FullDisk {
-    static inline PcHandlerFn previous;
-    static void Dos(PcRegs* r) {
-        if (r->ah == 0x40 && r->cx > 0 && r->bx > 4) {
-            r->ax = 0;
-            r->eflags &= ~PC_FLAG_CF;
-            return;
-        }
-        previous(r);
-    }
-    FullDisk() { previous = PcTestHookDos(Dos); }
-    ~FullDisk() { PcTestHookDos(previous); }
-};
-
 std::string Crlf(const std::string& lf) {
     std::string out;
     for (size_t i = 0; i < lf.size(); i++) {
@@ -130,6 +115,14 @@ TEST_F(MimeSave, TheProposedNameIsTheLastComponentInsideTheMailFolder) {
         {"a/b\\..", "*.*"},
         {"...", "*.*"},
         {"x<y>|z?.txt", "x_y__z_.txt"},
+        // Device names are no files.
+        {"CON", "_CON"},
+        {"nul.txt", "_nul.txt"},
+        {"Com1.gif", "_Com1.gif"},
+        {"LPT9", "_LPT9"},
+        {"clock$", "_clock$"},
+        {"CONFIG.SYS", "CONFIG.SYS"},
+        {"COM10", "COM10"},
         // "so" in katakana is 83 5C in Shift-JIS: its second byte is no "\".
         {"=?ISO-2022-JP?B?GyRCJT0bKEI=?=.txt", "\x83\x5C.txt"},
     };
@@ -149,6 +142,26 @@ TEST_F(MimeSave, TheProposedNameIsTheLastComponentInsideTheMailFolder) {
         ASSERT_FALSE(proposed.empty());
         EXPECT_EQ(MimeToHex(proposed.back()), MimeToHex(c.proposal));
     }
+    // A long Japanese name: whole characters that fit the path.
+    std::string utf8, jis, sjis;
+    for (int i = 0; i < 150; i++) utf8 += "\xE6\x97\xA5";
+    ASSERT_TRUE(MimeIconv("ISO-2022-JP", "UTF-8", utf8, &jis));
+    ASSERT_TRUE(MimeIconv("SHIFT_JIS", "UTF-8", utf8, &sjis));
+    char* words = MimeBase64Encode(jis.data(), (int32_t)jis.size());
+    WriteSlot("mail", 4,
+              std::string("X-Nimbro: unread mail\r\nContent-Type: multipart/mixed; "
+                          "boundary=n\r\n\r\n--n\r\nContent-Type: application/octet-stream; "
+                          "name=\"=?ISO-2022-JP?B?") +
+                  words + "?=\"\r\n\r\nbytes\r\n--n--\r\n");
+    VuFree(words);
+    On(MAIL_DLG_FILE, [](VuHandle d) { proposed.push_back(brtest::ItemText(d, VU_FDID_NAME)); });
+    CancelFile();
+    MimeSaveAttachment(g_TopFrame, "mail://attachment/mail/0004/0001", "0004/0001");
+    EXPECT_TRUE(StepsDone());
+    const std::string longName = proposed.back();
+    EXPECT_GE(longName.size(), 200u);
+    EXPECT_EQ(longName.size() % 2, 0u);
+    EXPECT_EQ(sjis.compare(0, longName.size(), longName), 0) << MimeToHex(longName);
     // Nothing was written anywhere.
     EXPECT_EQ(MailFiles(), std::vector<std::string>{"mail0004.txt"});
     // The proposal taken as it stands: the file lands in the mail folder.
@@ -176,19 +189,30 @@ TEST_F(MimeSave, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
     boxes.clear();
     titles.clear();
     {
-        FullDisk full;
+        MailFullDisk full;
         Save(5, 1, "C:\\F.ZIP");
     }
     EXPECT_EQ(boxes, std::vector<std::string>{Message(48)});
     EXPECT_EQ(titles.back(), Message(47));
     EXPECT_EQ(access(Host("F.ZIP").c_str(), F_OK), -1);
+    // Replacing a file asks first; a failed write keeps the old content.
+    boxes.clear();
+    PcTestWriteFile(Host("G.ZIP"), "old");
+    answers = {kTabEnter};
+    {
+        MailFullDisk full;
+        Save(5, 1, "C:\\G.ZIP");
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{Message(42), Message(48)}));
+    EXPECT_EQ(PcTestReadFile(Host("G.ZIP")), "old");
+    boxes.clear();
     // A part that is not there, or no such slot: no dialog, nothing.
     EXPECT_EQ(MimeSaveAttachment(g_TopFrame, "mail://attachment/mail/0005/0002", "0005/0002"),
               nullptr);
     EXPECT_EQ(MimeSaveAttachment(g_TopFrame, "mail://attachment/mail/0009/0001", "0009/0001"),
               nullptr);
     EXPECT_EQ(MimeSaveAttachment(g_TopFrame, "mail://attachment/mail/0005", "0005"), nullptr);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.empty());
 }
 
 // The parts of an embedded message are saved under the numbers its page
