@@ -351,12 +351,18 @@ bool MimeSplitMultipart(MimePart* part) {
     }
     MimePart* last = nullptr;
     while (!closing) {
+        // The part's header ends at the next delimiter at the latest, so
+        // that a part without its blank line leaves the next part whole.
+        const int32_t start = next;
+        at = findDelimiter(part->file, part->name, start, limit, &closing, &next);
+        // Delimiters one after another enclose no part.
+        if (at == start) continue;
         MimePart* p = (MimePart*)VuAlloc(sizeof(MimePart));
         if (!p) return false;
         memset(p, 0, sizeof *p);
         p->file = part->file;
-        p->end = limit;
-        dos_fseek(part->file, next, 0);
+        p->end = at < 0 ? limit : at;
+        dos_fseek(part->file, start, 0);
         if (!MimeParsePart(p)) {
             MimeFreeParts(p);
             return false;
@@ -364,7 +370,6 @@ bool MimeSplitMultipart(MimePart* part) {
         // The parts hang behind the multipart itself.
         (last ? last : part)->next = p;
         last = p;
-        at = findDelimiter(part->file, part->name, p->bodyStart, limit, &closing, &next);
         p->end = at < 0 ? limit : endBefore(part->file, at, p->bodyStart);
         if (keepsText(p)) {
             char* whole = readRange(part->file, p->headerStart, p->end);

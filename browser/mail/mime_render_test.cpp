@@ -346,6 +346,20 @@ TEST_F(MimeRenderTest, DelimitersAreWholeLines) {
     EXPECT_EQ(rows[0].body, "x --ab y\r\n--abc\r\nstill one");
     EXPECT_EQ(rows[1].type, MPT_TEXT);
     EXPECT_EQ(rows[1].body, "no header");
+    // A part without a blank line ends at the next delimiter: the part
+    // after it is whole.
+    WriteSlot("mail", 8,
+              "X-Nimbro: unread mail\r\nContent-Type: multipart/mixed; boundary=ab\r\n\r\n"
+              "--ab\r\nhello\r\n--ab\r\nContent-Type: application/zip; name=z.zip\r\n\r\nPK\r\n"
+              "--ab--\r\n");
+    const std::vector<Row> cut = Structure(8);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[1].type, MPT_APPLICATION);
+    EXPECT_EQ(cut[1].name, "z.zip");
+    EXPECT_EQ(cut[1].body, "PK");
+    char entry[300];
+    snprintf(entry, sizeof entry, Message(207).c_str(), "", "z.zip", 8, 2);
+    EXPECT_NE(Render(8, false).find(entry), std::string::npos);
     // No closing delimiter: the parts run to the end of the file.
     WriteSlot("mail", 8,
               "X-Nimbro: unread mail\r\nContent-Type: multipart/mixed; boundary=ab\r\n\r\n"
