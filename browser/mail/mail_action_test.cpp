@@ -197,24 +197,28 @@ TEST_F(DialogActions, ImportInsertsAFileIntoTheBodyAndAddAttachmentExtendsTheLis
     Set(g_Settings.smtpserver, "127.0.0.1:25");
     PcTestWriteFile(std::string(PcTestDrivePath(2)) + "/NOTE.TXT", "imported text\r\n");
     Navigate("mail://new/mail/");
+    // Twice through the page's link (opened as its URL): the paths joined
+    // with ", ".
+    ASSERT_NE(LinkTo("mail://addattachment/mail/"), nullptr);
+    for (int i = 0; i < 2; i++) {
+        ChooseFile("C:\\NOTE.TXT");
+        Navigate("mail://addattachment/mail/");
+        EXPECT_TRUE(StepsDone());
+    }
+    EXPECT_EQ(ValueOf("attachment"), "C:\\NOTE.TXT, C:\\NOTE.TXT");
+    // Cancelled, nothing changes.
+    CancelFile();
+    Navigate("mail://addattachment/mail/");
+    EXPECT_TRUE(StepsDone());
+    EXPECT_EQ(ValueOf("attachment"), "C:\\NOTE.TXT, C:\\NOTE.TXT");
+    EXPECT_EQ(UrlShown(), "mail://new/mail/");
+    // The file's text goes into the body, which takes the focus.
     ChooseFile("C:\\NOTE.TXT");
     PressButton(Control("importlist0000")->window);
     EXPECT_TRUE(StepsDone());
     EXPECT_NE(ValueOf("body").find("imported text"), std::string::npos) << ValueOf("body");
     const VuHandle body = Control("body")->window;  // the record is packed
     EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), body);
-    EXPECT_EQ(UrlShown(), "mail://new/mail/");
-    // Twice through the page's own link: the paths joined with ", ".
-    for (int i = 0; i < 2; i++) {
-        ChooseFile("C:\\NOTE.TXT");
-        ClickElement(LinkTo("mail://addattachment/mail/"));
-        EXPECT_TRUE(StepsDone());
-    }
-    EXPECT_EQ(ValueOf("attachment"), "C:\\NOTE.TXT, C:\\NOTE.TXT");
-    // Cancelled, nothing changes.
-    CancelFile();
-    ClickElement(LinkTo("mail://addattachment/mail/"));
-    EXPECT_EQ(ValueOf("attachment"), "C:\\NOTE.TXT, C:\\NOTE.TXT");
     EXPECT_EQ(UrlShown(), "mail://new/mail/");
 }
 

@@ -66,10 +66,11 @@ struct MailPageOn : Base {
         }
         return out;
     }
-    // The first link text element whose link is href, or null.
+    // The first link text element whose link is href and that shows
+    // something (the empty run of the "a" tag is passed over), or null.
     static LayoutElement* LinkTo(const std::string& href, Frame* f = g_TopFrame) {
         for (LayoutElement* e = f ? f->elements : nullptr; e; e = e->next) {
-            if (LeKind(e) != LEK_LINK_TEXT) continue;
+            if (LeKind(e) != LEK_LINK_TEXT || e->width <= 0) continue;
             const LinkRecord* link = ((LinkTextElement*)e)->link;
             if (link && link->href && href == link->href) return e;
         }
