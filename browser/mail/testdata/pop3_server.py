@@ -8,7 +8,8 @@
 # with one, then the terminating ".". DELE marks a message; QUIT removes the
 # marked files. Any user name and password are accepted. When LOG is given,
 # every command line a server receives is appended to LOG/MODE.log, one line
-# each as Python's repr of the bytes (CR LF included).
+# each as Python's repr of the bytes (CR LF included). It ends on SIGTERM, or
+# when the program that started it is gone.
 #
 # The first line printed holds the ports, one server per mode, in this order:
 #   normal    as above
@@ -240,5 +241,7 @@ for mode in MODES:
     threading.Thread(target=server.serve_forever, daemon=True).start()
     ports.append(server.server_address[1])
 print(' '.join(map(str, ports)), flush=True)
-while True:
-    time.sleep(3600)
+# Ends with the program that started it, even one that could not say so.
+parent = os.getppid()
+while os.getppid() == parent:
+    time.sleep(1)
