@@ -224,8 +224,9 @@ ResponseRec* Pop3Retrieve(Frame* frame, const char* url, const char* argument) {
     if (onServer < 0) onServer = 0;
 
     // 6, 7. What to fetch: after the bookmark when the server still has
-    // the message it names. Without a Message-ID nothing shows it is the
-    // same message: everything is fetched again rather than mail lost.
+    // the message it names, told by its Message-ID (a message without one
+    // is bookmarked with none, and matches a message without one: fetching
+    // the whole box again at every visit would fill it with copies).
     MailSortBySlot();
     int32_t next = 1, toFetch = onServer;
     const bool serverDelete = (g_SettingFlags1 & SF1_SERVERDELETE) != 0;
@@ -240,8 +241,7 @@ ResponseRec* Pop3Retrieve(Frame* frame, const char* url, const char* argument) {
             }
             if (r == 2) return Failed();
             if (r == 0 && Pop3StoreMessage(buffer, s_replyLength, &g_MailBox.index[0], true) &&
-                mark.messageId[0] && strcmp(g_MailBox.lastMessageId, mark.messageId) == 0 &&
-                mark.number <= onServer) {
+                strcmp(g_MailBox.lastMessageId, mark.messageId) == 0 && mark.number <= onServer) {
                 next = mark.number + 1;
                 toFetch = onServer - mark.number;
             }

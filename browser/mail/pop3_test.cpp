@@ -262,11 +262,13 @@ TEST_F(Pop3, TheBookmarkSkipsWhatWasFetchedWhileTheServerStillHasIt) {
          {"TOP 12 0", "RETR 12", "RETR 1", "RETR 2", "RETR 3", "RETR 4", "RETR 5", "RETR 6",
           "RETR 7", "RETR 8", "RETR 9", "QUIT"},
          1},
-        // Without an identifier nothing tells the message is the same one:
-        // fetched again rather than lost.
-        {"no Message-ID",
+        // A message without an identifier was bookmarked with none: the
+        // server's message of that number without one is taken for it, so
+        // that a visit does not fetch the whole box again.
+        {"no Message-ID", POP3_NORMAL, "00007:", "", {"TOP 7 0", "RETR 8", "RETR 9", "QUIT"}, 8},
+        {"no Message-ID now, one in the bookmark",
          POP3_NORMAL,
-         "00007:",
+         "00007:<7@pop3.test>",
          "",
          {"TOP 7 0", "RETR 1", "RETR 2", "RETR 3", "RETR 4", "RETR 5", "RETR 6", "RETR 7", "RETR 8",
           "RETR 9", "QUIT"},
