@@ -12,6 +12,7 @@
 #include "br_url.h"
 #include "doc_element.h"
 #include "doc_hist_tree.h"
+#include "doc_http.h"
 #include "doc_links.h"
 #include "doc_load.h"
 #include "doc_page.h"
@@ -180,6 +181,9 @@ int DocNavigate(const char* url) {
     s_queuedUrl = nullptr;
     s_queuedHistoryMode = s_queuedFromNetwork = s_queuedFromPage = 0;
     g_DocFromNetwork = g_DocFromPage = 0;
+    // The page a link was followed from is the Referer of this navigation
+    // only (a link answered without HTTP leaves it unused).
+    g_HttpReferringFrame = nullptr;
     BrReportProgress(PC_BUSY_END);
     g_LoadStatus = LS_DONE;
     DocPostQueuedActions();

@@ -14,6 +14,7 @@
 #include "br_settings_io.h"
 #include "doc_cache.h"
 #include "doc_frameset.h"
+#include "doc_http.h"
 #include "doc_mail.h"
 #include "doc_page.h"
 #include "doc_script.h"
@@ -140,6 +141,7 @@ bool DocEndSession(void) {
     DocFreeResources();
     Frame* top = g_TopFrame;
     g_FocusedFrame = nullptr;
+    g_HttpReferringFrame = nullptr;
     FrameDestroyTree(top);
     g_TopFrame = nullptr;
     // The queued navigation URL and the script status texts belong to the
