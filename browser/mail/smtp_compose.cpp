@@ -99,6 +99,19 @@ bool Exists(const char* path) {
     return f != nullptr;
 }
 
+// A boundary that occurs neither in the body nor in the forwarded message
+// (a copy of ours forwarded carries a boundary of its own, made the same way).
+void MakeBoundary(char* boundary, const char* body, const char* forwarded) {
+    DateTimeRec now{};
+    VuGetDateTime(&now);
+    dos_srand((unsigned)now.hundredths * 10u);
+    do {
+        boundary[0] = boundary[1] = '-';
+        for (int i = 0; i < 32; ++i) boundary[2 + i] = (char)('0' + dos_rand() % 10);
+        boundary[34] = 0;
+    } while ((body && strstr(body, boundary)) || (forwarded && strstr(forwarded, boundary)));
+}
+
 char* ReadWhole(const char* path) {
     DOS_FILE* f = dos_fopen(path, "rb");
     if (!f) return nullptr;
@@ -115,9 +128,23 @@ char* ReadWhole(const char* path) {
     return text;
 }
 
+// Whether the top header (up to the first empty line) names the plain
+// text type, which every plain copy of ours carries and older ones lack.
+bool HeaderNamesPlainText(const char* message) {
+    for (const char* line = message; *line && *line != '\r' && *line != '\n';) {
+        if (!strncmp(line, "Content-Type: text/plain", 24)) return true;
+        const char* lf = strchr(line, '\n');
+        if (!lf) break;
+        line = lf + 1;
+    }
+    return false;
+}
+
 // The forwarded message as it goes into the copy: without its marker
 // lines, with CR LF line ends and single dots. A sent copy kept with its
 // dots stuffed and the terminating line (as older copies are) loses both.
+// A copy of ours ends with the closing delimiter or names its plain type:
+// one whose own last line is a dot is not such an older copy.
 char* ForwardedText(int32_t slot) {
     char path[MAIL_PATH_SIZE];
     SlotPath(path, slot);
@@ -128,7 +155,7 @@ char* ForwardedText(int32_t slot) {
     char* message = (char*)MailSkipMarker(whole);
     const size_t n = strlen(message);
     char* plain = nullptr;
-    if (sent && n >= 5 && !strcmp(message + n - 5, "\r\n.\r\n")) {
+    if (sent && n >= 5 && !strcmp(message + n - 5, "\r\n.\r\n") && !HeaderNamesPlainText(message)) {
         message[n - 5] = 0;
         plain = MailDotStuffing(message, 0);
         message = plain;
@@ -279,7 +306,7 @@ int32_t SmtpWriteCopy(const char* from, const char* to, const char* cc, const ch
         return -1;
     }
     char boundary[MAIL_BOUNDARY_SIZE] = "";
-    if (*attachment) MailMakeBoundary(boundary, text);
+    if (*attachment) MakeBoundary(boundary, text, forwarded);
     c->used = 0;
     if (!BrSaveOpen(&c->save, path)) {
         VuFree(forwarded);
@@ -320,16 +347,7 @@ void MailAttachmentType(const char* path, char* type, char* name, char* disposit
     delete[] jis;
 }
 
-void MailMakeBoundary(char* boundary, const char* body) {
-    DateTimeRec now{};
-    VuGetDateTime(&now);
-    dos_srand((unsigned)now.hundredths * 10u);
-    do {
-        boundary[0] = boundary[1] = '-';
-        for (int i = 0; i < 32; ++i) boundary[2 + i] = (char)('0' + dos_rand() % 10);
-        boundary[34] = 0;
-    } while (body && strstr(body, boundary));
-}
+void MailMakeBoundary(char* boundary, const char* body) { MakeBoundary(boundary, body, nullptr); }
 
 void MailParseServer(const char* server, char* host, uint16_t* port) {
     SockSplitServer(server ? server : "", host, MAIL_HOST_SIZE, port);
