@@ -127,6 +127,9 @@ bool SendData(const char* path) {
         const int32_t m = SmtpPutLines(&lines, in + from, n - from, true, out);
         ok = SockSendAll(s_smtp.socket, out, m);
     }
+    // A copy that cannot be read to its end is never sent cut short with
+    // the terminating line: the server would take it as the whole message.
+    if (dos_ferror(file)) ok = false;
     if (ok) {
         int32_t m = SmtpEndLines(&lines, out);
         memcpy(out + m, "\r\n.\r\n", 5);
@@ -177,8 +180,17 @@ int32_t SmtpReadReply(char* buffer) {
     // reply continues while its lines carry a "-" after the code.
     while (n < MAIL_SMTP_REPLY - 1) {
         char c;
-        const int32_t got = SockReceiveOnce(s_smtp.socket, &c, 1);
-        if (got < 0) return got;
+        // Received here rather than through the socket layer, which closes
+        // the socket on a failure without telling: it is closed once, here,
+        // and later commands fail at once.
+        int32_t got = StubRecv(s_smtp.socket, &c, 1, 0);
+        if (got < 0 && g_StubError == STUB_EWOULDBLOCK)
+            got = 0;
+        else if (got <= 0) {
+            if (got < 0) BrReportProgress(PC_RECV_ERROR);
+            CloseSocket();
+            return -1;
+        }
         if (got == 0) {
             if (Since(start) > kReplyTimeout) {
                 BrReportProgress(PC_RECV_ERROR);
