@@ -344,6 +344,89 @@ TEST_F(SmtpTest, ForwardsAnOlderCopyKeptStuffedWithoutItsTerminator) {
         << copy;
 }
 
+TEST_F(SmtpTest, ForwardsASentCopyWhoseLastLineIsADotAsItIs) {
+    // Without a signature the copy's own text ends with a dot line, as an
+    // older copy's terminator did: it must still go in whole.
+    Set(g_Settings.signature, "");
+    ASSERT_TRUE(Send("to@x.test", "", "Dots", "", "x\r\n..y\r\n."));
+    const std::string first = CopyOf(0);
+    const std::string inner = first.substr(strlen("X-Nimbro: sent mail\r\n"));
+    ASSERT_EQ(inner.substr(inner.size() - 5), "\r\n.\r\n");
+    ASSERT_TRUE(Send("other@x.test", "", "Fwd: Dots", "forward_mail0000", "below"));
+    const std::string copy = CopyOf(1);
+    const std::string b = Boundary(copy);
+    EXPECT_NE(copy.find("Content-Disposition: inline\r\n\r\n" + inner + "\r\n--" + b + "--\r\n"),
+              std::string::npos)
+        << copy;
+    EXPECT_EQ(PythonParts(MailSmtpSink::Data(SMTP_ACCEPT, 2)), "multipart/mixed\ntext/plain - - " +
+                                                                   Hex("below\r\n") +
+                                                                   "\nmessage/rfc822 Dots\n"
+                                                                   "text/plain - - " +
+                                                                   Hex("x\r\n..y\r\n.\r\n") + "\n");
+}
+
+TEST_F(SmtpTest, TheBoundaryOccursNeitherInTheBodyNorInTheForwardedMessage) {
+    // A forwarded message holding a delimiter line of every boundary the
+    // clock can seed: whichever the hundredths give is found in it.
+    std::string text = "Subject: Many\r\n\r\n";
+    for (unsigned s = 0; s < 100; ++s) {
+        dos_srand(s * 10u);
+        std::string boundary = "--";
+        for (int i = 0; i < 32; ++i) boundary += (char)('0' + dos_rand() % 10);
+        text += "--" + boundary + "\r\n";
+    }
+    WriteSlot("mail", 3, text);
+    ASSERT_TRUE(Send("to@x.test", "", "Fwd: Many", "forward_mail0003", "b"));
+    const std::string copy = CopyOf(0);
+    const std::string b = Boundary(copy);
+    ASSERT_EQ(b.size(), 34u) << copy;
+    EXPECT_EQ(text.find(b), std::string::npos) << b;
+    EXPECT_NE(copy.find("inline\r\n\r\n" + text + "\r\n--" + b + "--\r\n"), std::string::npos)
+        << copy;
+}
+
+namespace {
+
+// The second read of each opening of a slot's copy fails, as on a bad disk.
+PcHandlerFn g_dos;
+int g_copyHandle = -1, g_copyReads;
+void FailingSecondReadOfTheCopy(PcRegs* r) {
+    if (r->ah == 0x3F && r->bx == g_copyHandle && ++g_copyReads == 2) {
+        r->ax = 0x1E;  // read fault
+        r->eflags |= PC_FLAG_CF;
+        return;
+    }
+    const bool open = r->ah == 0x3D && strcasestr((const char*)(uintptr_t)r->edx, "mail0000.txt");
+    g_dos(r);
+    if (open && !(r->eflags & PC_FLAG_CF)) {
+        g_copyHandle = r->ax;
+        g_copyReads = 0;
+    }
+}
+
+}  // namespace
+
+TEST_F(SmtpTest, ACopyThatCannotBeReadWholeIsNotSent) {
+    std::string body;
+    for (int i = 0; body.size() < 20000; ++i) body += "line " + std::to_string(i) + "\r\n";
+    g_copyHandle = -1;
+    g_dos = PcTestHookDos(FailingSecondReadOfTheCopy);
+    const bool sent = Send("to@x.test", "", "Long", "", body.c_str());
+    PcTestHookDos(g_dos);
+    ASSERT_GE(g_copyReads, 2);
+    EXPECT_FALSE(sent);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], Message(82));
+    EXPECT_EQ(titles[0], Message(83));
+    EXPECT_FALSE(SlotExists("mail", 0));
+    EXPECT_EQ(g_SockOpenCount, 0);
+    // The server never got the terminating line: no message was taken.
+    EXPECT_EQ(MailSmtpSink::Envelope(SMTP_ACCEPT, 1), "");
+    const std::string raw = MailSmtpSink::Raw(SMTP_ACCEPT);
+    EXPECT_NE(raw.find("DATA\r\n"), std::string::npos);
+    EXPECT_EQ(raw.find("\r\n.\r\n"), std::string::npos);
+}
+
 TEST_F(SmtpTest, AMissingForwardedMessageSendsNothing) {
     EXPECT_FALSE(Send("to@x.test", "", "Fwd", "forward_mail0009", "b"));
     ASSERT_GE(boxes.size(), 1u);
