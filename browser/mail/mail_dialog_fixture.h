@@ -196,11 +196,18 @@ struct MailDialogTest : MailTest {
   private:
     // A step that deletes one character and comes again before every other
     // step while the field holds text.
-    static Step Backspaces(uint32_t dialog, uint32_t item) {
-        return {dialog, [dialog, item](VuHandle d) {
+    // A field that does not get shorter (the focus elsewhere) fails the
+    // test instead of taking Backspace for ever.
+    static Step Backspaces(uint32_t dialog, uint32_t item, int left = 600) {
+        return {dialog, [dialog, item, left](VuHandle d) {
                     if (brtest::ItemText(d, item).empty()) return;
+                    if (!left) {
+                        ADD_FAILURE() << "item " << item << " of dialog " << dialog
+                                      << " keeps its text: the focus is not on it";
+                        return;
+                    }
                     brtest::Type({brtest::KEY_BACKSPACE});
-                    steps.push_front(Backspaces(dialog, item));
+                    steps.push_front(Backspaces(dialog, item, left - 1));
                 }};
     }
 };
