@@ -1,8 +1,8 @@
 // The MIME reader over an arbitrary message file, under code page 850 or
 // 932, with or without the header shown and with pictures on or off. The
-// rendered page holds no markup but the renderer's own (rules, links whose
-// address holds no quote, bracket or blank) outside double-byte runs that
-// close on their line; every picture it listed is served once and then no
+// rendered page, converted to Shift-JIS as a Japanese page is, holds no
+// markup but the renderer's own (rules, links whose address holds no
+// quote, bracket or blank) and no run left open; every picture it listed is served once and then no
 // more; every part of the file split lies inside the file, its body after
 // its header, and decodes piece by piece to no more bytes than it has,
 // the running offset moving on to the body's end. The codecs on the file's
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "br_kanji.h"
 #include "br_settings.h"
 #include "fuzz_heap.h"
 #include "fuzz_util.h"
@@ -29,23 +30,21 @@ std::string g_dir;
 char g_folder[] = "C:\\MAIL";
 ProfileHandle *g_western, *g_japanese;
 
-bool runOpens(const char* s) { return s[0] == 0x1b && s[1] == '$' && (s[2] == 'B' || s[2] == '@'); }
-bool runCloses(const char* s) {
-    return s[0] == 0x1b && s[1] == '(' && (s[2] == 'B' || s[2] == 'J' || s[2] == 'H');
-}
-
-// Every "<" outside closed double-byte runs begins markup of the renderer.
+// Every "<" of the page as the document engine reads it begins markup of
+// the renderer: under code page 932 the page is first converted to
+// Shift-JIS as a Japanese page is (a run left open fails the check), so
+// that pairs the conversion turns into other bytes are seen as such.
 void CheckMarkup(const char* page, bool dbcs) {
     static const char* const kTags[] = {"</pre>", "<HR>", "<pre>", "</a>"};
-    for (const char* p = page; *p; p++) {
-        if (dbcs && runOpens(p)) {
-            const char* q = p + 3;
-            while (*q && *q != '\r' && *q != '\n' && !runCloses(q)) q++;
-            if (runCloses(q)) {
-                p = q + 2;
-                continue;
-            }
-        }
+    std::vector<char> copy(page, page + strlen(page) + 1);
+    if (dbcs) {
+        const int encoding = KanjiDetectEncoding(copy.data(), strlen(page));
+        if (encoding == KANJI_JIS)
+            FUZZ_CHECK(KanjiJisToSjis(copy.data()));
+        else if (encoding == KANJI_EUC)
+            KanjiEucToSjis(copy.data());
+    }
+    for (const char* p = copy.data(); *p; p++) {
         if (*p != '<') continue;
         bool known = false;
         for (const char* t : kTags)

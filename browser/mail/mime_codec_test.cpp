@@ -211,15 +211,19 @@ TEST_F(MimeCodecTest, EscapingIsNeverSwitchedOffByARunThatDoesNotClose) {
     } cases[] = {
         // Opened and never closed: its whole characters kept, closed after
         // them, the rest escaped.
-        {"\x1B$B<script>alert(1)</script>", "\x1B$B<script>alert(1)</script\x1B(B&gt;"},
-        {"\x1B$B<b>\r\n<i>\x1B(B", "\x1B$B<b\x1B(B&gt;\r\n&lt;i&gt;\x1B(B"},
+        {"\x1B$B<script>alert(1)</script>", "\x1B(B\x1B$B<script>alert(1)</script\x1B(B&gt;"},
+        {"\x1B$B<b>\r\n<i>\x1B(B", "\x1B(B\x1B$B<b\x1B(B&gt;\r\n&lt;i&gt;\x1B(B"},
         // Closed after whole characters: the bytes are characters.
-        {"\x1B$B<b\x1B(B<b>", "\x1B$B<b\x1B(B&lt;b&gt;"},
+        {"\x1B$B<b\x1B(B<b>", "\x1B(B\x1B$B<b\x1B(B&lt;b&gt;"},
+        {"x\x1B$B<b\x1B(B", "x\x1B$B<b\x1B(B"},
         // The other designations.
-        {"\x1B$@!<\x1B(J<\x1B$B!&\x1B(H&", "\x1B$@!<\x1B(J&lt;\x1B$B!&\x1B(H&amp;"},
+        {"\x1B$@!<\x1B(J<\x1B$B!&\x1B(H&", "\x1B(B\x1B$@!<\x1B(J&lt;\x1B$B!&\x1B(H&amp;"},
         // Bytes that are no JIS characters end the run, closed at once.
-        {"\x1B$B\xE0\xBE\x1B(Bb", "\x1B$B\x1B(B\xE0\xBE\x1B(Bb"},
-        {"\x1B$B!! <\x1B(B", "\x1B$B!!\x1B(B &lt;\x1B(B"},
+        {"\x1B$B\xE0\xBE\x1B(Bb", "\x1B(B\x1B$B\x1B(B??\x1B(Bb"},
+        {"\x1B$B!! <\x1B(B", "\x1B(B\x1B$B!!\x1B(B &lt;\x1B(B"},
+        // Outside ISO-2022-JP text an escape is no designation.
+        {"\xDB\x1B$B<>", "\xDB?$B&lt;&gt;"},
+        {"\x82\xA0\x1B$B<>", "??\x1B$B<>\x1B(B"},
         // A lead byte without its second byte, and before a "<" (the text
         // reads as EUC-JP, whose stray bytes become "?").
         {"\x82\xA0<\x82", "??&lt;?"},
@@ -250,13 +254,16 @@ TEST_F(MimeCodecTest, EscapedTextHoldsNoMarkupOnceThePageConvertsIt) {
         "\x1B$B\xE0\xBEscript\xE0\xC0",
         "\x1B$@\xE0\xBE\x1B(J",
         "\x1B$B<script>\r\n",
+        "\xDB\x1B$B<script>\x1B(B",
+        "\x82\xA0\x1B$B<script>\x1B(B",
         // EUC-JP first bytes whose pairs the arithmetic turns into markup.
         "\xA4\xA2\x91\x9D\x91\x9F x",
         "\xA4\xA2\x8E\x3C",
     };
     for (const char* t : texts) {
         SCOPED_TRACE(MimeToHex(t));
-        std::string page = MimeTaken(MimeEscapeHtml(t));
+        // After a byte of the page that the guess could pair with what follows.
+        std::string page = "\xE0" + MimeTaken(MimeEscapeHtml(t));
         std::vector<char> converted(page.begin(), page.end());
         converted.push_back(0);
         const int encoding = KanjiDetectEncoding(converted.data(), page.size());
@@ -310,7 +317,7 @@ TEST_F(MimeCodecTest, AddressesBecomeLinksUpToTheirEnd) {
     UseCodePage(932);
     for (const auto& c : cases) EXPECT_EQ(MimeTaken(MimeLinkUrls(c.in)), c.out) << c.in;
     // Inside a double-byte run the bytes are characters, not an address.
-    const std::string run = "\x1B$Bhttp://abc\x1B(B";
+    const std::string run = "x\x1B$Bhttp://abc\x1B(B";
     EXPECT_EQ(MimeTaken(MimeLinkUrls(run.c_str())), run);
 }
 

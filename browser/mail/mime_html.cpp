@@ -58,12 +58,19 @@ char* MimeEscapeHtml(const char* text) {
     const size_t n = strlen(text);
     const int encoding = textEncoding(text);
     // "&quot;" is the longest replacement; a run cut short gets a close
-    // of three bytes after its opening three.
-    char* out = (char*)VuAlloc((uint32_t)(n * 6 + 1));
+    // of three bytes after its opening three, the first run one before.
+    char* out = (char*)VuAlloc((uint32_t)(n * 6 + 4));
     if (!out) return nullptr;
     char* o = out;
     for (const char* p = text; *p;) {
-        if (encoding && runOpens(p)) {
+        if (encoding == KANJI_JIS && runOpens(p)) {
+            // The page is taken for ISO-2022-JP when its guess sees a
+            // designation: none of ours may follow a byte that the guess
+            // could pair with it.
+            if (o == out) {
+                memcpy(o, "\x1B(B", 3);
+                o += 3;
+            }
             bool closed;
             const size_t run = runLength(p, &closed);
             memcpy(o, p, run);
@@ -92,8 +99,13 @@ char* MimeEscapeHtml(const char* text) {
             const size_t k = strlen(entity);
             memcpy(o, entity, k);
             o += k;
-        } else if (encoding == KANJI_EUC && ((uint8_t)*p & 0x80)) {
-            // A byte the page would pair with the next one into anything.
+        } else if ((encoding == KANJI_EUC || encoding == KANJI_JIS) && ((uint8_t)*p & 0x80)) {
+            // A byte the page would pair with the next one into anything
+            // (ISO-2022-JP has none of 80h and up).
+            *o++ = '?';
+        } else if (encoding && encoding != KANJI_JIS && *p == kEsc) {
+            // Outside ISO-2022-JP text an escape could only start a run
+            // the page would convert.
             *o++ = '?';
         } else {
             *o++ = *p;

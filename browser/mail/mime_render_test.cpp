@@ -449,7 +449,10 @@ TEST_F(MimeRenderTest, JapaneseMailInEachEncoding) {
                       "--j\r\nContent-Type: application/octet-stream;\r\n"
                       " name=\"=?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=.txt\"\r\n\r\nx\r\n--j--\r\n");
         char entry[300];
-        snprintf(entry, sizeof entry, Message(207).c_str(), "", "\x1B$BF|K\\8l\x1B(B.txt", 12, 2);
+        // A text that begins with a run gets a designation of ASCII first.
+        snprintf(entry, sizeof entry, Message(207).c_str(), "", "\x1B(B\x1B$BF|K\\8l\x1B(B.txt", 12,
+                 2);
+        if (!strcmp(charset, "ISO-2022-JP")) escaped = "\x1B(B" + escaped;
         EXPECT_EQ(MimeToHex(Render(12, false)), MimeToHex(escaped + kRule + entry + kRule));
     }
 }
