@@ -554,11 +554,7 @@ TEST_F(DocumentPages, TheCookieIsReachedOnlyThroughItsRow) {
     // What the right frame's own script reads.
     auto cookieOfRight = [&]() {
         boxes.clear();
-        CompileUnit* unit = JsRunText(right, "alert(document.cookie)");
-        if (!unit) return std::string("#failed");
-        int32_t result = 0;
-        const bool ok = JsRun(right, unit, &result);
-        JsFreeCode(right, unit);
+        const bool ok = RunOn(right, "alert(document.cookie)");
         return ok && boxes.size() == 1 ? boxes[0] : std::string("#failed");
     };
     ASSERT_EQ(cookieOfRight(), "secret");

@@ -9,7 +9,6 @@
 
 #include "ctl.h"
 #include "doc_element.h"
-#include "js_entry_internal.h"
 #include "js_served_fixture.h"
 #include "stub.h"
 #include "vu_focus.h"
@@ -62,25 +61,6 @@ struct FormPages : JsServed {
     static bool Checked(const char* name) {
         ControlElement* c = Control(name);
         return c && c->window && VuSendMessage(c->window, VM_BUTTONQUERYCHECK, 0, 0) == 1;
-    }
-    // Runs a text on a frame as a "javascript:" URL would.
-    bool RunOn(Frame* f, const std::string& source) {
-        CompileUnit* unit = JsRunText(f, source.c_str());
-        if (!unit) return false;
-        int32_t result = 0;
-        const bool ok = JsRun(f, unit, &result);
-        JsFreeCode(f, unit);
-        return ok;
-    }
-    std::string ValueOn(Frame* f, const std::string& expression) {
-        if (!RunOn(f, "__value = \"\" + (" + expression + ")")) return "#failed";
-        JsObject* value = nullptr;
-        const char* text = nullptr;
-        JsContext c = JsFrameContext(f);
-        if (!JsGetProperty(&c, JsWindowOf(f), "__value", &value) || !value ||
-            !JsToString(&c, value, &text) || !text)
-            return "#missing";
-        return text;
     }
 };
 

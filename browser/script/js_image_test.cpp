@@ -659,14 +659,6 @@ TEST_F(ImagePages, TheOtherHostsArraysAndSourcesAreRefused) {
     Frame* right = left->nextSibling;
     ASSERT_NE(right, nullptr);
     ASSERT_EQ(Images(right).size(), 1u);
-    auto runIn = [&](Frame* f, const std::string& source) {
-        CompileUnit* unit = JsRunText(f, source.c_str());
-        if (!unit) return false;
-        int32_t result = 0;
-        const bool ok = JsRun(f, unit, &result);
-        JsFreeCode(f, unit);
-        return ok;
-    };
     const std::string refused =
         "Scripts in " + Url("left.html") + " not allowed to access documents in other domains.";
     struct Case {
@@ -687,7 +679,7 @@ TEST_F(ImagePages, TheOtherHostsArraysAndSourcesAreRefused) {
     };
     for (const Case& k : cases) {
         boxes.clear();
-        runIn(left, k.source);
+        RunOn(left, k.source);
         if (k.allowed)
             EXPECT_TRUE(boxes.empty()) << k.source << ": " << boxes[0];
         else

@@ -129,9 +129,9 @@ struct SelectPages : JsServed {
         ASSERT_GE(y, 0) << "item " << item << " is shown";
         Point p = {r.right / 3, y};
         VuMapWindowPoints(list, VU_HWND_DESKTOP, &p, 1);
-        Mouse(p.x, p.y, 0);
-        Mouse(p.x, p.y, 1);
-        Mouse(p.x, p.y, 0);
+        v.Mouse(p.x, p.y, 0);
+        v.Mouse(p.x, p.y, 1);
+        v.Mouse(p.x, p.y, 0);
     }
 };
 

@@ -26,6 +26,7 @@
 #include "doc_nav.h"
 #include "doc_nav_fixture.h"
 #include "js_browser.h"
+#include "js_entry_internal.h"
 #include "js_fixture.h"
 #include "stub.h"
 #include "vu_dos.h"
@@ -182,6 +183,18 @@ while True:
         Drain();
         return r;
     }
+    // An expression's value as a string, run on a frame (see Value);
+    // "#failed" when the run failed.
+    std::string ValueOn(Frame* f, const std::string& expression) {
+        if (!RunOn(f, "__value = \"\" + (" + expression + ")")) return "#failed";
+        JsObject* value = nullptr;
+        const char* text = nullptr;
+        JsContext c = JsFrameContext(f);
+        if (!JsGetProperty(&c, JsWindowOf(f), "__value", &value) || !value ||
+            !JsToString(&c, value, &text) || !text)
+            return "#missing";
+        return text;
+    }
     // The frame's text runs joined, without the blank the last one ends in.
     static std::string Words(const Frame* f) {
         std::string out;
@@ -238,25 +251,15 @@ while True:
         DocActivateFocus(g_TopFrame, 1, 0, 1);
         Drain();
     }
-    // The PC's pointer at a desktop point (y upward) with the buttons, as
-    // the mouse reports it.
-    void Mouse(int32_t x, int32_t y, unsigned buttons) {
-        int w = 0, h = 0;
-        static std::vector<uint32_t> rgb(1280 * 1024);
-        ASSERT_TRUE(PcTestScreen(rgb.data(), &w, &h));
-        PcTestMouse(x, h - 1 - y, w, h, buttons);
-        PcPoll();
-        Drain();
-    }
     // Clicks the middle of a control window with the PC's pointer.
     void ClickWindow(VuHandle w) {
         Rect r;
         ASSERT_TRUE(VuQueryWindowRect(w, &r));
         Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
         VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
-        Mouse(p.x, p.y, 0);
-        Mouse(p.x, p.y, 1);
-        Mouse(p.x, p.y, 0);
+        v.Mouse(p.x, p.y, 0);
+        v.Mouse(p.x, p.y, 1);
+        v.Mouse(p.x, p.y, 0);
     }
 
   private:
