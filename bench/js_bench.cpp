@@ -19,24 +19,11 @@
 extern char** environ;
 
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "br_load.h"
-#include "br_main.h"
-#include "br_settings.h"
-#include "doc_page.h"
-#include "glyphaid.h"
-#include "pc/pc.h"
-#include "pc/pctest.h"
-#include "vu.h"
-#include "vu_heap.h"
-#include "vu_msgbox.h"
 #include "bench_ratio.h"
-#include "doc_frame.h"
-#include "js.h"
-#include "js_test_box.h"
+#include "bench_script.h"
 
 namespace {
 
@@ -174,93 +161,6 @@ void BM_Collect(benchmark::State& state) {
     Ours("heap = null;\nrow = null;\n");
 }
 
-// A box the engine shows (a script that failed) is answered with Enter once
-// it is on top, and counted; a timer keeps the hook called while it waits.
-int g_boxes;
-VuHandle g_answered;
-int32_t BoxHook(AnchorBlock*, MessageRec*, uint32_t) {
-    const VuHandle top = JsTestBoxToAnswer(g_answered);
-    if (!top) return 0;
-    g_answered = top;
-    g_boxes++;
-    JsTestAnswerBox(top);
-    return 0;
-}
-
-// The window system on a test PC from the build's drive tree (seen as drive
-// D:) with the page view started on a client window, as the tests start it,
-// and the engine installed; the machine keeps its own clock: under the test
-// PC's virtual clock every clock read moves time on, and the engine's time
-// bound would stop the longer scripts.
-char* Heap(const char* text) {
-    char* p = (char*)VuAlloc((uint32_t)strlen(text) + 1);
-    if (p) strcpy(p, text);
-    return p;
-}
-
-struct Machine {
-    std::unique_ptr<PcTestMachine> pc;
-    AnchorBlock* anchor = nullptr;
-    VuHandle client = 0;
-    bool Start() {
-        PcTestConfig cfg{};
-        cfg.drives[3] = NIMBRO_PC_DIR "/C";
-        cfg.real_clock = 1;
-        pc = std::make_unique<PcTestMachine>(&cfg);
-        if (!pc->ok || !GaSetUp(false)) return false;
-        std::string ini;
-        uint32_t file = 0, action = 0, got = 0;
-        if (VuOpenFile("D:\\NIMBRO\\MICROVU.INI", &file, &action, 0, 0, VU_OPEN_EXISTING,
-                       VU_MODE_READ, 0))
-            return false;
-        char buf[4096];
-        while (VuReadFile(file, buf, sizeof buf, &got) == 0 && got) ini.append(buf, got);
-        VuCloseFile(file);
-        for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
-        if (VuOpenFile("C:\\MICROVU.INI", &file, &action, 0, 0, VU_CREATE_OR_TRUNCATE,
-                       VU_MODE_WRITE, 0))
-            return false;
-        VuWriteFile(file, ini.data(), (uint32_t)ini.size(), &got);
-        VuCloseFile(file);
-        anchor = VuInitialize(0);
-        if (!anchor || !VuCreateQueue(anchor, 40)) return false;
-        memset(&g_Settings, 0, sizeof g_Settings);
-        g_Settings.nimbrodir = Heap("D:\\NIMBRO");
-        g_Settings.timezone = Heap("+0900");
-        g_Settings.historysize = 16;
-        g_Settings.javascriptstacksize = 256;
-        g_Settings.javascriptgarbage = 100;
-        g_SettingFlags2 |= SF2_JAVASCRIPT;
-        VuRegisterClass(anchor, VuClassName("JsBenchClient"), VuDefWindowProc, 0, 0);
-        client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("JsBenchClient"), nullptr,
-                                VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, 0, 0, 640, 440, 0,
-                                VU_HWND_TOP, 0x8008, nullptr, nullptr);
-        g_BrMain.client = client;
-        g_BrMain.view = {0, 0, 640, 420};
-        g_LoadStatus = LS_DONE;
-        // The engine installed before the session starts, as the browser's
-        // entry does; a window object on the top frame.
-        JsInstall();
-        if (!client || !DocStartSession()) return false;
-        if (!g_Js.stackSize) g_Js.stackSize = 256;
-        if (!g_Js.garbage) g_Js.garbage = 100;
-        if (!JsWindowOf(g_TopFrame) && !JsNewWindowObject(g_TopFrame)) return false;
-        VuSetHook(anchor, nullptr, VU_HOOK_INPUT, BoxHook, 0);
-        VuStartTimer(anchor, client, 77, 20);
-        return true;
-    }
-    ~Machine() {
-        if (anchor) {
-            VuStopTimer(anchor, client, 77);
-            VuReleaseHook(anchor, nullptr, VU_HOOK_INPUT, BoxHook, 0);
-            if (g_TopFrame) JsResetFrame(g_TopFrame);
-            if (g_TopFrame) DocEndSession();
-            if (client) VuDestroyWindow(client);
-            VuTerminate(anchor);
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,11 +180,8 @@ int main(int argc, char** argv) {
             g_texts[c].push_back(kCases[c].script(size));
             std::ofstream(FileOf(c, size)) << g_texts[c].back();
         }
-    Machine machine;
-    if (!machine.Start()) {
-        fprintf(stderr, "the page view did not start\n");
-        return 1;
-    }
+    BenchScriptMachine machine;
+    if (!machine.Start()) return 1;
     // Wall-clock time throughout: the other two run in processes of their
     // own, which this process's CPU time does not see.
     for (int c = 0; c < kCaseCount; c++) {
@@ -343,8 +240,7 @@ int main(int argc, char** argv) {
         const double t = reporter.Time("BM_Collect/" + std::to_string(i));
         if (t > 0) printf("  %6d objects in the page's rows:  %9.1f us\n", kHeaps[i], t);
     }
-    if (g_boxes)
-        printf("\n%d scripts failed with a message box: the figures are not valid\n", g_boxes);
+    BenchReportBoxes();
     system(("rm -rf " + g_dir).c_str());
     return 0;
 }

@@ -8,25 +8,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_ratio.h"
-#include "br_load.h"
-#include "br_main.h"
-#include "br_settings.h"
-#include "doc_frame.h"
+#include "bench_script.h"
 #include "doc_frameset.h"
 #include "doc_html.h"
-#include "doc_page.h"
-#include "glyphaid.h"
-#include "js.h"
-#include "js_test_box.h"
-#include "pc/pc.h"
-#include "pc/pctest.h"
-#include "vu.h"
-#include "vu_heap.h"
-#include "vu_msgbox.h"
 
 namespace {
 
@@ -39,89 +27,6 @@ constexpr int kPieces = 10486;  // 1,048,600 bytes
 
 std::string g_whole;    // the page with the text as its own
 std::string g_written;  // the page whose script writes it
-
-// A box the engine shows is answered with Enter once it is on top, and
-// counted; a timer keeps the hook called while it waits.
-int g_boxes;
-VuHandle g_answered;
-int32_t BoxHook(AnchorBlock*, MessageRec*, uint32_t) {
-    const VuHandle top = JsTestBoxToAnswer(g_answered);
-    if (!top) return 0;
-    g_answered = top;
-    g_boxes++;
-    JsTestAnswerBox(top);
-    return 0;
-}
-
-char* Heap(const char* text) {
-    char* p = (char*)VuAlloc((uint32_t)strlen(text) + 1);
-    if (p) strcpy(p, text);
-    return p;
-}
-
-// The window system on a test PC from the build's drive tree (drive D:)
-// with the page view on a client window and the engine installed, as the
-// script benchmarks start it; the machine keeps the real clock.
-struct Machine {
-    std::unique_ptr<PcTestMachine> pc;
-    AnchorBlock* anchor = nullptr;
-    VuHandle client = 0;
-    bool Start() {
-        PcTestConfig cfg{};
-        cfg.drives[3] = NIMBRO_PC_DIR "/C";
-        cfg.real_clock = 1;
-        pc = std::make_unique<PcTestMachine>(&cfg);
-        if (!pc->ok || !GaSetUp(false)) return false;
-        std::string ini;
-        uint32_t file = 0, action = 0, got = 0;
-        if (VuOpenFile("D:\\NIMBRO\\MICROVU.INI", &file, &action, 0, 0, VU_OPEN_EXISTING,
-                       VU_MODE_READ, 0))
-            return false;
-        char buf[4096];
-        while (VuReadFile(file, buf, sizeof buf, &got) == 0 && got) ini.append(buf, got);
-        VuCloseFile(file);
-        for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
-        if (VuOpenFile("C:\\MICROVU.INI", &file, &action, 0, 0, VU_CREATE_OR_TRUNCATE,
-                       VU_MODE_WRITE, 0))
-            return false;
-        VuWriteFile(file, ini.data(), (uint32_t)ini.size(), &got);
-        VuCloseFile(file);
-        anchor = VuInitialize(0);
-        if (!anchor || !VuCreateQueue(anchor, 40)) return false;
-        memset(&g_Settings, 0, sizeof g_Settings);
-        g_Settings.nimbrodir = Heap("D:\\NIMBRO");
-        g_Settings.timezone = Heap("+0900");
-        g_Settings.historysize = 16;
-        g_Settings.javascriptstacksize = 256;
-        g_Settings.javascriptgarbage = 100;
-        g_SettingFlags2 |= SF2_JAVASCRIPT;
-        VuRegisterClass(anchor, VuClassName("JsWriteBenchClient"), VuDefWindowProc, 0, 0);
-        client = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("JsWriteBenchClient"), nullptr,
-                                VU_STYLE_VISIBLE | VU_STYLE_CLIPCHILDREN, 0, 0, 640, 440, 0,
-                                VU_HWND_TOP, 0x8008, nullptr, nullptr);
-        g_BrMain.client = client;
-        g_BrMain.view = {0, 0, 640, 420};
-        g_LoadStatus = LS_DONE;
-        JsInstall();
-        if (!client || !DocStartSession()) return false;
-        if (!g_Js.stackSize) g_Js.stackSize = 256;
-        if (!g_Js.garbage) g_Js.garbage = 100;
-        if (!JsWindowOf(g_TopFrame) && !JsNewWindowObject(g_TopFrame)) return false;
-        VuSetHook(anchor, nullptr, VU_HOOK_INPUT, BoxHook, 0);
-        VuStartTimer(anchor, client, 77, 20);
-        return true;
-    }
-    ~Machine() {
-        if (anchor) {
-            VuStopTimer(anchor, client, 77);
-            VuReleaseHook(anchor, nullptr, VU_HOOK_INPUT, BoxHook, 0);
-            if (g_TopFrame) JsResetFrame(g_TopFrame);
-            if (g_TopFrame) DocEndSession();
-            if (client) VuDestroyWindow(client);
-            VuTerminate(anchor);
-        }
-    }
-};
 
 // The page into the top frame as the load manager gives it a whole
 // response: cleared, begun, parsed as the last piece, ended, laid out.
@@ -167,11 +72,8 @@ int main(int argc, char** argv) {
     g_written = "<html><body><script>var piece = \"" + std::string(kPiece, sizeof kPiece - 2) +
                 "\\n\";\nfor (var i = 0; i < " + std::to_string(kPieces) +
                 "; i++) document.write(piece)</script></body></html>";
-    Machine machine;
-    if (!machine.Start()) {
-        fprintf(stderr, "the page view did not start\n");
-        return 1;
-    }
+    BenchScriptMachine machine;
+    if (!machine.Start()) return 1;
     // Both pages make the same elements.
     if (!LoadPage(g_whole)) return 1;
     const size_t whole = ElementCount();
@@ -196,7 +98,6 @@ int main(int argc, char** argv) {
             "\n1 MB written in 100-byte pieces: %.1f ms; the same page whole: %.1f ms; "
             "ratio %.2f\n",
             ours, reference, ours / reference);
-    if (g_boxes)
-        printf("\n%d scripts failed with a message box: the figures are not valid\n", g_boxes);
+    BenchReportBoxes();
     return 0;
 }

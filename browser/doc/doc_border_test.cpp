@@ -27,25 +27,14 @@ struct BorderDrag : ::testing::Test {
         v.Load(c, "right\n");
     }
 
-    // The pointer at a screen point (y upward) with the buttons (bit 0 the
-    // left one), as the mouse reports it; the window system then delivers
-    // what it made of it.
-    void Mouse(int32_t x, int32_t y, unsigned buttons) {
-        int w = 0, h = 0;
-        static std::vector<uint32_t> rgb(1280 * 1024);
-        ASSERT_TRUE(PcTestScreen(rgb.data(), &w, &h));
-        PcTestMouse(x, h - 1 - y, w, h, buttons);
-        PcPoll();
-        v.s.Drain();
-    }
     void Drag(int32_t fromX, int32_t toX, int32_t y) {
-        Mouse(fromX, y, 0);
-        Mouse(fromX, y, 1);
+        v.Mouse(fromX, y, 0);
+        v.Mouse(fromX, y, 1);
         ASSERT_NE(VuWindowFromId(v.client, 299), 0u) << "the drag window is up";
         EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), VuWindowFromId(v.client, 299));
-        Mouse((fromX + toX) / 2, y, 1);
-        Mouse(toX, y, 1);
-        Mouse(toX, y, 0);
+        v.Mouse((fromX + toX) / 2, y, 1);
+        v.Mouse(toX, y, 1);
+        v.Mouse(toX, y, 0);
         EXPECT_EQ(VuWindowFromId(v.client, 299), 0u) << "the drag window is gone";
         EXPECT_EQ(VuQueryCapture(VU_HWND_DESKTOP), 0u);
     }
@@ -90,10 +79,10 @@ TEST_F(BorderDrag, NeverCloserThanSevenPixels) {
 
 TEST_F(BorderDrag, PressAwayFromAnEdgeChangesNothing) {
     // Along the page area's own edge nothing drags.
-    Mouse(1, 200, 0);
-    Mouse(1, 200, 1);
-    Mouse(50, 200, 1);
-    Mouse(50, 200, 0);
+    v.Mouse(1, 200, 0);
+    v.Mouse(1, 200, 1);
+    v.Mouse(50, 200, 1);
+    v.Mouse(50, 200, 0);
     EXPECT_EQ(VuWindowFromId(v.client, 299), 0u);
     EXPECT_EQ(+a->cellRect.right, 100);
     EXPECT_EQ(+b->cellRect.left, 100);

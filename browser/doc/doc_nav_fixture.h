@@ -19,15 +19,12 @@
 #include "vu_keyboard.h"
 #include "vu_msgs.h"
 
-inline const char* NavServerPython() {
+// A layer over the quiet handler: a POST answers with its body as text, and
+// a log of the requests made below it sees the POST's path, a space and
+// its body.
+inline const char* NavPostPython() {
     return R"(
-import io, threading, time
-class Logged(QuietHandler):
-    def log_request(self, code='-', size='-'):
-        with io.open(root + '/log', 'a') as f:
-            f.write(self.path + '\n')
-    # A POST is logged as its path, a space and its body; the answer is
-    # the body as text.
+class QuietHandler(QuietHandler):
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
         self.path += ' ' + body.decode('latin-1')
@@ -36,6 +33,16 @@ class Logged(QuietHandler):
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+)";
+}
+
+inline std::string NavServerPython() {
+    return NavPostPython() + std::string(R"(
+import io, threading, time
+class Logged(QuietHandler):
+    def log_request(self, code='-', size='-'):
+        with io.open(root + '/log', 'a') as f:
+            f.write(self.path + '\n')
 class Quiet(http.server.ThreadingHTTPServer):
     def handle_error(self, *a):
         pass
@@ -44,7 +51,7 @@ threading.Thread(target=web.serve_forever, daemon=True).start()
 print(web.server_address[1], flush=True)
 while True:
     time.sleep(3600)
-)";
+)");
 }
 
 // Codes the progress callback saw; a test may hook a step of its own on
@@ -78,8 +85,7 @@ struct NavTest : ::testing::Test {
         dir = PcTestTempDir("brnav");
         ASSERT_FALSE(dir.empty());
         TestDirsRemovedAtEnd::dirs.push_back(dir);  // the server's folder
-        server = new PcTestPythonServers(
-            PcTestQuietHandlerPython() + std::string(NavServerPython()), dir);
+        server = new PcTestPythonServers(PcTestQuietHandlerPython() + NavServerPython(), dir);
         ASSERT_EQ(server->ports.size(), 1u);
         port = server->ports[0];
     }

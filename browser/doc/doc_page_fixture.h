@@ -171,4 +171,15 @@ struct PageView {
             }
         return out;
     }
+    // The pointer at a screen point (y upward) with the buttons (bit 0 the
+    // left one), as the mouse reports it; the window system then delivers
+    // what it made of it.
+    void Mouse(int32_t x, int32_t y, unsigned buttons) {
+        int w = 0, h = 0;
+        static std::vector<uint32_t> rgb(1280 * 1024);
+        ASSERT_TRUE(PcTestScreen(rgb.data(), &w, &h));
+        PcTestMouse(x, h - 1 - y, w, h, buttons);
+        PcPoll();
+        s.Drain();
+    }
 };

@@ -16,10 +16,9 @@
 #include "doc_hist.h"
 #include "doc_html.h"
 #include "doc_layout.h"
-#include "doc_nav_fixture.h"
 #include "doc_page.h"
 #include "js_browser.h"
-#include "js_fixture.h"
+#include "js_served_fixture.h"
 #include "stub.h"
 #include "vu_heap.h"
 
@@ -207,14 +206,12 @@ TEST_F(DocumentObject, DomainShortensAfterADot) {
 
 // ---- pages of our own, from two origins ----
 
-const char kServers[] = R"(
-import io, threading, time, urllib.parse
-class Logged(QuietHandler):
-    def log_request(self, code='-', size='-'):
-        with io.open(root + '/log', 'a') as f:
-            f.write(self.path + '\n')
-    # ?lm=none sends no modification time; ?lm=Name sends a fixed one under
-    # that spelling of the header's name.
+// The servers' pages carry their modification time as the handler makes
+// it, unless the query says otherwise: ?lm=none sends none; ?lm=Name sends
+// a fixed one under that spelling of the header's name.
+const char kLastModified[] = R"(
+import urllib.parse
+class QuietHandler(QuietHandler):
     def send_header(self, keyword, value):
         if keyword == 'Last-Modified':
             q = urllib.parse.parse_qs(urllib.parse.urlparse(self.path).query)
@@ -224,135 +221,26 @@ class Logged(QuietHandler):
             if name:
                 keyword, value = name, 'Tue, 15 Nov 1994 12:45:26 GMT'
         super().send_header(keyword, value)
-class Quiet(http.server.ThreadingHTTPServer):
-    def handle_error(self, *a):
-        pass
-servers = [Quiet(('127.0.0.1', 0), Logged), Quiet(('127.0.0.2', 0), Logged)]
-for s in servers:
-    threading.Thread(target=s.serve_forever, daemon=True).start()
-print(' '.join(str(s.server_address[1]) for s in servers), flush=True)
-while True:
-    time.sleep(3600)
 )";
 
-// What the page windows were posted, in order, as the queue delivered it.
-std::vector<std::string> g_Posted;
-
-int32_t RecordPosted(AnchorBlock*, MessageRec* m, uint32_t remove) {
-    if (!remove || m->msg < VM_BRDOCOPEN || m->msg > VM_BRNAVIGATE) return 0;
-    Frame* f = nullptr;
-    for (Frame* q = g_TopFrame; q; q = BrNextFrame(q))
-        if (q->pageWindow == m->window) f = q;
-    std::string where = !f ? "?" : f == g_TopFrame ? "top" : f->name ? f->name : "frame";
-    if (m->msg == VM_BRDOCOPEN) g_Posted.push_back("open " + where);
-    if (m->msg == VM_BRDOCWRITTEN) g_Posted.push_back("written " + where);
-    if (m->msg == VM_BRNAVIGATE)
-        g_Posted.push_back("navigate " + where + " " +
-                           (m->p1 ? (const char*)(uintptr_t)m->p1 : ""));
-    return 0;
-}
-
-struct DocumentPages : ::testing::Test, JsPage {
-    using JsPage::Run;
-    static inline std::string dir;
-    static inline PcTestPythonServers* server = nullptr;
-    static inline int port = 0, otherPort = 0;
-    std::string profile;
-    bool hooked = false;
-
-    static void SetUpTestSuite() {
-        dir = PcTestTempDir("brjsdoc");
-        ASSERT_FALSE(dir.empty());
-        TestDirsRemovedAtEnd::dirs.push_back(dir);
-        server = new PcTestPythonServers(PcTestQuietHandlerPython() + std::string(kServers), dir);
-        ASSERT_EQ(server->ports.size(), 2u);
-        port = server->ports[0];
-        otherPort = server->ports[1];
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
+struct DocumentPages : JsServed {
+    static void SetUpTestSuite() { StartServers(kLastModified); }
+    DocumentPages() { v.s.cfg.drives[4] = dir.c_str(); }  // E: for the file: pages
     void SetUp() override {
-        ASSERT_GT(otherPort, 0) << "python3 did not start";
-        profile = PcTestNetProfile("[net]\nConnectTimeout=2\n");
-        v.s.cfg.profile_text = profile.c_str();
-        v.s.cfg.real_clock = 1;
-        v.s.cfg.drives[4] = dir.c_str();  // E: for the file: pages
-        Start();
-        ASSERT_TRUE(hooked = BrTestHookStub());
-        BrMeasureStatusFont(v.client);
-        g_Settings.maxconnection = 4;
-        g_Settings.drawinterval = 1;
-        g_Settings.userAgent = PageHeapText("Nimbro/4.00");
-        const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
-        memcpy(g_Settings.hsize, hsize, sizeof hsize);
-        g_LoadStatus = LS_DONE;
-        g_DocNextHistoryMode = g_DocHistoryMode = 0;
-        g_DocNextPostMarker = 0;
-        PcTestWriteFile(dir + "/log", "");
-        g_Posted.clear();
-        VuSetHook(v.s.anchor, nullptr, VU_HOOK_INPUT, RecordPosted, 0);
-    }
-    void TearDown() override {
-        VuReleaseHook(v.s.anchor, nullptr, VU_HOOK_INPUT, RecordPosted, 0);
-        EXPECT_EQ(g_LoadHead, nullptr);
-        if (hooked) StubUnhookVectors();
-        Stop();
+        JsServed::SetUp();
+        DisplayFontSizes();
     }
 
-    static std::string Url(const std::string& path) {
-        return "http://127.0.0.1:" + std::to_string(port) + "/" + path;
-    }
-    static std::string OtherUrl(const std::string& path) {
-        return "http://127.0.0.2:" + std::to_string(otherPort) + "/" + path;
-    }
-    static void Page(const std::string& name, const std::string& text) {
-        PcTestWriteFile(dir + "/" + name, text);
-    }
-    int Open(const std::string& url, Frame* into = nullptr) {
-        g_DocTargetFrame = into ? into : g_TopFrame;
-        g_DocNextPostMarker = 0;
-        const int r = DocNavigate(url.c_str());
-        Drain();
-        return r;
-    }
-    int Navigate(const std::string& page) { return Open(Url(page)); }
-    static std::vector<std::string> Requests() {
+    // What the page windows were posted, in order, as the queue delivered
+    // it.
+    std::vector<std::string> Posted() const {
         std::vector<std::string> out;
-        const std::string log = PcTestReadFile(dir + "/log");
-        for (size_t at = 0; at < log.size();) {
-            const size_t end = log.find('\n', at);
-            out.push_back(log.substr(at, end - at));
-            at = end == std::string::npos ? log.size() : end + 1;
+        for (const JsTracedAction& a : trace) {
+            if (a.message == VM_BRDOCOPEN) out.push_back("open " + a.frame);
+            if (a.message == VM_BRDOCWRITTEN) out.push_back("written " + a.frame);
+            if (a.message == VM_BRNAVIGATE) out.push_back("navigate " + a.frame + " " + a.data);
         }
         return out;
-    }
-
-    // The text runs of a frame's page, each with a star when bold.
-    static std::string Words(Frame* f = nullptr) {
-        std::string out;
-        for (LayoutElement* e = (f ? f : g_TopFrame)->elements; e; e = e->next) {
-            if (!LeIsText(e)) continue;
-            const TextElement* t = (const TextElement*)e;
-            if (!t->text || !t->text[0]) continue;
-            out += t->text;
-            if (t->style & 1) out += "*";
-        }
-        return out;
-    }
-    static LayoutElement* Word(const char* word) {
-        for (LayoutElement* e = g_TopFrame->elements; e; e = e->next)
-            if (LeIsText(e) && ((TextElement*)e)->text &&
-                !strncmp(((TextElement*)e)->text, word, strlen(word)))
-                return e;
-        return nullptr;
-    }
-    void Click(LayoutElement* e) {
-        g_TopFrame->hoveredElement = e;
-        DocActivateFocus(g_TopFrame, 1, 0, 1);
-        Drain();
     }
     static std::string FrameUrl(Frame* f = nullptr) {
         const char* url = (f ? f : g_TopFrame)->url;  // a packed field read as a value
@@ -378,7 +266,7 @@ TEST_F(DocumentPages, WritesCutAnywhereParseAsTheWholeText) {
     };
     for (const std::string& text : texts) {
         Parse("<script>n = 0</script>a " + text + " z");
-        const std::string whole = Words();
+        const std::string whole = Styled();
         ASSERT_FALSE(whole.empty());
         const std::string once = Value("n");
         // The page's script holds the text escaped: it has no tag of its own.
@@ -403,7 +291,7 @@ TEST_F(DocumentPages, WritesCutAnywhereParseAsTheWholeText) {
                   ")); "
                   "document.write(whole.substring(" +
                   k + "))</script> z");
-            EXPECT_EQ(Words(), whole) << text << " cut at " << cut;
+            EXPECT_EQ(Styled(), whole) << text << " cut at " << cut;
             EXPECT_EQ(Value("n"), once) << text << " cut at " << cut;
         }
     }
@@ -417,7 +305,7 @@ TEST_F(DocumentPages, WritesWhileThePageArrivesInPieces) {
         "document.writeln('p; t')</script>wo <b>three</b>";
     for (size_t piece : {1, 3, 7, 1000}) {
         Parse(page, piece);
-        EXPECT_EQ(Words(), "one x* & t wo three*") << piece;
+        EXPECT_EQ(Styled(), "one x* & t wo three*") << piece;
     }
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
@@ -430,12 +318,12 @@ TEST_F(DocumentPages, WriteAfterTheParseRewritesThePage) {
     Page("click.html",
          "<html><body><a href=\"next.html\" onclick=\"document.write('<b>one</b> ');"
          "document.write('two'); document.close(); return false\">go</a> here</body></html>");
-    ASSERT_EQ(Navigate("click.html"), 1);
+    ASSERT_EQ(Navigate(Url("click.html")), 1);
     LayoutElement* go = Word("go");
     ASSERT_NE(go, nullptr);
     Click(go);
-    EXPECT_EQ(g_Posted, (std::vector<std::string>{"open top", "written top"}));
-    EXPECT_EQ(Words(), "one* two ");
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"open top", "written top"}));
+    EXPECT_EQ(Styled(), "one* two ");
     // The written page has no address of its own; the frame keeps its
     // document's (and with it its origin).
     ResponseRec* const page = g_TopFrame->response;
@@ -444,29 +332,29 @@ TEST_F(DocumentPages, WriteAfterTheParseRewritesThePage) {
     EXPECT_EQ(std::string(page->data), "<b>one</b> two");
     EXPECT_EQ(FrameUrl(), Url("click.html"));
     EXPECT_EQ(Value("document.domain"), "127.0.0.1");
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/click.html"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/click.html"}));
     // A new sequence: the old text goes.
-    g_Posted.clear();
+    trace.clear();
     ASSERT_TRUE(Run("document.write('three'); document.close()"));
     Drain();
-    EXPECT_EQ(g_Posted, (std::vector<std::string>{"open top", "written top"}));
-    EXPECT_EQ(Words(), "three ");
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"open top", "written top"}));
+    EXPECT_EQ(Styled(), "three ");
     // Without close each write shows all text of the sequence.
-    g_Posted.clear();
+    trace.clear();
     ASSERT_TRUE(Run("document.write('a ')"));
     Drain();
-    EXPECT_EQ(Words(), "a ");
+    EXPECT_EQ(Styled(), "a ");
     ASSERT_TRUE(Run("document.writeln('b'); document.write('c')"));
     Drain();
-    EXPECT_EQ(Words(), "a b c ");
-    EXPECT_EQ(g_Posted, (std::vector<std::string>{"open top", "written top", "written top"}));
+    EXPECT_EQ(Styled(), "a b c ");
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"open top", "written top", "written top"}));
     // open alone clears the page and shows nothing.
-    g_Posted.clear();
+    trace.clear();
     ASSERT_TRUE(Run("document.close(); document.open()"));
     Drain();
-    EXPECT_EQ(g_Posted, (std::vector<std::string>{"open top"}));
-    EXPECT_EQ(Words(), "");
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/click.html"}));
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"open top"}));
+    EXPECT_EQ(Styled(), "");
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/click.html"}));
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -488,35 +376,35 @@ TEST_F(DocumentPages, TheWrittenPageGivesWayToItsAddress) {
         }
         return out;
     };
-    ASSERT_EQ(Navigate("own.html"), 1);
+    ASSERT_EQ(Navigate(Url("own.html")), 1);
     ASSERT_TRUE(Run("document.open(); document.write('written'); document.close()"));
     Drain();
-    ASSERT_EQ(Words(), "written ");
-    ASSERT_EQ(Navigate("own.html"), 1);
-    EXPECT_EQ(Words(), "own text");
+    ASSERT_EQ(Styled(), "written ");
+    ASSERT_EQ(Navigate(Url("own.html")), 1);
+    EXPECT_EQ(Styled(), "own text");
     HistClear();
-    ASSERT_EQ(Navigate("first.html"), 1);
-    ASSERT_EQ(Navigate("own.html"), 1);
+    ASSERT_EQ(Navigate(Url("first.html")), 1);
+    ASSERT_EQ(Navigate(Url("own.html")), 1);
     ASSERT_TRUE(Run("document.write('one ')"));
     Drain();
     ASSERT_TRUE(Run("document.write('two')"));
     Drain();
-    ASSERT_EQ(Words(), "one two ");
+    ASSERT_EQ(Styled(), "one two ");
     EXPECT_EQ(entries(), "first.html own.html -*");
     EXPECT_EQ(DocKeyCommand(4), 1);
     Drain();
-    EXPECT_EQ(Words(), "own text");
+    EXPECT_EQ(Styled(), "own text");
     EXPECT_EQ(entries(), "first.html own.html* -");
     EXPECT_EQ(DocKeyCommand(4), 1);
     Drain();
-    EXPECT_EQ(Words(), "first");
+    EXPECT_EQ(Styled(), "first");
     EXPECT_EQ(DocKeyCommand(5), 1);
     Drain();
     EXPECT_EQ(DocKeyCommand(5), 1);
     Drain();
     EXPECT_EQ(entries(), "first.html own.html -*");
     EXPECT_EQ(FrameUrl(), Url("own.html"));
-    EXPECT_EQ(Words(), "own text");
+    EXPECT_EQ(Styled(), "own text");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -526,23 +414,23 @@ TEST_F(DocumentPages, ANavigationAfterTheWritesComesLast) {
     Page("then.html", "<html><body>start</body></html>");
     Page("next.html", "<html><body>next page</body></html>");
     for (const char* close : {"", "document.close(); "}) {
-        ASSERT_EQ(Navigate("then.html"), 1);
-        g_Posted.clear();
+        ASSERT_EQ(Navigate(Url("then.html")), 1);
+        trace.clear();
         ASSERT_TRUE(
             Run(std::string("document.write('w'); ") + close + "document.location = 'next.html'"));
         Drain();
-        EXPECT_EQ(g_Posted, (std::vector<std::string>{"open top", "written top",
+        EXPECT_EQ(Posted(), (std::vector<std::string>{"open top", "written top",
                                                       "navigate top " + Url("next.html")}))
             << close;
-        EXPECT_EQ(Words(), "next page") << close;
+        EXPECT_EQ(Styled(), "next page") << close;
         EXPECT_EQ(FrameUrl(), Url("next.html")) << close;
     }
     // The next page starts closed: a write there opens it again.
-    g_Posted.clear();
+    trace.clear();
     ASSERT_TRUE(Run("document.write('again')"));
     Drain();
-    EXPECT_EQ(g_Posted, (std::vector<std::string>{"open top", "written top"}));
-    EXPECT_EQ(Words(), "again ");
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"open top", "written top"}));
+    EXPECT_EQ(Styled(), "again ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -552,28 +440,28 @@ TEST_F(DocumentPages, WritesIntoFramesAndNotIntoAnotherOrigins) {
     Page("fs.html",
          "<html><frameset cols=\"50%,50%\"><frame name=\"left\" src=\"plain.html\">"
          "<frame name=\"right\" src=\"" +
-             OtherUrl("plain.html") + "\"></frameset></html>");
+             Url("plain.html", 2) + "\"></frameset></html>");
     Page("plain.html", "<html><body>plain</body></html>");
-    ASSERT_EQ(Navigate("fs.html"), 1);
+    ASSERT_EQ(Navigate(Url("fs.html")), 1);
     Frame* left = g_TopFrame->firstChild;
     ASSERT_NE(left, nullptr);
     Frame* right = left->nextSibling;
     ASSERT_NE(right, nullptr);
-    ASSERT_EQ(FrameUrl(right), OtherUrl("plain.html"));
+    ASSERT_EQ(FrameUrl(right), Url("plain.html", 2));
     ASSERT_TRUE(Run("frames[0].document.write('<b>w</b>'); frames[0].document.close()"));
     Drain();
-    EXPECT_EQ(g_Posted, (std::vector<std::string>{"open left", "written left"}));
-    EXPECT_EQ(Words(left), "w*");
-    EXPECT_EQ(Words(right), "plain");
-    g_Posted.clear();
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"open left", "written left"}));
+    EXPECT_EQ(Styled(left), "w*");
+    EXPECT_EQ(Styled(right), "plain");
+    trace.clear();
     EXPECT_FALSE(Run("frames[1].document.write('x')"));
     const std::string refused =
         "Scripts in " + Url("fs.html") + " not allowed to access documents in other domains.";
     EXPECT_EQ(boxes, (std::vector<std::string>{refused, "JavaScript error."}));
     EXPECT_FALSE(JsActionsQueued());
     Drain();
-    EXPECT_TRUE(g_Posted.empty());
-    EXPECT_EQ(Words(right), "plain");
+    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(Styled(right), "plain");
     boxes.clear();
     for (const char* m : {"writeln('x')", "open()", "close()"}) {
         EXPECT_FALSE(Run(std::string("frames[1].document.") + m)) << m;
@@ -581,8 +469,8 @@ TEST_F(DocumentPages, WritesIntoFramesAndNotIntoAnotherOrigins) {
         boxes.clear();
     }
     Drain();
-    EXPECT_TRUE(g_Posted.empty());
-    EXPECT_EQ(Words(right), "plain");
+    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(Styled(right), "plain");
 }
 
 // The same-origin rows: a frame of the same origin is read and written
@@ -592,9 +480,9 @@ TEST_F(DocumentPages, TheRowsOfAnotherOriginsDocument) {
     Page("fs2.html",
          "<html><frameset cols=\"50%,50%\"><frame name=\"left\" src=\"t.html\">"
          "<frame name=\"right\" src=\"" +
-             OtherUrl("t.html") + "\"></frameset></html>");
+             Url("t.html", 2) + "\"></frameset></html>");
     Page("t.html", "<html><head><title>tt</title></head><body>t</body></html>");
-    ASSERT_EQ(Navigate("fs2.html"), 1);
+    ASSERT_EQ(Navigate(Url("fs2.html")), 1);
     struct Case {
         const char* row;
         bool read;   // readable from another origin
@@ -657,20 +545,16 @@ TEST_F(DocumentPages, TheCookieIsReachedOnlyThroughItsRow) {
     Page("fs3.html",
          "<html><frameset cols=\"50%,50%\"><frame name=\"left\" src=\"t.html\">"
          "<frame name=\"right\" src=\"" +
-             OtherUrl("ck.html") + "\"></frameset></html>");
+             Url("ck.html", 2) + "\"></frameset></html>");
     Page("t.html", "<html><body>t</body></html>");
     Page("ck.html", "<html><body><script>document.cookie = 'secret'</script>ck</body></html>");
-    ASSERT_EQ(Navigate("fs3.html"), 1);
+    ASSERT_EQ(Navigate(Url("fs3.html")), 1);
     Frame* right = g_TopFrame->firstChild->nextSibling;
     ASSERT_NE(right, nullptr);
     // What the right frame's own script reads.
     auto cookieOfRight = [&]() {
         boxes.clear();
-        CompileUnit* unit = JsRunText(right, "alert(document.cookie)");
-        if (!unit) return std::string("#failed");
-        int32_t result = 0;
-        const bool ok = JsRun(right, unit, &result);
-        JsFreeCode(right, unit);
+        const bool ok = RunOn(right, "alert(document.cookie)");
         return ok && boxes.size() == 1 ? boxes[0] : std::string("#failed");
     };
     ASSERT_EQ(cookieOfRight(), "secret");
@@ -728,7 +612,7 @@ TEST_F(DocumentPages, LastModifiedFromTheHeader) {
         {"?lm=none", ""},
     };
     for (const Case& k : cases) {
-        ASSERT_EQ(Navigate(std::string("lm.html") + k.query), 1) << k.query;
+        ASSERT_EQ(Navigate(Url(std::string("lm.html") + k.query)), 1) << k.query;
         EXPECT_EQ(Value("document.lastModified"), k.value) << k.query;
         EXPECT_EQ(Value("atParse"), k.value) << k.query;
     }
@@ -760,8 +644,8 @@ TEST_F(DocumentPages, LastModifiedOfAFilePage) {
         ASSERT_NE(localtime_r(&when, &local), nullptr);
         char expected[64];
         strftime(expected, sizeof expected, "%a %b %e %H:%M:%S %Y\n", &local);
-        ASSERT_EQ(Open("file:///E:/PAGE.HTM"), 1);
-        ASSERT_EQ(Words(), "on disk");
+        ASSERT_EQ(Navigate("file:///E:/PAGE.HTM"), 1);
+        ASSERT_EQ(Styled(), "on disk");
         EXPECT_EQ(Value("document.lastModified"), expected);
     }
     ASSERT_EQ(remove((dir + "/PAGE.HTM").c_str()), 0);
@@ -773,7 +657,7 @@ TEST_F(DocumentPages, LastModifiedOfAFilePage) {
 // read the page's.
 TEST_F(DocumentPages, TheRowsOfALoadedPage) {
     Page("rows.html", "<html><head><title>The title</title></head><body>b</body></html>");
-    ASSERT_EQ(Navigate("rows.html"), 1);
+    ASSERT_EQ(Navigate(Url("rows.html")), 1);
     EXPECT_EQ(Value("document.domain"), "127.0.0.1");
     EXPECT_EQ(Value("document.title"), "The title");
     EXPECT_EQ(Value("document.URL"), Url("rows.html"));
@@ -787,10 +671,10 @@ TEST_F(DocumentPages, TheRowsOfALoadedPage) {
 TEST_F(DocumentPages, ABackgroundSetByAScriptPaintsAsTheBodysOwn) {
     Page("plainbg.html", "<html><body>colour</body></html>");
     Page("redbg.html", "<html><body bgcolor=\"#ff0000\">colour</body></html>");
-    ASSERT_EQ(Navigate("redbg.html"), 1);
+    ASSERT_EQ(Navigate(Url("redbg.html")), 1);
     int w = 0, h = 0;
     const std::vector<uint32_t> own = v.Shot(g_TopFrame->pageWindow, &w, &h);
-    ASSERT_EQ(Navigate("plainbg.html"), 1);
+    ASSERT_EQ(Navigate(Url("plainbg.html")), 1);
     ASSERT_TRUE(Run("document.bgColor = 'red'"));
     DocFlushRepaint(g_TopFrame);
     Drain();

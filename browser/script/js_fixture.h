@@ -119,12 +119,14 @@ struct JsPage {
 
     // Compiles and runs a text on the top frame as a "javascript:" URL
     // would; false on a compile error or a failed run (the boxes tell why).
-    bool Run(const std::string& source) {
-        CompileUnit* unit = JsRunText(g_TopFrame, source.c_str());
+    bool Run(const std::string& source) { return RunOn(g_TopFrame, source); }
+    // The same on another frame.
+    bool RunOn(Frame* f, const std::string& source) {
+        CompileUnit* unit = JsRunText(f, source.c_str());
         if (!unit) return false;
         int32_t result = 0;
-        const bool ok = JsRun(g_TopFrame, unit, &result);
-        JsFreeCode(g_TopFrame, unit);
+        const bool ok = JsRun(f, unit, &result);
+        JsFreeCode(f, unit);
         return ok;
     }
     // Runs a text as the page's script element would run it (its var names

@@ -9,9 +9,7 @@
 
 #include "ctl.h"
 #include "doc_element.h"
-#include "doc_nav_fixture.h"
-#include "js_entry_internal.h"
-#include "js_fixture.h"
+#include "js_served_fixture.h"
 #include "stub.h"
 #include "vu_focus.h"
 #include "vu_heap.h"
@@ -41,84 +39,12 @@ const char kControls[] = R"(<html><body>
 <script>log = ""; f = document.f</script>
 </body></html>)";
 
-struct FormPages : ::testing::Test, JsPage {
-    using JsPage::Run;
-    static inline std::string dir;
-    static inline PcTestPythonServers* server = nullptr;
-    static inline int port = 0;
-    std::string profile;
-    bool hooked = false;
-
+struct FormPages : JsServed {
     static void SetUpTestSuite() {
-        dir = PcTestTempDir("brjsform");
-        ASSERT_FALSE(dir.empty());
-        TestDirsRemovedAtEnd::dirs.push_back(dir);
-        PcTestWriteFile(dir + "/controls.html", kControls);
-        server = new PcTestPythonServers(
-            PcTestQuietHandlerPython() + std::string(NavServerPython()), dir);
-        ASSERT_EQ(server->ports.size(), 1u);
-        port = server->ports[0];
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
+        JsServed::SetUpTestSuite();
+        Page("controls.html", kControls);
     }
 
-    void SetUp() override {
-        ASSERT_GT(port, 0) << "python3 did not start";
-        profile = PcTestNetProfile("[net]\nConnectTimeout=2\n");
-        v.s.cfg.profile_text = profile.c_str();
-        v.s.cfg.real_clock = 1;
-        Start();
-        ASSERT_TRUE(hooked = BrTestHookStub());
-        BrMeasureStatusFont(v.client);
-        g_Settings.maxconnection = 4;
-        g_Settings.drawinterval = 1;
-        g_Settings.userAgent = PageHeapText("Nimbro/4.00");
-        g_LoadStatus = LS_DONE;
-        g_DocNextHistoryMode = g_DocHistoryMode = 0;
-        g_DocNextPostMarker = 0;
-        PcTestWriteFile(dir + "/log", "");
-    }
-    void TearDown() override {
-        EXPECT_EQ(g_LoadHead, nullptr);
-        if (hooked) StubUnhookVectors();
-        Stop();
-    }
-
-    static std::string Url(const std::string& path, const char* host = "127.0.0.1") {
-        return "http://" + std::string(host) + ":" + std::to_string(port) + "/" + path;
-    }
-    int Navigate(const std::string& page) {
-        g_DocTargetFrame = g_TopFrame;
-        g_DocNextPostMarker = 0;
-        const int r = DocNavigate(Url(page).c_str());
-        Drain();
-        return r;
-    }
-    // A page of the test's own, served and loaded.
-    int Page(const std::string& name, const std::string& html) {
-        PcTestWriteFile(dir + "/" + name, html);
-        return Navigate(name);
-    }
-    // The paths the server answered since the test began, in order (a
-    // POST's body after a blank).
-    static std::vector<std::string> Requests() {
-        std::vector<std::string> out;
-        const std::string log = PcTestReadFile(dir + "/log");
-        for (size_t at = 0; at < log.size();) {
-            const size_t end = log.find('\n', at);
-            out.push_back(log.substr(at, end - at));
-            at = end == std::string::npos ? log.size() : end + 1;
-        }
-        return out;
-    }
-    static std::vector<ControlElement*> Controls(Frame* f = nullptr) {
-        std::vector<ControlElement*> out;
-        for (LayoutElement* e = (f ? f : g_TopFrame)->elements; e; e = e->next)
-            if (LeKind(e) == LEK_CONTROL) out.push_back((ControlElement*)e);
-        return out;
-    }
     // The control of the top frame's page with the name.
     static ControlElement* Control(const char* name) {
         for (ControlElement* c : Controls())
@@ -136,40 +62,6 @@ struct FormPages : ::testing::Test, JsPage {
         ControlElement* c = Control(name);
         return c && c->window && VuSendMessage(c->window, VM_BUTTONQUERYCHECK, 0, 0) == 1;
     }
-    // Clicks the middle of a control window with the PC's pointer.
-    void ClickWindow(VuHandle w) {
-        Rect r;
-        ASSERT_TRUE(VuQueryWindowRect(w, &r));
-        Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
-        VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
-        for (unsigned buttons : {0u, 1u, 0u}) {
-            int width = 0, height = 0;
-            static std::vector<uint32_t> rgb(1280 * 1024);
-            ASSERT_TRUE(PcTestScreen(rgb.data(), &width, &height));
-            PcTestMouse(p.x, height - 1 - p.y, width, height, buttons);
-            PcPoll();
-            Drain();
-        }
-    }
-    // Runs a text on a frame as a "javascript:" URL would.
-    bool RunOn(Frame* f, const std::string& source) {
-        CompileUnit* unit = JsRunText(f, source.c_str());
-        if (!unit) return false;
-        int32_t result = 0;
-        const bool ok = JsRun(f, unit, &result);
-        JsFreeCode(f, unit);
-        return ok;
-    }
-    std::string ValueOn(Frame* f, const std::string& expression) {
-        if (!RunOn(f, "__value = \"\" + (" + expression + ")")) return "#failed";
-        JsObject* value = nullptr;
-        const char* text = nullptr;
-        JsContext c = JsFrameContext(f);
-        if (!JsGetProperty(&c, JsWindowOf(f), "__value", &value) || !value ||
-            !JsToString(&c, value, &text) || !text)
-            return "#missing";
-        return text;
-    }
 };
 
 struct Read {
@@ -180,7 +72,7 @@ struct Read {
 // Every property of the Form table on a form with every attribute and on
 // one with none.
 TEST_F(FormPages, FormPropertiesReadThePagesForms) {
-    ASSERT_EQ(Navigate("controls.html"), 1);
+    ASSERT_EQ(Navigate(Url("controls.html")), 1);
     const Read rows[] = {
         {"f.action", "go"},
         {"f.encoding", " "},
@@ -209,7 +101,7 @@ TEST_F(FormPages, FormPropertiesReadThePagesForms) {
 
 // A form is no number and no truth value: both fail with error 18.
 TEST_F(FormPages, AFormIsNotANumber) {
-    ASSERT_EQ(Navigate("controls.html"), 1);
+    ASSERT_EQ(Navigate(Url("controls.html")), 1);
     EXPECT_FALSE(Run("x = f * 1"));
     EXPECT_FALSE(Run("if (f) x = 1"));
     EXPECT_EQ(boxes, (std::vector<std::string>{"[object Form] is not a number.",
@@ -218,7 +110,7 @@ TEST_F(FormPages, AFormIsNotANumber) {
 
 // Every row of the Element table on every control type.
 TEST_F(FormPages, ElementPropertiesReadTheControls) {
-    ASSERT_EQ(Navigate("controls.html"), 1);
+    ASSERT_EQ(Navigate(Url("controls.html")), 1);
     const char* const properties[] = {"checked", "defaultChecked", "defaultValue",
                                       "name",    "type",           "value",
                                       "length",  "options",        "selectedIndex"};
@@ -260,7 +152,7 @@ TEST_F(FormPages, ElementPropertiesReadTheControls) {
 
 // The value of a text field is what the field shows now.
 TEST_F(FormPages, ATextFieldsValueIsItsShownText) {
-    ASSERT_EQ(Navigate("controls.html"), 1);
+    ASSERT_EQ(Navigate(Url("controls.html")), 1);
     ControlElement* t = Control("t");
     ASSERT_TRUE(t && t->window);
     VuSetWindowText(t->window, "typed");
@@ -334,7 +226,7 @@ TEST_F(FormPages, StoresChangeTheFormsAndControls) {
         {"f.t.other = 7", true, "f.t.other", "7", nullptr},
     };
     for (const Store& r : rows) {
-        ASSERT_EQ(Navigate("controls.html"), 1);
+        ASSERT_EQ(Navigate(Url("controls.html")), 1);
         boxes.clear();
         EXPECT_EQ(Run(r.script), r.ok) << r.script;
         EXPECT_EQ(Value(r.expression), r.expected) << r.script;
@@ -347,7 +239,7 @@ TEST_F(FormPages, StoresChangeTheFormsAndControls) {
 // The stores that reach a control window change what the page shows; the
 // others leave the windows alone.
 TEST_F(FormPages, StoresReachTheControlWindows) {
-    ASSERT_EQ(Navigate("controls.html"), 1);
+    ASSERT_EQ(Navigate(Url("controls.html")), 1);
     ASSERT_TRUE(
         Run("f.t.value = 'shown'; f.b.value = 'Push'; f.c2.checked = 1;"
             "f.c1.checked = 0; f.t.defaultValue = 'd'; f.a.value = 'area'"));
@@ -376,7 +268,7 @@ TEST_F(FormPages, LongTextsAreReadWhole) {
     while (area.size() < 29999) {
         area += area.size() % 100 == 99 ? '\n' : (char)('A' + area.size() % 26);
     }
-    ASSERT_EQ(Page("long.html",
+    ASSERT_EQ(Show("long.html",
                    "<html><body><form><input name=t maxlength=4000>"
                    "<textarea name=a>" +
                        area + "</textarea></form></body></html>"),
@@ -398,7 +290,7 @@ TEST_F(FormPages, LongTextsAreReadWhole) {
 // submit() sends the form as the page would: the navigation waits for the
 // run's end, then the server sees the query (or the body of a post).
 TEST_F(FormPages, SubmitSendsTheFormAfterTheRun) {
-    ASSERT_EQ(Page("get.html",
+    ASSERT_EQ(Show("get.html",
                    "<html><body><form action=\"sent\" onsubmit=\"log += 'submit '\">"
                    "<input name=q value=1><input type=checkbox name=c checked>"
                    "<input type=submit name=s value=S></form>"
@@ -409,19 +301,19 @@ TEST_F(FormPages, SubmitSendsTheFormAfterTheRun) {
             "still = document.forms[0].q.value"));
     EXPECT_EQ(Property("still"), "a b");
     EXPECT_EQ(Property("log"), "submit ");
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/get.html"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/get.html"}));
     Drain();
     // Without a button of its own the form sends its first submit button.
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/get.html", "/sent?q=a+b&c=on&s=S"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/get.html", "/sent?q=a+b&c=on&s=S"}));
     EXPECT_EQ(std::string(g_TopFrame->url), Url("sent?q=a+b&c=on&s=S"));
 
-    ASSERT_EQ(Page("post.html",
+    ASSERT_EQ(Show("post.html",
                    "<html><body><form action=\"posted\" method=post>"
                    "<input name=q value=2></form></body></html>"),
               1);
     ASSERT_TRUE(Run("document.forms[0].submit()"));
     Drain();
-    const std::vector<std::string> r = Requests();
+    const std::vector<std::string> r = Paths();
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[3], "/posted q=2");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
@@ -430,20 +322,20 @@ TEST_F(FormPages, SubmitSendsTheFormAfterTheRun) {
 // An onsubmit that returns false keeps submit() from sending; a store into
 // method or action changes what is sent.
 TEST_F(FormPages, SubmitFollowsTheFormsHandlerAndStores) {
-    ASSERT_EQ(Page("kept.html",
+    ASSERT_EQ(Show("kept.html",
                    "<html><body><form action=\"kept\" onsubmit=\"return ok\">"
                    "<input name=q value=3></form><script>ok = false</script>"
                    "</body></html>"),
               1);
     ASSERT_TRUE(Run("document.forms[0].submit()"));
     Drain();
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/kept.html"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/kept.html"}));
     EXPECT_EQ(std::string(g_TopFrame->url), Url("kept.html"));
     ASSERT_TRUE(
         Run("ok = true; document.forms[0].action = 'moved'; "
             "document.forms[0].method = 'POST'; document.forms[0].submit()"));
     Drain();
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/kept.html", "/moved q=3"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/kept.html", "/moved q=3"}));
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -471,29 +363,29 @@ TEST_F(FormPages, OnlyTheSubmissionIsPosted) {
          "/other.html"},
     };
     for (const Row& r : rows) {
-        ASSERT_EQ(Page("post.html", form), 1);
+        ASSERT_EQ(Show("post.html", form), 1);
         PcTestWriteFile(dir + "/log", "");
         ASSERT_TRUE(Run(r.script)) << r.script;
         Drain();
-        EXPECT_EQ(Requests(), (std::vector<std::string>{r.first, r.second})) << r.script;
+        EXPECT_EQ(Paths(), (std::vector<std::string>{r.first, r.second})) << r.script;
     }
     ASSERT_TRUE(LoadDialogs());
-    ASSERT_EQ(Page("post.html", form), 1);
+    ASSERT_EQ(Show("post.html", form), 1);
     PcTestWriteFile(dir + "/log", "");
     ASSERT_TRUE(Run("document.forms[0].submit()"));
     ASSERT_TRUE(Run("alert('first')"));
     Drain();
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/posted q=2&s=S"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/posted q=2&s=S"}));
     // A later navigation of a script is a GET again.
     ASSERT_TRUE(Run("location.href = 'other.html'"));
     Drain();
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/posted q=2&s=S", "/other.html"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/posted q=2&s=S", "/other.html"}));
     EXPECT_EQ(boxes, (std::vector<std::string>{"first"}));
 }
 
 // reset() puts every control back and runs the form's onreset first.
 TEST_F(FormPages, ResetPutsTheControlsBack) {
-    ASSERT_EQ(Navigate("controls.html"), 1);
+    ASSERT_EQ(Navigate(Url("controls.html")), 1);
     ASSERT_TRUE(
         Run("f.t.value = 'x'; f.c1.checked = false; f.c2.checked = true; "
             "f.a.value = 'y'"));
@@ -507,7 +399,7 @@ TEST_F(FormPages, ResetPutsTheControlsBack) {
 // click() acts as the keyboard would, without the onclick; the focus
 // stays where it was.
 TEST_F(FormPages, ClickActsWithoutTheOnclick) {
-    ASSERT_EQ(Navigate("controls.html"), 1);
+    ASSERT_EQ(Navigate(Url("controls.html")), 1);
     LayoutElement* focused = g_TopFrame->focusedElement;
     ASSERT_TRUE(
         Run("f.c2.click(); f.c1.click(); f.r1.click(); f.b.click(); f.t.click(); "
@@ -520,14 +412,14 @@ TEST_F(FormPages, ClickActsWithoutTheOnclick) {
     ASSERT_TRUE(Run("f.t.value = 'x'; f[8].click()"));
     EXPECT_EQ(Value("log + f.t.value + f.c2.checked"), "reset tvfalse");
     Drain();
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/controls.html"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/controls.html"}));
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 // click() on a list that selects several items toggles the item under its
 // cursor, as the keyboard does; a list of one choice stays.
 TEST_F(FormPages, ClickOnAListTogglesItsCursoredItem) {
-    ASSERT_EQ(Page("lists.html",
+    ASSERT_EQ(Show("lists.html",
                    "<html><body><form><select multiple size=3 name=m>"
                    "<option>a<option>b<option>c</select><select name=one>"
                    "<option>x<option selected>y</select></form></body></html>"),
@@ -550,22 +442,22 @@ TEST_F(FormPages, ClickOnAListTogglesItsCursoredItem) {
 
 // A submit button's click sends its form with the button's own pair.
 TEST_F(FormPages, ClickOnASubmitButtonSendsItsPair) {
-    ASSERT_EQ(Page("buttons.html",
+    ASSERT_EQ(Show("buttons.html",
                    "<html><body><form action=\"sent\">"
                    "<input name=q value=4><input type=submit name=a value=A>"
                    "<input type=submit name=b value=B></form></body></html>"),
               1);
     ASSERT_TRUE(Run("document.forms[0].b.click()"));
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/buttons.html"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/buttons.html"}));
     Drain();
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/buttons.html", "/sent?q=4&b=B"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/buttons.html", "/sent?q=4&b=B"}));
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 // focus() makes the control the frame's focused item and gives it the
 // keyboard; a hidden field takes no focus; blur() does nothing.
 TEST_F(FormPages, FocusMovesTheFocusToTheControl) {
-    ASSERT_EQ(Page("focus.html",
+    ASSERT_EQ(Show("focus.html",
                    "<html><body><form>"
                    "<input name=a onfocus=\"log += 'focus a '\">"
                    "<input name=b onfocus=\"log += 'focus b '\""
@@ -597,7 +489,7 @@ TEST_F(FormPages, FocusMovesTheFocusToTheControl) {
 // text of a text area.
 TEST_F(FormPages, SelectMarksTheText) {
     const std::string line(2000, 'x');
-    ASSERT_EQ(Page("select.html",
+    ASSERT_EQ(Show("select.html",
                    "<html><body><form><input name=t maxlength=3000>"
                    "<input name=s value=short><textarea name=a>one\ntwo"
                    "</textarea></form></body></html>"),
@@ -618,7 +510,7 @@ TEST_F(FormPages, SelectMarksTheText) {
 // Three radio buttons of one name are an InputArray on the form, in page
 // order; a single one is the control itself.
 TEST_F(FormPages, ARadioGroupIsAnInputArray) {
-    ASSERT_EQ(Page("radio.html",
+    ASSERT_EQ(Show("radio.html",
                    "<html><body><form name=f><input type=radio name=r value=1>"
                    "<input type=radio name=r value=2 checked>"
                    "<input type=radio name=one value=x>"
@@ -655,19 +547,19 @@ TEST_F(FormPages, FocusScrollsTheControlIntoView) {
     PcTestWriteFile(dir + "/far-frames.html",
                     "<html><frameset rows=\"50%,50%\"><frame src=\"far.html\">"
                     "<frame scrolling=no src=\"far.html\"></frameset></html>");
-    ASSERT_EQ(Navigate("far.html"), 1);
+    ASSERT_EQ(Navigate(Url("far.html")), 1);
     ASSERT_EQ(+g_TopFrame->scrollY, 0);
     ASSERT_TRUE(Run("document.forms[0].far.focus()"));
     Drain();
     EXPECT_GT(+g_TopFrame->scrollY, 0);
     EXPECT_EQ(+g_TopFrame->focusedElement, (LayoutElement*)Control("far"));
 
-    ASSERT_EQ(Navigate("far-parsed.html"), 1);
+    ASSERT_EQ(Navigate(Url("far-parsed.html")), 1);
     EXPECT_EQ(Value("during"), "");
     EXPECT_EQ(+g_TopFrame->scrollY, 0);
     EXPECT_EQ(+g_TopFrame->focusedElement, (LayoutElement*)Control("far"));
 
-    ASSERT_EQ(Navigate("far-frames.html"), 1);
+    ASSERT_EQ(Navigate(Url("far-frames.html")), 1);
     Frame* scrolls = g_TopFrame->firstChild;
     ASSERT_TRUE(scrolls && scrolls->nextSibling);
     Frame* fixed = scrolls->nextSibling;
@@ -688,7 +580,7 @@ TEST_F(FormPages, SubmitLoadsIntoTheFormsTarget) {
                     "</form><form name=own action=\"own\"><input name=q value=6>"
                     "<input type=button name=b onclick=\"form.submit()\"></form></body></html>");
     PcTestWriteFile(dir + "/blank.html", "<html><body>blank</body></html>");
-    ASSERT_EQ(Page("pair.html",
+    ASSERT_EQ(Show("pair.html",
                    "<html><frameset cols=\"50%,50%\"><frame name=left "
                    "src=\"sender.html\"><frame name=right src=\"blank.html\">"
                    "</frameset></html>"),
@@ -716,7 +608,7 @@ TEST_F(FormPages, SubmitLoadsIntoTheFormsTarget) {
 // they are and are reached by their indices; other names shadow the form's
 // texts. A form named as one of the document's own properties leaves it too.
 TEST_F(FormPages, ControlNamesKeepTheFormsLengthAndMethods) {
-    ASSERT_EQ(Page("names.html",
+    ASSERT_EQ(Show("names.html",
                    "<html><body><form name=f action=go>"
                    "<input name=length value=a><input name=submit value=b>"
                    "<input name=action value=c><input name=x value=d>"
@@ -770,7 +662,7 @@ TEST_F(FormPages, AFormMadeAtTheHeapsBound) {
     // The objects the page placed (the form, then its three controls), or
     // -1 when the fill could not be made.
     auto placed = [&](int fill) {
-        EXPECT_EQ(Page("bound.html", page(fill)), 1);
+        EXPECT_EQ(Show("bound.html", page(fill)), 1);
         if (Value("filled") != "true") return -1;
         return atoi(Value("document.forms.length + "
                           "(document.forms.length ? document.forms[0].length : 0)")
@@ -827,11 +719,11 @@ TEST_F(FormPages, AnotherOriginsFormsAreRefused) {
                     "<input type=radio name=r><input type=radio name=r></form>"
                     "<script>parent.theirForm = document.f; parent.theirField = document.f.t;"
                     "parent.theirGroup = document.f.r</script></body></html>");
-    ASSERT_EQ(Page("origins.html",
+    ASSERT_EQ(Show("origins.html",
                    "<html><frameset cols=\"50%,50%\">"
                    "<frame name=mine src=\"mine.html\">"
                    "<frame name=theirs src=\"" +
-                       Url("theirs.html", "localhost") + "\"></frameset></html>"),
+                       Url("theirs.html", 2) + "\"></frameset></html>"),
               1);
     Frame* mine = g_TopFrame->firstChild;
     ASSERT_TRUE(mine && mine->nextSibling);

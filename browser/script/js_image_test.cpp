@@ -14,10 +14,9 @@
 #include "br_load.h"
 #include "doc_element.h"
 #include "doc_image.h"
-#include "doc_nav_fixture.h"
 #include "doc_page.h"
 #include "gfx_internal.h"
-#include "js_fixture.h"
+#include "js_served_fixture.h"
 #include "stub.h"
 #include "test_picture.h"
 #include "vu_heap.h"
@@ -111,29 +110,6 @@ const uint32_t kColours[4] = {0xFF0000, 0x0000FF, 0x00FF00, 0xFFFF00};  // red b
 
 std::vector<uint8_t> Solid(uint8_t index) { return std::vector<uint8_t>(16 * 16, index); }
 
-// Two servers of one folder, both logging the paths they answered into
-// the folder's log, each line with the port that answered.
-const char* TwoServersPython() {
-    return R"(
-import io, threading, time
-class Logged(QuietHandler):
-    def log_request(self, code='-', size='-'):
-        with io.open(root + '/log', 'a') as f:
-            f.write(self.path + '\n')
-class Quiet(http.server.ThreadingHTTPServer):
-    def handle_error(self, *a):
-        pass
-ports = []
-for n in range(2):
-    web = Quiet(('127.0.0.1', 0), Logged)
-    threading.Thread(target=web.serve_forever, daemon=True).start()
-    ports.append(str(web.server_address[1]))
-print(' '.join(ports), flush=True)
-while True:
-    time.sleep(3600)
-)";
-}
-
 // What the progress callback saw of one path: the kinds of the requests
 // queued for it.
 std::string g_WatchedPath;
@@ -150,84 +126,25 @@ int WatchRequests(int) {
     return 1;
 }
 
-struct ImagePages : ::testing::Test, JsPage {
-    using JsPage::Run;
-    static inline std::string dir;
-    static inline PcTestPythonServers* server = nullptr;
-    static inline int port = 0;
-    std::string profile;
-    bool hooked = false;
-
+struct ImagePages : JsServed {
     static void SetUpTestSuite() {
-        dir = PcTestTempDir("brjsimage");
-        ASSERT_FALSE(dir.empty());
-        TestDirsRemovedAtEnd::dirs.push_back(dir);
-        PcTestWriteFile(dir + "/red.gif", Gif(16, 16, kColours, {Solid(0)}));
-        PcTestWriteFile(dir + "/blue.gif", Gif(16, 16, kColours, {Solid(1)}));
-        PcTestWriteFile(dir + "/green.gif", Gif(16, 16, kColours, {Solid(2)}));
+        JsServed::SetUpTestSuite();
+        Page("red.gif", Gif(16, 16, kColours, {Solid(0)}));
+        Page("blue.gif", Gif(16, 16, kColours, {Solid(1)}));
+        Page("green.gif", Gif(16, 16, kColours, {Solid(2)}));
         // Green for a second, then yellow for a second.
-        PcTestWriteFile(dir + "/anim.gif", Gif(16, 16, kColours, {Solid(2), Solid(3)}, 100));
-        server = new PcTestPythonServers(
-            PcTestQuietHandlerPython() + std::string(TwoServersPython()), dir);
-        ASSERT_EQ(server->ports.size(), 2u);
-        port = server->ports[0];
+        Page("anim.gif", Gif(16, 16, kColours, {Solid(2), Solid(3)}, 100));
     }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_GT(port, 0) << "python3 did not start";
-        profile = PcTestNetProfile("[net]\nConnectTimeout=2\n");
-        v.s.cfg.profile_text = profile.c_str();
-        v.s.cfg.real_clock = 1;
-        Start();
-        ASSERT_TRUE(hooked = BrTestHookStub());
-        BrMeasureStatusFont(v.client);
-        g_Settings.maxconnection = 4;
-        g_Settings.drawinterval = 1;
-        g_Settings.userAgent = PageHeapText("Nimbro/4.00");
-        g_LoadStatus = LS_DONE;
-        g_DocNextHistoryMode = g_DocHistoryMode = 0;
-        g_DocNextPostMarker = 0;
-        PcTestWriteFile(dir + "/log", "");
+        JsServed::SetUp();
         g_WatchedPath.clear();
         g_WatchedKinds.clear();
     }
-    void TearDown() override {
-        g_ProgressCallback = nullptr;
-        EXPECT_EQ(g_LoadHead, nullptr);
-        if (hooked) StubUnhookVectors();
-        Stop();
-    }
 
-    static std::string Url(const std::string& path, const char* host = "127.0.0.1") {
-        return "http://" + std::string(host) + ":" + std::to_string(port) + "/" + path;
-    }
-    int NavigateTo(const std::string& url) {
-        g_DocTargetFrame = g_TopFrame;
-        g_DocNextPostMarker = 0;
-        const int r = DocNavigate(url.c_str());
-        Drain();
-        return r;
-    }
-    int Navigate(const std::string& page) { return NavigateTo(Url(page)); }
-    // Serves a page under a name and loads it into the top frame.
-    int Page(const std::string& name, const std::string& html) {
-        PcTestWriteFile(dir + "/" + name, html);
-        return Navigate(name);
-    }
     // How often the servers answered a path since the test began.
     static int Fetched(const std::string& path) {
         int n = 0;
-        const std::string log = PcTestReadFile(dir + "/log");
-        for (size_t at = 0; at < log.size();) {
-            size_t end = log.find('\n', at);
-            if (end == std::string::npos) end = log.size();
-            if (log.compare(at, end - at, path) == 0) n++;
-            at = end + 1;
-        }
+        for (const std::string& p : Paths()) n += p == path;
         return n;
     }
     static std::vector<ImageElement*> Images(Frame* f = g_TopFrame) {
@@ -339,7 +256,7 @@ TEST_F(ScriptImages, APageWithoutAHostReachesItsOwnArraysAndImages) {
 // ---- images of a page ----
 
 TEST_F(ImagePages, APageImagesPropertiesComeFromItsElement) {
-    ASSERT_EQ(Page("props.html",
+    ASSERT_EQ(Show("props.html",
                    "<html><body><img name=pic src=red.gif width=20 height=10 hspace=3 vspace=2>"
                    "<img src=\"http://127.0.0.1:1/none.gif\" width=8 height=8></body></html>"),
               1);
@@ -373,7 +290,7 @@ TEST_F(ImagePages, APageImagesPropertiesComeFromItsElement) {
 // A name of digits only names the image on the document, not on its
 // images array (where the digits are an index).
 TEST_F(ImagePages, AnImageNamedWithDigitsIsNotNamedOnTheImagesArray) {
-    ASSERT_EQ(Page("seven.html",
+    ASSERT_EQ(Show("seven.html",
                    "<html><body><img name=7 src=red.gif><img name=x7 src=red.gif>"
                    "<form><img name=inform src=red.gif></form></body></html>"),
               1);
@@ -389,14 +306,14 @@ TEST_F(ImagePages, AnImageNamedWithDigitsIsNotNamedOnTheImagesArray) {
 
 // An image named like a read-only property of the document leaves it.
 TEST_F(ImagePages, AnImageNamedFormsLeavesTheDocumentsForms) {
-    ASSERT_EQ(Page("forms-name.html", "<html><body><img name=forms src=red.gif></body></html>"), 1);
+    ASSERT_EQ(Show("forms-name.html", "<html><body><img name=forms src=red.gif></body></html>"), 1);
     EXPECT_EQ(Value("document.forms.length"), "0");
     EXPECT_EQ(Value("document.images.forms == document.images[0]"), "true");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 TEST_F(ImagePages, EnumeratingAPageImage) {
-    ASSERT_EQ(Page("enum.html", "<html><body><img name=pic src=red.gif></body></html>"), 1);
+    ASSERT_EQ(Show("enum.html", "<html><body><img name=pic src=red.gif></body></html>"), 1);
     ASSERT_TRUE(Run("s = ''; for (n in document.pic) s += n + ' '"));
     EXPECT_EQ(Property("s"), "complete height hspace name vspace width src lowsrc border ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
@@ -406,7 +323,7 @@ TEST_F(ImagePages, EnumeratingAPageImage) {
 // element's box; swapping back shows the old one again at once without a
 // fetch.
 TEST_F(ImagePages, SwappingAPictureAndBack) {
-    ASSERT_EQ(Page("swap.html",
+    ASSERT_EQ(Show("swap.html",
                    "<html><body><img name=pic src=red.gif width=32 height=24></body></html>"),
               1);
     std::vector<ImageElement*> images = Images();
@@ -449,7 +366,7 @@ TEST_F(ImagePages, SwappingAPictureAndBack) {
 // A picture another image of the page shows is drawn at once, without a
 // fetch.
 TEST_F(ImagePages, SwappingToAnotherImagesPicture) {
-    ASSERT_EQ(Page("pair.html",
+    ASSERT_EQ(Show("pair.html",
                    "<html><body><img name=a src=red.gif width=16 height=16>"
                    "<img name=b src=blue.gif width=30 height=10></body></html>"),
               1);
@@ -473,7 +390,7 @@ TEST_F(ImagePages, SwappingToAnotherImagesPicture) {
 // A picture that does not come leaves the element without one: the old
 // picture no longer shows, and swapping back shows it again.
 TEST_F(ImagePages, APictureThatDoesNotComeLeavesTheBoxEmpty) {
-    ASSERT_EQ(Page("gone.html",
+    ASSERT_EQ(Show("gone.html",
                    "<html><body><img name=pic src=red.gif width=20 height=20></body></html>"),
               1);
     ImageElement* e = Images()[0];
@@ -497,7 +414,7 @@ TEST_F(ImagePages, APictureThatDoesNotComeLeavesTheBoxEmpty) {
 
 // An animation swapped away and back stands on the picture it showed.
 TEST_F(ImagePages, AnAnimationSwappedBackKeepsItsPosition) {
-    ASSERT_EQ(Page("anim.html", "<html><body><img name=pic src=anim.gif></body></html>"), 1);
+    ASSERT_EQ(Show("anim.html", "<html><body><img name=pic src=anim.gif></body></html>"), 1);
     ImageElement* e = Images()[0];
     ASSERT_NE(+e->frames, nullptr);
     ImageFrame* const frames = e->frames;
@@ -528,13 +445,13 @@ TEST_F(ImagePages, NothingASwapLeftOutlivesThePage) {
     uint32_t gfx = 0;
     for (int round = 0; round < 3; round++) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(Navigate("swaps.html"), 1);
+        ASSERT_EQ(Navigate(Url("swaps.html")), 1);
         ASSERT_TRUE(
             Run("document.a.src = 'red.gif'; document.b.src = 'blue.gif'; "
                 "document.a.src = 'anim.gif'; document.b.src = 'anim.gif'; "
                 "document.a.src = 'blue.gif'"));
         ASSERT_NE(g_TopFrame->script->savedImages, nullptr);
-        ASSERT_EQ(Navigate("plain.html"), 1);
+        ASSERT_EQ(Navigate(Url("plain.html")), 1);
         if (round == 0) {
             heap = PageHeapBytes();
             gfx = GfxLiveBlocks();
@@ -549,7 +466,7 @@ TEST_F(ImagePages, NothingASwapLeftOutlivesThePage) {
 // After a swap the image's load handlers run: onload when the picture came,
 // onerror when it did not.
 TEST_F(ImagePages, TheLoadHandlersRunAfterASwap) {
-    ASSERT_EQ(Page("handlers.html",
+    ASSERT_EQ(Show("handlers.html",
                    "<html><body><script>log = ''</script>"
                    "<img name=pic src=red.gif onload=\"log += 'load ' + this.src.length + ' '\" "
                    "onerror=\"log += 'error '\"></body></html>"),
@@ -579,7 +496,7 @@ TEST_F(ImagePages, TheLoadHandlersRunAfterASwap) {
 TEST_F(ImagePages, ASwapDuringTheLoadComesWithThePage) {
     g_WatchedPath = "/green.gif";
     g_ProgressCallback = WatchRequests;
-    ASSERT_EQ(Page("swap-load.html",
+    ASSERT_EQ(Show("swap-load.html",
                    "<html><body><img name=pic src=red.gif width=16 height=16>"
                    "<script>document.pic.src = 'green.gif'; during = document.pic.complete"
                    "</script></body></html>"),
@@ -597,7 +514,7 @@ TEST_F(ImagePages, ASwapDuringTheLoadComesWithThePage) {
 // A script's own image fetches its src before the statement ends outside a
 // load, and queues it with the page during one.
 TEST_F(ImagePages, AScriptsImagePreloads) {
-    ASSERT_EQ(Page("empty.html", "<html><body>x</body></html>"), 1);
+    ASSERT_EQ(Show("empty.html", "<html><body>x</body></html>"), 1);
     g_WatchedPath = "/blue.gif";
     g_ProgressCallback = WatchRequests;
     ASSERT_TRUE(Run("i = new Image(); i.src = 'blue.gif'"));
@@ -608,7 +525,7 @@ TEST_F(ImagePages, AScriptsImagePreloads) {
 
     g_WatchedPath = "/green.gif";
     g_WatchedKinds.clear();
-    ASSERT_EQ(Page("preload.html",
+    ASSERT_EQ(Show("preload.html",
                    "<html><body><script>j = new Image(); j.src = 'green.gif'</script>"
                    "</body></html>"),
               1);
@@ -621,7 +538,7 @@ TEST_F(ImagePages, AScriptsImagePreloads) {
 // A script's own image's src store has the collector run at the statement
 // end: what the script dropped before is gone when the next statement runs.
 TEST_F(ImagePages, AScriptsImageSrcStoreCollectsAtTheStatementEnd) {
-    ASSERT_EQ(Page("collect.html", "<html><body>x</body></html>"), 1);
+    ASSERT_EQ(Show("collect.html", "<html><body>x</body></html>"), 1);
     ASSERT_TRUE(DefinePrint());
     std::vector<uint32_t> live;
     onPrint = [&](const std::string&) { live.push_back(LiveObjects()); };
@@ -641,7 +558,7 @@ TEST_F(ImagePages, AScriptsImageSrcStoreCollectsAtTheStatementEnd) {
 
 // A URL one of the page's images has is not fetched again by a preload.
 TEST_F(ImagePages, APreloadOfAPicturesOwnUrlFetchesNothing) {
-    ASSERT_EQ(Page("own.html", "<html><body><img src=red.gif></body></html>"), 1);
+    ASSERT_EQ(Show("own.html", "<html><body><img src=red.gif></body></html>"), 1);
     ASSERT_TRUE(Run("i = new Image(); i.src = 'red.gif'"));
     EXPECT_EQ(Fetched("/red.gif"), 1);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
@@ -650,7 +567,7 @@ TEST_F(ImagePages, APreloadOfAPicturesOwnUrlFetchesNothing) {
 // The page window runs the load handlers of the image element its message
 // names, and nothing for anything else.
 TEST_F(ImagePages, TheImageEventMessageNamesTheElement) {
-    ASSERT_EQ(Page("event.html",
+    ASSERT_EQ(Show("event.html",
                    "<html><body><script>log = ''</script>"
                    "<img src=red.gif onload=\"log += 'load '\"></body></html>"),
               1);
@@ -669,7 +586,7 @@ TEST_F(ImagePages, TheImageEventMessageNamesTheElement) {
 // ---- the element arrays ----
 
 TEST_F(ImagePages, AnArraysLengthFollowsItsHighestIndex) {
-    ASSERT_EQ(Page("oneform.html", "<html><body><form name=f><input name=t></form></body></html>"),
+    ASSERT_EQ(Show("oneform.html", "<html><body><form name=f><input name=t></form></body></html>"),
               1);
     struct Case {
         const char* store;  // into document.forms
@@ -708,7 +625,7 @@ TEST_F(ImagePages, AnArraysLengthFollowsItsHighestIndex) {
 }
 
 TEST_F(ImagePages, EveryArraysLengthIsReadOnly) {
-    ASSERT_EQ(Page("arrays.html",
+    ASSERT_EQ(Show("arrays.html",
                    "<html><body><a name=top>x</a><a href=a.html>y</a><img src=red.gif>"
                    "<form><input type=radio name=r><input type=radio name=r></form>"
                    "</body></html>"),
@@ -735,22 +652,13 @@ TEST_F(ImagePages, TheOtherHostsArraysAndSourcesAreRefused) {
                     "</body></html>");
     PcTestWriteFile(dir + "/two.html", "<html><frameset cols=\"50%,50%\"><frame src=\"" +
                                            Url("left.html") + "\"><frame src=\"" +
-                                           Url("right.html", "localhost") +
-                                           "\"></frameset></html>");
-    ASSERT_EQ(Navigate("two.html"), 1);
+                                           Url("right.html", 2) + "\"></frameset></html>");
+    ASSERT_EQ(Navigate(Url("two.html")), 1);
     Frame* left = g_TopFrame->firstChild;
     ASSERT_NE(left, nullptr);
     Frame* right = left->nextSibling;
     ASSERT_NE(right, nullptr);
     ASSERT_EQ(Images(right).size(), 1u);
-    auto runIn = [&](Frame* f, const std::string& source) {
-        CompileUnit* unit = JsRunText(f, source.c_str());
-        if (!unit) return false;
-        int32_t result = 0;
-        const bool ok = JsRun(f, unit, &result);
-        JsFreeCode(f, unit);
-        return ok;
-    };
     const std::string refused =
         "Scripts in " + Url("left.html") + " not allowed to access documents in other domains.";
     struct Case {
@@ -771,14 +679,14 @@ TEST_F(ImagePages, TheOtherHostsArraysAndSourcesAreRefused) {
     };
     for (const Case& k : cases) {
         boxes.clear();
-        runIn(left, k.source);
+        RunOn(left, k.source);
         if (k.allowed)
             EXPECT_TRUE(boxes.empty()) << k.source << ": " << boxes[0];
         else
             EXPECT_EQ(boxes, (std::vector<std::string>{refused})) << k.source;
     }
     // The refused store changed nothing.
-    EXPECT_EQ(std::string(Images(right)[0]->image->url), Url("blue.gif", "localhost"));
+    EXPECT_EQ(std::string(Images(right)[0]->image->url), Url("blue.gif", 2));
     EXPECT_EQ(std::string(Images(left)[0]->image->url), Url("green.gif"));
 }
 

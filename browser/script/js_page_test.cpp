@@ -12,8 +12,7 @@
 #include "doc_element.h"
 #include "ctl.h"
 #include "doc_layout.h"
-#include "doc_nav_fixture.h"
-#include "js_fixture.h"
+#include "js_served_fixture.h"
 #include "stub.h"
 #include "test_picture.h"
 #include "vu_heap.h"
@@ -29,116 +28,21 @@ const char* const kPages[] = {"write.html",  "write-static.html", "globals.html"
                               "frames.html", "left.html",         "right.html",   "focus.html",
                               "jsurl.html",  "abort.html",        "select.html"};
 
-struct PageScripts : ::testing::Test, JsPage {
-    using JsPage::Run;
-    static inline std::string dir;
-    static inline PcTestPythonServers* server = nullptr;
-    static inline int port = 0;
-    std::string profile;
-    bool hooked = false;
-
+struct PageScripts : JsServed {
     static void SetUpTestSuite() {
-        dir = PcTestTempDir("brjspage");
-        ASSERT_FALSE(dir.empty());
-        TestDirsRemovedAtEnd::dirs.push_back(dir);
+        JsServed::SetUpTestSuite();
         for (const char* name : kPages)
-            PcTestWriteFile(dir + "/" + name,
-                            PcTestReadFile(std::string(NIMBRO_SCRIPT_DATA) + "/" + name));
-        // A picture under /stall comes only after a long while.
-        static const char kStall[] = R"(
-import time as stall_time
-class QuietHandler(QuietHandler):
-    def do_GET(self):
-        if self.path.startswith('/stall'):
-            stall_time.sleep(5)
-        return super().do_GET()
-)";
-        server = new PcTestPythonServers(
-            PcTestQuietHandlerPython() + std::string(kStall) + std::string(NavServerPython()), dir);
-        ASSERT_EQ(server->ports.size(), 1u);
-        port = server->ports[0];
+            Page(name, PcTestReadFile(std::string(NIMBRO_SCRIPT_DATA) + "/" + name));
     }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_GT(port, 0) << "python3 did not start";
-        profile = PcTestNetProfile("[net]\nConnectTimeout=2\n");
-        v.s.cfg.profile_text = profile.c_str();
-        v.s.cfg.real_clock = 1;
-        Start();
-        ASSERT_TRUE(hooked = BrTestHookStub());
-        BrMeasureStatusFont(v.client);
-        g_Settings.maxconnection = 4;
-        g_Settings.drawinterval = 1;
-        g_Settings.userAgent = PageHeapText("Nimbro/4.00");
-        // The page fonts' sizes as the display tests take them (bold shows).
-        const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
-        memcpy(g_Settings.hsize, hsize, sizeof hsize);
-        g_LoadStatus = LS_DONE;
-        g_DocNextHistoryMode = g_DocHistoryMode = 0;
-        g_DocNextPostMarker = 0;
-        PcTestWriteFile(dir + "/log", "");
-    }
-    void TearDown() override {
-        EXPECT_EQ(g_LoadHead, nullptr);
-        if (hooked) StubUnhookVectors();
-        Stop();
+        JsServed::SetUp();
+        DisplayFontSizes();
     }
 
-    static std::string Url(const std::string& path) {
-        return "http://127.0.0.1:" + std::to_string(port) + "/" + path;
-    }
-    int Navigate(const std::string& page) {
-        g_DocTargetFrame = g_TopFrame;
-        g_DocNextPostMarker = 0;
-        const int r = DocNavigate(Url(page).c_str());
-        Drain();
-        return r;
-    }
-    // The paths the server answered since the test began, in order.
-    static std::vector<std::string> Requests() {
-        std::vector<std::string> out;
-        const std::string log = PcTestReadFile(dir + "/log");
-        for (size_t at = 0; at < log.size();) {
-            const size_t end = log.find('\n', at);
-            out.push_back(log.substr(at, end - at));
-            at = end == std::string::npos ? log.size() : end + 1;
-        }
-        return out;
-    }
     static bool Requested(const std::string& prefix) {
-        for (const std::string& r : Requests())
+        for (const std::string& r : Paths())
             if (r.compare(0, prefix.size(), prefix) == 0) return true;
         return false;
-    }
-
-    // The text runs of the top frame's page, each with a star when bold.
-    static std::string Words() {
-        std::string out;
-        for (LayoutElement* e = g_TopFrame->elements; e; e = e->next) {
-            if (!LeIsText(e)) continue;
-            const TextElement* t = (const TextElement*)e;
-            if (!t->text || !t->text[0]) continue;
-            out += t->text;
-            if (t->style & 1) out += "*";
-        }
-        return out;
-    }
-    static LayoutElement* Word(const char* word) {
-        for (LayoutElement* e = g_TopFrame->elements; e; e = e->next)
-            if (LeIsText(e) && ((TextElement*)e)->text &&
-                !strncmp(((TextElement*)e)->text, word, strlen(word)))
-                return e;
-        return nullptr;
-    }
-    static std::vector<ControlElement*> Controls() {
-        std::vector<ControlElement*> out;
-        for (LayoutElement* e = g_TopFrame->elements; e; e = e->next)
-            if (LeKind(e) == LEK_CONTROL) out.push_back((ControlElement*)e);
-        return out;
     }
     // A pointer message to the top frame's page window at an element.
     void MouseAt(uint32_t msg, const LayoutElement* e, int32_t dx = 0) {
@@ -152,12 +56,6 @@ class QuietHandler(QuietHandler):
             VuFree((void*)(uintptr_t)m.p1);
         Drain();
     }
-    // The element activated as a click with the pointer activates it.
-    void Click(LayoutElement* e) {
-        g_TopFrame->hoveredElement = e;
-        DocActivateFocus(g_TopFrame, 1, 0, 1);
-        Drain();
-    }
     std::vector<uint32_t> Picture(int* width, int* height) {
         return v.Shot(g_TopFrame->pageWindow, width, height);
     }
@@ -167,12 +65,12 @@ class QuietHandler(QuietHandler):
 // script's position: the page looks as the same page written without the
 // script does.
 TEST_F(PageScripts, WriteWhileParsingPutsTheTextAtTheScriptsPlace) {
-    ASSERT_EQ(Navigate("write-static.html"), 1);
-    EXPECT_EQ(Words(), "before x* after ");
+    ASSERT_EQ(Navigate(Url("write-static.html")), 1);
+    EXPECT_EQ(Styled(), "before x* after ");
     int w = 0, h = 0, sw = 0, sh = 0;
     const std::vector<uint32_t> plain = Picture(&sw, &sh);
-    ASSERT_EQ(Navigate("write.html"), 1);
-    EXPECT_EQ(Words(), "before x* after ");
+    ASSERT_EQ(Navigate(Url("write.html")), 1);
+    EXPECT_EQ(Styled(), "before x* after ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     const std::vector<uint32_t> scripted = Picture(&w, &h);
     EXPECT_EQ(w, sw);
@@ -184,8 +82,8 @@ TEST_F(PageScripts, WriteWhileParsingPutsTheTextAtTheScriptsPlace) {
 // A tag that one write leaves cut short is finished by the next write, or
 // by the page after the script.
 TEST_F(PageScripts, ATagCutShortByAWriteIsFinishedByWhatFollows) {
-    ASSERT_EQ(Navigate("write-split.html"), 1);
-    EXPECT_EQ(Words(), "one x* two y* three ");
+    ASSERT_EQ(Navigate(Url("write-split.html")), 1);
+    EXPECT_EQ(Styled(), "one x* two y* three ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -196,14 +94,14 @@ TEST_F(PageScripts, AScriptCutByThePiecesRunsOnceItsEndTagHasCome) {
     v.Load(g_TopFrame,
            "before <script>count = count + 1; document.write(\"<b>x</b>\")</script> after", 0, 5);
     EXPECT_EQ(Value("count"), "1");
-    EXPECT_EQ(Words(), "before x* after ");
+    EXPECT_EQ(Styled(), "before x* after ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 // A script's src is fetched and runs before the element's own text; a src
 // that is not there leaves the own text to run alone.
 TEST_F(PageScripts, AnExternalScriptRunsBeforeTheElementsText) {
-    ASSERT_EQ(Navigate("ext.html"), 1);
+    ASSERT_EQ(Navigate(Url("ext.html")), 1);
     EXPECT_EQ(Value("own"), "42");
     EXPECT_EQ(Value("alone"), "ran");
     EXPECT_TRUE(Requested("/ext.js"));
@@ -214,7 +112,7 @@ TEST_F(PageScripts, AnExternalScriptRunsBeforeTheElementsText) {
 // Choosing another item of a selection list runs its onchange handler
 // once no script runs.
 TEST_F(PageScripts, ASelectionListsChangeRunsItsOnchange) {
-    ASSERT_EQ(Navigate("select.html"), 1);
+    ASSERT_EQ(Navigate(Url("select.html")), 1);
     std::vector<ControlElement*> c = Controls();
     ASSERT_GE(c.size(), 1u);
     ASSERT_EQ(+c[0]->type, +FCT_SELECT);
@@ -229,21 +127,21 @@ TEST_F(PageScripts, ASelectionListsChangeRunsItsOnchange) {
 // A "javascript:" link runs its code in the page's window and leaves the
 // page where it is.
 TEST_F(PageScripts, AJavascriptLinkRunsItsCode) {
-    ASSERT_EQ(Navigate("jsurl.html"), 1);
+    ASSERT_EQ(Navigate(Url("jsurl.html")), 1);
     LayoutElement* link = Word("run");
     ASSERT_NE(link, nullptr);
     Click(link);
     EXPECT_EQ(Value("ran"), "yes");
     EXPECT_EQ(Value("count"), "2");
     EXPECT_EQ(std::string(g_TopFrame->url), Url("jsurl.html"));
-    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Paths().size(), 1u);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 // A text field's onfocus runs when it gains the focus; losing it runs its
 // onblur, and its onchange only when it was edited meanwhile.
 TEST_F(PageScripts, AControlsFocusBlurAndChange) {
-    ASSERT_EQ(Navigate("focus.html"), 1);
+    ASSERT_EQ(Navigate(Url("focus.html")), 1);
     std::vector<ControlElement*> c = Controls();
     ASSERT_EQ(c.size(), 2u);
     ASSERT_TRUE(c[0]->window && c[1]->window);
@@ -265,7 +163,7 @@ TEST_F(PageScripts, AControlsFocusBlurAndChange) {
 // its parent's window holds by name and by place; the frameset's onload
 // runs once the frames have loaded.
 TEST_F(PageScripts, FramesHaveWindowsOfTheirOwnUnderTheirParents) {
-    ASSERT_EQ(Navigate("frames.html"), 1);
+    ASSERT_EQ(Navigate(Url("frames.html")), 1);
     ASSERT_NE(g_TopFrame->firstChild, nullptr);
     // The two frames load side by side: either may run its script first,
     // the frameset's onload runs after both.
@@ -279,7 +177,7 @@ TEST_F(PageScripts, FramesHaveWindowsOfTheirOwnUnderTheirParents) {
     ASSERT_NE(JsWindowOf(right), nullptr);
     EXPECT_NE(JsWindowOf(right), Window());
     // Back to a plain page: the frames go with their windows.
-    ASSERT_EQ(Navigate("write-static.html"), 1);
+    ASSERT_EQ(Navigate(Url("write-static.html")), 1);
     EXPECT_EQ(g_TopFrame->firstChild, nullptr);
     EXPECT_EQ(Value("typeof left"), "undefined");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
@@ -293,7 +191,7 @@ TEST_F(PageScripts, FramesOfNestedFramesetsTakeTheirDocumentsNumbers) {
                     "<frameset rows=\"50%,50%\"><frame src=\"left.html\">"
                     "<frame src=\"right.html\"></frameset>"
                     "<frame name=\"third\" src=\"left.html\"></frameset></html>");
-    ASSERT_EQ(Navigate("nested.html"), 1);
+    ASSERT_EQ(Navigate(Url("nested.html")), 1);
     EXPECT_EQ(Value("window[0].side"), "left");
     EXPECT_EQ(Value("window[1].side"), "right");
     EXPECT_EQ(Value("window[2] == third"), "true");
@@ -313,7 +211,7 @@ TEST_F(PageScripts, AKeptDocumentOutlivesItsFrame) {
     PcTestWriteFile(dir + "/keep-doc.html",
                     "<html><body><script>top.keep = document</script>k</body></html>");
     PcTestWriteFile(dir + "/keep-plain.html", "<html><body>plain</body></html>");
-    ASSERT_EQ(Navigate("keep-top.html"), 1);
+    ASSERT_EQ(Navigate(Url("keep-top.html")), 1);
     EXPECT_EQ(Value("typeof keep"), "object");
     Frame* a = g_TopFrame->firstChild;
     ASSERT_NE(a, nullptr);
@@ -329,7 +227,7 @@ TEST_F(PageScripts, AKeptDocumentOutlivesItsFrame) {
     Frame* const left = a->firstChild;
     EXPECT_EQ(left, nullptr);
     EXPECT_TRUE(Run("keep.write('x')"));
-    ASSERT_EQ(Navigate("keep-plain.html"), 1);
+    ASSERT_EQ(Navigate(Url("keep-plain.html")), 1);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -342,7 +240,7 @@ TEST_F(PageScripts, AReloadedFramesetsArraysStartAgain) {
                     "<frameset cols=\"50%,50%\"><frame src=\"keep-plain.html\">"
                     "<frame src=\"keep-plain.html\"></frameset></html>");
     PcTestWriteFile(dir + "/keep-plain.html", "<html><body>plain</body></html>");
-    ASSERT_EQ(Navigate("reload.html"), 1);
+    ASSERT_EQ(Navigate(Url("reload.html")), 1);
     Frame* const first = g_TopFrame->firstChild;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Value("document.anchors.length"), "1");
@@ -353,7 +251,7 @@ TEST_F(PageScripts, AReloadedFramesetsArraysStartAgain) {
     EXPECT_EQ(again, first);
     EXPECT_EQ(Value("document.anchors.length"), "1");
     EXPECT_EQ(Value("document.links.length"), "1");
-    ASSERT_EQ(Navigate("keep-plain.html"), 1);
+    ASSERT_EQ(Navigate(Url("keep-plain.html")), 1);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -367,7 +265,7 @@ TEST_F(PageScripts, NestedFramesetsBrowsedAwayLeaveNoFreedFrameBehind) {
                     "<html><frameset rows=\"100%\"><frame name=\"a1\" src=\"keep-plain.html\">"
                     "</frameset></html>");
     PcTestWriteFile(dir + "/keep-plain.html", "<html><body>plain</body></html>");
-    ASSERT_EQ(Navigate("nest-top.html"), 1);
+    ASSERT_EQ(Navigate(Url("nest-top.html")), 1);
     Frame* a = g_TopFrame->firstChild;
     ASSERT_NE(a, nullptr);
     Frame* a1 = a->firstChild;
@@ -378,7 +276,7 @@ TEST_F(PageScripts, NestedFramesetsBrowsedAwayLeaveNoFreedFrameBehind) {
     g_DocTargetFrame = a;
     EXPECT_EQ(DocNavigate(Url("keep-plain.html").c_str()), 1);
     Drain();
-    ASSERT_EQ(Navigate("keep-plain.html"), 1);
+    ASSERT_EQ(Navigate(Url("keep-plain.html")), 1);
     Frame* const child = g_TopFrame->firstChild;
     EXPECT_EQ(child, nullptr);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
@@ -398,21 +296,21 @@ TEST_F(PageScripts, ARefreshOrNavigationWaitsWhileAScriptsBoxIsUp) {
                     "<html><body><script>function f() { var o = new Object(); o.x = 1; "
                     "undefinedFn(); return o.x }</script>page</body></html>");
     // The refresh tick comes while the box is up.
-    ASSERT_EQ(Navigate("refresh.html"), 1);
+    ASSERT_EQ(Navigate(Url("refresh.html")), 1);
     const char* const refresh = g_TopFrame->refreshUrl;  // packed fields read as values
     ASSERT_NE(refresh, nullptr);
     VuPostMessage(g_TopFrame->pageWindow, VM_TIMER, DOC_TIMER_REFRESH, 0);
     EXPECT_FALSE(Run("f()"));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(std::string(g_TopFrame->url), Url("refresh.html"));
-    EXPECT_EQ(Words(), "page");
+    EXPECT_EQ(Styled(), "page");
     // A later tick refreshes.
     VuPostMessage(g_TopFrame->pageWindow, VM_TIMER, DOC_TIMER_REFRESH, 0);
     Drain();
     EXPECT_EQ(std::string(g_TopFrame->url), Url("keep-plain.html"));
     // A navigation message while the box is up goes once the script has
     // ended, with the page window's next message.
-    ASSERT_EQ(Navigate("boxed.html"), 1);
+    ASSERT_EQ(Navigate(Url("boxed.html")), 1);
     const std::string target = Url("keep-plain.html");
     char* url = (char*)VuAlloc((uint32_t)target.size() + 1);
     memcpy(url, target.c_str(), target.size() + 1);
@@ -420,7 +318,7 @@ TEST_F(PageScripts, ARefreshOrNavigationWaitsWhileAScriptsBoxIsUp) {
     EXPECT_FALSE(Run("f()"));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(std::string(g_TopFrame->url), Url("boxed.html"));
-    EXPECT_EQ(Words(), "page");
+    EXPECT_EQ(Styled(), "page");
     VuPostMessage(g_TopFrame->pageWindow, VM_BRDOCWRITTEN, 0, 0);
     Drain();
     EXPECT_EQ(std::string(g_TopFrame->url), Url("keep-plain.html"));
@@ -430,7 +328,7 @@ TEST_F(PageScripts, ARefreshOrNavigationWaitsWhileAScriptsBoxIsUp) {
 // the first, and a later onclick handler calls it again; its false keeps
 // the link from being followed.
 TEST_F(PageScripts, ScriptElementsShareGlobalsWithLaterHandlers) {
-    ASSERT_EQ(Navigate("globals.html"), 1);
+    ASSERT_EQ(Navigate(Url("globals.html")), 1);
     EXPECT_EQ(Value("shared"), "42one");
     LayoutElement* go = Word("go");
     ASSERT_NE(go, nullptr);
@@ -443,16 +341,16 @@ TEST_F(PageScripts, ScriptElementsShareGlobalsWithLaterHandlers) {
 // A script element whose end tag never comes is not run; the page before
 // it is shown.
 TEST_F(PageScripts, AScriptWithoutItsEndTagIsNotRun) {
-    ASSERT_EQ(Navigate("unclosed.html"), 1);
+    ASSERT_EQ(Navigate(Url("unclosed.html")), 1);
     EXPECT_EQ(Value("typeof ran"), "undefined");
-    EXPECT_EQ(Words(), "shown ");
+    EXPECT_EQ(Styled(), "shown ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 // onsubmit returning false keeps the form from being sent; one without a
 // return lets it go (the server sees only that form's request).
 TEST_F(PageScripts, OnSubmitFalseKeepsTheForm) {
-    ASSERT_EQ(Navigate("submit.html"), 1);
+    ASSERT_EQ(Navigate(Url("submit.html")), 1);
     std::vector<ControlElement*> c = Controls();
     ASSERT_EQ(c.size(), 4u);
     Click(c[1]);
@@ -470,7 +368,7 @@ TEST_F(PageScripts, OnSubmitFalseKeepsTheForm) {
 // onmouseout before the second's onmouseover; moving within a link runs
 // nothing new, and leaving the links runs the last one's onmouseout.
 TEST_F(PageScripts, MouseOverAndOutInTheirOrder) {
-    ASSERT_EQ(Navigate("mouse.html"), 1);
+    ASSERT_EQ(Navigate(Url("mouse.html")), 1);
     LayoutElement* first = Word("first");
     LayoutElement* second = Word("second");
     LayoutElement* plain = Word("plain");
@@ -520,7 +418,7 @@ TEST_F(PageScripts, MovingBetweenAreasOfOneImageRunsTheLeftAreasOnmouseout) {
         "onmouseover=\"log += 'o1 '\" onmouseout=\"log += 'x1 '\">"
         "<area shape=rect coords=\"20,0,40,20\" href=\"b.html\" "
         "onmouseover=\"log += 'o2 '\" onmouseout=\"log += 'x2 '\"></map></body></html>");
-    ASSERT_EQ(Navigate("areas.html"), 1);
+    ASSERT_EQ(Navigate(Url("areas.html")), 1);
     LayoutElement* image = nullptr;
     for (LayoutElement* e = g_TopFrame->elements; e; e = e->next)
         if (LeKind(e) == LEK_IMAGE) image = e;
@@ -538,7 +436,7 @@ TEST_F(PageScripts, ASelectionListsObjectIsAnOptionArray) {
     PcTestWriteFile(dir + "/classes.html",
                     "<html><body><form><select name=s><option>a</select>"
                     "<input name=t></form></body></html>");
-    ASSERT_EQ(Navigate("classes.html"), 1);
+    ASSERT_EQ(Navigate(Url("classes.html")), 1);
     std::vector<ControlElement*> c = Controls();
     ASSERT_EQ(c.size(), 2u);
     JsObject* const list = c[0]->scriptObject;
@@ -554,7 +452,7 @@ TEST_F(PageScripts, ASelectionListsObjectIsAnOptionArray) {
 // an image that is not there fires onerror; the window's onload comes
 // last. None fires while the page is parsed.
 TEST_F(PageScripts, ImageEventsAfterTheLoadLastImageFirst) {
-    ASSERT_EQ(Navigate("images.html"), 1);
+    ASSERT_EQ(Navigate(Url("images.html")), 1);
     EXPECT_EQ(Value("atParse"), "");
     EXPECT_EQ(Value("log"), "error c b a window ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
@@ -567,7 +465,7 @@ TEST_F(PageScripts, AStoppedImageFiresOnAbort) {
     g_ProgressCallback = [](int code) {
         return code == PC_POLL && g_TopFrame->elements && !g_TopFrame->parserState ? 0 : 1;
     };
-    EXPECT_EQ(Navigate("abort.html"), 3);
+    EXPECT_EQ(Navigate(Url("abort.html")), 3);
     g_ProgressCallback = nullptr;
     EXPECT_EQ(Value("log"), "abort ");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
@@ -576,7 +474,7 @@ TEST_F(PageScripts, AStoppedImageFiresOnAbort) {
 // A form control's handler finds a name on the control first, then on its
 // form, the document and the window.
 TEST_F(PageScripts, AControlsHandlerResolvesNamesOnItsOwners) {
-    ASSERT_EQ(Navigate("scopes.html"), 1);
+    ASSERT_EQ(Navigate(Url("scopes.html")), 1);
     std::vector<ControlElement*> c = Controls();
     ASSERT_EQ(c.size(), 1u);
     Click(c[0]);

@@ -13,9 +13,8 @@
 #include "ctl.h"
 #include "doc_element.h"
 #include "doc_layout.h"
-#include "doc_nav_fixture.h"
 #include "js_browser.h"
-#include "js_fixture.h"
+#include "js_served_fixture.h"
 #include "stub.h"
 #include "test_picture.h"
 #include "vu_focus.h"
@@ -27,101 +26,13 @@ const int g_StubDialUp = 0;
 
 namespace {
 
-// Two servers: two origins (the origin is the host without its port, so the
-// second listens on another loopback address). Every request is logged as
-// its path.
-const char kServers[] = R"(
-import io, threading, time
-class Logged(QuietHandler):
-    def log_request(self, code='-', size='-'):
-        with io.open(root + '/log', 'a') as f:
-            f.write(self.path + '\n')
-class Quiet(http.server.ThreadingHTTPServer):
-    def handle_error(self, *a):
-        pass
-a = Quiet(('127.0.0.1', 0), Logged)
-b = Quiet(('127.0.0.2', 0), Logged)
-for s in (a, b):
-    threading.Thread(target=s.serve_forever, daemon=True).start()
-print(a.server_address[1], b.server_address[1], flush=True)
-while True:
-    time.sleep(3600)
-)";
-
 // The list of three used by most tests: the second chosen by the page.
 const char kThree[] =
     "<html><body><form name=f action=/sent><select name=s><option value=1>a"
     "<option selected>b<option value=\"\">c</select><input type=submit name=go>"
     "</form></body></html>";
 
-struct SelectPages : ::testing::Test, JsPage {
-    using JsPage::Run;
-    static inline std::string dir;
-    static inline PcTestPythonServers* server = nullptr;
-    static inline int portA = 0, portB = 0;
-    std::string profile;
-    bool hooked = false;
-
-    static void SetUpTestSuite() {
-        dir = PcTestTempDir("brjsselect");
-        ASSERT_FALSE(dir.empty());
-        TestDirsRemovedAtEnd::dirs.push_back(dir);
-        server = new PcTestPythonServers(PcTestQuietHandlerPython() + std::string(kServers), dir);
-        ASSERT_EQ(server->ports.size(), 2u);
-        portA = server->ports[0];
-        portB = server->ports[1];
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
-    void SetUp() override {
-        ASSERT_GT(portB, 0) << "python3 did not start";
-        profile = PcTestNetProfile("[net]\nConnectTimeout=2\n");
-        v.s.cfg.profile_text = profile.c_str();
-        v.s.cfg.real_clock = 1;
-        Start();
-        ASSERT_TRUE(hooked = BrTestHookStub());
-        BrMeasureStatusFont(v.client);
-        g_Settings.maxconnection = 4;
-        g_Settings.drawinterval = 1;
-        g_Settings.userAgent = PageHeapText("Nimbro/4.00");
-        g_LoadStatus = LS_DONE;
-        g_DocNextHistoryMode = g_DocHistoryMode = 0;
-        g_DocNextPostMarker = 0;
-        PcTestWriteFile(dir + "/log", "");
-    }
-    void TearDown() override {
-        EXPECT_EQ(g_LoadHead, nullptr);
-        if (hooked) StubUnhookVectors();
-        Stop();
-    }
-
-    static std::string Url(int port, const std::string& path) {
-        const char* host = port == portB ? "127.0.0.2" : "127.0.0.1";
-        return "http://" + std::string(host) + ":" + std::to_string(port) + "/" + path;
-    }
-    // Serves the page under the name and loads it into the top frame.
-    int Show(const std::string& name, const std::string& html, int port = 0) {
-        PcTestWriteFile(dir + "/" + name, html);
-        g_DocTargetFrame = g_TopFrame;
-        g_DocNextPostMarker = 0;
-        const int r = DocNavigate(Url(port ? port : portA, name).c_str());
-        Drain();
-        return r;
-    }
-    static std::vector<std::string> Requests() {
-        std::vector<std::string> out;
-        const std::string log = PcTestReadFile(dir + "/log");
-        for (size_t at = 0; at < log.size();) {
-            const size_t end = log.find('\n', at);
-            out.push_back(log.substr(at, end - at));
-            at = end == std::string::npos ? log.size() : end + 1;
-        }
-        return out;
-    }
-
+struct SelectPages : JsServed {
     static ControlElement* Select(Frame* f = nullptr, int which = 0) {
         for (LayoutElement* e = (f ? f : g_TopFrame)->elements; e; e = e->next)
             if (LeKind(e) == LEK_CONTROL && ((ControlElement*)e)->type == FCT_SELECT &&
@@ -196,33 +107,13 @@ struct SelectPages : ::testing::Test, JsPage {
         return text;
     }
 
-    // The pointer at a desktop point (y upward) with the buttons, as the
-    // mouse reports it.
-    void Mouse(int32_t x, int32_t y, unsigned buttons) {
-        int w = 0, h = 0;
-        static std::vector<uint32_t> rgb(1280 * 1024);
-        ASSERT_TRUE(PcTestScreen(rgb.data(), &w, &h));
-        PcTestMouse(x, h - 1 - y, w, h, buttons);
-        PcPoll();
-        Drain();
-    }
-    // Clicks the middle of a control window with the pointer.
-    void ClickWindow(VuHandle w) {
-        Rect r;
-        ASSERT_TRUE(VuQueryWindowRect(w, &r));
-        Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
-        VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
-        Mouse(p.x, p.y, 0);
-        Mouse(p.x, p.y, 1);
-        Mouse(p.x, p.y, 0);
-    }
     // Submits the form through the script and gives the query the server saw
     // for the list ("s=..." up to the next pair).
     std::string SubmittedList() {
         PcTestWriteFile(dir + "/log", "");
         if (!Run("document.f.submit()")) return "#failed";
         Drain();
-        const std::vector<std::string> r = Requests();
+        const std::vector<std::string> r = Paths();
         if (r.empty() || r.back().rfind("/sent?", 0) != 0) return "#none";
         const std::string query = r.back().substr(6);
         return query.substr(0, query.find('&'));
@@ -238,9 +129,9 @@ struct SelectPages : ::testing::Test, JsPage {
         ASSERT_GE(y, 0) << "item " << item << " is shown";
         Point p = {r.right / 3, y};
         VuMapWindowPoints(list, VU_HWND_DESKTOP, &p, 1);
-        Mouse(p.x, p.y, 0);
-        Mouse(p.x, p.y, 1);
-        Mouse(p.x, p.y, 0);
+        v.Mouse(p.x, p.y, 0);
+        v.Mouse(p.x, p.y, 1);
+        v.Mouse(p.x, p.y, 0);
     }
 };
 
@@ -554,7 +445,7 @@ TEST_F(SelectPages, AScriptsOptionIsSubmittedWithItsValue) {
             go = (ControlElement*)e;
     ASSERT_NE(go, nullptr);
     ClickWindow(go->window);
-    const std::vector<std::string> r = Requests();
+    const std::vector<std::string> r = Paths();
     ASSERT_FALSE(r.empty());
     EXPECT_EQ(r.back().substr(0, 14), "/sent?s=vd&go=");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
@@ -686,8 +577,8 @@ TEST_F(SelectPages, AnotherOriginsListIsRefused) {
     PcTestWriteFile(dir + "/mine.html", kThree);
     PcTestWriteFile(dir + "/theirs.html", kThree);
     const std::string frames = "<html><frameset cols=\"50%,50%\"><frame name=l src=\"" +
-                               Url(portA, "mine.html") + "\"><frame name=r src=\"" +
-                               Url(portB, "theirs.html") + "\"></frameset></html>";
+                               Url("mine.html") + "\"><frame name=r src=\"" +
+                               Url("theirs.html", 2) + "\"></frameset></html>";
     ASSERT_EQ(Show("frames.html", frames), 1);
     Frame* mine = g_TopFrame->firstChild;
     ASSERT_NE(mine, nullptr);
@@ -704,8 +595,8 @@ TEST_F(SelectPages, AnotherOriginsListIsRefused) {
     JsObject* otherOption = p->value;
     boxes.clear();
     // Calls made by a script of the top frame (the first origin).
-    const std::string refused = "Scripts in " + Url(portA, "frames.html") +
-                                " not allowed to access documents in other domains.";
+    const std::string refused =
+        "Scripts in " + Url("frames.html") + " not allowed to access documents in other domains.";
     struct Case {
         JsObject* object;
         const char* name;
