@@ -215,7 +215,7 @@ void OpenTarget(void) {
     if (!url) return;
     g_DocTargetFrame = g_TopFrame;
     g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
-    g_DocNextFromPage = !DocIsMailUrl(f->url);
+    g_DocNextFromPage = !DocIsMailPage(f->url);
     DocNavigate(url);
     VuFree(url);
 }

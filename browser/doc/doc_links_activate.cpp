@@ -189,7 +189,7 @@ int DocActivateFocus(Frame* f, int hovered, int submit, int onclick) {
         if (HtmlScriptingOn()) g_DocScript.runUrlScript(f, url + 11);
     } else {
         g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
-        g_DocNextFromPage = !DocIsMailUrl(f->url);
+        g_DocNextFromPage = !DocIsMailPage(f->url);
         DocFollowLink(url);
         result = 1;
     }

@@ -190,7 +190,7 @@ LoadRequest* BrQueueLoad(Frame* frame, const char* link, uint8_t kind, Frame* pa
     // The mail client's pages act on the user's mail (they fetch, send and
     // attach files): only its own pages and the user's commands open them.
     // A mailto: URL is a page's own link, never a frame's or a picture's.
-    if (DocIsMailUrl(q->url) && (from ? !DocIsMailUrl(from->url) : g_DocFromPage != 0))
+    if (DocIsMailUrl(q->url) && (from ? !DocIsMailPage(from->url) : g_DocFromPage != 0))
         q->handler = (void*)Refused;
     if (!strncasecmp(q->url, "mailto:", 7) && (kind != LRK_PAGE || parentFrame))
         q->handler = (void*)Refused;

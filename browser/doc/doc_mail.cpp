@@ -6,3 +6,7 @@
 DocMailCalls g_DocMail;
 
 bool DocIsMailUrl(const char* url) { return url && !strncasecmp(url, "mail:", 5); }
+
+bool DocIsMailPage(const char* url) {
+    return DocIsMailUrl(url) || (url && !strncasecmp(url, "mailto:", 7));
+}

@@ -13,3 +13,6 @@ extern DocMailCalls g_DocMail;
 
 // True for a URL of the mail client's own pages ("mail:", any case).
 bool DocIsMailUrl(const char* url);
+// True for the URL of a page the mail client made: its own pages, and the
+// compose page a "mailto:" link opens (which keeps that URL).
+bool DocIsMailPage(const char* url);

@@ -115,7 +115,7 @@ static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t 
         Frame* target = BrHasText(f->baseTarget) ? DocTargetFrame(f->baseTarget) : nullptr;
         g_DocTargetFrame = target ? target : f;
         g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
-        g_DocNextFromPage = !DocIsMailUrl(f->url);
+        g_DocNextFromPage = !DocIsMailPage(f->url);
         if (f->refreshUrl) DocNavigate(f->refreshUrl);
         return;
     }
