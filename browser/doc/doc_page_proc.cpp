@@ -115,8 +115,10 @@ static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t 
         Frame* target = BrHasText(f->baseTarget) ? DocTargetFrame(f->baseTarget) : nullptr;
         g_DocTargetFrame = target ? target : f;
         g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
-        g_DocNextFromPage = !DocIsMailPage(f->url);
-        if (f->refreshUrl) DocNavigate(f->refreshUrl);
+        if (f->refreshUrl) {
+            g_DocNextFromPage = !DocIsMailPage(f->url);
+            DocNavigate(f->refreshUrl);
+        }
         return;
     }
     if (!BR_REDUCED && id >= 256 && id <= 511) {
@@ -235,8 +237,10 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
                 g_DocNextFromNetwork = BrIsNetworkUrl(f->url) || (p2 & DOC_ACTION_FROM_NETWORK);
                 g_DocNextPostMarker = (int16_t)(uint16_t)(p2 >> DOC_ACTION_MARKER_SHIFT);
                 // Scripts run on pages of the web and of local files only.
-                g_DocNextFromPage = 1;
-                if (data) DocNavigate(data);
+                if (data) {
+                    g_DocNextFromPage = 1;
+                    DocNavigate(data);
+                }
                 VuFree(data);
             }
             return 0;
