@@ -41,8 +41,12 @@ inline std::string NavServerPython() {
 import io, threading, time
 class Logged(QuietHandler):
     def log_request(self, code='-', size='-'):
+        # A path under /ref/ is logged with the Referer the request sent.
+        line = self.path
+        if line.startswith('/ref/'):
+            line += ' referer=' + self.headers.get('Referer', '-')
         with io.open(root + '/log', 'a') as f:
-            f.write(self.path + '\n')
+            f.write(line + '\n')
 class Quiet(http.server.ThreadingHTTPServer):
     def handle_error(self, *a):
         pass

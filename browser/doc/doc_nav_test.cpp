@@ -10,6 +10,7 @@
 #include <string>
 
 #include "doc_element.h"
+#include "doc_links.h"
 #include "doc_nav_fixture.h"
 
 const int g_StubDialUp = 0;
@@ -218,6 +219,24 @@ TEST_F(Nav, AFragmentScrollsToItsAnchor) {
     }
     // Each jump was a page of the history.
     EXPECT_EQ(HistLength(), 5);
+}
+
+// A followed link sends the page it was on as Referer, for that navigation
+// only: a link answered without HTTP leaves nothing for a later request.
+TEST_F(Nav, TheRefererIsThatOfTheLinkFollowedOnly) {
+    Page("a.html", "<p>a</p>");
+    Page("b.html", "<p>b</p>");
+    ASSERT_EQ(Navigate(Url("a.html")), LOAD_DONE);
+    g_DocTargetFrame = g_TopFrame;
+    EXPECT_EQ(DocFollowLink(Url("ref/b.html").c_str()), 1);
+    v.s.Drain();
+    g_DocTargetFrame = g_TopFrame;
+    EXPECT_EQ(DocFollowLink("about:"), 1);
+    v.s.Drain();
+    ASSERT_EQ(Navigate(Url("ref/b.html")), LOAD_DONE);
+    const std::vector<std::string> want = {"/a.html", "/ref/b.html referer=" + Url("a.html"),
+                                           "/ref/b.html referer=-"};
+    EXPECT_EQ(Requests(), want);
 }
 
 TEST_F(Nav, TheCurrentUrlOfAMailPageIsMailOnly) {
