@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "br_load.h"
+#include "ctl.h"
 #include "doc_file.h"
 #include "doc_form.h"
 #include "doc_links.h"
@@ -27,6 +28,9 @@ enum : uint32_t {
     VM_MLEENABLEREFRESH = 0x1DC,
     VM_MLEDISABLEREFRESH = 0x1DD,
 };
+
+// The attachment field's length, and the box when a path would not fit.
+enum : uint32_t { kFieldLength = 255, kTooManyAttachments = 86, kAddAttachmentTitle = 117 };
 
 // The four digits after a button's action word in the query ("&forward"
 // followed by the forwarded slot), or after "?word" when the button came
@@ -254,8 +258,15 @@ ResponseRec* MailAddAttachment(Frame* frame) {
     char text[512] = "";
     VuQueryWindowText(field->window, 256, text);
     const size_t old = strlen(text);
+    // A field holds 255 characters; a path cut short would name another
+    // file (or half a character), so one that does not fit is not added.
+    if (old + (old ? 2 : 0) + strlen(path) > kFieldLength) {
+        MailReport(kTooManyAttachments, kAddAttachmentTitle);
+        return nullptr;
+    }
     snprintf(text + old, sizeof text - old, "%s%s", old ? ", " : "", path);
-    text[255] = 0;  // a field holds 255 characters
+    // The page's field takes fewer characters of its own.
+    VuSendMessage(field->window, VM_ENTRYSETTEXTLIMIT, kFieldLength, 0);
     VuSetWindowText(field->window, text);
     return nullptr;
 }

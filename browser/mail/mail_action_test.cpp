@@ -36,6 +36,12 @@ struct Actions : MailPageTest {
         ASSERT_NE(c, nullptr) << button;
         PressButton(c->window);
     }
+    // The question before a page's form goes, for its recipients.
+    static std::string Asked(const std::string& to) {
+        char text[1024];
+        snprintf(text, sizeof text, Message(85).c_str(), to.c_str());
+        return text;
+    }
     static std::string Received(int n = 1) { return MailSmtpSink::Data(SMTP_ACCEPT, n); }
     static bool Has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
@@ -222,12 +228,106 @@ TEST_F(DialogActions, ImportInsertsAFileIntoTheBodyAndAddAttachmentExtendsTheLis
     EXPECT_EQ(UrlShown(), "mail://new/mail/");
 }
 
+// The compose page's text fields hold the 255 characters the address book
+// and the attachment list fill them with (an entry field of a page holds
+// fewer unless told).
+TEST_F(Actions, TheComposeFieldsHold255Characters) {
+    Navigate("mail://new/mail/");
+    const std::string full(255, 'a');
+    for (const char* name : {"to", "cc", "subject", "attachment"}) {
+        SCOPED_TRACE(name);
+        ControlElement* c = Control(name);
+        ASSERT_NE(c, nullptr);
+        VuSetWindowText(c->window, (full + "bcd").c_str());
+        EXPECT_EQ(ValueOf(name), full);
+    }
+}
+
+// A path that would make the attachment field longer than its 255
+// characters is not added (cut, it would name another file or end on half
+// a Japanese character): a box says so and the field stays as it was.
+TEST_F(DialogActions, AnAttachmentThatDoesNotFitIsRefusedWhole) {
+    Set(g_Settings.smtpserver, "127.0.0.1:25");
+    UseCodePage(932);
+    // "\x93\x59\x95\x74" is two double-byte characters; a cut 4 bytes
+    // into the path would end on a lead byte.
+    const std::string path = "C:\\\x93\x59\x95\x74.TXT";
+    PcTestWriteFile(std::string(PcTestDrivePath(2)) + "/\x93\x59\x95\x74.TXT", "x\r\n");
+    for (size_t room : {path.size(), path.size() - 1, (size_t)4}) {
+        SCOPED_TRACE(room);
+        // Characters already there that leave room for the ", " and room
+        // bytes of the path.
+        const std::string old = std::string(255 - room - 2, 'a');
+        Navigate("mail://new/mail/");
+        // A first addition lets the field hold 255 characters (typing
+        // stops below); the text stands for earlier ones.
+        PcTestWriteFile(std::string(PcTestDrivePath(2)) + "/NOTE.TXT", "n\r\n");
+        ChooseFile("C:\\NOTE.TXT");
+        Navigate("mail://addattachment/mail/");
+        ASSERT_TRUE(StepsDone());
+        VuSetWindowText(Control("attachment")->window, old.c_str());
+        ASSERT_EQ(ValueOf("attachment"), old);
+        boxes.clear();
+        On(MAIL_DLG_FILE, [path](VuHandle d) {
+            VuSetWindowText(brtest::ItemWindow(d, VU_FDID_NAME), path.c_str());
+        });
+        Press(MAIL_DLG_FILE, {MAIL_KEY_ENTER});
+        Navigate("mail://addattachment/mail/");
+        EXPECT_TRUE(StepsDone());
+        if (room == path.size()) {
+            EXPECT_EQ(ValueOf("attachment"), old + ", " + path);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            EXPECT_EQ(ValueOf("attachment"), old);
+            EXPECT_EQ(boxes, std::vector<std::string>{Message(86)});
+        }
+    }
+}
+
+// The compose page a web page's mailto: link opens is the mail client's
+// own: its address-book link opens the book.
+TEST_F(DialogActions, AMailtoComposePagesAddressBookLinkOpensTheBook) {
+    Set(g_Settings.smtpserver, "127.0.0.1:25");
+    NavTest::Page("link.htm", "<a href=\"mailto:bob@x.test\">write</a>");
+    Navigate(Url("link.htm"));
+    ClickElement(LinkTo("mailto:bob@x.test"));
+    ASSERT_EQ(UrlShown(), "mailto:bob@x.test");
+    Press(MAIL_DLG_BOOK, {MAIL_KEY_ESC});
+    ClickElement(LinkTo("mail://address/mail/to"));
+    EXPECT_TRUE(StepsDone());
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(ValueOf("to"), "bob@x.test");
+}
+
+// The question before a page's form goes names every recipient.
+TEST_F(Actions, TheMailtoQuestionNamesEveryRecipient) {
+    NavTest::Page("form.htm",
+                  "<form action=\"mailto:bob@x.test,eve@x.test\"><input type=hidden name=a "
+                  "value=1><input type=submit name=go value=Go></form>");
+    Navigate(Url("form.htm"));
+    answers = {JS_TEST_ESCAPE};
+    Press("go");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], Asked("bob@x.test,eve@x.test"));
+    EXPECT_TRUE(Has(boxes[0], "bob@x.test,eve@x.test")) << boxes[0];
+    EXPECT_EQ(Received(), "");
+}
+
 TEST_F(Actions, AMailtoLinkOpensTheComposePageForItsAddress) {
     NavTest::Page("link.htm", "<a href=\"mailto:bob@x.test\">write</a>");
     Navigate(Url("link.htm"));
     ClickElement(LinkTo("mailto:bob@x.test"));
     EXPECT_EQ(UrlShown(), "mailto:bob@x.test");
     EXPECT_EQ(ValueOf("to"), "bob@x.test");
+    // The page is the mail client's own: its Send button sends.
+    Fill("", "Hello there", "Line one");
+    Press("sendlist0000");
+    const std::string data = Received();
+    EXPECT_TRUE(Has(data, "To: bob@x.test\r\n")) << data;
+    EXPECT_TRUE(Has(data, "Subject: Hello there\r\n")) << data;
+    EXPECT_TRUE(Has(data, "\r\n\r\nLine one")) << data;
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(UrlShown(), "mail://list/mail/");
 }
 
 TEST_F(Actions, AMailtoFormAsksAndSendsItsQueryOnlyAfterOk) {
@@ -241,7 +341,7 @@ TEST_F(Actions, AMailtoFormAsksAndSendsItsQueryOnlyAfterOk) {
         boxes.clear();
         answers = {answer};
         Press("go");
-        EXPECT_EQ(boxes, std::vector<std::string>{Message(85)});
+        EXPECT_EQ(boxes, std::vector<std::string>{Asked("bob@x.test")});
         EXPECT_EQ(UrlShown(), Url("form.htm"));
     }
     const std::string data = Received();

@@ -69,14 +69,12 @@ ResponseRec* MailHandleMailto(Frame* frame, const char* url) {
         return page;
     }
     // A page's form would send mail in the user's name: it goes only when
-    // the user says so.
-    if (MailAsk(kAskPostText, kAskPostTitle) == VU_MBID_OK) {
-        char* to = MailFormat("%.*s", (int)(query - address), address);
-        if (to) {
-            PostForm(to, query + 1);
-            VuFree(to);
-        }
-    }
+    // the user says so, knowing to whom.
+    char* to = MailFormat("%.*s", (int)(query - address), address);
+    char* question = to ? MailFormat(MailMessage(kAskPostText), to) : nullptr;
+    if (question && MailAskText(question, kAskPostTitle) == VU_MBID_OK) PostForm(to, query + 1);
+    VuFree(question);
+    VuFree(to);
     g_LoadStatus = LS_SAVED;
     return nullptr;
 }

@@ -233,14 +233,26 @@ const char* MailMessage(uint32_t n) {
     return text ? text : "";
 }
 
-uint32_t MailBox(uint32_t text, uint32_t title, uint32_t style) {
+namespace {
+
+uint32_t ShowBox(const char* text, uint32_t title, uint32_t style) {
     // Owned by the main window; a box whose parent is its owner never shows.
     const VuHandle owner = g_BrMain.frame ? g_BrMain.frame : g_PageView.topPageWindow;
-    return VuMessageBox(VU_HWND_DESKTOP, owner, MailMessage(text), MailMessage(title), 1, style);
+    return VuMessageBox(VU_HWND_DESKTOP, owner, text, MailMessage(title), 1, style);
+}
+
+}  // namespace
+
+uint32_t MailBox(uint32_t text, uint32_t title, uint32_t style) {
+    return ShowBox(MailMessage(text), title, style);
 }
 
 uint32_t MailAsk(uint32_t text, uint32_t title) {
     return MailBox(text, title, VU_MB_OKCANCEL | VU_MB_QUERY);
+}
+
+uint32_t MailAskText(const char* text, uint32_t title) {
+    return ShowBox(text, title, VU_MB_OKCANCEL | VU_MB_QUERY);
 }
 
 void MailReport(uint32_t text, uint32_t title) { MailBox(text, title, VU_MB_OK | VU_MB_WARNING); }

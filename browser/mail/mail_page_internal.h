@@ -29,6 +29,8 @@ const char* MailMessage(uint32_t n);
 uint32_t MailBox(uint32_t text, uint32_t title, uint32_t style);
 // Questions ask with OK and Cancel; reports have OK alone.
 uint32_t MailAsk(uint32_t text, uint32_t title);
+// A question whose text is made by the caller.
+uint32_t MailAskText(const char* text, uint32_t title);
 void MailReport(uint32_t text, uint32_t title);
 
 // A slot number of four decimal digits at the start of text, or -1.

@@ -117,7 +117,7 @@ std::string Conversions(const std::string& text, bool dbcs) {
 const std::vector<uint32_t>& UsedIds() {
     static const std::vector<uint32_t> ids = [] {
         const uint32_t ranges[][2] = {
-            {1, 3},     {5, 33},    {34, 37},   {40, 70},   {72, 72},   {74, 85},   {89, 89},
+            {1, 3},     {5, 33},    {34, 37},   {40, 70},   {72, 72},   {74, 86},   {89, 89},
             {95, 96},   {100, 100}, {106, 110}, {112, 113}, {115, 115}, {117, 117}, {119, 127},
             {130, 136}, {138, 141}, {143, 160}, {162, 162}, {164, 170}, {172, 175}, {177, 191},
             {193, 212}, {215, 222}, {227, 246}, {255, 271}, {273, 275}, {279, 298},
@@ -135,6 +135,7 @@ const std::map<uint32_t, std::string>& FormatTexts() {
     static const std::map<uint32_t, std::string> formats = {
         {31, "ld"},  // connect rate
         {81, "s"},   // the mail server's reply
+        {85, "s"},   // the recipients of a page's form
         {165, "ld ld"},
         {167, "ld ld"},  // current and total count
         {199, "s"},      // image file name
@@ -383,9 +384,9 @@ TEST(MessageTexts, ComposePageHoldsTheFormTheActionsRead) {
                 "", attach.c_str());
         for (const std::string& part :
              {std::string("<form action=\"mail://send/mail/\">"),
-              std::string("<input name=to size=50 value=\"a@b.c\">"),
-              std::string("<input name=cc size=50 value=\"\">"),
-              std::string("<input name=subject size=60 value=\"Re: Hi\">"),
+              std::string("<input name=to maxlength=255 size=50 value=\"a@b.c\">"),
+              std::string("<input name=cc maxlength=255 size=50 value=\"\">"),
+              std::string("<input name=subject maxlength=255 size=60 value=\"Re: Hi\">"),
               std::string("<textarea name=body rows=12 cols=70>&gt; text</textarea>"),
               std::string("type=submit name=\"sendview0003\""),
               std::string("type=submit name=\"saveview0003\""),
