@@ -238,7 +238,9 @@ struct MailAddressEntryDlg {
     const char* title;
 };
 
-MailAddressEntry* MailReadAddressBook(const char* path);
+// *failed (when given) tells a book that could not be read from one that
+// is not there (none, an empty book).
+MailAddressEntry* MailReadAddressBook(const char* path, bool* failed = nullptr);
 void MailFreeAddressBook(MailAddressEntry* first);
 MailAddressEntry* MailNewAddressEntry(const char* name, const char* address);
 bool MailWriteAddressBook(VuHandle owner, const char* path, MailAddressEntry* first);

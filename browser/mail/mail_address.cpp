@@ -73,11 +73,19 @@ void MailFreeAddressBook(MailAddressEntry* first) {
     }
 }
 
-MailAddressEntry* MailReadAddressBook(const char* path) {
+MailAddressEntry* MailReadAddressBook(const char* path, bool* failed) {
+    bool dummy;
+    if (!failed) failed = &dummy;
+    *failed = false;
     if (!path || !*path) return nullptr;
     MailRecoverFile(path);
     DOS_FILE* f = dos_fopen(path, "rb");
-    if (!f) return nullptr;  // no book yet: an empty one
+    if (!f) {
+        // No book yet is an empty one; a book that is there but cannot be
+        // opened is not.
+        *failed = dos_errno != DOS_ENOENT;
+        return nullptr;
+    }
     char* name = (char*)VuAlloc(kLine);
     char* addr = (char*)VuAlloc(kLine);
     MailAddressEntry *first = nullptr, *last = nullptr;
@@ -100,12 +108,15 @@ MailAddressEntry* MailReadAddressBook(const char* path) {
             first = e;
         last = e;
     }
+    // A read that failed on the way is no end of the book.
+    if (dos_ferror(f)) ok = false;
     dos_fclose(f);
     VuFree(name);
     VuFree(addr);
     if (!ok) {
-        // Short of memory: no half book.
+        // Short of memory or of the disk: no half book.
         MailFreeAddressBook(first);
+        *failed = true;
         return nullptr;
     }
     return first;

@@ -28,6 +28,7 @@ MailAddressEntryDlg* s_entry;  // the entry dialog's record
 MailAddressBookDlg* s_book;    // the address-book dialog's record
 MailAddressEntry* s_first;     // the book the list shows
 bool s_asking;                 // a deletion is being confirmed
+bool s_unread;                 // the book is there but could not be read
 
 uint32_t Ask(VuHandle owner, uint32_t text, uint32_t title, uint32_t style) {
     return VuMessageBox(VU_HWND_DESKTOP, owner, BrGetMessageText(text), BrGetMessageText(title), 1,
@@ -107,7 +108,7 @@ void PlaceFocus(VuHandle dialog) {
 
 void Fill(VuHandle dialog) {
     MailFreeAddressBook(s_first);
-    s_first = MailReadAddressBook(s_book->path);
+    s_first = MailReadAddressBook(s_book->path, &s_unread);
     VuSendItemMessage(dialog, kList, VM_LISTDELETEALL, 0, 0);
     for (const MailAddressEntry* e = s_first; e; e = e->next)
         VuSendItemMessage(dialog, kList, VM_LISTINSERTITEM, (uint32_t)LIST_END,
@@ -131,7 +132,7 @@ void InitBook(VuHandle dialog) {
 // The book read again from the file after a write failed.
 void Reload(VuHandle dialog) {
     MailFreeAddressBook(s_first);
-    s_first = MailReadAddressBook(s_book->path);
+    s_first = MailReadAddressBook(s_book->path, &s_unread);
 }
 
 void End(VuHandle dialog, uint32_t result) {
@@ -160,10 +161,19 @@ void Choose(VuHandle dialog) {
     End(dialog, 1);
 }
 
+// After a read that failed the list is not the book: nothing is written.
+bool Unread(VuHandle dialog) {
+    if (s_unread) Ask(dialog, 18, 20, VU_MB_OK | VU_MB_ERROR);
+    return s_unread;
+}
+
 void Add(VuHandle dialog) {
     MailAddressEntryDlg record = {};
     record.title = BrGetMessageText(10);
     if (!MailEditAddressEntry(dialog, &record)) return;
+    // Adding to a book that could not be read would write the one entry
+    // over the whole book.
+    if (Unread(dialog)) return;
     MailAddressEntry* e = MailNewAddressEntry(record.name, record.address);
     if (!e) return;
     MailAddressEntry* last = s_first;
@@ -184,6 +194,7 @@ void Add(VuHandle dialog) {
 }
 
 void Change(VuHandle dialog) {
+    if (Unread(dialog)) return;
     const int32_t index = NextSelected(dialog, LIST_FIRST);
     MailAddressEntry* old = EntryAt(index);
     if (!old) return;
@@ -213,7 +224,7 @@ void Change(VuHandle dialog) {
 }
 
 void Delete(VuHandle dialog) {
-    if (!SelectedCount(dialog)) return;
+    if (!SelectedCount(dialog) || Unread(dialog)) return;
     s_asking = true;
     const uint32_t answer = Ask(dialog, 14, 15, VU_MB_OKCANCEL | VU_MB_QUERY);
     s_asking = false;

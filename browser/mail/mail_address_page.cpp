@@ -16,6 +16,7 @@
 #include "vu.h"
 #include "vu_codepage.h"
 #include "vu_heap.h"
+#include "vu_msgbox.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ ResponseRec* MailAddSender(Frame* frame, const char* url, const char* argument) 
     const size_t n = dos_fread(head, 1, kHead, f);
     dos_fclose(f);
     head[n] = 0;
+    // The sender is looked for in the header only: a quoted message in the
+    // body is not the sender.
+    char* end = strstr(head, "\r\n\r\n");
+    if (end) end[2] = 0;
     const char* from = strstr(head, "\nFrom: ");
     char value[kFromLimit + 1], name[kFromLimit + 1], address[kFromLimit + 1];
     if (from) {
@@ -95,11 +100,21 @@ ResponseRec* MailAddSender(Frame* frame, const char* url, const char* argument) 
     CopyWhole(record.name, sizeof record.name, name);
     CopyWhole(record.address, sizeof record.address, address);
     if (!MailEditAddressEntry(Owner(), &record)) return nullptr;
-    MailAddressEntry* e = MailNewAddressEntry(record.name, record.address);
-    if (!e) return nullptr;
     char path[MAIL_PATH_SIZE];
     BookPath(path);
-    MailAddressEntry* first = MailReadAddressBook(path);
+    bool failed;
+    MailAddressEntry* first = MailReadAddressBook(path, &failed);
+    if (failed) {
+        // A book that cannot be read is not written over with one entry.
+        VuMessageBox(VU_HWND_DESKTOP, Owner(), BrGetMessageText(18), BrGetMessageText(20), 1,
+                     VU_MB_OK | VU_MB_ERROR);
+        return nullptr;
+    }
+    MailAddressEntry* e = MailNewAddressEntry(record.name, record.address);
+    if (!e) {
+        MailFreeAddressBook(first);
+        return nullptr;
+    }
     MailAddressEntry* last = first;
     while (last && last->next) last = last->next;
     e->previous = last;

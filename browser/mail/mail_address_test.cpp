@@ -508,3 +508,73 @@ TEST_F(AddressBook, AMessageWithoutFromOrWithoutAFileOffersNothing) {
     EXPECT_EQ(ran, 0);
     EXPECT_FALSE(access(HostBook().c_str(), F_OK) == 0);
 }
+
+TEST_F(AddressBook, ASenderInTheBodyOnlyIsNoSender) {
+    // A quoted message's From line below the header is not the sender.
+    WriteSlot("mail", 3,
+              "X-Nimbro: unread mail\r\nSubject: s\r\n\r\nFrom: b <b@x.test>\r\n"
+              "\r\nFrom: c <c@x.test>\r\n");
+    EXPECT_EQ(PageOf("mail://addaddress/mail/0003"), "");
+    EXPECT_EQ(ran, 0);
+    EXPECT_FALSE(access(HostBook().c_str(), F_OK) == 0);
+}
+
+namespace {
+
+// The book there but unreadable: its opening refused (as with every handle
+// taken), or each read of it failing (as on a bad disk).
+PcHandlerFn g_bookDos;
+bool g_refuseOpen;
+int g_bookHandle = -1;
+void UnreadableBook(PcRegs* r) {
+    if (r->ah == 0x3F && r->bx == g_bookHandle) {
+        r->ax = 0x1E;  // read fault
+        r->eflags |= PC_FLAG_CF;
+        return;
+    }
+    if (r->ah == 0x3E && r->bx == g_bookHandle) g_bookHandle = -1;
+    const bool book = r->ah == 0x3D && (r->al & 7) == 0 &&
+                      strcasestr((const char*)(uintptr_t)r->edx, "address.dat");
+    if (book && g_refuseOpen) {
+        r->ax = 4;  // too many open files
+        r->eflags |= PC_FLAG_CF;
+        return;
+    }
+    g_bookDos(r);
+    if (book && !(r->eflags & PC_FLAG_CF)) g_bookHandle = r->ax;
+}
+
+}  // namespace
+
+TEST_F(AddressBook, ABookThatCannotBeReadIsNeverWrittenOver) {
+    const std::string book =
+        Entry("Ann", "ann@a.test") + Entry("Bob", "bob@b.test") + Entry("Cy", "cy@c.test");
+    WriteSlot("mail", 0,
+              "X-Nimbro: unread mail\r\nFrom: Dee <dee@d.test>\r\nSubject: s\r\n\r\nbody\r\n");
+    for (bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse ? "open refused" : "read fault");
+        PutBook(book);
+        g_refuseOpen = refuse;
+        g_bookHandle = -1;
+        boxes.clear();
+        titles.clear();
+        // The sender taken over, then an entry added in the dialog.
+        Press(MAIL_DLG_ENTRY, {MAIL_KEY_ENTER});
+        Click(MAIL_DLG_BOOK, 4);
+        FillEntry("Eve", "eve@e.test");
+        Press(MAIL_DLG_BOOK, {MAIL_KEY_ESC});
+        g_bookDos = PcTestHookDos(UnreadableBook);
+        PageOf("mail://addaddress/mail/0000");
+        RunBook();
+        PcTestHookDos(g_bookDos);
+        EXPECT_EQ(Book(), book);
+        EXPECT_EQ(boxes, (std::vector<std::string>{Message(18), Message(18)}));
+        EXPECT_EQ(titles, (std::vector<std::string>{Message(20), Message(20)}));
+        EXPECT_EQ(FolderFiles().size(), 2u);  // the book and the message: no temporary file
+    }
+    // Readable again, the book is taken whole and the sender added to it.
+    Press(MAIL_DLG_ENTRY, {MAIL_KEY_ENTER});
+    PageOf("mail://addaddress/mail/0000");
+    EXPECT_TRUE(StepsDone());
+    EXPECT_EQ(Book(), book + Entry("Dee", "dee@d.test"));
+}
