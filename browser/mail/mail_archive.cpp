@@ -108,7 +108,7 @@ ResponseRec* MailExportPage(Frame* frame, const char* url, const char* argument)
     char path[VU_FD_PATH];
     (void)frame;
     const int32_t slot = MailSlotOf(argument);
-    if (slot < 0 || !AskSave(33, 32, "mail.txt", path)) return nullptr;
+    if (slot < 0 || !AskSave(39, 38, "mail.txt", path)) return nullptr;
     DOS_FILE* in = MailOpenMessage(slot, "rb");
     if (!in) return nullptr;
     BrSaveFile* out = MailOpenTempFile(path, "wb");

@@ -230,7 +230,7 @@ TEST_F(Export, AJapaneseMessageIsWrittenInShiftJisWithoutItsMarker) {
     EXPECT_EQ(got.find("X-Nimbro"), std::string::npos);
     EXPECT_EQ(got.find('\x1B'), std::string::npos);
     ASSERT_FALSE(dialogTitles.empty());
-    EXPECT_EQ(dialogTitles[0], Message(33));
+    EXPECT_EQ(dialogTitles[0], Message(39));
     const auto& codes = g_NavProgress.codes;
     EXPECT_NE(std::find(codes.begin(), codes.end(), PC_CLEAR), codes.end());
     EXPECT_EQ(codes.back(), PC_FILE_SAVED);
