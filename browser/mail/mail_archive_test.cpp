@@ -13,6 +13,7 @@
 #include "pc/pctest_dos.h"
 #include "test_files.h"
 #include "vu_codepage.h"
+#include "vu_filedlg.h"
 #include "vu_profile.h"
 
 const int g_StubDialUp = 0;
@@ -220,6 +221,8 @@ struct Export : Archive {
 
 TEST_F(Export, AJapaneseMessageIsWrittenInShiftJisWithoutItsMarker) {
     UseCodePage(932);
+    static std::string button;
+    On(MAIL_DLG_FILE, [](VuHandle d) { button = brtest::ItemText(d, VU_FDID_OK); });
     ChooseFile("C:\\OUT.TXT");
     EXPECT_EQ(PageOf("mail://export/mail/0005"), "");
     EXPECT_TRUE(StepsDone());
@@ -231,6 +234,7 @@ TEST_F(Export, AJapaneseMessageIsWrittenInShiftJisWithoutItsMarker) {
     EXPECT_EQ(got.find('\x1B'), std::string::npos);
     ASSERT_FALSE(dialogTitles.empty());
     EXPECT_EQ(dialogTitles[0], Message(39));
+    EXPECT_EQ(button, Message(38));
     const auto& codes = g_NavProgress.codes;
     EXPECT_NE(std::find(codes.begin(), codes.end(), PC_CLEAR), codes.end());
     EXPECT_EQ(codes.back(), PC_FILE_SAVED);
