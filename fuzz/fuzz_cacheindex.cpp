@@ -14,24 +14,15 @@
 
 #include "br_settings.h"
 #include "doc_cache.h"
+#include "fuzz_drive.h"
 #include "fuzz_util.h"
-#include "pc/pctest.h"
 #include "vu_heap.h"
 
 namespace {
 
 std::string g_dir;
 
-std::string IndexText() {
-    std::string s;
-    if (FILE* f = fopen((g_dir + "/CACHE/NQCACHE.LST").c_str(), "rb")) {
-        char b[4096];
-        size_t n;
-        while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-        fclose(f);
-    }
-    return s;
-}
+std::string IndexText() { return FuzzReadFile(g_dir + "/CACHE/NQCACHE.LST"); }
 
 void PutIndex(const std::string& text) {
     if (!FuzzWriteFile(g_dir + "/CACHE/NQCACHE.LST", text.data(), text.size())) abort();
@@ -64,12 +55,8 @@ void CheckIndex(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_dir = FuzzScratchDir("cacheindex");
+    g_dir = FuzzDriveBoot("cacheindex");
     mkdir((g_dir + "/CACHE").c_str(), 0755);
-    static std::string drive = g_dir;
-    PcTestConfig c{};
-    c.drives[2] = drive.c_str();
-    if (!PcTestBoot(&c) || !VuAllocTransferBuffer()) abort();
     g_Settings.diskcachesize = 1024;
     static char folder[] = "C:\\CACHE";
     g_Settings.diskcachefolder = folder;

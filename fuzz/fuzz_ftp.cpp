@@ -6,19 +6,15 @@
 // holds the server's names and welcome text only as text and as links
 // made of escapes, never as markup; both sockets are closed and the heap
 // is as it was.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sanitizer/lsan_interface.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
-#include "br_test_net.h"
 #include "doc_ftp.h"
 #include "doc_load.h"
 #include "fuzz_heap.h"
+#include "fuzz_loopback.h"
 #include "fuzz_util.h"
 #include "vu_heap.h"
 
@@ -26,29 +22,12 @@ const int g_StubDialUp = 0;
 
 namespace {
 
-int g_listener = -1;
-uint16_t g_port;
-
-// A connection of the browser's socket layer to our listener, whose far
-// end has sent the bytes and closed; -1 when it could not be made.
-int32_t Peer(const std::string& bytes) {
-    const int32_t s = SockConnect("127.0.0.1", g_port);
-    if (s < 0) return -1;
-    const int c = accept(g_listener, nullptr, nullptr);
-    if (c < 0) abort();
-    for (size_t at = 0; at < bytes.size();) {
-        const ssize_t n = write(c, bytes.data() + at, bytes.size() - at);
-        if (n <= 0) abort();
-        at += (size_t)n;
-    }
-    close(c);
-    return s;
-}
+FuzzListener g_peer;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void CheckReplies(const std::string& bytes) {
-    const int32_t s = Peer(bytes);
+    const int32_t s = g_peer.Peer(bytes);
     FUZZ_CHECK(s >= 0);
     char* buffer = (char*)VuAlloc(FTP_REPLY_ROOM);
     size_t consumed = 0;
@@ -114,8 +93,8 @@ void CheckDirectory(const std::string& welcome, const std::string& path, const s
     const size_t w = welcome.size() < FTP_REPLY_ROOM - 1 ? welcome.size() : FTP_REPLY_ROOM - 1;
     memcpy(g_FtpWelcome, welcome.data(), w);
     g_FtpWelcome[w] = 0;
-    const int32_t control = Peer(replies);
-    const int32_t data = Peer(listing);
+    const int32_t control = g_peer.Peer(replies);
+    const int32_t data = g_peer.Peer(listing);
     FUZZ_CHECK(control >= 0 && data >= 0);
     const std::string p = "/" + path.substr(0, strlen(path.c_str()));
     char* room = (char*)VuAlloc((uint32_t)p.size() + 2);
@@ -139,17 +118,8 @@ void CheckDirectory(const std::string& welcome, const std::string& path, const s
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The machine and what it makes live as long as the program.
     __lsan_disable();
-    static BrTestStubPc* pc = new BrTestStubPc("", 0);
-    if (!pc->ok()) abort();
-    g_listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    if (bind(g_listener, (sockaddr*)&a, sizeof a) || listen(g_listener, 8) ||
-        getsockname(g_listener, (sockaddr*)&a, &n))
-        abort();
-    g_port = ntohs(a.sin_port);
+    FuzzStubBoot();
+    g_peer.Open();
     // A first connection: whatever the layers make once is made here.
     CheckReplies("220 ready\r\n");
     HeapWatch::Install();

@@ -8,49 +8,25 @@
 // character, and nothing else beside the file; what was written reads back
 // to the same entries and writes back to the same bytes; and the heap is
 // where it was once the books are freed.
-#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
-#include "br_settings.h"
 #include "fuzz_heap.h"
+#include "fuzz_mail.h"
 #include "fuzz_util.h"
-#include "mail.h"
-#include "pc/pctest.h"
 #include "vu_codepage.h"
 #include "vu_heap.h"
-#include "vu_profile.h"
 
 namespace {
 
 std::string g_dir;
-char g_folder[] = "C:\\MAIL";
 const char kPath[] = "C:\\MAIL\\address.dat";
-ProfileHandle *g_western, *g_japanese;
+FuzzCodePages g_pages;
 
-std::string FileText() {
-    std::string s;
-    if (FILE* f = fopen((g_dir + "/MAIL/ADDRESS.DAT").c_str(), "rb")) {
-        char b[4096];
-        size_t n;
-        while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-        fclose(f);
-    }
-    return s;
-}
-
-std::vector<std::string> FolderFiles() {
-    std::vector<std::string> names;
-    if (DIR* d = opendir((g_dir + "/MAIL").c_str())) {
-        while (dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
+std::string FileText() { return FuzzReadFile(g_dir + "/MAIL/ADDRESS.DAT"); }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -122,18 +98,8 @@ Pairs CheckedFile(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_dir = FuzzScratchDir("mail_address");
-    static std::string drive = g_dir;
-    PcTestConfig c{};
-    c.drives[2] = drive.c_str();
-    if (!PcTestBoot(&c) || !VuAllocTransferBuffer()) abort();
-    if (dos_mkdir("C:\\MAIL") != 0) abort();
-    static const char western[] = "[VU_ControlPanel]\r\nCodePage=850\r\n";
-    static const char japanese[] = "[VU_ControlPanel]\r\nCodePage=932\r\n";
-    g_western = VuProfileFromText("MVU.INI", western, sizeof western - 1);
-    g_japanese = VuProfileFromText("MVU.INI", japanese, sizeof japanese - 1);
-    if (!g_western || !g_japanese) abort();
-    g_Settings.mailfolder = g_folder;
+    g_dir = FuzzMailBoot("mail_address");
+    g_pages.Make();
     HeapWatch::Install();
     return 0;
 }
@@ -142,7 +108,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!size) return 0;
     const bool dbcs = data[0] & 1;
-    g_vuUserProfile = dbcs ? g_japanese : g_western;
+    g_pages.Use(dbcs);
     VuSetDbcsTables(dbcs ? "\x81\x9F\xE0\xFC" : nullptr, nullptr, nullptr);
     system(("rm -f '" + g_dir + "'/MAIL/*").c_str());
     const std::string file((const char*)data + 1, size - 1);
@@ -163,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(WholeCut(read[i].first, saved[i].first.size(), dbcs));
             FUZZ_CHECK(WholeCut(read[i].second, saved[i].second.size(), dbcs));
         }
-        FUZZ_CHECK(FolderFiles() == std::vector<std::string>{"ADDRESS.DAT"});
+        FUZZ_CHECK(FuzzFolderFiles(g_dir + "/MAIL") == std::vector<std::string>{"ADDRESS.DAT"});
         // What was written reads back to itself, stripped as any value is.
         MailAddressEntry* again = MailReadAddressBook(kPath);
         Pairs strippedSaved = saved;

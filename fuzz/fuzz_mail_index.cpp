@@ -17,20 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "br_settings.h"
 #include "fuzz_heap.h"
+#include "fuzz_mail.h"
 #include "fuzz_util.h"
-#include "mail.h"
-#include "pc/pctest.h"
 #include "vu_heap.h"
-#include "vu_profile.h"
 
 namespace {
 
 std::string g_dir;
-char g_folder[] = "C:\\MAIL";
 char g_zone[16];
-ProfileHandle *g_western, *g_japanese;
+FuzzCodePages g_pages;
 
 // Whether a run is left open at the end of text: its last escape sequence
 // (ESC, bytes 20h-2Fh, a final byte 30h-7Eh) is not ESC ( B or ESC ( J.
@@ -60,18 +56,8 @@ void CheckRecord(const MailIndexEntry& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_dir = FuzzScratchDir("mail_index");
-    static std::string drive = g_dir;
-    PcTestConfig c{};
-    c.drives[2] = drive.c_str();
-    if (!PcTestBoot(&c) || !VuAllocTransferBuffer()) abort();
-    if (dos_mkdir("C:\\MAIL") != 0) abort();
-    static const char western[] = "[VU_ControlPanel]\r\nCodePage=850\r\n";
-    static const char japanese[] = "[VU_ControlPanel]\r\nCodePage=932\r\n";
-    g_western = VuProfileFromText("MVU.INI", western, sizeof western - 1);
-    g_japanese = VuProfileFromText("MVU.INI", japanese, sizeof japanese - 1);
-    if (!g_western || !g_japanese) abort();
-    g_Settings.mailfolder = g_folder;
+    g_dir = FuzzMailBoot("mail_index");
+    g_pages.Make();
     g_Settings.timezone = g_zone;
     HeapWatch::Install();
     return 0;
@@ -88,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string zone = f.size() > 3 ? f[3].substr(0, sizeof g_zone - 1) : "+0900";
     const int32_t limit = f.size() > 4 && !f[4].empty() ? (uint8_t)f[4][0] : 100;
     if (header.find('\0') != std::string::npos) return 0;
-    g_vuUserProfile = mode & 1 ? g_japanese : g_western;
+    g_pages.Use(mode & 1);
     memset(g_zone, 0, sizeof g_zone);
     memcpy(g_zone, zone.c_str(), strlen(zone.c_str()));
     g_Settings.maxmail = 4;

@@ -16,19 +16,15 @@
 #include <vector>
 
 #include "br_kanji.h"
-#include "br_settings.h"
 #include "fuzz_heap.h"
+#include "fuzz_mail.h"
 #include "fuzz_util.h"
-#include "mail.h"
-#include "pc/pctest.h"
 #include "vu_heap.h"
-#include "vu_profile.h"
 
 namespace {
 
 std::string g_dir;
-char g_folder[] = "C:\\MAIL";
-ProfileHandle *g_western, *g_japanese;
+FuzzCodePages g_pages;
 
 // Every "<" of the page as the document engine reads it begins markup of
 // the renderer: under code page 932 the page is first converted to
@@ -95,18 +91,8 @@ void CheckParts(DOS_FILE* file, int32_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_dir = FuzzScratchDir("mime");
-    static std::string drive = g_dir;
-    PcTestConfig c{};
-    c.drives[2] = drive.c_str();
-    if (!PcTestBoot(&c) || !VuAllocTransferBuffer()) abort();
-    if (dos_mkdir("C:\\MAIL") != 0) abort();
-    static const char western[] = "[VU_ControlPanel]\r\nCodePage=850\r\n";
-    static const char japanese[] = "[VU_ControlPanel]\r\nCodePage=932\r\n";
-    g_western = VuProfileFromText("MVU.INI", western, sizeof western - 1);
-    g_japanese = VuProfileFromText("MVU.INI", japanese, sizeof japanese - 1);
-    if (!g_western || !g_japanese) abort();
-    g_Settings.mailfolder = g_folder;
+    g_dir = FuzzMailBoot("mime");
+    g_pages.Make();
     HeapWatch::Install();
     return 0;
 }
@@ -118,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = data[0];
     const std::string file((const char*)data + 1, size - 1);
     const bool dbcs = mode & 1;
-    g_vuUserProfile = dbcs ? g_japanese : g_western;
+    g_pages.Use(dbcs);
     if (mode & 4)
         g_SettingFlags1 |= SF1_IMAGEINHIBIT;
     else

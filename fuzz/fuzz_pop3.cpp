@@ -6,20 +6,15 @@
 // drive C is, when kept, the marker line and the data up to the
 // terminating line with its stuffing removed (a plain model of the
 // protocol), and no file is left when it is not; the heap is as it was.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sanitizer/lsan_interface.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
-#include "br_settings.h"
-#include "br_test_net.h"
 #include "fuzz_heap.h"
+#include "fuzz_loopback.h"
+#include "fuzz_mail.h"
 #include "fuzz_util.h"
-#include "mail.h"
 #include "pop3_session.h"
 #include "vu_heap.h"
 
@@ -27,28 +22,11 @@ const int g_StubDialUp = 0;
 
 namespace {
 
-int g_listener = -1;
-uint16_t g_port;
+FuzzListener g_peer;
 const char kMarker[] = "X-Nimbro: unread mail\r\n";
 
-// A connection of the socket layer to our listener, whose far end has sent
-// the bytes and closed; -1 when it could not be made.
-int32_t Peer(const std::string& bytes) {
-    const int32_t s = SockConnect("127.0.0.1", g_port);
-    if (s < 0) return -1;
-    const int c = accept(g_listener, nullptr, nullptr);
-    if (c < 0) abort();
-    for (size_t at = 0; at < bytes.size();) {
-        const ssize_t n = write(c, bytes.data() + at, bytes.size() - at);
-        if (n <= 0) abort();
-        at += (size_t)n;
-    }
-    close(c);
-    return s;
-}
-
 void CheckReplies(const std::string& bytes) {
-    g_Pop3Socket = Peer(bytes);
+    g_Pop3Socket = g_peer.Peer(bytes);
     FUZZ_CHECK(g_Pop3Socket >= 0);
     char* buffer = (char*)VuAlloc(MAIL_POP3_REPLY);
     size_t consumed = 0;
@@ -103,7 +81,7 @@ std::string ReadFile(const char* path) {
 void CheckMessage(const std::string& first, const std::string& rest, bool idOnly) {
     // The status line and what came with it, then the rest from the peer.
     const std::string reply = "+OK\r\n" + first.substr(0, MAIL_POP3_REPLY - 6);
-    g_Pop3Socket = Peer(rest);
+    g_Pop3Socket = g_peer.Peer(rest);
     FUZZ_CHECK(g_Pop3Socket >= 0);
     MailIndexEntry* entry = &g_MailBox.index[3];
     const bool kept = Pop3StoreMessage(reply.data(), (int32_t)reply.size(), entry, idOnly);
@@ -127,22 +105,11 @@ void CheckMessage(const std::string& first, const std::string& rest, bool idOnly
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The machine and what it makes live as long as the program.
     __lsan_disable();
-    static BrTestStubPc* pc = new BrTestStubPc("", 0);
-    if (!pc->ok()) abort();
-    static char folder[] = "C:\\MAIL";
-    g_Settings.mailfolder = folder;
+    FuzzStubBoot();
+    FuzzMailFolder();
     g_Settings.maxmail = 10;
-    dos_mkdir("C:\\MAIL");
     if (!MailUseBox("mail", true, nullptr)) abort();
-    g_listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    if (bind(g_listener, (sockaddr*)&a, sizeof a) || listen(g_listener, 8) ||
-        getsockname(g_listener, (sockaddr*)&a, &n))
-        abort();
-    g_port = ntohs(a.sin_port);
+    g_peer.Open();
     // A first connection and message: whatever the layers make once is
     // made here.
     CheckReplies("+OK ready\r\n");

@@ -6,7 +6,6 @@
 // beside the file; what was written reads back to the same entries and
 // writes back to the same bytes; and the heap is where it was once the
 // lists are freed.
-#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -15,9 +14,9 @@
 
 #include "br_quick.h"
 #include "br_settings.h"
+#include "fuzz_drive.h"
 #include "fuzz_heap.h"
 #include "fuzz_util.h"
-#include "pc/pctest.h"
 #include "vu_heap.h"
 
 namespace {
@@ -25,26 +24,7 @@ namespace {
 std::string g_dir;
 char g_name[] = "C:\\QUICK.DAT";
 
-std::string FileText() {
-    std::string s;
-    if (FILE* f = fopen((g_dir + "/QUICK.DAT").c_str(), "rb")) {
-        char b[4096];
-        size_t n;
-        while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-        fclose(f);
-    }
-    return s;
-}
-
-std::vector<std::string> DriveFiles() {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(g_dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
+std::string FileText() { return FuzzReadFile(g_dir + "/QUICK.DAT"); }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -90,11 +70,7 @@ Pairs CheckedFile(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_dir = FuzzScratchDir("quicklist");
-    static std::string drive = g_dir;
-    PcTestConfig c{};
-    c.drives[2] = drive.c_str();
-    if (!PcTestBoot(&c) || !VuAllocTransferBuffer()) abort();
+    g_dir = FuzzDriveBoot("quicklist");
     g_Settings.quicklist = g_name;
     HeapWatch::Install();
     return 0;
@@ -125,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(read[i].first.compare(0, saved[i].first.size(), saved[i].first) == 0);
             FUZZ_CHECK(read[i].second.compare(0, saved[i].second.size(), saved[i].second) == 0);
         }
-        FUZZ_CHECK(DriveFiles() == std::vector<std::string>{"QUICK.DAT"});
+        FUZZ_CHECK(FuzzFolderFiles(g_dir) == std::vector<std::string>{"QUICK.DAT"});
         // What was written reads back to itself.
         QuickEntry* again = QuickLoad();
         FUZZ_CHECK(Checked(again) == saved);

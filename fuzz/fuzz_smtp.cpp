@@ -10,19 +10,15 @@
 // stuffed, however it is cut into pieces, and unstuffing gives the text
 // back; every element of a list lies inside it, and an address holds no
 // blank or control character and fits its buffer; the heap is as it was.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sanitizer/lsan_interface.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 
-#include "br_test_net.h"
 #include "fuzz_heap.h"
+#include "fuzz_loopback.h"
 #include "fuzz_util.h"
 #include "mail.h"
 #include "smtp_internal.h"
@@ -32,7 +28,7 @@ const int g_StubDialUp = 0;
 
 namespace {
 
-int g_listener = -1;
+FuzzListener g_listener;
 char g_server[32];
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -48,7 +44,7 @@ std::atomic<int> g_asked{0}, g_served{0};
 
 void Peer() {
     for (;;) {
-        const int c = accept(g_listener, nullptr, nullptr);
+        const int c = accept(g_listener.fd, nullptr, nullptr);
         if (c < 0) abort();
         while (g_asked.load() == g_served.load()) std::this_thread::yield();
         for (size_t at = 0; at < g_peerBytes.size();) {
@@ -160,17 +156,9 @@ void CheckList(const std::string& list) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The machine and what it makes live as long as the program.
     __lsan_disable();
-    static BrTestStubPc* pc = new BrTestStubPc("", 0);
-    if (!pc->ok()) abort();
-    g_listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    if (bind(g_listener, (sockaddr*)&a, sizeof a) || listen(g_listener, 8) ||
-        getsockname(g_listener, (sockaddr*)&a, &n))
-        abort();
-    snprintf(g_server, sizeof g_server, "127.0.0.1:%u", (unsigned)ntohs(a.sin_port));
+    FuzzStubBoot();
+    g_listener.Open();
+    snprintf(g_server, sizeof g_server, "127.0.0.1:%u", (unsigned)g_listener.port);
     static std::thread peer(Peer);
     peer.detach();
     // A first connection: whatever the layers make once is made here.
