@@ -7,64 +7,19 @@
 // Python runs in one process kept for the whole run, so its start is not
 // timed. Pairs interleaved; the counters give both and their ratio.
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "bench_loopback.h"
+#include "bench_mail.h"
 #include "mail.h"
-#include "pc/dosrt.h"
 #include "pc/pctest.h"
 #include "vu_heap.h"
 
 namespace {
-
-// A child process with a pipe to its standard input and one from its
-// standard output.
-struct Child {
-    pid_t pid = -1;
-    FILE* in = nullptr;
-    FILE* out = nullptr;
-    explicit Child(const std::vector<std::string>& args) {
-        int to[2], from[2];
-        if (pipe(to) || pipe(from)) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(to[0], 0);
-            dup2(from[1], 1);
-            close(to[1]);
-            close(from[0]);
-            std::vector<char*> argv;
-            for (const std::string& a : args) argv.push_back((char*)a.c_str());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(to[0]);
-        close(from[1]);
-        in = fdopen(to[1], "w");
-        out = fdopen(from[0], "r");
-    }
-    std::string Line() {
-        char b[256] = "";
-        if (!out || !fgets(b, sizeof b, out)) return "";
-        return b;
-    }
-    ~Child() {
-        if (in) fclose(in);
-        if (out) fclose(out);
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 // For each line read: the file parsed, every part decoded; "ok BYTES".
 const char kPython[] = R"(
@@ -122,9 +77,8 @@ void BM_MimeRender5MB(benchmark::State& state) {
         state.SkipWithError("no PC");
         return;
     }
-    dos_mkdir("C:\\MAIL");
     const std::string text = Message();
-    const std::string host = std::string(PcTestDrivePath(2)) + "/MAIL/mail0000.txt";
+    const std::string host = BenchMailFolder() + "/mail0000.txt";
     FILE* out = fopen(host.c_str(), "wb");
     if (!out || fwrite(text.data(), 1, text.size(), out) != text.size()) {
         state.SkipWithError("the message file was not written");
@@ -132,7 +86,7 @@ void BM_MimeRender5MB(benchmark::State& state) {
         return;
     }
     fclose(out);
-    Child python({"/usr/bin/python3", "-u", "-c", kPython, host});
+    BenchChild python({"/usr/bin/python3", "-u", "-c", kPython, host});
     double ours = 0, reference = 0;
     for (auto _ : state)
         BenchTimePair(
@@ -157,13 +111,8 @@ void BM_MimeRender5MB(benchmark::State& state) {
                 MimeFreeImages();
                 return ok && images == 4;
             },
-            [&] {
-                fputs("go\n", python.in);
-                fflush(python.in);
-                return python.Line().compare(0, 3, "ok ") == 0;
-            },
-            &ours, &reference, "the page or its pictures are missing (ours)",
-            "Python's email failed");
+            [&] { return python.Ask("go\n").compare(0, 3, "ok ") == 0; }, &ours, &reference,
+            "the page or its pictures are missing (ours)", "Python's email failed");
     BenchReportPair(state, (double)text.size() / 1e6 * (double)state.iterations(), ours, reference,
                     "ours_MB_per_s", "python_MB_per_s",
                     "MIME 5 MB multipart (reference: Python email)", " MB/s");

@@ -8,24 +8,20 @@
 // start is not timed. Pairs interleaved; the counters give both and their
 // ratio.
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "bench_loopback.h"
+#include "bench_mail.h"
 #include "br_settings.h"
 #include "br_test_net.h"
 #include "doc_frame.h"
 #include "doc_load.h"
 #include "mail.h"
-#include "pc/dosrt.h"
 #include "pc/pctest_files.h"
 #include "vu_heap.h"
 
@@ -35,47 +31,6 @@ namespace {
 
 constexpr int kMessages = 1000;
 constexpr int kBytes = 10240;
-
-// A child process with a pipe to its standard input and one from its
-// standard output.
-struct Child {
-    pid_t pid = -1;
-    FILE* in = nullptr;   // its standard input
-    FILE* out = nullptr;  // its standard output
-    Child(const std::vector<std::string>& args) {
-        int to[2], from[2];
-        if (pipe(to) || pipe(from)) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(to[0], 0);
-            dup2(from[1], 1);
-            close(to[1]);
-            close(from[0]);
-            std::vector<char*> argv;
-            for (const std::string& a : args) argv.push_back((char*)a.c_str());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(to[0]);
-        close(from[1]);
-        in = fdopen(to[1], "w");
-        out = fdopen(from[0], "r");
-    }
-    std::string Line() {
-        char b[512] = "";
-        if (!out || !fgets(b, sizeof b, out)) return "";
-        return b;
-    }
-    ~Child() {
-        if (in) fclose(in);
-        if (out) fclose(out);
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 // poplib, one retrieval of every message for each line read, each message
 // written to its own file; answers "ok COUNT" or "failed".
@@ -99,7 +54,7 @@ for line in sys.stdin:
 
 struct Servers {
     std::string root;
-    Child* pop3 = nullptr;
+    BenchChild* pop3 = nullptr;
     int port = 0;
     Servers() {
         root = PcTestTempDir("brpop3bench");
@@ -110,7 +65,7 @@ struct Servers {
             fprintf(f, "%d %d\n", kMessages, kBytes);
             fclose(f);
         }
-        pop3 = new Child(
+        pop3 = new BenchChild(
             {"/usr/bin/python3", "-u", NIMBRO_MAIL_DATA "/pop3_server.py", root + "/box"});
         // The mode "many" is the last of the ports printed.
         const std::string ports = pop3->Line();
@@ -133,6 +88,7 @@ struct Servers {
 struct Browser : BrTestStubPc {
     Frame frame{};
     char server[32], user[8] = "user", password[8] = "secret", folder[8] = "C:\\MAIL";
+    std::string box;  // the mail folder's host path
     explicit Browser(int port) : BrTestStubPc("", 1) {
         snprintf(server, sizeof server, "127.0.0.1:%d", port);
         g_Settings.proxyserver = nullptr;
@@ -144,7 +100,7 @@ struct Browser : BrTestStubPc {
         g_Settings.maxmail = kMessages;
         g_SettingFlags1 &= (uint8_t)~SF1_SERVERDELETE;
         g_ProgressCallback = nullptr;
-        dos_mkdir("C:\\MAIL");
+        box = BenchMailFolder();
     }
     ~Browser() {
         MailResetIndex();
@@ -159,9 +115,7 @@ struct Browser : BrTestStubPc {
         MailResetIndex();
         return all;
     }
-    static void Empty() {
-        system(("rm -f '" + std::string(PcTestDrivePath(2)) + "'/MAIL/*").c_str());
-    }
+    void Empty() const { system(("rm -f '" + box + "'/*").c_str()); }
 };
 
 void BM_Pop3Retrieve1000(benchmark::State& state) {
@@ -175,18 +129,14 @@ void BM_Pop3Retrieve1000(benchmark::State& state) {
         state.SkipWithError("no PC");
         return;
     }
-    Child poplib({"/usr/bin/python3", "-u", "-c", kPoplib, std::to_string(servers.port),
-                  servers.root + "/poplib"});
+    BenchChild poplib({"/usr/bin/python3", "-u", "-c", kPoplib, std::to_string(servers.port),
+                       servers.root + "/poplib"});
     double ours = 0, reference = 0;
     for (auto _ : state)
         BenchTimePair(
             state, [&] { return b.Retrieve(); },
-            [&] {
-                fputs("go\n", poplib.in);
-                fflush(poplib.in);
-                return poplib.Line() == "ok " + std::to_string(kMessages) + "\n";
-            },
-            &ours, &reference, "not every message stored (ours)", "poplib failed");
+            [&] { return poplib.Ask("go\n") == "ok " + std::to_string(kMessages) + "\n"; }, &ours,
+            &reference, "not every message stored (ours)", "poplib failed");
     BenchReportPair(state, (double)kMessages * (double)state.iterations(), ours, reference,
                     "ours_msgs_per_s", "poplib_msgs_per_s",
                     "POP3 1,000 messages of 10 KB (reference: Python poplib)", " messages/s");
