@@ -106,6 +106,9 @@ bool Pop3StoreMessage(const char* firstReply, int32_t length, MailIndexEntry* en
 bool SmtpSendMessage(Frame* frame, const char* to, const char* cc, const char* subject,
                      const char* attachment, const char* body, int32_t outboxSlot);
 bool SmtpSendAll(Frame* frame);
+// True when every file the attachment text names can be read: the
+// forwarded message of the box "mail", or each path of the list.
+bool MailAttachmentsReadable(const char* attachment);
 bool SmtpOpen(const char* server, const char* timeZone, const char* heloDomain);
 // The copy holds the marker line and the message as composed: the body's
 // line ends made CR LF, its dots not stuffed, no terminating line (the

@@ -87,39 +87,11 @@ struct Form {
     }
 };
 
-bool Readable(const char* path) {
-    DOS_FILE* f = dos_fopen(path, "rb");
-    if (f) dos_fclose(f);
-    return f != nullptr;
-}
-
-// Every file the message takes along can be read: the forwarded message,
-// or each path of the attachment list.
-bool AttachmentsThere(const char* attachment) {
-    if (!strncmp(attachment, "forward_mail", 12)) {
-        char name[16], path[MAIL_PATH_SIZE];
-        snprintf(name, sizeof name, "mail%.4s.txt", attachment + 12);
-        MailFolderPath(path, sizeof path, name);
-        return Readable(path);
-    }
-    for (const char* p = attachment; *p;) {
-        const char* end = strstr(p, ", ");
-        const size_t n = end ? (size_t)(end - p) : strlen(p);
-        char path[MAIL_PATH_SIZE];
-        if (n >= sizeof path) return false;
-        memcpy(path, p, n);
-        path[n] = 0;
-        if (!Readable(path)) return false;
-        p += n + (end ? 2 : 0);
-    }
-    return true;
-}
-
 ResponseRec* Send(Frame* frame, const char* url, const char* pageId, const char* forwardAction) {
     const int32_t outboxSlot = !strncmp(pageId, "edit", 4) ? MailSlotOf(pageId + 4) : -1;
     Form form;
     if (!form.Take(url, forwardAction)) return nullptr;
-    if (!AttachmentsThere(form.attachment)) {
+    if (!MailAttachmentsReadable(form.attachment)) {
         MailReport(80, 84);
         return nullptr;
     }

@@ -74,15 +74,44 @@ char* HeaderValue(const char* text, const char* end, const char* name) {
     return value;
 }
 
-bool Readable(const char* path) {
+// One outbox message sent; false when the run must stop.
+bool SendStored(Frame* frame, int32_t slot) {
+    char* text = MailReadMessage(slot);
+    if (!text) return false;
+    const char* blank = strstr(text, "\r\n\r\n");
+    const char* end = blank ? blank + 2 : text + strlen(text);
+    const char* body = blank ? blank + 4 : end;
+    char* to = HeaderValue(text, end, "To: ");
+    char* cc = HeaderValue(text, end, "cc: ");
+    char* subject = HeaderValue(text, end, "Subject: ");
+    char* attachment = HeaderValue(text, end, "X-Nimbro-Attachment: ");
+    bool ok = false;
+    if (!to || !cc || !subject || !attachment) {
+        SmtpBox(5, 83);
+    } else if (!MailAttachmentsReadable(attachment)) {
+        SmtpBox(80, 84);
+        ok = true;  // skipped: the run goes on
+    } else {
+        ok = SmtpSendMessage(frame, to, cc, subject, attachment, body, slot);
+    }
+    VuFree(to);
+    VuFree(cc);
+    VuFree(subject);
+    VuFree(attachment);
+    VuFree(text);
+    return ok;
+}
+
+}  // namespace
+
+static bool Readable(const char* path) {
     DOS_FILE* f = dos_fopen(path, "rb");
     if (f) dos_fclose(f);
     return f != nullptr;
 }
 
-// What the message attaches can be read: the forwarded message of the box
-// "mail", or every path of the list.
-bool AttachmentsReadable(const char* attachment) {
+// Empty elements of the list name nothing.
+bool MailAttachmentsReadable(const char* attachment) {
     static const char kForward[] = "forward_mail";
     if (!strncmp(attachment, kForward, sizeof kForward - 1)) {
         char name[24], path[MAIL_PATH_SIZE];
@@ -103,36 +132,6 @@ bool AttachmentsReadable(const char* attachment) {
     }
     return true;
 }
-
-// One outbox message sent; false when the run must stop.
-bool SendStored(Frame* frame, int32_t slot) {
-    char* text = MailReadMessage(slot);
-    if (!text) return false;
-    const char* blank = strstr(text, "\r\n\r\n");
-    const char* end = blank ? blank + 2 : text + strlen(text);
-    const char* body = blank ? blank + 4 : end;
-    char* to = HeaderValue(text, end, "To: ");
-    char* cc = HeaderValue(text, end, "cc: ");
-    char* subject = HeaderValue(text, end, "Subject: ");
-    char* attachment = HeaderValue(text, end, "X-Nimbro-Attachment: ");
-    bool ok = false;
-    if (!to || !cc || !subject || !attachment) {
-        SmtpBox(5, 83);
-    } else if (!AttachmentsReadable(attachment)) {
-        SmtpBox(80, 84);
-        ok = true;  // skipped: the run goes on
-    } else {
-        ok = SmtpSendMessage(frame, to, cc, subject, attachment, body, slot);
-    }
-    VuFree(to);
-    VuFree(cc);
-    VuFree(subject);
-    VuFree(attachment);
-    VuFree(text);
-    return ok;
-}
-
-}  // namespace
 
 bool SmtpSendMessage(Frame* frame, const char* to, const char* cc, const char* subject,
                      const char* attachment, const char* body, int32_t outboxSlot) {
