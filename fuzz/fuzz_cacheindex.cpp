@@ -22,7 +22,7 @@ namespace {
 
 std::string g_dir;
 
-std::string IndexText() { return FuzzReadFile(g_dir + "/CACHE/NQCACHE.LST"); }
+std::string IndexText() { return FuzzReadHostFile(g_dir + "/CACHE/NQCACHE.LST"); }
 
 void PutIndex(const std::string& text) {
     if (!FuzzWriteFile(g_dir + "/CACHE/NQCACHE.LST", text.data(), text.size())) abort();

@@ -26,7 +26,7 @@ std::string g_dir;
 const char kPath[] = "C:\\MAIL\\address.dat";
 FuzzCodePages g_pages;
 
-std::string FileText() { return FuzzReadFile(g_dir + "/MAIL/ADDRESS.DAT"); }
+std::string FileText() { return FuzzReadHostFile(g_dir + "/MAIL/ADDRESS.DAT"); }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 

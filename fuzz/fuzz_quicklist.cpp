@@ -24,7 +24,7 @@ namespace {
 std::string g_dir;
 char g_name[] = "C:\\QUICK.DAT";
 
-std::string FileText() { return FuzzReadFile(g_dir + "/QUICK.DAT"); }
+std::string FileText() { return FuzzReadHostFile(g_dir + "/QUICK.DAT"); }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 

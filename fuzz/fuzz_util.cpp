@@ -28,7 +28,7 @@ bool FuzzWriteFile(const std::string& path, const void* data, size_t size) {
     return fclose(f) == 0 && ok;
 }
 
-std::string FuzzReadFile(const std::string& path) {
+std::string FuzzReadHostFile(const std::string& path) {
     std::string s;
     if (FILE* f = fopen(path.c_str(), "rb")) {
         char b[4096];

@@ -60,7 +60,7 @@ std::string FuzzScratchDir(const char* tag);
 // Writes bytes to a host file; false when that fails.
 bool FuzzWriteFile(const std::string& path, const void* data, size_t size);
 // A host file's bytes; "" when it cannot be opened.
-std::string FuzzReadFile(const std::string& path);
+std::string FuzzReadHostFile(const std::string& path);
 // The names in a host folder but "." and "..", in the order it lists them.
 std::vector<std::string> FuzzFolderFiles(const std::string& dir);
 // Lines of a text, split at LF (the LF not kept).
