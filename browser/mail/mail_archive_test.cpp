@@ -314,22 +314,7 @@ TEST_F(Export, KilledAtEachStepTheExportIsOldOrNew) {
 
 // ---- what stays behind ----
 
-namespace {
-
-// How many more files the PC's DOS would open now.
-int FreeHandles() {
-    std::vector<DOS_FILE*> open;
-    while (open.size() < 200) {
-        DOS_FILE* f = dos_fopen("C:\\MAIL\\HANDLES.TMP", "wb");
-        if (!f) break;
-        open.push_back(f);
-    }
-    for (DOS_FILE* f : open) dos_fclose(f);
-    dos_remove("C:\\MAIL\\HANDLES.TMP");
-    return (int)open.size();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Archive, export and the book's reads and writes give their heap back and
 // leave no file open. The machine may keep what it keeps for good at any
@@ -353,7 +338,7 @@ TEST_F(ArchiveBox, SavesLeaveNoHeapAndNoOpenFileBehind) {
         MailFreeAddressBook(book);
     };
     round();
-    const int handles = FreeHandles();
+    const int handles = MailFreeHandles();
     EXPECT_GT(handles, 0);
     std::string growth;
     bool settled = false;
@@ -364,7 +349,7 @@ TEST_F(ArchiveBox, SavesLeaveNoHeapAndNoOpenFileBehind) {
         growth += " " + std::to_string((long)(PageHeapBytes() - before));
     }
     EXPECT_TRUE(settled) << "every round kept bytes:" << growth;
-    EXPECT_EQ(FreeHandles(), handles);
+    EXPECT_EQ(MailFreeHandles(), handles);
     EXPECT_TRUE(StepsDone());
     EXPECT_EQ(PcTestReadFile(Host("ARCH.TXT")), Expected());
 }

@@ -152,6 +152,19 @@ struct MailSmtpSink {
     }
 };
 
+// How many more files the PC's DOS would open now.
+inline int MailFreeHandles() {
+    std::vector<DOS_FILE*> open;
+    while (open.size() < 200) {
+        DOS_FILE* f = dos_fopen("C:\\MAIL\\HANDLES.TMP", "wb");
+        if (!f) break;
+        open.push_back(f);
+    }
+    for (DOS_FILE* f : open) dos_fclose(f);
+    dos_remove("C:\\MAIL\\HANDLES.TMP");
+    return (int)open.size();
+}
+
 struct MailTest : NavTest {
     // The keys the next message boxes are answered with, in turn (Enter
     // when none is queued), and the texts of the boxes answered.

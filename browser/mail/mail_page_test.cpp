@@ -333,19 +333,6 @@ TEST_F(Pages, JapaneseTextsReachThePagesWhole) {
 
 namespace {
 
-// How many more files the PC's DOS would open now.
-int FreeHandles() {
-    std::vector<DOS_FILE*> open;
-    while (open.size() < 200) {
-        DOS_FILE* f = dos_fopen("C:\\MAIL\\HANDLES.TMP", "wb");
-        if (!f) break;
-        open.push_back(f);
-    }
-    for (DOS_FILE* f : open) dos_fclose(f);
-    dos_remove("C:\\MAIL\\HANDLES.TMP");
-    return (int)open.size();
-}
-
 // Every page built and freed again gives its heap back and leaves no file
 // open. The machine may keep what it keeps for good (fonts, a table grown
 // once) at any time; a leak takes bytes on every round.
@@ -357,7 +344,7 @@ TEST_F(Pages, PagesLeaveNoHeapAndNoOpenFileBehind) {
         "mail://reply/mail/0003", "mail://forward/mail/0003", "mail://new/mail/a@x.test",
         "mail://list/send/",      "mail://view/send/0002",    "mail://list/mail/"};
     for (const char* url : urls) EXPECT_FALSE(PageText(url).empty()) << url;
-    const int handles = FreeHandles();
+    const int handles = MailFreeHandles();
     EXPECT_GT(handles, 0);
     std::string growth;
     bool settled = false;
@@ -368,7 +355,7 @@ TEST_F(Pages, PagesLeaveNoHeapAndNoOpenFileBehind) {
         growth += " " + std::to_string((long)(PageHeapBytes() - before));
     }
     EXPECT_TRUE(settled) << "every round kept bytes:" << growth;
-    EXPECT_EQ(FreeHandles(), handles);
+    EXPECT_EQ(MailFreeHandles(), handles);
 }
 
 }  // namespace

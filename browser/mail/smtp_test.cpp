@@ -38,6 +38,18 @@ std::string Hex(const std::string& s) {
     return h;
 }
 
+// What a shell command writes to its standard output.
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char b[4096];
+        size_t n;
+        while ((n = fread(b, 1, sizeof b, p)) > 0) out.append(b, n);
+        pclose(p);
+    }
+    return out;
+}
+
 // What Python's email package reads in a message: one line per part, in
 // its walk order: the type, the file name ("-" for none), the disposition
 // ("-") and the decoded bytes in hex (for a message part: its subject).
@@ -53,14 +65,7 @@ std::string PythonParts(const std::string& message) {
         "  print(t, p.get_filename() or '-', p.get_content_disposition() or '-',"
         " p.get_payload(decode=True).hex())\n\" " +
         std::string(file.path);
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char b[4096];
-        size_t n;
-        while ((n = fread(b, 1, sizeof b, p)) > 0) out.append(b, n);
-        pclose(p);
-    }
-    return out;
+    return CommandOutput(command);
 }
 
 // Python's Base64 of the bytes, in one line.
@@ -70,14 +75,7 @@ std::string PythonBase64(const std::string& bytes) {
         "/usr/bin/python3 -c \"import base64,sys;"
         "sys.stdout.write(base64.b64encode(open(sys.argv[1],'rb').read()).decode())\" " +
         std::string(file.path);
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char b[4096];
-        size_t n;
-        while ((n = fread(b, 1, sizeof b, p)) > 0) out.append(b, n);
-        pclose(p);
-    }
-    return out;
+    return CommandOutput(command);
 }
 
 // Base64 text in lines of 72, each full line ended by CR LF.
