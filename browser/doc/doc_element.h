@@ -315,8 +315,19 @@ struct ViewerElement : LayoutElement {
     int32_t connection;  // -1 until connected
     uint8_t eventReport;
     uint8_t fileTransfer;
-    BitmapRec* bitmap;
+    BitmapRec* bitmap;  // the remote screen; kept after the connection ends
     char* text;
+    // The connection's own state, kept by the remote-desktop viewer.
+    uint16_t screenWidth;  // from the handshake
+    uint16_t screenHeight;
+    int16_t savedWidth;  // the screen size while the page is printed
+    int16_t savedHeight;
+    uint8_t* frameBuffer;  // one byte a pixel, rows bottom-up, each a multiple of 4
+    uint8_t* header;       // 1044 bytes: the bitmap header and its 256 palette entries
+    uint8_t* pending;      // bytes received and not yet decoded
+    int32_t pendingLength;
+    void* queueAccel;  // the accelerator tables taken away while connected
+    void* mainAccel;
 };
 #endif
 

@@ -8,9 +8,11 @@
 #include "br_main.h"
 #include "js.h"
 #include "mail.h"
+#include "rdv.h"
 
 int dos_main(int argc, char** argv) {
     JsInstall();
     MailInstall();
+    RdvInstall();
     return BrRunProgram(argc > 1 ? argv[1] : dos_getenv("NQSTART"));
 }
