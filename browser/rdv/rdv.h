@@ -70,7 +70,24 @@ void RdvResetInput(void);
 // The colour tables onto the default palette.
 extern const uint8_t g_Rdv4BitColours[16];
 extern const uint8_t g_Rdv2BitColours[4];
-extern const uint8_t g_RdvColourTable[256];
+extern const uint8_t (&g_RdvColourTable)[256];
+// What one run of the decoder did: the bytes of the whole commands decoded
+// (the rest, when any, begins a command not all there yet), whether a
+// command ends the connection (a number the viewer does not know, a point
+// or rectangle outside the screen; what came before it is drawn), and the
+// smallest rectangle of screen pixels written (x right, y down, inclusive;
+// left > right when none).
+struct RdvDecodeResult {
+    int32_t used;
+    bool bad;
+    int32_t left, top, right, bottom;
+};
+// Decodes screen-update commands into the viewer's frame buffer (of
+// screenWidth x screenHeight). The receiver and the fuzz target share it.
+RdvDecodeResult RdvDecodeUpdates(ViewerElement* viewer, const uint8_t* data, int32_t length);
+// The longest command a screen of this size can take without empty
+// tokens: more pending bytes than this are not a command being received.
+uint32_t RdvLongestCommand(uint32_t width, uint32_t height);
 
 // ---- qrra: commands and file transfer (rdv_command.cpp, rdv_file.cpp) ----
 typedef ResponseRec* (*RdvCommandFn)(Frame* frame, uint8_t byte);
