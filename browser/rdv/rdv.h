@@ -39,6 +39,8 @@ int32_t RdvDisconnect(Frame* frame, int32_t showMessage);
 // The end of the session: destroys the saved accelerator tables, then
 // disconnects without a message.
 void RdvEndSession(Frame* frame);
+// The rectangle in the bitmap's coordinates, its last column and row
+// included: x from the left, y upward from the bottom row.
 void RdvRepaint(Frame* frame, int32_t left, int32_t bottom, int32_t right, int32_t top);
 void RdvPaintScreen(PresSpace* ps, ViewerElement* viewer, int32_t left, int32_t bottom,
                     int32_t right, int32_t top, Frame* frame);
