@@ -48,6 +48,24 @@ int32_t CryptDigestFinal(CryptObject* object, uint8_t* result, uint32_t* resultL
 
 // The MD5 information type and the program's method list {MD5, null}.
 int32_t CryptMd5Info(const CryptInfoType** type);
+
+// The further information types, allowed after the first one only when
+// the object's flags say so (nothing in the program sets those flags).
+// The value type stores 8 bytes (parameters) into the working object; the
+// block type registers a copy of a CryptBlockParameters block; the handler
+// type calls the handler of a CryptHandlerParameters record.
+struct CryptBlockParameters {
+    const void* data;
+    uint32_t length;
+};
+typedef int32_t (*CryptHandler)(CryptObject* object, void* argument);
+struct CryptHandlerParameters {
+    CryptHandler handler;
+    void* argument;
+};
+int32_t CryptValueInfo(const CryptInfoType** type);
+int32_t CryptBlockInfo(const CryptInfoType** type);
+int32_t CryptHandlerInfo(const CryptInfoType** type);
 extern const CryptMethodRecord* const g_CryptMethods[];
 
 // Memory hooks.
