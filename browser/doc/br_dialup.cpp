@@ -12,6 +12,8 @@
 #include "br_setdlg_internal.h"
 #include "br_settings.h"
 #include "br_stub.h"
+#include "doc_frame.h"
+#include "doc_rdv.h"
 #include "vu.h"
 #include "vu_mouse.h"
 
@@ -210,7 +212,8 @@ uint32_t BrConnectDialup(void) {
 }
 
 void BrDisconnectDialup(void) {
-    // A remote-desktop session in the top frame is to end here first, once
-    // the viewer exists.
+    // A remote-desktop session in the top frame ends before the line goes,
+    // and says so.
+    if (DocViewerActive(g_TopFrame)) g_DocRdv.disconnect(g_TopFrame, 1);
     BrRunDialog(VU_HWND_DESKTOP, g_BrMain.client, BrDialDlgProc, kDialDialog, (void*)1);
 }

@@ -7,6 +7,7 @@
 
 #include "br_font.h"
 #include "doc_element_internal.h"
+#include "doc_http.h"
 #include "doc_parser.h"
 #include "doc_script.h"
 #include "vu_heap.h"
@@ -69,6 +70,37 @@ LayoutElement* tailOf(Frame* f) {
     return e;
 }
 
+#if !BR_REDUCED
+// The remote-desktop host's port unless the applet names another.
+constexpr int32_t kViewerPort = 25345;
+
+// The viewer connects to the host its page came from; the connection is
+// the remote-desktop viewer's.
+bool fillViewer(LeBuild& b, ViewerElement* v) {
+    const char* url = b.frame->url ? b.frame->url : "";
+    const size_t n = strlen(url) + 1;
+    char* host = (char*)VuAlloc((uint32_t)n);
+    char* path = (char*)VuAlloc((uint32_t)n);
+    bool ok = host && path;
+    if (ok) {
+        uint16_t port = 0;
+        HttpSplitUrl(url, host, &port, path, 80);
+    }
+    VuFree(path);
+    if (!ok) {
+        VuFree(host);
+        return false;
+    }
+    v->host = host;
+    v->port = kViewerPort;
+    v->connection = -1;
+    v->eventReport = 1;
+    v->fileTransfer = 1;
+    v->width = v->height = 0;
+    return true;
+}
+#endif
+
 bool fill(LeBuild& b, LayoutElement* e) {
     switch (LeKind(e)) {
         case LEK_TEXT:
@@ -82,6 +114,9 @@ bool fill(LeBuild& b, LayoutElement* e) {
         case LEK_SELECT_END: return LeFillSelectEnd(b, e);
         case LEK_OPTION_TEXT: return LeFillOptionText(b, e);
         case LEK_TEXTAREA_TEXT: return LeFillTextareaText(b, e);
+#if !BR_REDUCED
+        case LEK_VIEWER: return fillViewer(b, (ViewerElement*)e);
+#endif
         default: return LeFillOther(b, e);
     }
 }
@@ -133,8 +168,11 @@ int LayoutAddElement(PresSpace* ps, char* text, uint8_t kind, TagRecord* tag, Fr
             if (text) text[0] = 0;
         }
     } consume{text};
-    // The viewer element comes with the remote-desktop viewer.
-    if (!frame || !parser || kind == LEK_VIEWER || !LeRecordSize(kind)) return 0;
+    if (!frame || !parser || !LeRecordSize(kind)) return 0;
+#if !BR_REDUCED
+    // A page that sets up the remote-desktop viewer shows no text of its own.
+    if (kind == LEK_TEXT && frame->viewerPending) return 0;
+#endif
     if (!tag) tag = &s_noTag;
     // A blank between two elements that are not text runs (two images, say)
     // would only widen the line.
@@ -173,6 +211,8 @@ int LayoutAddElement(PresSpace* ps, char* text, uint8_t kind, TagRecord* tag, Fr
         frame->elements = e;
     frame->lastElement = e;
 #if !BR_REDUCED
+    // The frame runs its viewer through this element.
+    if (stored == LEK_VIEWER) frame->viewerElement = e;
     if (tag != &s_noTag && HtmlScriptingOn()) addScriptObject(frame, e, tag);
 #endif
     return 0;

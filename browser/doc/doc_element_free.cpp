@@ -5,6 +5,8 @@
 #include "doc_form.h"
 #include "doc_layout.h"
 #include "doc_links.h"
+#include "doc_page.h"
+#include "doc_rdv.h"
 #include "doc_script.h"
 #include "vu_heap.h"
 #include "vu_paint.h"
@@ -97,6 +99,8 @@ void LeFreeElement(Frame* f, LayoutElement* e) {
 
 void HtmlFreeElements(Frame* f) {
     if (!f) return;
+    // A remote-desktop connection ends before its element goes.
+    if (DocViewerHeld(f)) g_DocRdv.disconnect(f, 0);
     LayoutElement* e = f->elements;
     // Everything that points into the list goes with it.
     LayoutForgetResume(f);

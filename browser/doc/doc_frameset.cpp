@@ -17,6 +17,7 @@
 #include "doc_script.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "doc_rdv.h"
 #include "gfx_bitmap.h"
 #include "vu_heap.h"
 #include "vu_msgs.h"
@@ -372,9 +373,16 @@ void DocFreeAnimations(Frame* f) {
     f->animationTick = 0;
 }
 
+// A remote-desktop connection of the frame ends before its element goes:
+// one still running, or one a failed send left for the next timer to end.
+static void EndViewer(Frame* f) {
+    if (DocViewerHeld(f)) g_DocRdv.disconnect(f, 0);
+}
+
 void DocClear(Frame* f) {
     if (!f) return;
     if (HtmlScriptingOn() && g_TopFrame) g_DocScript.fireOnUnload(f);
+    EndViewer(f);
     f->clearing = 1;
     HtmlResetDocument(f);
     // The response the document was parsed from goes with it.
@@ -410,7 +418,7 @@ void DocClear(Frame* f) {
 }
 
 void FrameDestroyTree(Frame* frame) {
-    // A remote-desktop viewer in the first frame is disconnected here.
+    if (DocViewerActive(frame)) g_DocRdv.disconnect(frame, 0);
     AnchorBlock* anchor = g_PageView.anchor;
     for (Frame* q = frame; q;) {
         Frame* next = q->nextSibling;

@@ -12,6 +12,8 @@
 #include "doc_nav.h"
 #include "doc_page.h"
 #include "doc_parser.h"
+#include "doc_frameset.h"
+#include "doc_rdv.h"
 #include "doc_script.h"
 #include "gfx_draw.h"
 #include "vu.h"
@@ -84,6 +86,15 @@ void PostStatusText(const char* text) {
         VuFree(copy);
 }
 
+// The caption of an image under the pointer while the top frame's
+// remote-desktop file transfer is open, or null.
+const char* TransferCaption(const LayoutElement* e) {
+    if (BR_REDUCED || !e || !g_TopFrame || !g_TopFrame->fileTransferOpen || LeKind(e) != LEK_IMAGE)
+        return nullptr;
+    const char* alt = ((const ImageElement*)e)->alt;
+    return alt && alt[0] ? alt : nullptr;
+}
+
 void ClearSelection(Frame* f, VuHandle window) { Select(f, window, nullptr, nullptr); }
 
 void StoreOffset(Frame* f, LayoutElement* e, int32_t x, int32_t y) {
@@ -110,8 +121,9 @@ int32_t Move(Frame* f, VuHandle window, uint32_t p1, uint32_t p2, int32_t x, int
     f->hoveredElement = e;
     StoreOffset(f, e, x, y);
     const int overLink = DocGetLinkUrl(s_pointer.linkText, 1, kLinkTextSize);
-    // A remote-desktop file transfer would show an image's caption here.
-    if (e != previous) PostStatusText(s_pointer.linkText);
+    // While a remote-desktop file transfer runs the transfer page's images
+    // tell what they are in the status line.
+    if (e != previous) PostStatusText(TransferCaption(e) ? TransferCaption(e) : s_pointer.linkText);
     if (overLink && g_PageView.pointers[2]) {
         // The link's onmouseover (after the onmouseout of the one left).
         if (HtmlScriptingOn()) g_DocScript.fireMouseOverOut(f, e);
@@ -165,8 +177,9 @@ int32_t Release(Frame* f, VuHandle window, uint32_t p1, uint32_t p2, int32_t x, 
     f->hoveredElement = e;
     StoreOffset(f, e, x, y);
     DocActivateFocus(f, 1, 0, 1);
-    // A remote-desktop viewer in the frame would take the keyboard focus
-    // back here.
+    // A toolbar button of a remote-desktop viewer gives the keys back to
+    // the remote desktop (the activation may have replaced the frame).
+    if (FrameFromPageWindow(window) == f && DocViewerActive(f)) VuSetFocus(VU_HWND_DESKTOP, window);
     return 0;
 }
 

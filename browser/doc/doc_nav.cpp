@@ -16,6 +16,7 @@
 #include "doc_links.h"
 #include "doc_load.h"
 #include "doc_page.h"
+#include "doc_rdv.h"
 #include "doc_script.h"
 #include "vu.h"
 #include "vu_paint.h"
@@ -63,6 +64,8 @@ int LoadOnce(const char* url) {
     g_DocNextHistoryMode = 0;
     target->postMarker = g_DocNextPostMarker;
     BrReportProgress(PC_BUSY_BEGIN);
+    // Any page but a viewer command replaces the remote desktop.
+    if (DocViewerActive(target) && strncmp(url, "qrra:", 5)) g_DocRdv.disconnect(target, 0);
     const int result = BrLoadUrl(url, target);
     DocStartTimers(target);
     switch (result) {

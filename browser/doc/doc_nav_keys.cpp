@@ -12,6 +12,7 @@
 #include "doc_links_internal.h"
 #include "doc_nav.h"
 #include "doc_page.h"
+#include "doc_rdv.h"
 #include "vu.h"
 #include "vu_paint.h"
 
@@ -22,8 +23,9 @@ namespace {
 enum : int32_t { kCrossHalf = 10 };
 
 int History(int command) {
-    // A remote-desktop viewer running in the frame would be disconnected
-    // here first.
+    // A remote-desktop viewer running in the frame ends first, quietly.
+    Frame* f = g_FocusedFrame ? g_FocusedFrame : g_TopFrame;
+    if (DocViewerActive(f)) g_DocRdv.disconnect(f, 0);
     const int mode = command == 4 ? HistBack() : command == 5 ? HistForward() : HistReload();
     if (mode == HIST_NONE) {
         if (g_TopFrame && g_TopFrame->pageWindow)

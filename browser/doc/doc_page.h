@@ -68,3 +68,13 @@ void DocScrollTo(Frame* frame, int32_t x, int32_t y);
 // Posts the first queued script action when no load and no script runs
 // (the end of a navigation, after a document's rewrite).
 void DocPostQueuedActions(void);
+
+// A remote-desktop viewer running in the frame (doc_page_viewer.cpp): its
+// timers 700-702; pointer messages over it, or while a button pressed over
+// it is down; the keys. Each answers true when the viewer took the message.
+bool DocViewerTimer(Frame* frame, uint32_t id);
+// Whether the frame's viewer element still holds anything of a connection
+// (also one a failed send left for the next timer to end).
+bool DocViewerHeld(const Frame* frame);
+bool DocViewerPointer(Frame* frame, VuHandle window, uint32_t msg, uint32_t p1);
+bool DocViewerKey(Frame* frame, uint32_t p1, uint32_t p2);

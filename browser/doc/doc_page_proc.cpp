@@ -129,7 +129,7 @@ static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t 
         return;
     }
     // Timers 700-702 drive the remote-desktop viewer.
-    if (!BR_REDUCED && id >= 700 && id <= 702) return;
+    if (!BR_REDUCED && DocViewerTimer(f, id)) return;
     VuDefWindowProc(window, VM_TIMER, p1, p2);
 }
 
@@ -183,6 +183,7 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case VM_VSCROLL:
         case VM_HSCROLL: scroll(f, msg, p2); return 0;
         case VM_MOUSE2DOWN:
+            if (!BR_REDUCED && DocViewerPointer(f, window, msg, p1)) return 0;
             if (g_LoadStatus == LS_DONE) {
                 const Point pt = {(int16_t)(p1 & 0xFFFF), (int16_t)(p1 >> 16)};
                 DocShowPopupMenu(window, pt, f);
@@ -191,7 +192,7 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case VM_MOUSEMOVE:
         case VM_MOUSE1DOWN:
         case VM_MOUSE1UP:
-            // A remote-desktop viewer would get the pointer here.
+            if (!BR_REDUCED && DocViewerPointer(f, window, msg, p1)) return 0;
             return DocPointerMessage(f, window, msg, p1, p2);
         default: break;
     }
@@ -207,8 +208,12 @@ int32_t DocPageProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
                 VuPostMessage(window, VM_BRONCHANGE, (uint32_t)(uintptr_t)c, 0);
             return 0;
         }
+        case VM_MOUSE2UP:
+            if (DocViewerPointer(f, window, msg, p1)) return 0;
+            return VuDefWindowProc(window, msg, p1, p2);
         case VM_CHAR:
             // Keys go to a remote-desktop viewer running in the frame.
+            if (DocViewerKey(f, p1, p2)) return 0;
             return VuDefWindowProc(window, msg, p1, p2);
         case VM_BRDOCOPEN:
         case VM_BRDOCWRITTEN:

@@ -17,6 +17,7 @@
 #include "doc_http.h"
 #include "doc_mail.h"
 #include "doc_page.h"
+#include "doc_rdv.h"
 #include "doc_script.h"
 #include "gfx_bitmap.h"
 #include "gfx_dc.h"
@@ -123,9 +124,11 @@ bool DocStartSession(void) {
 }
 
 bool DocEndSession(void) {
-    // The page's script objects and names go (a remote-desktop viewer in the
-    // top frame would be disconnected here).
+    // The page's script objects and names go; a remote-desktop session in
+    // the top frame ends (the accelerator tables it holds go with the
+    // program, they are not given back).
     if (g_DocScript.freeAtoms) g_DocScript.freeAtoms();
+    if (DocViewerActive(g_TopFrame) && g_DocRdv.endSession) g_DocRdv.endSession(g_TopFrame);
     CacheCloseIndex();
     if (g_DocMail.resetIndex) g_DocMail.resetIndex();
     // The pop-up menu goes first: a menu still open repaints the page

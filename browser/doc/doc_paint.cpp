@@ -6,6 +6,7 @@
 #include "br_frame.h"
 #include "doc_layout.h"
 #include "doc_paint.h"
+#include "doc_rdv.h"
 #include "gfx_bitmap.h"
 #include "gfx_draw.h"
 
@@ -72,7 +73,16 @@ static void paintElement(PresSpace* ps, LayoutElement* e, const Rect* r, Frame* 
         case LEK_TABLE: LayoutPaintTable(ps, e, r, f); break;
         case LEK_CELL: LayoutPaintCell(ps, e, r, f); break;
         case LEK_CONTROL: LayoutPaintControl(ps, e, r, f); break;
-        // The remote-desktop viewer draws its own screen once it exists.
+#if !BR_REDUCED
+        case LEK_VIEWER: {
+            // The remote screen, also the last one after the connection
+            // ended.
+            ViewerElement* v = (ViewerElement*)e;
+            if (v->bitmap && g_DocRdv.paintScreen)
+                g_DocRdv.paintScreen(ps, v, r->left, r->bottom, r->right, r->top, f);
+            break;
+        }
+#endif
         default: break;
     }
 }

@@ -333,8 +333,8 @@ int StartTag(const TagContext& c) {
             return TagAdd(c, LEK_AREA);
         case TAG_META: return TagMeta(c);
         case TAG_NOBR: return TagAdd(c, LEK_NOBR_START);
-        // applet and param make the remote-desktop viewer, which comes
-        // with the viewer's connection.
+        case TAG_APPLET: return BR_REDUCED ? 0 : TagApplet(c);
+        case TAG_PARAM: return BR_REDUCED ? 0 : TagParam(c);
         default: return 0;
     }
 }
@@ -405,6 +405,7 @@ int EndTag(const TagContext& c) {
             p->map = nullptr;
             return 0;
         case TAG_NOBR: return TagAdd(c, LEK_NOBR_END);
+        case TAG_APPLET: return BR_REDUCED ? 0 : TagEndApplet(c);
         default: return 0;
     }
 }

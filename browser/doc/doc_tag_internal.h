@@ -46,3 +46,9 @@ int TagMeta(const TagContext& c);
 int TagStartFrameset(const TagContext& c);
 void TagEndFrameset(const TagContext& c);
 int TagFrame(const TagContext& c);
+
+// The applet that becomes the remote-desktop viewer, its param tags and
+// its end tag (the toolbar).
+int TagApplet(const TagContext& c);
+int TagParam(const TagContext& c);
+int TagEndApplet(const TagContext& c);
