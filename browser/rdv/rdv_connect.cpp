@@ -107,9 +107,9 @@ int32_t RdvConnect(Frame* frame) {
 
     // A set-up that fails leaves nothing on the element: it shows a text.
     auto fail = [&] {
-        RdvDisconnect(frame, 0);
         if (v->bitmap) GfxDeleteBitmap(v->bitmap);
         v->bitmap = nullptr;
+        RdvDisconnect(frame, 0);
         return RDV_FAILED;
     };
     if (!SetUp(v, width, height)) return fail();

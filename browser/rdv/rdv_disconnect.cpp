@@ -44,31 +44,34 @@ void AwaitHostClose(int32_t s, bool pump) {
     }
 }
 
+// Nothing of the element is touched once the wait has let messages run: a
+// page cleared meanwhile frees it.
 void End(Frame* frame, bool pump) {
     frame->viewerActive = 0;
     if (frame->pageWindow) {
         VuStopTimer(g_PageView.anchor, frame->pageWindow, RDV_TIMER_REFRESH);
         VuStopTimer(g_PageView.anchor, frame->pageWindow, RDV_TIMER_RECEIVE);
     }
+    RdvResetInput();
     ViewerElement* v = RdvViewer(frame);
     if (!v) return;
-    if (v->connection >= 0) {
-        const int32_t s = v->connection;
-        v->connection = -1;
-        const uint8_t bye = RDV_DISCONNECT;
-        if (SockSendAll(s, &bye, 1)) AwaitHostClose(s, pump);
-        SockClose(s);
-    }
+    const int32_t s = v->connection;
+    v->connection = -1;
     VuFree(v->frameBuffer);
     VuFree(v->header);
     VuFree(v->pending);
     v->frameBuffer = v->header = v->pending = nullptr;
     v->pendingLength = 0;
     // Only tables taken by this connection are given back.
-    if (v->queueAccel) VuSetAccelTable(g_PageView.anchor, v->queueAccel, 0);
-    if (v->mainAccel && g_BrMain.frame)
-        VuSetAccelTable(g_PageView.anchor, v->mainAccel, g_BrMain.frame);
+    AnchorBlock* anchor = g_PageView.anchor;
+    if (v->queueAccel) VuSetAccelTable(anchor, v->queueAccel, 0);
+    if (v->mainAccel && g_BrMain.frame) VuSetAccelTable(anchor, v->mainAccel, g_BrMain.frame);
     v->queueAccel = v->mainAccel = nullptr;
+    if (s >= 0) {
+        const uint8_t bye = RDV_DISCONNECT;
+        if (SockSendAll(s, &bye, 1)) AwaitHostClose(s, pump);
+        SockClose(s);
+    }
 }
 
 }  // namespace
@@ -90,5 +93,6 @@ void RdvEndSession(Frame* frame) {
         if (v->mainAccel) VuDestroyAccelTable(v->mainAccel);
         v->queueAccel = v->mainAccel = nullptr;
     }
+    RdvCloseFileTransfer(frame);
     End(frame, false);
 }

@@ -48,7 +48,7 @@ struct Secrets {
     uint8_t secret[kName];
     uint8_t block[24];  // a digest's input
     uint8_t expected[16];
-    ~Secrets() { RdvWipe(this, sizeof *this); }
+    ~Secrets() { CryptFill(this, 0, sizeof *this); }  // on every way out
 };
 
 // Zero-filled or cut to 16 bytes.
@@ -63,16 +63,11 @@ bool Digest(Secrets& s, const uint8_t a[4], const uint8_t b[4], uint8_t out[16])
     memcpy(s.block + 4, s.secret, kName);
     memcpy(s.block + 20, b, 4);
     const bool done = RdvDigest(s.block, sizeof s.block, out);
-    RdvWipe(s.block, sizeof s.block);
+    CryptFill(s.block, 0, sizeof s.block);
     return done;
 }
 
 }  // namespace
-
-void RdvWipe(void* block, size_t length) {
-    volatile uint8_t* p = (volatile uint8_t*)block;
-    while (length--) *p++ = 0;
-}
 
 bool RdvLogin(ViewerElement* viewer) {
     Secrets secrets;
@@ -99,7 +94,7 @@ bool RdvLogin(ViewerElement* viewer) {
         Fixed(secrets.secret, secret, strlen(secret));
         Fixed(message, secrets.answer,
               colon ? (size_t)(colon - secrets.answer) : strlen(secrets.answer));
-        RdvWipe(secrets.answer, sizeof secrets.answer);
+        CryptFill(secrets.answer, 0, sizeof secrets.answer);
 
         // The client's random part changes with every second of the clock.
         dos_srand((unsigned)dos_time(nullptr));
@@ -121,7 +116,6 @@ bool RdvLogin(ViewerElement* viewer) {
         for (size_t i = 0; i < sizeof proof; ++i) differ |= proof[i] ^ secrets.expected[i];
         accepted = accepted && !differ;
     }
-    RdvWipe(&secrets, sizeof secrets);
     if (accepted) return true;
     if (!closed) SockClose(viewer->connection);
     viewer->connection = -1;

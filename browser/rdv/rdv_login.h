@@ -1,13 +1,9 @@
-// The viewer's login and the clearing of what held its secret: shared by
-// the connection steps only.
+// The viewer's login: used by the connection steps only.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
 #include "rdv.h"
-
-// Clears a buffer so that the clearing cannot be left out by the compiler.
-void RdvWipe(void* block, size_t length);
 
 // The challenge-response login on the viewer's open socket: true when the
 // host accepted the user and proved it knows the secret. On false the
