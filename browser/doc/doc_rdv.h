@@ -31,6 +31,9 @@ struct DocRdvCalls {
     // x to the right and y downward; and the page window's key messages.
     bool (*sendMouse)(Frame* frame, int32_t action, int32_t x, int32_t y);
     bool (*sendKey)(Frame* frame, uint32_t p1, uint32_t p2);
+    // Stops timer 702 and closes the frame's file-transfer connection (it
+    // outlives the viewer's own connection); safe in any state.
+    void (*closeFileTransfer)(Frame* frame);
 };
 extern DocRdvCalls g_DocRdv;
 

@@ -18,4 +18,5 @@ void RdvInstall(void) {
     g_DocRdv.fileTimerTick = RdvFileTimerTick;
     g_DocRdv.sendMouse = RdvSendMouse;
     g_DocRdv.sendKey = RdvSendKey;
+    g_DocRdv.closeFileTransfer = RdvCloseFileTransfer;
 }
