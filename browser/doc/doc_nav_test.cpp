@@ -261,4 +261,46 @@ TEST_F(Nav, TheCurrentUrlOfAMailPageIsMailOnly) {
     EXPECT_STREQ(buffer, "http://");
 }
 
+// The frame's text runs, each without its trailing blank, blank-separated.
+std::string Words(const Frame* f) {
+    std::string out;
+    for (const LayoutElement* e = f ? f->elements : nullptr; e; e = e->next) {
+        if (!LeIsText(e)) continue;
+        std::string t = ((const TextElement*)e)->text;
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        if (t.empty()) continue;
+        out += (out.empty() ? "" : " ") + t;
+    }
+    return out;
+}
+
+TEST_F(Nav, AViewerPageIsAnOrdinaryPageWhileTheProgramHasNoViewer) {
+    if (BR_REDUCED) GTEST_SKIP() << "no applet handling in the reduced build";
+    // Everything that would make the applet a remote-desktop viewer but the
+    // viewer itself: the page's URL names the code word, the code is the
+    // viewer's, the setting is on.
+    Page("keyCoral.html",
+         "<p>before</p><applet code=jdkcheck.class><param name=Keyboard value=ZEK>"
+         "<param name=ControlPort value=7000>inside</applet><p>after</p>");
+    for (const uint8_t quorra : {1, 0}) {
+        g_Settings.quorra = quorra;
+        ASSERT_EQ(Navigate(Url("keyCoral.html")), LOAD_DONE);
+        Frame* f = g_TopFrame;
+        EXPECT_EQ(Words(f), "before inside after") << +quorra;
+        EXPECT_EQ(f->viewerElement, nullptr);
+        EXPECT_FALSE(f->viewerPending);
+        EXPECT_FALSE(f->viewerPage);
+        for (const LayoutElement* e = f->elements; e; e = e->next) {
+            EXPECT_NE(LeKind(e), LEK_VIEWER);
+            EXPECT_NE(LeKind(e), LEK_FORM_START) << "no toolbar";
+        }
+        // The viewer's timers and the keys reach the page window as they
+        // would any page's: nothing takes them.
+        for (const uint32_t id : {700u, 701u, 702u}) VuSendMessage(f->pageWindow, VM_TIMER, id, 0);
+        VuSendMessage(f->pageWindow, VM_CHAR, VU_KC_CHAR | (1u << 16), 'a');
+        v.s.Drain();
+        EXPECT_EQ(Words(f), "before inside after");
+    }
+}
+
 }  // namespace

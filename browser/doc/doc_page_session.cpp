@@ -126,9 +126,13 @@ bool DocStartSession(void) {
 bool DocEndSession(void) {
     // The page's script objects and names go; a remote-desktop session in
     // the top frame ends (the accelerator tables it holds go with the
-    // program, they are not given back).
+    // program, they are not given back), and so does a file transfer it
+    // left open.
     if (g_DocScript.freeAtoms) g_DocScript.freeAtoms();
-    if (DocViewerActive(g_TopFrame) && g_DocRdv.endSession) g_DocRdv.endSession(g_TopFrame);
+    Frame* top = g_TopFrame;
+    if (top && g_DocRdv.endSession &&
+        (DocViewerHeld(top) || top->fileTransferOpen || top->fileTransferSocket > 0))
+        g_DocRdv.endSession(top);
     CacheCloseIndex();
     if (g_DocMail.resetIndex) g_DocMail.resetIndex();
     // The pop-up menu goes first: a menu still open repaints the page
@@ -142,7 +146,7 @@ bool DocEndSession(void) {
     ArenaDestroyHistory();
     ArenaDestroyCache();
     DocFreeResources();
-    Frame* top = g_TopFrame;
+    top = g_TopFrame;
     g_FocusedFrame = nullptr;
     g_HttpReferringFrame = nullptr;
     FrameDestroyTree(top);
