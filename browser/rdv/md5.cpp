@@ -14,13 +14,9 @@ static const uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-// Rotation amounts, four per round.
-static const uint8_t kShift[4][4] = {
-    {7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+static inline uint32_t Md5Rotate(uint32_t x, uint32_t n) { return (x << n) | (x >> (32 - n)); }
 
-static uint32_t Md5Rotate(uint32_t x, uint32_t n) { return (x << n) | (x >> (32 - n)); }
-
-static uint32_t Md5Load(const uint8_t* p) {
+static inline uint32_t Md5Load(const uint8_t* p) {
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
@@ -31,44 +27,48 @@ static void Md5Store(uint8_t* p, uint32_t v) {
     p[3] = (uint8_t)(v >> 24);
 }
 
+// The four rounds' functions.
+static inline uint32_t Md5F(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); }
+static inline uint32_t Md5G(uint32_t x, uint32_t y, uint32_t z) { return (x & z) | (y & ~z); }
+static inline uint32_t Md5H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
+static inline uint32_t Md5I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
+
+// One step: a = b + ((a + f(b, c, d) + X[k] + T[i]) <<< s). The words are
+// read from the block where they lie, so no copy of the message is left on
+// the stack.
+#define MD5_STEP(f, a, b, c, d, k, i, s) \
+    a = b + Md5Rotate(a + f(b, c, d) + Md5Load(block + 4 * (k)) + kSine[i], s)
+
 static void Md5Transform(uint32_t state[4], const uint8_t block[64]) {
-    uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = Md5Load(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
-        const int round = i >> 4;
-        uint32_t f;
-        int k;
-        switch (round) {
-            case 0:
-                f = (b & c) | (~b & d);
-                k = i;
-                break;
-            case 1:
-                f = (b & d) | (c & ~d);
-                k = (1 + 5 * i) & 15;
-                break;
-            case 2:
-                f = b ^ c ^ d;
-                k = (5 + 3 * i) & 15;
-                break;
-            default:
-                f = c ^ (b | ~d);
-                k = (7 * i) & 15;
-                break;
-        }
-        const uint32_t t = d;
-        d = c;
-        c = b;
-        b = b + Md5Rotate(a + f + x[k] + kSine[i], kShift[round][i & 3]);
-        a = t;
+    for (int i = 0; i < 16; i += 4) {
+        MD5_STEP(Md5F, a, b, c, d, i, i, 7);
+        MD5_STEP(Md5F, d, a, b, c, i + 1, i + 1, 12);
+        MD5_STEP(Md5F, c, d, a, b, i + 2, i + 2, 17);
+        MD5_STEP(Md5F, b, c, d, a, i + 3, i + 3, 22);
+    }
+    for (int i = 16; i < 32; i += 4) {
+        MD5_STEP(Md5G, a, b, c, d, (5 * i + 1) & 15, i, 5);
+        MD5_STEP(Md5G, d, a, b, c, (5 * i + 6) & 15, i + 1, 9);
+        MD5_STEP(Md5G, c, d, a, b, (5 * i + 11) & 15, i + 2, 14);
+        MD5_STEP(Md5G, b, c, d, a, (5 * i + 16) & 15, i + 3, 20);
+    }
+    for (int i = 32; i < 48; i += 4) {
+        MD5_STEP(Md5H, a, b, c, d, (3 * i + 5) & 15, i, 4);
+        MD5_STEP(Md5H, d, a, b, c, (3 * i + 8) & 15, i + 1, 11);
+        MD5_STEP(Md5H, c, d, a, b, (3 * i + 11) & 15, i + 2, 16);
+        MD5_STEP(Md5H, b, c, d, a, (3 * i + 14) & 15, i + 3, 23);
+    }
+    for (int i = 48; i < 64; i += 4) {
+        MD5_STEP(Md5I, a, b, c, d, (7 * i) & 15, i, 6);
+        MD5_STEP(Md5I, d, a, b, c, (7 * i + 7) & 15, i + 1, 10);
+        MD5_STEP(Md5I, c, d, a, b, (7 * i + 14) & 15, i + 2, 15);
+        MD5_STEP(Md5I, b, c, d, a, (7 * i + 21) & 15, i + 3, 21);
     }
     state[0] += a;
     state[1] += b;
     state[2] += c;
     state[3] += d;
-    // The words may be message bytes of a secret.
-    CryptFill(x, 0, sizeof x);
 }
 
 void Md5Init(Md5Context* context) {
