@@ -64,8 +64,12 @@ int LoadOnce(const char* url) {
     g_DocNextHistoryMode = 0;
     target->postMarker = g_DocNextPostMarker;
     BrReportProgress(PC_BUSY_BEGIN);
-    // Any page but a viewer command replaces the remote desktop.
-    if (DocViewerActive(target) && strncmp(url, "qrra:", 5)) g_DocRdv.disconnect(target, 0);
+    // Any page but a viewer command replaces the remote desktop; whether the
+    // new page is a viewer page is for its own answer to say.
+    if (!BR_REDUCED && strncmp(url, "qrra:", 5)) {
+        if (DocViewerActive(target)) g_DocRdv.disconnect(target, 0);
+        target->viewerPage = 0;
+    }
     const int result = BrLoadUrl(url, target);
     DocStartTimers(target);
     switch (result) {
