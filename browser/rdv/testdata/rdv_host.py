@@ -78,6 +78,8 @@ DEFAULT = {
     "mode": "request",
     "repeat": False,
     "closeAfter": False,
+    # The disconnect command (1) ends the connection from the host's side.
+    "closeOnDisconnect": True,
     # File transfer: the byte sent at its start (hex, "" for none), the
     # connection refused, or closed after that many bytes received.
     "fileByte": "01",
@@ -299,6 +301,8 @@ def messages(c, s):
             requests += 1
         elif v == 1:
             c.event("disconnect")
+            if s["closeOnDisconnect"]:
+                c.end()
         elif v == 4:
             p = c.receive(3)
             if len(p) < 3:
