@@ -37,6 +37,20 @@
 #include "vu_focus.h"
 #include "vu_keyboard.h"
 
+// A secret kept masked, so that the test's own copy is never its text.
+struct RdvMasked {
+    std::string masked;
+    static char Mask(char c) { return (char)(c ^ 0x5A); }
+    RdvMasked& operator=(const char* text) {
+        masked.clear();
+        for (; *text; ++text) masked += Mask(*text);
+        return *this;
+    }
+    RdvMasked& operator=(const std::string& text) { return *this = text.c_str(); }
+    size_t size() const { return masked.size(); }
+    char at(size_t i) const { return Mask(masked[i]); }
+};
+
 // What the host does on a viewer connection; a field left as it is takes
 // the host's default. See rdv_host.py for each.
 struct RdvScenario {
@@ -44,7 +58,8 @@ struct RdvScenario {
     int width = 640, height = 480;
     std::string shortBytes;  // the short handshake's 3 bytes; empty: from the size
     bool login = false;
-    std::string user, secret;   // the secret goes to the host as hex
+    std::string user;
+    RdvMasked secret;           // goes to the host as hex
     std::string challenge;      // 4 bytes; empty: the host's own
     std::vector<int> answers;   // per attempt; empty: 0 when right, else 1
     bool answersGiven = false;  // answers used even when empty
@@ -91,7 +106,13 @@ struct RdvScenario {
                         ",\"height\":" + std::to_string(height);
         if (!shortBytes.empty()) s += ",\"short\":" + Quote(Hex(shortBytes));
         s += std::string(",\"login\":") + (login ? "true" : "false");
-        s += ",\"user\":" + Quote(user) + ",\"secretHex\":" + Quote(Hex(secret));
+        s += ",\"user\":" + Quote(user) + ",\"secretHex\":\"";
+        static const char* d = "0123456789abcdef";
+        for (size_t i = 0; i < secret.size(); ++i) {
+            s += d[(unsigned char)secret.at(i) >> 4];
+            s += d[secret.at(i) & 15];
+        }
+        s += "\"";
         if (!challenge.empty()) s += ",\"challenge\":" + Quote(Hex(challenge));
         if (answersGiven || !answers.empty()) s += ",\"answers\":" + Ints(answers);
         s += ",\"proof\":" + Quote(proof);
@@ -419,8 +440,11 @@ struct RdvTest : NavTest {
     }
 
     // ---- Dialog 201 and message boxes ----
-    static void Login(const std::string& user, const std::string& password) {
-        logins.push_back(user + "\n" + password);
+    // (The password is kept masked.)
+    static void Login(const std::string& user, const char* password) {
+        RdvMasked m;
+        m = password;
+        logins.push_back(user + "\n" + m.masked);
     }
     static void CancelLogin() { logins.push_back(""); }
     static std::string Message(uint32_t n) {
@@ -486,7 +510,7 @@ struct RdvTest : NavTest {
                 for (char c : answer.substr(0, nl)) typing.push_back(KeyOf(c));
                 typing.push_back(0x0F09);  // Tab: the password field
                 typing.push_back(0);       // marks where the password begins
-                for (char c : answer.substr(nl + 1)) typing.push_back(KeyOf(c));
+                for (char c : answer.substr(nl + 1)) typing.push_back(KeyOf(RdvMasked::Mask(c)));
                 typing.push_back(JS_TEST_ENTER);
             }
         }
