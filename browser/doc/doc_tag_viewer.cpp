@@ -9,6 +9,7 @@
 #include "br_msg.h"
 #include "br_settings.h"
 #include "doc_element.h"
+#include "doc_page.h"
 #include "doc_parser.h"
 #include "doc_rdv.h"
 #include "doc_tag_internal.h"
@@ -91,12 +92,31 @@ int AddButton(const TagContext& c, const ToolbarButton& b) {
     return failed;
 }
 
+// Whether a frame of the tree holds a viewer's connection: the viewer keeps
+// one connection at a time, for all frames.
+bool AnyViewerHeld(const Frame* f) {
+    for (; f; f = f->nextSibling)
+        if (DocViewerHeld(f) || AnyViewerHeld(f->firstChild)) return true;
+    return false;
+}
+
+// Whether the viewer's applet has ended: its toolbar follows the viewer
+// once, also when the page has a second applet that did not become one.
+bool HasToolbar(const ViewerElement* v) {
+    for (const LayoutElement* e = v->next; e; e = e->next)
+        if (LeKind(e) == LEK_FORM_START && !strncmp(((const FormElement*)e)->action, "qrra://", 7))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int TagApplet(const TagContext& c) {
     Frame* f = c.frame;
     // Without the viewer in the program an applet is only recognised.
     if (!g_Settings.quorra || !g_DocRdv.connect || !c.tag->viewerCode || !ViewerPage(f)) return 0;
+    // A second viewer while one runs would take over the first one's state.
+    if (AnyViewerHeld(g_TopFrame)) return 0;
     f->viewerPage = 1;
     f->viewerPending = 1;
     int failed = TagBreak(c, 0);
@@ -118,8 +138,10 @@ int TagApplet(const TagContext& c) {
 }
 
 int TagParam(const TagContext& c) {
+    // The viewer's own applet ends with the toolbar; parameters after it
+    // belong to another applet.
     ViewerElement* v = Connected(c.frame);
-    if (!v) return 0;
+    if (!v || HasToolbar(v)) return 0;
     const char* name = c.tag->name;
     const char* value = c.tag->value;
     if (!strcmp(name, "Keyboard"))
@@ -137,7 +159,7 @@ int TagParam(const TagContext& c) {
 
 int TagEndApplet(const TagContext& c) {
     const ViewerElement* v = Connected(c.frame);
-    if (!v) return 0;
+    if (!v || HasToolbar(v)) return 0;
     int failed = 0;
     for (const ToolbarButton& b : kToolbar)
         if (Shown(b, v)) failed |= AddButton(c, b);
