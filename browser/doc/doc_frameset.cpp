@@ -66,6 +66,7 @@ Frame* FrameCreate(Frame* parent) {
     Frame* f = (Frame*)VuAlloc(sizeof(Frame));
     if (!f) return nullptr;
     memset(f, 0, sizeof(Frame));
+    f->fileTransferSocket = -1;  // no remote-desktop file transfer
     const VuHandle client = g_PageView.mainClient;
     bool ok = true;
     if (g_TopFrame) {
@@ -424,6 +425,9 @@ void FrameDestroyTree(Frame* frame) {
         Frame* next = q->nextSibling;
         if (q->timersRunning && q->animations)
             VuStopTimer(anchor, q->pageWindow, DOC_TIMER_ANIMATION);
+        // A remote-desktop file transfer outlives the viewer's page, not its
+        // frame.
+        if (!BR_REDUCED && g_DocRdv.closeFileTransfer) g_DocRdv.closeFileTransfer(q);
         MessageRec m;
         while (q->pageWindow && VuPeekMessage(anchor, &m, q->pageWindow, 0, 0, 1))
             VuDispatchMessage(anchor, &m);

@@ -131,7 +131,7 @@ bool DocEndSession(void) {
     if (g_DocScript.freeAtoms) g_DocScript.freeAtoms();
     Frame* top = g_TopFrame;
     if (top && g_DocRdv.endSession &&
-        (DocViewerHeld(top) || top->fileTransferOpen || top->fileTransferSocket > 0))
+        (DocViewerHeld(top) || top->fileTransferOpen || top->fileTransferSocket >= 0))
         g_DocRdv.endSession(top);
     CacheCloseIndex();
     if (g_DocMail.resetIndex) g_DocMail.resetIndex();
