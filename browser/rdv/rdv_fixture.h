@@ -447,6 +447,11 @@ struct RdvTest : NavTest {
         logins.push_back(user + "\n" + m.masked);
     }
     static void CancelLogin() { logins.push_back(""); }
+    // Types the user and the password as Login does, then Esc.
+    static void LoginThenCancel(const std::string& user, const char* password) {
+        Login(user, password);
+        logins.back().insert(0, 1, '\x1b');
+    }
     static std::string Message(uint32_t n) {
         const char* t = BrGetMessageText(n);
         return t ? t : "";
@@ -503,6 +508,8 @@ struct RdvTest : NavTest {
                 answer = logins.front();
                 logins.pop_front();
             }
+            const bool cancel = !answer.empty() && answer[0] == '\x1b';
+            if (cancel) answer.erase(0, 1);
             if (answer.empty()) {
                 typing.push_back(JS_TEST_ESCAPE);
             } else {
@@ -511,7 +518,7 @@ struct RdvTest : NavTest {
                 typing.push_back(0x0F09);  // Tab: the password field
                 typing.push_back(0);       // marks where the password begins
                 for (char c : answer.substr(nl + 1)) typing.push_back(KeyOf(RdvMasked::Mask(c)));
-                typing.push_back(JS_TEST_ENTER);
+                typing.push_back(cancel ? JS_TEST_ESCAPE : JS_TEST_ENTER);
             }
         }
         if (typing.empty()) return 0;
