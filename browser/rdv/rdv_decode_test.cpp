@@ -553,3 +553,157 @@ TEST_F(DecodeTest, OnlyTheChangedUnionIsRepainted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch that ends the connection: what it draws first (into the model),
+// then the command that ends it; a pixel after that is never drawn.
+struct EndCase {
+    const char* name;
+    std::function<std::string(Screen&)> drawn;
+    std::function<std::string()> ending;
+};
+
+// Run-length data for 25 pixels of one colour.
+std::string Runs25() {
+    Coder c;
+    Token(c, kRep25, 25);
+    c.N(7);
+    return c.Data();
+}
+
+const int kW = 50, kH = 40;
+std::vector<EndCase> EndCases() {
+    auto none = [](Screen&) { return std::string(); };
+    auto fill = [](Screen& s) { return Fill4(s, 0, 0, kW, kH, 4); };
+    return {
+        {"Pixel4Right", [](Screen& s) { return Pixel4(s, kW - 1, kH - 1, 3); },
+         [] { return (char)0x32 + Pack(kW, 0); }},
+        {"Pixel4Below", fill, [] { return (char)0x32 + Pack(0, kH); }},
+        {"Fill4Right", [](Screen& s) { return Fill4(s, 40, 30, 10, 10, 5); },
+         [] { return Head(0x53, 41, 30, 10, 10); }},
+        {"Fill4Below", fill, [] { return Head(0x53, 40, 31, 10, 10); }},
+        {"Raw8Right",
+         [](Screen& s) { return Raw8(s, 45, 35, 5, 5, [](long i) { return (int)i * 9; }); },
+         [] { return Head(4, 46, 35, 5, 5) + std::string(25, '\x11'); }},
+        {"Raw8Below", fill, [] { return Head(4, 45, 36, 5, 5) + std::string(25, '\x11'); }},
+        {"Pixel8Right", [](Screen& s) { return Pixel8(s, kW - 1, 0, 100); },
+         [] { return (char)6 + Pack(kW, 39) + '\x05'; }},
+        {"Pixel8Below", fill, [] { return (char)6 + Pack(49, kH) + '\x05'; }},
+        {"Fill8Right", [](Screen& s) { return Fill8(s, 0, 0, kW, kH, 30); },
+         [] { return Head(7, 0, 0, kW + 1, kH) + '\x05'; }},
+        {"Fill8Below", fill, [] { return Head(7, 0, 0, kW, kH + 1) + '\x05'; }},
+        {"Bits8Right",
+         [](Screen& s) { return Bits8(s, 42, 32, 8, 8, 1, 2, [](long i) { return i % 3 == 0; }); },
+         [] { return Head(8, 43, 32, 8, 8) + std::string(10, '\x55'); }},
+        {"Bits8Below", fill, [] { return Head(8, 42, 33, 8, 8) + std::string(10, '\x55'); }},
+        {"Bits4Right",
+         [](Screen& s) { return Bits4(s, 0, 39, 50, 1, 2, 3, [](long i) { return i % 2 == 1; }); },
+         [] { return Head(0x2A, 1, 39, 50, 1) + std::string(8, '\x33'); }},
+        {"Bits4Below", fill, [] { return Head(0x2A, 0, 39, 50, 2) + std::string(14, '\x33'); }},
+        {"Nibbles4Right",
+         [](Screen& s) { return Nibbles4(s, 47, 0, 3, 40, [](long i) { return (int)i % 16; }); },
+         [] { return Head(12, 48, 0, 3, 40) + std::string(80, '\x21'); }},
+        {"Nibbles4Below", fill, [] { return Head(12, 47, 1, 3, 40) + std::string(80, '\x21'); }},
+        {"Runs14Right", fill, [] { return Head(14, 46, 35, 5, 5) + Runs25(); }},
+        {"Runs14Below", fill, [] { return Head(14, 45, 36, 5, 5) + Runs25(); }},
+        {"Runs15Right", fill, [] { return Head(15, 46, 35, 5, 5) + Runs25(); }},
+        {"Runs15Below", fill, [] { return Head(15, 45, 36, 5, 5) + Runs25(); }},
+        // The largest sizes the wire can give, from the far corner too.
+        {"LargestFill", fill, [] { return Head(0x13, 0, 0, 4095, 4095); }},
+        {"LargestFromFarCorner", fill, [] { return Head(7, 4095, 4095, 4095, 4095) + '\x01'; }},
+        {"LargestRaw", fill, [] { return Head(4, 0, 0, 4095, 4095) + std::string(100, '\1'); }},
+        // Numbers the viewer does not know.
+        {"Command0", fill, [] { return Head(0x10, 0, 0, 1, 1) + '\0'; }},
+        {"Command1", fill, [] { return Head(0x21, 0, 0, 1, 1) + '\0'; }},
+        {"Command5", fill, [] { return Head(0x35, 0, 0, 1, 1) + '\0'; }},
+        {"Command9", fill, [] { return Head(0x49, 0, 0, 1, 1) + '\0'; }},
+        {"Command11", fill, [] { return Head(0x5B, 0, 0, 1, 1) + '\0'; }},
+        {"Command13", none, [] { return Head(0x6D, 0, 0, 1, 1) + '\0'; }},
+    };
+}
+
+struct EndTest : RdvTest, ::testing::WithParamInterface<EndCase> {};
+
+// The connection ends with text 146 under 147; the host sees the disconnect
+// byte; what was drawn before stays on the screen bitmap; nothing of the
+// connection is left.
+TEST_P(EndTest, ACommandOutsideTheScreenOrUnknownEndsTheConnection) {
+    Screen s(kW, kH);
+    std::string batch = GetParam().drawn(s);
+    batch += GetParam().ending();
+    Screen never = s;
+    batch += Pixel4(never, 0, 0, 15);
+    RdvScenario sc;
+    sc.width = kW;
+    sc.height = kH;
+    sc.updates = {batch};
+    Scenario(sc);
+    Navigate(ViewerPage());
+    ViewerElement* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    ASSERT_TRUE(Show(1));
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
+    EXPECT_EQ(titles, std::vector<std::string>{Message(RDV_MSG_TITLE)});
+    EXPECT_TRUE(BitmapShows(viewer, s));
+    const RdvRecord r = WaitClosed(1);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"offer 2 80", "update", "disconnect", "closed"}));
+    EXPECT_EQ(viewer->connection, -1);
+    EXPECT_EQ(viewer->frameBuffer, nullptr);
+    EXPECT_EQ(viewer->pending, nullptr);
+    EXPECT_EQ(ViewerTimers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndTest, ::testing::ValuesIn(EndCases()),
+                         [](const ::testing::TestParamInfo<EndCase>& i) { return i.param.name; });
+
+TEST_F(DecodeTest, TheHostClosingEndsTheConnectionAfterItsLastScreen) {
+    Screen s(kW, kH);
+    RdvScenario sc;
+    sc.width = kW;
+    sc.height = kH;
+    sc.updates = {Join({Fill4(s, 0, 0, kW, kH, 6), Pixel8(s, 3, 3, 200)})};
+    sc.closeAfter = true;
+    Scenario(sc);
+    Navigate(ViewerPage());
+    ViewerElement* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(Show(1));
+    for (int i = 0; i < 100 && DocViewerActive(g_TopFrame); ++i) Tick(RDV_TIMER_RECEIVE);
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
+    EXPECT_TRUE(BitmapShows(viewer, s));
+    EXPECT_EQ(viewer->connection, -1);
+    EXPECT_EQ(ViewerTimers(), 0);
+}
+
+// A host that never completes a command cannot make the viewer hold more
+// than the longest command the screen can take: past it the connection
+// ends. Empty run-length tokens (zero bytes) keep a command 14 open for ever.
+TEST_F(DecodeTest, PendingBytesPastTheLongestCommandEndTheConnection) {
+    const uint32_t longest = RdvLongestCommand(kW, kH);
+    const std::string open = Head(14, 0, 0, 10, 10);
+    const std::string zeros(longest / 2, '\0');
+    RdvScenario sc;
+    sc.width = kW;
+    sc.height = kH;
+    sc.updates = {open + zeros, zeros, zeros};
+    Scenario(sc);
+    Navigate(ViewerPage());
+    ViewerElement* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(Show(1));
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(viewer->pendingLength, (int32_t)(open.size() + zeros.size()));
+    ASSERT_TRUE(Update(2));
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
+    EXPECT_EQ(viewer->pending, nullptr);
+    EXPECT_EQ(viewer->pendingLength, 0);
+    EXPECT_TRUE(WaitClosed(1).ok);
+}
+
+}  // namespace

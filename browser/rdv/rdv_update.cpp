@@ -24,11 +24,7 @@ void RepaintChanged(Frame* frame, ViewerElement* viewer, const RdvDecodeResult& 
 }
 
 // The connection ends with the message; false so that callers can say so.
-bool End(Frame* frame, ViewerElement* viewer, bool closed) {
-    if (closed && viewer->connection >= 0) {
-        SockClose(viewer->connection);
-        viewer->connection = -1;
-    }
+bool End(Frame* frame) {
     RdvDisconnect(frame, 1);
     return false;
 }
@@ -38,7 +34,7 @@ bool End(Frame* frame, ViewerElement* viewer, bool closed) {
 bool RdvRequestRefresh(Frame* frame) {
     ViewerElement* viewer = RdvViewer(frame);
     if (!viewer || !viewer->frameBuffer) return true;  // a tick after the end
-    if (viewer->connection < 0) return End(frame, viewer, false);
+    if (viewer->connection < 0) return End(frame);
     const uint8_t request = RDV_UPDATE_REQUEST;
     return RdvSendOrEnd(frame, &request, 1);
 }
@@ -48,7 +44,7 @@ bool RdvReceiveUpdates(Frame* frame) {
     ViewerElement* viewer = RdvViewer(frame);
     if (!viewer || !viewer->frameBuffer) return true;
     // A pointer message whose send failed closed the socket.
-    if (viewer->connection < 0) return End(frame, viewer, false);
+    if (viewer->connection < 0) return End(frame);
 
     // More than a whole command and a piece is not collected in one tick:
     // the rest waits in the socket, and pending bytes beyond the longest
@@ -112,8 +108,9 @@ bool RdvReceiveUpdates(Frame* frame) {
     RepaintChanged(frame, viewer, r);
     const uint32_t rest = length - (uint32_t)r.used;
     if (r.bad || closed || rest > longest) {
+        // The host hears the disconnect command unless it is gone.
         VuFree(data);
-        return End(frame, viewer, true);
+        return End(frame);
     }
     if (rest) {
         viewer->pending = (uint8_t*)VuAlloc(rest);
