@@ -11,6 +11,7 @@
 #include "br_setdlg.h"
 #include "doc_display_fixture.h"
 #include "doc_page.h"
+#include "br_main.h"
 #include "gfx_bitmap.h"
 #include "gfx_internal.h"
 #include "rdv_fixture.h"
@@ -511,6 +512,55 @@ TEST_F(RdvPage, APointOfTheRemoteScreenIsThePixelThatShowsIt) {
     const RdvRecord keys = WaitEvents(1, 3 + (int)want.size());
     ASSERT_GT(Input(keys).size(), want.size());
     EXPECT_EQ(Input(keys)[want.size()], "key 0x08 97");
+}
+
+// The status texts the page window posted to the main window since the
+// last call (each freed, as the main window frees them).
+std::vector<std::string> StatusTexts(RdvTest& t) {
+    std::vector<std::string> out;
+    MessageRec m;
+    while (VuPeekMessage(t.v.s.anchor, &m, t.v.client, VM_BRSTATUSTEXT, VM_BRSTATUSTEXT, 1)) {
+        char* text = (char*)(uintptr_t)m.p1;
+        out.push_back(text ? text : "(null)");
+        VuFree(text);
+    }
+    return out;
+}
+
+// While the remote-desktop file transfer is open the transfer page's
+// images tell their captions in the status line instead of their links.
+TEST_F(RdvPage, TheTransferPagesImagesShowTheirCaptions) {
+    Scenario(Screen());
+    // The transfer page names the code word: the transfer stays open.
+    const std::string update =
+        HostPage("update.html",
+                 "<!-- keyCoral --><a href=\"report.txt\"><img src=\"report.gif\" "
+                 "alt=\"Report of the day\" width=40 height=40></a>");
+    auto hover = [&]() {
+        Frame* f = g_TopFrame;
+        const LayoutElement* image = FirstOf(f, LEK_IMAGE);
+        EXPECT_NE(image, nullptr);
+        if (!image) return std::vector<std::string>{};
+        StatusTexts(*this);
+        const Rect r = LayoutElementRect(image, f);
+        const int32_t x = (r.left + r.right) / 2, y = (r.bottom + r.top) / 2;
+        // Off the image first, so that the image is a new hovered element.
+        VuSendMessage(f->pageWindow, VM_MOUSEMOVE, (uint32_t)(1 << 16) | 1u, 0);
+        StatusTexts(*this);
+        VuSendMessage(f->pageWindow, VM_MOUSEMOVE, (uint32_t)(y << 16) | (uint32_t)x, 0);
+        return StatusTexts(*this);
+    };
+    // No transfer: the link.
+    ASSERT_EQ(Navigate(update), LOAD_DONE);
+    EXPECT_EQ(hover(), std::vector<std::string>{"report.txt"});
+    // The transfer opened from the viewer page: the caption.
+    ASSERT_EQ(Navigate(ViewerPage(Around(Applet()))), LOAD_DONE);
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    Navigate("qrra://file/");
+    ASSERT_TRUE(g_TopFrame->fileTransferOpen);
+    ASSERT_NE(g_TopFrame->url, nullptr);
+    EXPECT_EQ(std::string(g_TopFrame->url), update);
+    EXPECT_EQ(hover(), std::vector<std::string>{"Report of the day"});
 }
 
 // ---- The page painted ----
