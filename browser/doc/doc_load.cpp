@@ -130,6 +130,18 @@ void SetDocumentUrl(Frame* f, const char* url) {
 
 ResponseRec* Refused(Frame*, const char*) { return nullptr; }
 
+// A web page answered whole (from a cache) is a viewer page when its stored
+// answer names the code word within what the first receive would have held.
+bool CachedViewerPage(const LoadRequest* q, const ResponseRec* r) {
+    if (!r || r->kind != CK_HTML || !r->data || strncasecmp(q->url, "http:", 5)) return false;
+    static const char kWord[] = "keyCoral";
+    const int32_t n = (int32_t)sizeof kWord - 1;
+    const int32_t length = r->size < RECEIVE_CHUNK_DATA ? r->size : RECEIVE_CHUNK_DATA;
+    for (int32_t i = 0; i + n <= length; ++i)
+        if (!memcmp(r->data + i, kWord, (size_t)n)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool BrIsNetworkUrl(const char* url) {
@@ -533,6 +545,7 @@ int BrLoadUrl(const char* url, Frame* frame) {
                     if (f == frame) cleared = true;
                 }
                 SetDocumentUrl(f, q->url);
+                if (!BR_REDUCED && CachedViewerPage(q, r)) f->viewerPage = 1;
                 // Scripts read the document's domain from the host kept here.
                 if (HtmlScriptingOn() && g_DocScript.keepHostName) g_DocScript.keepHostName(f);
                 if (!BrBeginPage(q)) {

@@ -4,6 +4,7 @@
 // connection fails; every way the page's life ends the connection; the
 // pointer and keys of the page window going to the host; the page painted
 // with the remote screen.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "br_setdlg.h"
 #include "doc_display_fixture.h"
 #include "doc_page.h"
+#include "br_arena.h"
 #include "br_main.h"
+#include "doc_memcache.h"
 #include "gfx_bitmap.h"
 #include "gfx_internal.h"
 #include "rdv_fixture.h"
@@ -179,6 +182,28 @@ TEST_F(RdvPage, OneViewerAtATime) {
     ASSERT_EQ(Navigate(Url("away.html")), LOAD_DONE);
     EXPECT_TRUE(WaitClosed(2).ok);
     EXPECT_EQ(g_SockOpenCount, 0);
+}
+
+// Back to a viewer page that only its HTTP answer named as one: the page
+// comes from the memory cache and is a viewer page again.
+TEST_F(RdvPage, BackToAViewerPageFromTheCacheConnectsAgain) {
+    g_Settings.memorycachesize = 64;
+    ASSERT_TRUE(ArenaCreateCache(64 * 1024));
+    Page("away.html", "<p>away</p>");
+    Scenario(Screen());
+    const std::string page = HostPage("desk.html", Around(Applet()), "X-Desk: keyCoral");
+    ASSERT_EQ(Navigate(page), LOAD_DONE);
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    ASSERT_EQ(Navigate(Url("away.html")), LOAD_DONE);
+    EXPECT_TRUE(WaitClosed(1).ok);
+    ASSERT_NE(MemCacheFind(page.c_str()), nullptr);
+    // The host's copy is gone: only the cache has the page now.
+    PcTestWriteFile(host.dir + "/desk.html", "<p>changed</p>");
+    ASSERT_EQ(Back(), 1);
+    EXPECT_EQ(std::string(g_TopFrame->url), page);
+    EXPECT_EQ(Words(g_TopFrame), "before");
+    EXPECT_TRUE(DocViewerActive(g_TopFrame));
+    EXPECT_TRUE(WaitEvents(2, 1).ok);
 }
 
 // ---- The applet's parameters and the toolbar ----
