@@ -346,8 +346,9 @@ TEST_F(RdvPage, AFailedConnectionShowsWhyInPlaceOfTheViewer) {
         EXPECT_EQ(ViewerTimers(), 0);
         const RdvRecord r = WaitClosed(n);
         EXPECT_TRUE(r.ok);
-        if (c.message == RDV_MSG_VERSION)
+        if (c.message == RDV_MSG_VERSION) {
             EXPECT_EQ(r.events, (std::vector<std::string>{"offer 2 80", "disconnect", "closed"}));
+        }
         // The next page's text is made again.
         ASSERT_EQ(Navigate(Url("away.html")), LOAD_DONE);
         EXPECT_EQ(Words(g_TopFrame), "away");
