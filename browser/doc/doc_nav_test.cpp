@@ -287,7 +287,7 @@ TEST_F(Nav, AViewerPageIsAnOrdinaryPageWhileTheProgramHasNoViewer) {
         ASSERT_EQ(Navigate(Url("keyCoral.html")), LOAD_DONE);
         Frame* f = g_TopFrame;
         EXPECT_EQ(Words(f), "before inside after") << +quorra;
-        EXPECT_EQ(f->viewerElement, nullptr);
+        EXPECT_EQ(+f->viewerElement, nullptr);
         EXPECT_FALSE(f->viewerPending);
         EXPECT_FALSE(f->viewerPage);
         for (const LayoutElement* e = f->elements; e; e = e->next) {

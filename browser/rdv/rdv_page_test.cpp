@@ -127,12 +127,12 @@ TEST_F(RdvPage, AnAppletBecomesTheViewerOnAViewerPageWithTheViewersCode) {
         ASSERT_NE(v, nullptr);
         EXPECT_TRUE(DocViewerActive(f));
         EXPECT_EQ(FirstOf(f, LEK_VIEWER), v);
-        EXPECT_EQ(v->host, host.address);
-        EXPECT_EQ(v->port, 25345);
-        EXPECT_GE(v->connection, 0);
+        EXPECT_EQ(std::string(v->host), host.address);
+        EXPECT_EQ(+v->port, 25345);
+        EXPECT_GE(+v->connection, 0);
         // An inline box of the remote screen's size.
-        EXPECT_EQ(v->width, 96);
-        EXPECT_EQ(v->height, 64);
+        EXPECT_EQ(+v->width, 96);
+        EXPECT_EQ(+v->height, 64);
         EXPECT_TRUE(f->viewerPage);
         // The text after the applet is not made; the toolbar is.
         EXPECT_EQ(Words(f), "before");
@@ -272,9 +272,9 @@ TEST_F(RdvPage, TheParametersChooseTheToolbar) {
         ++n;
         const ViewerElement* v = Viewer();
         ASSERT_NE(v, nullptr);
-        EXPECT_EQ(v->keyboard, c.keyboard);
-        EXPECT_EQ(v->eventReport, c.events);
-        EXPECT_EQ(v->fileTransfer, c.transfer);
+        EXPECT_EQ(+v->keyboard, +c.keyboard);
+        EXPECT_EQ(+v->eventReport, +c.events);
+        EXPECT_EQ(+v->fileTransfer, +c.transfer);
         std::vector<std::string> want;
         for (const Button& b : c.buttons)
             want.push_back(std::string(b.url) + "=" + Message(b.message));
@@ -289,7 +289,7 @@ TEST_F(RdvPage, ControlPortMovesThePortButNotTheConnectionMadeBeforeIt) {
     ASSERT_EQ(Navigate(ViewerPage(Applet({{"ControlPort", "6001"}}))), LOAD_DONE);
     const ViewerElement* v = Viewer();
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->port, 6001);
+    EXPECT_EQ(+v->port, 6001);
     // The applet's start tag connected at the default port, where the host
     // listens.
     EXPECT_TRUE(DocViewerActive(g_TopFrame));
@@ -330,16 +330,16 @@ TEST_F(RdvPage, AFailedConnectionShowsWhyInPlaceOfTheViewer) {
         ++n;
         Frame* f = g_TopFrame;
         EXPECT_FALSE(DocViewerActive(f));
-        EXPECT_EQ(f->viewerElement, nullptr);
+        EXPECT_EQ(+f->viewerElement, nullptr);
         // The element stays, of no size; the text stands where it was.
         const LayoutElement* e = FirstOf(f, LEK_VIEWER);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->width, 0);
-        EXPECT_EQ(e->height, 0);
+        EXPECT_EQ(+e->width, 0);
+        EXPECT_EQ(+e->height, 0);
         const LayoutElement* text = e->next;
         ASSERT_NE(text, nullptr);
         ASSERT_TRUE(LeIsText(text));
-        EXPECT_EQ(((const TextElement*)text)->text, Message(c.message));
+        EXPECT_EQ(std::string(((const TextElement*)text)->text), Message(c.message));
         // The rest of the page stays hidden; no toolbar.
         EXPECT_EQ(Words(f), "before " + Message(c.message));
         EXPECT_EQ(Toolbar(f).size(), 0u);
@@ -516,7 +516,7 @@ TEST_F(RdvPage, APointOfTheRemoteScreenIsThePixelThatShowsIt) {
         v.Mouse(p.x, p.y, 0);
     }
     // The button pressed gave the page window the keys.
-    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), f->pageWindow);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), +f->pageWindow);
     // Right button at the top-left point; then a drag from it with the left
     // button held, out past the right edge: the point stays the viewer's,
     // clamped to the screen; moving on with no button held sends nothing.
@@ -583,8 +583,12 @@ TEST_F(RdvPage, TheTransferPagesImagesShowTheirCaptions) {
     ASSERT_EQ(Navigate(ViewerPage(Around(Applet()))), LOAD_DONE);
     ASSERT_TRUE(DocViewerActive(g_TopFrame));
     Navigate("qrra://file/");
-    ASSERT_TRUE(g_TopFrame->fileTransferOpen);
-    ASSERT_NE(g_TopFrame->url, nullptr);
+    {
+        std::string seen;
+        for (const std::string& e : FileRecord(1).events) seen += " [" + e + "]";
+        ASSERT_TRUE(g_TopFrame->fileTransferOpen) << "the host's transfer saw:" << seen;
+    }
+    ASSERT_NE(+g_TopFrame->url, nullptr);
     EXPECT_EQ(std::string(g_TopFrame->url), update);
     EXPECT_EQ(hover(), std::vector<std::string>{"Report of the day"});
 }
@@ -682,7 +686,7 @@ TEST(RdvPageHeap, AViewerThatFailsGivesBackEveryBlock) {
         s.version = {2, 81};
         t.Scenario(s);
         ASSERT_EQ(t.Navigate(t.ViewerPage(Around(RdvTest::Applet()))), LOAD_DONE);
-        EXPECT_EQ(g_TopFrame->viewerElement, nullptr);
+        EXPECT_EQ(+g_TopFrame->viewerElement, nullptr);
         EXPECT_TRUE(t.WaitClosed(1).ok);
     }));
 }
