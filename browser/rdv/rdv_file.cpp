@@ -81,7 +81,7 @@ void RdvFileTimerTick(Frame* frame) {
 void RdvCloseFileTransfer(Frame* frame) {
     if (!frame) return;
     StopTimer(frame);
-    if (frame->fileTransferSocket > 0) SockClose(frame->fileTransferSocket);
+    if (frame->fileTransferSocket >= 0) SockClose(frame->fileTransferSocket);
     frame->fileTransferSocket = -1;
     frame->fileTransferOpen = 0;
 }

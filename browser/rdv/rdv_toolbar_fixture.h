@@ -1,0 +1,89 @@
+// Test support for the viewer's toolbar and page: its buttons found by
+// their command URLs and pressed with the PC's mouse, page elements
+// clicked, and the input events the host received.
+#pragma once
+#include <dirent.h>
+#include <unistd.h>
+
+#include "doc_links.h"
+#include "doc_layout.h"
+#include "rdv_fixture.h"
+
+struct RdvToolbarTest : RdvTest {
+    // A small remote screen: the page's toolbar fits in the view.
+    static RdvScenario Small() {
+        RdvScenario s;
+        s.width = 64;
+        s.height = 48;
+        return s;
+    }
+    // The first submit button whose form's action is the URL, or null.
+    static ControlElement* Button(const std::string& url, Frame* f = g_TopFrame) {
+        for (ControlElement* c : Controls(f))
+            if (c->form && c->form->action && url == c->form->action) return c;
+        return nullptr;
+    }
+    // A press and release of the PC's left button at a point of a window.
+    // A click on the strip above the page first, so that two presses at
+    // one place are never taken for a double click.
+    void ClickAt(VuHandle w, Point p) {
+        VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
+        v.Mouse(639, 479, 1);
+        v.Mouse(639, 479, 0);
+        v.Mouse(p.x, p.y, 0);
+        v.Mouse(p.x, p.y, 1);
+        v.Mouse(p.x, p.y, 0);
+    }
+    // The button pressed with the PC's mouse.
+    void Press(const std::string& url, Frame* f = g_TopFrame) {
+        ControlElement* c = Button(url, f);
+        ASSERT_NE(c, nullptr) << url;
+        ASSERT_NE(c->window, 0u) << url;
+        DocScrollToElement(c, nullptr, f, 0);
+        v.s.Drain();
+        Rect r;
+        ASSERT_TRUE(VuQueryWindowRect(c->window, &r));
+        ClickAt(c->window, Point{(r.left + r.right) / 2, (r.bottom + r.top) / 2});
+    }
+    // A page element clicked in the middle of its box.
+    void ClickElement(LayoutElement* e, Frame* f = g_TopFrame) {
+        ASSERT_NE(e, nullptr);
+        DocScrollToElement(e, nullptr, f, 0);
+        v.s.Drain();
+        const Rect r = LayoutElementRect(e, f);
+        ClickAt(f->pageWindow, Point{(r.left + r.right) / 2, (r.bottom + r.top) / 2});
+    }
+    // The events of viewer connection n but the update requests and the
+    // handshake's, once there are at least count of them.
+    static std::vector<std::string> WaitInput(int n, size_t count) {
+        RdvRecord r = Record(n);
+        while (Input(r).size() < count) {
+            r = WaitEvents(n, (int)r.events.size() + 1);
+            if (!r.ok) break;
+        }
+        return Input(r);
+    }
+    static int Connections() { return Record(1).count; }
+    // The sockets the test process holds open: the PC's sockets are among
+    // them, so one left open by the program shows here.
+    static int OpenSockets() {
+        int n = 0;
+        DIR* d = opendir("/proc/self/fd");
+        while (dirent* e = d ? readdir(d) : nullptr) {
+            char link[64] = "";
+            const std::string path = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t got = readlink(path.c_str(), link, sizeof link - 1);
+            n += got > 0 && !strncmp(link, "socket:", 7);
+        }
+        if (d) closedir(d);
+        return n;
+    }
+    // A viewer page on the host with the parameters, connected.
+    void Open(const std::vector<std::pair<std::string, std::string>>& params,
+              const std::string& before = "", const std::string& name = "keyCoral.html",
+              const RdvScenario& scenario = Small()) {
+        Scenario(scenario);
+        Navigate(ViewerPage(before + Applet(params), name));
+        ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    }
+};
