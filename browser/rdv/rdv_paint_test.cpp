@@ -1,0 +1,154 @@
+// The remote screen in the page: the fixed palette, the changed part of the
+// screen copied to the element's place (also on a scrolled page), and the
+// last screen painted after the end.
+#include <string>
+#include <vector>
+
+#include "doc_layout.h"
+#include "gfx_bitmap.h"
+#include "gfx_internal.h"
+#include "rdv_fixture.h"
+#include "test_picture.h"
+
+const int g_StubDialUp = 0;
+
+namespace {
+
+using ViewerPaint = RdvTest;
+
+// The palette as its description gives it, written out here on its own:
+// (blue, green, red) of each entry.
+struct Colour {
+    int b, g, r;
+    bool operator==(const Colour&) const = default;
+};
+Colour Described(int i) {
+    static const int greys[32] = {8,   15,  23,  31,  39,  46,  124, 139, 70,  77,  85,
+                                  93,  100, 108, 116, 155, 131, 62,  147, 54,  162, 170,
+                                  178, 185, 193, 204, 209, 216, 224, 232, 240, 247};
+    if (112 <= i && i <= 143) return {greys[i - 112], greys[i - 112], greys[i - 112]};
+    if (i == 182) return {170, 182, 170};
+    if (i == 255) return {255, 255, 255};
+    static const int blue[8] = {0, 43, 85, 128, 128, 255, 213, 170};
+    static const int green[8] = {0, 36, 73, 109, 146, 255, 219, 182};
+    static const int red[4] = {0, 85, 255, 170};
+    return {blue[i / 32], green[i / 4 % 8], red[i % 4]};
+}
+
+TEST(ViewerPalette, EveryEntryIsTheDescribedColour) {
+    // A few worked by hand from the rules.
+    EXPECT_EQ(Described(0), (Colour{0, 0, 0}));
+    EXPECT_EQ(Described(37), (Colour{43, 36, 85}));      // 1, 1, 1
+    EXPECT_EQ(Described(111), (Colour{128, 109, 170}));  // 3, 3, 3
+    EXPECT_EQ(Described(144), (Colour{128, 146, 0}));    // 4, 4, 0
+    EXPECT_EQ(Described(254), (Colour{170, 182, 255}));
+    for (int i = 0; i < 256; ++i) {
+        SCOPED_TRACE(i);
+        const Colour want = Described(i);
+        EXPECT_EQ((Colour{g_RdvPalette[i][0], g_RdvPalette[i][1], g_RdvPalette[i][2]}), want);
+        EXPECT_EQ(g_RdvPalette[i][3], 0);
+    }
+}
+
+// The screen of a connection: sixteen bands of the 4-bit colours, 8 pixels
+// wide, on a screen of 128 x 48, its bottom half in 8-bit colour 215
+// (white) but for the band of colour 0.
+RdvScenario Bands() {
+    RdvScenario s;
+    s.width = 128;
+    s.height = 48;
+    std::string batch;
+    for (int c = 0; c < 16; ++c)
+        batch += std::string({(char)(c << 4 | 3), (char)(c * 8), 0, 0, 8, 48, 0});
+    batch += std::string({7, 8, 24, 0, 120, 24, 0, (char)215});
+    s.updates = {batch};
+    return s;
+}
+
+::testing::AssertionResult Picture(PageView& v, const std::string& name) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shot = v.Shot(v.client, &w, &h);
+    return TestMatchesPicture(shot, w, h, NIMBRO_RDV_DATA, name);
+}
+
+// The whole client as it stands, and as a full repaint of the page makes it.
+std::vector<uint32_t> Now(PageView& v) {
+    int w = 0, h = 0;
+    return v.Shot(v.client, &w, &h);
+}
+std::vector<uint32_t> Repainted(PageView& v) {
+    VuInvalidateRect(v.client, nullptr, 1);
+    v.s.Drain();
+    return Now(v);
+}
+
+TEST_F(ViewerPaint, TheScreenBitmapCarriesTheFixedPalette) {
+    Scenario(Bands());
+    Navigate(ViewerPage());
+    ViewerElement* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->bitmap, nullptr);
+    BmpInfoHeader info = {};
+    info.length = sizeof info;
+    ASSERT_TRUE(GfxQueryBitmapInfoHeader(viewer->bitmap, &info));
+    EXPECT_EQ(info.width, 128);
+    EXPECT_EQ(info.height, 48);
+    EXPECT_EQ(info.bit_count, 8);
+    const uint8_t* colours = GfxBitmapColours(viewer->bitmap);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ((Colour{colours[4 * i], colours[4 * i + 1], colours[4 * i + 2]}), Described(i))
+            << i;
+}
+
+// Each update is copied to the element's place at once: what the page
+// window shows then is what painting the whole page shows, also with text
+// above the viewer and the page scrolled. After the end the last screen
+// still paints.
+TEST_F(ViewerPaint, UpdatesAppearAtTheElementsPlaceAndStayAfterTheEnd) {
+    RdvScenario s = Bands();
+    // The second update: a rectangle of 20 x 10 at (30, 5) in colour 4.
+    s.updates.push_back(std::string({0x43, 30, 5, 0, 20, 10, 0}));
+    Scenario(s);
+    Navigate(ViewerPage("<p>A line of text above the screen.</p>" + Applet()));
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    const std::vector<uint32_t> black = Repainted(v);
+    ASSERT_TRUE(Show(1));
+    const std::vector<uint32_t> first = Now(v);
+    EXPECT_NE(first, black);
+    EXPECT_EQ(Repainted(v), first);
+    EXPECT_TRUE(Picture(v, "rdv-bands.png"));
+    ASSERT_TRUE(Update(2));
+    const std::vector<uint32_t> second = Now(v);
+    EXPECT_EQ(Repainted(v), second);
+    EXPECT_TRUE(Picture(v, "rdv-bands-updated.png"));
+
+    // The host ends the connection; the message box is answered.
+    host.Close(1);
+    for (int i = 0; i < 200 && DocViewerActive(g_TopFrame); ++i) Tick(RDV_TIMER_RECEIVE);
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
+    EXPECT_EQ(titles, std::vector<std::string>{Message(RDV_MSG_TITLE)});
+    EXPECT_EQ(Repainted(v), second);
+}
+
+TEST_F(ViewerPaint, UpdatesOfAScrolledPageAppearWhereTheElementIs) {
+    RdvScenario s = Bands();
+    s.updates.push_back(std::string({0x43, 30, 5, 0, 20, 10, 0}));
+    Scenario(s);
+    std::string above;
+    for (int i = 0; i < 24; ++i) above += "<p>line " + std::to_string(i) + "</p>";
+    Navigate(ViewerPage(above + Applet() + "<p>below</p>"));
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    ASSERT_TRUE(Show(1));
+    PageDown(g_TopFrame);
+    ASSERT_GT(g_TopFrame->scrollY, 0);
+    const Rect at = LayoutElementRect(Viewer(), g_TopFrame);
+    ASSERT_GT(at.top, 0);  // the screen is in view
+    const std::vector<uint32_t> before = Repainted(v);
+    ASSERT_TRUE(Update(2));
+    const std::vector<uint32_t> after = Now(v);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(Repainted(v), after);
+}
+
+}  // namespace
