@@ -712,4 +712,26 @@ TEST(RdvPageHeap, AViewerInAFrameThatGoesGivesBackEveryBlock) {
     }));
 }
 
+// Back, reload, and a viewer still running when the session ends.
+TEST(RdvPageHeap, BackReloadAndTheSessionsEndGiveBackEveryBlock) {
+    EXPECT_TRUE(RdvHeapSettles([](RdvTest& t) {
+        t.Page("first.html", "<p>first</p>");
+        RdvScenario s = Screen();
+        s.updates = {std::string("\x93\x00\x00\x00\x60\x40\x00", 7)};
+        t.Scenario(s);
+        const std::string viewer = t.ViewerPage(Around(RdvTest::Applet()));
+        ASSERT_EQ(t.Navigate(t.Url("first.html")), LOAD_DONE);
+        ASSERT_EQ(t.Navigate(viewer), LOAD_DONE);
+        ASSERT_TRUE(t.Show(1));
+        EXPECT_EQ(t.Back(), 1);
+        EXPECT_TRUE(t.WaitClosed(1).ok);
+        ASSERT_EQ(t.Navigate(viewer), LOAD_DONE);
+        EXPECT_EQ(t.Reload(), 1);
+        EXPECT_TRUE(t.WaitClosed(2).ok);
+        ASSERT_TRUE(DocViewerActive(g_TopFrame));
+        EXPECT_TRUE(DocEndSession());
+        EXPECT_TRUE(t.WaitClosed(3).ok);
+    }));
+}
+
 }  // namespace
