@@ -177,8 +177,9 @@ int32_t Release(Frame* f, VuHandle window, uint32_t p1, uint32_t p2, int32_t x, 
     f->hoveredElement = e;
     StoreOffset(f, e, x, y);
     DocActivateFocus(f, 1, 0, 1);
-    // A toolbar button of a remote-desktop viewer gives the keys back to
-    // the remote desktop (the activation may have replaced the frame).
+    // On a page with a running remote-desktop viewer (a link of its qrra:
+    // commands, say) the keys go back to the remote desktop; the activation
+    // may have replaced the frame.
     if (FrameFromPageWindow(window) == f && DocViewerActive(f)) VuSetFocus(VU_HWND_DESKTOP, window);
     return 0;
 }
