@@ -171,6 +171,7 @@ struct RdvHost {
     void Stop() {
         if (fd >= 0) close(fd);
         fd = -1;
+        in.clear();
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
