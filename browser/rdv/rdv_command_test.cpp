@@ -65,7 +65,7 @@ TEST_F(Commands, UnknownCommandsAndCommandsWithoutAViewerSendNothing) {
         SCOPED_TRACE(unknown);
         EXPECT_EQ(Navigate(unknown), LOAD_SAVED);
         EXPECT_TRUE(DocViewerActive(g_TopFrame));
-        EXPECT_EQ(g_TopFrame->url, url);
+        EXPECT_EQ(std::string(g_TopFrame->url), url);
     }
     EXPECT_EQ(Entries(), entries);
     // A known prefix with more after it is the command: it is the first
@@ -104,7 +104,7 @@ TEST_F(Commands, DisconnectEndsTheConnectionWithItsMessage) {
     EXPECT_EQ(boxes, (Events{Message(RDV_MSG_ENDED)}));
     EXPECT_EQ(titles, (Events{Message(RDV_MSG_TITLE)}));
     EXPECT_EQ(ViewerTimers(), 0);
-    EXPECT_EQ(Viewer()->connection, -1);
+    EXPECT_EQ((int)Viewer()->connection, -1);
 }
 
 // Magnify and reduce send their byte, then the page is loaded again and
@@ -151,7 +151,7 @@ TEST_F(Commands, AFailedSendEndsTheConnection) {
     Press("qrra://256/");
     if (DocViewerActive(g_TopFrame)) Press("qrra://magnify/");
     EXPECT_FALSE(DocViewerActive(g_TopFrame));
-    EXPECT_EQ(Viewer()->connection, -1);
+    EXPECT_EQ((int)Viewer()->connection, -1);
     EXPECT_EQ(boxes, (Events{Message(RDV_MSG_ENDED)}));
     EXPECT_EQ(titles, (Events{Message(RDV_MSG_TITLE)}));
     EXPECT_EQ(Connections(), 1);

@@ -148,7 +148,7 @@ TEST_F(Transfer, OpensBesideTheViewerAndKeepsAliveUntilTheHostEndsIt) {
     ASSERT_TRUE(FileWait(1, 0, true).ok);
     TickUntilClosed();
     EXPECT_FALSE(g_TopFrame->fileTransferOpen);
-    EXPECT_EQ(g_TopFrame->fileTransferSocket, -1);
+    EXPECT_EQ((int)g_TopFrame->fileTransferSocket, -1);
     EXPECT_EQ(ViewerTimers(), 0);
     EXPECT_TRUE(boxes.empty());
 }
@@ -216,7 +216,7 @@ TEST_F(Transfer, GoesToTheElementsOwnHostAtThePortAfterItsOwn) {
     Tick(RDV_TIMER_FILE);
     EXPECT_TRUE(listener.WaitEnded());
     EXPECT_EQ(ViewerTimers(), 0);
-    EXPECT_EQ(g_TopFrame->fileTransferSocket, -1);
+    EXPECT_EQ((int)g_TopFrame->fileTransferSocket, -1);
 }
 
 // Pages that name the viewer's code word keep the transfer; the first
@@ -236,7 +236,7 @@ TEST_F(Transfer, APageWithoutTheCodeWordEndsIt) {
     EXPECT_TRUE(f.ok);
     EXPECT_TRUE(AllZero(f));
     EXPECT_EQ(ViewerTimers(), 0);
-    EXPECT_EQ(g_TopFrame->fileTransferSocket, -1);
+    EXPECT_EQ((int)g_TopFrame->fileTransferSocket, -1);
 }
 
 // A new viewer connection in the frame closes its open transfer first.
@@ -250,7 +250,7 @@ TEST_F(Transfer, ANewViewerConnectionClosesTheTransfer) {
     EXPECT_EQ(Record(2).count, 2);
     EXPECT_TRUE(FileWait(1, 0, true).ok);
     EXPECT_FALSE(g_TopFrame->fileTransferOpen);
-    EXPECT_EQ(g_TopFrame->fileTransferSocket, -1);
+    EXPECT_EQ((int)g_TopFrame->fileTransferSocket, -1);
     EXPECT_EQ(ViewerTimers(), 2);
     // A second transfer opens as the first did.
     Press("qrra://file/");
@@ -272,12 +272,12 @@ TEST_F(Transfer, FromAFrameThePageBesideTheViewersFillsTheTopFrame) {
     Navigate(HostPage("frames.html",
                       "<frameset cols=\"70%,30%\"><frame name=view src=\"sub/keyCoral.html\">"
                       "<frame name=side src=\"side.html\"></frameset>"));
-    ASSERT_NE(g_TopFrame->firstChild, nullptr);
+    ASSERT_TRUE(g_TopFrame->firstChild);
     Frame* view = g_TopFrame->firstChild;
     ASSERT_TRUE(DocViewerActive(view));
     Press("qrra://file/", view);
     EXPECT_EQ(std::string(g_TopFrame->url), HostUrl("sub/update.html"));
-    EXPECT_EQ(g_TopFrame->firstChild, nullptr);
+    EXPECT_FALSE(g_TopFrame->firstChild);
     const RdvRecord f = FileWait(1, 0, true);
     EXPECT_TRUE(f.ok);
     EXPECT_TRUE(AllZero(f));

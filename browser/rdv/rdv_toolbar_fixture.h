@@ -38,12 +38,13 @@ struct RdvToolbarTest : RdvTest {
     void Press(const std::string& url, Frame* f = g_TopFrame) {
         ControlElement* c = Button(url, f);
         ASSERT_NE(c, nullptr) << url;
-        ASSERT_NE(c->window, 0u) << url;
+        const VuHandle w = c->window;  // a packed field: copied before it is compared
+        ASSERT_NE(w, 0u) << url;
         DocScrollToElement(c, nullptr, f, 0);
         v.s.Drain();
         Rect r;
-        ASSERT_TRUE(VuQueryWindowRect(c->window, &r));
-        ClickAt(c->window, Point{(r.left + r.right) / 2, (r.bottom + r.top) / 2});
+        ASSERT_TRUE(VuQueryWindowRect(w, &r));
+        ClickAt(w, Point{(r.left + r.right) / 2, (r.bottom + r.top) / 2});
     }
     // A page element clicked in the middle of its box.
     void ClickElement(LayoutElement* e, Frame* f = g_TopFrame) {
