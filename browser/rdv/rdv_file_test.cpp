@@ -124,6 +124,7 @@ struct Transfer : RdvToolbarTest {
 // alive at once, the transfer page in the top frame, one 0 per tick of
 // timer 702; when the host ends it the timer stops and the socket closes.
 TEST_F(Transfer, OpensBesideTheViewerAndKeepsAliveUntilTheHostEndsIt) {
+    const int sockets = OpenSockets();
     OpenTransfer();
     RdvRecord f = FileWait(1, 3);
     ASSERT_TRUE(f.ok);
@@ -150,6 +151,7 @@ TEST_F(Transfer, OpensBesideTheViewerAndKeepsAliveUntilTheHostEndsIt) {
     EXPECT_FALSE(g_TopFrame->fileTransferOpen);
     EXPECT_EQ((int)g_TopFrame->fileTransferSocket, -1);
     EXPECT_EQ(ViewerTimers(), 0);
+    EXPECT_EQ(OpenSockets(), sockets);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -257,6 +259,19 @@ TEST_F(Transfer, ANewViewerConnectionClosesTheTransfer) {
     EXPECT_TRUE(FileWait(2, 3).ok);
     EXPECT_TRUE(g_TopFrame->fileTransferOpen);
     EXPECT_EQ(ViewerTimers(), 1);
+}
+
+// The session's end closes a transfer the viewer left open.
+TEST_F(Transfer, TheSessionsEndClosesIt) {
+    const int sockets = OpenSockets();
+    OpenTransfer();
+    ASSERT_TRUE(FileWait(1, 3).ok);
+    ASSERT_TRUE(WaitClosed(1).ok);
+    EXPECT_EQ(OpenSockets(), sockets + 1);
+    EXPECT_TRUE(DocEndSession());
+    EXPECT_TRUE(FileWait(1, 0, true).ok);
+    EXPECT_EQ(OpenSockets(), sockets);
+    EXPECT_TRUE(boxes.empty());
 }
 
 // A viewer in a frame of a frameset: the transfer page is the one beside
