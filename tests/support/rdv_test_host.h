@@ -4,6 +4,7 @@
 // a search of the process's memory for a secret.
 #pragma once
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdio.h>
@@ -283,4 +284,19 @@ inline bool RdvMemoryHolds(const char* bytes, size_t length) {
     }
     fclose(maps);
     return found;
+}
+
+// The sockets the test process holds open: the PC's sockets are among them,
+// so one the program leaves open shows here.
+inline int RdvOpenSockets() {
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (dirent* e = d ? readdir(d) : nullptr) {
+        char link[64] = "";
+        const std::string path = std::string("/proc/self/fd/") + e->d_name;
+        const ssize_t got = readlink(path.c_str(), link, sizeof link - 1);
+        n += got > 0 && !strncmp(link, "socket:", 7);
+    }
+    if (d) closedir(d);
+    return n;
 }
