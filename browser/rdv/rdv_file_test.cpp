@@ -3,6 +3,7 @@
 // host's transfer page in the top frame and keeps the connection alive
 // with timer 702 while a page of the viewer is shown.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -95,6 +96,20 @@ struct TransferListener {
 };
 
 struct Transfer : RdvToolbarTest {
+    // The sockets the test process holds open: the PC's sockets are among
+    // them, so one left open by the program shows here.
+    static int OpenSockets() {
+        int n = 0;
+        DIR* d = opendir("/proc/self/fd");
+        while (dirent* e = d ? readdir(d) : nullptr) {
+            char link[64] = "";
+            const std::string path = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t got = readlink(path.c_str(), link, sizeof link - 1);
+            n += got > 0 && !strncmp(link, "socket:", 7);
+        }
+        if (d) closedir(d);
+        return n;
+    }
     static RdvRecord FileWait(int n, int events, bool closed = false) {
         return host.Wait(n, events, closed, 0, "file");
     }

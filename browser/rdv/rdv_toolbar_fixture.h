@@ -2,9 +2,6 @@
 // their command URLs and pressed with the PC's mouse, page elements
 // clicked, and the input events the host received.
 #pragma once
-#include <dirent.h>
-#include <unistd.h>
-
 #include "doc_links.h"
 #include "doc_layout.h"
 #include "rdv_fixture.h"
@@ -65,20 +62,6 @@ struct RdvToolbarTest : RdvTest {
         return Input(r);
     }
     static int Connections() { return Record(1).count; }
-    // The sockets the test process holds open: the PC's sockets are among
-    // them, so one left open by the program shows here.
-    static int OpenSockets() {
-        int n = 0;
-        DIR* d = opendir("/proc/self/fd");
-        while (dirent* e = d ? readdir(d) : nullptr) {
-            char link[64] = "";
-            const std::string path = std::string("/proc/self/fd/") + e->d_name;
-            const ssize_t got = readlink(path.c_str(), link, sizeof link - 1);
-            n += got > 0 && !strncmp(link, "socket:", 7);
-        }
-        if (d) closedir(d);
-        return n;
-    }
     // A viewer page on the host with the parameters, connected.
     void Open(const std::vector<std::pair<std::string, std::string>>& params,
               const std::string& before = "", const std::string& name = "keyCoral.html",
