@@ -18,8 +18,9 @@ namespace {
 constexpr uint8_t kVersion[2] = {2, 80};
 constexpr uint8_t kShortHandshake = 0;
 constexpr uint32_t kHeaderBytes = 16 + 256 * 4;
-// The element's size is 16 bits with a sign.
-constexpr uint32_t kLargestSide = 32767;
+// The update commands reach 12 bits of a coordinate: a larger screen could
+// never be drawn, and would only take memory.
+constexpr uint32_t kLargestSide = 4096;
 
 // How a handshake ended.
 enum Result { kGo, kFailed, kRefused };

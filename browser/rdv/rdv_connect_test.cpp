@@ -427,6 +427,41 @@ TEST_F(ViewerConnect, TheForcedHostIsConnectedInsteadOfThePagesHost) {
     EXPECT_EQ(r.events, (std::vector<std::string>{"offer 2 80", "update"}));
 }
 
+// The update commands reach coordinates of 12 bits: a screen of 4096 pixels
+// a side is the largest a host can draw; a larger one is refused at the
+// set-up (the host is told so with the disconnect command) and takes no
+// memory.
+TEST_F(ViewerConnect, AScreenLargerThanTheCommandsReachIsRefused) {
+    struct Size {
+        int width, height;
+        bool connected;
+    };
+    const Size sizes[] = {{4096, 2, true},  {2, 4096, true},       {4097, 2, false},
+                          {2, 4097, false}, {65535, 65535, false}, {0, 480, false},
+                          {640, 0, false}};
+    int n = 0;
+    for (const Size& z : sizes) {
+        SCOPED_TRACE(std::to_string(z.width) + " x " + std::to_string(z.height));
+        RdvScenario s;
+        s.width = z.width;
+        s.height = z.height;
+        Scenario(s);
+        Navigate(ViewerPage());
+        ++n;
+        EXPECT_EQ(DocViewerActive(g_TopFrame), z.connected);
+        ViewerElement* v = AnyViewer();
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->frameBuffer != nullptr, z.connected);
+        EXPECT_EQ(PageText().find(Message(RDV_MSG_FAILED)) != std::string::npos, !z.connected);
+        if (z.connected) {
+            RdvDisconnect(g_TopFrame, 0);
+        } else {
+            const RdvRecord r = WaitClosed(n);
+            EXPECT_EQ(r.events, (std::vector<std::string>{"offer 2 80", "disconnect", "closed"}));
+        }
+    }
+}
+
 // Frame-buffer rows are padded to 4 bytes: a column filled at the right
 // edge of the screen stands at the right edge of every row of the bitmap.
 TEST_F(ViewerConnect, RowsOf800And801PixelsAreStoredAs800And804Bytes) {
