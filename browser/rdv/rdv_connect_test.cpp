@@ -328,6 +328,7 @@ TEST_F(ViewerConnect, EveryWayOfTheHandshakeAndTheLogin) {
          0},
     };
     g_ProgressCallback = Patient;
+    const int sockets = RdvOpenSockets();
     int n = 0;
     for (const HandshakeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,6 +385,7 @@ TEST_F(ViewerConnect, EveryWayOfTheHandshakeAndTheLogin) {
         }
         EXPECT_TRUE(boxes.empty());
         boxes.clear();
+        EXPECT_EQ(RdvOpenSockets(), sockets);  // the viewer's closed, whatever the way out
     }
 }
 
