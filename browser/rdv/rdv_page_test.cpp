@@ -476,14 +476,17 @@ Point ScreenPoint(VuHandle window, int x, int row, int height) {
 bool FindCorner(const std::vector<uint32_t>& rgb, int w, int h, uint32_t colour, uint32_t around,
                 int dx, int dy, int* x, int* y) {
     int found = 0;
-    for (int row = 1; row + 1 < h; ++row)
-        for (int col = 1; col + 1 < w; ++col)
-            if (rgb[(size_t)row * w + col] == colour && rgb[(size_t)row * w + col + dx] == around &&
-                rgb[(size_t)(row + dy) * w + col] == around) {
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const int nx = col + dx, ny = row + dy;
+            if (nx < 0 || nx >= w || ny < 0 || ny >= h) continue;
+            if (rgb[(size_t)row * w + col] == colour && rgb[(size_t)row * w + nx] == around &&
+                rgb[(size_t)ny * w + col] == around) {
                 *x = col;
                 *y = row;
                 ++found;
             }
+        }
     return found == 1;
 }
 
@@ -538,6 +541,68 @@ TEST_F(RdvPage, APointOfTheRemoteScreenIsThePixelThatShowsIt) {
     const RdvRecord keys = WaitEvents(1, 3 + (int)want.size());
     ASSERT_GT(Input(keys).size(), want.size());
     EXPECT_EQ(Input(keys)[want.size()], "key 0x08 97");
+}
+
+// The same on pages scrolled down and to the right: a screen below a long
+// text, and one wider than the page; each corner clicked where the scrolled
+// page shows it.
+TEST_F(RdvPage, OnAScrolledPageAClickReachesThePointItShows) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "<p>line " + std::to_string(i) + "</p>";
+    const struct {
+        const char* what;
+        int width, height;
+        std::string before;
+        bool across;  // scrolled right for the bottom-right corner, back for the other
+    } cases[] = {
+        {"below a long text", 96, 64, text, false},
+        {"wider than the page", 800, 64, "", true},
+    };
+    Page("away.html", "<p>away</p>");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RdvScenario s = Screen(c.width, c.height);
+        const int w = c.width - 1, h = c.height - 1;
+        const char fill[] = {
+            3, 0, 0, 0, (char)(c.width & 0xFF), (char)c.height, (char)(c.width >> 8)};
+        const char corner[] = {(char)0x92, (char)(w & 0xFF), (char)h, (char)(w >> 8)};
+        s.updates = {std::string(fill, 7) + std::string("\xF2\x00\x00\x00", 4) +
+                     std::string(corner, 4)};
+        Scenario(s);
+        ASSERT_EQ(Navigate(ViewerPage(c.before + Applet())), LOAD_DONE);
+        ++n;
+        Frame* f = g_TopFrame;
+        ASSERT_TRUE(DocViewerActive(f));
+        ASSERT_TRUE(Show(1, n));
+        DocScrollTo(f, c.across ? 100000 : 0, 100000);
+        v.s.Drain();
+        ASSERT_GT(f->scrollX + f->scrollY, 0) << "the page scrolled";
+        for (const bool topLeft : {false, true}) {
+            if (topLeft && c.across) {
+                DocScrollTo(f, 0, f->scrollY);
+                v.s.Drain();
+            }
+            int sw = 0, sh = 0, x = 0, y = 0;
+            const std::vector<uint32_t> shot = v.Shot(f->pageWindow, &sw, &sh);
+            ASSERT_TRUE(topLeft ? FindCorner(shot, sw, sh, 0xFFFFFF, 0, 1, 1, &x, &y)
+                                : FindCorner(shot, sw, sh, 0xFF0000, 0, -1, -1, &x, &y));
+            const Point p = ScreenPoint(f->pageWindow, x, y, sh);
+            v.Mouse(p.x, p.y, 0);
+            v.Mouse(p.x, p.y, 1);
+            v.Mouse(p.x, p.y, 0);
+        }
+        const std::vector<std::string> want = {
+            "pointer " + std::to_string(w) + " " + std::to_string(h),
+            "left down",
+            "left up",
+            "pointer 0 0",
+            "left down",
+            "left up"};
+        EXPECT_EQ(Input(WaitEvents(n, 2 + (int)want.size())), want);
+        ASSERT_EQ(Navigate(Url("away.html")), LOAD_DONE);
+        EXPECT_TRUE(WaitClosed(n).ok);
+    }
 }
 
 // The status texts the page window posted to the main window since the
