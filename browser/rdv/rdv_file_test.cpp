@@ -3,7 +3,6 @@
 // host's transfer page in the top frame and keeps the connection alive
 // with timer 702 while a page of the viewer is shown.
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -96,20 +95,6 @@ struct TransferListener {
 };
 
 struct Transfer : RdvToolbarTest {
-    // The sockets the test process holds open: the PC's sockets are among
-    // them, so one left open by the program shows here.
-    static int OpenSockets() {
-        int n = 0;
-        DIR* d = opendir("/proc/self/fd");
-        while (dirent* e = d ? readdir(d) : nullptr) {
-            char link[64] = "";
-            const std::string path = std::string("/proc/self/fd/") + e->d_name;
-            const ssize_t got = readlink(path.c_str(), link, sizeof link - 1);
-            n += got > 0 && !strncmp(link, "socket:", 7);
-        }
-        if (d) closedir(d);
-        return n;
-    }
     static RdvRecord FileWait(int n, int events, bool closed = false) {
         return host.Wait(n, events, closed, 0, "file");
     }
@@ -139,7 +124,7 @@ struct Transfer : RdvToolbarTest {
 // alive at once, the transfer page in the top frame, one 0 per tick of
 // timer 702; when the host ends it the timer stops and the socket closes.
 TEST_F(Transfer, OpensBesideTheViewerAndKeepsAliveUntilTheHostEndsIt) {
-    const int sockets = OpenSockets();
+    const int sockets = RdvOpenSockets();
     OpenTransfer();
     RdvRecord f = FileWait(1, 3);
     ASSERT_TRUE(f.ok);
@@ -166,7 +151,7 @@ TEST_F(Transfer, OpensBesideTheViewerAndKeepsAliveUntilTheHostEndsIt) {
     EXPECT_FALSE(g_TopFrame->fileTransferOpen);
     EXPECT_EQ((int)g_TopFrame->fileTransferSocket, -1);
     EXPECT_EQ(ViewerTimers(), 0);
-    EXPECT_EQ(OpenSockets(), sockets);
+    EXPECT_EQ(RdvOpenSockets(), sockets);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -182,7 +167,7 @@ TEST_F(Transfer, WithoutTheConnectionTheTransferPageStillComes) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         host.Reset();
-        const int sockets = OpenSockets();
+        const int sockets = RdvOpenSockets();
         g_Settings.qrraversion2 = row.version2;
         RdvScenario s = Small();
         s.fileRefuse = row.refuse;
@@ -195,7 +180,7 @@ TEST_F(Transfer, WithoutTheConnectionTheTransferPageStillComes) {
         EXPECT_FALSE(g_TopFrame->fileTransferOpen);
         EXPECT_EQ(ViewerTimers(), 0);
         EXPECT_TRUE(WaitClosed(1).ok);
-        EXPECT_EQ(OpenSockets(), sockets);
+        EXPECT_EQ(RdvOpenSockets(), sockets);
     }
     EXPECT_TRUE(boxes.empty());
 }
@@ -278,14 +263,14 @@ TEST_F(Transfer, ANewViewerConnectionClosesTheTransfer) {
 
 // The session's end closes a transfer the viewer left open.
 TEST_F(Transfer, TheSessionsEndClosesIt) {
-    const int sockets = OpenSockets();
+    const int sockets = RdvOpenSockets();
     OpenTransfer();
     ASSERT_TRUE(FileWait(1, 3).ok);
     ASSERT_TRUE(WaitClosed(1).ok);
-    EXPECT_EQ(OpenSockets(), sockets + 1);
+    EXPECT_EQ(RdvOpenSockets(), sockets + 1);
     EXPECT_TRUE(DocEndSession());
     EXPECT_TRUE(FileWait(1, 0, true).ok);
-    EXPECT_EQ(OpenSockets(), sockets);
+    EXPECT_EQ(RdvOpenSockets(), sockets);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -313,6 +298,29 @@ TEST_F(Transfer, FromAFrameThePageBesideTheViewersFillsTheTopFrame) {
     EXPECT_TRUE(AllZero(f));
     EXPECT_TRUE(WaitClosed(1).ok);
     EXPECT_EQ(ViewerTimers(), 0);
+}
+
+// A file offered by the transfer page is downloaded through the save
+// dialog to drive C, byte for byte; the transfer stays open meanwhile.
+TEST_F(Transfer, AFileFromTheTransferPageIsSavedToDriveC) {
+    std::string data;
+    for (int i = 0; i < 70000; ++i) data += (char)(i * 7 + (i >> 8));
+    PcTestWriteFile(host.dir + "/data.bin", data);
+    OpenTransfer(Small(), "<p>keyCoral transfer page: <a href=\"data.bin\">the file</a></p>");
+    ASSERT_TRUE(FileWait(1, 3).ok);
+    LayoutElement* link = nullptr;
+    for (LayoutElement* e = g_TopFrame->elements; e && !link; e = e->next)
+        if (LeKind(e) == LEK_LINK_TEXT) link = e;
+    const std::string saved = std::string(PcTestDrivePath(2)) + "/GOT.BIN";
+    unlink(saved.c_str());
+    fileNames.push_back("C:\\GOT.BIN");
+    ClickElement(link);
+    EXPECT_TRUE(fileNames.empty()) << "the save dialog came";
+    EXPECT_TRUE(PcTestReadFile(saved) == data);
+    EXPECT_EQ(std::string(g_TopFrame->url), HostUrl("update.html"));
+    EXPECT_TRUE(g_TopFrame->fileTransferOpen);
+    EXPECT_EQ(ViewerTimers(), 1);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
