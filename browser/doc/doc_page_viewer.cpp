@@ -10,6 +10,7 @@
 #include "vu_focus.h"
 #include "vu_mouse.h"
 #include "vu_msgs.h"
+#include "vu_queue.h"
 #include "vu_window.h"
 
 #if !BR_REDUCED
@@ -92,6 +93,8 @@ bool DocViewerPointer(Frame* f, VuHandle window, uint32_t msg, uint32_t p1) {
     const int32_t relX = x - f->marginWidth + f->scrollX - v->x;
     const int32_t relY = BrWindowToDocY(y, f) - 1 - v->y;
     g_DocRdv.sendMouse(f, action, relX, relY);
+    // Over the remote screen the pointer is the arrow, not a link's.
+    if (action == 0) VuDefWindowProc(window, msg, p1, 0);
     return true;
 }
 
