@@ -306,6 +306,36 @@ TEST_F(RdvPage, ParametersAndTheEndTagOfAnOrdinaryAppletDoNothing) {
     EXPECT_EQ(Words(g_TopFrame), "before after");
 }
 
+// The viewer's timers and a key reaching a page that has no viewer, and
+// one whose viewer has ended, change nothing and send nothing.
+TEST_F(RdvPage, TheViewersTimersWithoutARunningViewerDoNothing) {
+    Page("plain.html", "<p>plain</p>");
+    Scenario(Screen());
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "an ended viewer" : "no viewer");
+        if (ended) {
+            ASSERT_EQ(Navigate(ViewerPage(Around(Applet()))), LOAD_DONE);
+            ASSERT_TRUE(WaitEvents(1, 1).ok);
+            Navigate("qrra://disconnect/");
+            ASSERT_FALSE(DocViewerActive(g_TopFrame));
+            ASSERT_NE(Viewer(), nullptr) << "the element stays with its last screen";
+        } else {
+            ASSERT_EQ(Navigate(Url("plain.html")), LOAD_DONE);
+        }
+        const std::string words = Words(g_TopFrame);
+        for (const uint32_t id : {RDV_TIMER_REFRESH, RDV_TIMER_RECEIVE, RDV_TIMER_FILE}) Tick(id);
+        VuSendMessage(g_TopFrame->pageWindow, VM_CHAR, VU_KC_CHAR | (1u << 16), 'a');
+        v.s.Drain();
+        EXPECT_EQ(Words(g_TopFrame), words);
+        EXPECT_EQ(ViewerTimers(), 0);
+        EXPECT_EQ(g_SockOpenCount, 0);
+    }
+    const RdvRecord r = WaitClosed(1);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(Input(r), (std::vector<std::string>{"disconnect", "closed"}));
+    EXPECT_EQ(Record(2).count, 1) << "no connection more";
+}
+
 // ---- A connection that fails ----
 
 TEST_F(RdvPage, AFailedConnectionShowsWhyInPlaceOfTheViewer) {
