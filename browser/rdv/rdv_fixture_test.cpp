@@ -126,4 +126,20 @@ TEST_F(ViewerFixture, AViewerPageShowsTheHostsScreen) {
     EXPECT_EQ(ViewerTimers(), 0);
 }
 
+// The memory search finds a secret in a heap block, and no longer once the
+// block is cleared.
+TEST_F(ViewerFixture, TheMemorySearchFindsAHeapCopy) {
+    static const char kMasked[] = "*6;4.?>)?9(?.wck";  // each byte ^ 0x5A
+    const size_t n = sizeof kMasked - 1;
+    EXPECT_FALSE(RdvMemoryHolds("plantedsecret-91", n));
+    char* block = (char*)VuAlloc(64);
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < n; ++i) block[i] = RdvMasked::Mask(kMasked[i]);
+    EXPECT_TRUE(RdvMemoryHolds("plantedsecret-91", n));
+    volatile char* v = block;
+    for (size_t i = 0; i < n; ++i) v[i] = 0;
+    EXPECT_FALSE(RdvMemoryHolds("plantedsecret-91", n));
+    VuFree(block);
+}
+
 }  // namespace

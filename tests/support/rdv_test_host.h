@@ -266,9 +266,26 @@ struct RdvHost {
     }
 };
 
+// Whether the bytes lie in [from, to). Read byte by byte without the
+// address sanitizer's checks: freed blocks and red zones are searched too.
+__attribute__((no_sanitize("address"))) inline bool RdvRangeHolds(const unsigned char* from,
+                                                                  const unsigned char* to,
+                                                                  const char* bytes,
+                                                                  size_t length) {
+    if (!length || (size_t)(to - from) < length) return false;
+    for (const unsigned char* p = from; p + length <= to; ++p) {
+        if (*p != (unsigned char)bytes[0]) continue;
+        size_t i = 1;
+        while (i < length && p[i] == (unsigned char)bytes[i]) ++i;
+        if (i == length) return true;
+    }
+    return false;
+}
+
 // Whether an anonymous writable mapping of the process (the heap, the PC's
 // memory) holds the bytes anywhere, freed blocks included. Give the bytes
-// from a literal: a copy on the heap would be found.
+// from a literal: a copy on the heap would be found. Mappings above 256 MB
+// (the address sanitizer's shadow) are not searched.
 inline bool RdvMemoryHolds(const char* bytes, size_t length) {
     FILE* maps = fopen("/proc/self/maps", "r");
     if (!maps) return false;
@@ -280,7 +297,8 @@ inline bool RdvMemoryHolds(const char* bytes, size_t length) {
         if (sscanf(line, "%lx-%lx %7s %*s %*s %*s %255s", &from, &to, perms, path) < 3) continue;
         if (perms[0] != 'r' || perms[1] != 'w') continue;
         if (path[0] && strcmp(path, "[heap]") != 0) continue;
-        found = memmem((const void*)from, to - from, bytes, length) != nullptr;
+        if (to - from > (256ul << 20)) continue;
+        found = RdvRangeHolds((const unsigned char*)from, (const unsigned char*)to, bytes, length);
     }
     fclose(maps);
     return found;
