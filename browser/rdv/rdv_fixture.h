@@ -121,7 +121,8 @@ struct RdvTest : NavTest {
     // ---- The host ----
     static void Scenario(const RdvScenario& s) { host.Scenarios({s}); }
     static void Scenarios(const std::vector<RdvScenario>& list) { host.Scenarios(list); }
-    // Connection n's record now, or once it has the events.
+    // Connection n's record now; or once it has that many events, or is
+    // closed (each wait wakes when it is so, 10 s at most: check ok).
     static RdvRecord Record(int n = 1) { return host.Wait(n, 0, false, 0, "viewer", 0); }
     static RdvRecord WaitEvents(int n, int count) { return host.Wait(n, count); }
     static RdvRecord WaitClosed(int n = 1) { return host.Wait(n, 0, true); }
@@ -161,7 +162,7 @@ struct RdvTest : NavTest {
         Tick(RDV_TIMER_REFRESH, f);
         return Show(batches, n, f);
     }
-    // Whether the viewer's timers 700-702 run on the frame's page window.
+    // How many of the viewer's timers 700-702 run on the frame's page window.
     static int ViewerTimers(Frame* f = g_TopFrame) {
         WindowRec* w = f ? VuWindowOf(f->pageWindow) : nullptr;
         int n = 0;
@@ -282,3 +283,29 @@ struct RdvTest : NavTest {
         return 0;
     }
 };
+
+// Runs the steps on a page view of their own five times, as NavHeapSettles
+// does, with the viewer's fixture; true when a run after the first gave back
+// every byte.
+inline bool RdvHeapSettles(void (*steps)(RdvTest&)) {
+    struct Run : RdvTest {
+        void TestBody() override {}
+    };
+    RdvTest::SetUpTestSuite();
+    std::vector<size_t> heap;
+    for (int round = 0; round < 5; ++round) {
+        Run t;
+        t.SetUp();
+        steps(t);
+        t.TearDown();
+        heap.push_back(PageHeapBytes());
+    }
+    RdvTest::TearDownTestSuite();
+    std::string growth;
+    for (size_t i = 1; i < heap.size(); ++i) {
+        if (heap[i] == heap[i - 1]) return true;
+        growth += " " + std::to_string((long)(heap[i] - heap[i - 1]));
+    }
+    ADD_FAILURE() << "every run kept bytes:" << growth;
+    return false;
+}
