@@ -733,32 +733,6 @@ TEST_F(RdvPage, ThePageShowsTheRemoteScreenAndKeepsItAfterTheEnd) {
 
 // ---- Nothing outlives a connection ----
 
-// Runs the steps on a page view of their own five times, as NavHeapSettles
-// does, with the viewer's fixture; true when a run after the first gave back
-// every byte.
-bool RdvHeapSettles(void (*steps)(RdvTest&)) {
-    struct Run : RdvTest {
-        void TestBody() override {}
-    };
-    RdvTest::SetUpTestSuite();
-    std::vector<size_t> heap;
-    for (int round = 0; round < 5; ++round) {
-        Run t;
-        t.SetUp();
-        steps(t);
-        t.TearDown();
-        heap.push_back(PageHeapBytes());
-    }
-    RdvTest::TearDownTestSuite();
-    std::string growth;
-    for (size_t i = 1; i < heap.size(); ++i) {
-        if (heap[i] == heap[i - 1]) return true;
-        growth += " " + std::to_string((long)(heap[i] - heap[i - 1]));
-    }
-    ADD_FAILURE() << "every run kept bytes:" << growth;
-    return false;
-}
-
 TEST(RdvPageHeap, AViewerPageShownAndLeftGivesBackEveryBlock) {
     EXPECT_TRUE(RdvHeapSettles([](RdvTest& t) {
         t.Page("away.html", "<p>away</p>");
