@@ -308,7 +308,7 @@ struct DecodeTest : RdvTest {
             ASSERT_TRUE(i ? Update((int)i + 1) : Show(1)) << "batch " << i;
             ASSERT_TRUE(DocViewerActive(g_TopFrame)) << "batch " << i;
             ASSERT_TRUE(Shows(v, after[i])) << "batch " << i;
-            ASSERT_EQ(v->pendingLength, 0) << "batch " << i;
+            ASSERT_EQ(+v->pendingLength, 0) << "batch " << i;
         }
         EXPECT_TRUE(boxes.empty());
     }
@@ -452,11 +452,11 @@ TEST_F(DecodeTest, ACommandCutAnywhereIsDrawnWhole) {
         ASSERT_TRUE(DocViewerActive(g_TopFrame)) << "cut after byte " << cut;
         if (i % 2) {
             ASSERT_TRUE(Shows(v, after[i / 2])) << "cut after byte " << cut;
-            ASSERT_EQ(v->pendingLength, 0) << "cut after byte " << cut;
+            ASSERT_EQ(+v->pendingLength, 0) << "cut after byte " << cut;
         } else {
             // The command cut waits whole; one that was complete does not.
             const size_t begun = *(std::upper_bound(starts.begin(), starts.end(), cut) - 1);
-            ASSERT_EQ(v->pendingLength, (int32_t)(cut - begun)) << "cut after byte " << cut;
+            ASSERT_EQ(+v->pendingLength, (int32_t)(cut - begun)) << "cut after byte " << cut;
         }
     }
 }
@@ -476,10 +476,10 @@ TEST_F(DecodeTest, PixelDataSplitAcrossTwoReceivesIsDrawnAfterTheSecond) {
     ASSERT_TRUE(Show(1));
     // Nothing of it yet: the screen is as it started.
     EXPECT_TRUE(Shows(v, Screen(40, 30)));
-    EXPECT_EQ(v->pendingLength, (int32_t)first.size());
+    EXPECT_EQ(+v->pendingLength, (int32_t)first.size());
     ASSERT_TRUE(Update(2));
     EXPECT_TRUE(Shows(v, s));
-    EXPECT_EQ(v->pendingLength, 0);
+    EXPECT_EQ(+v->pendingLength, 0);
 }
 
 }  // namespace
@@ -651,9 +651,9 @@ TEST_P(EndTest, ACommandOutsideTheScreenOrUnknownEndsTheConnection) {
     const RdvRecord r = WaitClosed(1);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.events, (std::vector<std::string>{"offer 2 80", "update", "disconnect", "closed"}));
-    EXPECT_EQ(viewer->connection, -1);
-    EXPECT_EQ(viewer->frameBuffer, nullptr);
-    EXPECT_EQ(viewer->pending, nullptr);
+    EXPECT_EQ(+viewer->connection, -1);
+    EXPECT_TRUE(viewer->frameBuffer == nullptr);
+    EXPECT_TRUE(viewer->pending == nullptr);
     EXPECT_EQ(ViewerTimers(), 0);
 }
 
@@ -676,7 +676,7 @@ TEST_F(DecodeTest, TheHostClosingEndsTheConnectionAfterItsLastScreen) {
     EXPECT_FALSE(DocViewerActive(g_TopFrame));
     EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
     EXPECT_TRUE(BitmapShows(viewer, s));
-    EXPECT_EQ(viewer->connection, -1);
+    EXPECT_EQ(+viewer->connection, -1);
     EXPECT_EQ(ViewerTimers(), 0);
 }
 
@@ -697,13 +697,105 @@ TEST_F(DecodeTest, PendingBytesPastTheLongestCommandEndTheConnection) {
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(Show(1));
     ASSERT_TRUE(DocViewerActive(g_TopFrame));
-    EXPECT_EQ(viewer->pendingLength, (int32_t)(open.size() + zeros.size()));
+    EXPECT_EQ(+viewer->pendingLength, (int32_t)(open.size() + zeros.size()));
     ASSERT_TRUE(Update(2));
     EXPECT_FALSE(DocViewerActive(g_TopFrame));
     EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
-    EXPECT_EQ(viewer->pending, nullptr);
-    EXPECT_EQ(viewer->pendingLength, 0);
+    EXPECT_TRUE(viewer->pending == nullptr);
+    EXPECT_EQ(+viewer->pendingLength, 0);
     EXPECT_TRUE(WaitClosed(1).ok);
+}
+
+}  // namespace
+
+namespace {
+
+// More than the longest command in one go is not all taken in one tick:
+// the rest waits in the socket, the bytes held stay within the bound, and
+// every command is drawn in the end.
+TEST_F(DecodeTest, ABatchLargerThanATicksShareIsDrawnOverSeveralTicks) {
+    const uint32_t longest = RdvLongestCommand(kW, kH);
+    Screen s(kW, kH);
+    std::string batch;
+    for (int i = 0; batch.size() < 4 * longest; ++i)
+        batch += Raw8(s, 0, 0, kW, kH, [i](long p) { return (int)(p + i) % 256; });
+    batch += Pixel4(s, 1, 2, 3);
+    RdvScenario sc;
+    sc.width = kW;
+    sc.height = kH;
+    sc.updates = {batch};
+    Scenario(sc);
+    Navigate(ViewerPage());
+    ViewerElement* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(host.Wait(1, 0, false, 1).ok);
+    int ticks = 0;
+    for (; ticks < 100 && !(Shows(viewer, s) && viewer->pendingLength == 0); ++ticks) {
+        Tick(RDV_TIMER_RECEIVE);
+        ASSERT_TRUE(DocViewerActive(g_TopFrame));
+        ASSERT_LE((uint32_t)viewer->pendingLength, longest);
+    }
+    EXPECT_TRUE(Shows(viewer, s));
+    EXPECT_GT(ticks, 1);
+}
+
+// The progress callback runs the message loop while a receive waits: a
+// tick of timer 701 that comes then returns at once, and a navigation that
+// ends the connection then leaves the receive nothing to touch.
+int g_reentered = 0;
+void ReceiveAgain() {
+    ++g_reentered;
+    VuSendMessage(g_TopFrame->pageWindow, VM_TIMER, RDV_TIMER_RECEIVE, 0);
+}
+std::string g_awayUrl;
+void NavigateAway() {
+    g_DocTargetFrame = g_TopFrame;
+    DocNavigate(g_awayUrl.c_str());
+}
+
+TEST_F(DecodeTest, AReceiveEnteredAgainFromTheProgressCallbackReturnsAtOnce) {
+    Screen s(kW, kH);
+    RdvScenario sc;
+    sc.width = kW;
+    sc.height = kH;
+    sc.updates = {Join({Fill4(s, 0, 0, kW, kH, 13), Pixel4(s, 4, 4, 1)})};
+    Scenario(sc);
+    Navigate(ViewerPage());
+    ViewerElement* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(host.Wait(1, 0, false, 1).ok);
+    g_reentered = 0;
+    g_NavProgress.hookCode = PC_RECEIVING;
+    g_NavProgress.hook = ReceiveAgain;
+    Tick(RDV_TIMER_RECEIVE);
+    EXPECT_EQ(g_reentered, 1);
+    EXPECT_TRUE(Shows(viewer, s));
+    EXPECT_EQ(+viewer->pendingLength, 0);
+    EXPECT_TRUE(DocViewerActive(g_TopFrame));
+}
+
+TEST_F(DecodeTest, AConnectionEndedFromTheProgressCallbackIsLeftAlone) {
+    Page("away.html", "<p>away</p>");
+    g_awayUrl = Url("away.html");
+    RdvScenario sc;
+    sc.width = kW;
+    sc.height = kH;
+    std::string fills;
+    for (int i = 0; i < 800; ++i) fills += Head(i % 16 << 4 | 3, 0, 0, kW, kH);
+    sc.updates = {fills};
+    Scenario(sc);
+    Navigate(ViewerPage());
+    ASSERT_NE(Viewer(), nullptr);
+    ASSERT_TRUE(host.Wait(1, 0, false, 1).ok);
+    g_NavProgress.hookCode = PC_RECEIVING;
+    g_NavProgress.hook = NavigateAway;
+    Tick(RDV_TIMER_RECEIVE);
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(RdvViewer(g_TopFrame), nullptr);
+    const RdvRecord r = WaitClosed(1);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"offer 2 80", "update", "disconnect", "closed"}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(InputTest, OnlyPrintableCharactersAreSent) {
 // Without EventReport=enable the page's pointer and keys send nothing.
 TEST_F(InputTest, NothingIsSentWithoutTheInputFlag) {
     Connect({{"EventReport", "disable"}});
-    ASSERT_EQ(viewer->eventReport, 0);
+    ASSERT_EQ(+viewer->eventReport, 0);
     Pointer(VM_MOUSEMOVE, 30, 40);
     Pointer(VM_MOUSE1DOWN, 30, 40);
     Pointer(VM_MOUSE1UP, 31, 41);
@@ -230,12 +230,12 @@ TEST_F(InputTest, AFailedPointerSendEndsTheConnectionAtTheNextTimer) {
     for (int i = 0; i < 200 && DocViewerActive(g_TopFrame); ++i)
         Pointer(VM_MOUSEMOVE, 1 + i % 2, 1);
     ASSERT_FALSE(DocViewerActive(g_TopFrame));
-    EXPECT_EQ(viewer->connection, -1);
+    EXPECT_EQ(+viewer->connection, -1);
     EXPECT_TRUE(boxes.empty());
     Tick(RDV_TIMER_REFRESH);
     EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
     EXPECT_EQ(titles, std::vector<std::string>{Message(RDV_MSG_TITLE)});
-    EXPECT_EQ(viewer->frameBuffer, nullptr);
+    EXPECT_TRUE(viewer->frameBuffer == nullptr);
     EXPECT_EQ(ViewerTimers(), 0);
 }
 
@@ -247,7 +247,7 @@ TEST_F(InputTest, AFailedKeySendEndsTheConnection) {
     for (int i = 0; i < 200 && DocViewerActive(g_TopFrame); ++i) Key(VU_KC_CHAR, 'z');
     ASSERT_FALSE(DocViewerActive(g_TopFrame));
     EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
-    EXPECT_EQ(viewer->frameBuffer, nullptr);
+    EXPECT_TRUE(viewer->frameBuffer == nullptr);
     EXPECT_EQ(ViewerTimers(), 0);
 }
 
