@@ -47,6 +47,9 @@ int32_t OpenTransfer(const ViewerElement* viewer) {
 void RdvFileTransfer(Frame* frame) {
     const ViewerElement* viewer = RdvViewer(frame);
     if (!g_Settings.qrraversion2 && !frame->fileTransferOpen && viewer) {
+        // A socket the load manager's cleared flag left for the next tick
+        // goes before its slot is taken.
+        RdvCloseFileTransfer(frame);
         const int32_t s = OpenTransfer(viewer);
         if (s >= 0) {
             frame->fileTransferSocket = s;
