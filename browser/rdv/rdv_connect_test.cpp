@@ -356,16 +356,16 @@ TEST_F(ViewerConnect, EveryWayOfTheHandshakeAndTheLogin) {
         EXPECT_EQ(DocViewerActive(g_TopFrame), c.outcome == kConnected);
         ViewerElement* v = AnyViewer();
         ASSERT_NE(v, nullptr);
-        EXPECT_EQ(v->width, c.width);
-        EXPECT_EQ(v->height, c.height);
+        EXPECT_EQ((int)v->width, c.width);  // fields of packed records: copied
+        EXPECT_EQ((int)v->height, c.height);
         const std::string text = PageText();
         EXPECT_EQ(text.find(Message(RDV_MSG_FAILED)) != std::string::npos, c.outcome == kFailed)
             << text;
         EXPECT_EQ(text.find(Message(RDV_MSG_VERSION)) != std::string::npos, c.outcome == kRefused)
             << text;
         if (c.outcome == kConnected) {
-            EXPECT_EQ(v->screenWidth, c.width);
-            EXPECT_EQ(v->screenHeight, c.height);
+            EXPECT_EQ((int)v->screenWidth, c.width);
+            EXPECT_EQ((int)v->screenHeight, c.height);
             EXPECT_EQ(ViewerTimers(), 2);
             // Timer 700 runs on the PC's real clock: more requests may follow.
             RdvRecord r = WaitEvents(n, (int)c.events.size());
@@ -374,10 +374,10 @@ TEST_F(ViewerConnect, EveryWayOfTheHandshakeAndTheLogin) {
             RdvDisconnect(g_TopFrame, 0);
         } else {
             // Nothing of the connection stays.
-            EXPECT_EQ(v->connection, -1);
-            EXPECT_EQ(v->frameBuffer, nullptr);
-            EXPECT_EQ(v->header, nullptr);
-            EXPECT_EQ(v->bitmap, nullptr);
+            EXPECT_EQ((int)v->connection, -1);
+            EXPECT_TRUE(v->frameBuffer == nullptr);
+            EXPECT_TRUE(v->header == nullptr);
+            EXPECT_TRUE(v->bitmap == nullptr);
             EXPECT_EQ(ViewerTimers(), 0);
             const RdvRecord r = WaitClosed(n);
             EXPECT_TRUE(r.ok);
@@ -487,7 +487,7 @@ TEST_F(ViewerConnect, RowsOf800And801PixelsAreStoredAs800And804Bytes) {
         ASSERT_NE(v, nullptr);
         ASSERT_TRUE(DocViewerActive(g_TopFrame));
         ASSERT_TRUE(Show(1, n));
-        ASSERT_NE(v->bitmap, nullptr);
+        ASSERT_TRUE(v->bitmap != nullptr);
         // The bitmap's own rows, read back through the memory presentation space.
         const uint32_t row = (uint32_t)(width + 3) / 4 * 4;
         std::vector<uint8_t> bits(row * 12);
@@ -627,7 +627,7 @@ TEST_F(ViewerConnect, TheEndWaitsForTheHostToCloseAndNoLonger) {
         EXPECT_EQ(r.events[0], "offer 2 80");
         EXPECT_EQ(r.events[r.events.size() - 2], "disconnect");
         EXPECT_EQ(r.events.back(), "closed");
-        EXPECT_EQ(Viewer()->connection, -1);
+        EXPECT_EQ((int)Viewer()->connection, -1);
         EXPECT_EQ(ViewerTimers(), 0);
     }
 }

@@ -87,13 +87,13 @@ TEST_F(ViewerPaint, TheScreenBitmapCarriesTheFixedPalette) {
     Navigate(ViewerPage());
     ViewerElement* viewer = Viewer();
     ASSERT_NE(viewer, nullptr);
-    ASSERT_NE(viewer->bitmap, nullptr);
+    ASSERT_TRUE(viewer->bitmap != nullptr);
     BmpInfoHeader info = {};
     info.length = sizeof info;
     ASSERT_TRUE(GfxQueryBitmapInfoHeader(viewer->bitmap, &info));
-    EXPECT_EQ(info.width, 128);
-    EXPECT_EQ(info.height, 48);
-    EXPECT_EQ(info.bit_count, 8);
+    EXPECT_EQ((int)info.width, 128);
+    EXPECT_EQ((int)info.height, 48);
+    EXPECT_EQ((int)info.bit_count, 8);
     const uint8_t* colours = GfxBitmapColours(viewer->bitmap);
     for (int i = 0; i < 256; ++i)
         EXPECT_EQ((Colour{colours[4 * i], colours[4 * i + 1], colours[4 * i + 2]}), Described(i))
@@ -141,7 +141,7 @@ TEST_F(ViewerPaint, UpdatesOfAScrolledPageAppearWhereTheElementIs) {
     ASSERT_TRUE(DocViewerActive(g_TopFrame));
     ASSERT_TRUE(Show(1));
     PageDown(g_TopFrame);
-    ASSERT_GT(g_TopFrame->scrollY, 0);
+    ASSERT_GT((int)g_TopFrame->scrollY, 0);
     const Rect at = LayoutElementRect(Viewer(), g_TopFrame);
     ASSERT_GT(at.top, 0);  // the screen is in view
     const std::vector<uint32_t> before = Repainted(v);
