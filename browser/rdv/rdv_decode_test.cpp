@@ -639,12 +639,16 @@ TEST_P(EndTest, ACommandOutsideTheScreenOrUnknownEndsTheConnection) {
     sc.height = kH;
     sc.updates = {batch};
     Scenario(sc);
-    Navigate(ViewerPage());
+    const std::string page = ViewerPage();
+    const int sockets = RdvOpenSockets();
+    Navigate(page);
     ViewerElement* viewer = Viewer();
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    ASSERT_EQ(RdvOpenSockets(), sockets + 1);
     ASSERT_TRUE(Show(1));
     EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(RdvOpenSockets(), sockets);
     EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
     EXPECT_EQ(titles, std::vector<std::string>{Message(RDV_MSG_TITLE)});
     EXPECT_TRUE(BitmapShows(viewer, s));
