@@ -50,7 +50,7 @@ struct RdvScenario {
     std::string close;  // "", "accept", "version", "size", "flag", ...
     int partial = 0;
     std::vector<std::string> updates;  // batches of update commands (bytes)
-    std::string mode = "request";      // or "once"
+    std::string mode = "request";      // or "once", "early" (with the handshake)
     bool repeat = false, closeAfter = false;
     bool closeOnDisconnect = true;
     std::string fileByte = std::string(1, '\1');
@@ -283,10 +283,12 @@ __attribute__((no_sanitize("address"))) inline bool RdvRangeHolds(const unsigned
 }
 
 // Whether an anonymous writable mapping of the process (the heap, the PC's
-// memory) holds the bytes anywhere, freed blocks included. Give the bytes
-// from a literal: a copy on the heap would be found. Mappings above 256 MB
-// (the address sanitizer's shadow) are not searched.
-inline bool RdvMemoryHolds(const char* bytes, size_t length) {
+// memory) holds the bytes anywhere, freed blocks included; with stack set,
+// the main stack too, below the caller's frame as well (what calls that
+// returned left there). Give the bytes from a literal: a copy on the heap
+// would be found. Mappings above 256 MB (the address sanitizer's shadow)
+// are not searched.
+inline bool RdvMemoryHolds(const char* bytes, size_t length, bool stack = false) {
     FILE* maps = fopen("/proc/self/maps", "r");
     if (!maps) return false;
     bool found = false;
@@ -296,7 +298,8 @@ inline bool RdvMemoryHolds(const char* bytes, size_t length) {
         char perms[8] = "", path[256] = "";
         if (sscanf(line, "%lx-%lx %7s %*s %*s %*s %255s", &from, &to, perms, path) < 3) continue;
         if (perms[0] != 'r' || perms[1] != 'w') continue;
-        if (path[0] && strcmp(path, "[heap]") != 0) continue;
+        if (path[0] && strcmp(path, "[heap]") != 0 && !(stack && !strcmp(path, "[stack]")))
+            continue;
         if (to - from > (256ul << 20)) continue;
         found = RdvRangeHolds((const unsigned char*)from, (const unsigned char*)to, bytes, length);
     }

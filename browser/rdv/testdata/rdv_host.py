@@ -73,7 +73,9 @@ DEFAULT = {
     "partial": 0,
     # Update batches (hex): "request" sends the next one on each update
     # request ("repeat": over and over), "once" all of them together on the
-    # first; "closeAfter" ends the connection once the last one is sent.
+    # first, "early" all of them right after the handshake, in the write of
+    # its last step; "closeAfter" ends the connection once the last one is
+    # sent.
     "updates": [],
     "mode": "request",
     "repeat": False,
@@ -203,6 +205,23 @@ def step(c, s, name, data):
     return c.send(data)
 
 
+def last_step(c, s, name, data):
+    """The handshake's last step; in the mode "early" every update batch
+    follows it in the same write, so that the screen is there before the
+    viewer first looks (a run on a virtual clock then never misses it)."""
+    if s["mode"] != "early" or s["close"] == name:
+        return step(c, s, name, data)
+    batches = b"".join(bytes.fromhex(b) for b in s["updates"])
+    if not c.send(data + batches):
+        return False
+    with cond:
+        c.sent = len(s["updates"])
+        cond.notify_all()
+    if s["closeAfter"]:
+        c.end()
+    return True
+
+
 def handshake(c, s):
     """True when the viewer is connected."""
     if s["close"] == "accept":
@@ -218,7 +237,7 @@ def handshake(c, s):
             answer = bytes.fromhex(s["short"])
         else:
             answer = bytes([w & 255, h & 255, (h >> 8) << 4 | (w >> 8)])
-        return step(c, s, "size", answer)
+        return last_step(c, s, "size", answer)
     second = c.receive(1)
     if not second:
         return False
@@ -231,10 +250,10 @@ def handshake(c, s):
     size = s["width"].to_bytes(2, "little") + s["height"].to_bytes(2, "little")
     if not step(c, s, "size", size):
         return False
-    if not step(c, s, "flag", bytes([1 if s["login"] else 0])):
-        return False
     if not s["login"]:
-        return True
+        return last_step(c, s, "flag", bytes([0]))
+    if not step(c, s, "flag", bytes([1])):
+        return False
     challenge = bytes.fromhex(s["challenge"])
     if not step(c, s, "challenge", challenge):
         return False
@@ -273,7 +292,7 @@ def handshake(c, s):
     elif s["proof"] == "none":
         c.end()
         return False
-    return step(c, s, "proof", proof)
+    return last_step(c, s, "proof", proof)
 
 
 def messages(c, s):
@@ -289,7 +308,9 @@ def messages(c, s):
             if s["close"] == "update":
                 c.end()
                 continue
-            if s["mode"] == "once":
+            if s["mode"] == "early":
+                pass  # everything went with the handshake
+            elif s["mode"] == "once":
                 if requests == 0 and batches:
                     c.queue_batch(b"".join(batches))
                     if s["closeAfter"]:

@@ -5,8 +5,10 @@ its two connections, their screen updates built here from the wire's
 description of the commands.
 
 The host asks for a login (user "taro", secret "umi-no-kaze") and shows a
-screen of 320 x 200 in two batches. The first, sent on the first update
-request, draws a desktop:
+screen of 320 x 200 in two batches, both sent right after the login (the
+mode "early"), so that on the PC's virtual clock the screen is there before
+the viewer first looks, however late the host happens to answer. The first
+draws a desktop:
   - the whole screen in 4-bit colour 8 (palette index 128, a grey of level
     131), command 3;
   - a window of 200 x 110 at (20, 20) in 8-bit colour 215 (white),
@@ -29,7 +31,7 @@ request, draws a desktop:
     command 10;
   - single pixels: (240, 150) to (279, 150) in 4-bit colour 14 (command 2)
     and (240, 152) to (279, 152) in 8-bit colour 180 (red, command 6).
-The second batch, on the next request, draws a task bar at the bottom:
+The second batch draws a task bar at the bottom:
 320 x 16 at (0, 184) in 4-bit colour 7 (palette index 136, a grey of level
 185), and on it a 40 x 10 button at (4, 187) in 8-bit colour 30 (green).
 On the second connection the second batch also opens a red window (8-bit
@@ -173,6 +175,7 @@ def scenario(window):
         "secret": "umi-no-kaze",
         "challenge": "5a3c0f96",
         "updates": [first_batch().hex(), second_batch(window).hex()],
+        "mode": "early",
     }
 
 
