@@ -88,6 +88,13 @@ struct RdvTest : NavTest {
         VuReleaseHook(v.s.anchor, nullptr, VU_HOOK_INPUT, AnswerHook, 0);
         BrFreeDialogModule();
         BrFreeMessageTable();
+        // The fixture's own queues given back whole, so that a heap weighed
+        // after the test holds the program's blocks only.
+        std::deque<std::string>().swap(logins);
+        std::deque<std::string>().swap(fileNames);
+        std::vector<std::string>().swap(boxes);
+        std::vector<std::string>().swap(titles);
+        std::vector<uint16_t>().swap(typing);
         NavTest::TearDown();
     }
 

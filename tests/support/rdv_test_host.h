@@ -188,6 +188,9 @@ struct RdvHost {
             if (nl != std::string::npos) {
                 std::string out = in.substr(0, nl);
                 in.erase(0, nl + 1);
+                // Nothing kept between requests: a test that weighs the
+                // heap sees only the program's blocks.
+                if (in.empty()) std::string().swap(in);
                 return out;
             }
             char b[65536];
