@@ -3,6 +3,7 @@
 // clicked, and the input events the host received.
 #pragma once
 #include "doc_links.h"
+#include "br_main.h"
 #include "doc_layout.h"
 #include "rdv_fixture.h"
 
@@ -20,16 +21,38 @@ struct RdvToolbarTest : RdvTest {
             if (c->form && c->form->action && url == c->form->action) return c;
         return nullptr;
     }
+    // Dispatches what the loop hands out until it has nothing left; the
+    // status texts the page posts to the main window are freed first, as
+    // the main window frees them (the test's stand-in does not).
+    void Drain() {
+        MessageRec m;
+        for (int n = 0; n < 1000; ++n) {
+            while (VuPeekMessage(v.s.anchor, &m, v.client, VM_BRSTATUSTEXT, VM_BRSTATUSTEXT, 1))
+                VuFree((void*)(uintptr_t)m.p1);
+            if (!VuPeekMessage(v.s.anchor, &m, 0, 0, 0, 1)) break;
+            VuDispatchMessage(v.s.anchor, &m);
+        }
+    }
+    // The pointer at a desktop point (y upward) with the buttons (bit 0 the
+    // left one), as the PC's mouse reports it.
+    void Pointer(int32_t x, int32_t y, unsigned buttons) {
+        int w = 0, h = 0;
+        static std::vector<uint32_t> rgb(1280 * 1024);
+        ASSERT_TRUE(PcTestScreen(rgb.data(), &w, &h));
+        PcTestMouse(x, h - 1 - y, w, h, buttons);
+        PcPoll();
+        Drain();
+    }
     // A press and release of the PC's left button at a point of a window.
     // A click on the strip above the page first, so that two presses at
     // one place are never taken for a double click.
     void ClickAt(VuHandle w, Point p) {
         VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
-        v.Mouse(639, 479, 1);
-        v.Mouse(639, 479, 0);
-        v.Mouse(p.x, p.y, 0);
-        v.Mouse(p.x, p.y, 1);
-        v.Mouse(p.x, p.y, 0);
+        Pointer(639, 479, 1);
+        Pointer(639, 479, 0);
+        Pointer(p.x, p.y, 0);
+        Pointer(p.x, p.y, 1);
+        Pointer(p.x, p.y, 0);
     }
     // The button pressed with the PC's mouse.
     void Press(const std::string& url, Frame* f = g_TopFrame) {
@@ -38,7 +61,7 @@ struct RdvToolbarTest : RdvTest {
         const VuHandle w = c->window;  // a packed field: copied before it is compared
         ASSERT_NE(w, 0u) << url;
         DocScrollToElement(c, nullptr, f, 0);
-        v.s.Drain();
+        Drain();
         Rect r;
         ASSERT_TRUE(VuQueryWindowRect(w, &r));
         ClickAt(w, Point{(r.left + r.right) / 2, (r.bottom + r.top) / 2});
@@ -47,7 +70,7 @@ struct RdvToolbarTest : RdvTest {
     void ClickElement(LayoutElement* e, Frame* f = g_TopFrame) {
         ASSERT_NE(e, nullptr);
         DocScrollToElement(e, nullptr, f, 0);
-        v.s.Drain();
+        Drain();
         const Rect r = LayoutElementRect(e, f);
         ClickAt(f->pageWindow, Point{(r.left + r.right) / 2, (r.bottom + r.top) / 2});
     }
