@@ -91,7 +91,8 @@ bool SetUp(ViewerElement* v, uint32_t width, uint32_t height) {
 
 int32_t RdvConnect(Frame* frame) {
     ViewerElement* v = RdvViewer(frame);
-    if (!v) return RDV_FAILED;
+    // One connection an element: one that runs already is not taken over.
+    if (!v || v->connection >= 0 || v->frameBuffer) return RDV_FAILED;
     RdvCloseFileTransfer(frame);
     RdvResetInput();
 
@@ -117,9 +118,12 @@ int32_t RdvConnect(Frame* frame) {
     v->width = (int16_t)width;
     v->height = (int16_t)height;
 
+    // The first update request: a connection that never ran ends here
+    // without the closing message.
     AnchorBlock* anchor = g_PageView.anchor;
-    RdvRequestRefresh(frame);
-    if (v->connection < 0 || !VuStartTimer(anchor, frame->pageWindow, RDV_TIMER_REFRESH, 1000) ||
+    const uint8_t request = RDV_UPDATE_REQUEST;
+    if (!SockSendAll(v->connection, &request, 1) ||
+        !VuStartTimer(anchor, frame->pageWindow, RDV_TIMER_REFRESH, 1000) ||
         !VuStartTimer(anchor, frame->pageWindow, RDV_TIMER_RECEIVE, 300))
         return fail();
 

@@ -11,6 +11,7 @@
 #include "doc_load.h"
 #include "gfx_bitmap.h"
 #include "rdv_fixture.h"
+#include "pc/dosrt.h"
 #include "vu_dos.h"
 #include "vu_frame.h"
 #include "vu_services.h"
@@ -554,17 +555,29 @@ TEST_F(ViewerConnect, TheAcceleratorTablesAreGoneWhileConnectedAndBackAfter) {
 
 // The secret goes into the digests and nowhere else: once a login is over,
 // accepted, refused or cancelled, no memory of the program holds it,
-// neither the heap (freed blocks too) nor the PC's memory.
+// neither the heap (freed blocks too, the dialog's fields among them), the
+// PC's memory nor the stack the login ran on. Looked at as soon as the
+// connection call returns (through the document engine's table of viewer
+// calls, which the tag handler calls), and again after the page is there.
 const char kTyped[] = "Tsuki-77&Hoshi-9";
 bool HoldsTheTypedSecret() {
     // A freed block's first bytes are the allocator's: every piece of eight
     // is looked for.
     for (size_t at = 0; at + 8 < sizeof kTyped; ++at)
-        if (RdvMemoryHolds(kTyped + at, 8)) return true;
+        if (RdvMemoryHolds(kTyped + at, 8, true)) return true;
     return false;
 }
 
+int g_heldAfterConnect = 0;
+int32_t ConnectAndLook(Frame* frame) {
+    const int32_t r = RdvConnect(frame);
+    g_heldAfterConnect += HoldsTheTypedSecret();
+    return r;
+}
+
 TEST_F(ViewerConnect, NoMemoryHoldsTheSecretAfterTheLogin) {
+    g_heldAfterConnect = 0;
+    g_DocRdv.connect = ConnectAndLook;
     RdvScenario s;
     s.login = true;
     s.user = kUser;
@@ -601,6 +614,8 @@ TEST_F(ViewerConnect, NoMemoryHoldsTheSecretAfterTheLogin) {
         EXPECT_TRUE(WaitClosed(n).ok);
     }
     EXPECT_EQ(loginDialogs, 5);
+    EXPECT_EQ(g_heldAfterConnect, 0);
+    RdvInstall();
 }
 
 // After the disconnect command the viewer waits for the host to close, and
@@ -620,7 +635,13 @@ TEST_F(ViewerConnect, TheEndWaitsForTheHostToCloseAndNoLonger) {
         const uint32_t start = BrLoadClock();
         EXPECT_EQ(RdvDisconnect(g_TopFrame, 0), 1);
         const uint32_t hundredths = BrLoadClock() - start;
-        if (s == &closing) EXPECT_LT(hundredths, 100u);
+        if (s == &closing) {
+            EXPECT_LT(hundredths, 100u);
+        } else {
+            // The two seconds, and not much more.
+            EXPECT_GE(hundredths, 190u);
+            EXPECT_LE(hundredths, 400u);
+        }
         const RdvRecord r = WaitClosed(n);
         EXPECT_TRUE(r.ok);
         ASSERT_GE(r.events.size(), 3u);
@@ -630,6 +651,150 @@ TEST_F(ViewerConnect, TheEndWaitsForTheHostToCloseAndNoLonger) {
         EXPECT_EQ((int)Viewer()->connection, -1);
         EXPECT_EQ(ViewerTimers(), 0);
     }
+}
+
+// A connection with a login leaves nothing behind, accepted or refused:
+// the heap gives back every byte once the page is left, and no timer of the
+// viewer runs.
+TEST(ViewerConnectHeap, ALoginAcceptedOrRefusedGivesBackEveryBlock) {
+    EXPECT_TRUE(RdvHeapSettles([](RdvTest& t) {
+        RdvScenario s;
+        s.login = true;
+        s.user = kUser;
+        s.secret = kSecret;
+        s.width = 64;
+        s.height = 48;
+        s.updates = {std::string("\x53\x00\x00\x00\x40\x30\x00", 7)};  // the screen filled
+        RdvScenario wrongProof = s;
+        wrongProof.proof = "wrong";
+        t.Scenarios({s, wrongProof});
+        t.Page("away.html", "<p>away</p>");
+        RdvTest::Login(kUser, kSecret);
+        ASSERT_EQ(t.Navigate(t.ViewerPage()), LOAD_DONE);
+        ASSERT_TRUE(DocViewerActive(g_TopFrame));
+        ASSERT_TRUE(t.Show(1));
+        ASSERT_EQ(t.Navigate(t.Url("away.html")), LOAD_DONE);
+        EXPECT_TRUE(t.WaitClosed(1).ok);
+        RdvTest::Login(kUser, kSecret);
+        ASSERT_EQ(t.Navigate(t.ViewerPage()), LOAD_DONE);
+        EXPECT_FALSE(DocViewerActive(g_TopFrame));
+        EXPECT_TRUE(t.WaitClosed(2).ok);
+        EXPECT_EQ(t.ViewerTimers(), 0);
+    }));
+}
+
+// A host that falls silent holds the viewer only as long as the user lets
+// it: the wait asks the progress callback, and when it says stop the
+// connection fails (text 148) with nothing left open.
+int g_silentPolls = 0;
+int GiveUpSoon(int code) {
+    if (code == PC_RECEIVING && ++g_silentPolls > 5) return 0;
+    return NavRecordProgress(code);
+}
+
+TEST_F(ViewerConnect, AHostThatFallsSilentIsGivenUpWhenTheUserStops) {
+    const int sockets = RdvOpenSockets();
+    RdvScenario s;
+    s.version = {2};  // one byte of the answer, then nothing
+    s.closeOnDisconnect = false;
+    Scenario(s);
+    g_silentPolls = 0;
+    g_ProgressCallback = GiveUpSoon;
+    Navigate(ViewerPage());
+    g_ProgressCallback = NavRecordProgress;
+    EXPECT_GT(g_silentPolls, 5);
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_NE(PageText().find(Message(RDV_MSG_FAILED)), std::string::npos);
+    const RdvRecord r = WaitClosed(1);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"offer 2 80", "closed"}));
+    EXPECT_EQ(RdvOpenSockets(), sockets);
+    EXPECT_EQ(ViewerTimers(), 0);
+}
+
+// The client's random part: the low bytes of four outputs of the generator
+// (state x 1103515245 + 12345, bits 16 to 30) seeded with the PC's time in
+// seconds when the user answered.
+TEST_F(ViewerConnect, TheRandomPartComesFromTheGeneratorSeededWithTheTime) {
+    RdvScenario s;
+    s.login = true;
+    s.user = kUser;
+    s.secret = kSecret;
+    Scenario(s);
+    RdvTest::Login(kUser, kSecret);
+    const uint32_t before = (uint32_t)dos_time(nullptr);
+    Navigate(ViewerPage());
+    const uint32_t after = (uint32_t)dos_time(nullptr);
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    const RdvRecord r = WaitEvents(1, 2);
+    // The offer (2 bytes), then user (16), digest (16), random (4).
+    ASSERT_GE(r.raw.size(), 38u);
+    const std::string random = r.raw.substr(34, 4);
+    bool seen = false;
+    for (uint32_t t = before; t <= after && !seen; ++t) {
+        uint32_t state = t;
+        std::string made;
+        for (int i = 0; i < 4; ++i) {
+            state = state * 1103515245u + 12345u;
+            made += (char)((state >> 16) & 0x7FFF);
+        }
+        seen = made == random;
+    }
+    EXPECT_TRUE(seen) << RdvScenario::Hex(random) << " from no second of " << before << " to "
+                      << after;
+}
+
+// The session's end takes the tables the viewer holds with it: they are
+// destroyed, not given back to windows that are going.
+TEST_F(ViewerConnect, TheSessionsEndDestroysTheTablesTheViewerHolds) {
+    AnchorBlock* anchor = g_PageView.anchor;
+    ASSERT_NE(VuQueryAccelTable(anchor, 0), nullptr);
+    const uint32_t flags = FRM_TITLE;
+    VuHandle client = 0;
+    const VuHandle main =
+        VuCreateStdWindow(VU_HWND_DESKTOP, 0, &flags, VuClassName("PageTestClient"), "Main", 0,
+                          nullptr, 500, &client);
+    ASSERT_NE(main, 0u);
+    ASSERT_EQ(VuSetAccelTable(anchor, VuLoadAccelTable(anchor, g_vu.systemModule, 1), main), 1);
+    g_BrMain.frame = main;
+    Scenario(RdvScenario{});
+    Navigate(ViewerPage());
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    ViewerElement* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->queueAccel != nullptr && viewer->mainAccel != nullptr);
+    DocEndSession();
+    EXPECT_EQ(VuQueryAccelTable(anchor, 0), nullptr);
+    EXPECT_EQ(VuQueryAccelTable(anchor, main), nullptr);
+    const RdvRecord r = WaitClosed(1);
+    EXPECT_TRUE(r.ok);
+    ASSERT_GE(r.events.size(), 2u);
+    EXPECT_EQ(r.events[r.events.size() - 2], "disconnect");
+    g_BrMain.frame = 0;
+    VuDestroyWindow(main);
+}
+
+// Connections that fail, in each way, leave nothing behind either.
+TEST(ViewerConnectHeap, FailedConnectionsGiveBackEveryBlock) {
+    EXPECT_TRUE(RdvHeapSettles([](RdvTest& t) {
+        RdvScenario refused, login, large;
+        refused.version = {2, 81};
+        login.login = true;
+        login.user = kUser;
+        login.secret = kSecret;
+        large.width = 4097;
+        t.Scenarios({refused, login, login, login, large});
+        ASSERT_EQ(t.Navigate(t.ViewerPage()), LOAD_DONE);  // refused
+        RdvTest::LoginThenCancel(kUser, kSecret);
+        ASSERT_EQ(t.Navigate(t.ViewerPage()), LOAD_DONE);  // cancelled
+        for (int i = 0; i < 10; ++i) RdvTest::Login(kUser, "kawa-24");
+        ASSERT_EQ(t.Navigate(t.ViewerPage()), LOAD_DONE);  // ten refusals
+        ASSERT_EQ(t.Navigate(t.ViewerPage()), LOAD_DONE);  // no answer typed: Esc
+        ASSERT_EQ(t.Navigate(t.ViewerPage()), LOAD_DONE);  // too large a screen
+        EXPECT_FALSE(DocViewerActive(g_TopFrame));
+        for (int n = 1; n <= 5; ++n) EXPECT_TRUE(t.WaitClosed(n).ok);
+        EXPECT_EQ(t.ViewerTimers(), 0);
+    }));
 }
 
 }  // namespace

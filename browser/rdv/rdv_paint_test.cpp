@@ -131,6 +131,7 @@ TEST_F(ViewerPaint, UpdatesAppearAtTheElementsPlaceAndStayAfterTheEnd) {
     EXPECT_EQ(Repainted(v), second);
 }
 
+// On a page scrolled down the copy lands where the element now is.
 TEST_F(ViewerPaint, UpdatesOfAScrolledPageAppearWhereTheElementIs) {
     RdvScenario s = Bands();
     s.updates.push_back(std::string({0x43, 30, 5, 0, 20, 10, 0}));
@@ -145,7 +146,13 @@ TEST_F(ViewerPaint, UpdatesOfAScrolledPageAppearWhereTheElementIs) {
     const Rect at = LayoutElementRect(Viewer(), g_TopFrame);
     ASSERT_GT(at.top, 0);  // the screen is in view
     const std::vector<uint32_t> before = Repainted(v);
+    // The copy to the page window leaves no region, presentation space or
+    // heap block behind (the old screen bitmap goes as the new one comes).
+    const uint32_t gfx = GfxLiveBlocks();
+    const size_t heap = PageHeapBytes();
     ASSERT_TRUE(Update(2));
+    EXPECT_EQ(GfxLiveBlocks(), gfx);
+    EXPECT_EQ(PageHeapBytes(), heap);
     const std::vector<uint32_t> after = Now(v);
     EXPECT_NE(after, before);
     EXPECT_EQ(Repainted(v), after);
