@@ -61,6 +61,10 @@ struct RdvTest : NavTest {
         if (HasFatalFailure()) return;
         ASSERT_GE(host.fd, 0) << "the remote host did not start";
         RdvInstall();
+        // The receiver reports each piece to the progress callback, whose
+        // record grows: room made now, so that a heap weighed around timer
+        // ticks does not see the record's growth.
+        g_NavProgress.codes.reserve(1 << 16);
         ASSERT_EQ(BrLoadMessageTable(), 1);
         ASSERT_EQ(BrLoadDialogModule(), 1);
         g_Settings.quorra = 1;
