@@ -6,7 +6,9 @@
 static const uint8_t s_ObjectMarker = 0;
 
 // The live objects. A handle is looked up here before anything is read
-// through it, so a freed or foreign pointer is refused without touching it.
+// through it, so a freed or foreign pointer is refused without touching it
+// (until the heap gives its address to a new object, which is then the
+// handle's object).
 enum { CRYPT_MAX_LIVE = 16 };
 static CryptObject* s_Live[CRYPT_MAX_LIVE];
 
@@ -130,6 +132,15 @@ int32_t CryptSetAlgorithm(CryptObject* object, CryptInfoGetter getter, const voi
     if (!CryptTypeAllowed(object, type)) return CRYPT_E_INFO_SET;
     int32_t result = type->ops->set(object, type, parameters);
     if (result != CRYPT_OK) return result;
-    if (type->ops->makeWorking && !object->working) result = type->ops->makeWorking(object, type);
+    if (type->ops->makeWorking && !object->working) {
+        result = type->ops->makeWorking(object, type);
+        // Without its working object the type is taken back, so that the
+        // object may be set again rather than stay unusable.
+        if (result != CRYPT_OK && object->registryCount &&
+            object->registry[object->registryCount - 1].type == type) {
+            CryptObjectFree(object, object->registry[object->registryCount - 1].data);
+            --object->registryCount;
+        }
+    }
     return result;
 }
