@@ -103,7 +103,8 @@ int32_t ReceiveOnce(int32_t s, void* buffer, int32_t room, bool closeOnFailure) 
     if (n < 0) {
         if (closeOnFailure) SockClose(s);
         BrReportProgress(PC_RECV_ERROR);
-        return n;
+        // Not -1, the orderly close: the caller must not close it again.
+        return -2;
     }
     return n == 0 ? -1 : n;
 }

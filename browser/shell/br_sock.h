@@ -12,6 +12,9 @@ extern int32_t g_SockOpenCount;
 int32_t SockConnect(const char* host, uint16_t port);
 bool SockSendAll(int32_t socket, const void* data, int32_t length);
 int32_t SockReceive(int32_t socket, void* buffer, int32_t room);
+// What one read gives: the count, 0 when nothing waits, -1 when the peer
+// closed (the socket stays the caller's), -2 after a failed read (the socket
+// is closed already).
 int32_t SockReceiveOnce(int32_t socket, void* buffer, int32_t room);
 void SockClose(int32_t socket);
 // The address in network order into *address; false after

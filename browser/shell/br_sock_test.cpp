@@ -343,6 +343,29 @@ TEST_F(Sock, AFailedProxyReplyClosesTheSocketOnce) {
     EXPECT_EQ(StubCloseSocket(g_opened), 0) << "the callback's socket was closed";
 }
 
+// A peer that resets the connection: the single receive closes the socket
+// itself and says so with a value other than the orderly close's -1, so that
+// the caller does not close the number again.
+TEST_F(Sock, AReceiveThatFailsClosesOnceAndSaysSo) {
+    const int32_t s = SockConnect("127.0.0.1", (uint16_t)g_ports[RESET]);
+    ASSERT_GE(s, 0);
+    ASSERT_TRUE(SockSendAll(s, "123456789", 9));
+    g_reports.clear();
+    char c;
+    int32_t got = 0;
+    for (int rounds = 0; got == 0 && rounds < 200; ++rounds) {
+        got = SockReceiveOnce(s, &c, 1);
+        if (got == 0) StubWaitSocket(s, STUB_WAIT_READ, 100);
+    }
+    EXPECT_LT(got, 0);
+    EXPECT_NE(got, -1);
+    EXPECT_EQ(Count(PC_RECV_ERROR), 1);
+    EXPECT_NE(StubCloseSocket(s), 0) << "the socket was still open";
+    const int16_t n = StubSocket(2, 1, 0);
+    EXPECT_EQ(n, 1);  // nothing else stays open
+    StubCloseSocket(n);
+}
+
 TEST_F(Sock, SendsTenMegabytes) {
     // The whole file out in pieces, to a peer that reads it all: the server
     // answers a request it could parse only after the body arrived whole.
