@@ -46,18 +46,20 @@ int32_t OpenTransfer(const ViewerElement* viewer) {
 
 void RdvFileTransfer(Frame* frame) {
     const ViewerElement* viewer = RdvViewer(frame);
-    if (!g_Settings.qrraversion2 && !frame->fileTransferOpen && viewer) {
+    // The transfer is the top frame's: it outlives the transfer page
+    // replacing a frameset that held the viewer.
+    Frame* top = g_TopFrame ? g_TopFrame : frame;
+    if (!g_Settings.qrraversion2 && !top->fileTransferOpen && viewer) {
         // A socket the load manager's cleared flag left for the next tick
         // goes before its slot is taken.
-        RdvCloseFileTransfer(frame);
+        RdvCloseFileTransfer(top);
         const int32_t s = OpenTransfer(viewer);
-        if (s >= 0) {
-            frame->fileTransferSocket = s;
-            frame->fileTransferOpen = 1;
-            RdvFileTimerTick(frame);
-            if (frame->fileTransferOpen && frame->pageWindow)
-                VuStartTimer(g_PageView.anchor, frame->pageWindow, RDV_TIMER_FILE, kKeepAliveMs);
-        }
+        if (s < 0) return;  // no transfer, no page
+        top->fileTransferSocket = s;
+        top->fileTransferOpen = 1;
+        RdvFileTimerTick(top);
+        if (top->fileTransferOpen && top->pageWindow)
+            VuStartTimer(g_PageView.anchor, top->pageWindow, RDV_TIMER_FILE, kKeepAliveMs);
     }
     // The host's transfer page, next to the viewer page, in the top frame.
     // The load status makes the navigation wait for the running one.

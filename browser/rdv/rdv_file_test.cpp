@@ -155,15 +155,20 @@ TEST_F(Transfer, OpensBesideTheViewerAndKeepsAliveUntilTheHostEndsIt) {
     EXPECT_TRUE(boxes.empty());
 }
 
-// With the short handshake there is no second connection, and a host that
-// ends the transfer before its byte opens none: the transfer page is
-// shown all the same, and no timer is left.
-TEST_F(Transfer, WithoutTheConnectionTheTransferPageStillComes) {
+// With the short handshake there is no second connection: the transfer
+// page is shown all the same, and no timer is left. A transfer that fails
+// to open (the host ends it before its byte, or nothing listens at the
+// port after the viewer's) loads no page: the viewer runs on.
+TEST_F(Transfer, WithoutTheConnectionTheTransferPageComesOnlyWhenNoneWasTried) {
     struct Row {
         const char* name;
         bool version2, refuse;
+        const char* controlPort;  // none: the viewer's own
         int fileConnections;
-    } rows[] = {{"qrraversion2", true, false, 0}, {"refused", false, true, 1}};
+        bool pageComes;
+    } rows[] = {{"qrraversion2", true, false, nullptr, 0, true},
+                {"refused", false, true, nullptr, 1, false},
+                {"nothing listening", false, false, "30000", 0, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         host.Reset();
@@ -171,16 +176,32 @@ TEST_F(Transfer, WithoutTheConnectionTheTransferPageStillComes) {
         g_Settings.qrraversion2 = row.version2;
         RdvScenario s = Small();
         s.fileRefuse = row.refuse;
-        OpenTransfer(s, std::string("<p>keyCoral ") + row.name + "</p>");
-        EXPECT_EQ(std::string(g_TopFrame->url), HostUrl("update.html"));
+        HostPage("update.html", std::string("<p>keyCoral ") + row.name + "</p>");
+        std::vector<std::pair<std::string, std::string>> params;
+        if (row.controlPort) params.push_back({"ControlPort", row.controlPort});
+        Open(params, "", "keyCoral.html", s);
+        Press("qrra://file/");
         EXPECT_EQ(FileConnections(), row.fileConnections);
         if (row.fileConnections) {
             EXPECT_TRUE(FileWait(1, 0, true).ok);
         }
         EXPECT_FALSE(g_TopFrame->fileTransferOpen);
-        EXPECT_EQ(ViewerTimers(), 0);
-        EXPECT_TRUE(WaitClosed(1).ok);
-        EXPECT_EQ(RdvOpenSockets(), sockets);
+        EXPECT_EQ((int)g_TopFrame->fileTransferSocket, -1);
+        if (row.pageComes) {
+            EXPECT_EQ(std::string(g_TopFrame->url), HostUrl("update.html"));
+            EXPECT_EQ(ViewerTimers(), 0);
+            EXPECT_TRUE(WaitClosed(1).ok);
+            EXPECT_EQ(RdvOpenSockets(), sockets);
+        } else {
+            EXPECT_EQ(std::string(g_TopFrame->url), HostUrl("keyCoral.html"));
+            EXPECT_TRUE(DocViewerActive(g_TopFrame));
+            EXPECT_EQ(ViewerTimers(), 2);              // the viewer's own, no keep-alive
+            EXPECT_EQ(RdvOpenSockets(), sockets + 1);  // the viewer's own
+            EXPECT_FALSE(Record(1).closed);
+            RdvDisconnect(g_TopFrame, 0);
+            EXPECT_TRUE(WaitClosed(1).ok);
+            EXPECT_EQ(RdvOpenSockets(), sockets);
+        }
     }
     EXPECT_TRUE(boxes.empty());
 }
@@ -275,8 +296,8 @@ TEST_F(Transfer, TheSessionsEndClosesIt) {
 }
 
 // A viewer in a frame of a frameset: the transfer page is the one beside
-// the viewer's page, shown in the top frame; the frame's transfer goes
-// with the frame.
+// the viewer's page, shown in the top frame; the transfer is the top
+// frame's, so it outlives the frameset the page replaced.
 TEST_F(Transfer, FromAFrameThePageBesideTheViewersFillsTheTopFrame) {
     Scenario(Small());
     mkdir((host.dir + "/sub").c_str(), 0755);
@@ -293,11 +314,23 @@ TEST_F(Transfer, FromAFrameThePageBesideTheViewersFillsTheTopFrame) {
     Press("qrra://file/", view);
     EXPECT_EQ(std::string(g_TopFrame->url), HostUrl("sub/update.html"));
     EXPECT_FALSE(g_TopFrame->firstChild);
-    const RdvRecord f = FileWait(1, 0, true);
+    RdvRecord f = FileWait(1, 3);
+    EXPECT_TRUE(f.ok);
+    EXPECT_FALSE(f.closed);
+    EXPECT_TRUE(g_TopFrame->fileTransferOpen);
+    EXPECT_TRUE(WaitClosed(1).ok);
+    EXPECT_EQ(ViewerTimers(g_TopFrame), 1);
+    const size_t before = FileRecord(1).events.size();
+    Tick(RDV_TIMER_FILE);
+    f = FileWait(1, (int)before + 1);
     EXPECT_TRUE(f.ok);
     EXPECT_TRUE(AllZero(f));
-    EXPECT_TRUE(WaitClosed(1).ok);
-    EXPECT_EQ(ViewerTimers(), 0);
+    // A page without the code word ends it.
+    Navigate(HostPage("plain.html", "<p>plain</p>"));
+    Tick(RDV_TIMER_FILE);
+    EXPECT_TRUE(FileWait(1, 0, true).ok);
+    EXPECT_EQ(ViewerTimers(g_TopFrame), 0);
+    EXPECT_EQ((int)g_TopFrame->fileTransferSocket, -1);
 }
 
 // A file offered by the transfer page is downloaded through the save
