@@ -2,8 +2,11 @@
 // as the wire describes them, and a viewer page on it shows one screen.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "rdv_fixture.h"
@@ -140,6 +143,39 @@ TEST_F(ViewerFixture, TheMemorySearchFindsAHeapCopy) {
     for (size_t i = 0; i < n; ++i) v[i] = 0;
     EXPECT_FALSE(RdvMemoryHolds("plantedsecret-91", n));
     VuFree(block);
+}
+
+// A host whose starter is killed ends too: the write end of a pipe that
+// only the starter and the host hold reads as closed once both are gone.
+TEST(ViewerHost, EndsWithTheProcessThatStartedIt) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t starter = fork();
+    if (starter == 0) {
+        close(fds[0]);
+        RdvHost host;
+        const bool started = host.Start(NIMBRO_RDV_DATA "/rdv_host.py");
+        const std::string line =
+            (started ? "up " : "down ") + std::to_string(host.pid) + " " + host.dir + "\n";
+        if (write(fds[1], line.data(), line.size()) != (ssize_t)line.size()) _exit(1);
+        for (;;) pause();  // until killed
+    }
+    close(fds[1]);
+    ASSERT_GT(starter, 0);
+    std::string line;
+    char c;
+    pollfd p = {fds[0], POLLIN, 0};
+    while (poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    ASSERT_EQ(line.rfind("up ", 0), 0u) << line;
+    const pid_t host = (pid_t)atoi(line.c_str() + 3);
+    TestDirsRemovedAtEnd::dirs.push_back(line.substr(line.find(' ', 3) + 1));
+    kill(starter, SIGKILL);
+    waitpid(starter, nullptr, 0);
+    // The host's end closes the last write end: the read wakes at once.
+    const bool ended = poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 0;
+    if (!ended) kill(host, SIGKILL);  // not left behind by this test
+    EXPECT_TRUE(ended) << "the host is still running";
+    close(fds[0]);
 }
 
 }  // namespace

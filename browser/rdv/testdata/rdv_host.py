@@ -13,7 +13,8 @@
 # 127.0.0.1 port C. The first line printed is "N W C" (flushed), W the web
 # server's port. SCENARIOS.json, when given, holds the first scenario list.
 # When a connection ends its events are written to WORK/KIND-N.events, one
-# a line (KIND "viewer" or "file", N from 1).
+# a line (KIND "viewer" or "file", N from 1). The host ends with the process
+# that started it.
 #
 # Control: one JSON object a line, one JSON answer a line, in turn:
 #   {"op": "scenario", "list": [S, ...]}   each new viewer connection takes
@@ -510,8 +511,24 @@ def control(sock):
 work = sys.argv[1] if len(sys.argv) > 1 else "."
 
 
+def end_with_parent():
+    """The host ends when the process that started it ends (the kernel
+    sends it SIGTERM then), so that a test that crashed leaves no host."""
+    import ctypes
+    import signal
+
+    parent = os.getppid()
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        return
+    if os.getppid() != parent:
+        sys.exit(0)  # it ended before the signal was asked for
+
+
 def main():
     global scenarios
+    end_with_parent()
     if len(sys.argv) > 2:
         with open(sys.argv[2]) as f:
             scenarios = [dict(s) for s in json.load(f)] or [dict(DEFAULT)]
