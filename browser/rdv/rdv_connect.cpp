@@ -9,6 +9,7 @@
 #include "doc_page.h"
 #include "gfx_bitmap.h"
 #include "rdv_login.h"
+#include "rdv_state.h"
 #include "vu_heap.h"
 #include "vu_keyboard.h"
 #include "vu_queue.h"
@@ -93,7 +94,9 @@ int32_t RdvConnect(Frame* frame) {
     ViewerElement* v = RdvViewer(frame);
     // One connection an element: one that runs already is not taken over.
     if (!v || v->connection >= 0 || v->frameBuffer) return RDV_FAILED;
+    // The file transfer lives in the top frame, whichever frame shows the viewer.
     RdvCloseFileTransfer(frame);
+    if (g_TopFrame && g_TopFrame != frame) RdvCloseFileTransfer(g_TopFrame);
     RdvResetInput();
 
     const char* host = BrHasText(g_Settings.qrraforcehost) ? g_Settings.qrraforcehost : v->host;
@@ -158,7 +161,11 @@ uint32_t RdvRowLength(uint32_t width) { return (width * 8 + 31) / 32 * 4; }
 bool RdvSendOrEnd(Frame* frame, const void* data, int32_t length) {
     ViewerElement* v = RdvViewer(frame);
     if (!v || v->connection < 0) return false;
+    const uint32_t serial = g_RdvConnectionSerial;
     if (SockSendAll(v->connection, data, length)) return true;
+    // A send that waited let messages run: a connection that ended meanwhile
+    // (its element perhaps freed) is not ended again.
+    if (serial != g_RdvConnectionSerial) return false;
     SockClose(v->connection);
     v->connection = -1;
     RdvDisconnect(frame, 1);

@@ -568,6 +568,9 @@ bool HoldsTheTypedSecret() {
     return false;
 }
 
+// The look has to come as the connection call returns: once the page load
+// goes on, its calls take the same stack and blocks again and hide what was
+// left there.
 int g_heldAfterConnect = 0;
 int32_t ConnectAndLook(Frame* frame) {
     const int32_t r = RdvConnect(frame);
@@ -745,33 +748,36 @@ TEST_F(ViewerConnect, TheRandomPartComesFromTheGeneratorSeededWithTheTime) {
 }
 
 // The session's end takes the tables the viewer holds with it: they are
-// destroyed, not given back to windows that are going.
-TEST_F(ViewerConnect, TheSessionsEndDestroysTheTablesTheViewerHolds) {
-    AnchorBlock* anchor = g_PageView.anchor;
-    ASSERT_NE(VuQueryAccelTable(anchor, 0), nullptr);
-    const uint32_t flags = FRM_TITLE;
-    VuHandle client = 0;
-    const VuHandle main =
-        VuCreateStdWindow(VU_HWND_DESKTOP, 0, &flags, VuClassName("PageTestClient"), "Main", 0,
-                          nullptr, 500, &client);
-    ASSERT_NE(main, 0u);
-    ASSERT_EQ(VuSetAccelTable(anchor, VuLoadAccelTable(anchor, g_vu.systemModule, 1), main), 1);
-    g_BrMain.frame = main;
-    Scenario(RdvScenario{});
-    Navigate(ViewerPage());
-    ASSERT_TRUE(DocViewerActive(g_TopFrame));
-    ViewerElement* viewer = Viewer();
-    ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(viewer->queueAccel != nullptr && viewer->mainAccel != nullptr);
-    DocEndSession();
-    EXPECT_EQ(VuQueryAccelTable(anchor, 0), nullptr);
-    EXPECT_EQ(VuQueryAccelTable(anchor, main), nullptr);
-    const RdvRecord r = WaitClosed(1);
-    EXPECT_TRUE(r.ok);
-    ASSERT_GE(r.events.size(), 2u);
-    EXPECT_EQ(r.events[r.events.size() - 2], "disconnect");
-    g_BrMain.frame = 0;
-    VuDestroyWindow(main);
+// destroyed, not given back to windows that are going, and their blocks
+// come back (run after run the heap gives back every byte).
+TEST(ViewerConnectHeap, TheSessionsEndDestroysTheTablesTheViewerHolds) {
+    EXPECT_TRUE(RdvHeapSettles([](RdvTest& t) {
+        AnchorBlock* anchor = g_PageView.anchor;
+        ASSERT_NE(VuQueryAccelTable(anchor, 0), nullptr);
+        const uint32_t flags = FRM_TITLE;
+        VuHandle client = 0;
+        const VuHandle main =
+            VuCreateStdWindow(VU_HWND_DESKTOP, 0, &flags, VuClassName("PageTestClient"), "Main", 0,
+                              nullptr, 500, &client);
+        ASSERT_NE(main, 0u);
+        ASSERT_EQ(VuSetAccelTable(anchor, VuLoadAccelTable(anchor, g_vu.systemModule, 1), main), 1);
+        g_BrMain.frame = main;
+        t.Scenario(RdvScenario{});
+        ASSERT_EQ(t.Navigate(t.ViewerPage()), LOAD_DONE);
+        ASSERT_TRUE(DocViewerActive(g_TopFrame));
+        ViewerElement* viewer = t.Viewer();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(viewer->queueAccel != nullptr && viewer->mainAccel != nullptr);
+        DocEndSession();
+        EXPECT_EQ(VuQueryAccelTable(anchor, 0), nullptr);
+        EXPECT_EQ(VuQueryAccelTable(anchor, main), nullptr);
+        const RdvRecord r = t.WaitClosed(1);
+        EXPECT_TRUE(r.ok);
+        ASSERT_GE(r.events.size(), 2u);
+        EXPECT_EQ(r.events[r.events.size() - 2], "disconnect");
+        g_BrMain.frame = 0;
+        VuDestroyWindow(main);
+    }));
 }
 
 // Connections that fail, in each way, leave nothing behind either.
