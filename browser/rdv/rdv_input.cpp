@@ -8,6 +8,7 @@
 #include "vu_keyboard.h"
 
 uint32_t g_RdvConnectionSerial;
+bool g_RdvSendWaiting;
 
 namespace {
 
@@ -59,6 +60,14 @@ int32_t Clamp(int32_t v, int32_t size) {
 
 }  // namespace
 
+bool RdvSendAll(int32_t socket, const void* data, int32_t length) {
+    const bool outer = g_RdvSendWaiting;
+    g_RdvSendWaiting = true;
+    const bool sent = SockSendAll(socket, data, length);
+    g_RdvSendWaiting = outer;
+    return sent;
+}
+
 void RdvResetInput(void) {
     g_pointer = PointerState{};
     RdvResetDecoder();
@@ -68,7 +77,10 @@ void RdvResetInput(void) {
 bool RdvSendMouse(Frame* frame, int32_t action, int32_t x, int32_t y) {
     ViewerElement* viewer = RdvViewer(frame);
     if (!viewer || viewer->connection < 0) return false;
-    if (!viewer->eventReport) return true;
+    // Dropped whole while a send waits: the last point and the buttons'
+    // states stay, so the next message sends the newest point and the
+    // button rules below still hold.
+    if (!viewer->eventReport || g_RdvSendWaiting) return true;
     x = Clamp(x, viewer->screenWidth);
     y = Clamp(y, viewer->screenHeight);
     uint8_t bytes[6];
@@ -100,7 +112,10 @@ bool RdvSendMouse(Frame* frame, int32_t action, int32_t x, int32_t y) {
         bytes[n++] = down ? press : release;
     }
     if (!n) return true;
-    if (!SockSendAll(viewer->connection, bytes, n)) {
+    const uint32_t serial = g_RdvConnectionSerial;
+    if (!RdvSendAll(viewer->connection, bytes, n)) {
+        // The connection ended while the send let messages run.
+        if (serial != g_RdvConnectionSerial) return false;
         // The next timer ends the connection with the message: a pointer
         // message may come while the window holds the pointer captured.
         SockClose(viewer->connection);
@@ -119,6 +134,10 @@ bool RdvSendMouse(Frame* frame, int32_t action, int32_t x, int32_t y) {
 bool RdvSendKey(Frame* frame, uint32_t p1, uint32_t p2) {
     ViewerElement* viewer = RdvViewer(frame);
     if (!viewer || viewer->connection < 0 || !viewer->eventReport) return false;
+    // A press is dropped while a send waits, as a pointer message is; a
+    // release still goes, or the host would hold the key down. Releases
+    // come once per key held, so they nest no deeper than that.
+    if (g_RdvSendWaiting && !(p1 & VU_KC_KEYUP)) return true;
     uint8_t code;
     if (p1 & VU_KC_VIRTUALKEY) {
         code = KeyCode(p2 >> 16);

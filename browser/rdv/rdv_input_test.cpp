@@ -277,4 +277,59 @@ TEST_F(InputTest, ThePCsMouseAndKeyboardReachTheHost) {
                             KeyEvent(8, 'a'), KeyEvent(9, 'a'), KeyEvent(8, 17), KeyEvent(9, 17)}));
 }
 
+// While a send waits for a host that stopped reading, the messages that the
+// wait lets run -- the update timer, pointer moves, keys -- start no send of
+// their own: the wait is never entered again from inside itself.
+struct Stall {
+    static inline int depth, deepest, polls;
+    static inline VuHandle window;
+    static inline uint32_t point;
+    static int Progress(int code) {
+        if (code != PC_POLL) return NavRecordProgress(code);
+        ++polls;
+        ++depth;
+        deepest = depth > deepest ? depth : deepest;
+        if (depth < 4) {
+            VuSendMessage(window, VM_TIMER, RDV_TIMER_REFRESH, 0);
+            point ^= 1;  // a point one pixel beside the last
+            VuSendMessage(window, VM_MOUSEMOVE, point, 0);
+            VuSendMessage(window, VM_CHAR, VU_KC_CHAR | 1u << 16, 'q');
+        }
+        --depth;
+        return polls < 4 ? 1 : 0;  // then the user gives up the wait
+    }
+};
+
+TEST_F(InputTest, ASendWaitingForTheHostIsNotEnteredAgain) {
+    RdvScenario s;
+    s.width = kW;
+    s.height = kH;
+    s.stall = true;
+    Scenario(s);
+    Navigate(ViewerPage());
+    viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    v.Mouse(0, 0, 0);
+    ASSERT_TRUE(host.Wait(1, 2).ok);  // the offer and the first update request
+    const Rect at = LayoutElementRect(viewer, g_TopFrame);
+    Stall::window = g_TopFrame->pageWindow;
+    Stall::point = (uint32_t)(uint16_t)(at.left + 1) | (uint32_t)(at.top - 2) << 16;
+    Stall::depth = Stall::deepest = Stall::polls = 0;
+    g_ProgressCallback = Stall::Progress;
+    // Pointer moves until one of them has to wait.
+    for (long i = 0; i < 4000000 && !Stall::polls && DocViewerActive(g_TopFrame); ++i) {
+        Stall::point ^= 1;
+        VuSendMessage(g_TopFrame->pageWindow, VM_MOUSEMOVE, Stall::point, 0);
+    }
+    g_ProgressCallback = NavRecordProgress;
+    EXPECT_EQ(Stall::polls, 4);
+    EXPECT_EQ(Stall::deepest, 1);
+    // The wait given up ended the connection; the next tick says so, once.
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    Tick(RDV_TIMER_REFRESH);
+    EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
+    EXPECT_EQ(ViewerTimers(), 0);
+}
+
 }  // namespace

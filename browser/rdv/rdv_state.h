@@ -9,3 +9,9 @@ void RdvResetDecoder(void);
 // ends: a receive that let messages run checks it to know that its
 // connection still stands.
 extern uint32_t g_RdvConnectionSerial;
+// Set while a send to the host waits for room: the messages that the wait
+// lets run (timer 700, pointer moves, keys) send nothing meanwhile, or each
+// would start one more waiting send inside it.
+extern bool g_RdvSendWaiting;
+// SockSendAll with g_RdvSendWaiting set while it runs.
+bool RdvSendAll(int32_t socket, const void* data, int32_t length);

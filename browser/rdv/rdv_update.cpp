@@ -35,6 +35,7 @@ bool RdvRequestRefresh(Frame* frame) {
     ViewerElement* viewer = RdvViewer(frame);
     if (!viewer || !viewer->frameBuffer) return true;  // a tick after the end
     if (viewer->connection < 0) return End(frame);
+    if (g_RdvSendWaiting) return true;  // the next tick asks
     const uint8_t request = RDV_UPDATE_REQUEST;
     return RdvSendOrEnd(frame, &request, 1);
 }

@@ -56,6 +56,8 @@ struct RdvScenario {
     std::string fileByte = std::string(1, '\1');
     bool fileRefuse = false;
     int fileClose = -1;  // -1: never
+    bool stall = false;  // the host reads nothing after the first update request
+    bool reset = false;  // the host's ends of the viewer connection are resets
 
     static std::string Hex(const std::string& b) {
         static const char* d = "0123456789abcdef";
@@ -108,6 +110,8 @@ struct RdvScenario {
              ",\"fileByte\":" + Quote(Hex(fileByte)) +
              ",\"fileRefuse\":" + (fileRefuse ? "true" : "false");
         if (fileClose >= 0) s += ",\"fileClose\":" + std::to_string(fileClose);
+        if (stall) s += ",\"stall\":true";
+        if (reset) s += ",\"reset\":true";
         return s + "}";
     }
 };

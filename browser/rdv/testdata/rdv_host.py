@@ -53,6 +53,7 @@ import json
 import os
 import queue
 import socket
+import struct
 import sys
 import threading
 
@@ -88,6 +89,11 @@ DEFAULT = {
     "fileByte": "01",
     "fileRefuse": False,
     "fileClose": None,
+    # The viewer connection: "stall" stops reading after the first update
+    # request (the viewer's sends then fill the socket); "reset" makes the
+    # host's ends of it resets (SO_LINGER 0) instead of orderly closes.
+    "stall": False,
+    "reset": False,
 }
 
 cond = threading.Condition()
@@ -107,6 +113,8 @@ class Conn:
         self.buffer = bytearray()
         self.out = queue.Queue()
         self.sender = None
+        self.reset = False
+        self.ended = threading.Event()
 
     def event(self, text):
         with cond:
@@ -155,8 +163,14 @@ class Conn:
                 cond.notify_all()
 
     def end(self):
+        self.ended.set()
         try:
-            self.sock.shutdown(socket.SHUT_RDWR)
+            if self.reset:
+                # The reader wakes with nothing and closes: a reset then.
+                self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.sock.shutdown(socket.SHUT_RD)
+            else:
+                self.sock.shutdown(socket.SHUT_RDWR)
         except OSError:
             pass
 
@@ -299,7 +313,12 @@ def handshake(c, s):
 def messages(c, s):
     batches = [bytes.fromhex(b) for b in s["updates"]]
     requests = 0
+    if s["stall"]:
+        c.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     while True:
+        if s["stall"] and requests:
+            c.ended.wait()  # reads nothing more until the connection ends
+            return
         b = c.receive(1)
         if not b:
             return
@@ -347,6 +366,7 @@ def messages(c, s):
 
 def serve_viewer(c):
     s = take_scenario()
+    c.reset = s["reset"]
     try:
         if handshake(c, s):
             messages(c, s)
