@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "br_stub.h"
 #include "doc_layout.h"
 #include "doc_page.h"
 #include "gfx_bitmap.h"
@@ -755,6 +756,40 @@ std::string g_awayUrl;
 void NavigateAway() {
     g_DocTargetFrame = g_TopFrame;
     DocNavigate(g_awayUrl.c_str());
+}
+
+// A host that resets the connection: the receive that failed has closed
+// the socket, so nothing closes its number again -- a socket opened as the
+// failure is reported takes that number and stays open.
+int16_t g_openedOnError = -1;
+void OpenASocket() { g_openedOnError = StubSocket(2, 1, 0); }
+
+TEST_F(DecodeTest, AHostResettingTheConnectionHasItsSocketClosedOnce) {
+    Screen s(kW, kH);
+    RdvScenario sc;
+    sc.width = kW;
+    sc.height = kH;
+    sc.updates = {Fill4(s, 0, 0, kW, kH, 6)};
+    sc.closeAfter = true;
+    sc.reset = true;
+    Scenario(sc);
+    const int sockets = RdvOpenSockets();
+    Navigate(ViewerPage());
+    ViewerElement* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(WaitClosed(1).ok);
+    g_openedOnError = -1;
+    g_NavProgress.hookCode = PC_RECV_ERROR;
+    g_NavProgress.hook = OpenASocket;
+    for (int i = 0; i < 100 && DocViewerActive(g_TopFrame); ++i) Tick(RDV_TIMER_RECEIVE);
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
+    EXPECT_EQ(+viewer->connection, -1);
+    EXPECT_EQ(ViewerTimers(), 0);
+    ASSERT_GE(g_openedOnError, 0) << "no failed receive";
+    EXPECT_EQ(RdvOpenSockets(), sockets + 1);  // the one opened on the failure
+    EXPECT_EQ(StubCloseSocket(g_openedOnError), 0) << "the viewer closed it";
+    EXPECT_EQ(RdvOpenSockets(), sockets);
 }
 
 TEST_F(DecodeTest, AReceiveEnteredAgainFromTheProgressCallbackReturnsAtOnce) {
