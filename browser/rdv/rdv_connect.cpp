@@ -162,7 +162,7 @@ bool RdvSendOrEnd(Frame* frame, const void* data, int32_t length) {
     ViewerElement* v = RdvViewer(frame);
     if (!v || v->connection < 0) return false;
     const uint32_t serial = g_RdvConnectionSerial;
-    if (SockSendAll(v->connection, data, length)) return true;
+    if (RdvSendAll(v->connection, data, length)) return true;
     // A send that waited let messages run: a connection that ended meanwhile
     // (its element perhaps freed) is not ended again.
     if (serial != g_RdvConnectionSerial) return false;

@@ -300,36 +300,46 @@ struct Stall {
     }
 };
 
-TEST_F(InputTest, ASendWaitingForTheHostIsNotEnteredAgain) {
-    RdvScenario s;
-    s.width = kW;
-    s.height = kH;
-    s.stall = true;
-    Scenario(s);
-    Navigate(ViewerPage());
-    viewer = Viewer();
-    ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(DocViewerActive(g_TopFrame));
-    v.Mouse(0, 0, 0);
-    ASSERT_TRUE(host.Wait(1, 2).ok);  // the offer and the first update request
-    const Rect at = LayoutElementRect(viewer, g_TopFrame);
-    Stall::window = g_TopFrame->pageWindow;
-    Stall::point = (uint32_t)(uint16_t)(at.left + 1) | (uint32_t)(at.top - 2) << 16;
-    Stall::depth = Stall::deepest = Stall::polls = 0;
-    g_ProgressCallback = Stall::Progress;
-    // Pointer moves until one of them has to wait.
-    for (long i = 0; i < 4000000 && !Stall::polls && DocViewerActive(g_TopFrame); ++i) {
-        Stall::point ^= 1;
-        VuSendMessage(g_TopFrame->pageWindow, VM_MOUSEMOVE, Stall::point, 0);
+struct StallTest : InputTest {
+    // The send that waits is a key's or a pointer move's.
+    void Run(bool keys) {
+        RdvScenario s;
+        s.width = kW;
+        s.height = kH;
+        s.stall = true;
+        Scenario(s);
+        Navigate(ViewerPage());
+        viewer = Viewer();
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(DocViewerActive(g_TopFrame));
+        v.Mouse(0, 0, 0);
+        ASSERT_TRUE(host.Wait(1, 2).ok);  // the offer and the first update request
+        const Rect at = LayoutElementRect(viewer, g_TopFrame);
+        Stall::window = g_TopFrame->pageWindow;
+        Stall::point = (uint32_t)(uint16_t)(at.left + 1) | (uint32_t)(at.top - 2) << 16;
+        Stall::depth = Stall::deepest = Stall::polls = 0;
+        g_ProgressCallback = Stall::Progress;
+        // Keys or moves until one of them has to wait.
+        for (long i = 0; i < 4000000 && !Stall::polls && DocViewerActive(g_TopFrame); ++i) {
+            if (keys) {
+                VuSendMessage(g_TopFrame->pageWindow, VM_CHAR, VU_KC_CHAR | 1u << 16, 'k');
+            } else {
+                Stall::point ^= 1;
+                VuSendMessage(g_TopFrame->pageWindow, VM_MOUSEMOVE, Stall::point, 0);
+            }
+        }
+        g_ProgressCallback = NavRecordProgress;
+        EXPECT_EQ(Stall::polls, 4);
+        EXPECT_EQ(Stall::deepest, 1);
+        // The wait given up ended the connection, with the message once.
+        if (DocViewerActive(g_TopFrame)) ADD_FAILURE() << "still connected";
+        Tick(RDV_TIMER_REFRESH);
+        EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
+        EXPECT_EQ(ViewerTimers(), 0);
     }
-    g_ProgressCallback = NavRecordProgress;
-    EXPECT_EQ(Stall::polls, 4);
-    EXPECT_EQ(Stall::deepest, 1);
-    // The wait given up ended the connection; the next tick says so, once.
-    EXPECT_FALSE(DocViewerActive(g_TopFrame));
-    Tick(RDV_TIMER_REFRESH);
-    EXPECT_EQ(boxes, std::vector<std::string>{Message(RDV_MSG_ENDED)});
-    EXPECT_EQ(ViewerTimers(), 0);
-}
+};
+
+TEST_F(StallTest, APointerSendWaitingForTheHostIsNotEnteredAgain) { Run(false); }
+TEST_F(StallTest, AKeySendWaitingForTheHostIsNotEnteredAgain) { Run(true); }
 
 }  // namespace
