@@ -758,6 +758,27 @@ void NavigateAway() {
     DocNavigate(g_awayUrl.c_str());
 }
 
+// A literal run longer than what is left of its rectangle: the values past
+// the last pixel are read and not drawn, and the next command follows them.
+// Command 14 at (0, 0), command 15 beside it, each 2 x 2 with a literal of
+// eight, then a pixel of command 2.
+TEST_F(DecodeTest, ALiteralRunPastTheRectangleIsReadWhole) {
+    Screen s(kW, kH);
+    std::string batch;
+    for (const bool twoBit : {false, true}) {
+        Coder c;
+        Token(c, kLit1, 8);
+        for (long i = 0; i < 8; ++i)
+            twoBit ? c.Pair(LiteralValue(true, i)) : c.N(LiteralValue(false, i));
+        const int x = twoBit ? 2 : 0;
+        s.Rect(x, 0, 2, 2, [&](long i) { return LiteralColour(twoBit, i); });
+        batch += Head(twoBit ? 15 : 14, x, 0, 2, 2) + c.Data();
+    }
+    batch += Pixel4(s, kW - 1, kH - 1, 9);
+    Play(kW, kH, {batch}, {s});
+    EXPECT_TRUE(DocViewerActive(g_TopFrame));
+}
+
 // A host that resets the connection: the receive that failed has closed
 // the socket, so nothing closes its number again -- a socket opened as the
 // failure is reported takes that number and stays open.
@@ -835,6 +856,61 @@ TEST_F(DecodeTest, AConnectionEndedFromTheProgressCallbackIsLeftAlone) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.events, (std::vector<std::string>{"offer 2 80", "update", "disconnect", "closed"}));
     EXPECT_TRUE(boxes.empty());
+}
+
+// Nothing of a connection outlives its end, whatever ended it: a command
+// past the screen, a command cut across two batches then the page left,
+// pending bytes past the bound.
+void EndOnRaw8Right(RdvTest& t) {
+    Screen s(kW, kH);
+    RdvScenario sc;
+    sc.width = kW;
+    sc.height = kH;
+    std::string batch = Raw8(s, 45, 35, 5, 5, [](long i) { return (int)i * 9; });
+    sc.updates = {batch + Head(4, 46, 35, 5, 5) + std::string(25, '\x11')};
+    t.Scenario(sc);
+    t.Navigate(RdvTest::ViewerPage());
+    ASSERT_TRUE(t.Show(1));
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_TRUE(t.WaitClosed(1).ok);
+}
+void CutThenLeave(RdvTest& t) {
+    Screen s(kW, kH);
+    std::string fill = Fill8(s, 0, 0, kW, kH, 30);
+    fill += Raw8(s, 0, 0, 7, 3, [](long i) { return (int)i; });
+    RdvScenario sc;
+    sc.width = kW;
+    sc.height = kH;
+    sc.updates = {fill.substr(0, fill.size() - 5), fill.substr(fill.size() - 5)};
+    t.Scenario(sc);
+    t.Page("away.html", "<p>away</p>");
+    t.Navigate(RdvTest::ViewerPage());
+    ASSERT_TRUE(t.Show(1));
+    EXPECT_GT(+RdvViewer(g_TopFrame)->pendingLength, 0);
+    ASSERT_TRUE(t.Update(2));
+    EXPECT_EQ(+RdvViewer(g_TopFrame)->pendingLength, 0);
+    EXPECT_TRUE(Shows(RdvViewer(g_TopFrame), s));
+    EXPECT_EQ(t.Navigate(t.Url("away.html")), LOAD_DONE);
+    EXPECT_TRUE(t.WaitClosed(1).ok);
+}
+void PastTheBound(RdvTest& t) {
+    const std::string zeros(RdvLongestCommand(kW, kH) / 2, '\0');
+    RdvScenario sc;
+    sc.width = kW;
+    sc.height = kH;
+    sc.updates = {Head(14, 0, 0, 10, 10) + zeros, zeros, zeros};
+    t.Scenario(sc);
+    t.Navigate(RdvTest::ViewerPage());
+    ASSERT_TRUE(t.Show(1));
+    ASSERT_TRUE(t.Update(2));
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_TRUE(t.WaitClosed(1).ok);
+}
+
+TEST(DecodeHeap, EveryEndGivesBackEveryBlock) {
+    EXPECT_TRUE(RdvHeapSettles(EndOnRaw8Right));
+    EXPECT_TRUE(RdvHeapSettles(CutThenLeave));
+    EXPECT_TRUE(RdvHeapSettles(PastTheBound));
 }
 
 }  // namespace
