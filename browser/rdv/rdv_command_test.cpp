@@ -159,4 +159,40 @@ TEST_F(Commands, AFailedSendEndsTheConnection) {
     EXPECT_EQ(g_LoadStatus, LS_DONE);
 }
 
+// A host that reset the connection: the scale command's byte cannot go, so
+// the page is not loaded again and the viewer does not connect again.
+TEST_F(Commands, AScaleCommandWhoseByteDidNotGoLoadsNothing) {
+    RdvScenario s = Small();
+    s.reset = true;
+    Open({}, "", "keyCoral.html", s);
+    const std::string url = g_TopFrame->url;
+    const std::string entries = Entries();
+    host.Close(1);
+    ASSERT_TRUE(WaitClosed(1).ok);
+    Navigate("qrra://magnify/");
+    EXPECT_FALSE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(boxes, (Events{Message(RDV_MSG_ENDED)}));
+    EXPECT_EQ(std::string(g_TopFrame->url), url);
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(Connections(), 1);
+    EXPECT_NE(g_LoadStatus, LS_LOADING);
+    EXPECT_EQ(ViewerTimers(), 0);
+}
+
+// A scale command reloads the page, the viewer connects again, and the
+// page then left gives back every block.
+void MagnifyThenLeave(RdvToolbarTest& t) {
+    t.Page("away.html", "<p>away</p>");
+    t.Open({});
+    t.Press("qrra://magnify/");
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(RdvToolbarTest::Connections(), 2);
+    EXPECT_EQ(t.Navigate(t.Url("away.html")), LOAD_DONE);
+    EXPECT_TRUE(RdvTest::WaitClosed(2).ok);
+}
+
+TEST(CommandHeap, AScaleCommandGivesBackEveryBlock) {
+    EXPECT_TRUE(RdvHeapSettlesOn<RdvToolbarTest>(MagnifyThenLeave));
+}
+
 }  // namespace

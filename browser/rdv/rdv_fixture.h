@@ -296,13 +296,14 @@ struct RdvTest : NavTest {
 };
 
 // Runs the steps on a page view of their own five times, as NavHeapSettles
-// does, with the viewer's fixture; true when a run after the first gave back
-// every byte.
-inline bool RdvHeapSettles(void (*steps)(RdvTest&)) {
-    struct Run : RdvTest {
+// does, with the viewer's fixture or one built on it; true when a run after
+// the first gave back every byte.
+template <class Fixture>
+inline bool RdvHeapSettlesOn(void (*steps)(Fixture&)) {
+    struct Run : Fixture {
         void TestBody() override {}
     };
-    RdvTest::SetUpTestSuite();
+    Fixture::SetUpTestSuite();
     std::vector<size_t> heap;
     for (int round = 0; round < 5; ++round) {
         Run t;
@@ -311,7 +312,7 @@ inline bool RdvHeapSettles(void (*steps)(RdvTest&)) {
         t.TearDown();
         heap.push_back(PageHeapBytes());
     }
-    RdvTest::TearDownTestSuite();
+    Fixture::TearDownTestSuite();
     std::string growth;
     for (size_t i = 1; i < heap.size(); ++i) {
         if (heap[i] == heap[i - 1]) return true;
@@ -320,3 +321,5 @@ inline bool RdvHeapSettles(void (*steps)(RdvTest&)) {
     ADD_FAILURE() << "every run kept bytes:" << growth;
     return false;
 }
+// The same with the viewer's fixture itself.
+inline bool RdvHeapSettles(void (*steps)(RdvTest&)) { return RdvHeapSettlesOn<RdvTest>(steps); }
