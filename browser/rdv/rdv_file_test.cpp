@@ -206,6 +206,37 @@ TEST_F(Transfer, WithoutTheConnectionTheTransferPageComesOnlyWhenNoneWasTried) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A transfer host that never sends its byte: the wait for it lasts until
+// the user gives it up; then nothing of the transfer is left and no page
+// is loaded.
+int g_receivingPolls;
+int GiveUpTheThirdWait(int code) {
+    if (code == PC_RECEIVING && ++g_receivingPolls >= 3) return 0;
+    return NavRecordProgress(code);
+}
+
+TEST_F(Transfer, AHostThatNeverSendsItsByteIsGivenUp) {
+    const int sockets = RdvOpenSockets();
+    RdvScenario s = Small();
+    s.fileByte = "";
+    HostPage("update.html", "<p>keyCoral transfer page</p>");
+    Open({}, "", "keyCoral.html", s);
+    g_receivingPolls = 0;
+    g_ProgressCallback = GiveUpTheThirdWait;
+    Navigate("qrra://file/");
+    g_ProgressCallback = NavRecordProgress;
+    EXPECT_EQ(g_receivingPolls, 3);
+    EXPECT_EQ(FileConnections(), 1);
+    EXPECT_TRUE(FileWait(1, 0, true).ok);
+    EXPECT_FALSE(g_TopFrame->fileTransferOpen);
+    EXPECT_EQ((int)g_TopFrame->fileTransferSocket, -1);
+    EXPECT_EQ(std::string(g_TopFrame->url), HostUrl("keyCoral.html"));
+    EXPECT_TRUE(DocViewerActive(g_TopFrame));
+    EXPECT_EQ(ViewerTimers(), 2);              // the viewer's own, no keep-alive
+    EXPECT_EQ(RdvOpenSockets(), sockets + 1);  // the viewer's own
+    EXPECT_TRUE(boxes.empty());
+}
+
 // The transfer goes to the viewer element's own host, the page's, at the
 // viewer's port (ControlPort) + 1, though the screen came from the host
 // `qrraforcehost` names; the transfer page is resolved against the viewer
@@ -354,6 +385,33 @@ TEST_F(Transfer, AFileFromTheTransferPageIsSavedToDriveC) {
     EXPECT_TRUE(g_TopFrame->fileTransferOpen);
     EXPECT_EQ(ViewerTimers(), 1);
     EXPECT_TRUE(boxes.empty());
+}
+
+// Nothing of a transfer outlives it: one opened and ended by the host, one
+// refused.
+void OpenedThenEndedByTheHost(Transfer& t) {
+    t.OpenTransfer();
+    ASSERT_TRUE(Transfer::FileWait(1, 3).ok);
+    RdvTest::host.Close(1, "file");
+    ASSERT_TRUE(Transfer::FileWait(1, 0, true).ok);
+    t.TickUntilClosed();
+    EXPECT_FALSE(g_TopFrame->fileTransferOpen);
+    EXPECT_EQ(t.ViewerTimers(), 0);
+}
+void Refused(Transfer& t) {
+    RdvScenario s = RdvToolbarTest::Small();
+    s.fileRefuse = true;
+    t.OpenTransfer(s);
+    EXPECT_TRUE(Transfer::FileWait(1, 0, true).ok);
+    EXPECT_TRUE(DocViewerActive(g_TopFrame));
+    t.Page("away.html", "<p>away</p>");
+    EXPECT_EQ(t.Navigate(t.Url("away.html")), LOAD_DONE);
+    EXPECT_TRUE(RdvTest::WaitClosed(1).ok);
+}
+
+TEST(TransferHeap, OpenedOrRefusedGivesBackEveryBlock) {
+    EXPECT_TRUE(RdvHeapSettlesOn<Transfer>(OpenedThenEndedByTheHost));
+    EXPECT_TRUE(RdvHeapSettlesOn<Transfer>(Refused));
 }
 
 }  // namespace
