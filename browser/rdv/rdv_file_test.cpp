@@ -99,6 +99,18 @@ struct Transfer : RdvToolbarTest {
         return host.Wait(n, events, closed, 0, "file");
     }
     static int FileConnections() { return FileRecord(1).count; }
+    // The status texts the page posted to the main window since the last
+    // call, freed as the main window frees them.
+    std::vector<std::string> StatusTexts() {
+        std::vector<std::string> out;
+        MessageRec m;
+        while (VuPeekMessage(v.s.anchor, &m, v.client, VM_BRSTATUSTEXT, VM_BRSTATUSTEXT, 1)) {
+            char* text = (char*)(uintptr_t)m.p1;
+            out.push_back(text ? text : "(null)");
+            VuFree(text);
+        }
+        return out;
+    }
     // Every byte the transfer connection received is a 0.
     static bool AllZero(const RdvRecord& r) {
         for (size_t i = 1; i < r.events.size(); ++i)
@@ -333,7 +345,9 @@ TEST_F(Transfer, FromAFrameThePageBesideTheViewersFillsTheTopFrame) {
     Scenario(Small());
     mkdir((host.dir + "/sub").c_str(), 0755);
     HostPage("sub/keyCoral.html", "<html><body>" + Applet() + "</body></html>");
-    HostPage("sub/update.html", "<p>keyCoral transfer page</p>");
+    HostPage("sub/update.html",
+             "<p>keyCoral transfer page</p><a href=\"report.txt\"><img src=\"report.gif\" "
+             "alt=\"Report of the day\" width=40 height=40></a>");
     HostPage("update.html", "<p>the wrong one</p>");
     HostPage("side.html", "<p>side</p>");
     Navigate(HostPage("frames.html",
@@ -356,6 +370,16 @@ TEST_F(Transfer, FromAFrameThePageBesideTheViewersFillsTheTopFrame) {
     f = FileWait(1, (int)before + 1);
     EXPECT_TRUE(f.ok);
     EXPECT_TRUE(AllZero(f));
+    // The transfer page's image tells its caption in the status line.
+    const LayoutElement* image = g_TopFrame->elements;
+    while (image && LeKind(image) != LEK_IMAGE) image = image->next;
+    ASSERT_NE(image, nullptr);
+    const Rect r = LayoutElementRect(image, g_TopFrame);
+    VuSendMessage(g_TopFrame->pageWindow, VM_MOUSEMOVE, (uint32_t)(1 << 16) | 1u, 0);
+    StatusTexts();
+    VuSendMessage(g_TopFrame->pageWindow, VM_MOUSEMOVE,
+                  (uint32_t)((r.bottom + r.top) / 2 << 16) | (uint32_t)((r.left + r.right) / 2), 0);
+    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"Report of the day"});
     // A page without the code word ends it.
     Navigate(HostPage("plain.html", "<p>plain</p>"));
     Tick(RDV_TIMER_FILE);
