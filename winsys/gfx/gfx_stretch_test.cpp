@@ -25,26 +25,29 @@ const uint32_t kVga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x8
                            0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
                            0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
-// A 4 x 4 checker of distinct palette values: cell (x, y) holds 40 + x + 4y.
+// A 4 x 4 checker of distinct palette values: cell k = x + 4y holds the
+// value base + k, base 40 in an 8-bit bitmap and 0 in a 4-bit one.
 const int32_t kSide = 4;
-uint8_t Cell(int32_t x, int32_t y) { return (uint8_t)(40 + x + kSide * y); }
-// The VGA colour a cell's palette entry names: every one but the background
+uint8_t Base(uint16_t bits) { return bits == 8 ? 40 : 0; }
+// The VGA colour of cell k's palette entry: every one but the background
 // grey (7), cell 15 black like cell 0.
-uint32_t CellVga(uint8_t v) {
-    int k = v - 40;
-    return (uint32_t)((k < 7 ? k : k + 1) % 16);
-}
+uint32_t CellVga(int k) { return (uint32_t)((k < 7 ? k : k + 1) % 16); }
 
-BitmapRec* Checker() {
-    BitmapRec* bm = TestBitmap(kSide, kSide, 8);
-    uint32_t stride = GfxRowBytes(kSide, 8);
+BitmapRec* Checker(uint16_t bits) {
+    BitmapRec* bm = TestBitmap(kSide, kSide, bits);
+    uint32_t stride = GfxRowBytes(kSide, bits);
     uint8_t* table = GfxBitmapColours(bm);
-    memset(table, 0, 1024);  // value 0 (outside the source) is black
+    memset(table, 0, GfxColourTableSize(bits));  // value 0 of an 8-bit bitmap is black
+    memset(bm->bits, 0, (size_t)stride * kSide);
     for (int32_t y = 0; y < kSide; y++)
         for (int32_t x = 0; x < kSide; x++) {
-            uint8_t v = Cell(x, y);
-            bm->bits[y * stride + x] = v;
-            uint32_t rgb = kVga[CellVga(v)];
+            int k = x + kSide * y;
+            uint8_t v = (uint8_t)(Base(bits) + k);
+            if (bits == 8)
+                bm->bits[y * stride + x] = v;
+            else
+                bm->bits[y * stride + x / 2] |= (uint8_t)(x % 2 ? v : v << 4);
+            uint32_t rgb = kVga[CellVga(k)];
             table[4 * v] = (uint8_t)rgb;
             table[4 * v + 1] = (uint8_t)(rgb >> 8);
             table[4 * v + 2] = (uint8_t)(rgb >> 16);
@@ -58,23 +61,24 @@ struct Case {
     int32_t tx0, ty0, tx1, ty1, sx0, sy0, sx1, sy1;
 };
 
-// The source value the rule puts at target pixel (x, y), or -1 where the
-// transfer leaves the pixel alone. Rows and columns are taken by truncating
+// The source cell the rule puts at target pixel (x, y), kNothing where the
+// transfer leaves the pixel alone, kOutside for value 0. Rows and columns are taken by truncating
 // division from the target's start corner; a target running backwards
 // counts from the pixel before its start; a source column outside the
 // bitmap gives value 0.
+const int kNothing = -1, kOutside = -2;
 int ModelAt(const Case& c, int32_t x, int32_t y) {
     int32_t sx0 = std::min(c.sx0, c.sx1), sx1 = std::max(c.sx0, c.sx1);
     int32_t sy0 = std::min(c.sy0, c.sy1), sy1 = std::max(c.sy0, c.sy1);
-    if (x < std::min(c.tx0, c.tx1) || x >= std::max(c.tx0, c.tx1)) return -1;
-    if (y < std::min(c.ty0, c.ty1) || y >= std::max(c.ty0, c.ty1)) return -1;
+    if (x < std::min(c.tx0, c.tx1) || x >= std::max(c.tx0, c.tx1)) return kNothing;
+    if (y < std::min(c.ty0, c.ty1) || y >= std::max(c.ty0, c.ty1)) return kNothing;
     int32_t a0 = c.ty0, a1 = c.ty1;
     if (a0 > a1) a0--, a1--;
     int32_t u = sy0 + ((y - a0) * (sy1 - sy0)) / (a1 - a0);
-    if (u < 0 || u >= kSide) return -1;
+    if (u < 0 || u >= kSide) return kNothing;
     int32_t x0 = c.tx1 < c.tx0 ? c.tx0 - 1 : c.tx0;
     int32_t o = sx0 + ((x - x0) * (sx1 - sx0)) / (c.tx1 - c.tx0);
-    return o < 0 || o >= kSide ? 0 : Cell(o, u);
+    return o < 0 || o >= kSide ? kOutside : o + kSide * u;
 }
 
 // Each kind of request, in places of its own on a 200 x 160 target.
@@ -139,36 +143,49 @@ struct VgaStretchTest : ::testing::Test {
     }
 };
 
+// Cell m of the model as a value of a bitmap of the given bit count.
+uint8_t ValueOf(int m, uint16_t bits) { return m == kOutside ? 0 : (uint8_t)(Base(bits) + m); }
+uint8_t VgaOf(int m) { return m == kOutside ? 0 : (uint8_t)CellVga(m); }
+
+const uint16_t kSourceBits[] = {8, 4};
+
 // The window at (40, 30) on the screen, 200 x 160, is covered on its upper
 // right by another one: two visible rectangles.
 TEST_F(VgaStretchTest, WindowGetsTheWholeStretchedPicture) {
     const Rect window = {40, 30, 240, 190};
     const std::vector<Rect> visible = {{40, 30, 240, 120}, {40, 120, 150, 190}};
     PresSpace* win = TestScreenPs(window, visible);
-    BitmapRec* bm = Checker();
-    PresSpace* mem = TestMemoryPs(bm);
-    std::vector<uint8_t> before(bm->bits, bm->bits + GfxScanSize(kSide, kSide, 8));
-    std::vector<uint8_t> table(GfxBitmapColours(bm), GfxBitmapColours(bm) + 1024);
-    uint32_t blocks = GfxLiveBlocks();
-    for (const Case& c : kCases) {
-        std::vector<Point> pts = PointsOf(c);
-        ASSERT_EQ(GfxBitBlt(win, mem, 4, pts.data(), 0xCC, 0), 1) << c.name;
-        for (const Rect& v : visible)
-            for (int32_t y = v.bottom; y < v.top; y++)
-                for (int32_t x = v.left; x < v.right; x++) {
-                    int m = ModelAt(c, x - window.left, y - window.bottom);
-                    if (m >= 0) ref.At(x, y) = (uint8_t)CellVga((uint8_t)m);
-                }
-        KeepPicture("stretch_window");
-        ASSERT_TRUE(DispTestMatches(ref, colours)) << c.name;
+    for (uint16_t bits : kSourceBits) {
+        SCOPED_TRACE(bits);
+        DispTestFill(ref, 0, 0, 640, 480, 7, 2, 15);
+        BitmapRec* bm = Checker(bits);
+        PresSpace* mem = TestMemoryPs(bm);
+        std::vector<uint8_t> before(bm->bits, bm->bits + GfxScanSize(kSide, kSide, bits));
+        uint8_t* colours_of_bm = GfxBitmapColours(bm);
+        std::vector<uint8_t> table(colours_of_bm, colours_of_bm + GfxColourTableSize(bits));
+        uint8_t* own = bm->bits;
+        uint32_t blocks = GfxLiveBlocks();
+        for (const Case& c : kCases) {
+            std::vector<Point> pts = PointsOf(c);
+            ASSERT_EQ(GfxBitBlt(win, mem, 4, pts.data(), 0xCC, 0), 1) << c.name;
+            for (const Rect& v : visible)
+                for (int32_t y = v.bottom; y < v.top; y++)
+                    for (int32_t x = v.left; x < v.right; x++) {
+                        int m = ModelAt(c, x - window.left, y - window.bottom);
+                        if (m != kNothing) ref.At(x, y) = VgaOf(m);
+                    }
+            KeepPicture(bits == 8 ? "stretch_window_8" : "stretch_window_4");
+            ASSERT_TRUE(DispTestMatches(ref, colours)) << c.name;
+        }
+        EXPECT_EQ(GfxLiveBlocks(), blocks);
+        // The bitmap is as it was: its bits, their place and its colour table.
+        EXPECT_TRUE(bm->bits == own);
+        EXPECT_EQ(0, memcmp(bm->bits, before.data(), before.size()));
+        EXPECT_EQ(0, memcmp(GfxBitmapColours(bm), table.data(), table.size()));
+        EXPECT_EQ(bm->kind, BMK_MEMORY);
+        TestMemoryPsFree(mem);
+        GfxDeleteBitmap(bm);
     }
-    EXPECT_EQ(GfxLiveBlocks(), blocks);
-    // The bitmap is as it was: its bits, their place and its colour table.
-    EXPECT_EQ(0, memcmp(bm->bits, before.data(), before.size()));
-    EXPECT_EQ(0, memcmp(GfxBitmapColours(bm), table.data(), table.size()));
-    EXPECT_EQ(bm->kind, BMK_MEMORY);
-    TestMemoryPsFree(mem);
-    GfxDeleteBitmap(bm);
     TestScreenPsFree(win);
 }
 
@@ -177,14 +194,7 @@ TEST_F(VgaStretchTest, WindowGetsTheWholeStretchedPicture) {
 TEST(MemoryStretch, TargetBitmapGetsTheWholeStretchedPicture) {
     const int32_t W = 200, H = 160;
     const uint8_t kBackground = 3;
-    BitmapRec* bm = Checker();
-    PresSpace* mem = TestMemoryPs(bm);
-    BitmapRec* shared = TestBitmap(W, H, 8);
-    PresSpace* shared_ps = TestMemoryPs(shared);
     const uint32_t stride = GfxRowBytes(W, 8);
-    memset(shared->bits, kBackground, (size_t)stride * H);
-    std::vector<uint8_t> shared_model(shared->bits, shared->bits + (size_t)stride * H);
-    uint32_t blocks = GfxLiveBlocks();
     auto compare = [&](const BitmapRec* t, const std::vector<uint8_t>& model, const char* what) {
         int bad = 0;
         for (int32_t y = 0; y < H; y++)
@@ -196,36 +206,47 @@ TEST(MemoryStretch, TargetBitmapGetsTheWholeStretchedPicture) {
             }
         return bad == 0;
     };
-    for (const Case& c : kCases) {
-        std::vector<Point> pts = PointsOf(c);
-        BitmapRec* t = TestBitmap(W, H, 8);
-        memset(t->bits, kBackground, (size_t)stride * H);
-        PresSpace* tps = TestMemoryPs(t);
-        ASSERT_EQ(GfxBitBlt(tps, mem, 4, pts.data(), 0xCC, 0), 1) << c.name;
-        std::vector<uint8_t> model((size_t)stride * H, kBackground);
+    auto draw = [&](std::vector<uint8_t>& model, const Case& c, uint16_t bits) {
         for (int32_t y = 0; y < H; y++)
             for (int32_t x = 0; x < W; x++) {
                 int m = ModelAt(c, x, y);
-                if (m >= 0) model[y * stride + x] = (uint8_t)m;
+                if (m != kNothing) model[y * stride + x] = ValueOf(m, bits);
             }
-        EXPECT_TRUE(compare(t, model, c.name));
-        TestMemoryPsFree(tps);
-        GfxDeleteBitmap(t);
+    };
+    for (uint16_t bits : kSourceBits) {
+        SCOPED_TRACE(bits);
+        BitmapRec* bm = Checker(bits);
+        PresSpace* mem = TestMemoryPs(bm);
+        std::vector<uint8_t> before(bm->bits, bm->bits + GfxScanSize(kSide, kSide, bits));
+        BitmapRec* shared = TestBitmap(W, H, 8);
+        PresSpace* shared_ps = TestMemoryPs(shared);
+        memset(shared->bits, kBackground, (size_t)stride * H);
+        std::vector<uint8_t> shared_model((size_t)stride * H, kBackground);
+        uint32_t blocks = GfxLiveBlocks();
+        for (const Case& c : kCases) {
+            std::vector<Point> pts = PointsOf(c);
+            BitmapRec* t = TestBitmap(W, H, 8);
+            memset(t->bits, kBackground, (size_t)stride * H);
+            PresSpace* tps = TestMemoryPs(t);
+            ASSERT_EQ(GfxBitBlt(tps, mem, 4, pts.data(), 0xCC, 0), 1) << c.name;
+            std::vector<uint8_t> model((size_t)stride * H, kBackground);
+            draw(model, c, bits);
+            EXPECT_TRUE(compare(t, model, c.name));
+            TestMemoryPsFree(tps);
+            GfxDeleteBitmap(t);
 
-        ASSERT_EQ(GfxBitBlt(shared_ps, mem, 4, pts.data(), 0xCC, 0), 1) << c.name;
-        for (int32_t y = 0; y < H; y++)
-            for (int32_t x = 0; x < W; x++) {
-                int m = ModelAt(c, x, y);
-                if (m >= 0) shared_model[y * stride + x] = (uint8_t)m;
-            }
-        ASSERT_TRUE(compare(shared, shared_model, c.name)) << "one target";
+            ASSERT_EQ(GfxBitBlt(shared_ps, mem, 4, pts.data(), 0xCC, 0), 1) << c.name;
+            draw(shared_model, c, bits);
+            ASSERT_TRUE(compare(shared, shared_model, c.name)) << "one target";
+        }
+        EXPECT_EQ(GfxLiveBlocks(), blocks);
+        EXPECT_FALSE(GfxMemBltHasBuffers());
+        EXPECT_EQ(0, memcmp(bm->bits, before.data(), before.size()));
+        TestMemoryPsFree(shared_ps);
+        GfxDeleteBitmap(shared);
+        TestMemoryPsFree(mem);
+        GfxDeleteBitmap(bm);
     }
-    EXPECT_EQ(GfxLiveBlocks(), blocks);
-    EXPECT_FALSE(GfxMemBltHasBuffers());
-    TestMemoryPsFree(shared_ps);
-    GfxDeleteBitmap(shared);
-    TestMemoryPsFree(mem);
-    GfxDeleteBitmap(bm);
 }
 
 }  // namespace
