@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "gfx_bitmap.h"
+#include "gfx_blit.h"
 #include "gfx_colour.h"
 #include "gfx_dc.h"
 #include "gfx_draw.h"
@@ -68,6 +69,79 @@ struct TempForm {
         GfxRestorePalette(bm);
         GfxFree(block);
         bm = nullptr;
+    }
+};
+
+// A 4-bit memory-format bitmap held one byte a pixel for the length of one
+// call, the form the row stretcher and the memory blitter read.
+struct ByteForm {
+    BitmapRec* bm = nullptr;
+    uint8_t* own = nullptr;
+    uint8_t* block = nullptr;
+
+    // 0 when the block cannot be allocated (the bitmap is then unchanged).
+    int Begin(BitmapRec* b) {
+        int32_t w = b->info.width, h = b->info.height;
+        if (b->kind != BMK_MEMORY || b->info.bit_count != 4 || w <= 0 || h <= 0) return 1;
+        uint32_t stride = GfxDeviceStride(w, 4), scan = GfxScanSize(w, 1, 4);
+        block = (uint8_t*)GfxAllocZero(stride * (uint32_t)h);
+        if (!block) return 0;
+        for (int32_t y = 0; y < h; y++)
+            GfxExpandNibbles(block + (size_t)y * stride, b->bits + (size_t)y * scan,
+                             ((uint32_t)w + 1) / 2);
+        bm = b;
+        own = b->bits;
+        b->bits = block;
+        return 1;
+    }
+    void End() {
+        if (!bm) return;
+        bm->bits = own;
+        GfxFree(block);
+        bm = nullptr;
+    }
+};
+
+// The rows of a stretch from a memory-format bitmap onto the screen: each is
+// built in memory format and converted on its own, since the device form
+// need not keep a pixel's bits together (the planar display keeps them in
+// four planes), so a stretch cannot pick pixels out of it.
+struct RowForm {
+    uint8_t* block = nullptr;
+
+    // Room for the device form of a row of up to w pixels; 0 out of memory.
+    int Begin(const BitmapRec* src, int32_t w) {
+        uint32_t n = GfxScanSize(w, 1, src->info.bit_count);
+        if (src->info.bit_count == 4) n *= 2;
+        block = (uint8_t*)GfxAllocZero(n);
+        return block != nullptr;
+    }
+    // Converts the row bitmap's bits and draws the row with request b.
+    void Put(BitmapRec* row, const BitmapRec* src, DriverRequest& b) {
+        uint32_t bits = row->info.bit_count;
+        int32_t w = row->info.width;
+        uint8_t* mem = row->bits;
+        if (bits == 4)  // one byte a pixel back to two pixels a byte, in place
+            for (int32_t k = 0; k < w; k += 2)
+                mem[k / 2] = (uint8_t)(mem[k] << 4 | (k + 1 < w ? mem[k + 1] & 0x0F : 0));
+        // The conversion may rewrite the colour table it reads.
+        if (bits <= 8)
+            memcpy(GfxBitmapColours(row), GfxBitmapColours(src), GfxColourTableSize(bits));
+        DriverRequest q;
+        memset(&q, 0, sizeof q);
+        q.source = row;
+        q.source_bits = bits;
+        q.width = w;
+        q.height = 1;
+        q.bits = mem;
+        row->bits = block;
+        DispSetBitmapBits(&q);
+        DispTransferBitmap(&b);
+        row->bits = mem;
+    }
+    void End() {
+        GfxFree(block);
+        block = nullptr;
     }
 };
 
@@ -319,22 +393,39 @@ int GfxDrawBitmapMix(PresSpace* ps, BitmapRec* bm, const Rect* srcp, const Point
 int GfxBlitToScreen(PresSpace* ps, BitmapRec* bm, BlitRect* r, uint32_t rop, int stretch) {
     if (!ps->visible) return 0;
     DeviceContext* dc = ps->dc;
+    Rect bounds = {
+        GfxMin(r->tx0, r->tx1) + dc->bounds.left, GfxMin(r->ty0, r->ty1) + dc->bounds.bottom,
+        GfxMax(r->tx0, r->tx1) + dc->bounds.left, GfxMax(r->ty0, r->ty1) + dc->bounds.bottom};
+    // A stretch from a memory-format bitmap picks its pixels from the
+    // bitmap's own bits and converts row by row; everything else converts the
+    // whole bitmap once, and every clipping rectangle reads that device form.
+    bool row_form = stretch && bm->kind == BMK_MEMORY;
     TempForm form;
-    if (!form.Begin(bm)) return 0;
-    // The whole bitmap is converted once; every clipping rectangle and every
-    // stretched row reads from the same device form.
-    form.Convert(0, 0, bm->info.width, bm->info.height);
+    ByteForm bytes;
+    RowForm rows;
+    if (row_form) {
+        if (!bytes.Begin(bm)) return 0;
+        if (!rows.Begin(bm, bounds.right - bounds.left)) {
+            bytes.End();
+            return 0;
+        }
+    } else {
+        if (!form.Begin(bm)) return 0;
+        form.Convert(0, 0, bm->info.width, bm->info.height);
+    }
+    auto end = [&] {
+        rows.End();
+        bytes.End();
+        form.End();
+    };
     DriverRequest q;
     BaseRequest(q, ps, bm, rop);
     Region* made;
     Region* clip = GfxScreenClip(ps, &made);
     if (!clip) {
-        form.End();
+        end();
         return 0;
     }
-    Rect bounds = {
-        GfxMin(r->tx0, r->tx1) + dc->bounds.left, GfxMin(r->ty0, r->ty1) + dc->bounds.bottom,
-        GfxMax(r->tx0, r->tx1) + dc->bounds.left, GfxMax(r->ty0, r->ty1) + dc->bounds.bottom};
     int32_t ty0 = r->ty0, ty1 = r->ty1;
     if (ty0 > ty1) {
         ty0--;
@@ -349,7 +440,10 @@ int GfxBlitToScreen(PresSpace* ps, BitmapRec* bm, BlitRect* r, uint32_t rop, int
             b.target_x = dc->bounds.left + pc.left;
             StretchRows(bm, *r, ty0, ty1, pc, b, [&](int32_t j) {
                 b.target_y = dc->bounds.bottom + j;
-                DispTransferBitmap(&b);
+                if (row_form)
+                    rows.Put(b.source, bm, b);
+                else
+                    DispTransferBitmap(&b);
             });
             return;
         }
@@ -358,12 +452,17 @@ int GfxBlitToScreen(PresSpace* ps, BitmapRec* bm, BlitRect* r, uint32_t rop, int
     });
     GfxShowPointer(hidden);
     if (made) GfxFreeRegion(&made, 0);
-    form.End();
+    end();
     return rc;
 }
 
-int GfxBlitToBand(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect* r, uint32_t rop,
-                  int stretch) {
+namespace {
+
+// The clipped rectangles of a transfer into a memory bitmap, each (or each
+// stretched row of it) handed to put() as a request.
+template <class Put>
+int MemoryRects(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect* r, uint32_t rop,
+                int stretch, Put put) {
     DeviceContext* dc = ps->dc;
     DriverRequest q;
     BaseRequest(q, ps, source, rop);
@@ -382,7 +481,6 @@ int GfxBlitToBand(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect*
         ty0--;
         ty1--;
     }
-    PrintJob* job = GfxBandJob(ps);
     int rc = 1;
     if (bounds.left < bounds.right && bounds.bottom < bounds.top)
         rc = GfxForEachRect(clip, &bounds, [&](const Rect& c) {
@@ -391,22 +489,49 @@ int GfxBlitToBand(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect*
                 b.target_x = c.left;
                 StretchRows(source, *r, ty0, ty1, c, b, [&](int32_t j) {
                     b.target_y = j;
-                    GfxBandBlit(job, &b);
+                    put(b);
                 });
                 return;
             }
             PlainRect(b, c, bounds, *r);
-            GfxBandBlit(job, &b);
+            put(b);
         });
     if (made) GfxFreeRegion(&made, 0);
     return rc;
+}
+
+}  // namespace
+
+int GfxBlitToBand(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect* r, uint32_t rop,
+                  int stretch) {
+    PrintJob* job = GfxBandJob(ps);
+    return MemoryRects(ps, target, source, r, rop, stretch,
+                       [&](DriverRequest& b) { GfxBandBlit(job, &b); });
 }
 
 int GfxBlitToMemory(PresSpace* ps, BitmapRec* target, BitmapRec* source, BlitRect* r, uint32_t rop,
                     uint32_t, int stretch) {
     if (GfxIsBandDc(ps->dc)) return GfxBlitToBand(ps, target, source, r, rop, stretch);
     uint32_t tb = target->info.bit_count;
-    return (tb == 8 || tb == 24 || tb == source->info.bit_count) ? 1 : 0;
+    int rc = (tb == 8 || tb == 24 || tb == source->info.bit_count) ? 1 : 0;
+    // The memory blitter writes 8- and 24-bit targets; it needs its work
+    // buffers, held here for the call when no print job holds them.
+    if (tb != 8 && tb != 24) return rc;
+    bool own_buffers = !GfxMemBltHasBuffers();
+    if (own_buffers && !GfxMemBltAllocBuffers()) return 0;
+    ByteForm bytes;
+    if (bytes.Begin(source)) {
+        rc = MemoryRects(ps, target, source, r, rop, stretch, [](DriverRequest& b) {
+            // The blitter clips the request it gets; the next row reuses b.
+            DriverRequest one = b;
+            g_gfx_links.mem_blt(&one);
+        });
+        bytes.End();
+    } else {
+        rc = 0;
+    }
+    if (own_buffers) GfxMemBltFreeBuffers();
+    return rc;
 }
 
 namespace {
