@@ -6,6 +6,7 @@
 
 #include "doc_layout.h"
 #include "gfx_bitmap.h"
+#include "gfx_driver.h"
 #include "gfx_internal.h"
 #include "rdv_fixture.h"
 #include "test_picture.h"
@@ -156,6 +157,96 @@ TEST_F(ViewerPaint, UpdatesOfAScrolledPageAppearWhereTheElementIs) {
     const std::vector<uint32_t> after = Now(v);
     EXPECT_NE(after, before);
     EXPECT_EQ(Repainted(v), after);
+}
+
+// The whole screen stretched into rectangles of other sizes of the page
+// window. The screen: 24 x 16 pixels, each of its own 4-bit colour, drawn
+// pixel by pixel by the host. Each target pixel (x, y) takes source column
+// (x - left) * 24 / width and source row (y - bottom) * 16 / height,
+// counted from the bitmap's bottom row, truncating; the pixel shows the
+// display's colour of that palette entry.
+TEST_F(ViewerPaint, TheWholeScreenStretchesIntoATargetOfAnotherSize) {
+    const int sw = 24, sh = 16;
+    // The palette entries of the 4-bit colours as the wire gives them.
+    static const int fourBit[16] = {0,   3, 16, 19, 96,  99,  144, 136,
+                                    128, 2, 20, 22, 160, 162, 180, 255};
+    static const uint32_t vga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                     0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                     0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    auto colourAt = [](int x, int y) { return (x * 7 + y * 3 + x * y / 5) % 16; };
+    RdvScenario s;
+    s.width = sw;
+    s.height = sh;
+    std::string batch;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x)
+            batch += std::string({(char)(colourAt(x, y) << 4 | 2), (char)x, (char)y, 0});
+    s.updates = {batch};
+    Scenario(s);
+    Navigate(ViewerPage());
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    ASSERT_TRUE(Show(1));
+    ViewerElement* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ((int)viewer->screenWidth, sw);
+    ASSERT_EQ((int)viewer->screenHeight, sh);
+    const VuHandle window = g_TopFrame->pageWindow;
+    // The colour the display shows for remote pixel (x, y), y from the top.
+    auto shown = [&](int x, int y) {
+        const Colour c = Described(fourBit[colourAt(x, y)]);
+        const uint32_t rgb =
+            vga[DispNearestColor((uint32_t)c.r << 16 | (uint32_t)c.g << 8 | (uint32_t)c.b) & 15];
+        // As the display's 6-bit colour registers give it back.
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t d = (rgb >> shift & 0xFF) >> 2;
+            out |= (d << 2 | d >> 4) << shift;
+        }
+        return out;
+    };
+
+    struct Target {
+        const char* name;
+        int32_t left, bottom, right, top;
+    };
+    const Target targets[] = {
+        {"twice", 40, 40, 40 + 2 * sw, 40 + 2 * sh},
+        {"shrunk", 120, 40, 137, 51},
+        {"uneven", 160, 40, 221, 77},
+    };
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        int w = 0, h = 0;
+        std::vector<uint32_t> model = v.Shot(window, &w, &h);
+        ASSERT_GT(w, t.right);
+        ASSERT_GT(h, t.top);
+        for (int32_t y = t.bottom; y < t.top; ++y)
+            for (int32_t x = t.left; x < t.right; ++x) {
+                const int u = (y - t.bottom) * sh / (t.top - t.bottom);
+                const int o = (x - t.left) * sw / (t.right - t.left);
+                model[(size_t)(h - 1 - y) * w + x] = shown(o, sh - 1 - u);
+            }
+        const uint32_t gfx = GfxLiveBlocks();
+        const size_t heap = PageHeapBytes();
+        PresSpace* ps = VuGetPresSpace(window);
+        ASSERT_NE(ps, nullptr);
+        RdvPaintScreen(ps, viewer, t.left, t.bottom, t.right, t.top, g_TopFrame);
+        VuReleasePresSpace(ps);
+        EXPECT_EQ(GfxLiveBlocks(), gfx);
+        EXPECT_EQ(PageHeapBytes(), heap);
+        const std::vector<uint32_t> got = v.Shot(window, &w, &h);
+        int bad = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const size_t i = (size_t)(h - 1 - y) * w + x;
+                if (got[i] != model[i] && bad++ < 8)
+                    ADD_FAILURE() << "(" << x << ", " << y << ") want " << std::hex << model[i]
+                                  << " got " << got[i];
+            }
+        EXPECT_EQ(bad, 0);
+    }
+    // The three beside the screen in its own place, as the client shows them.
+    EXPECT_TRUE(Picture(v, "rdv-stretched.png"));
 }
 
 }  // namespace
