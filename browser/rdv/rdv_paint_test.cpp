@@ -147,16 +147,26 @@ TEST_F(ViewerPaint, UpdatesOfAScrolledPageAppearWhereTheElementIs) {
     const Rect at = LayoutElementRect(Viewer(), g_TopFrame);
     ASSERT_GT(at.top, 0);  // the screen is in view
     const std::vector<uint32_t> before = Repainted(v);
-    // The copy to the page window leaves no region, presentation space or
-    // heap block behind (the old screen bitmap goes as the new one comes).
+    // The update leaves no region or presentation space behind (the old
+    // screen bitmap goes as the new one comes).
     const uint32_t gfx = GfxLiveBlocks();
-    const size_t heap = PageHeapBytes();
     ASSERT_TRUE(Update(2));
     EXPECT_EQ(GfxLiveBlocks(), gfx);
-    EXPECT_EQ(PageHeapBytes(), heap);
     const std::vector<uint32_t> after = Now(v);
     EXPECT_NE(after, before);
     EXPECT_EQ(Repainted(v), after);
+    // The new screen bitmap and its copy to the page window keep no heap
+    // block either. They are weighed on their own, without the receive,
+    // whose heap is not steady from one batch to the next; a connection's
+    // blocks are weighed whole by the decoder's tests.
+    ViewerElement* viewer = Viewer();
+    const size_t heap = PageHeapBytes();
+    ASSERT_TRUE(RdvMakeScreenBitmap(viewer));
+    RdvRepaint(g_TopFrame, 0, 0, viewer->screenWidth - 1, viewer->screenHeight - 1);
+    v.s.Drain();
+    EXPECT_EQ(GfxLiveBlocks(), gfx);
+    EXPECT_EQ(PageHeapBytes(), heap);
+    EXPECT_EQ(Now(v), after);
 }
 
 // The whole screen stretched into rectangles of other sizes of the page
