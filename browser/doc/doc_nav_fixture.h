@@ -214,15 +214,17 @@ struct NavTest : ::testing::Test {
     }
 };
 
-// Runs the steps on a page view of their own five times. The first run
-// leaves what the machine keeps for good (fonts, rectangle storage), and
-// the machine may grow a table of its own once at any time; a leak takes
-// bytes on every run. True when a run after the first gave back every byte.
-inline bool NavHeapSettles(void (*steps)(NavTest&)) {
-    struct Run : NavTest {
+// Runs the steps on a page view of their own five times, with the fixture
+// or one built on it. The first run leaves what the machine keeps for good
+// (fonts, rectangle storage), and the machine may grow a table of its own
+// once at any time; a leak takes bytes on every run. True when a run after
+// the first gave back every byte.
+template <class Fixture>
+inline bool NavHeapSettlesOn(void (*steps)(Fixture&)) {
+    struct Run : Fixture {
         void TestBody() override {}
     };
-    NavTest::SetUpTestSuite();
+    Fixture::SetUpTestSuite();
     std::vector<size_t> heap;
     for (int round = 0; round < 5; ++round) {
         Run t;
@@ -231,7 +233,7 @@ inline bool NavHeapSettles(void (*steps)(NavTest&)) {
         t.TearDown();
         heap.push_back(PageHeapBytes());
     }
-    NavTest::TearDownTestSuite();
+    Fixture::TearDownTestSuite();
     std::string growth;
     for (size_t i = 1; i < heap.size(); ++i) {
         if (heap[i] == heap[i - 1]) return true;
@@ -240,3 +242,4 @@ inline bool NavHeapSettles(void (*steps)(NavTest&)) {
     ADD_FAILURE() << "every run kept bytes:" << growth;
     return false;
 }
+inline bool NavHeapSettles(void (*steps)(NavTest&)) { return NavHeapSettlesOn<NavTest>(steps); }

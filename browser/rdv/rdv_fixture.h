@@ -296,30 +296,10 @@ struct RdvTest : NavTest {
 };
 
 // Runs the steps on a page view of their own five times, as NavHeapSettles
-// does, with the viewer's fixture or one built on it; true when a run after
-// the first gave back every byte.
+// does, with the viewer's fixture or one built on it.
 template <class Fixture>
 inline bool RdvHeapSettlesOn(void (*steps)(Fixture&)) {
-    struct Run : Fixture {
-        void TestBody() override {}
-    };
-    Fixture::SetUpTestSuite();
-    std::vector<size_t> heap;
-    for (int round = 0; round < 5; ++round) {
-        Run t;
-        t.SetUp();
-        steps(t);
-        t.TearDown();
-        heap.push_back(PageHeapBytes());
-    }
-    Fixture::TearDownTestSuite();
-    std::string growth;
-    for (size_t i = 1; i < heap.size(); ++i) {
-        if (heap[i] == heap[i - 1]) return true;
-        growth += " " + std::to_string((long)(heap[i] - heap[i - 1]));
-    }
-    ADD_FAILURE() << "every run kept bytes:" << growth;
-    return false;
+    return NavHeapSettlesOn<Fixture>(steps);
 }
 // The same with the viewer's fixture itself.
 inline bool RdvHeapSettles(void (*steps)(RdvTest&)) { return RdvHeapSettlesOn<RdvTest>(steps); }
