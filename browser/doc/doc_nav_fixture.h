@@ -243,3 +243,16 @@ inline bool NavHeapSettlesOn(void (*steps)(Fixture&)) {
     return false;
 }
 inline bool NavHeapSettles(void (*steps)(NavTest&)) { return NavHeapSettlesOn<NavTest>(steps); }
+
+// The frame's text runs, each without its trailing blank, blank-separated.
+inline std::string NavWords(const Frame* f) {
+    std::string out;
+    for (const LayoutElement* e = f ? f->elements : nullptr; e; e = e->next) {
+        if (!LeIsText(e)) continue;
+        std::string t = ((const TextElement*)e)->text;
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        if (t.empty()) continue;
+        out += (out.empty() ? "" : " ") + t;
+    }
+    return out;
+}

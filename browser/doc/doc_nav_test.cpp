@@ -261,19 +261,6 @@ TEST_F(Nav, TheCurrentUrlOfAMailPageIsMailOnly) {
     EXPECT_STREQ(buffer, "http://");
 }
 
-// The frame's text runs, each without its trailing blank, blank-separated.
-std::string Words(const Frame* f) {
-    std::string out;
-    for (const LayoutElement* e = f ? f->elements : nullptr; e; e = e->next) {
-        if (!LeIsText(e)) continue;
-        std::string t = ((const TextElement*)e)->text;
-        while (!t.empty() && t.back() == ' ') t.pop_back();
-        if (t.empty()) continue;
-        out += (out.empty() ? "" : " ") + t;
-    }
-    return out;
-}
-
 TEST_F(Nav, AViewerPageIsAnOrdinaryPageWhileTheProgramHasNoViewer) {
     if (BR_REDUCED) GTEST_SKIP() << "no applet handling in the reduced build";
     // Everything that would make the applet a remote-desktop viewer but the
@@ -286,7 +273,7 @@ TEST_F(Nav, AViewerPageIsAnOrdinaryPageWhileTheProgramHasNoViewer) {
         g_Settings.quorra = quorra;
         ASSERT_EQ(Navigate(Url("keyCoral.html")), LOAD_DONE);
         Frame* f = g_TopFrame;
-        EXPECT_EQ(Words(f), "before inside after") << +quorra;
+        EXPECT_EQ(NavWords(f), "before inside after") << +quorra;
         EXPECT_EQ(+f->viewerElement, nullptr);
         EXPECT_FALSE(f->viewerPending);
         EXPECT_FALSE(f->viewerPage);
@@ -299,7 +286,7 @@ TEST_F(Nav, AViewerPageIsAnOrdinaryPageWhileTheProgramHasNoViewer) {
         for (const uint32_t id : {700u, 701u, 702u}) VuSendMessage(f->pageWindow, VM_TIMER, id, 0);
         VuSendMessage(f->pageWindow, VM_CHAR, VU_KC_CHAR | (1u << 16), 'a');
         v.s.Drain();
-        EXPECT_EQ(Words(f), "before inside after");
+        EXPECT_EQ(NavWords(f), "before inside after");
     }
 }
 

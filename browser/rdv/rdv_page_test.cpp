@@ -27,19 +27,6 @@ namespace {
 
 using RdvPage = RdvTest;
 
-// The frame's text runs, each without its trailing blank, blank-separated.
-std::string Words(const Frame* f) {
-    std::string out;
-    for (const LayoutElement* e = f ? f->elements : nullptr; e; e = e->next) {
-        if (!LeIsText(e)) continue;
-        std::string t = ((const TextElement*)e)->text;
-        while (!t.empty() && t.back() == ' ') t.pop_back();
-        if (t.empty()) continue;
-        out += (out.empty() ? "" : " ") + t;
-    }
-    return out;
-}
-
 int Count(const Frame* f, uint8_t kind) {
     int n = 0;
     for (const LayoutElement* e = f ? f->elements : nullptr; e; e = e->next) n += LeKind(e) == kind;
@@ -117,7 +104,7 @@ TEST_F(RdvPage, AnAppletBecomesTheViewerOnAViewerPageWithTheViewersCode) {
         if (!c.viewer) {
             EXPECT_EQ(Count(f, LEK_VIEWER), 0);
             EXPECT_EQ(Viewer(f), nullptr);
-            EXPECT_EQ(Words(f), "before after");
+            EXPECT_EQ(NavWords(f), "before after");
             EXPECT_EQ(Toolbar(f).size(), 0u);
             EXPECT_EQ(Record(connections + 1).count, connections) << "no connection";
             continue;
@@ -135,7 +122,7 @@ TEST_F(RdvPage, AnAppletBecomesTheViewerOnAViewerPageWithTheViewersCode) {
         EXPECT_EQ(+v->height, 64);
         EXPECT_TRUE(f->viewerPage);
         // The text after the applet is not made; the toolbar is.
-        EXPECT_EQ(Words(f), "before");
+        EXPECT_EQ(NavWords(f), "before");
         EXPECT_EQ(Toolbar(f).size(), 7u);
         const RdvRecord r = WaitEvents(connections, 2);
         ASSERT_TRUE(r.ok);
@@ -143,7 +130,7 @@ TEST_F(RdvPage, AnAppletBecomesTheViewerOnAViewerPageWithTheViewersCode) {
         EXPECT_EQ(r.events[1], "update");
         // Leaving the page ends the connection.
         ASSERT_EQ(Navigate(Url("away.html")), LOAD_DONE);
-        EXPECT_EQ(Words(g_TopFrame), "away");
+        EXPECT_EQ(NavWords(g_TopFrame), "away");
         EXPECT_TRUE(WaitClosed(connections).ok);
     }
     EXPECT_EQ(connections, 3);
@@ -201,7 +188,7 @@ TEST_F(RdvPage, BackToAViewerPageFromTheCacheConnectsAgain) {
     PcTestWriteFile(host.dir + "/desk.html", "<p>changed</p>");
     ASSERT_EQ(Back(), 1);
     EXPECT_EQ(std::string(g_TopFrame->url), page);
-    EXPECT_EQ(Words(g_TopFrame), "before");
+    EXPECT_EQ(NavWords(g_TopFrame), "before");
     EXPECT_TRUE(DocViewerActive(g_TopFrame));
     EXPECT_TRUE(WaitEvents(2, 1).ok);
 }
@@ -303,7 +290,7 @@ TEST_F(RdvPage, ParametersAndTheEndTagOfAnOrdinaryAppletDoNothing) {
               LOAD_DONE);
     EXPECT_EQ(Count(g_TopFrame, LEK_VIEWER), 0);
     EXPECT_EQ(Toolbar(g_TopFrame).size(), 0u);
-    EXPECT_EQ(Words(g_TopFrame), "before after");
+    EXPECT_EQ(NavWords(g_TopFrame), "before after");
 }
 
 // The viewer's timers and a key reaching a page that has no viewer, and
@@ -322,11 +309,11 @@ TEST_F(RdvPage, TheViewersTimersWithoutARunningViewerDoNothing) {
         } else {
             ASSERT_EQ(Navigate(Url("plain.html")), LOAD_DONE);
         }
-        const std::string words = Words(g_TopFrame);
+        const std::string words = NavWords(g_TopFrame);
         for (const uint32_t id : {RDV_TIMER_REFRESH, RDV_TIMER_RECEIVE, RDV_TIMER_FILE}) Tick(id);
         VuSendMessage(g_TopFrame->pageWindow, VM_CHAR, VU_KC_CHAR | (1u << 16), 'a');
         v.s.Drain();
-        EXPECT_EQ(Words(g_TopFrame), words);
+        EXPECT_EQ(NavWords(g_TopFrame), words);
         EXPECT_EQ(ViewerTimers(), 0);
         EXPECT_EQ(g_SockOpenCount, 0);
     }
@@ -371,7 +358,7 @@ TEST_F(RdvPage, AFailedConnectionShowsWhyInPlaceOfTheViewer) {
         ASSERT_TRUE(LeIsText(text));
         EXPECT_EQ(std::string(((const TextElement*)text)->text), Message(c.message));
         // The rest of the page stays hidden; no toolbar.
-        EXPECT_EQ(Words(f), "before " + Message(c.message));
+        EXPECT_EQ(NavWords(f), "before " + Message(c.message));
         EXPECT_EQ(Toolbar(f).size(), 0u);
         EXPECT_EQ(ViewerTimers(), 0);
         const RdvRecord r = WaitClosed(n);
@@ -381,7 +368,7 @@ TEST_F(RdvPage, AFailedConnectionShowsWhyInPlaceOfTheViewer) {
         }
         // The next page's text is made again.
         ASSERT_EQ(Navigate(Url("away.html")), LOAD_DONE);
-        EXPECT_EQ(Words(g_TopFrame), "away");
+        EXPECT_EQ(NavWords(g_TopFrame), "away");
     }
 }
 
