@@ -21,9 +21,7 @@
 
 namespace {
 
-const uint32_t kVga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                           0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
-                           0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+const uint32_t* const kVga = kDispTestVga;
 
 // A 4 x 4 checker of distinct palette values: cell k = x + 4y holds the
 // value base + k, base 40 in an 8-bit bitmap and 0 in a 4-bit one.
@@ -120,26 +118,14 @@ void KeepPicture(const char* name) {
     fclose(f);
 }
 
-struct VgaStretchTest : ::testing::Test {
-    std::unique_ptr<PcTestMachine> pc;
-    RefScreen ref;
-    uint32_t colours[256] = {};
+struct VgaStretchTest : DispVgaTest {
     void SetUp() override {
-        pc = std::make_unique<PcTestMachine>();
-        ASSERT_TRUE(pc->ok);
-        DisplayConfig cfg = {};
-        cfg.driver_id = DispDriverId('V', 'G');
-        cfg.screen_width = 640;
-        cfg.screen_height = 480;
-        ASSERT_EQ(DispSelectDriver(&cfg), 0);
-        ref.Reset(640, 480);
-        for (int i = 0; i < 16; i++) colours[i] = kVga[i];
+        DispVgaTest::SetUp();
         DispTestFill(ref, 0, 0, 640, 480, 7, 2, 15);
     }
     void TearDown() override {
-        DispTestCloseDriver();
         GfxResetLinks();
-        pc.reset();
+        DispVgaTest::TearDown();
     }
 };
 

@@ -13,29 +13,9 @@
 
 namespace {
 
-const uint32_t kVga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                           0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
-                           0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+const uint32_t* const kVga = kDispTestVga;
 
-struct VgaTest : ::testing::Test {
-    std::unique_ptr<PcTestMachine> pc;
-    RefScreen ref;
-    uint32_t colours[256] = {};
-    void SetUp() override {
-        pc = std::make_unique<PcTestMachine>();
-        ASSERT_TRUE(pc->ok);
-        DisplayConfig cfg = {};
-        cfg.driver_id = DispDriverId('V', 'G');
-        cfg.screen_width = 640;
-        cfg.screen_height = 480;
-        ASSERT_EQ(DispSelectDriver(&cfg), 0);
-        ref.Reset(640, 480);
-        for (int i = 0; i < 16; i++) colours[i] = kVga[i];
-    }
-    void TearDown() override {
-        DispTestCloseDriver();
-        pc.reset();
-    }
+struct VgaTest : DispVgaTest {
     void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c, int32_t mix) {
         DispTestFill(ref, x, y, w, h, c, mix, 15);
     }
