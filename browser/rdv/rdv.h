@@ -55,7 +55,7 @@ bool RdvMakeScreenBitmap(ViewerElement* viewer);
 // ends with the closing message. True when sent.
 bool RdvSendOrEnd(Frame* frame, const void* data, int32_t length);
 // The default palette: blue, green, red, 0 for each index.
-extern const uint8_t g_RdvPalette[256][4];
+void RdvFillPalette(uint8_t entries[256][4]);
 
 // ---- Screen updates and input (rdv_update.cpp, rdv_decode.cpp,
 // rdv_input.cpp) ----

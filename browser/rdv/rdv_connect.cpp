@@ -72,7 +72,7 @@ void FillHeader(uint8_t* h, uint32_t width, uint32_t height) {
     const uint16_t planes = 1, bits = 8;
     memcpy(h + 12, &planes, 2);
     memcpy(h + 14, &bits, 2);
-    memcpy(h + 16, g_RdvPalette, sizeof g_RdvPalette);
+    RdvFillPalette((uint8_t(*)[4])(h + 16));
 }
 
 bool SetUp(ViewerElement* v, uint32_t width, uint32_t height) {

@@ -1,5 +1,6 @@
 // The remote screen: the fixed palette, the screen bitmap made from the
 // frame buffer, and painting it into the page window or a printout.
+#include "doc_image.h"
 #include "doc_layout.h"
 #include "doc_page.h"
 #include "gfx_bitmap.h"
@@ -7,38 +8,16 @@
 #include "rdv.h"
 #include "vu_paint.h"
 
-namespace {
-
-// Blue by bits 5-7, green by bits 2-4, red by bits 0-1 of the index.
-constexpr uint8_t kBlue[8] = {0, 43, 85, 128, 128, 255, 213, 170};
-constexpr uint8_t kGreen[8] = {0, 36, 73, 109, 146, 255, 219, 182};
-constexpr uint8_t kRed[4] = {0, 85, 255, 170};
-// Entries 112 to 143 are greys of these levels, in this order.
-constexpr uint8_t kGreys[32] = {8,   15,  23,  31,  39,  46,  124, 139, 70,  77,  85,
-                                93,  100, 108, 116, 155, 131, 62,  147, 54,  162, 170,
-                                178, 185, 193, 204, 209, 216, 224, 232, 240, 247};
-
-// Component c (0 blue, 1 green, 2 red, 3 the zero byte) of entry i.
-constexpr uint8_t Entry(int i, int c) {
-    if (c == 3) return 0;
-    if (i >= 112 && i <= 143) return kGreys[i - 112];
-    if (i == 182) return c == 1 ? 182 : 170;
-    if (i == 255) return 255;
-    return c == 0 ? kBlue[i >> 5] : c == 1 ? kGreen[(i >> 2) & 7] : kRed[i & 3];
+// The viewer's palette is the display's own 256 colours, the one the
+// page's pictures are mapped onto.
+void RdvFillPalette(uint8_t entries[256][4]) {
+    for (int i = 0; i < 256; ++i) {
+        entries[i][0] = g_ImgPalette256[i].blue;
+        entries[i][1] = g_ImgPalette256[i].green;
+        entries[i][2] = g_ImgPalette256[i].red;
+        entries[i][3] = 0;
+    }
 }
-
-}  // namespace
-
-#define RDV_ENTRY(i)   {Entry(i, 0), Entry(i, 1), Entry(i, 2), Entry(i, 3)},
-#define RDV_ENTRY4(i)  RDV_ENTRY(i) RDV_ENTRY(i + 1) RDV_ENTRY(i + 2) RDV_ENTRY(i + 3)
-#define RDV_ENTRY16(i) RDV_ENTRY4(i) RDV_ENTRY4(i + 4) RDV_ENTRY4(i + 8) RDV_ENTRY4(i + 12)
-#define RDV_ENTRY64(i) RDV_ENTRY16(i) RDV_ENTRY16(i + 16) RDV_ENTRY16(i + 32) RDV_ENTRY16(i + 48)
-const uint8_t g_RdvPalette[256][4] = {RDV_ENTRY64(0) RDV_ENTRY64(64) RDV_ENTRY64(128)
-                                          RDV_ENTRY64(192)};
-#undef RDV_ENTRY64
-#undef RDV_ENTRY16
-#undef RDV_ENTRY4
-#undef RDV_ENTRY
 
 bool RdvMakeScreenBitmap(ViewerElement* viewer) {
     if (!viewer || !viewer->frameBuffer || !viewer->header || !g_PageView.memoryPs) return false;

@@ -43,11 +43,14 @@ TEST(ViewerPalette, EveryEntryIsTheDescribedColour) {
     EXPECT_EQ(Described(111), (Colour{128, 109, 170}));  // 3, 3, 3
     EXPECT_EQ(Described(144), (Colour{128, 146, 0}));    // 4, 4, 0
     EXPECT_EQ(Described(254), (Colour{170, 182, 255}));
+    uint8_t palette[256][4];
+    memset(palette, 0xFF, sizeof palette);
+    RdvFillPalette(palette);
     for (int i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
         const Colour want = Described(i);
-        EXPECT_EQ((Colour{g_RdvPalette[i][0], g_RdvPalette[i][1], g_RdvPalette[i][2]}), want);
-        EXPECT_EQ(g_RdvPalette[i][3], 0);
+        EXPECT_EQ((Colour{palette[i][0], palette[i][1], palette[i][2]}), want);
+        EXPECT_EQ(palette[i][3], 0);
     }
 }
 
