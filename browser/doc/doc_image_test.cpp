@@ -1047,14 +1047,7 @@ TEST_P(ImagePages, APageOfGifAndJpegPicturesMatchesItsPicture) {
     const std::string name = std::string("image-page-") + GetParam().name + ".png";
     EXPECT_TRUE(MatchesPicture(v, name));
     // Painting again leaves no region, presentation space or heap block.
-    VuInvalidateRect(v.client, nullptr, 1);
-    v.s.Drain();
-    const uint32_t gfx = GfxLiveBlocks();
-    const size_t heap = PageHeapBytes();
-    VuInvalidateRect(v.client, nullptr, 1);
-    v.s.Drain();
-    EXPECT_EQ(GfxLiveBlocks(), gfx);
-    EXPECT_EQ(PageHeapBytes(), heap);
+    EXPECT_TRUE(v.RepaintLeavesNothing());
     EXPECT_TRUE(MatchesPicture(v, name));
 }
 

@@ -703,12 +703,7 @@ TEST_P(LinkPictures, TheFocusHighlightAndTheFocusCross) {
     v.s.Drain();
     EXPECT_TRUE(MatchesPicture(v, "links-cross-" + display + ".png")) << "as the keys left it";
     // Painting again leaves no region, presentation space or heap block.
-    v.RepaintAll();
-    const uint32_t gfx = GfxLiveBlocks();
-    const size_t heap = PageHeapBytes();
-    v.RepaintAll();
-    EXPECT_EQ(GfxLiveBlocks(), gfx);
-    EXPECT_EQ(PageHeapBytes(), heap);
+    EXPECT_TRUE(v.RepaintLeavesNothing());
     EXPECT_TRUE(MatchesPicture(v, "links-cross-" + display + ".png"));
 }
 

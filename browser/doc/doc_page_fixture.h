@@ -182,4 +182,20 @@ struct PageView {
         PcPoll();
         s.Drain();
     }
+
+    // Painting the client window again leaves no region, presentation space
+    // or heap block behind (the first paint settles what painting keeps).
+    ::testing::AssertionResult RepaintLeavesNothing() {
+        VuInvalidateRect(client, nullptr, 1);
+        s.Drain();
+        const uint32_t gfx = GfxLiveBlocks();
+        const size_t heap = PageHeapBytes();
+        VuInvalidateRect(client, nullptr, 1);
+        s.Drain();
+        if (GfxLiveBlocks() != gfx || PageHeapBytes() != heap)
+            return ::testing::AssertionFailure()
+                   << "graphics blocks " << gfx << " -> " << GfxLiveBlocks() << ", heap bytes "
+                   << heap << " -> " << PageHeapBytes();
+        return ::testing::AssertionSuccess();
+    }
 };

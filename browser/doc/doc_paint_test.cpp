@@ -187,12 +187,7 @@ TEST_P(PaintPages, MatchTheirPicturesAndLeaveNothingBehind) {
     const std::string picture = std::string("paint-") + page.name + "-" + display.name + ".png";
     EXPECT_TRUE(MatchesPicture(v, picture));
     // Painting again leaves no region, presentation space or heap block.
-    v.RepaintAll();
-    const uint32_t gfx = GfxLiveBlocks();
-    const size_t heap = PageHeapBytes();
-    v.RepaintAll();
-    EXPECT_EQ(GfxLiveBlocks(), gfx);
-    EXPECT_EQ(PageHeapBytes(), heap);
+    EXPECT_TRUE(v.RepaintLeavesNothing());
     EXPECT_TRUE(MatchesPicture(v, picture));
 }
 

@@ -701,14 +701,7 @@ TEST_F(RdvPage, ThePageShowsTheRemoteScreenAndKeepsItAfterTheEnd) {
     v.s.Drain();
     EXPECT_TRUE(PagePicture(v, "rdv-page.png"));
     // Painting again leaves no region, presentation space or heap block.
-    VuInvalidateRect(v.client, nullptr, 1);
-    v.s.Drain();
-    const uint32_t gfx = GfxLiveBlocks();
-    const size_t heap = PageHeapBytes();
-    VuInvalidateRect(v.client, nullptr, 1);
-    v.s.Drain();
-    EXPECT_EQ(GfxLiveBlocks(), gfx);
-    EXPECT_EQ(PageHeapBytes(), heap);
+    EXPECT_TRUE(v.RepaintLeavesNothing());
     // The host ends the connection: the last screen is still the page's.
     host.Close(1);
     for (int i = 0; i < 200 && DocViewerActive(g_TopFrame); ++i) Tick(RDV_TIMER_RECEIVE);
