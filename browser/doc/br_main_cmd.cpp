@@ -8,6 +8,7 @@
 #include "br_main.h"
 #include "br_main_internal.h"
 #include "br_msg.h"
+#include "br_print.h"
 #include "br_quick.h"
 #include "br_setdlg.h"
 #include "br_settings.h"
@@ -405,9 +406,9 @@ int32_t BrMainCommand(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             // The pop-up menu's background item.
             DocSaveImage(nullptr, Focused());
             return VuDefWindowProc(window, msg, p1, p2);
-        case 1118:
-            if (BR_REDUCED) return VuDefWindowProc(window, msg, p1, p2);
-            return 0;
+#if !BR_REDUCED
+        case BR_PRINT_COMMAND: BrPrintCommand(window); return 0;
+#endif
         default: return VuDefWindowProc(window, msg, p1, p2);
     }
 }

@@ -204,6 +204,8 @@ struct ImageElement : LayoutElement {
     LinkRecord* link;
     ImageRef* image;
     ImageElement* nextImage;
+    int16_t savedWidth;  // the screen size while the page is printed
+    int16_t savedHeight;
 };
 
 struct RuleElement : LayoutElement {
@@ -220,6 +222,9 @@ struct ListItemElement : LayoutElement {
     int32_t bulletSize;
     int16_t style;
     int32_t colour;
+    int16_t savedWidth;  // the screen values while the page is printed
+    int16_t savedHeight;
+    int32_t savedBulletSize;
 };
 
 struct ListStartElement : LayoutElement {
@@ -265,6 +270,8 @@ struct ControlElement : LayoutElement {
     LayoutElement* nextFocus;
     ControlElement* nextControl;
     int16_t listExtra;  // an open combo list's height: below > 0, above < 0
+    int16_t savedWidth;  // the screen size while the page is printed
+    int16_t savedHeight;
 };
 
 struct TableElement : LayoutElement {
