@@ -1,6 +1,6 @@
 // The input method's window procedure. It holds the state block in window
 // word 0; everything it does not handle goes to the default procedure.
-#include "ime_window.h"
+#include "ime.h"
 
 #include <string.h>
 
@@ -8,6 +8,8 @@
 #include "vu_msgs.h"
 #include "vu_queue.h"
 #include "vu_window.h"
+
+ImeProgramState g_Ime;
 
 namespace {
 
@@ -20,10 +22,10 @@ uint8_t* WindowWord0(VuHandle window) {
 
 }  // namespace
 
-ImeState* ImeQueryState(VuHandle window) {
+ImeWindowData* ImeQueryWindowData(VuHandle window) {
     uint8_t* word = WindowWord0(window);
     if (!word) return nullptr;
-    ImeState* s;
+    ImeWindowData* s;
     memcpy(&s, word, sizeof s);
     return s;
 }
@@ -32,7 +34,7 @@ int32_t ImeWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
     switch (msg) {
         case VM_CREATE: {
             uint8_t* word = WindowWord0(window);
-            ImeState* s = word ? (ImeState*)VuAlloc(sizeof(ImeState)) : nullptr;
+            ImeWindowData* s = word ? (ImeWindowData*)VuAlloc(sizeof(ImeWindowData)) : nullptr;
             if (!s) return 1;  // the window is not created
             memset(s, 0, sizeof *s);
             memcpy(word, &s, sizeof s);
@@ -41,7 +43,7 @@ int32_t ImeWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
         case VM_DESTROY: {
             // The state goes with the window.
             uint8_t* word = WindowWord0(window);
-            ImeState* s = ImeQueryState(window);
+            ImeWindowData* s = ImeQueryWindowData(window);
             if (word) memset(word, 0, sizeof s);
             VuFree(s);
             return 0;

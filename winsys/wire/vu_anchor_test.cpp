@@ -17,7 +17,7 @@
 #include "gfx_driver.h"
 #include "gfx_internal.h"
 #include "gfx_print.h"
-#include "ime_window.h"
+#include "ime.h"
 #include "vu.h"
 #include "vu_core_internal.h"
 #include "vu_test_res.h"
@@ -235,7 +235,7 @@ TEST_F(Startup, SystemClassesAndTheInputMethodsWindow) {
     EXPECT_EQ(info.style, 16u);
     ASSERT_NE(g_vu.imeWindow, nullptr);
     EXPECT_EQ(V(g_vu.imeWindow->parent), g_vu.objectWindow);
-    EXPECT_NE(ImeQueryState(g_vu.imeWindow->handle), nullptr);
+    EXPECT_NE(ImeQueryWindowData(g_vu.imeWindow->handle), nullptr);
     EXPECT_EQ(V(g_vu.desktop->handle), 0x80000001u);
     EXPECT_EQ(V(g_vu.objectWindow->handle), 0x80000002u);
     EXPECT_EQ(VuTerminate(a), 1);

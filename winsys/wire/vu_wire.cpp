@@ -9,7 +9,7 @@
 #include "gfx_internal.h"
 #include "gfx_print.h"
 #include "prn_dialogs.h"
-#include "ime_window.h"
+#include "ime.h"
 #include "vu_core_internal.h"
 #include "vu_focus.h"
 #include "vu_profile.h"

@@ -67,4 +67,13 @@ enum : uint32_t {
     VM_MOUSE3DOUBLE = 121,
     VM_CHAR = 122,
     VM_QUERYCURSORPOINT = 176,
+    // The input method: activation (p1 1 on, 0 off), its state, the focus
+    // window's chance to refuse a change (p1 the requested state; nonzero
+    // refuses), the mode (p1), and every queued message as its hook sees it
+    // (p1 the message record; nonzero swallows it).
+    VM_IMEACTIVATE = 0xC00,
+    VM_IMEQUERYACTIVE = 0xC01,
+    VM_IMEQUERYREFUSE = 0xC02,
+    VM_IMESETMODE = 0xC03,
+    VM_IMEHOOKINPUT = 0xC10,
 };
