@@ -8,6 +8,8 @@
 #include "doc_page.h"
 #include "vu_types.h"
 
+struct BitmapRec;
+
 // Logical colour-table entries of a page.
 enum : int32_t {
     PAINT_TEXT_COLOUR = 16,
@@ -39,6 +41,14 @@ int32_t LayoutDescender(PresSpace* ps);
 // A two-pixel frame inverted inside a rectangle; the left and right sides
 // only when asked for.
 void LayoutInvertFrame(PresSpace* ps, const Rect* rect, bool left, bool right);
+// Fills a rectangle (right and top exclusive) in a colour. A printer records
+// no filled rectangles, only boxes: while printing the fill is a box drawn
+// in the colour, which then stays the current one.
+void LayoutFill(PresSpace* ps, const Rect* rect, int32_t colour);
+// Draws the whole bitmap stretched into the target rectangle, clipped to
+// clip when given (printing: a printer takes pictures only by block
+// transfer, at the size the print layout gave them).
+void LayoutStretchBitmap(PresSpace* ps, BitmapRec* bitmap, const Rect* target, const Rect* clip);
 // A rectangle of an element with 32-bit sizes, in page-window coordinates.
 Rect LayoutBoxRect(const LayoutElement* element, const Frame* frame, int32_t width, int32_t height);
 void LayoutPaintLine(PresSpace* ps, const LineRecord* line, Frame* frame);

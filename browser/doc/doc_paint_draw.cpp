@@ -40,9 +40,23 @@ int LayoutSetDefaultColors(PresSpace* ps, Frame* f) {
     return 1;
 }
 
+void LayoutFill(PresSpace* ps, const Rect* rect, int32_t colour) {
+    if (!ps || !rect) return;
+    if (!LayoutPrinting()) {
+        GfxFillRect(ps, rect, colour);
+        return;
+    }
+    if (rect->right <= rect->left || rect->top <= rect->bottom) return;
+    // A box takes both its corners.
+    const Point from = {rect->left, rect->bottom}, to = {rect->right - 1, rect->top - 1};
+    GfxSetColor(ps, colour);
+    GfxMoveTo(ps, &from);
+    GfxDrawBox(ps, BOX_FILL, &to, 0, 0);
+}
+
 static void fill(PresSpace* ps, int32_t l, int32_t b, int32_t r, int32_t t, int32_t colour) {
     const Rect rc = {l, b, r, t};
-    GfxFillRect(ps, &rc, colour);
+    LayoutFill(ps, &rc, colour);
 }
 
 // One ring: top and left in one colour, bottom and right in the other.
@@ -134,6 +148,40 @@ void LayoutDrawBitmap(PresSpace* ps, BitmapRec* bitmap, const Rect* source, cons
     BitmapRec* previous = GfxSelectBitmap(memory, bitmap);
     const Point points[3] = {{t.left, t.bottom}, {t.right, t.top}, {s.left, s.bottom}};
     GfxBitBlt(ps, memory, 3, points, 204, 2);
+    GfxSelectBitmap(memory, previous);
+}
+
+void LayoutStretchBitmap(PresSpace* ps, BitmapRec* bitmap, const Rect* target, const Rect* clip) {
+    PresSpace* memory = g_PageView.memoryPs;
+    if (!ps || !bitmap || !target || !memory) return;
+    BmpInfoHeader info = {};
+    info.length = sizeof info;
+    if (!GfxQueryBitmapInfoHeader(bitmap, &info) || info.width <= 0 || info.height <= 0) return;
+    const int32_t tw = target->right - target->left, th = target->top - target->bottom;
+    if (tw <= 0 || th <= 0) return;
+    Rect t = *target;
+    Rect s = {0, 0, info.width, info.height};
+    if (clip) {
+        // The source shrinks with the target, in proportion.
+        if (clip->left > t.left) t.left = clip->left;
+        if (clip->bottom > t.bottom) t.bottom = clip->bottom;
+        if (clip->right < t.right) t.right = clip->right;
+        if (clip->top < t.top) t.top = clip->top;
+        if (t.right <= t.left || t.top <= t.bottom) return;
+        const auto at = [](int32_t offset, int32_t size, int32_t span) {
+            return (int32_t)((int64_t)offset * size / span);
+        };
+        s.left = at(t.left - target->left, info.width, tw);
+        s.right = at(t.right - target->left, info.width, tw);
+        s.bottom = at(t.bottom - target->bottom, info.height, th);
+        s.top = at(t.top - target->bottom, info.height, th);
+        if (s.right <= s.left) s.right = s.left + 1;
+        if (s.top <= s.bottom) s.top = s.bottom + 1;
+    }
+    BitmapRec* previous = GfxSelectBitmap(memory, bitmap);
+    const Point points[4] = {
+        {t.left, t.bottom}, {t.right, t.top}, {s.left, s.bottom}, {s.right, s.top}};
+    GfxBitBlt(ps, memory, 4, points, 204, 2);
     GfxSelectBitmap(memory, previous);
 }
 

@@ -8,6 +8,7 @@
 #include "doc_form.h"
 #include "doc_image.h"
 #include "doc_layout.h"
+#include "doc_layout_state.h"
 #include "doc_links_paint.h"
 #include "doc_paint.h"
 #include "font.h"
@@ -38,11 +39,21 @@ static int32_t bitmapHeight(BitmapRec* bitmap) {
     return GfxQueryBitmapInfoHeader(bitmap, &info) ? info.height : 0;
 }
 
-// A bitmap with its top-left corner at the box's.
-static void drawAtTopLeft(PresSpace* ps, BitmapRec* bitmap, const Rect& box, const Rect* clip) {
+// A bitmap with its top-left corner at the box's. A printer takes it
+// stretched to the print layout's scale, clipped to the box.
+static void drawAtTopLeft(PresSpace* ps, BitmapRec* bitmap, const Rect& box, bool printing) {
     if (!bitmap) return;
+    if (printing) {
+        BmpInfoHeader info = {};
+        info.length = sizeof info;
+        if (!GfxQueryBitmapInfoHeader(bitmap, &info)) return;
+        const int32_t w = LayoutScaled(info.width), h = LayoutScaled(info.height);
+        const Rect target = {box.left, box.top - h, box.left + w, box.top};
+        LayoutStretchBitmap(ps, bitmap, &target, &box);
+        return;
+    }
     const Point at = {box.left, box.top - bitmapHeight(bitmap)};
-    LayoutDrawBitmap(ps, bitmap, nullptr, clip, &at);
+    LayoutDrawBitmap(ps, bitmap, nullptr, nullptr, &at);
 }
 
 static void paintAlt(PresSpace* ps, const ImageElement* im, const Rect& box, Frame* f) {
@@ -63,7 +74,11 @@ void LayoutPaintImage(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* 
                       rect->top - im->vspace};
     const bool printing = LayoutPrinting();
     if (BitmapRec* bitmap = currentBitmap(im, printing)) {
-        drawAtTopLeft(ps, bitmap, box, printing ? &box : nullptr);
+        // On paper the picture fills the box the print layout scaled.
+        if (printing)
+            LayoutStretchBitmap(ps, bitmap, &box, nullptr);
+        else
+            drawAtTopLeft(ps, bitmap, box, false);
     } else if (im->alt && im->alt[0]) {
         paintAlt(ps, im, box, f);
     } else if (im->widthValue || im->heightValue || referenceHasBitmap(im->image)) {
@@ -72,7 +87,7 @@ void LayoutPaintImage(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* 
         // 107 waiting, 106 failed inside a link, 105 failed elsewhere.
         BitmapRec* placeholder = g_PageView.bitmaps[2];
         if (referenceFailed(im->image)) placeholder = g_PageView.bitmaps[im->link ? 1 : 0];
-        drawAtTopLeft(ps, placeholder, box, printing ? &box : nullptr);
+        drawAtTopLeft(ps, placeholder, box, printing);
     }
     if (printing) return;
     if (DocDrawsCross(e, f))
@@ -95,7 +110,7 @@ void LayoutPaintListMarker(PresSpace* ps, LayoutElement* e, const Rect* rect, Fr
         const int32_t bottom = rect->bottom + (rect->top - rect->bottom - size) / 2;
         const Rect square = {rect->left, bottom, rect->left + size, bottom + size};
         switch (li->depth % 3) {
-            case 1: GfxFillRect(ps, &square, PAINT_TEXT_COLOUR); break;
+            case 1: LayoutFill(ps, &square, PAINT_TEXT_COLOUR); break;
             case 2: LayoutDrawBevel(ps, &square, 2, f, 1, 0); break;
             default: LayoutDrawBevel(ps, &square, 1, f, 1, 0); break;
         }
@@ -129,7 +144,7 @@ void LayoutPaintCell(PresSpace* ps, LayoutElement* e, const Rect*, Frame* f) {
     if (c->background != -1) {
         int32_t rgb = c->background;
         if (LayoutPrinting()) rgb &= 0xFCFCFC;
-        GfxFillRect(ps, &box, LayoutScratchColour(ps, rgb));
+        LayoutFill(ps, &box, LayoutScratchColour(ps, rgb));
     }
     if (c->tableHasBorder) LayoutDrawBevel(ps, &box, 0, f, 1, 0);
 }

@@ -79,7 +79,7 @@ void LayoutPaintText(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* f
         GfxDrawCharStringAt(ps, &at, length, text);
         if (link && g_Settings.anchorunderline) {
             const Rect line = {rect->left, rect->bottom, rect->right, rect->bottom + 1};
-            GfxFillRect(ps, &line, colour);
+            LayoutFill(ps, &line, colour);
         }
     } else {
         GfxFillRect(ps, rect, colour);

@@ -1,0 +1,369 @@
+// Test support for page printing: the page view on a test PC whose window
+// system profile names one printer of a chosen type, resolution and port
+// (LPT1 written to a host file, or a print file on drive C), a page given
+// as HTML text, the page printed through BrPrintPage and decoded back with
+// the printing tests' decoders, and the same page drawn directly at the
+// printer's resolution into a printer-compatible memory page (no journal,
+// no bands, no printer language) for comparison. A driver answers the
+// modal boxes and dialogs a print shows, one step each, on a timer tick
+// once the keys typed before have been read.
+#pragma once
+#include <gtest/gtest.h>
+#include <pc/pctest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "br_print.h"
+#include "br_print_steps.h"
+#include "doc_display_fixture.h"
+#include "doc_form.h"
+#include "doc_nav.h"
+#include "gfx_blit.h"
+#include "gfx_print.h"
+#include "prn_decode.h"
+#include "prn_fixture.h"
+#include "test_files.h"
+#include "vu_filedlg.h"
+#include "vu_msgbox.h"
+
+// The printer of the test PC.
+struct PrintSetup {
+    int type = 1;               // PrinterID: the model type and its language
+    int dpi = 150;              // DPI
+    int paper = 0;              // PaperID
+    int port = 1;               // 1: LPT1, written to a host file; 0: a print file
+    int codePage = 850;         // 850 or 932 (the window system's code page and country)
+    bool printerFonts = false;  // OutlineFont: text the printer's fonts serve goes as text
+    int bandKb = 64;            // PrintBmpSize
+    const char* driver = "VGA";
+};
+
+// The decoder of a printer type's language.
+inline PrnLanguage PrintLanguageOf(int type) {
+    static const PrnLanguage kLanguages[10] = {
+        PrnLanguage::Lips,       PrnLanguage::Pcl,     PrnLanguage::Pcl,     PrnLanguage::Pcl,
+        PrnLanguage::MakerPage,  PrnLanguage::EscPage, PrnLanguage::EscPage, PrnLanguage::MakerDot,
+        PrnLanguage::MakerKanji, PrnLanguage::EscP24,
+    };
+    return type >= 0 && type < 10 ? kLanguages[type] : PrnLanguage::Pcl;
+}
+
+// Acts inside the modal loops of a print: each step runs once the active
+// window has the id it names (a message box's is VU_MSGBOX_DIALOG), is
+// painted, and the keys typed before have been taken.
+struct PrintDriver {
+    struct Step {
+        uint32_t window;
+        std::function<void(VuHandle)> act;
+    };
+    std::deque<Step> steps;
+    int ran = 0;
+    VuHandle ticker = 0;
+    AnchorBlock* anchor = nullptr;
+
+    static PrintDriver*& Current() {
+        static PrintDriver* d;
+        return d;
+    }
+    static bool KeysTaken() { return PcPeek16(0x41A) == PcPeek16(0x41C); }
+    static bool Painted(VuHandle w) {
+        Rect r = {};
+        VuQueryUpdateRect(w, &r);
+        if (r.left != r.right && r.bottom != r.top) return false;
+        for (VuHandle c = VuQueryWindow(w, VU_QW_TOP); c; c = VuQueryWindow(c, VU_QW_NEXT))
+            if (!Painted(c)) return false;
+        return true;
+    }
+    static int32_t TickerProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+        if (msg == VM_TIMER) return 0;
+        return VuDefWindowProc(w, msg, p1, p2);
+    }
+    static int32_t Hook(AnchorBlock*, MessageRec* m, uint32_t remove) {
+        PrintDriver* d = Current();
+        if (!d || !remove || !m || m->window != d->ticker || m->msg != VM_TIMER) return 0;
+        if (d->steps.empty() || !KeysTaken()) return 0;
+        VuHandle active = VuQueryActiveWindow(VU_HWND_DESKTOP);
+        if (!active || VuQueryWindowWord16(active, VU_QWS_ID) != d->steps.front().window ||
+            !VuIsWindowVisible(active) || !Painted(active))
+            return 0;
+        Step s = d->steps.front();
+        d->steps.pop_front();
+        d->ran++;
+        s.act(active);
+        return 0;
+    }
+    void Start(AnchorBlock* a) {
+        if (ticker) return;
+        anchor = a;
+        Current() = this;
+        VuRegisterClass(anchor, VuClassName("PrintTicker"), TickerProc, 0, 0);
+        ticker = VuCreateWindow(VU_HWND_OBJECT, VuClassName("PrintTicker"), "", 0, 0, 0, 0, 0, 0,
+                                VU_HWND_TOP, 0, nullptr, nullptr);
+        VuStartTimer(anchor, ticker, 1, 20);
+        VuSetHook(anchor, 0, VU_HOOK_INPUT, Hook, 0);
+    }
+    void Stop() {
+        if (Current() != this) return;
+        VuReleaseHook(anchor, 0, VU_HOOK_INPUT, Hook, 0);
+        if (ticker) {
+            VuStopTimer(anchor, ticker, 1);
+            VuDestroyWindow(ticker);
+        }
+        ticker = 0;
+        Current() = nullptr;
+    }
+    ~PrintDriver() { Stop(); }
+
+    void On(uint32_t window, std::function<void(VuHandle)> act) {
+        steps.push_back({window, std::move(act)});
+    }
+    // BIOS key words (scan code << 8 | character) into the keyboard buffer.
+    static void Type(const std::vector<uint16_t>& words) {
+        const uint32_t bda = 0x400;
+        const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
+        uint16_t tail = PcPeek16(bda + 0x1C);
+        for (uint16_t w : words) {
+            const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
+            ASSERT_NE(next, PcPeek16(bda + 0x1A)) << "keyboard buffer full";
+            PcPoke16(bda + tail, w);
+            tail = next;
+        }
+        PcPoke16(bda + 0x1C, tail);
+    }
+    void Keys(uint32_t window, std::vector<uint16_t> words) {
+        EXPECT_LE(words.size(), 15u) << "more than the keyboard buffer holds";
+        On(window, [words](VuHandle) { Type(words); });
+    }
+    // A message box answered with Enter (its default button), its text and
+    // title kept.
+    void AnswerBox(std::string* text = nullptr, std::string* title = nullptr) {
+        On(VU_MSGBOX_DIALOG, [text, title](VuHandle box) {
+            char buf[512] = "";
+            if (title) {
+                VuQueryWindowText(box, sizeof buf, buf);
+                *title = buf;
+            }
+            if (text) *text = BoxText(box);
+            Type({0x1C0D});
+        });
+    }
+    // The longest static text of a box: its message.
+    static std::string BoxText(VuHandle box) {
+        std::string best;
+        for (VuHandle c = VuQueryWindow(box, VU_QW_TOP); c; c = VuQueryWindow(c, VU_QW_NEXT)) {
+            char buf[512] = "";
+            VuQueryWindowText(c, sizeof buf, buf);
+            if (strlen(buf) > best.size()) best = buf;
+        }
+        return best;
+    }
+};
+
+// The key words of plain text (letters, digits and . : \ _ -).
+inline std::vector<uint16_t> PrintKeys(const std::string& text) {
+    static const uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    std::vector<uint16_t> out;
+    for (char c : text) {
+        uint8_t scan = 0;
+        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
+            scan = kLetterScan[(c | 0x20) - 'a'];
+        else if (c >= '1' && c <= '9')
+            scan = (uint8_t)(c - '1' + 2);
+        else if (c == '0')
+            scan = 0x0B;
+        else if (c == '.')
+            scan = 0x34;
+        else if (c == ':')
+            scan = 0x27;
+        else if (c == '\\')
+            scan = 0x2B;
+        else if (c == '-' || c == '_')
+            scan = 0x0C;
+        else
+            ADD_FAILURE() << "no key for " << c;
+        out.push_back((uint16_t)(scan << 8 | (uint8_t)c));
+    }
+    return out;
+}
+
+struct PrintView : DisplayView {
+    PrintSetup setup;
+    std::string hostDir, lptPath, pcProfile;
+    PrintDriver driver;
+
+    ~PrintView() {
+        driver.Stop();
+        Stop();
+        if (!hostDir.empty()) TestRemoveDir(hostDir);
+    }
+
+    // The window system with the page view and the printer; the page fonts
+    // and settings as the page tests have them.
+    void StartPrint(const PrintSetup& p) {
+        setup = p;
+        hostDir = TestMakeDir("brprint");
+        ASSERT_FALSE(hostDir.empty());
+        lptPath = hostDir + "/lpt1.out";
+        pcProfile = "[Printer]\r\nLPT1=" + lptPath + "\r\n";
+        s.cfg.profile_text = pcProfile.c_str();
+        s.Start([&](std::string& ini) {
+            const bool japanese = p.codePage == 932;
+            VuSystemPc::SetKey(ini, "CodePage", japanese ? "932" : "850");
+            VuSystemPc::SetKey(ini, "Country", japanese ? "JP" : "US");
+            VuSystemPc::SetKey(ini, "VideoDriver", p.driver);
+            VuSystemPc::SetKey(ini, "PrinterID", std::to_string(p.type));
+            VuSystemPc::SetKey(ini, "DPI", std::to_string(p.dpi));
+            VuSystemPc::SetKey(ini, "PaperID", std::to_string(p.paper));
+            VuSystemPc::SetKey(ini, "OutlineFont", p.printerFonts ? "1" : "0");
+            VuSystemPc::SetKey(ini, "Port", std::to_string(p.port));
+            VuSystemPc::SetKey(ini, "PrintBmpSize", std::to_string(p.bandKb));
+            VuSystemPc::SetKey(ini, "PrnDataPath", "C:\\");
+            ASSERT_TRUE(GaSetUp(false));
+        });
+        ASSERT_NE(s.anchor, nullptr);
+        StartSettings();
+        const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
+        memcpy(g_Settings.hsize, hsize, sizeof hsize);
+        ASSERT_TRUE(MakeClient(ClientProc));
+        BrMeasureStatusFont(client);
+        g_BrMain.anchor = s.anchor;
+        StartSession();
+        driver.Start(s.anchor);
+    }
+
+    // A file of drive C.
+    static void PutDos(const std::string& name, const std::string& bytes) {
+        uint32_t f = 0, action = 0, written = 0;
+        ASSERT_EQ(
+            VuOpenFile(name.c_str(), &f, &action, 0, 0, VU_CREATE_OR_TRUNCATE, VU_MODE_WRITE, 0),
+            0u)
+            << name;
+        VuWriteFile(f, bytes.data(), (uint32_t)bytes.size(), &written);
+        VuCloseFile(f);
+    }
+    static std::vector<uint8_t> ReadHostFile(const std::string& path) {
+        const std::string t = TestReadFile(path);
+        return std::vector<uint8_t>(t.begin(), t.end());
+    }
+    // A file of drive C as the host sees it.
+    std::vector<uint8_t> ReadDrive(const std::string& name) {
+        return ReadHostFile(std::string(PcTestDrivePath(2)) + "/" + name);
+    }
+
+    // The page opened from a file of drive C (its pictures beside it), as
+    // a navigation loads it; the timers stopped.
+    void Open(const std::string& html) {
+        PutDos("C:\\PAGE.HTM", html);
+        g_DocTargetFrame = g_TopFrame;
+        ASSERT_EQ(DocNavigate("file:///C:\\PAGE.HTM"), LOAD_DONE);
+        DocStopTimers(g_TopFrame);
+        s.Drain();
+    }
+
+    // What the print dialog leaves for a print: the spooler's printer list
+    // and the page range.
+    void Range(int32_t first, int32_t last) {
+        BrListPrinters(0);
+        g_BrPrint.firstPage = first;
+        g_BrPrint.lastPage = last;
+    }
+
+    // The pages from first to last printed through BrPrintPage to LPT1;
+    // answers what reached the port.
+    std::vector<uint8_t> Print(int32_t first = 1, int32_t last = 9999) {
+        TestWriteFile(lptPath, "");
+        Range(first, last);
+        BrPrintPage(client, g_TopFrame);
+        s.Drain();
+        return ReadHostFile(lptPath);
+    }
+
+    // The printable page size in printer pixels and the resolution, from a
+    // printer device context of the default printer as a print opens it.
+    void PageSize(int32_t* w, int32_t* h, int32_t* dpi) {
+        BrListPrinters(0);
+        DeviceContext* dc = BrOpenPrinter(client);
+        ASSERT_NE(dc, nullptr);
+        PresSpace* ps = GfxCreatePresSpace(s.anchor, dc);
+        int32_t size[2] = {0, 0};
+        GfxQueryPageSize(ps, size);
+        *w = size[0];
+        *h = size[1];
+        *dpi = 0;
+        GfxQueryDeviceCaps(dc, CAPS_FONT_HRES, 1, dpi);
+        GfxDestroyPresSpace(ps);
+        GfxCloseDeviceContext(dc);
+        BrFreePrinterList();
+    }
+
+    // Page n of the document drawn directly into a page-sized
+    // printer-compatible memory bitmap, with the steps of a print around
+    // the pages (the range n to n), as the printer would place it on
+    // paper: ink where the page is not white, at the printable area's
+    // offset of the printer type (none for the dot-matrix types).
+    PrnPicture Direct(int32_t n, Frame* f = nullptr) {
+        if (!f) f = g_TopFrame;
+        int32_t w = 0, h = 0, dpi = 0;
+        PageSize(&w, &h, &dpi);
+        PrnDirectPage page;
+        page.Make(w, h);
+        g_BrPrint.pageWidth = w;
+        g_BrPrint.pageHeight = h;
+        g_BrPrint.resolution = dpi;
+        g_BrPrint.firstPage = g_BrPrint.lastPage = n;
+        g_BrPrint.page = 1;
+        FormFreeSavedValues(f);
+        FormSaveValues(f->savedFormValues, f);
+        EXPECT_EQ(GfxMemBltAllocBuffers(), 1);
+        BrSetupPrinterFonts(page.ps, f);
+        BrBeginPrintLayout(page.ps, f);
+        BrPrintPages(client, page.ps, f);
+        BrEndPrintLayout(f);
+        BrDeletePrinterFonts(page.ps);
+        GfxMemBltFreeBuffers();
+        s.Drain();
+        const bool dot = setup.type >= 7;
+        const int32_t* caps = g_printer_caps[setup.type];
+        const int32_t ox = dot ? 0 : caps[5];
+        const int32_t oy = dot ? 0 : caps[6] + (setup.type == 4 ? 12 : 0);
+        PrnPicture want;
+        want.Make(w + ox + 8, h + oy + 8);
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++)
+                if (page.At(x, y) != 0xFF) want.Set(x + ox, h - 1 - y + oy);
+        page.Free();
+        return want;
+    }
+
+    // The first page of printer output decoded into a picture of the size
+    // of like.
+    ::testing::AssertionResult Decode(const std::vector<uint8_t>& out, const PrnPicture& like,
+                                      PrnPicture* got) {
+        got->Make(like.w, like.h);
+        std::string err;
+        if (!PrnDecode(PrintLanguageOf(setup.type), out, got, &err))
+            return ::testing::AssertionFailure() << "does not decode: " << err;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Page n printed alone (the range n to n) decodes to the page drawn
+    // directly, pixel for pixel.
+    ::testing::AssertionResult PrintsAsDrawn(int32_t n) {
+        const PrnPicture want = Direct(n);
+        const std::vector<uint8_t> out = Print(n, n);
+        PrnPicture got;
+        ::testing::AssertionResult r = Decode(out, want, &got);
+        if (!r) return r;
+        if (want.Count() == 0) return ::testing::AssertionFailure() << "the page is empty";
+        const size_t diff = PrnPictureDiff(want, got, 0, 0);
+        if (diff)
+            return ::testing::AssertionFailure()
+                   << diff << " pixels differ of " << want.Count() << " inked";
+        return ::testing::AssertionSuccess();
+    }
+};
