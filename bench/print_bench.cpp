@@ -233,7 +233,7 @@ std::unique_ptr<PcTestMachine> StartBrowser(void) {
         ReadHost(std::string(NIMBRO_SOURCE_DIR) + "/data/browser/html/nimbro.gif");
     if (mvu.empty() || lw.empty() || gif.empty() || !WriteHost(g_dir + "/MICROVU.INI", mvu) ||
         !WriteHost(g_dir + "/NIMBRO.INI", lw) || !WriteHost(g_dir + "/PICTURE.GIF", gif) ||
-        !WriteHost(g_dir + "/PAGE.HTM", MakePage(40))) {
+        !WriteHost(g_dir + "/PAGE.HTM", MakePage(110))) {
         fprintf(stderr, "the drive's files could not be made\n");
         return nullptr;
     }
