@@ -143,7 +143,9 @@ void ImeCloseCandidates(VuHandle window, ImeWindowData* data);
 // The window (ime_window.cpp, ime_keycmd.cpp, ime_paint.cpp, ime_type.cpp).
 int32_t ImeWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);
 ImeWindowData* ImeQueryWindowData(VuHandle window);
-int32_t ImeInputHook(AnchorBlock* anchor, MessageRec* message);
+// The input hook (type 1, every queue); a look without removing (remove 0)
+// only answers whether the message would be swallowed.
+int32_t ImeInputHook(AnchorBlock* anchor, MessageRec* message, uint32_t remove);
 void ImeTypeChar(VuHandle window, uint16_t ch, uint32_t flags);
 void ImeTypeSpaceChar(VuHandle window, uint16_t ch);
 void ImeSendKey(VuHandle window, uint16_t vk, uint16_t ch, uint32_t flags);
@@ -157,5 +159,10 @@ bool ImeApplyVoicedMark(VuHandle window, ImeWindowData* data, int mode);
 void ImeFitBar(VuHandle window);
 void ImePaintBar(VuHandle window, ImeWindowData* data, PresSpace* ps);
 void ImePaintLine(VuHandle window, ImeWindowData* data, PresSpace* ps);
-// The cursor cell's x in the composition area (the list opens there).
+// The cursor cell's x from the composition area's left edge (the
+// composition is drawn from there, the list opens there).
 int32_t ImeCursorX(VuHandle window, ImeWindowData* data);
+// The bar's 8 x 16 font, selected in a presentation space for the bar's
+// painting and measuring (ImePaintCandidates is called with it selected).
+void ImeSelectBarFont(PresSpace* ps);
+void ImeReleaseBarFont(PresSpace* ps);

@@ -1,0 +1,622 @@
+// The input-method window on the whole window system of a test PC: keys go
+// into the PC's keyboard (BIOS words and shift states), the window system's
+// loop takes them, the input hook hands them to the window, and what reaches
+// the program's windows is recorded or read back from real entry fields.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <pc/pc.h>
+#include <pc/pctest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "ctl.h"
+#include "gfx_colour.h"
+#include "gfx_draw.h"
+#include "gfx_internal.h"
+#include "glyphaid.h"
+#include "ime.h"
+#include "mle_internal.h"
+#include "test_png.h"
+#include "vu_paint.h"
+#include "vu_pos.h"
+#include "vu_test_system.h"
+
+namespace {
+
+struct Key {
+    VuHandle window;
+    uint32_t p1, p2;
+    bool operator==(const Key& o) const { return window == o.window && p1 == o.p1 && p2 == o.p2; }
+};
+std::ostream& operator<<(std::ostream& os, const Key& k) {
+    char s[64];
+    snprintf(s, sizeof s, "{%08X p1 %08X p2 %08X}", k.window, k.p1, k.p2);
+    return os << s;
+}
+
+// What the recording windows were sent.
+std::vector<Key> g_keys;
+std::vector<uint32_t> g_refuseAsked;
+int32_t g_refuse;
+
+int32_t RecordProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg == VM_CHAR) {
+        // The shift keys' own messages say nothing about the input method.
+        // Neither do the keyboard's own releases (the input method's have
+        // no scan code).
+        const uint32_t vk = p2 >> 16;
+        const bool shiftKey = (p1 & VU_KC_VIRTUALKEY) && vk >= VU_VK_SHIFT && vk <= VU_VK_ALT;
+        const bool keyboardRelease = (p1 & VU_KC_KEYUP) && (p1 >> 24);
+        if (!shiftKey && !keyboardRelease) g_keys.push_back({w, p1, p2});
+        return 1;
+    }
+    if (msg == VM_IMEQUERYREFUSE) {
+        g_refuseAsked.push_back(p1);
+        return g_refuse;
+    }
+    if (msg == VM_PAINT) {
+        PresSpace* ps = VuBeginPaint(w, nullptr, nullptr);
+        Rect r;
+        VuQueryWindowRect(w, &r);
+        GfxFillRect(ps, &r, CLR_WHITE);
+        VuEndPaint(ps);
+        return 0;
+    }
+    return VuDefWindowProc(w, msg, p1, p2);
+}
+
+// A press and its release as the input method types a character.
+std::vector<Key> Typed(VuHandle w, uint32_t flags, uint16_t ch) {
+    const uint32_t p1 = flags | VU_KC_SCANCODE | 1u << 16;
+    return {{w, p1, ch}, {w, p1 | VU_KC_KEYUP, ch}};
+}
+std::vector<Key> Spaced(VuHandle w, uint16_t ch) {
+    const uint32_t p1 = 7 | 1u << 16, p2 = ch | 16u << 16;
+    return {{w, p1, p2}, {w, p1 | VU_KC_KEYUP, p2}};
+}
+std::vector<Key> Join(std::vector<std::vector<Key>> parts) {
+    std::vector<Key> out;
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// BIOS key words of the US layout the PC's keyboard reports.
+uint16_t Word(char c) {
+    static const char kRows[] =
+        "\x02"
+        "1234567890-=\x10qwertyuiop[]\x1E"
+        "asdfghjkl;'`\x2B\\zxcvbnm,./";
+    if (c == ' ') return 0x3920;
+    if (c == '@') return 0x1A40;  // the JIS keyboard's own key
+    if (c >= 'A' && c <= 'Z') return (uint16_t)(Word((char)(c - 'A' + 'a')) & 0xFF00) | (uint8_t)c;
+    uint8_t scan = 0;
+    for (const char* p = kRows; *p; p++) {
+        if ((uint8_t)*p < 0x20) {
+            scan = (uint8_t)*p;
+            continue;
+        }
+        if (*p == c) return (uint16_t)(scan << 8 | (uint8_t)c);
+        scan++;
+    }
+    ADD_FAILURE() << "no key for " << c;
+    return 0;
+}
+
+enum : uint16_t {
+    kEnter = 0x1C0D,
+    kBackspace = 0x0E08,
+    kEscape = 0x011B,
+    kAltGrave = 0x2900,  // with Alt held: activation and deactivation
+    kAltF1 = 0x6800,     // the kind key
+    kAltF2 = 0x6900,     // romaji on and off
+    kAltF3 = 0x6A00,     // width
+    kLeft = 0x4BE0,
+    kRight = 0x4DE0,
+};
+
+std::string Sjis(const char* utf8) {
+    std::string out;
+    std::string cmd = std::string("printf '%s' '") + utf8 + "' | iconv -f UTF-8 -t SHIFT_JIS";
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return out;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+    return out;
+}
+
+// The keys that type a Shift-JIS text, one press and release per character.
+std::vector<Key> TypedText(VuHandle w, const std::string& sjis) {
+    std::vector<Key> out;
+    for (size_t i = 0; i < sjis.size();) {
+        const uint8_t b = (uint8_t)sjis[i];
+        const bool dbcs = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        uint16_t ch = dbcs ? (uint16_t)(b | (uint8_t)sjis[i + 1] << 8) : b;
+        for (const Key& k : Typed(w, VU_KC_CHAR, ch)) out.push_back(k);
+        i += dbcs ? 2 : 1;
+    }
+    return out;
+}
+
+// A multi-line edit's whole text with LF line ends, through its export.
+std::string MleText(VuHandle mle) {
+    std::vector<char> buf(4096);
+    VuSendMessage(mle, VM_MLESETTRANSFERFORMAT, 1, 0);
+    VuSendMessage(mle, VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)buf.data(), 0xFFFF);
+    int32_t off = 0, count = VuSendMessage(mle, VM_MLEQUERYTEXTLENGTH, 0, 0);
+    std::string out;
+    while (count > 0) {
+        int32_t n = VuSendMessage(mle, VM_MLEEXPORT, (uint32_t)(uintptr_t)&off,
+                                  (uint32_t)(uintptr_t)&count);
+        if (n <= 0) break;
+        out.append(buf.data(), (size_t)n);
+    }
+    VuSendMessage(mle, VM_MLESETTRANSFERFORMAT, 0, 0);
+    return out;
+}
+
+std::string Text(VuHandle w) {
+    char buf[1024] = {};
+    VuQueryWindowText(w, sizeof buf, buf);
+    return buf;
+}
+
+struct ImeWindow : ::testing::Test {
+    VuSystemPc s;
+    VuHandle ime = 0, rec = 0, rec2 = 0;
+    ImeWindowData* data = nullptr;
+
+    void SetUp() override {
+        g_keys.clear();
+        g_refuseAsked.clear();
+        g_refuse = 0;
+        s.Start([](std::string&) { ASSERT_NE(GaSetUp(false), 0); });
+        ASSERT_NE(s.anchor, nullptr);
+        VuShowPointer(VU_HWND_DESKTOP, 0);
+        ime = g_vu.imeWindow ? g_vu.imeWindow->handle : 0;
+        ASSERT_NE(ime, 0u);
+        data = ImeQueryWindowData(ime);
+        ASSERT_NE(data, nullptr);
+        VuRegisterClass(s.anchor, VuClassName("ImeRecord"), RecordProc, 0, 0);
+        rec = Make(0, 240, 320, 240);
+        rec2 = Make(320, 240, 320, 240);
+        ASSERT_EQ(VuSetFocus(VU_HWND_DESKTOP, rec), 1);
+        Pump();
+        g_keys.clear();
+    }
+    void TearDown() override {
+        Shift(0);
+        s.Stop();
+    }
+    VuHandle Make(int32_t x, int32_t y, int32_t cx, int32_t cy) {
+        return VuCreateWindow(VU_HWND_DESKTOP, VuClassName("ImeRecord"), nullptr, VU_STYLE_VISIBLE,
+                              x, y, cx, cy, 0, VU_HWND_TOP, 1, nullptr, nullptr);
+    }
+
+    static bool BiosHasKey() {
+        PcRegs r{};
+        r.ah = 0x11;
+        r.eflags = PC_FLAG_ZF;
+        PcInt86(0x16, &r);
+        return !(r.eflags & PC_FLAG_ZF);
+    }
+    // Runs the loop until the keyboard and the queues are empty. A message
+    // the hook swallows ends one pass of Drain, so passes repeat.
+    void Pump() {
+        for (int n = 0; n < 10000; n++) {
+            s.Drain();
+            if (!BiosHasKey() && g_vu.sysQueue->count == 0 && s.queue->count == 0) break;
+        }
+        s.Drain();
+    }
+    static void Shift(uint8_t bits) { PcPoke8(0x417, bits); }  // 2 shift, 4 ctrl, 8 alt
+    void Press(uint16_t word, uint8_t shift = 0) {
+        if (shift) {
+            Shift(shift);
+            Pump();
+        }
+        PcRegs r{};
+        r.ah = 0x05;
+        r.cx = word;
+        PcInt86(0x16, &r);
+        ASSERT_EQ(r.al, 0) << "BIOS buffer full";
+        Pump();
+        if (shift) {
+            Shift(0);
+            Pump();
+        }
+    }
+    void Type(const char* keys) {
+        for (const char* p = keys; *p; p++) Press(Word(*p));
+    }
+    void Activate() {
+        Press(kAltGrave, 8);
+        ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+        g_keys.clear();
+    }
+    // Lets the 50 ms timer run once.
+    void Tick() {
+        PcTestAdvanceClock(60);
+        Pump();
+    }
+
+    // The pixels of the bar (the window's rectangle), rows top first.
+    std::vector<uint32_t> Shot(VuHandle w, int* width, int* height) {
+        static std::vector<uint32_t> rgb(1280 * 1024);
+        int sw = 0, sh = 0;
+        EXPECT_TRUE(PcTestScreen(rgb.data(), &sw, &sh));
+        Point p = {0, 0};
+        VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
+        Rect r;
+        VuQueryWindowRect(w, &r);
+        *width = r.right;
+        *height = r.top;
+        std::vector<uint32_t> out;
+        for (int y = r.top - 1; y >= 0; y--)
+            for (int x = 0; x < r.right; x++) {
+                const int sx = p.x + x, sy = sh - 1 - (p.y + y);
+                out.push_back(sx >= 0 && sx < sw && sy >= 0 && sy < sh ? rgb[(size_t)sy * sw + sx]
+                                                                       : 0);
+            }
+        return out;
+    }
+    // The bar compared whole with a stored picture (IME_WRITE_PICTURES=dir
+    // writes what it shows there instead, to be looked at and stored).
+    ::testing::AssertionResult BarMatches(const std::string& name) {
+        int w = 0, h = 0;
+        std::vector<uint32_t> px = Shot(ime, &w, &h);
+        if (const char* dir = getenv("IME_WRITE_PICTURES")) {
+            TestWritePng(std::string(dir) + "/" + name, px, w, h);
+            return ::testing::AssertionSuccess();
+        }
+        std::vector<uint32_t> want;
+        int ww = 0, wh = 0;
+        const std::string path = std::string(NIMBRO_SOURCE_DIR) + "/winsys/ime/testdata/" + name;
+        if (!TestReadPng(path, &want, &ww, &wh))
+            return ::testing::AssertionFailure() << "no picture " << path;
+        if (ww != w || wh != h)
+            return ::testing::AssertionFailure()
+                   << "size " << w << "x" << h << " stored " << ww << "x" << wh;
+        int bad = 0;
+        ::testing::AssertionResult out = ::testing::AssertionFailure();
+        for (int i = 0; i < w * h; i++)
+            if (px[i] != want[i] && bad++ < 5)
+                out << "(" << i % w << "," << i / w << ") " << std::hex << px[i] << " stored "
+                    << want[i] << std::dec << "; ";
+        if (!bad) return ::testing::AssertionSuccess();
+        return out << bad << " pixels differ";
+    }
+    // Painting the bar again leaves no region, presentation space or heap
+    // block behind.
+    ::testing::AssertionResult RepaintLeavesNothing() {
+        VuInvalidateWindow(ime);
+        Pump();
+        const uint32_t gfx = GfxLiveBlocks();
+        const size_t heap = mallinfo2().uordblks;
+        VuInvalidateWindow(ime);
+        Pump();
+        if (GfxLiveBlocks() != gfx || mallinfo2().uordblks != heap)
+            return ::testing::AssertionFailure()
+                   << "graphics blocks " << gfx << " -> " << GfxLiveBlocks() << ", heap " << heap
+                   << " -> " << mallinfo2().uordblks;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// Inactive, a plain key reaches the program untouched; Alt with the key
+// left of 1 (scan code 29h) activates and is not seen; the bar then stands
+// on the desktop at the bottom, 160 pixels narrower than the screen.
+TEST_F(ImeWindow, ActivationKeyOpensTheBarAndIsSwallowed) {
+    Press(Word('a'));
+    ASSERT_GE(g_keys.size(), 1u);
+    EXPECT_EQ(g_keys[0], (Key{rec, VU_KC_CHAR | VU_KC_SCANCODE | 1u << 16 | 0x1Eu << 24, 'a'}));
+    g_keys.clear();
+    EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
+    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), g_vu.objectWindow->handle);
+
+    Press(kAltGrave, 8);
+    EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+    EXPECT_TRUE(g_keys.empty()) << g_keys[0];
+    EXPECT_EQ(g_refuseAsked, std::vector<uint32_t>{1});
+    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), g_vu.desktop->handle);
+    EXPECT_EQ(VuQueryWindow(VU_HWND_DESKTOP, VU_QW_TOP), ime);
+    EXPECT_TRUE(g_vu.imeWindow->state & VU_STATE_SHOWING);
+    PositionRec pos{};
+    VuQueryWindowPos(ime, &pos);
+    EXPECT_EQ(pos.x, 4);
+    EXPECT_EQ(pos.y, 5);
+    EXPECT_EQ(pos.cx, 640 - 160);
+    EXPECT_EQ(pos.cy, 16);
+    // The focus stays where it was.
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), rec);
+    // The mode can only be set while inactive.
+    EXPECT_EQ(VuSendMessage(ime, VM_IMESETMODE, 3, 0), 0);
+
+    // The deactivation key (Alt with the same key) closes the bar again.
+    Press(kAltGrave, 8);
+    EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
+    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), g_vu.objectWindow->handle);
+    EXPECT_FALSE(g_vu.imeWindow->state & VU_STATE_SHOWING) << "under the object window: hidden";
+    EXPECT_TRUE(g_keys.empty());
+    EXPECT_EQ(VuSendMessage(ime, VM_IMESETMODE, 3, 0), 1);
+    EXPECT_EQ(VuSendMessage(ime, VM_IMESETMODE, 0, 0), 1);
+    // Inactive again, keys pass.
+    Press(Word('b'));
+    ASSERT_GE(g_keys.size(), 1u);
+    EXPECT_EQ(g_keys[0].p2, (uint32_t)'b');
+}
+
+// A focus window that answers VM_IMEQUERYREFUSE keeps the input method off,
+// and later on.
+TEST_F(ImeWindow, TheFocusWindowCanRefuseActivationAndDeactivation) {
+    g_refuse = 1;
+    Press(kAltGrave, 8);
+    EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
+    EXPECT_EQ(g_refuseAsked, std::vector<uint32_t>{1});
+    EXPECT_TRUE(g_keys.empty()) << "the activation key is swallowed even when refused";
+    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), g_vu.objectWindow->handle);
+
+    g_refuse = 0;
+    Activate();
+    g_refuse = 1;
+    g_refuseAsked.clear();
+    Press(kAltGrave, 8);
+    EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+    EXPECT_EQ(g_refuseAsked, std::vector<uint32_t>{0});
+    EXPECT_TRUE(g_keys.empty());
+}
+
+// Active and idle: space reaches the focus window at once as the full-width
+// space, and as the half-width space key in half width; Enter with nothing
+// composed is the newline key.
+TEST_F(ImeWindow, SpaceAndEnterWithNothingComposed) {
+    Activate();
+    Press(Word(' '));
+    EXPECT_EQ(g_keys, Typed(rec, VU_KC_CHAR, 0x4081));
+    g_keys.clear();
+
+    Press(kEnter);
+    EXPECT_EQ(g_keys, (std::vector<Key>{{rec, VU_KC_VIRTUALKEY | 1u << 16, 8u << 16 | '\r'},
+                                        {rec, 0x42u | 1u << 16, 8u << 16 | '\r'}}));
+    g_keys.clear();
+
+    // Alphanumeric (the kind key twice) comes in half width.
+    Press(kAltF1, 8);
+    Press(kAltF1, 8);
+    Press(Word(' '));
+    EXPECT_EQ(g_keys, Spaced(rec, 0x20));
+}
+
+// "ka" then Enter: one character pair for か, nothing left on the bar.
+TEST_F(ImeWindow, TypedKanaGoesToTheFocusWindowOnEnter) {
+    Activate();
+    Type("ka");
+    EXPECT_TRUE(g_keys.empty());
+    EXPECT_EQ(Text(data->compositionField), Sjis("か"));
+    Press(kEnter);
+    EXPECT_EQ(g_keys, TypedText(rec, Sjis("か")));
+    EXPECT_EQ(Text(data->compositionField), "");
+    EXPECT_EQ(Text(data->lineField), "");
+
+    // Several kana, edited with backspace and the cursor keys in the
+    // composition, go as one character pair each.
+    g_keys.clear();
+    Type("nihongo");
+    Press(kBackspace);  // ご
+    Press(kLeft);
+    Press(kLeft);  // between に and ほ
+    Type("wa");
+    EXPECT_EQ(Text(data->compositionField), Sjis("にわほん"));
+    Press(kEnter);
+    EXPECT_EQ(g_keys, TypedText(rec, Sjis("にわほん")));
+
+    // Escape throws the composition away.
+    g_keys.clear();
+    Type("sushi");
+    Press(kEscape);
+    EXPECT_EQ(Text(data->compositionField), "");
+    EXPECT_TRUE(g_keys.empty());
+    Press(kEnter);
+    EXPECT_EQ(g_keys.size(), 2u);  // the newline key: nothing was left to send
+}
+
+// A full-width symbol (81xxh) other than the space is an ordinary character
+// for the program, not the space key.
+TEST_F(ImeWindow, FullWidthSymbolsAreCharactersNotSpaces) {
+    Activate();
+    Type("a,");
+    Press(kEnter);
+    const std::string want = Sjis("あ，");
+    ASSERT_EQ(want.size(), 4u);
+    EXPECT_EQ(g_keys, TypedText(rec, want));
+    // Ctrl+Shift+space with nothing composed types the full-width space
+    // through the line: that one goes as the space key.
+    g_keys.clear();
+    Press(0x3920, 2 | 4);
+    EXPECT_EQ(g_keys, Spaced(rec, 0x4081));
+}
+
+// A single half-width character is delivered with the shift keys held at
+// the time; with Alt or Ctrl it is no longer a character.
+TEST_F(ImeWindow, SingleCharactersKeepTheShiftKeys) {
+    Activate();
+    Press(kAltF1, 8);
+    Press(kAltF1, 8);  // alphanumeric, half width
+    struct Case {
+        const char* name;
+        uint16_t word;
+        uint8_t shift;
+        uint32_t flags;
+        uint16_t ch;
+    } cases[] = {
+        {"plain", 0x1E61, 0, VU_KC_CHAR, 'a'},
+        {"shift", 0x1E41, 2, VU_KC_CHAR | VU_KC_SHIFT, 'A'},
+        {"ctrl", 0x1E01, 4, VU_KC_CTRL, 'a'},
+        {"alt", 0x1E00, 8, VU_KC_ALT, 'a'},
+        {"ctrl shift", 0x1E01, 6, VU_KC_CTRL | VU_KC_SHIFT, 'a'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_keys.clear();
+        Press(c.word, c.shift);
+        EXPECT_EQ(g_keys, Typed(rec, c.flags, c.ch));
+    }
+}
+
+// The voiced marks change the kana before the cursor when it has that
+// form; otherwise they are characters of their own.
+TEST_F(ImeWindow, VoicedMarks) {
+    Activate();
+    Press(kAltF2, 8);  // romaji off: the kana keyboard
+    struct Case {
+        const char* keys;   // kana keys (JIS layout), then the mark key
+        const char* shows;  // the composition afterwards
+    } cases[] = {
+        {"f[", "ぱ"},   {"f@", "ば"}, {"t[", "か゜"}, {"t@", "が"},    {"z@", "づ"},
+        {"z[", "つ゜"}, {"v[", "ぴ"}, {"@", "゛"},    {"ff@", "はば"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Type(c.keys);
+        EXPECT_EQ(Text(data->compositionField), Sjis(c.shows));
+        Press(kEscape);
+    }
+    // Katakana: ウ with ゛ is ヴ; ハ with ゜ is パ.
+    Press(kAltF1, 8);
+    for (const auto& c : {std::pair<const char*, const char*>{"4@", "ヴ"},
+                          {"f[", "パ"},
+                          {"t@", "ガ"},
+                          {"4[", "ウ゜"}}) {
+        SCOPED_TRACE(c.first);
+        Type(c.first);
+        EXPECT_EQ(Text(data->compositionField), Sjis(c.second));
+        Press(kEscape);
+    }
+}
+
+// The composition holds at most 40 bytes and never half a character.
+TEST_F(ImeWindow, TheCompositionNeverSplitsACharacter) {
+    Activate();
+    for (int i = 0; i < 21; i++) Type("a");
+    std::string twenty;
+    for (int i = 0; i < 20; i++) twenty += Sjis("あ");
+    EXPECT_EQ(Text(data->compositionField), twenty);
+    Press(kEscape);
+
+    // 19 kana and a half-width digit leave one byte: the next kana is
+    // refused whole.
+    for (int i = 0; i < 19; i++) Type("a");
+    Press(kAltF1, 8);
+    Press(kAltF1, 8);
+    Type("1");
+    Press(kAltF1, 8);  // back to hiragana
+    Type("a");
+    const std::string want = twenty.substr(0, 38) + "1";
+    EXPECT_EQ(Text(data->compositionField), want);
+    Press(kEnter);
+    EXPECT_EQ(g_keys, TypedText(rec, want));
+}
+
+// Typed into real controls: an entry field and a multi-line edit get the
+// text as if typed.
+TEST_F(ImeWindow, TextReachesAnEntryFieldAndAMultiLineEdit) {
+    VuHandle entry = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(6), "", VU_STYLE_VISIBLE, 10, 300,
+                                    300, 24, 0, VU_HWND_TOP, 10, nullptr, nullptr);
+    VuHandle mle = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(10), "", VU_STYLE_VISIBLE, 10, 100,
+                                  300, 150, 0, VU_HWND_TOP, 11, nullptr, nullptr);
+    ASSERT_NE(entry, 0u);
+    ASSERT_NE(mle, 0u);
+    VuSetFocus(VU_HWND_DESKTOP, entry);
+    Pump();
+    Activate();
+    Type("tokyo");
+    Press(kEnter);
+    Press(Word(' '));
+    Type("kyoto");
+    Press(kEnter);
+    EXPECT_EQ(Text(entry), Sjis("ときょ　きょと"));
+
+    VuSetFocus(VU_HWND_DESKTOP, mle);
+    Tick();
+    Type("yama");
+    Press(kEnter);
+    Press(kEnter);  // nothing composed: the newline key
+    Type("kawa");
+    Press(kEnter);
+    EXPECT_EQ(MleText(mle), Sjis("やま") + "\n" + Sjis("かわ"));
+}
+
+// A look at the queue without taking the message does not act on the key:
+// it is handled once, when the loop takes it.
+TEST_F(ImeWindow, ALookAtTheQueueHandlesNothing) {
+    Activate();
+    PcRegs r{};
+    r.ah = 0x05;
+    r.cx = Word('a');
+    PcInt86(0x16, &r);
+    MessageRec m{};
+    for (int i = 0; i < 3; i++) EXPECT_EQ(VuPeekMessage(s.anchor, &m, 0, 0, 0, 0), 0);
+    EXPECT_EQ(Text(data->compositionField), "");
+    Pump();
+    EXPECT_EQ(Text(data->compositionField), Sjis("あ"));
+}
+
+// The focus moved while composing: the bar stays, and the text goes to the
+// window that has the focus when it is sent.
+TEST_F(ImeWindow, FocusChangeWhileComposing) {
+    Activate();
+    Type("ka");
+    VuSetFocus(VU_HWND_DESKTOP, rec2);
+    Tick();
+    EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+    EXPECT_EQ(Text(data->compositionField), Sjis("か"));
+    Press(kEnter);
+    EXPECT_EQ(g_keys, TypedText(rec2, Sjis("か")));
+}
+
+// A window brought on top of the bar is put under it again within one
+// timer period.
+TEST_F(ImeWindow, TheBarStaysOnTop) {
+    Activate();
+    VuHandle w = Make(100, 0, 200, 100);
+    EXPECT_EQ(VuQueryWindow(VU_HWND_DESKTOP, VU_QW_TOP), w);
+    Tick();
+    EXPECT_EQ(VuQueryWindow(VU_HWND_DESKTOP, VU_QW_TOP), ime);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), rec);
+}
+
+// The bar's picture: the status indicator (kind, romaji, width) and the
+// composition with its cursor cell, on the VGA screen.
+TEST_F(ImeWindow, TheBarsPicture) {
+    Activate();
+    Pump();
+    EXPECT_TRUE(BarMatches("bar_idle.png"));
+    Type("nihongo");
+    Press(kLeft);
+    EXPECT_TRUE(BarMatches("bar_composing.png"));
+    EXPECT_TRUE(RepaintLeavesNothing());
+    Press(kAltF1, 8);  // katakana
+    Press(kAltF2, 8);  // romaji off
+    Press(kAltF3, 8);  // half width
+    EXPECT_TRUE(BarMatches("bar_katakana_half.png"));
+}
+
+// The width key in hiragana beeps 880 Hz for 80 ms and changes nothing.
+TEST_F(ImeWindow, WidthKeyInHiraganaBeeps) {
+    Activate();
+    PcClearBeeps();
+    Press(kAltF3, 8);
+    PcBeep beeps[4];
+    ASSERT_EQ(PcGetBeeps(beeps, 4), 1u);
+    EXPECT_EQ(beeps[0].frequency, 880u);
+    EXPECT_GE(beeps[0].duration_ms, 80u);
+    EXPECT_LT(beeps[0].duration_ms, 80u + 60);
+    Press(Word(' '));
+    EXPECT_EQ(g_keys, Typed(rec, VU_KC_CHAR, 0x4081)) << "still full width";
+}
+
+}  // namespace
