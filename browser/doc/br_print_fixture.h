@@ -61,6 +61,7 @@ struct PrintDriver {
     };
     std::deque<Step> steps;
     int ran = 0;
+    std::vector<std::string> unexpected;  // the texts of boxes no step waited for
     VuHandle ticker = 0;
     AnchorBlock* anchor = nullptr;
 
@@ -84,8 +85,18 @@ struct PrintDriver {
     static int32_t Hook(AnchorBlock*, MessageRec* m, uint32_t remove) {
         PrintDriver* d = Current();
         if (!d || !remove || !m || m->window != d->ticker || m->msg != VM_TIMER) return 0;
-        if (d->steps.empty() || !KeysTaken()) return 0;
+        if (!KeysTaken()) return 0;
         VuHandle active = VuQueryActiveWindow(VU_HWND_DESKTOP);
+        // A box no step waits for is noted and answered, so that a test
+        // fails instead of waiting for ever.
+        if (active && VuQueryWindowWord16(active, VU_QWS_ID) == VU_MSGBOX_DIALOG &&
+            (d->steps.empty() || d->steps.front().window != VU_MSGBOX_DIALOG) &&
+            VuIsWindowVisible(active) && Painted(active)) {
+            d->unexpected.push_back(BoxText(active));
+            Type({0x1C0D});
+            return 0;
+        }
+        if (d->steps.empty()) return 0;
         if (!active || VuQueryWindowWord16(active, VU_QWS_ID) != d->steps.front().window ||
             !VuIsWindowVisible(active) || !Painted(active))
             return 0;
