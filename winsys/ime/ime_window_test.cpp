@@ -174,7 +174,12 @@ struct ImeWindow : ::testing::Test {
         g_keys.clear();
         g_refuseAsked.clear();
         g_refuse = 0;
-        s.Start([](std::string&) { ASSERT_NE(GaSetUp(false), 0); });
+        s.Start([](std::string& ini) {
+            ASSERT_NE(GaSetUp(false), 0);
+            // The drive's dictionary profile names drive C: the dictionary
+            // itself is a profile of one.
+            VuSystemPc::SetKey(ini, "DictionaryProfile", "D:\\NIMBRO\\NIMBRO.DCT");
+        });
         ASSERT_NE(s.anchor, nullptr);
         VuShowPointer(VU_HWND_DESKTOP, 0);
         ime = g_vu.imeWindow ? g_vu.imeWindow->handle : 0;
@@ -237,6 +242,28 @@ struct ImeWindow : ::testing::Test {
         Press(kAltGrave, 8);
         ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
         g_keys.clear();
+    }
+    // The candidate list's selected item.
+    std::string Selected() {
+        const VuHandle list = g_ImeConversion.list;
+        if (!list) return "(no list)";
+        int32_t i = VuSendMessage(list, VM_LISTQUERYSELECTION, (uint32_t)-1, 0);
+        char buf[128] = {};
+        VuSendMessage(list, VM_LISTQUERYITEMTEXT, (uint32_t)(i & 0xFFFF) | sizeof buf << 16,
+                      (uint32_t)(uintptr_t)buf);
+        return buf;
+    }
+    // The pointer pressed and released at a screen point (y upward).
+    void Click(int32_t x, int32_t y) {
+        static std::vector<uint32_t> rgb(1280 * 1024);
+        int w = 0, h = 0;
+        ASSERT_TRUE(PcTestScreen(rgb.data(), &w, &h));
+        PcTestMouse(x, h - 1 - y, w, h, 1);
+        PcPoll();
+        Pump();
+        PcTestMouse(x, h - 1 - y, w, h, 0);
+        PcPoll();
+        Pump();
     }
     // Lets the 50 ms timer run once.
     void Tick() {
@@ -617,6 +644,127 @@ TEST_F(ImeWindow, WidthKeyInHiraganaBeeps) {
     EXPECT_LT(beeps[0].duration_ms, 80u + 60);
     Press(Word(' '));
     EXPECT_EQ(g_keys, Typed(rec, VU_KC_CHAR, 0x4081)) << "still full width";
+}
+
+// Space while composing opens the candidate list; Enter sends the chosen
+// text to the focus window at once and leaves nothing on the bar.
+TEST_F(ImeWindow, ConversionThroughTheBar) {
+    Activate();
+    Type("nihongo");
+    Press(Word(' '));
+    ASSERT_NE(g_ImeConversion.list, 0u);
+    EXPECT_EQ(g_Ime.state, IME_CONVERTING);
+    const std::string first = Selected();
+    EXPECT_EQ(Text(data->compositionField), first);
+    EXPECT_TRUE(g_keys.empty());
+    Press(kEnter);
+    EXPECT_EQ(g_ImeConversion.list, 0u);
+    EXPECT_EQ(g_keys, TypedText(rec, first));
+    EXPECT_EQ(Text(data->compositionField), "");
+    EXPECT_EQ(Text(data->lineField), "");
+
+    // A character while converting accepts the conversion into the line
+    // and starts a new composition after it; the line waits for it, and
+    // goes once the composition is empty again (here by escape).
+    g_keys.clear();
+    Type("nihongo");
+    Press(Word(' '));
+    Type("ka");
+    EXPECT_EQ(g_ImeConversion.list, 0u);
+    EXPECT_EQ(Text(data->lineField), first);
+    EXPECT_EQ(Text(data->compositionField), Sjis("か"));
+    EXPECT_TRUE(g_keys.empty());
+    Press(kEscape);
+    EXPECT_EQ(g_keys, TypedText(rec, first));
+    EXPECT_EQ(Text(data->lineField), "");
+
+    // F3 while converting accepts and sends.
+    g_keys.clear();
+    Type("nihongo");
+    Press(Word(' '));
+    Press(0x3D00);  // F3
+    EXPECT_EQ(g_ImeConversion.list, 0u);
+    EXPECT_EQ(g_keys, TypedText(rec, first));
+}
+
+// While the list is open, mouse presses and the deactivation key sound the
+// alarm and do nothing else.
+TEST_F(ImeWindow, TheListRefusesTheMouseAndDeactivation) {
+    Activate();
+    Type("nihongo");
+    Press(Word(' '));
+    ASSERT_NE(g_ImeConversion.list, 0u);
+    PcClearBeeps();
+    Click(400, 300);  // over rec2
+    PcBeep beeps[4];
+    EXPECT_EQ(PcGetBeeps(beeps, 4), 1u);
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), rec);
+    EXPECT_NE(g_ImeConversion.list, 0u);
+
+    PcClearBeeps();
+    Press(kAltGrave, 8);
+    EXPECT_EQ(PcGetBeeps(beeps, 4), 1u);
+    EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+    EXPECT_NE(g_ImeConversion.list, 0u);
+
+    // Closed from outside (the program deactivates it): the list goes as by
+    // escape.
+    VuSendMessage(ime, VM_IMEACTIVATE, 0, 0);
+    EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
+    EXPECT_EQ(g_ImeConversion.list, 0u);
+    EXPECT_EQ(Text(data->compositionField), "");
+    EXPECT_TRUE(g_keys.empty());
+}
+
+// The focus moved away while converting: within one timer period the
+// conversion is cancelled, the readings back in the composition.
+TEST_F(ImeWindow, FocusChangeWhileConvertingCancels) {
+    Activate();
+    Type("nihongo");
+    Press(Word(' '));
+    ASSERT_NE(g_ImeConversion.list, 0u);
+    VuSetFocus(VU_HWND_DESKTOP, rec2);
+    Tick();
+    EXPECT_EQ(g_ImeConversion.list, 0u);
+    EXPECT_EQ(g_Ime.state, IME_COMPOSING);
+    EXPECT_EQ(Text(data->compositionField), Sjis("にほんご"));
+    Press(kEnter);
+    EXPECT_EQ(g_keys, TypedText(rec2, Sjis("にほんご")));
+}
+
+// A hidden-text entry field: the bar shows every byte of the line as "*"
+// (the first clause accepted into the line, the second still converting).
+TEST_F(ImeWindow, APasswordFieldShowsStars) {
+    VuHandle entry =
+        VuCreateWindow(VU_HWND_DESKTOP, VuClassId(6), "", VU_STYLE_VISIBLE | ENTRYS_UNREADABLE, 10,
+                       300, 300, 24, 0, VU_HWND_TOP, 10, nullptr, nullptr);
+    ASSERT_NE(entry, 0u);
+    VuSetFocus(VU_HWND_DESKTOP, entry);
+    Pump();
+    Activate();
+    Type("watashihagakuseidesu");
+    Press(Word(' '));
+    Press(kRight);
+    ASSERT_NE(g_ImeConversion.list, 0u) << "two clauses at least";
+    const std::string line = Text(data->lineField);
+    ASSERT_FALSE(line.empty());
+    EXPECT_TRUE(BarMatches("bar_password.png"));
+    EXPECT_TRUE(RepaintLeavesNothing());
+    Press(kEnter);
+    EXPECT_EQ(Text(data->lineField), "");
+    EXPECT_EQ(Text(entry).substr(0, line.size()), line);
+}
+
+// The bar while converting: the current clause inverted.
+TEST_F(ImeWindow, TheBarWhileConverting) {
+    Activate();
+    Type("watashihagakuseidesu");
+    Press(Word(' '));
+    ASSERT_NE(g_ImeConversion.list, 0u);
+    EXPECT_TRUE(BarMatches("bar_converting.png"));
+    Press(kRight);
+    EXPECT_TRUE(BarMatches("bar_second_clause.png"));
+    EXPECT_TRUE(RepaintLeavesNothing());
 }
 
 }  // namespace
