@@ -139,6 +139,9 @@ uint32_t ImeCandidateCommand(VuHandle window, ImeWindowData* data, uint16_t code
 void ImePaintCandidates(VuHandle window, ImeWindowData* data, PresSpace* ps);
 // Closes an open candidate list as escape does (deactivation).
 void ImeCloseCandidates(VuHandle window, ImeWindowData* data);
+// Closes the dictionaries when the window goes (its program ends): the
+// learning dictionary is written back and no file stays open past it.
+void ImeStopEngine(void);
 
 // The window (ime_window.cpp, ime_keycmd.cpp, ime_paint.cpp, ime_type.cpp).
 int32_t ImeWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2);

@@ -122,10 +122,12 @@ bool ImeShowCandidates(VuHandle window, ImeWindowData* data, ClauseNode* candida
     char text[256];
     int32_t width = 0;
     if (PresSpace* ps = VuGetPresSpace(window)) {
+        ImeSelectBarFont(ps);  // as the bar draws the clause
         for (const ClauseNode* c = candidates; c; c = c->next) {
             int32_t w = Measure(ps, text, ImeClauseText(c, text, sizeof text));
             if (w > width) width = w;
         }
+        ImeReleaseBarFont(ps);
         VuReleasePresSpace(ps);
     }
     width += VuQuerySysValue(VuQueryAnchor(window), 22) + 8;

@@ -393,3 +393,18 @@ void ImeCloseCandidates(VuHandle window, ImeWindowData* data) {
     Discard(window, data);
     g_Ime.state = IME_IDLE;
 }
+
+void ImeStopEngine(void) {
+    ImeConversionState& g = G();
+    ImeDestroyList();
+    FreeClauses();
+    if (g.dictionaries) {
+        KkcCloseDictionaries(g.dictionaries);
+        DictSetProfile(g.dictionaries, nullptr);  // the system dictionaries' files too
+    }
+    g.dictionaries = nullptr;
+    g.context = nullptr;
+    PoolFree(g.cells);
+    g.cells = nullptr;
+    g_learning = false;
+}

@@ -1,0 +1,703 @@
+// Conversion and the candidate list on the whole window system of a test
+// PC: romaji typed into the PC's keyboard reach an entry field through the
+// input-method window; what the composition, the line, the list box and the
+// field hold is read back and set against the engine's own answers for the
+// same readings (a context and dictionary set of the test's own), and
+// against texts written in UTF-8 and converted with iconv.
+#include <gtest/gtest.h>
+#include <pc/pc.h>
+#include <pc/pctest.h>
+#include <pc/pctest_dos.h>
+#include <pc/pctest_files.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ctl.h"
+#include "glyphaid.h"
+#include "ime.h"
+#include "kkc_internal.h"
+#include "kkc_test_support.h"
+#include "vu_paint.h"
+#include "vu_pos.h"
+#include "vu_services.h"
+#include "vu_test_system.h"
+
+namespace {
+
+// BIOS key words of the US layout the PC's keyboard reports.
+uint16_t Word(char c) {
+    static const char kRows[] =
+        "\x02"
+        "1234567890-=\x10qwertyuiop[]\x1E"
+        "asdfghjkl;'`\x2B\\zxcvbnm,./";
+    uint8_t scan = 0;
+    for (const char* p = kRows; *p; p++) {
+        if ((uint8_t)*p < 0x20) {
+            scan = (uint8_t)*p;
+            continue;
+        }
+        if (*p == c) return (uint16_t)(scan << 8 | (uint8_t)c);
+        scan++;
+    }
+    ADD_FAILURE() << "no key for " << c;
+    return 0;
+}
+
+enum : uint16_t {
+    kSpace = 0x3920,
+    kEnter = 0x1C0D,
+    kBackspace = 0x0E08,
+    kEscape = 0x011B,
+    kAltGrave = 0x2900,  // with Alt: activation
+    kAltF1 = 0x6800,     // the kind key
+    kAltF3 = 0x6A00,     // the width key
+    kLeft = 0x4BE0,
+    kRight = 0x4DE0,
+    kUp = 0x48E0,
+    kDown = 0x50E0,
+    kHome = 0x47E0,
+    kEnd = 0x4FE0,
+    kPageUp = 0x49E0,
+    kPageDown = 0x51E0,
+};
+enum : uint8_t { kCtrl = 4, kAlt = 8 };
+
+std::string Text(VuHandle w) {
+    char buf[1024] = {};
+    VuQueryWindowText(w, sizeof buf, buf);
+    return buf;
+}
+
+std::string Reading(const ClauseNode* c) {
+    std::string s;
+    for (int i = 0; i < c->cellCount; i++) s += c->cells[i].ch;
+    return s;
+}
+
+// The engine on its own: what the front end must show for a reading.
+struct Oracle {
+    KkcContext* ctx = nullptr;
+    KkcDictionarySet* set = nullptr;
+    void Open(const char* learning = nullptr, const char* user = nullptr) {
+        ASSERT_EQ(KkcCreateContext(&ctx), 0u);
+        ASSERT_EQ(KkcCreateDictionarySet(&set), 0u);
+        ASSERT_EQ(KkcLoadProfile(set, "D:\\NIMBRO\\NIMBRO.DCT", learning, user), 0u);
+        ASSERT_EQ(KkcOpenDictionaries(set), 0u);
+    }
+    void Close() {
+        if (!set) return;
+        KkcCloseDictionaries(set);
+        DictSetProfile(set, nullptr);
+        set = nullptr;
+    }
+    // The clauses of the string conversion: readings and texts.
+    std::vector<std::pair<std::string, std::string>> Convert(const std::string& sjis) {
+        ClauseNode* out = nullptr;
+        EXPECT_EQ(KkcConvertString(ctx, MakeInput(sjis), set, 0x101, 0, 0, 1, 0, &out), 0u);
+        std::vector<std::pair<std::string, std::string>> v;
+        for (ClauseNode* c = out; c; c = c->next) v.push_back({Reading(c), ClauseText(c)});
+        KkcFreeClauses(out);
+        return v;
+    }
+    // The candidates of kind 1, then those of kind 2.
+    std::vector<std::string> Candidates(const std::string& reading) {
+        std::vector<std::string> v;
+        for (uint16_t kind : {1, 2}) {
+            uint16_t count = 512, longest = 0;
+            ClauseNode* out = nullptr;
+            EXPECT_EQ(KkcConvertClause(ctx, MakeInput(reading), set, KKC_BROWSE_FIRST, kind, &count,
+                                       0, &out, &longest),
+                      0u);
+            for (ClauseNode* c = out; c; c = c->next) v.push_back(ClauseText(c));
+            KkcFreeClauses(out);
+        }
+        return v;
+    }
+};
+
+struct ImeConvert : ::testing::Test {
+    VuSystemPc s;
+    VuHandle ime = 0, field = 0;
+    ImeWindowData* data = nullptr;
+    Oracle engine;
+
+    void TearDown() override {
+        PcPoke8(0x417, 0);
+        engine.Close();
+        s.Stop();
+    }
+    // The window system with the dictionary of the drive tree and the given
+    // profile lines; files(c) writes files into drive C first. An entry
+    // field of 255 bytes has the focus and the input method is active.
+    template <class F>
+    void Boot(const std::string& lines, F files) {
+        s.Start([&](std::string& ini) {
+            ASSERT_NE(GaSetUp(false), 0);
+            VuSystemPc::SetKey(ini, "DictionaryProfile", "D:\\NIMBRO\\NIMBRO.DCT");
+            const size_t at = ini.find("\r\n", ini.find("DictionaryProfile="));
+            ini.insert(at + 2, lines);
+            files(std::string(PcTestDrivePath(2)));
+        });
+        ASSERT_NE(s.anchor, nullptr);
+        VuShowPointer(VU_HWND_DESKTOP, 0);
+        ime = g_vu.imeWindow ? g_vu.imeWindow->handle : 0;
+        ASSERT_NE(ime, 0u);
+        data = ImeQueryWindowData(ime);
+        ASSERT_NE(data, nullptr);
+        EntryCtlData ctl = {sizeof ctl, 255, 0, 0};
+        field = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(6), "", VU_STYLE_VISIBLE, 10, 400, 600,
+                               24, 0, VU_HWND_TOP, 1, &ctl, nullptr);
+        ASSERT_NE(field, 0u);
+        ASSERT_EQ(VuSetFocus(VU_HWND_DESKTOP, field), 1);
+        Pump();
+        Press(kAltGrave, kAlt);
+        ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+        ASSERT_NO_FATAL_FAILURE(engine.Open());
+    }
+    void Boot(const std::string& lines = "") {
+        Boot(lines, [](const std::string&) {});
+    }
+
+    static bool BiosHasKey() {
+        PcRegs r{};
+        r.ah = 0x11;
+        r.eflags = PC_FLAG_ZF;
+        PcInt86(0x16, &r);
+        return !(r.eflags & PC_FLAG_ZF);
+    }
+    void Pump() {
+        for (int n = 0; n < 10000; n++) {
+            s.Drain();
+            if (!BiosHasKey() && g_vu.sysQueue->count == 0 && s.queue->count == 0) break;
+        }
+        s.Drain();
+    }
+    void Press(uint16_t word, uint8_t shift = 0) {
+        if (shift) {
+            PcPoke8(0x417, shift);
+            Pump();
+        }
+        PcRegs r{};
+        r.ah = 0x05;
+        r.cx = word;
+        PcInt86(0x16, &r);
+        ASSERT_EQ(r.al, 0) << "BIOS buffer full";
+        Pump();
+        if (shift) {
+            PcPoke8(0x417, 0);
+            Pump();
+        }
+    }
+    void Type(const char* romaji) {
+        for (const char* p = romaji; *p; p++) Press(Word(*p));
+    }
+
+    std::string Composition() const { return Text(data->compositionField); }
+    std::string Line() const { return Text(data->lineField); }
+    static VuHandle List() { return g_ImeConversion.list; }
+    static std::vector<std::string> Items() {
+        std::vector<std::string> v;
+        const int32_t n = VuSendMessage(List(), VM_LISTQUERYCOUNT, 0, 0);
+        for (int32_t i = 0; i < n; i++) {
+            char buf[256] = {};
+            VuSendMessage(List(), VM_LISTQUERYITEMTEXT, (uint32_t)i | 256u << 16,
+                          (uint32_t)(uintptr_t)buf);
+            v.push_back(buf);
+        }
+        return v;
+    }
+    static int32_t Selected() {
+        return VuSendMessage(List(), VM_LISTQUERYSELECTION, 0xFFFFFFFFu, 0);
+    }
+    static int32_t Top() { return VuSendMessage(List(), VM_LISTQUERYTOPINDEX, 0, 0); }
+    // Down until the item with this text is selected.
+    void Choose(const std::string& text) {
+        const std::vector<std::string> items = Items();
+        auto at = std::find(items.begin(), items.end(), text);
+        ASSERT_NE(at, items.end()) << U8(text);
+        Press(kHome);
+        for (auto i = items.begin(); i != at; ++i) Press(kDown);
+        ASSERT_EQ(Selected(), at - items.begin());
+    }
+    // The width of a text as the bar draws it.
+    int32_t ClauseWidth(const std::string& text) {
+        PresSpace* ps = VuGetPresSpace(ime);
+        ImeSelectBarFont(ps);
+        const int32_t w = VuQueryTextWidth(ps, text.data(), (int32_t)text.size());
+        ImeReleaseBarFont(ps);
+        VuReleasePresSpace(ps);
+        return w;
+    }
+    // The share of dark pixels in the bar's columns [x0, x1) (window x).
+    double InkShare(int32_t x0, int32_t x1) {
+        static std::vector<uint32_t> rgb(1280 * 1024);
+        int sw = 0, sh = 0;
+        EXPECT_TRUE(PcTestScreen(rgb.data(), &sw, &sh));
+        PositionRec bar{};
+        VuQueryWindowPos(ime, &bar);
+        int dark = 0, all = 0;
+        for (int32_t y = 0; y < bar.cy; y++)
+            for (int32_t x = x0; x < x1; x++) {
+                const uint32_t px = rgb[(size_t)(sh - 1 - (bar.y + y)) * sw + bar.x + x];
+                dark += (px & 0xFF) < 0x80;
+                all++;
+            }
+        return all ? (double)dark / all : 0;
+    }
+    // The engine's candidates of a reading as the list must hold them: when
+    // it has none, the reading's own conversion.
+    std::vector<std::string> ListFor(const std::string& reading) {
+        std::vector<std::string> v = engine.Candidates(reading);
+        if (v.empty())
+            for (auto& c : engine.Convert(reading)) v.push_back(c.second);
+        return v;
+    }
+};
+
+// Space on a composition of one clause opens the list above the bar at the
+// line's cursor, with the engine's candidates and its first conversion
+// selected; the composition shows that conversion; enter types it into the
+// focus window and ends everything.
+TEST_F(ImeConvert, SpaceOpensTheListAndEnterTypesTheChoice) {
+    Boot();
+    Type("gakkou");
+    EXPECT_EQ(Composition(), Sj("がっこう"));
+    Press(kSpace);
+    ASSERT_EQ(g_Ime.state, IME_CONVERTING);
+    ASSERT_NE(List(), 0u);
+    const std::vector<std::string> items = Items();
+    EXPECT_EQ(items, ListFor(Sj("がっこう")));
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0], Sj("学校"));
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(Composition(), Sj("学校"));
+    EXPECT_EQ(Text(field), "");
+    // Above the bar, 4 pixels right of the cursor cell (the line is empty:
+    // the composition area's left edge), 150 high, shown.
+    PositionRec bar{}, list{};
+    VuQueryWindowPos(ime, &bar);
+    VuQueryWindowPos(List(), &list);
+    // The list box moves itself by its border and keeps whole rows.
+    const int32_t bcx = VuQuerySysValue(s.anchor, 26), bcy = VuQuerySysValue(s.anchor, 27);
+    EXPECT_EQ(list.x, bar.x + 64 + 4 - bcx);
+    EXPECT_EQ(list.y, bar.y + bar.cy - bcy);
+    EXPECT_LE(list.cy, 150 + 4 * bcy);
+    EXPECT_GT(list.cy, 150 - 20);
+    EXPECT_GE(list.cx, 100);
+    EXPECT_TRUE(VuIsWindowVisible(List()));
+    EXPECT_EQ(VuQueryWindow(List(), VU_QW_PARENT), VuQueryWindow(ime, VU_QW_PARENT));
+    EXPECT_NE(VuQueryFocus(VU_HWND_DESKTOP), List());
+    // The clause is shown inverted: from the composition area's left edge
+    // over the width of its text, and only there.
+    const int32_t clauseWidth = ClauseWidth(Sj("学校"));
+    EXPECT_GT(InkShare(64 + 1, 64 + clauseWidth - 1), 0.6);
+    EXPECT_LT(InkShare(64 + clauseWidth + 1, 64 + clauseWidth + 40), 0.1);
+    const VuHandle box = List();
+    Press(kEnter);
+    EXPECT_EQ(Text(field), Sj("学校"));
+    EXPECT_EQ(List(), 0u);
+    EXPECT_FALSE(VuIsWindow(s.anchor, box));
+    EXPECT_EQ(Composition(), "");
+    EXPECT_EQ(Line(), "");
+    EXPECT_EQ(g_Ime.state, IME_IDLE);
+    EXPECT_EQ(g_ImeConversion.clauses, nullptr);
+}
+
+// Right accepts the current clause into the line and opens the next one's
+// candidates; right on the last clause ends the conversion and the line
+// reaches the focus window at once.
+TEST_F(ImeConvert, RightWalksTheClausesIntoTheLine) {
+    Boot();
+    const std::string reading = Sj("わたしはがっこうへいきます");
+    Type("watashihagakkouheikimasu");
+    ASSERT_EQ(Composition(), reading);
+    const auto clauses = engine.Convert(reading);
+    ASSERT_GE(clauses.size(), 3u);
+    std::string all;
+    for (auto& c : clauses) all += c.second;
+    Press(kSpace);
+    EXPECT_EQ(Composition(), all);
+    std::string line;
+    for (size_t i = 0; i < clauses.size(); i++) {
+        SCOPED_TRACE(U8(clauses[i].first));
+        ASSERT_EQ(g_Ime.state, IME_CONVERTING);
+        EXPECT_EQ(g_ImeConversion.clauseIndex, i);
+        const std::vector<std::string> items = Items();
+        EXPECT_EQ(items, ListFor(clauses[i].first));
+        ASSERT_GE(Selected(), 0);
+        EXPECT_EQ(items[(size_t)Selected()], clauses[i].second);
+        // The list opens at the line's cursor, after what was accepted.
+        PositionRec bar{}, list{};
+        VuQueryWindowPos(ime, &bar);
+        VuQueryWindowPos(List(), &list);
+        EXPECT_EQ(list.x, bar.x + 64 + ImeCursorX(ime, data) + 4 - 1);
+        std::string rest;
+        for (size_t k = i; k < clauses.size(); k++) rest += clauses[k].second;
+        EXPECT_EQ(Composition(), rest);
+        EXPECT_EQ(Line(), line);
+        EXPECT_EQ(Text(field), "");
+        Press(kRight);
+        line += clauses[i].second;
+    }
+    EXPECT_EQ(g_Ime.state, IME_IDLE);
+    EXPECT_EQ(List(), 0u);
+    EXPECT_EQ(Text(field), all);
+    EXPECT_EQ(Line(), "");
+    EXPECT_EQ(Composition(), "");
+}
+
+// Backspace and Ctrl+space cancel: the readings of the current clause and
+// of those after it come back into the composition; the clauses already
+// accepted stay in the line. Escape discards the conversion.
+TEST_F(ImeConvert, CancelGivesTheReadingsBackAndEscapeDiscards) {
+    Boot();
+    const std::string reading = Sj("わたしはがっこうへいきます");
+    const auto clauses = engine.Convert(reading);
+    ASSERT_EQ(clauses.size(), 3u);
+    struct Case {
+        const char* name;
+        uint16_t key;
+        uint8_t shift;
+    } cases[] = {{"backspace", kBackspace, 0}, {"ctrl space", kSpace, kCtrl}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Type("watashihagakkouheikimasu");
+        Press(kSpace);
+        Press(kRight);
+        ASSERT_EQ(g_ImeConversion.clauseIndex, 1);
+        const VuHandle box = List();
+        Press(k.key, k.shift);
+        EXPECT_EQ(g_Ime.state, IME_COMPOSING);
+        EXPECT_EQ(Composition(), clauses[1].first + clauses[2].first);
+        EXPECT_EQ(Line(), clauses[0].second);
+        EXPECT_EQ(List(), 0u);
+        EXPECT_FALSE(VuIsWindow(s.anchor, box));
+        EXPECT_EQ(g_ImeConversion.clauses, nullptr);
+        EXPECT_EQ(Text(field), "");
+        // Converted again, the readings give the same clauses.
+        Press(kSpace);
+        EXPECT_EQ(Composition(), clauses[1].second + clauses[2].second);
+        Press(kEnter);
+        EXPECT_EQ(Text(field), clauses[0].second + clauses[1].second + clauses[2].second);
+        VuSetWindowText(field, "");
+    }
+    Type("gakkou");
+    Press(kSpace);
+    const VuHandle box = List();
+    Press(kEscape);
+    EXPECT_EQ(g_Ime.state, IME_IDLE);
+    EXPECT_EQ(Composition(), "");
+    EXPECT_EQ(List(), 0u);
+    EXPECT_FALSE(VuIsWindow(s.anchor, box));
+    EXPECT_EQ(g_ImeConversion.clauses, nullptr);
+    EXPECT_EQ(Text(field), "");
+    // Nothing of it stays: the next word converts as usual.
+    Type("kisha");
+    Press(kSpace);
+    Press(kEnter);
+    EXPECT_EQ(Text(field), engine.Convert(Sj("きしゃ"))[0].second);
+}
+
+// The list's keys, each from a known selection, on a reading with more
+// than 20 candidates: space wraps, up and down stop at the ends, home and
+// end, and the page keys move by 8 with the list's top index following.
+TEST_F(ImeConvert, ListKeysMoveTheSelection) {
+    Boot();
+    Type("kou");
+    Press(kSpace);
+    const int32_t n = (int32_t)Items().size();
+    ASSERT_GE(n, 24);
+    EXPECT_EQ(n, (int32_t)ListFor(Sj("こう")).size());
+    const std::string composition = Composition();
+    auto selectAt = [&](int32_t index) {
+        Press(kHome);
+        for (int32_t i = 0; i < index; i++) Press(kDown);
+        ASSERT_EQ(Selected(), index);
+    };
+    struct Case {
+        const char* name;
+        int32_t from;
+        uint16_t key;
+        int32_t to;
+    } cases[] = {
+        {"down", 0, kDown, 1},
+        {"up", 2, kUp, 1},
+        {"up at the first", 0, kUp, 0},
+        {"down at the last", n - 1, kDown, n - 1},
+        {"space", 3, kSpace, 4},
+        {"space on the last wraps", n - 1, kSpace, 0},
+        {"home", 5, kHome, 0},
+        {"end", 5, kEnd, n - 1},
+        {"page down", 0, kPageDown, 8},
+        {"page down again", 8, kPageDown, 16},
+        {"page down near the end", n - 10, kPageDown, n - 2},
+        {"page down to the last", n - 2, kPageDown, n - 1},
+        {"page down on the last", n - 1, kPageDown, n - 1},
+        {"page up", 17, kPageUp, 9},
+        {"page up to the first", 8, kPageUp, 0},
+        {"page up at the first", 0, kPageUp, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(selectAt(k.from));
+        Press(k.key);
+        EXPECT_EQ(Selected(), k.to);
+        EXPECT_EQ(g_ImeConversion.selection, k.to);
+        EXPECT_EQ(g_Ime.state, IME_CONVERTING);
+        // Moving through the list leaves the composition as converted.
+        EXPECT_EQ(Composition(), composition);
+    }
+    // End shows the last eight.
+    Press(kEnd);
+    EXPECT_EQ(Top(), n - 8);
+    // Page down from the first row turns the page: the top index moves by 8.
+    Press(kHome);
+    Press(kPageDown);
+    EXPECT_EQ(Top(), 8);
+    Press(kPageDown);
+    EXPECT_EQ(Top(), 16 >= n - 1 - 8 ? n - 7 : 16);
+    // Page up back over the top turns it back.
+    Press(kPageUp);
+    EXPECT_EQ(Selected(), 8);
+    EXPECT_LE(Top(), 8);
+    // Enter takes the selected item, not the composition.
+    const std::vector<std::string> items = Items();
+    selectAt(3);
+    Press(kEnter);
+    EXPECT_EQ(Text(field), items[3]);
+}
+
+// A chosen text other than the conversion's is learned: the next
+// conversion of the reading gives it first, also inside a sentence; the
+// file on drive C holds it. Accepting what the conversion gave changes
+// nothing on disk.
+TEST_F(ImeConvert, LearningPutsTheChoiceFirstNextTime) {
+    std::string host;
+    Boot("LearningDictionary=C:\\LEARN.WLD\r\n", [&](const std::string& c) {
+        host = c + "/LEARN.WLD";
+        PcTestWriteFile(host, MakeWld({}, {}));
+    });
+    const std::string fresh = PcTestReadFile(host);
+    Type("kisha");
+    Press(kSpace);
+    const std::vector<std::string> items = Items();
+    ASSERT_GE(items.size(), 5u);
+    const std::string first = items[0], chosen = Sj("汽車");
+    ASSERT_NE(first, chosen);
+    // The first one taken: nothing learned.
+    Press(kEnter);
+    EXPECT_EQ(Text(field), first);
+    EXPECT_EQ(PcTestReadFile(host), fresh);
+    VuSetWindowText(field, "");
+    Type("kisha");
+    Press(kSpace);
+    Choose(chosen);
+    Press(kEnter);
+    EXPECT_EQ(Text(field), chosen);
+    EXPECT_NE(PcTestReadFile(host), fresh);
+    VuSetWindowText(field, "");
+    Type("kisha");
+    Press(kSpace);
+    EXPECT_EQ(Composition(), chosen);
+    EXPECT_EQ(Items()[0], chosen);
+    EXPECT_EQ(Selected(), 0);
+    Press(kEscape);
+    Type("kishagakuru");
+    Press(kSpace);
+    EXPECT_EQ(Composition().rfind(chosen, 0), 0u) << U8(Composition());
+    Press(kEscape);
+    // What another engine reads from the file.
+    Oracle other;
+    ASSERT_NO_FATAL_FAILURE(other.Open("C:\\LEARN.WLD"));
+    EXPECT_EQ(other.Candidates(Sj("きしゃ"))[0], chosen);
+    other.Close();
+}
+
+// Each learned choice is on disk as soon as it is made: a program killed
+// while a later conversion is open, or at any step of writing the next
+// choice, leaves a learning file that opens and still gives the earlier
+// choice first.
+TEST_F(ImeConvert, KilledProgramsKeepTheSavedChoices) {
+    char tmpl[] = "/tmp/ime-learn-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string file = dir + "/LEARN.WLD";
+    const std::string lines = "LearningDictionary=C:\\LEARN.WLD\r\n";
+    auto none = [](const std::string&) {};
+    bool finished = false;
+    int steps = 0;
+    for (int step = 0; step < 60 && !finished; step++, steps++) {
+        SCOPED_TRACE(step);
+        PcTestWriteFile(file, MakeWld({}, {}));
+        const pid_t child = fork();
+        if (child == 0) {
+            s.cfg.drives[2] = dir.c_str();
+            Boot(lines, none);
+            if (HasFailure()) _exit(3);
+            Type("kisha");
+            Press(kSpace);
+            Choose(Sj("汽車"));
+            Press(kEnter);
+            if (HasFailure() || Text(field) != Sj("汽車")) _exit(4);
+            Type("gakkou");
+            Press(kSpace);
+            if (step == 0) _exit(9);  // killed with the list open
+            Press(kDown);
+            PcTestKillAtDosStep(step);
+            Press(kEnter);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int rc = WEXITSTATUS(status);
+        ASSERT_TRUE(rc == 0 || rc == 9) << "rc " << rc;
+        finished = rc == 0;
+        s.cfg.drives[2] = dir.c_str();
+        Boot(lines, none);
+        Type("kisha");
+        Press(kSpace);
+        EXPECT_EQ(Composition(), Sj("汽車"));
+        Press(kEscape);
+        // The second choice is there or not, and the file opened either way.
+        Type("gakkou");
+        Press(kSpace);
+        const std::vector<std::string> given = ListFor(Sj("がっこう"));
+        EXPECT_TRUE(Items()[0] == given[0] || Items()[0] == given[1]) << U8(Items()[0]);
+        if (finished) EXPECT_EQ(Items()[0], given[1]);
+        Press(kEscape);
+        engine.Close();
+        s.Stop();
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(steps, 10);  // the write has that many steps at least
+    char cmd[300];
+    snprintf(cmd, sizeof cmd, "rm -rf '%s'", dir.c_str());
+    EXPECT_EQ(system(cmd), 0);
+}
+
+// Words of the user word list are offered and can be chosen.
+TEST_F(ImeConvert, UserWordsAreOffered) {
+    Boot("UserDictionary=C:\\USER.WLD\r\n", [](const std::string& c) {
+        PcTestWriteFile(
+            c + "/USER.WLD",
+            MakeWld({}, {{Sj("にんぶろ"), {{Sj("ニンブロ"), {1}}, {Sj("忍風呂"), {1}}}}}));
+    });
+    Oracle withUser;
+    ASSERT_NO_FATAL_FAILURE(withUser.Open(nullptr, "C:\\USER.WLD"));
+    Type("ninburo");
+    Press(kSpace);
+    const std::vector<std::string> items = Items();
+    EXPECT_EQ(items, withUser.Candidates(Sj("にんぶろ")));
+    EXPECT_NE(std::find(items.begin(), items.end(), Sj("ニンブロ")), items.end());
+    Choose(Sj("忍風呂"));
+    Press(kEnter);
+    EXPECT_EQ(Text(field), Sj("忍風呂"));
+    withUser.Close();
+}
+
+// Digits stand as typed in the conversion; the list offers their kanji
+// numerals, and the one chosen is typed.
+TEST_F(ImeConvert, DigitsOfferKanjiNumerals) {
+    Boot();
+    Type("1230");
+    EXPECT_EQ(Composition(), Sj("１２３０"));
+    Press(kSpace);
+    EXPECT_EQ(Composition(), Sj("１２３０"));
+    const std::vector<std::string> items = Items();
+    EXPECT_EQ(items, ListFor(Sj("１２３０")));
+    for (const char* want : {"一千二百三十", "一二三〇"})
+        EXPECT_NE(std::find(items.begin(), items.end(), Sj(want)), items.end()) << want;
+    Choose(Sj("一二三〇"));
+    Press(kEnter);
+    EXPECT_EQ(Text(field), Sj("一二三〇"));
+}
+
+// Katakana and full-width letters stand for themselves in the conversion;
+// half-width katakana are single-byte characters that go straight to the
+// focus window.
+TEST_F(ImeConvert, KatakanaAndWidths) {
+    Boot();
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> status;  // Alt with these keys first
+        const char* romaji;
+        const char* composed;  // empty: nothing composed
+        const char* typed;
+    } cases[] = {
+        {"katakana", {kAltF1}, "kana", "カナ", "カナ"},
+        {"half-width katakana", {kAltF3}, "kana", "", "ｶﾅ"},
+        {"full-width letters", {kAltF1, kAltF3}, "ab", "ａｂ", "ａｂ"},
+        {"hiragana again", {kAltF1}, "kana", "かな", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        VuSetWindowText(field, "");
+        for (uint16_t key : k.status) Press(key, kAlt);
+        Type(k.romaji);
+        EXPECT_EQ(Composition(), Sj(k.composed));
+        if (!*k.composed) {
+            EXPECT_EQ(g_Ime.state, IME_IDLE);
+            EXPECT_EQ(Text(field), Sj(k.typed));
+            continue;
+        }
+        Press(kSpace);
+        ASSERT_EQ(g_Ime.state, IME_CONVERTING);
+        const std::vector<std::string> items = Items();
+        EXPECT_EQ(items, ListFor(Sj(k.composed)));
+        if (!k.typed) {
+            Press(kEscape);
+            continue;
+        }
+        EXPECT_EQ(items, std::vector<std::string>{Sj(k.typed)});
+        Press(kEnter);
+        EXPECT_EQ(Text(field), Sj(k.typed));
+    }
+}
+
+// A composition at its limit of 40 bytes converts and is accepted whole; a
+// conversion longer than the composition can hold is refused with the alarm
+// and leaves the reading as it was, never a part of the text.
+TEST_F(ImeConvert, LimitsNeverCutAText) {
+    std::string longWord;
+    for (int i = 0; i < 30; i++) longWord += Sj("亜");
+    Boot("UserDictionary=C:\\USER.WLD\r\n", [&](const std::string& c) {
+        PcTestWriteFile(c + "/USER.WLD", MakeWld({}, {{Sj("ぬ"), {{longWord, {1}}}}}));
+    });
+    std::string twenty;
+    for (int i = 0; i < 20; i++) twenty += Sj("か");
+    Type("kakakakakakakakakakakakakakakakakakakakaka");  // 21 times
+    ASSERT_EQ(Composition(), twenty);
+    Press(kSpace);
+    ASSERT_EQ(g_Ime.state, IME_CONVERTING);
+    std::string all;
+    for (auto& c : engine.Convert(twenty)) all += c.second;
+    EXPECT_EQ(Composition(), all);
+    Press(kEnter);
+    EXPECT_EQ(Text(field), all);
+    VuSetWindowText(field, "");
+    // The user word is the reading's conversion, and it is 60 bytes long.
+    Oracle withUser;
+    ASSERT_NO_FATAL_FAILURE(withUser.Open(nullptr, "C:\\USER.WLD"));
+    ASSERT_EQ(withUser.Convert(Sj("ぬ"))[0].second, longWord);
+    withUser.Close();
+    Type("nu");
+    PcClearBeeps();
+    Press(kSpace);
+    EXPECT_EQ(PcGetBeeps(nullptr, 0), 1u);
+    EXPECT_EQ(g_Ime.state, IME_COMPOSING);
+    EXPECT_EQ(Composition(), Sj("ぬ"));
+    EXPECT_EQ(List(), 0u);
+    EXPECT_EQ(g_ImeConversion.clauses, nullptr);
+    Press(kEnter);
+    Press(kEnter);
+    EXPECT_EQ(Text(field), Sj("ぬ"));
+}
+
+}  // namespace
