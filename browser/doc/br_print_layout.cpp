@@ -118,7 +118,8 @@ void ScaleControl(Measurer& m, ControlElement* c, Frame* frame, ControlElement**
             c->height = Clamp16(lh * (c->rows + 1) + 3);
             break;
         case FCT_SELECT:
-            // Its options widen it where their printed texts need more.
+            // As wide as its widest option on paper (they follow).
+            c->width = 0;
             c->height = Clamp16(lh * (c->rows > 0 ? c->rows : 1) + 3);
             *select = c;
             break;

@@ -2,7 +2,7 @@
 // and one font resource (type 7) per size, in the layout the window system's
 // font manager reads.
 //
-//   fontmake fon OUT.FON CODEPAGE FAMILY:FACE:CELL[/AVG]:LATIN.pcf[:KANA.pcf] ...
+//   fontmake fon OUT.FON CODEPAGE FAMILY:FACE:CELL[/AVG[x2][p]]:LATIN.pcf[:KANA.pcf] ...
 //
 // Each spec makes one font of cell height CELL from the X11 bitmap font
 // LATIN (ISO 8859-1; glyph indexes are code page 850 codes). With KANA (a
@@ -16,6 +16,10 @@
 // given: the width the font answers to in a set of sizes whose widths the
 // glyphs at hand do not measure. Fonts are matched by it, but a fixed-pitch
 // font is also measured and drawn by it, so there AVG must be the advance.
+//
+// For sizes no source has: with x2 every glyph of the sources is taken at
+// twice its size (each dot two by two); with p a fixed-pitch font's glyphs
+// stand centred in the wider advance AVG.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,6 +33,8 @@ struct Spec {
     std::string family, face;
     int cell = 0;
     int avg = 0;  // 0: the measured average width
+    int scale = 1;
+    bool pad = false;
     std::string latin, kana;
 };
 
@@ -50,18 +56,52 @@ bool ParseSpec(const char* s, Spec* out) {
     char* end = nullptr;
     out->cell = (int)strtol(parts[2].c_str(), &end, 10);
     if (*end == '/') out->avg = (int)strtol(end + 1, &end, 10);
+    if (out->avg && end[0] == 'x' && end[1] == '2') {
+        out->scale = 2;
+        end += 2;
+    }
+    if (out->avg && *end == 'p') {
+        out->pad = true;
+        end++;
+    }
     if (*end || out->avg < 0 || out->avg >= 100) return false;
     out->latin = parts[3];
     if (parts.size() == 5) out->kana = parts[4];
     return out->cell > 0 && out->cell < 200 && out->family.size() < 32 && out->face.size() < 32;
 }
 
-bool Load(const std::string& path, pcf::Font* f) {
+// Every glyph at twice its size.
+void Double(pcf::Font* f) {
+    f->ascent *= 2;
+    for (pcf::Glyph& g : f->glyphs) {
+        const int w = g.rsb - g.lsb, rows = g.ascent + g.descent;
+        const int bytes = (2 * w + 7) / 8;
+        std::vector<uint8_t> out((size_t)bytes * 2 * rows, 0);
+        for (int r = 0; r < rows; r++)
+            for (int k = 0; k < w; k++)
+                if (g.rows[(size_t)r * g.row_bytes + k / 8] & (0x80 >> (k % 8)))
+                    for (int dy = 0; dy < 2; dy++)
+                        for (int dx = 0; dx < 2; dx++) {
+                            const int x = 2 * k + dx;
+                            out[(size_t)(2 * r + dy) * bytes + x / 8] |= (uint8_t)(0x80 >> (x % 8));
+                        }
+        g.rows = std::move(out);
+        g.row_bytes = bytes;
+        g.lsb *= 2;
+        g.rsb = g.lsb + 2 * w;
+        g.width *= 2;
+        g.ascent *= 2;
+        g.descent *= 2;
+    }
+}
+
+bool Load(const std::string& path, int scale, pcf::Font* f) {
     Bytes d = pcf::ReadAll(path.c_str());
     if (d.empty() || !pcf::ParsePcf(d, f)) {
         fprintf(stderr, "fontmake: cannot read font %s\n", path.c_str());
         return false;
     }
+    if (scale == 2) Double(f);
     return true;
 }
 
@@ -71,7 +111,9 @@ struct Cell {
     Bytes columns;  // ceil(width / 8) columns of cell-height bytes
 };
 
-Cell Render(const pcf::Font& f, const pcf::Glyph* g, int cell, int ascent, int fixed_width) {
+// shift: where the glyph stands in a fixed-pitch font's wider advance.
+Cell Render(const pcf::Font& f, const pcf::Glyph* g, int cell, int ascent, int fixed_width,
+            int shift) {
     Cell c;
     if (!g) return c;
     c.width = fixed_width ? fixed_width : g->width;
@@ -82,7 +124,7 @@ Cell Render(const pcf::Font& f, const pcf::Glyph* g, int cell, int ascent, int f
         const int y = ascent - g->ascent + r;
         if (y < 0 || y >= cell) continue;
         for (int k = 0; k < g->rsb - g->lsb; k++) {
-            const int x = g->lsb + k;
+            const int x = shift + g->lsb + k;
             if (x < 0 || x >= c.width) continue;
             if (g->rows[(size_t)r * g->row_bytes + k / 8] & (0x80 >> (k % 8)))
                 c.columns[(size_t)(x / 8) * cell + y] |= (uint8_t)(0x80 >> (x % 8));
@@ -98,9 +140,9 @@ struct Made {
 
 bool MakeFont(const Spec& s, int code_page, Made* out) {
     pcf::Font latin, kana;
-    if (!Load(s.latin, &latin)) return false;
+    if (!Load(s.latin, s.scale, &latin)) return false;
     const bool jp = !s.kana.empty();
-    if (jp && !Load(s.kana, &kana)) return false;
+    if (jp && !Load(s.kana, s.scale, &kana)) return false;
     auto glyph = [](const pcf::Font& f, int code) { return f.ByCode(code); };
     int descent = 0, widest = 0;
     for (int c = 0x20; c < 0x7F; c++)
@@ -131,6 +173,17 @@ bool MakeFont(const Spec& s, int code_page, Made* out) {
                 natural, s.cell);
         return false;
     }
+    // Glyphs padded to a wider advance, centred in it.
+    int shift = 0;
+    if (s.pad) {
+        if (!fixed || s.avg <= widest) {
+            fprintf(stderr, "fontmake: %s is not a fixed-pitch font narrower than %d\n",
+                    s.latin.c_str(), s.avg);
+            return false;
+        }
+        shift = (s.avg - widest) / 2;
+        widest = s.avg;
+    }
     if (fixed && s.avg && s.avg != widest) {
         fprintf(stderr, "fontmake: %s advances %d, not the average width %d\n", s.latin.c_str(),
                 widest, s.avg);
@@ -143,11 +196,12 @@ bool MakeFont(const Spec& s, int code_page, Made* out) {
     for (int i = 0; i < 256; i++) {
         const uint32_t u = Cp850ToUnicode(i);
         if (u && u < 256)
-            cells[i] = Render(latin, glyph(latin, (int)u), s.cell, ascent, fixed ? widest : 0);
+            cells[i] =
+                Render(latin, glyph(latin, (int)u), s.cell, ascent, fixed ? widest : 0, shift);
     }
     for (int k : kana_codes) {
         const int at = k == 0x5C ? 190 : k == 0x7E ? 238 : 770 + k - 0xA1;
-        cells[at] = Render(kana, glyph(kana, k), s.cell, ascent, fixed ? widest : 0);
+        cells[at] = Render(kana, glyph(kana, k), s.cell, ascent, fixed ? widest : 0, shift);
     }
     // Codes without a glyph draw as a blank of the space's width.
     for (Cell& c : cells)
@@ -179,7 +233,7 @@ bool MakeFont(const Spec& s, int code_page, Made* out) {
     int maxinc = 0;
     for (const Cell& c : cells) maxinc = std::max(maxinc, c.width);
     Put16(mb, 94, maxinc);
-    Put16(mb, 96, m ? m->width : widest);
+    Put16(mb, 96, m && !s.pad ? m->width : widest);
     Put16(mb, 98, s.cell);
     Put16(mb, 106, 5);  // weight class: medium
     Put16(mb, 108, 5);  // width class: normal

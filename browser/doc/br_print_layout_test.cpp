@@ -1,0 +1,351 @@
+// The print layout: every element kind measured again on a real printer
+// presentation space (text with the printer fonts, images and rules by the
+// resolution, form controls by the printer font's cell, list markers), and
+// the screen sizes given back exactly afterwards, the page's picture with
+// them.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "br_font.h"
+#include "br_print.h"
+#include "doc_layout.h"
+#include "doc_page_fixture.h"
+#include "doc_paint.h"
+#include "font.h"
+#include "gfx_dc.h"
+#include "vu_profile.h"
+
+namespace {
+
+struct Sizes {
+    uint8_t kind;
+    int32_t width, height, bullet;
+    bool operator==(const Sizes& o) const {
+        return kind == o.kind && width == o.width && height == o.height && bullet == o.bullet;
+    }
+};
+
+std::vector<Sizes> AllSizes(Frame* f) {
+    std::vector<Sizes> out;
+    for (LayoutElement* e = f->elements; e; e = e->next)
+        out.push_back({LeKind(e), e->width, e->height,
+                       LeKind(e) == LEK_LIST_ITEM ? ((ListItemElement*)e)->bulletSize : 0});
+    return out;
+}
+
+std::vector<LayoutElement*> All(Frame* f, uint8_t kind) {
+    std::vector<LayoutElement*> out;
+    for (LayoutElement* e = f->elements; e; e = e->next)
+        if (LeKind(e) == kind) out.push_back(e);
+    return out;
+}
+
+std::vector<ControlElement*> Controls(Frame* f, uint8_t type) {
+    std::vector<ControlElement*> out;
+    for (LayoutElement* e : All(f, LEK_CONTROL))
+        if (((ControlElement*)e)->type == type) out.push_back((ControlElement*)e);
+    return out;
+}
+
+struct PrinterSetup {
+    int codePage, type, dpi, outline;
+};
+
+// The window system with the page view, under a code page, and one printer
+// "PLEX" of the given type, resolution and printer fonts.
+struct PrintLayout : ::testing::Test {
+    PageView v;
+    DeviceContext* dc = nullptr;
+    PresSpace* ps = nullptr;
+    PrinterSetup setup{};
+
+    void Start(const PrinterSetup& s) {
+        setup = s;
+        v.s.Start([s](std::string& ini) {
+            ini = ini.substr(0, ini.find("[VU_SPOOLER_PRINTER]"));
+            const size_t at = ini.find("CodePage=932");
+            ASSERT_NE(at, std::string::npos);
+            ini.replace(at, 12, "CodePage=" + std::to_string(s.codePage));
+            char b[400];
+            snprintf(b, sizeof b,
+                     "[VU_SPOOLER_PRINTER]\r\nPLEX=LPT1;MVQPLEX.X;PLEX;;;\r\n"
+                     "[VU_SPOOLER]\r\nPRINTER=PLEX\r\n"
+                     "[PLEX_PRINTER_DRIVER]\r\nPrinterID=%d\r\nDPI=%d\r\nPaperID=0\r\n"
+                     "Direction=0\r\nOutlineFont=%d\r\nPort=0\r\n",
+                     s.type, s.dpi, s.outline);
+            ini += b;
+            ASSERT_TRUE(GaSetUp(false));
+        });
+        ASSERT_NE(v.s.anchor, nullptr);
+        v.StartSettings();
+        ASSERT_TRUE(v.MakeClient(PageView::ClientProc));
+        v.StartSession();
+        ASSERT_TRUE(g_TopFrame);
+    }
+    void TearDown() override { ClosePrinter(); }
+
+    // The printer's presentation space with the printer fonts, and the
+    // character cell of style 64 in them, as page printing sets them up.
+    void OpenPrinter() {
+        const void* open[1] = {"PLEX"};
+        dc = GfxOpenDeviceContext(v.s.anchor, DC_PRINTER, 0, 1, open, nullptr);
+        ASSERT_TRUE(dc);
+        ps = GfxCreatePresSpace(v.s.anchor, dc);
+        ASSERT_TRUE(ps);
+        int32_t r = 0;
+        ASSERT_EQ(GfxQueryDeviceCaps(dc, CAPS_FONT_HRES, 1, &r), 1);
+        ASSERT_EQ(r, setup.dpi);
+        g_BrPrint.resolution = r;
+        ASSERT_EQ(BrSetupPrinterFonts(ps, g_TopFrame), 1);
+        const BrFontSet fonts = {g_TopFrame->fontTable, g_PageView.printerFonts};
+        Rect box = {};
+        g_BrPrint.charWidth = BrMeasureText(&fonts, ps, "E", BR_PRINT_STYLE, &box);
+        g_BrPrint.lineHeight = box.top - box.bottom;
+        ASSERT_GT(g_BrPrint.charWidth, 0);
+        ASSERT_GT(g_BrPrint.lineHeight, 0);
+    }
+    void ClosePrinter() {
+        if (ps) {
+            BrDeletePrinterFonts(ps);
+            GfxDestroyPresSpace(ps);
+        }
+        if (dc) GfxCloseDeviceContext(dc);
+        ps = nullptr;
+        dc = nullptr;
+    }
+
+    // A text's width and height in a style on the printer, the style's font
+    // selected and sized afresh.
+    int32_t PrinterText(const char* text, uint8_t style, int32_t* height) {
+        EXPECT_EQ(GfxSetCharSet(ps, g_TopFrame->fontTable[style]), 1);
+        if (setup.outline && g_PageView.printerFonts) {
+            const int32_t size = (int32_t)(((int64_t)BrStylePoints(style) * setup.dpi << 16) / 72);
+            const int32_t box[2] = {size, size};
+            EXPECT_EQ(GfxSetCharBox(ps, box), 1);
+        }
+        Point p[5] = {};
+        EXPECT_EQ(GfxQueryTextBox(ps, (int32_t)strlen(text), text, 5, p), 1);
+        *height = p[0].y - p[1].y;
+        return p[2].x - p[0].x;
+    }
+
+    std::vector<uint32_t> Picture() {
+        VuInvalidateRect(v.client, nullptr, 1);
+        v.s.Drain();
+        int w = 0, h = 0;
+        return v.Shot(g_TopFrame->pageWindow, &w, &h);
+    }
+
+    // The screen sizes back: on a presentation space of the page window,
+    // then laid out again as page printing does.
+    void Restore() {
+        PresSpace* screen = VuGetPresSpace(g_TopFrame->pageWindow);
+        ASSERT_TRUE(screen);
+        BrRestoreLayout(screen, g_TopFrame);
+        VuReleasePresSpace(screen);
+        LayoutFreeLines(g_TopFrame);
+        DocLayoutDocument(g_TopFrame);
+    }
+};
+
+const char kPage[] =
+    "<p>Plain text, <b>bold</b>, <font size=6>big</font>, <font size=2>small</font>, "
+    "<tt>fixed pitch</tt> and <a href=\"x.htm\">a link</a>.<p><img width=100 height=50> "
+    "<hr size=5><hr><ol><li>one<li>two</ol><ul><li>dot</ul>"
+    "<form action=\"f\"><input name=t size=10> <input name=u> <input type=password name=p> "
+    "<input type=checkbox name=c> <input type=radio name=r value=1> "
+    "<input type=submit value=\"Send it\"> <input type=reset> <input type=button value=Push> "
+    "<textarea name=a rows=3 cols=12>text</textarea> <textarea name=b>more</textarea>"
+    "<select name=s><option>a<option>a much longer option</select> "
+    "<select name=m size=3 multiple><option>x<option>y</select></form>";
+
+const char kJapanesePage[] =
+    "<p>\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67 and Latin, "
+    "<font size=6>\x91\xE5\x82\xAB\x82\xA2</font> <tt>\x8C\xC5\x92\xE8 fixed</tt>"
+    "<img width=100 height=50><hr size=5><ol><li>\x88\xEA</ol>"
+    "<form action=\"f\"><input name=t size=10> <input type=checkbox name=c>"
+    "<input type=submit value=\"\x91\x97\x90\x4D\"><textarea name=a rows=2 cols=8></textarea>"
+    "<select name=s><option>\x92\x5A<option>\x92\xB7\x82\xA2\x92\xB7\x82\xA2\x8D\x80\x96\xDA"
+    "</select></form>";
+
+struct PrintLayoutCase : PrintLayout, ::testing::WithParamInterface<PrinterSetup> {};
+
+TEST_P(PrintLayoutCase, EveryKindMeasuredForThePrinterAndTheScreenGivenBack) {
+    const PrinterSetup& s = GetParam();
+    Start(s);
+    Frame* f = g_TopFrame;
+    v.Load(f, s.codePage == 932 ? kJapanesePage : kPage, 0);
+    const std::vector<Sizes> screen = AllSizes(f);
+    const std::vector<uint32_t> before = Picture();
+
+    OpenPrinter();
+    BrScaleLayout(ps, f);
+    const int32_t r = s.dpi, c = g_BrPrint.charWidth, h = g_BrPrint.lineHeight;
+    int32_t th = 0;
+
+    // Text runs in their style's printer font, 3 pixels higher than the
+    // text box.
+    int texts = 0;
+    for (LayoutElement* e : All(f, LEK_TEXT)) {
+        TextElement* t = (TextElement*)e;
+        SCOPED_TRACE(t->text);
+        if (!t->text[0]) {
+            EXPECT_EQ(t->height, 0);
+            continue;
+        }
+        EXPECT_EQ(t->width, PrinterText(t->text, t->style, &th));
+        EXPECT_EQ(t->height, th + 3);
+        texts++;
+    }
+    EXPECT_GE(texts, 4);
+    for (LayoutElement* e : All(f, LEK_LINK_TEXT)) {
+        TextElement* t = (TextElement*)e;
+        if (!t->text[0]) continue;  // the run the anchor tag itself made
+        EXPECT_EQ(t->width, PrinterText(t->text, t->style, &th));
+        EXPECT_EQ(t->height, th + 3);
+    }
+    // Images and rules by the resolution (screen pixels at 100 dpi).
+    ASSERT_EQ(All(f, LEK_IMAGE).size(), 1u);
+    EXPECT_EQ(All(f, LEK_IMAGE)[0]->width, 100 * r / 100);
+    EXPECT_EQ(All(f, LEK_IMAGE)[0]->height, 50 * r / 100);
+    const std::vector<LayoutElement*> rules = All(f, LEK_RULE);
+    ASSERT_GE(rules.size(), 1u);
+    EXPECT_EQ(rules[0]->height, 5 * r / 100);
+    if (rules.size() > 1) EXPECT_EQ(rules[1]->height, 3 * r / 100);  // the default thickness
+    // List markers: the number's text for numbered lists, 30 for bullets.
+    int32_t zeros = PrinterText("00", BR_PRINT_STYLE, &th);
+    for (LayoutElement* e : All(f, LEK_LIST_ITEM)) {
+        ListItemElement* li = (ListItemElement*)e;
+        const std::string number = std::to_string(li->number) + ". ";
+        const int32_t w = PrinterText(number.c_str(), (uint8_t)li->style, &th);
+        SCOPED_TRACE(number);
+        EXPECT_EQ(li->width, li->listType == LIST_NUMBERED ? w : 30);
+        EXPECT_EQ(li->height, th + 3);
+        EXPECT_EQ(li->bulletSize, zeros / 4);
+    }
+    // Form controls from the printer font's cell.
+    for (ControlElement* t : Controls(f, FCT_TEXT)) {
+        EXPECT_EQ(t->width, c * t->columns + 10) << t->name;
+        EXPECT_EQ(t->height, h + 3);
+    }
+    for (uint8_t type : {FCT_CHECKBOX, FCT_RADIO})
+        for (ControlElement* b : Controls(f, type)) {
+            EXPECT_EQ(b->width, h);
+            EXPECT_EQ(b->height, h);
+        }
+    for (uint8_t type : {FCT_SUBMIT, FCT_RESET})
+        for (ControlElement* b : Controls(f, type)) {
+            const int32_t w =
+                b->value && *b->value ? PrinterText(b->value, BR_PRINT_STYLE, &th) : c * 8;
+            EXPECT_EQ(b->width, w + 10);
+            EXPECT_EQ(b->height, h + 3);
+        }
+    for (ControlElement* a : Controls(f, FCT_TEXTAREA)) {
+        EXPECT_EQ(a->width, c * a->columns + 10) << a->name;
+        EXPECT_EQ(a->height, h * (a->rows + 1) + 3) << a->name;
+    }
+    // A select list is as wide as its widest option's text + 10.
+    const std::vector<ControlElement*> selects = Controls(f, FCT_SELECT);
+    ASSERT_GE(selects.size(), 1u);
+    size_t i = 0;
+    for (LayoutElement* e = f->elements; e; e = e->next) {
+        if (LeKind(e) != LEK_CONTROL || ((ControlElement*)e)->type != FCT_SELECT) continue;
+        ControlElement* sel = (ControlElement*)e;
+        int32_t widest = 0;
+        for (LayoutElement* o = e->next; o && LeKind(o) != LEK_SELECT_END; o = o->next)
+            if (LeKind(o) == LEK_OPTION) {
+                const char* text = ((ControlElement*)o)->optionText;
+                widest = std::max(widest, PrinterText(text, BR_PRINT_STYLE, &th) + 10);
+                EXPECT_EQ(o->width, 0);
+                EXPECT_EQ(o->height, 0);
+            }
+        EXPECT_EQ(sel->width, widest) << i;
+        EXPECT_EQ(sel->height, h * (sel->rows > 0 ? sel->rows : 1) + 3) << i;
+        i++;
+    }
+    // The first list's long option.
+    EXPECT_EQ(selects[0]->width,
+              PrinterText(s.codePage == 932 ? "\x92\xB7\x82\xA2\x92\xB7\x82\xA2\x8D\x80\x96\xDA"
+                                            : "a much longer option",
+                          BR_PRINT_STYLE, &th) +
+                  10);
+    ClosePrinter();
+
+    // The screen sizes back, and the page as it was.
+    Restore();
+    EXPECT_EQ(g_PageView.printerFonts, 0);
+    EXPECT_EQ(g_LayoutPrintScaleNum, 1);
+    EXPECT_EQ(g_LayoutPrintScaleDen, 1);
+    const std::vector<Sizes> after = AllSizes(f);
+    ASSERT_EQ(after.size(), screen.size());
+    for (size_t k = 0; k < after.size(); k++)
+        EXPECT_TRUE(after[k] == screen[k])
+            << "element " << k << " kind " << (int)screen[k].kind << ": " << after[k].width << "x"
+            << after[k].height << " for " << screen[k].width << "x" << screen[k].height;
+    EXPECT_TRUE(Picture() == before);
+
+    // A second print's layout and restore leave no heap or graphics block
+    // (the first settled the fonts' glyph caches).
+    const uint32_t blocks = GfxLiveBlocks();
+    const size_t heap = PageHeapBytes();
+    OpenPrinter();
+    BrScaleLayout(ps, f);
+    ClosePrinter();
+    Restore();
+    EXPECT_TRUE(AllSizes(f) == screen);
+    EXPECT_TRUE(Picture() == before);
+    EXPECT_EQ(GfxLiveBlocks(), blocks);
+    EXPECT_EQ(PageHeapBytes(), heap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, PrintLayoutCase,
+    ::testing::Values(PrinterSetup{850, 1, 360, 0}, PrinterSetup{850, 1, 300, 1},
+                      PrinterSetup{850, 9, 180, 0}, PrinterSetup{932, 9, 180, 0},
+                      PrinterSetup{932, 0, 300, 1}),
+    [](const ::testing::TestParamInfo<PrinterSetup>& i) {
+        return "cp" + std::to_string(i.param.codePage) + "_type" + std::to_string(i.param.type) +
+               "_" + std::to_string(i.param.dpi) + (i.param.outline ? "_outline" : "_bitmap");
+    });
+
+// On a 360-dpi printer a 100 x 50 image is 360 x 180 printer pixels, and
+// 100 x 50 again on the screen afterwards.
+TEST_F(PrintLayout, ImageOnA360DpiPrinterAndBack) {
+    Start({850, 1, 360, 0});
+    v.Load(g_TopFrame, "<img width=100 height=50><img width=33 height=7>", 0);
+    OpenPrinter();
+    BrScaleLayout(ps, g_TopFrame);
+    const std::vector<LayoutElement*> images = All(g_TopFrame, LEK_IMAGE);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0]->width, 360);
+    EXPECT_EQ(images[0]->height, 180);
+    EXPECT_EQ(images[1]->width, 118);  // 33 x 3.6, the fraction dropped
+    EXPECT_EQ(images[1]->height, 25);
+    ClosePrinter();
+    Restore();
+    EXPECT_EQ(images[0]->width, 100);
+    EXPECT_EQ(images[0]->height, 50);
+    EXPECT_EQ(images[1]->width, 33);
+    EXPECT_EQ(images[1]->height, 7);
+}
+
+// A text field of size 10 on a printer font whose cell is 12 pixels wide is
+// 130 pixels wide on paper; one without a size counts 20 characters.
+TEST_F(PrintLayout, TextFieldFromTheCharacterCell) {
+    Start({850, 0, 150, 1});  // Times New Roman's "E" at 10 points is 12 dots here
+    v.Load(g_TopFrame, "<form action=f><input name=a size=10><input name=b></form>", 0);
+    OpenPrinter();
+    ASSERT_EQ(g_BrPrint.charWidth, 12);
+    BrScaleLayout(ps, g_TopFrame);
+    const std::vector<ControlElement*> fields = Controls(g_TopFrame, FCT_TEXT);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0]->width, 130);
+    EXPECT_EQ(fields[1]->width, 250);
+    EXPECT_EQ(fields[0]->height, g_BrPrint.lineHeight + 3);
+}
+
+}  // namespace
