@@ -1,16 +1,21 @@
 // Keyboard translation against the key table as printed in UTF-8 and turned
 // into Shift-JIS by iconv, with the keys given as the window system makes
-// them from the BIOS key words of a JIS keyboard.
+// them from the BIOS key words of a JIS keyboard; then the JIS keyboard's own
+// keys typed into the PC's keyboard with the input method active, read back
+// from the entry field they reach.
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "ctl.h"
+#include "glyphaid.h"
 #include "ime.h"
 #include "kkc.h"
 #include "kkc_test_support.h"
 #include "vu_keyboard.h"
+#include "vu_test_system.h"
 
 namespace {
 
@@ -624,6 +629,119 @@ TEST(ImeKeys, EdgeCases) {
     for (uint8_t st : std::initializer_list<uint8_t>{uint8_t(6), uint8_t(7), uint8_t(6 | kRomaji),
                                                      uint8_t(7 | kRomaji)})
         EXPECT_EQ(Translate(Key('a', 0x1E, H | K, st)).answer, IME_KEY_NONE) << (int)st;
+}
+
+// The whole way: BIOS key words into the PC's keyboard, the window system's
+// poll, the input hook, the translation and the composition, Enter, and the
+// text in the entry field that has the focus.
+struct ImeKeysTyped : ::testing::Test {
+    VuSystemPc s;
+    VuHandle ime = 0, field = 0;
+    ImeWindowData* data = nullptr;
+
+    void SetUp() override {
+        s.Start([](std::string&) { ASSERT_NE(GaSetUp(false), 0); });
+        ASSERT_NE(s.anchor, nullptr);
+        ime = g_vu.imeWindow ? g_vu.imeWindow->handle : 0;
+        ASSERT_NE(ime, 0u);
+        data = ImeQueryWindowData(ime);
+        ASSERT_NE(data, nullptr);
+        EntryCtlData ctl = {sizeof ctl, 255, 0, 0};
+        field = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(6), "", VU_STYLE_VISIBLE, 10, 400, 600,
+                               24, 0, VU_HWND_TOP, 1, &ctl, nullptr);
+        ASSERT_NE(field, 0u);
+        ASSERT_EQ(VuSetFocus(VU_HWND_DESKTOP, field), 1);
+        Pump();
+        Press(0x2900, 8);  // Alt and the key left of 1: activation
+        ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+    }
+    void TearDown() override {
+        PcPoke8(0x417, 0);
+        s.Stop();
+    }
+    static bool BiosHasKey() {
+        PcRegs r{};
+        r.ah = 0x11;
+        r.eflags = PC_FLAG_ZF;
+        PcInt86(0x16, &r);
+        return !(r.eflags & PC_FLAG_ZF);
+    }
+    void Pump() {
+        for (int n = 0; n < 10000; n++) {
+            s.Drain();
+            if (!BiosHasKey() && g_vu.sysQueue->count == 0 && s.queue->count == 0) break;
+        }
+        s.Drain();
+    }
+    // A key word with the shift state held (40:17h: 2 Shift, 8 Alt).
+    void Press(uint16_t word, uint8_t shift = 0) {
+        if (shift) {
+            PcPoke8(0x417, shift);
+            Pump();
+        }
+        PcRegs r{};
+        r.ah = 0x05;
+        r.cx = word;
+        PcInt86(0x16, &r);
+        ASSERT_EQ(r.al, 0) << "BIOS buffer full";
+        Pump();
+        if (shift) {
+            PcPoke8(0x417, 0);
+            Pump();
+        }
+    }
+    static std::string Text(VuHandle w) {
+        char buf[300] = {};
+        VuQueryWindowText(w, sizeof buf, buf);
+        return buf;
+    }
+};
+
+TEST_F(ImeKeysTyped, JisKeysInEveryKind) {
+    struct Stroke {
+        uint16_t word;
+        uint8_t shift;
+    };
+    const Stroke kAltF1 = {0x6800, 8}, kAltF2 = {0x6900, 8}, kAltF3 = {0x6A00, 8};
+    struct Case {
+        const char* what;
+        std::vector<Stroke> keys;
+        const char* text;  // UTF-8, what the field receives
+    };
+    // In order: each case starts in the kind, width and input method the
+    // cases before it left.
+    const Case cases[] = {
+        {"hiragana, romaji: ka", {{0x256B, 0}, {0x1E61, 0}}, "か"},
+        {"Shift+E", {{0x1245, 2}}, "ぃ"},
+        {"keypad comma", {{0x532C, 0}}, "，"},
+        {"keypad 7 with NumLock", {{0x4737, 0}}, "７"},
+        {"keypad /", {{0xE02F, 0}}, "／"},
+        {"yen key", {{0x7D5C, 0}}, "ー"},
+        {"ro key", {{0x735C, 0}}, "＼"},
+        {"Shift and the ro key", {{0x735F, 2}}, "｜"},
+        {"Shift+0", {{0x0B00, 2}}, "～"},
+        {"1", {{0x0231, 0}}, "１"},
+        {"romaji off: the Q key", {kAltF2, {0x1071, 0}}, "た"},
+        {"katakana, kana keys: Q", {kAltF1, {0x1071, 0}}, "タ"},
+        {"katakana, romaji: ka", {kAltF2, {0x256B, 0}, {0x1E61, 0}}, "カ"},
+        {"half-width katakana: ka", {kAltF3, {0x256B, 0}, {0x1E61, 0}}, "ｶ"},
+        {"half-width alphanumerics: a", {kAltF1, {0x1E61, 0}}, "a"},
+        {"full-width alphanumerics: a", {kAltF3, {0x1E61, 0}}, "ａ"},
+        {"Shift+A", {{0x1E41, 2}}, "Ａ"},
+        {"yen key in full-width alphanumerics", {{0x7D5C, 0}}, "￥"},
+        {"keypad comma in full-width alphanumerics", {{0x532C, 0}}, "，"},
+        {"hiragana again: a", {kAltF1, {0x1E61, 0}}, "あ"},
+    };
+    for (const Case& c : cases) {
+        for (const Stroke& k : c.keys) Press(k.word, k.shift);
+        // A composition still open goes to the field with Enter; a
+        // half-width character went there at once.
+        if (!Text(data->compositionField).empty()) Press(0x1C0D);
+        EXPECT_EQ(Text(field), Sj(c.text)) << c.what;
+        EXPECT_EQ(Text(data->compositionField), "") << c.what;
+        VuSetWindowText(field, "");
+        Pump();
+    }
 }
 
 }  // namespace
