@@ -12,12 +12,16 @@
 
 #include "br_font.h"
 #include "br_print.h"
+#include "ctl.h"
+#include "doc_form.h"
 #include "doc_layout.h"
 #include "doc_page_fixture.h"
 #include "doc_paint.h"
 #include "font.h"
 #include "gfx_dc.h"
 #include "vu_profile.h"
+#include "vu_queue.h"
+#include "vu_words.h"
 
 namespace {
 
@@ -346,6 +350,34 @@ TEST_F(PrintLayout, TextFieldFromTheCharacterCell) {
     EXPECT_EQ(fields[0]->width, 130);
     EXPECT_EQ(fields[1]->width, 250);
     EXPECT_EQ(fields[0]->height, g_BrPrint.lineHeight + 3);
+}
+
+// The controls print what the user left in them: the values page printing
+// saves before it starts are each control's restored value while printing.
+TEST_F(PrintLayout, ControlsTakeTheirSavedValues) {
+    Start({850, 1, 300, 0});
+    Frame* f = g_TopFrame;
+    v.Load(f,
+           "<form action=f><input name=t value=given><input type=checkbox name=c checked>"
+           "<input type=checkbox name=d></form>",
+           0);
+    ControlElement* field = Controls(f, FCT_TEXT)[0];
+    const std::vector<ControlElement*> boxes = Controls(f, FCT_CHECKBOX);
+    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(VuSetWindowText(field->window, "typed"), 1);
+    VuSendMessage(boxes[0]->window, VM_BUTTONSETCHECK, 0, 0);
+    VuSendMessage(boxes[1]->window, VM_BUTTONSETCHECK, 1, 0);
+    v.s.Drain();
+    FormFreeSavedValues(f);
+    ASSERT_EQ(FormSaveValues(f->savedFormValues, f), 1);
+    OpenPrinter();
+    BrScaleLayout(ps, f);
+    ASSERT_TRUE(field->restoredValue);
+    EXPECT_STREQ(field->restoredValue, "typed");
+    EXPECT_EQ(boxes[0]->checked, 0);  // unchecked by the user
+    EXPECT_TRUE(boxes[1]->restoredValue);
+    ClosePrinter();
+    Restore();
 }
 
 }  // namespace
