@@ -132,7 +132,12 @@ bool IsVoicedMark(const ImeKeyEvent* key) {
 
 // The one character (code 0) in whatever state.
 void CharacterKey(VuHandle window, ImeWindowData* d, const ImeKeyEvent* key) {
-    if (g_Ime.state == IME_CONVERTING) Candidate(window, d, VU_VK_ENTER);
+    if (g_Ime.state == IME_CONVERTING) {
+        Candidate(window, d, VU_VK_ENTER);
+        // Refused (the line cannot take the choice whole): the character
+        // would land in a composition that still shows the conversion.
+        if (g_Ime.state == IME_CONVERTING) return;
+    }
     if (IsVoicedMark(key) && HasText(d->compositionField) &&
         ImeApplyVoicedMark(window, d, key->text[1] == '\x4A' ? 3 : 4))
         return;
@@ -246,6 +251,7 @@ bool ConvertingKey(VuHandle window, ImeWindowData* d, const ImeKeyEvent* key) {
         case VU_VK_PAGEDOWN: Candidate(window, d, key->code); return true;
         case VU_VK_F1 + 2:
             Candidate(window, d, VU_VK_ENTER);
+            if (g_Ime.state == IME_CONVERTING) return true;  // refused, as above
             SendAndClearLine(window, d);
             g_Ime.state = IME_IDLE;
             return true;

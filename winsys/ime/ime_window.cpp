@@ -205,6 +205,9 @@ int32_t ImeWindowProc(VuHandle window, uint32_t msg, uint32_t p1, uint32_t p2) {
             if (g_Ime.window == window) g_Ime.window = 0;
             uint8_t* word = WindowWord0(window);
             if (word) memset(word, 0, sizeof d);
+            // The program ends: the engine's files are closed (the learning
+            // dictionary written back) with the window.
+            ImeStopEngine();
             if (d) {
                 // The fields are the object window's children: they go too.
                 VuDestroyWindow(d->lineField);
