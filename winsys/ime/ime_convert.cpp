@@ -57,10 +57,21 @@ bool MakeDictionaries(const char* learning, const char* userWords) {
     return !named && Opened(opened);
 }
 
+// Closes every file of the set, the system dictionaries' too.
+void ReleaseDictionaries() {
+    ImeConversionState& g = G();
+    if (!g.dictionaries) return;
+    KkcCloseDictionaries(g.dictionaries);
+    DictSetProfile(g.dictionaries, nullptr);
+    g.dictionaries = nullptr;
+    g_learning = false;
+}
+
 // When a ".WLD" file cannot be opened, the system dictionaries go on alone.
 void OpenDictionaries(const char* learning, const char* userWords) {
-    if (!MakeDictionaries(learning, userWords) && (*learning || *userWords))
-        MakeDictionaries("", "");
+    if (MakeDictionaries(learning, userWords) || !(*learning || *userWords)) return;
+    ReleaseDictionaries();
+    MakeDictionaries("", "");
 }
 
 // The learning dictionary is written back by closing it: the engine
@@ -72,6 +83,7 @@ void SaveLearning() {
     uint32_t opened = KkcOpenDictionaries(g.dictionaries);
     if (Opened(opened)) return;
     Alarm();
+    ReleaseDictionaries();
     MakeDictionaries("", "");
 }
 
@@ -398,13 +410,8 @@ void ImeStopEngine(void) {
     ImeConversionState& g = G();
     ImeDestroyList();
     FreeClauses();
-    if (g.dictionaries) {
-        KkcCloseDictionaries(g.dictionaries);
-        DictSetProfile(g.dictionaries, nullptr);  // the system dictionaries' files too
-    }
-    g.dictionaries = nullptr;
+    ReleaseDictionaries();
     g.context = nullptr;
     PoolFree(g.cells);
     g.cells = nullptr;
-    g_learning = false;
 }

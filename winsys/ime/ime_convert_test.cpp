@@ -700,4 +700,42 @@ TEST_F(ImeConvert, LimitsNeverCutAText) {
     EXPECT_EQ(Text(field), Sj("ぬ"));
 }
 
+// A learning dictionary or user word list that cannot be opened sounds the
+// alarm at start-up; the system dictionaries still convert, and nothing is
+// learned or written.
+TEST_F(ImeConvert, UnusableWordFilesLeaveTheSystemDictionaries) {
+    struct Case {
+        const char* name;
+        const char* lines;
+    } cases[] = {
+        {"missing learning file", "LearningDictionary=C:\\NONE.WLD\r\n"},
+        {"damaged user list", "UserDictionary=C:\\BAD.WLD\r\n"},
+        {"both", "LearningDictionary=C:\\NONE.WLD\r\nUserDictionary=C:\\BAD.WLD\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string c;
+        Boot(k.lines, [&](const std::string& drive) {
+            c = drive;
+            PcTestWriteFile(c + "/BAD.WLD", std::string("$LRNWRD\0", 8) + std::string(40, '\x7F'));
+        });
+        EXPECT_GE(PcGetBeeps(nullptr, 0), 1u);
+        Type("kisha");
+        Press(kSpace);
+        const std::vector<std::string> items = Items();
+        EXPECT_EQ(items, ListFor(Sj("きしゃ")));
+        ASSERT_GE(items.size(), 2u);
+        Press(kDown);
+        Press(kEnter);
+        EXPECT_EQ(Text(field), items[1]);
+        Type("kisha");
+        Press(kSpace);
+        EXPECT_EQ(Items()[0], items[0]);
+        Press(kEscape);
+        EXPECT_NE(access((c + "/NONE.WLD").c_str(), F_OK), 0);
+        engine.Close();
+        s.Stop();
+    }
+}
+
 }  // namespace
