@@ -102,25 +102,13 @@ constexpr RowMap kRowMap = MakeRowMap();
 
 // Commands of the special scan codes A7h-B9h.
 constexpr uint16_t kScanCommands[0xB9 - 0xA7 + 1] = {
-    IME_CMD_SPACE,
-    IME_CMD_NONE_169,
-    0,
-    IME_CMD_NONE_168,  // A7h-AAh
-    IME_CMD_CTRL_SPACE,
-    IME_CMD_CTRL_SPACE,
-    0,
-    0,  // ABh-AEh
-    IME_CMD_WIDTH,
-    IME_CMD_WIDTH,
-    IME_CMD_WIDTH,
-    IME_CMD_DEACTIVATE,  // AFh-B2h
-    IME_CMD_ALPHANUMERIC,
-    0,
-    IME_CMD_NONE_167,
-    IME_CMD_HIRAGANA,  // B3h-B6h
-    IME_CMD_KATAKANA,
-    0,
-    IME_CMD_ROMAJI,  // B7h-B9h
+    // clang-format off
+    IME_CMD_SPACE, IME_CMD_NONE_169, 0, IME_CMD_NONE_168,                    // A7h-AAh
+    IME_CMD_CTRL_SPACE, IME_CMD_CTRL_SPACE, 0, 0,                            // ABh-AEh
+    IME_CMD_WIDTH, IME_CMD_WIDTH, IME_CMD_WIDTH, IME_CMD_DEACTIVATE,         // AFh-B2h
+    IME_CMD_ALPHANUMERIC, 0, IME_CMD_NONE_167, IME_CMD_HIRAGANA,             // B3h-B6h
+    IME_CMD_KATAKANA, 0, IME_CMD_ROMAJI,                                     // B7h-B9h
+    // clang-format on
 };
 static_assert(kScanCommands[0xAA - 0xA7] == IME_CMD_NONE_168 &&
                   kScanCommands[0xAF - 0xA7] == IME_CMD_WIDTH &&
