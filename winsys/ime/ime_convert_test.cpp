@@ -517,6 +517,23 @@ TEST_F(ImeConvert, LearningPutsTheChoiceFirstNextTime) {
     ASSERT_NO_FATAL_FAILURE(other.Open("C:\\LEARN.WLD"));
     EXPECT_EQ(other.Candidates(Sj("きしゃ"))[0], chosen);
     other.Close();
+    // A later clause chosen on the way with right is learned as well.
+    VuSetWindowText(field, "");
+    Type("watashihagakkouheikimasu");
+    Press(kSpace);
+    Press(kRight);
+    Press(kRight);
+    const std::string go = Sj("行きます");
+    ASSERT_NE(Items()[0], go);
+    Choose(go);
+    Press(kRight);
+    EXPECT_EQ(Text(field), Sj("私は学校へ行きます"));
+    VuSetWindowText(field, "");
+    Type("watashihagakkouheikimasu");
+    Press(kSpace);
+    EXPECT_EQ(Composition(), Sj("私は学校へ行きます"));
+    Press(kEnter);
+    EXPECT_EQ(Text(field), Sj("私は学校へ行きます"));
 }
 
 // Each learned choice is on disk as soon as it is made: a program killed
