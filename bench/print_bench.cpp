@@ -1,7 +1,9 @@
 // Page printing: a document of ours of about ten pages (headings, paragraphs
 // in several styles, tables, pictures) printed through BrPrintPage to a
 // print file in each printer language (one model of each, print to file,
-// raster text), timed per page and weighed in bytes per page. For the
+// raster text; and the Japanese page printers once more with their own
+// fonts, text sent as printer text), timed per page and weighed in bytes
+// per page. For the
 // PCL-like and the ESC/P-like language, netpbm's pbmtolj and pbmtoepson
 // encode the same page bitmaps (our own pages, decoded back by the printing
 // tests' decoders) in the same run, pairs interleaved: their time is the
@@ -43,15 +45,20 @@ struct Language {
     int type, dpi;
     PrnLanguage lang;
     const char* netpbm;  // the netpbm encoder of the same language, or null
+    int fonts;           // the printer's own fonts on: text sent as printer text
 };
 const Language kLanguages[] = {
-    {"PCL (LaserJet III)", 1, 150, PrnLanguage::Pcl, "pbmtolj"},
-    {"ESC/P (VP-550)", 9, 180, PrnLanguage::EscP24, "pbmtoepson"},
-    {"LIPS IV", 0, 150, PrnLanguage::Lips, nullptr},
-    {"ESC/Page", 5, 150, PrnLanguage::EscPage, nullptr},
-    {"ZEK Pagewriter", 4, 240, PrnLanguage::MakerPage, nullptr},
-    {"ZEK Dotwriter", 7, 180, PrnLanguage::MakerDot, nullptr},
-    {"ZEK Kanji Dot", 8, 180, PrnLanguage::MakerKanji, nullptr},
+    {"PCL (LaserJet III)", 1, 150, PrnLanguage::Pcl, "pbmtolj", 0},
+    {"ESC/P (VP-550)", 9, 180, PrnLanguage::EscP24, "pbmtoepson", 0},
+    {"LIPS IV", 0, 150, PrnLanguage::Lips, nullptr, 0},
+    {"ESC/Page", 5, 150, PrnLanguage::EscPage, nullptr, 0},
+    {"ZEK Pagewriter", 4, 240, PrnLanguage::MakerPage, nullptr, 0},
+    {"ZEK Dotwriter", 7, 180, PrnLanguage::MakerDot, nullptr, 0},
+    {"ZEK Kanji Dot", 8, 180, PrnLanguage::MakerKanji, nullptr, 0},
+    // The Japanese page printers with their own fonts.
+    {"LIPS IV, fonts", 0, 150, PrnLanguage::Lips, nullptr, 1},
+    {"ESC/Page, fonts", 5, 150, PrnLanguage::EscPage, nullptr, 1},
+    {"PCL5 J, fonts", 3, 150, PrnLanguage::Pcl, nullptr, 1},
 };
 constexpr int kLanguageCount = (int)(sizeof kLanguages / sizeof kLanguages[0]);
 
@@ -127,7 +134,8 @@ void UsePrinter(const Language& l) {
     VuWriteProfileString(VU_USER_PROFILE, "PLEX_PRINTER_DRIVER", "PrinterID", text);
     snprintf(text, sizeof text, "%d", l.dpi);
     VuWriteProfileString(VU_USER_PROFILE, "PLEX_PRINTER_DRIVER", "DPI", text);
-    VuWriteProfileString(VU_USER_PROFILE, "PLEX_PRINTER_DRIVER", "OutlineFont", "0");
+    VuWriteProfileString(VU_USER_PROFILE, "PLEX_PRINTER_DRIVER", "OutlineFont",
+                         l.fonts ? "1" : "0");
     VuWriteProfileString(VU_USER_PROFILE, "PLEX_PRINTER_DRIVER", "Port", "0");
 }
 
@@ -279,7 +287,9 @@ int main(int argc, char** argv) {
     auto t = [&](const char* name, int i) {
         return reporter.Time(std::string(name) + "/" + std::to_string(i));
     };
-    printf("\nPrinting the document to a print file (header and footer on):\n");
+    printf(
+        "\nPrinting the document to a print file (header and footer on; \"fonts\": the "
+        "printer's own fonts):\n");
     for (int i = 0; i < kLanguageCount; i++) {
         const Figures& f = g_figures[i];
         printf("  %-20s %3d dpi %2d pages  %7.1f ms a page  %8.0f bytes a page\n",
