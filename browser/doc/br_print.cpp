@@ -131,6 +131,10 @@ void BrBeginPrintLayout(PresSpace* ps, Frame* f) {
     s.printerFonts = g_PageView.printerFonts;
 
     g_DocPrinting = 1;
+    // The print-file dialog of the document's start lets the page window
+    // paint, which gives the frame's font table the screen fonts again: the
+    // printer fonts are made anew for the measuring.
+    BrSetupPrinterFonts(ps, f);
     MeasurePrinterFont(ps, f);
     f->marginHeight = (int16_t)g_BrPrint.lineHeight;
     f->viewWidth = g_BrPrint.pageWidth - f->marginWidth;

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "br_print.h"
+#include "br_msg.h"
 #include "br_print_steps.h"
 #include "doc_display_fixture.h"
 #include "doc_form.h"
 #include "doc_nav.h"
 #include "gfx_blit.h"
+#include "gfx_driver.h"
 #include "gfx_print.h"
 #include "prn_decode.h"
 #include "prn_fixture.h"
@@ -31,14 +33,14 @@
 
 // The printer of the test PC.
 struct PrintSetup {
-    int type = 1;               // PrinterID: the model type and its language
-    int dpi = 150;              // DPI
-    int paper = 0;              // PaperID
-    int port = 1;               // 1: LPT1, written to a host file; 0: a print file
-    int codePage = 850;         // 850 or 932 (the window system's code page and country)
-    bool printerFonts = false;  // OutlineFont: text the printer's fonts serve goes as text
-    int bandKb = 64;            // PrintBmpSize
-    const char* driver = "VGA";
+    int type = 1;                 // PrinterID: the model type and its language
+    int dpi = 150;                // DPI
+    int paper = 0;                // PaperID
+    int port = 1;                 // 1: LPT1, written to a host file; 0: a print file
+    int codePage = 850;           // 850 or 932 (the window system's code page and country)
+    bool printerFonts = false;    // OutlineFont: text the printer's fonts serve goes as text
+    int bandKb = 64;              // PrintBmpSize
+    const char* driver = "VESA";  // 256 colours: pictures are 8-bit bitmaps
 };
 
 // The decoder of a printer type's language.
@@ -209,6 +211,7 @@ struct PrintView : DisplayView {
 
     ~PrintView() {
         driver.Stop();
+        BrFreeMessageTable();
         Stop();
         if (!hostDir.empty()) TestRemoveDir(hostDir);
     }
@@ -243,6 +246,8 @@ struct PrintView : DisplayView {
         ASSERT_TRUE(MakeClient(ClientProc));
         BrMeasureStatusFont(client);
         g_BrMain.anchor = s.anchor;
+        // The print's boxes take their texts from the message module.
+        ASSERT_EQ(BrLoadMessageTable(), 1);
         StartSession();
         driver.Start(s.anchor);
     }
@@ -312,6 +317,14 @@ struct PrintView : DisplayView {
         BrFreePrinterList();
     }
 
+    // Whether a page pixel prints: its colour's halftone level (exact for
+    // black and white; greys the job diffuses over their neighbours).
+    static bool Inked(uint8_t index, int32_t dpi) {
+        const uint32_t rgb = DevicePalette[index];
+        const int32_t sum = (int32_t)((rgb & 0xFF) + ((rgb >> 8) & 0xFF) + ((rgb >> 16) & 0xFF));
+        return PrnHalftoneLevel(sum, dpi) < 128;
+    }
+
     // Page n of the document drawn directly into a page-sized
     // printer-compatible memory bitmap, with the steps of a print around
     // the pages (the range n to n), as the printer would place it on
@@ -346,7 +359,7 @@ struct PrintView : DisplayView {
         want.Make(w + ox + 8, h + oy + 8);
         for (int32_t y = 0; y < h; y++)
             for (int32_t x = 0; x < w; x++)
-                if (page.At(x, y) != 0xFF) want.Set(x + ox, h - 1 - y + oy);
+                if (Inked(page.At(x, y), dpi)) want.Set(x + ox, h - 1 - y + oy);
         page.Free();
         return want;
     }
