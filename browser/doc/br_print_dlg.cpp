@@ -209,6 +209,9 @@ void BrListPrinters(VuHandle dialog) {
 }
 
 void BrShowPrinterDriver(VuHandle dialog, const char* device) {
+    // The list may be made without a dialog (printing with the last
+    // options): then there is nothing to show.
+    if (!dialog) return;
     const bool plex = device && strcmp(device, "PLEX") == 0;
     VuEnableWindow(VuWindowFromId(dialog, BR_PRINT_ITEM_OK), !plex);
     if (plex) {
