@@ -70,9 +70,18 @@ void SendAndClearLine(VuHandle window, ImeWindowData* d) {
     VuInvalidateRect(window, &d->compositionArea, 0);
 }
 
-void AcceptIntoLine(ImeWindowData* d) {
+// The composition goes into the line whole or not at all: what the line
+// could not take would be lost with the composition.
+bool AcceptIntoLine(ImeWindowData* d) {
+    const int32_t line = VuQueryWindowTextLength(d->lineField);
+    const int32_t composition = VuQueryWindowTextLength(d->compositionField);
+    if (line + composition > (int32_t)IME_LINE_LIMIT) {
+        VuAlarm(VU_HWND_DESKTOP, VU_ALARM_WARNING);
+        return false;
+    }
     ImeAcceptComposition(d);
     ClearComposition(d);
+    return true;
 }
 
 void StartConversion(VuHandle window, ImeWindowData* d) {
@@ -223,8 +232,7 @@ bool ComposingKey(VuHandle window, ImeWindowData* d, const ImeKeyEvent* key, uin
         case VU_VK_SPACE:
         case IME_CMD_SPACE: StartConversion(window, d); return true;
         case VU_VK_F1 + 2:
-            AcceptIntoLine(d);
-            SendAndClearLine(window, d);
+            if (AcceptIntoLine(d)) SendAndClearLine(window, d);
             return true;
         case IME_CMD_CTRL_SPACE: AcceptIntoLine(d); return true;
         case VU_VK_PAGEUP:

@@ -96,10 +96,19 @@ void Scroll(PresSpace* ps, const LineView& v, const Rect& area) {
     }
     offset = CharStart(v.line, offset);
     const int32_t room = area.right - area.left - kScrollMargin;
-    while (offset < v.cursor && Width(ps, v.line + offset, v.cursor - offset) +
-                                        Width(ps, v.composition, v.compositionLength) >=
-                                    room)
+    const int32_t composition = Width(ps, v.composition, v.compositionLength);
+    auto fits = [&](uint32_t from) {
+        return Width(ps, v.line + from, v.cursor - from) + composition < room;
+    };
+    while (offset < v.cursor && !fits(offset))
         offset = StepRight(v.line, offset, kScrollStep, v.cursor);
+    // A composition that shrank leaves room: more of the line comes back
+    // into view, in the same steps.
+    while (offset > 0) {
+        const uint32_t back = offset < kScrollStep ? 0 : CharStart(v.line, offset - kScrollStep);
+        if (!fits(back)) break;
+        offset = back;
+    }
     g_Ime.scrollOffset = (uint16_t)offset;
 }
 

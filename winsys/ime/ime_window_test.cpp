@@ -548,6 +548,53 @@ TEST_F(ImeWindow, TheCompositionNeverSplitsACharacter) {
     EXPECT_EQ(g_keys, TypedText(rec, want));
 }
 
+// The line holds at most 255 bytes: a composition it cannot take whole is
+// refused with the alarm and stays as it was, and goes once it fits. The
+// line is filled through conversions whose first clause is accepted (Right)
+// and whose rest is put back as readings (Ctrl+space).
+TEST_F(ImeWindow, TheLineTakesACompositionWholeOrNotAtAll) {
+    Activate();
+    Type("watashihagakuseidesu");
+    Press(Word(' '));
+    Press(kRight);
+    for (int i = 0; i < 100 && g_ImeConversion.list; i++) {
+        Press(0x3920, 4);  // Ctrl+space: the rest back as readings
+        if (VuQueryWindowTextLength(data->lineField) > 230) break;
+        Type("watashihagakuseidesu");
+        Press(Word(' '));
+        Press(kRight);
+    }
+    ASSERT_EQ(g_Ime.state, IME_COMPOSING);
+    const std::string line = Text(data->lineField);
+    ASSERT_GT(line.size(), 230u);
+    ASSERT_LE(line.size(), 255u);
+    EXPECT_TRUE(g_keys.empty());
+    // As much more as the composition takes.
+    Type("aaaaaaaaaaaaaaaaaaaa");
+    const std::string composition = Text(data->compositionField);
+    ASSERT_GT(line.size() + composition.size(), 255u);
+
+    PcClearBeeps();
+    Press(kEnter);
+    PcBeep beeps[4];
+    EXPECT_EQ(PcGetBeeps(beeps, 4), 1u);
+    EXPECT_EQ(Text(data->lineField), line);
+    EXPECT_EQ(Text(data->compositionField), composition);
+    EXPECT_TRUE(g_keys.empty());
+
+    // Shortened until it fits, it goes whole, and the line with it.
+    while (line.size() + Text(data->compositionField).size() > 255) Press(kBackspace);
+    const std::string rest = Text(data->compositionField);
+    ASSERT_FALSE(rest.empty());
+    // Far wider than the bar: the line is shown from an offset that keeps
+    // the composition after it in view.
+    EXPECT_TRUE(BarMatches("bar_long_line.png"));
+    Press(kEnter);
+    EXPECT_EQ(g_keys, TypedText(rec, line + rest));
+    EXPECT_EQ(Text(data->lineField), "");
+    EXPECT_EQ(Text(data->compositionField), "");
+}
+
 // Typed into real controls: an entry field and a multi-line edit get the
 // text as if typed.
 TEST_F(ImeWindow, TextReachesAnEntryFieldAndAMultiLineEdit) {
