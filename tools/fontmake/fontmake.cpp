@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && strcmp(argv[1], "fon") == 0) return MakeFon(argc - 2, argv + 2);
     if (argc >= 2 && strcmp(argv[1], "ofm") == 0) return MakeOfm(argc - 2, argv + 2);
     fprintf(stderr,
-            "usage: fontmake fon OUT.FON CODEPAGE FAMILY:FACE:CELL[/AVG[x2][p]]:LATIN.pcf[:KANA.pcf]...\n"
+            "usage: fontmake fon OUT.FON CODEPAGE "
+            "FAMILY:FACE:CELL[/AVG[x2][p]]:LATIN.pcf[:KANA.pcf]...\n"
             "       fontmake ofm OUT.ofm FACE FAMILY FONT.afm|fixed:ASCENT:DESCENT\n");
     return 2;
 }
