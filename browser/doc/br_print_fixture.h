@@ -319,18 +319,23 @@ struct PrintView : DisplayView {
 
     // Whether a page pixel prints: its colour's halftone level (exact for
     // black and white; greys the job diffuses over their neighbours).
-    static bool Inked(uint8_t index, int32_t dpi) {
+    static int32_t Level(uint8_t index, int32_t dpi) {
         const uint32_t rgb = DevicePalette[index];
         const int32_t sum = (int32_t)((rgb & 0xFF) + ((rgb >> 8) & 0xFF) + ((rgb >> 16) & 0xFF));
-        return PrnHalftoneLevel(sum, dpi) < 128;
+        return PrnHalftoneLevel(sum, dpi);
     }
+    static bool Inked(uint8_t index, int32_t dpi) { return Level(index, dpi) < 128; }
 
     // Page n of the document drawn directly into a page-sized
     // printer-compatible memory bitmap, with the steps of a print around
     // the pages (the range n to n), as the printer would place it on
     // paper: ink where the page is not white, at the printable area's
     // offset of the printer type (none for the dot-matrix types).
-    PrnPicture Direct(int32_t n, Frame* f = nullptr) {
+    // grey, when given, gets the pixels of colours between black and white
+    // (halftoned on paper), and *ink the ink they should give (the sum of
+    // their darkness, 1 a black pixel).
+    PrnPicture Direct(int32_t n, Frame* f = nullptr, PrnPicture* grey = nullptr,
+                      double* ink = nullptr) {
         if (!f) f = g_TopFrame;
         int32_t w = 0, h = 0, dpi = 0;
         PageSize(&w, &h, &dpi);
@@ -357,9 +362,17 @@ struct PrintView : DisplayView {
         const int32_t oy = dot ? 0 : caps[6] + (setup.type == 4 ? 12 : 0);
         PrnPicture want;
         want.Make(w + ox + 8, h + oy + 8);
+        if (grey) grey->Make(want.w, want.h);
+        if (ink) *ink = 0;
         for (int32_t y = 0; y < h; y++)
-            for (int32_t x = 0; x < w; x++)
-                if (Inked(page.At(x, y), dpi)) want.Set(x + ox, h - 1 - y + oy);
+            for (int32_t x = 0; x < w; x++) {
+                const int32_t level = Level(page.At(x, y), dpi);
+                if (level < 128) want.Set(x + ox, h - 1 - y + oy);
+                if (level > 0 && level < 255 && grey) {
+                    grey->Set(x + ox, h - 1 - y + oy);
+                    if (ink) *ink += (255 - level) / 255.0;
+                }
+            }
         page.Free();
         return want;
     }
@@ -376,18 +389,32 @@ struct PrintView : DisplayView {
     }
 
     // Page n printed alone (the range n to n) decodes to the page drawn
-    // directly, pixel for pixel.
+    // directly: pixel for pixel in black and white, and where the page is
+    // grey, with the ink its greys should give (within a tenth).
     ::testing::AssertionResult PrintsAsDrawn(int32_t n) {
-        const PrnPicture want = Direct(n);
+        PrnPicture grey;
+        double greyInk = 0;
+        const PrnPicture want = Direct(n, nullptr, &grey, &greyInk);
         const std::vector<uint8_t> out = Print(n, n);
         PrnPicture got;
         ::testing::AssertionResult r = Decode(out, want, &got);
         if (!r) return r;
         if (want.Count() == 0) return ::testing::AssertionFailure() << "the page is empty";
-        const size_t diff = PrnPictureDiff(want, got, 0, 0);
+        size_t diff = 0, inGrey = 0;
+        for (int32_t y = 0; y < want.h; y++)
+            for (int32_t x = 0; x < want.w; x++) {
+                if (grey.At(x, y))
+                    inGrey += got.At(x, y);
+                else
+                    diff += want.At(x, y) != got.At(x, y);
+            }
         if (diff)
             return ::testing::AssertionFailure()
                    << diff << " pixels differ of " << want.Count() << " inked";
+        const double area = (double)grey.Count();
+        if (area > 0 && (inGrey < greyInk - area / 10 || inGrey > greyInk + area / 10))
+            return ::testing::AssertionFailure() << "grey areas of " << area << " pixels took "
+                                                 << inGrey << " ink, not " << greyInk;
         return ::testing::AssertionSuccess();
     }
 };

@@ -56,6 +56,13 @@ std::string CheckerGif(int width, int height, int cell) {
     return out;
 }
 
+// A page of numbered lines over several sheets.
+std::string LongPage(int lines) {
+    std::string html = "<h2>A long page</h2>";
+    for (int i = 1; i <= lines; i++) html += "Line " + std::to_string(i) + " of the long page<br>";
+    return html;
+}
+
 // Text in several sizes and faces, a bordered table, a picture, a rule and
 // a list.
 const char kMixedPage[] =
@@ -63,9 +70,11 @@ const char kMixedPage[] =
     "<p>Plain text on paper with <b>bold</b> and <tt>fixed pitch</tt> words, "
     "<font size=1>small</font> and <font size=6>large</font> ones."
     "<table border=1 cellpadding=3><tr><th>Head</th><th>cells</th></tr>"
-    "<tr><td>one</td><td>two and three</td></tr></table>"
+    "<tr><td>one</td><td bgcolor=#c0c0c0>two and three</td></tr></table>"
     "<p><img src=\"checker.gif\" width=60 height=40> beside a picture"
-    "<hr><ul><li>first item<li>second item</ul><ol><li>numbered</ol>";
+    "<hr><ul><li>first item<li>second item</ul><ol><li>numbered</ol>"
+    "<form><input name=t value=\"typed text\" size=12> <input type=checkbox checked> "
+    "<input type=submit value=Send></form>";
 
 struct Language {
     const char* name;
@@ -80,7 +89,8 @@ const Language kLanguages[] = {
 struct PrintLanguages : ::testing::TestWithParam<Language> {};
 
 // Every printer language: the page decodes to the page drawn directly, and
-// the drawing holds the text, the table's lines and the picture's cells.
+// the drawing holds the text, the table's lines and the picture's cells; so
+// does each sheet of a long page.
 TEST_P(PrintLanguages, MixedPagePrintsAsDrawn) {
     PrintView v;
     PrintSetup p;
@@ -104,7 +114,9 @@ TEST_P(PrintLanguages, MixedPagePrintsAsDrawn) {
     }
     EXPECT_GE(longest, (size_t)w - 1);
     EXPECT_GT(page.Count(), (size_t)(w * h) / 4);
-    EXPECT_TRUE(v.driver.unexpected.empty()) << v.driver.unexpected[0];
+    v.Open(LongPage(100));
+    EXPECT_TRUE(v.PrintsAsDrawn(2));
+    EXPECT_TRUE(v.driver.unexpected.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Print, PrintLanguages, ::testing::ValuesIn(kLanguages),
@@ -168,13 +180,6 @@ int PclPages(const std::vector<uint8_t>& d) {
         }
     }
     return pages;
-}
-
-// A page of numbered lines over several sheets.
-std::string LongPage(int lines) {
-    std::string html = "<h2>A long page</h2>";
-    for (int i = 1; i <= lines; i++) html += "Line " + std::to_string(i) + " of the long page<br>";
-    return html;
 }
 
 struct PrintRanges : ::testing::Test {
