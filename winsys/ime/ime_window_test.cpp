@@ -41,6 +41,8 @@ std::ostream& operator<<(std::ostream& os, const Key& k) {
 std::vector<Key> g_keys;
 std::vector<uint32_t> g_refuseAsked;
 int32_t g_refuse;
+uint32_t g_dialogCode;
+std::vector<std::pair<uint32_t, uint32_t>> g_sysCommands;
 
 int32_t RecordProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_CHAR) {
@@ -52,6 +54,11 @@ int32_t RecordProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
         const bool keyboardRelease = (p1 & VU_KC_KEYUP) && (p1 >> 24);
         if (!shiftKey && !keyboardRelease) g_keys.push_back({w, p1, p2});
         return 1;
+    }
+    if (msg == VM_QUERYDIALOGCODE) return (int32_t)g_dialogCode;
+    if (msg == VM_SYSCOMMAND) {
+        g_sysCommands.push_back({p1, p2});
+        return 0;
     }
     if (msg == VM_IMEQUERYREFUSE) {
         g_refuseAsked.push_back(p1);
@@ -174,6 +181,8 @@ struct ImeWindow : ::testing::Test {
         g_keys.clear();
         g_refuseAsked.clear();
         g_refuse = 0;
+        g_dialogCode = 0;
+        g_sysCommands.clear();
         s.Start([](std::string& ini) {
             ASSERT_NE(GaSetUp(false), 0);
             // The drive's dictionary profile names drive C: the dictionary
@@ -395,6 +404,31 @@ TEST_F(ImeWindow, TheFocusWindowCanRefuseActivationAndDeactivation) {
     EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
     EXPECT_EQ(g_refuseAsked, std::vector<uint32_t>{0});
     EXPECT_TRUE(g_keys.empty());
+}
+
+// A focus window whose dialog code has bit 100h is told before the input
+// method comes on; the mode set while inactive comes back when it goes off.
+TEST_F(ImeWindow, ActivationTellsTheFocusWindowAndKeepsTheMode) {
+    g_dialogCode = 0x100;
+    EXPECT_EQ(VuSendMessage(ime, VM_IMESETMODE, 5, 0), 1);
+    Press(kAltGrave, 8);
+    ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+    EXPECT_EQ(g_sysCommands, (std::vector<std::pair<uint32_t, uint32_t>>{{0x8006, 3}}));
+    EXPECT_EQ(data->mode, IME_MODE_JAPANESE);
+    Press(kAltGrave, 8);
+    ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
+    EXPECT_EQ(data->mode, 5);
+    EXPECT_EQ(g_sysCommands.size(), 1u);
+
+    // Activated by the program in a mode other than Japanese input, the bar
+    // takes every key and does nothing with it.
+    VuSendMessage(ime, VM_IMEACTIVATE, 1, 0);
+    ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+    g_keys.clear();
+    Type("ka");
+    Press(kEnter);
+    EXPECT_TRUE(g_keys.empty());
+    EXPECT_EQ(Text(data->compositionField), "");
 }
 
 // Active and idle: space reaches the focus window at once as the full-width
