@@ -70,6 +70,10 @@ struct PrintFonts : ::testing::Test {
         g_PageView.printerFonts = (uint8_t)!scalable;
         EXPECT_EQ(BrSetupPrinterFonts(ps, g_TopFrame), 1);
         EXPECT_EQ(g_PageView.printerFonts, scalable);
+        // Made again on the same space (page printing does, once for the
+        // layout and once for the pages): the same fonts below.
+        EXPECT_EQ(BrSetupPrinterFonts(ps, g_TopFrame), 1);
+        EXPECT_EQ(g_PageView.printerFonts, scalable);
         for (int id = 1; id <= 7; id++) {
             const Want& w = want[id - 1];
             SCOPED_TRACE(std::string("font ") + std::to_string(id) + " " + w.face);
