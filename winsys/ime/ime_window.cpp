@@ -58,6 +58,38 @@ bool WouldSwallow(const ImeWindowData* d, const MessageRec* m) {
     return !(flags & (VU_KC_KEYUP | VU_KC_VIRTUALKEY)) && IsActivationKey(flags, m->p1 >> 24);
 }
 
+// One press of a key while active in Japanese input.
+void OneKey(VuHandle window, ImeWindowData* d, const MessageRec* m, uint32_t flags) {
+    if (VuQueryWindowTextLength(d->compositionField) <= 0) g_Ime.state = IME_IDLE;
+    ImeKeyInput in{};
+    in.flags = (uint16_t)flags;
+    in.repeat = 1;
+    in.scan = (uint8_t)(m->p1 >> 24);
+    in.ch = (uint16_t)m->p2;
+    in.vk = (uint16_t)(m->p2 >> 16);
+    in.status = StatusBits();
+    ImeKeyEvent key{};
+    const uint32_t answer = ImeTranslateKey(&in, &key);
+    if (answer) {
+        g_Ime.romajiHeld = answer == ROMAJI_HELD;
+        return;
+    }
+    if (!ImeHandleKey(window, d, &key, flags)) return;
+    g_Ime.romajiHeld = 0;
+    // Both are asked: the question clears each field's flag.
+    const bool compositionChanged = VuSendMessage(d->compositionField, VM_ENTRYQUERYCHANGED, 0, 0);
+    const bool lineChanged = VuSendMessage(d->lineField, VM_ENTRYQUERYCHANGED, 0, 0);
+    if (!compositionChanged && !lineChanged) return;
+    // The line only waits while a composition follows it.
+    if (VuQueryWindowTextLength(d->lineField) > 0 &&
+        VuQueryWindowTextLength(d->compositionField) <= 0) {
+        ImeKeyEvent newline{};
+        newline.code = VU_VK_NEWLINE;
+        ImeHandleKey(window, d, &newline, 0);
+    }
+    VuInvalidateRect(window, &d->compositionArea, 0);
+}
+
 int32_t HookInput(VuHandle window, ImeWindowData* d, MessageRec* m) {
     if (m->msg != VM_CHAR) {
         if (!d->active || !IsMousePress(m->msg) || !g_ImeConversion.list) return 0;
@@ -73,36 +105,14 @@ int32_t HookInput(VuHandle window, ImeWindowData* d, MessageRec* m) {
         VuSendMessage(window, VM_IMEACTIVATE, 1, 0);
         return 1;
     }
-    if (VuQueryWindowTextLength(d->compositionField) <= 0) g_Ime.state = IME_IDLE;
     g_Ime.target = m->window;
     if ((flags & VU_KC_KEYUP) || d->mode != IME_MODE_JAPANESE) return 1;
-    ImeKeyInput in{};
-    in.flags = (uint16_t)flags;
-    in.repeat = (uint8_t)(m->p1 >> 16);
-    in.scan = (uint8_t)(m->p1 >> 24);
-    in.ch = (uint16_t)m->p2;
-    in.vk = (uint16_t)(m->p2 >> 16);
-    in.status = StatusBits();
-    ImeKeyEvent key{};
-    const uint32_t answer = ImeTranslateKey(&in, &key);
-    if (answer) {
-        g_Ime.romajiHeld = answer == ROMAJI_HELD;
-        return 1;
-    }
-    if (!ImeHandleKey(window, d, &key, flags)) return 1;
-    g_Ime.romajiHeld = 0;
-    // Both are asked: the question clears each field's flag.
-    const bool compositionChanged = VuSendMessage(d->compositionField, VM_ENTRYQUERYCHANGED, 0, 0);
-    const bool lineChanged = VuSendMessage(d->lineField, VM_ENTRYQUERYCHANGED, 0, 0);
-    if (!compositionChanged && !lineChanged) return 1;
-    // The line only waits while a composition follows it.
-    if (VuQueryWindowTextLength(d->lineField) > 0 &&
-        VuQueryWindowTextLength(d->compositionField) <= 0) {
-        ImeKeyEvent newline{};
-        newline.code = VU_VK_NEWLINE;
-        ImeHandleKey(window, d, &newline, 0);
-    }
-    VuInvalidateRect(window, &d->compositionArea, 0);
+    // Presses read in one poll come as one message with a repeat count:
+    // each counts, or "kka" typed quickly would lose its small tsu.
+    const uint32_t presses = (m->p1 >> 16) & 0xFF;
+    for (uint32_t i = 0; i < (presses ? presses : 1) && d->active && d->mode == IME_MODE_JAPANESE;
+         i++)
+        OneKey(window, d, m, flags);
     return 1;
 }
 

@@ -658,6 +658,20 @@ TEST_F(ImeWindow, TextReachesAnEntryFieldAndAMultiLineEdit) {
     EXPECT_EQ(MleText(mle), Sjis("やま") + "\n" + Sjis("かわ"));
 }
 
+// Keys read in one poll: the same key twice comes as one message with a
+// repeat count of 2, and both presses count.
+TEST_F(ImeWindow, EveryPressOfARepeatedKeyCounts) {
+    Activate();
+    for (char c : std::string("kkannnnna")) {
+        PcRegs r{};
+        r.ah = 0x05;
+        r.cx = Word(c);
+        PcInt86(0x16, &r);
+    }
+    Pump();
+    EXPECT_EQ(Text(data->compositionField), Sjis("っかんんな"));
+}
+
 // A look at the queue without taking the message does not act on the key:
 // it is handled once, when the loop takes it.
 TEST_F(ImeWindow, ALookAtTheQueueHandlesNothing) {
