@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "br_print.h"
+#include "br_print_fixture.h"
 #include "ctl.h"
 #include "doc_form_fixture.h"
 #include "doc_layout.h"
@@ -162,8 +163,10 @@ struct PrintControlTest : ::testing::Test {
         FormSaveValues(F()->savedFormValues, F());
         for (ControlElement* x : c) FormRestoreValue(x, F(), 0);
     }
-    // Text typed on the PC's keyboard into a control that has the focus.
-    void TypeInto(VuHandle w, const std::string& text) {
+    void TypeInto(VuHandle w, const std::string& text) { TypeKeys(v, w, text); }
+    void ClickOn(VuHandle w) { Click(v, w); }
+    // Text typed on the PC's keyboard into a control given the focus.
+    static void TypeKeys(PageView& v, VuHandle w, const std::string& text) {
         VuSetFocus(VU_HWND_DESKTOP, w);
         v.s.Drain();
         const uint32_t bda = 0x400;
@@ -177,7 +180,7 @@ struct PrintControlTest : ::testing::Test {
         }
     }
     // A click of the PC's mouse in the middle of a control's window.
-    void ClickOn(VuHandle w) {
+    static void Click(PageView& v, VuHandle w) {
         Rect r;
         VuQueryWindowRect(w, &r);
         Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
@@ -473,6 +476,91 @@ TEST_F(PrintControlJapaneseTest, TextLineTakesWholeDoubleByteCharacters) {
     stars.Outline(X0 + 2, Y0 + 2, Right(c[1]) - 2, Top(c[1]) - 4);
     stars.Text(X0 + 5, Y0 + 5, std::string(7, '*'));
     EXPECT_TRUE(SamePage(got, want, "kanjipassword"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Through the printing chain
+
+// A form with every kind of control.
+const char kFormPage[] =
+    "<form><p><input name=a value=Hello> <input type=password name=b value=secret>"
+    "<p><input type=checkbox name=c checked> <input type=checkbox name=d>"
+    " <input type=radio name=r value=1 checked> <input type=radio name=r value=2>"
+    "<p><input type=submit value=Send> <input type=reset value=Clear>"
+    "<p><textarea name=t rows=3 cols=30>First line\r\nsecond\nthird</textarea>"
+    "<p><select name=s><option>Apple<option selected>Banana</select>"
+    " <select name=m size=3><option>One<option>Two<option>Three<option>Four</select>"
+    "</form>";
+
+struct PrinterCase {
+    int type, dpi;
+};
+
+struct PrintedFormTest : ::testing::TestWithParam<PrinterCase> {};
+
+// The controls reach paper in every printer language as they are drawn:
+// boxes, fills and texts, nothing a printer does not record; the buttons'
+// grey as the ink its halftone gives.
+TEST_P(PrintedFormTest, FormPrintsAsDrawn) {
+    PrintView v;
+    PrintSetup s;
+    s.type = GetParam().type;
+    s.dpi = GetParam().dpi;
+    v.StartPrint(s);
+    v.Load(g_TopFrame, kFormPage, 0);
+    ASSERT_EQ(FormView::Controls().size(), 11u);
+    EXPECT_TRUE(v.PrintsAsDrawn(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, PrintedFormTest,
+                         ::testing::Values(PrinterCase{0, 150}, PrinterCase{1, 150},
+                                           PrinterCase{2, 150}, PrinterCase{3, 300},
+                                           PrinterCase{4, 240}, PrinterCase{5, 150},
+                                           PrinterCase{6, 300}, PrinterCase{7, 180},
+                                           PrinterCase{8, 180}, PrinterCase{9, 180}),
+                         [](const ::testing::TestParamInfo<PrinterCase>& i) {
+                             return "type" + std::to_string(i.param.type);
+                         });
+
+// What the user typed and clicked prints as the page's own values would:
+// the page filled in on the PC's keyboard and mouse prints the same as a
+// page that came with those values.
+TEST(PrintedForm, TypedAndClickedValuesPrintAsThePagesOwn) {
+    PrintView v;
+    v.StartPrint(PrintSetup{});
+    const auto page = [](const char* a, const char* checked, const char* t) {
+        return std::string("<form><input name=a") + a + "> <input type=checkbox name=b" + checked +
+               "><p><textarea name=t rows=2>" + t + "</textarea></form>";
+    };
+    const auto decode = [&](const std::vector<uint8_t>& out) {
+        PrnPicture like, got;
+        like.Make(1300, 1800);
+        EXPECT_TRUE(v.Decode(out, like, &got));
+        return got;
+    };
+    // Each page built afresh, without the values the last print kept.
+    const auto load = [&](const std::string& html) {
+        FormFreeSavedValues(g_TopFrame);
+        v.Load(g_TopFrame, html, 0);
+        return FormView::Controls();
+    };
+    load(page(" value=typed", " checked", "area"));
+    const PrnPicture given = decode(v.Print());
+    load(page("", "", ""));
+    const PrnPicture empty = decode(v.Print());
+    std::vector<ControlElement*> c = load(page("", "", ""));
+    ASSERT_EQ(c.size(), 3u);
+    PrintControlTest::TypeKeys(v, c[0]->window, "typed");
+    PrintControlTest::TypeKeys(v, c[2]->window, "area");
+    PrintControlTest::Click(v, c[1]->window);
+    ASSERT_EQ(VuSendMessage(c[1]->window, VM_BUTTONQUERYCHECK, 0, 0), 1);
+    const PrnPicture filled = decode(v.Print());
+    ASSERT_GT(given.Count(), 0u);
+    EXPECT_GT(PrnPictureDiff(given, empty, 0, 0), 0u);
+    EXPECT_EQ(PrnPictureDiff(given, filled, 0, 0), 0u);
 }
 
 }  // namespace
