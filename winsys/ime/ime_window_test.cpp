@@ -534,29 +534,40 @@ TEST_F(ImeWindow, VoicedMarks) {
     Activate();
     Press(kAltF2, 8);  // romaji off: the kana keyboard
     struct Case {
-        const char* keys;   // kana keys (JIS layout), then the mark key
+        const char* keys;   // kana keys (JIS layout), then the mark keys
         const char* shows;  // the composition afterwards
-    } cases[] = {
-        {"f[", "ぱ"},   {"f@", "ば"}, {"t[", "か゜"}, {"t@", "が"},    {"z@", "づ"},
-        {"z[", "つ゜"}, {"v[", "ぴ"}, {"@", "゛"},    {"ff@", "はば"},
     };
-    for (const auto& c : cases) {
+    // Each row of the table: か-ぢ (t か, a ち), つ-ど (z つ, w て), the は
+    // rows (f は, v ひ), then forms that take no mark: already voiced,
+    // another row, a mark alone, a mark after the first character.
+    const Case hiragana[] = {
+        {"t@", "が"},    {"a@", "ぢ"},    {"t[", "か゜"}, {"z@", "づ"}, {"w@", "で"},
+        {"z[", "つ゜"},  {"f@", "ば"},    {"f[", "ぱ"},   {"v[", "ぴ"}, {"t@@", "が゛"},
+        {"f[[", "ぱ゜"}, {"f@[", "ば゜"}, {"3@", "あ゛"}, {"@", "゛"},  {"ff@", "はば"},
+    };
+    for (const Case& c : hiragana) {
         SCOPED_TRACE(c.keys);
         Type(c.keys);
         EXPECT_EQ(Text(data->compositionField), Sjis(c.shows));
         Press(kEscape);
     }
-    // Katakana: ウ with ゛ is ヴ; ハ with ゜ is パ.
+    // Katakana: ウ (4) with ゛ is ヴ, the カ (t), ツ (z) and ハ (f) rows.
     Press(kAltF1, 8);
-    for (const auto& c : {std::pair<const char*, const char*>{"4@", "ヴ"},
-                          {"f[", "パ"},
-                          {"t@", "ガ"},
-                          {"4[", "ウ゜"}}) {
-        SCOPED_TRACE(c.first);
-        Type(c.first);
-        EXPECT_EQ(Text(data->compositionField), Sjis(c.second));
+    const Case katakana[] = {
+        {"4@", "ヴ"}, {"4[", "ウ゜"}, {"t@", "ガ"}, {"t[", "カ゜"},  {"z@", "ヅ"},
+        {"w@", "デ"}, {"f[", "パ"},   {"v@", "ビ"}, {"f@@", "バ゛"},
+    };
+    for (const Case& c : katakana) {
+        SCOPED_TRACE(c.keys);
+        Type(c.keys);
+        EXPECT_EQ(Text(data->compositionField), Sjis(c.shows));
         Press(kEscape);
     }
+    // The mark goes where the cursor is: after the first of two kana.
+    Type("ft");
+    Press(kLeft);
+    Type("[");
+    EXPECT_EQ(Text(data->compositionField), Sjis("パカ"));
 }
 
 // The composition holds at most 40 bytes and never half a character.
