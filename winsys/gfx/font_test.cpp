@@ -50,9 +50,9 @@ pcf::Font LoadPcf(const std::string& path) {
 
 const char kRanges932[] = "\x81\x9F\xE0\xFC";
 
-// The fonts of the build's font files: 3 Courier, 4 Helv, 8 Tms Rmn, 4 GOTHIC
-// System, 6 MINCHO System and 3 MINCHO Proportional.
-constexpr int kFileFonts = 28;
+// The fonts of the build's font files: 3 Courier, 4 Helv, 8 Tms Rmn, 5 GOTHIC
+// System, 10 MINCHO System and 3 MINCHO Proportional.
+constexpr int kFileFonts = 33;
 
 struct Fonts : ::testing::Test {
     PcTestConfig cfg{};

@@ -144,7 +144,7 @@ int32_t GfxDeviceEscape(DeviceContext* dc, int32_t code, int32_t, const void*, i
         }
         case ESC_ABORT_DOC: {
             if (!dc->journal) return -1;
-            int32_t end = g_gfx_links.end_job(dc->print_job);
+            int32_t end = g_gfx_links.abort_job(dc->print_job);
             dc->print_job = nullptr;
             EndDocument(dc);
             return end;

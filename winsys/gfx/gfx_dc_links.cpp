@@ -66,6 +66,8 @@ SpoolerPrinter* DefFindPrinter(const char*) { return nullptr; }
 PrintJob* DefStartJob(DeviceContext*, uint32_t, const char*, SpoolerPrinter*) { return nullptr; }
 int32_t DefPrintPage(PrintJob*, OrderJournal*) { return 0; }
 int32_t DefEndJob(PrintJob*) { return 0; }
+// Without a printing layer of its own, an abandoned job ends as any other.
+int32_t DefAbortJob(PrintJob* job);
 PresSpace* DefJobPresSpace(PrintJob*) { return nullptr; }
 int DefMemBlt(DriverRequest* r) { return GfxMemBlt(r); }
 int DefJournalKnowsFont(OrderJournal*, int32_t) { return 1; }
@@ -97,6 +99,7 @@ const GfxLinks kDefaults = {
     DefStartJob,
     DefPrintPage,
     DefEndJob,
+    DefAbortJob,
     DefJobPresSpace,
     DefMemBlt,
     DefJournalKnowsFont,
@@ -108,6 +111,10 @@ uint32_t g_live_blocks;
 }  // namespace
 
 GfxLinks g_gfx_links = kDefaults;
+
+namespace {
+int32_t DefAbortJob(PrintJob* job) { return g_gfx_links.end_job(job); }
+}  // namespace
 
 void GfxResetLinks(void) { g_gfx_links = kDefaults; }
 
@@ -143,11 +150,12 @@ void GfxSetLinks(const GfxLinks* links) {
     GFX_TAKE(start_job);
     GFX_TAKE(print_page);
     GFX_TAKE(end_job);
+    GFX_TAKE(abort_job);
     GFX_TAKE(job_pres_space);
     GFX_TAKE(mem_blt);
     GFX_TAKE(journal_knows_font);
 #undef GFX_TAKE
-    static_assert(sizeof(GfxLinks) == 29 * sizeof(void (*)(void)), "every link is taken above");
+    static_assert(sizeof(GfxLinks) == 30 * sizeof(void (*)(void)), "every link is taken above");
 }
 
 void* GfxAlloc(size_t n) {

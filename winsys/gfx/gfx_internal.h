@@ -58,6 +58,8 @@ struct GfxLinks {
                            SpoolerPrinter* printer);
     int32_t (*print_page)(PrintJob* job, OrderJournal* journal);
     int32_t (*end_job)(PrintJob* job);
+    // Ends a job that is abandoned: nothing of it replaces an old print file.
+    int32_t (*abort_job)(PrintJob* job);
     // The presentation space of a print job's band bitmap.
     PresSpace* (*job_pres_space)(PrintJob* job);
     // The memory blitter for band bitmaps.

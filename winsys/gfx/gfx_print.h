@@ -213,6 +213,8 @@ PrintJob* PrnStartJob(DeviceContext* dc, uint32_t band_budget, const char* unuse
                       SpoolerPrinter* unused2);
 int32_t PrnPrintPage(PrintJob* job, OrderJournal* j);
 int32_t PrnEndJob(PrintJob* job);
+// Ends an abandoned job: the output is dropped as for a cancelled print.
+int32_t PrnAbortJob(PrintJob* job);
 void PrnConvertJournalImages(PrintJob* job, OrderJournal* j);
 void PrnHalftoneBand(PrintJob* job, BitmapRec* bm, Rect* extent);
 void PrnFindInkExtent(Rect* extent, const BitmapRec* bm);

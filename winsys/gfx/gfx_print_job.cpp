@@ -176,6 +176,11 @@ int32_t PrnPrintPage(PrintJob* job, OrderJournal* j) {
     return 1;
 }
 
+int32_t PrnAbortJob(PrintJob* job) {
+    if (job) job->flags |= PJF_CANCELLED;
+    return PrnEndJob(job);
+}
+
 int32_t PrnEndJob(PrintJob* job) {
     if (!job) return 1;
     PrnDriver(job)->end_job(job);
@@ -293,6 +298,7 @@ void PrnInstallLinks(void) {
     l.start_job = PrnStartJob;
     l.print_page = PrnPrintPage;
     l.end_job = PrnEndJob;
+    l.abort_job = PrnAbortJob;
     l.job_pres_space = LinkJobPs;
     GfxSetLinks(&l);
 }

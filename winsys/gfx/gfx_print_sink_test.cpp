@@ -734,6 +734,32 @@ TEST_F(SinkTest, CancelledPageDeletesThePrintFile) {
     GfxCloseDeviceContext(dc);
 }
 
+// An abandoned document (escape 8153) drops what it wrote: an old print
+// file of the name stays as it was, and nothing is left beside it.
+TEST_F(SinkTest, AbortedDocumentKeepsTheOldFile) {
+    FILE* f = fopen(Host("ABORT.PRN").c_str(), "wb");
+    fputs("old", f);
+    fclose(f);
+    PrnLoadPrinterTable(3);
+    const void* open[1] = {"PLEX"};
+    DeviceContext* dc = GfxOpenDeviceContext(nullptr, DC_PRINTER, 0, 1, open, nullptr);
+    PresSpace* ps = GfxCreatePresSpace(nullptr, dc);
+    g_user.names = {"C:\\ABORT.PRN"};
+    g_user.answers = {1};
+    ASSERT_EQ(GfxDeviceEscape(dc, ESC_START_DOC, 0, nullptr, nullptr, nullptr), 1);
+    EXPECT_TRUE(HostExists(Host("ABORT.$PT")));
+    Point a = {10, 10}, b = {100, 100};
+    GfxMoveTo(ps, &a);
+    GfxDrawBox(ps, BOX_FILL, &b, 0, 0);
+    GfxDeviceEscape(dc, ESC_ABORT_DOC, 0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ReadHost(Host("ABORT.PRN")), std::vector<uint8_t>({'o', 'l', 'd'}));
+    for (const char* n : {"ABORT.$PT", "ABORT.$PB", "ABORT.$PR"})
+        EXPECT_FALSE(HostExists(Host(n))) << n;
+    EXPECT_EQ(dc->print_job, nullptr);
+    GfxDestroyPresSpace(ps);
+    GfxCloseDeviceContext(dc);
+}
+
 // A failing order anywhere on the page fails the band, not only the last:
 // the page's clip region cannot be made when memory has run out, while the
 // colour and mix after it need none.
