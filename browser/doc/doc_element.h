@@ -269,7 +269,7 @@ struct ControlElement : LayoutElement {
     LayoutElement* previousFocus;
     LayoutElement* nextFocus;
     ControlElement* nextControl;
-    int16_t listExtra;  // an open combo list's height: below > 0, above < 0
+    int16_t listExtra;   // an open combo list's height: below > 0, above < 0
     int16_t savedWidth;  // the screen size while the page is printed
     int16_t savedHeight;
 };
