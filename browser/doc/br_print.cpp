@@ -93,6 +93,9 @@ bool Straddles(const LayoutElement* e, const Frame* f, const Rect& r) {
     return true;
 }
 
+// Whether the document goes on below document y.
+bool More(Frame* f, int32_t y) { return y < f->documentHeight && BrFindLineAtY(f, y); }
+
 // The character width and line height of the printer font of style 64.
 void MeasurePrinterFont(PresSpace* ps, Frame* f) {
     LayoutForgetStyle();
@@ -272,9 +275,12 @@ void BrPrintPages(VuHandle, PresSpace* ps, Frame* f) {
     BrSetupPrinterFonts(ps, f);
     LayoutForgetStyle();
     g_BrPrint.pageTop = 0;
-    // A band of no height would never get through the document.
+    // A band of no height would never get through the document. The
+    // document's height holds its bottom margin: a page whose top lies in
+    // that margin would be a blank sheet, so pages go on while a line
+    // reaches below the page's top.
     const bool band = f->viewHeight > 0;
-    while (band && g_BrPrint.pageTop < f->documentHeight && g_BrPrint.page <= g_BrPrint.lastPage) {
+    while (band && More(f, g_BrPrint.pageTop) && g_BrPrint.page <= g_BrPrint.lastPage) {
         g_BrPrint.cut = 0;
         ShowPage(f);
         const int32_t low = f->marginHeight, high = f->marginHeight + f->viewHeight;
@@ -286,9 +292,14 @@ void BrPrintPages(VuHandle, PresSpace* ps, Frame* f) {
         if (g_BrPrint.page >= g_BrPrint.firstPage) {
             if (g_SettingFlags1 & SF1_PRINTURL) BrPrintHeader(ps, f);
             if (g_SettingFlags1 & SF1_PRINTPAGE) BrPrintFooter(ps, f);
-            if (next < f->documentHeight && g_BrPrint.page < g_BrPrint.lastPage)
+            // A page that could not be printed (a cancel, a failing
+            // output) has ended the job: nothing more can follow it.
+            if (More(f, next) && g_BrPrint.page < g_BrPrint.lastPage &&
                 GfxDeviceEscape(GfxQueryDeviceContext(ps), ESC_NEW_PAGE, 0, nullptr, nullptr,
-                                nullptr);
+                                nullptr) != 1) {
+                g_BrPrint.page++;
+                break;
+            }
         }
         g_BrPrint.page++;
         g_BrPrint.pageTop = next;

@@ -262,6 +262,35 @@ size_t InkRows(const PrnPicture& p, int32_t top, int32_t bottom) {
     return n;
 }
 
+// A document whose lines end in the bottom margin's reach of a sheet's end
+// takes no blank sheet after it: 65 lines of the largest size fill two
+// sheets (the line across the first one's bottom moved to the second) and
+// end above the second sheet's band bottom, while the document's height,
+// its bottom margin included, reaches below it. Page 3 is beyond the
+// document.
+TEST(PrintRangesCut, NoBlankSheetForTheBottomMargin) {
+    PrintView v;
+    v.StartPrint(PrintSetup{});
+    std::string html;
+    for (int i = 1; i <= 65; i++) html += "<font size=7>Big " + std::to_string(i) + "</font><br>";
+    v.Open(html);
+    const PrintGeometry g = Geometry(v);
+    const int32_t end = g.lines.back().first + g.lines.back().second;
+    int32_t second = -1;  // the second sheet's top: the line across the first one's bottom
+    for (auto& l : g.lines)
+        if (l.first < g.view && l.first + l.second > g.view) second = l.first;
+    ASSERT_GE(second, 0);
+    ASSERT_LE(end, second + g.view);
+    ASSERT_GT(end + g.margin, second + g.view);
+    EXPECT_EQ(PclPages(v.Print(1, 9999)), 2);
+    std::string text;
+    v.driver.AnswerBox(&text);
+    EXPECT_EQ(PclPages(v.Print(3, 3)), 0);
+    EXPECT_EQ(text, BrGetMessageText(54));
+    EXPECT_TRUE(v.PrintsAsDrawn(2));
+    EXPECT_TRUE(v.driver.unexpected.empty()) << v.driver.unexpected[0];
+}
+
 // The line across the first page's printable bottom is printed whole at
 // the top of the second page, and nothing of it on the first.
 TEST_F(PrintRanges, LineAcrossThePageBottomPrintsWholeOnTheNextPage) {
