@@ -80,9 +80,9 @@ Rect PageRect(const LayoutElement* e, const Frame* f) {
 bool IsText(const LayoutElement* e) { return LeKind(e) == LEK_TEXT || LeKind(e) == LEK_LINK_TEXT; }
 
 // A text element across the band's bottom is left for the next page: the
-// part of it above the bottom is what the page gives back. A candidate as
-// tall as the band would give back the whole page, and the next page would
-// start where this one did: such a line is printed cut instead.
+// part of it above the bottom is what the page gives back. A text taller
+// than the band fits no page; giving it back would start the next page
+// where this one did, for ever: it is not moved.
 bool Straddles(const LayoutElement* e, const Frame* f, const Rect& r) {
     if (!IsText(e)) return false;
     const int32_t band = f->marginHeight;

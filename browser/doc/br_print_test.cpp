@@ -598,6 +598,29 @@ TEST(PrintPort, FailingPortEndsThePrintCleanly) {
     EXPECT_TRUE(v.driver.unexpected.empty());
 }
 
+// Without a printer list (no dialog ran): box 50 from opening the printer,
+// then 51; nothing printed, the screen's layout untouched.
+TEST(PrintPort, NoPrinterListShowsFiftyAndFiftyOne) {
+    PrintView v;
+    v.StartPrint(PrintSetup{});
+    v.Open(LongPage(10));
+    const LayoutShot layout = ShotOf(g_TopFrame);
+    TestWriteFile(v.lptPath, "");
+    std::string none, notOpened;
+    v.driver.AnswerBox(&none);
+    v.driver.AnswerBox(&notOpened);
+    BrFreePrinterList();
+    BrPrintPage(v.client, g_TopFrame);
+    v.s.Drain();
+    EXPECT_EQ(none, BrGetMessageText(50));
+    EXPECT_EQ(notOpened, BrGetMessageText(51));
+    EXPECT_EQ(TestReadFile(v.lptPath), "");
+    EXPECT_EQ(g_DocPrinting, 0);
+    EXPECT_TRUE(ShotOf(g_TopFrame) == layout);
+    EXPECT_TRUE(v.driver.steps.empty());
+    EXPECT_TRUE(v.driver.unexpected.empty());
+}
+
 // ---- The print command of the main window
 
 // The whole program on a test PC with a PCL printer that prints to a file.
