@@ -84,11 +84,6 @@ std::vector<Key> Spaced(VuHandle w, uint16_t ch) {
     const uint32_t p1 = 7 | 1u << 16, p2 = ch | 16u << 16;
     return {{w, p1, p2}, {w, p1 | VU_KC_KEYUP, p2}};
 }
-std::vector<Key> Join(std::vector<std::vector<Key>> parts) {
-    std::vector<Key> out;
-    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 // BIOS key words of the US layout the PC's keyboard reports.
 uint16_t Word(char c) {
@@ -841,9 +836,9 @@ TEST_F(ImeWindow, FocusChangeWhileConvertingCancels) {
 // A hidden-text entry field: the bar shows every byte of the line as "*"
 // (the first clause accepted into the line, the second still converting).
 TEST_F(ImeWindow, APasswordFieldShowsStars) {
-    VuHandle entry =
-        VuCreateWindow(VU_HWND_DESKTOP, VuClassId(6), "", VU_STYLE_VISIBLE | ENTRYS_UNREADABLE, 10,
-                       300, 300, 24, 0, VU_HWND_TOP, 10, nullptr, nullptr);
+    VuHandle entry = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(6), "",
+                                    VU_STYLE_VISIBLE | (uint32_t)ENTRYS_UNREADABLE, 10, 300, 300,
+                                    24, 0, VU_HWND_TOP, 10, nullptr, nullptr);
     ASSERT_NE(entry, 0u);
     VuSetFocus(VU_HWND_DESKTOP, entry);
     Pump();
