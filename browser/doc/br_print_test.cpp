@@ -414,6 +414,55 @@ TEST(PrintText, PrinterFontsTakeTheTextAsText) {
     EXPECT_EQ(got.Count(), 0u);
 }
 
+// Every language with printer fonts: the page's words reach the printer as
+// characters (in their order, Japanese ones in the language's own code) and
+// the raster holds no ink for them. The Western faces are LIPS's and PCL's;
+// the maker's page printers and ESC/Page hold Japanese faces.
+TEST(PrintText, EveryLanguageWithPrinterFontsTakesText) {
+    const std::string kJapanese = "<p>\x93\xfa\x96\x7b";  // two kanji
+    const struct {
+        Language l;
+        int codePage;
+        std::string html;
+        std::vector<std::string> sent;  // in this order
+    } cases[] = {
+        {{"lips", 0, 150},
+         850,
+         "<p>Plain words",
+         {"P", "l", "a", "i", "n", "w", "o", "r", "d", "s"}},
+        {{"pcl_300", 3, 300},
+         850,
+         "<p>Plain words",
+         {"P", "l", "a", "i", "n", "w", "o", "r", "d", "s"}},
+        {{"maker_page", 4, 240}, 932, kJapanese, {"\x93\xfa", "\x96\x7b"}},
+        {{"escpage", 5, 150}, 932, kJapanese, {"F|", "K\\"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.l.name);
+        PrintView v;
+        PrintSetup p;
+        p.type = c.l.type;
+        p.dpi = c.l.dpi;
+        p.codePage = c.codePage;
+        p.printerFonts = true;
+        v.StartPrint(p);
+        v.Open(c.html);
+        const std::vector<uint8_t> out = v.Print(1, 1);
+        const std::string o(out.begin(), out.end());
+        size_t at = 0;
+        for (const std::string& piece : c.sent) {
+            at = o.find(piece, at);
+            ASSERT_NE(at, std::string::npos) << piece;
+            at += piece.size();
+        }
+        PrnPicture got, like;
+        like.Make(2600, 3600);
+        ASSERT_TRUE(v.Decode(out, like, &got));
+        EXPECT_EQ(got.Count(), 0u);
+        EXPECT_TRUE(v.driver.unexpected.empty());
+    }
+}
+
 // What a print leaves: no heap block, no graphics block, the screen's
 // layout (every line and element where it was) and picture as before, the
 // frame's font table and the painters' state.
