@@ -243,6 +243,8 @@ struct PrintView : DisplayView {
         StartSettings();
         const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
         memcpy(g_Settings.hsize, hsize, sizeof hsize);
+        // No header or footer unless a test asks for them.
+        g_SettingFlags1 &= (uint8_t)~(SF1_PRINTURL | SF1_PRINTPAGE);
         ASSERT_TRUE(MakeClient(ClientProc));
         BrMeasureStatusFont(client);
         g_BrMain.anchor = s.anchor;
