@@ -3,16 +3,16 @@
 // print file in each printer language (one model of each, print to file,
 // raster text; and the Japanese page printers once more with their own
 // fonts, text sent as printer text), timed per page and weighed in bytes
-// per page. For the
-// PCL-like and the ESC/P-like language, netpbm's pbmtolj and pbmtoepson
-// encode the same page bitmaps (our own pages, decoded back by the printing
-// tests' decoders) in the same run, pairs interleaved: their time is the
-// floor of a plain raster encoder, ours includes laying the page out for
-// the printer, recording, banding and halftoning. pbmtolj takes the ten
-// pages in one run; pbmtoepson reads one picture a run, so it runs once a
-// page. The browser runs in this process on a test PC with the ready
-// drive's files; its profiles, the page and the print files are on a
-// drive of their own (E:), so that the ready drive is never written.
+// per page. For the PCL-like and the ESC/P-like language, netpbm's pbmtolj
+// and pbmtoepson encode the same page bitmaps (our own pages, decoded back
+// by the printing tests' decoders onto sheets of A4) in the same run, pairs
+// interleaved: their time is the floor of a plain raster encoder, ours
+// includes laying the page out for the printer, recording, banding and
+// halftoning. pbmtolj takes the pages in one run; pbmtoepson reads one
+// picture a run, so it runs once a page. The browser runs in this process
+// on a test PC with the ready drive's files; its profiles, the page and the
+// print files are on a drive of their own (E:), so that the ready drive is
+// never written.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -171,8 +171,10 @@ bool Measure(void) {
                 return false;
             }
             const std::string out = ReadHost(g_dir + "/OUT.PRN");
+            // A whole sheet of A4 at the printer's resolution: the printers
+            // place the printable area inside their margins.
             PrnPicture pic;
-            pic.Make(g_BrPrint.pageWidth, g_BrPrint.pageHeight);
+            pic.Make(210 * l.dpi * 10 / 254, 297 * l.dpi * 10 / 254);
             std::string err;
             if (!PrnDecode(l.lang, std::vector<uint8_t>(out.begin(), out.end()), &pic, &err)) {
                 fprintf(stderr, "%s: page %d does not decode: %s\n", l.name, p, err.c_str());
@@ -187,7 +189,8 @@ bool Measure(void) {
                 pbm += bits;
             }
             fig.pbm += pbm;
-            const std::string file = g_dir + "/page" + std::to_string(p) + ".pbm";
+            const std::string file =
+                g_dir + "/page" + std::to_string(i) + "-" + std::to_string(p) + ".pbm";
             if (!WriteHost(file, pbm)) return false;
             fig.files.push_back(file);
         }
