@@ -1,8 +1,10 @@
-// prn-page LANGUAGE WIDTHxHEIGHT PRINTFILE OUT.png: the first page of a
-// print file, decoded by the printing tests' decoders, as an 8-bit RGB PNG
-// (ink black on white) of WIDTH x HEIGHT pixels, so that a whole-PC run can
-// compare what the browser printed with a stored picture. Exit status 0
-// when decoded, 1 when the file does not parse, 2 for a bad command line.
+// prn-page LANGUAGE WIDTHxHEIGHT PRINTFILE OUT.png [REF.png]: the first
+// page of a print file, decoded by the printing tests' decoders, as an 8-bit
+// RGB PNG (ink black on white) of WIDTH x HEIGHT pixels, so that a whole-PC
+// run can compare what the browser printed with a stored picture; with
+// REF.png, the picture must hold REF.png's pixels (the first differences are
+// named). Exit status 0 when decoded (and equal), 1 when the file does not
+// parse or the pictures differ, 2 for a bad command line.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,12 +47,37 @@ bool WritePicture(const char* path, const PrnPicture& pic) {
     return TestWritePng(path, px, pic.w, pic.h);
 }
 
+// The pixels of got against those of the picture in ref; the first few
+// differences on stderr.
+bool SameAs(const PrnPicture& got, const char* ref) {
+    std::vector<uint32_t> want;
+    int w = 0, h = 0;
+    if (!TestReadPng(ref, &want, &w, &h)) {
+        fprintf(stderr, "prn-page: cannot read %s\n", ref);
+        return false;
+    }
+    if (w != got.w || h != got.h) {
+        fprintf(stderr, "prn-page: %dx%d against %s's %dx%d\n", (int)got.w, (int)got.h, ref, w, h);
+        return false;
+    }
+    size_t differ = 0;
+    for (int32_t y = 0; y < got.h; y++)
+        for (int32_t x = 0; x < got.w; x++) {
+            const uint32_t g = got.At(x, y) ? 0x000000 : 0xFFFFFF;
+            const uint32_t r = want[(size_t)y * w + x] & 0xFFFFFF;
+            if (g != r && differ++ < 10)
+                fprintf(stderr, "  (%d,%d) got %06x want %06x\n", (int)x, (int)y, g, r);
+        }
+    if (differ) fprintf(stderr, "prn-page: %zu pixels differ from %s\n", differ, ref);
+    return differ == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int32_t w = 0, h = 0;
     const LanguageName* lang = nullptr;
-    if (argc == 5) {
+    if (argc == 5 || argc == 6) {
         for (const LanguageName& l : kLanguages)
             if (strcmp(argv[1], l.name) == 0) lang = &l;
         if (sscanf(argv[2], "%dx%d", &w, &h) != 2) w = 0;
@@ -58,7 +85,7 @@ int main(int argc, char** argv) {
     if (!lang || w <= 0 || h <= 0 || w > 20000 || h > 20000) {
         fprintf(stderr,
                 "usage: prn-page pcl|lips|escpage|escp24|escp9|makerpage|makerdot|makerkanji "
-                "WIDTHxHEIGHT PRINTFILE OUT.png\n");
+                "WIDTHxHEIGHT PRINTFILE OUT.png [REF.png]\n");
         return 2;
     }
     std::vector<uint8_t> data;
@@ -77,5 +104,5 @@ int main(int argc, char** argv) {
         fprintf(stderr, "prn-page: cannot write %s\n", argv[4]);
         return 1;
     }
-    return 0;
+    return argc == 6 && !SameAs(pic, argv[5]) ? 1 : 0;
 }
