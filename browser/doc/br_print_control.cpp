@@ -27,7 +27,7 @@ enum : int32_t {
     ITEM_BUFFER = 1024,   // a list item's text
     BUTTON_FILL = 15,     // light grey
     BUTTON_OUTLINE = 16,  // the page's text colour
-    FIRST_UNDRAWN = 11,   // control types from here on have no picture
+    FIRST_UNDRAWN = 11,   // no picture (no form makes these types)
 };
 
 // The painters remember the style they selected last; the printer's
@@ -131,11 +131,14 @@ void BrPrintTextLine(PresSpace* ps, Frame* frame, ControlElement* c, const Rect*
     if (!ps || !frame || !c || !box || !text) return;
     selectLabelStyle(ps, frame);
     // Characters are taken while they fit the control, up to the line's
-    // end; a double-byte character is one character.
+    // end; a double-byte character is one character. A lead byte with the
+    // line's end after it is a stray byte of its own: the line end is not
+    // taken into the line.
     const int32_t room = c->width - TEXT_INSET;
     int32_t n = 0, width = 0;
     while (n < TEXT_MAX && text[n] && !lineEnd(text[n])) {
-        const int32_t size = VuIsLeadByte((uint8_t)text[n]) && text[n + 1] ? 2 : 1;
+        const bool pair = VuIsLeadByte((uint8_t)text[n]) && text[n + 1] && !lineEnd(text[n + 1]);
+        const int32_t size = pair ? 2 : 1;
         if (n + size > TEXT_MAX) break;
         Point pts[5] = {};
         if (!GfxQueryTextBox(ps, size, text + n, 5, pts)) break;

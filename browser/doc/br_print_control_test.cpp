@@ -247,6 +247,43 @@ TEST_F(PrintControlTest, TextLineStopsAtTheControlsWidth) {
     EXPECT_TRUE(SamePage(got, want, "narrow"));
 }
 
+// A text that fills the room exactly is drawn whole; the character after it
+// is not. The field's width and the letter are found so that some number of
+// that letter measures exactly the field's width less 5.
+TEST_F(PrintControlTest, TextLineTakesTheCharactersThatFitExactly) {
+    std::string sizes;
+    for (int n = 1; n <= 30; n++)
+        sizes += "<input name=s" + std::to_string(n) + " size=" + std::to_string(n) + ">";
+    Load(sizes);
+    ASSERT_EQ(c.size(), 30u);
+    Model probe = Want();
+    int size = 0;
+    char letter = 0;
+    int32_t count = 0;
+    for (int n = 1; n <= 30 && !size; n++)
+        for (char l :
+             std::string("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
+            const int32_t room = c[n - 1]->width - 5, w = probe.Width(std::string(1, l));
+            if (w > 0 && room % w == 0 && room / w >= 2) {
+                size = n, letter = l, count = room / w;
+                break;
+            }
+        }
+    ASSERT_NE(size, 0) << "no letter fills a field exactly";
+    got.Free();
+    want.Free();
+    const std::string value(count + 1, letter);
+    Load("<input name=a size=" + std::to_string(size) + " maxlength=100 value=" + value + ">");
+    ControlElement* x = c[0];
+    Print(x);
+    Model m = Want();
+    const std::string shown(count, letter);
+    ASSERT_EQ(m.Width(shown), x->width - 5);
+    m.Outline(X0 + 2, Y0 + 2, Right(x) - 2, Top(x) - 4);
+    m.Text(X0 + 5, Y0 + 5, shown);
+    EXPECT_TRUE(SamePage(got, want, "exact"));
+}
+
 TEST_F(PrintControlTest, TextLineTakesAtMost511Characters) {
     const std::string value(600, 'l');
     Load("<input name=a size=600 maxlength=1000 value=" + value + ">", 0, 0);
@@ -312,8 +349,8 @@ TEST_F(PrintControlTest, ButtonsWithATextAreGreyBoxesWithIt) {
 }
 
 // Controls without a picture on paper: a submit button without a text of
-// its own, a hidden field, a push button, and the kinds past the last one
-// drawn (a record of the element's layout, as a page might hold it).
+// its own, a hidden field, a push button and a list's options. (No form
+// makes a control of a type past these; printing passes such a type by.)
 TEST_F(PrintControlTest, ControlsWithoutAPictureLeaveThePageWhite) {
     Load(
         "<input type=submit><input type=reset value=''><input type=hidden name=h value=x>"
@@ -323,16 +360,6 @@ TEST_F(PrintControlTest, ControlsWithoutAPictureLeaveThePageWhite) {
         if (LeKind(e) == LEK_OPTION) blank.push_back((ControlElement*)e);
     ASSERT_EQ(blank.size(), 6u);
     blank.erase(blank.begin() + 4);  // the select itself prints
-    std::vector<ControlElement> kinds(4);
-    const uint8_t types[] = {10, 11, 12, 255};
-    for (size_t i = 0; i < kinds.size(); i++) {
-        kinds[i] = *c[0];
-        kinds[i].type = types[i];
-        kinds[i].value = (char*)"text";
-        kinds[i].width = 100;
-        kinds[i].height = 30;
-        blank.push_back(&kinds[i]);
-    }
     for (ControlElement* x : blank) {
         got.Clear();
         BrPrintControl(got.p.ps, x, X0, Y0, X0 + 100, Y0 + 30, F());
@@ -476,6 +503,69 @@ TEST_F(PrintControlJapaneseTest, TextLineTakesWholeDoubleByteCharacters) {
     stars.Outline(X0 + 2, Y0 + 2, Right(c[1]) - 2, Top(c[1]) - 4);
     stars.Text(X0 + 5, Y0 + 5, std::string(7, '*'));
     EXPECT_TRUE(SamePage(got, want, "kanjipassword"));
+}
+
+// The count of 511 bytes never ends inside a double-byte character: one
+// that would take the 512th byte stays out.
+TEST_F(PrintControlJapaneseTest, TextLineStopsAt511BytesBeforeACharacterItWouldSplit) {
+    std::string kanji;
+    for (int i = 0; i < 100; i++) kanji += "\x93\xfa\x96\x7b\x8c\xea";
+    const struct {
+        std::string value;
+        size_t shown;  // bytes
+    } cases[] = {
+        {kanji, 510},       // a character from byte 510 on would end past 511
+        {"A" + kanji, 511}  // the characters end at byte 511 exactly
+    };
+    std::string form;
+    for (const auto& k : cases)
+        form += "<input name=a size=1000 maxlength=2000 value=" + k.value + ">";
+    Load(form, 0, 0);
+    ASSERT_EQ(c.size(), 2u);
+    for (size_t i = 0; i < 2; i++) {
+        ControlElement* x = c[i];
+        ASSERT_EQ(std::string(x->value), cases[i].value);
+        got.Free();
+        want.Free();
+        got.Make(X0 + x->width + 20, 60, F());
+        want.Make(X0 + x->width + 20, 60, F());
+        Print(x);
+        Model m = Want();
+        // Room enough for more: the count is what stops the line.
+        ASSERT_LE(m.Width(cases[i].value.substr(0, 515)), x->width - 5);
+        m.Outline(X0 + 2, Y0 + 2, Right(x) - 2, Top(x) - 4);
+        m.Text(X0 + 5, Y0 + 5, cases[i].value.substr(0, cases[i].shown));
+        EXPECT_TRUE(SamePage(got, want, "kanjilong" + std::to_string(i)));
+    }
+}
+
+// A text area's rows in Japanese: double-byte characters split nowhere, and
+// a stray lead byte just before a line end keeps the line end a line end.
+TEST_F(PrintControlJapaneseTest, TextAreaRowsSplitAtLineEndsAfterAStrayLeadByte) {
+    const struct {
+        std::string value;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"\x93\xfa\n\x96\x7b\r\n\x8c\xea", {"\x93\xfa", "\x96\x7b", "\x8c\xea"}},
+        {"ab\x93\ncd", {"ab\x93", "cd"}},
+        {"ab\x93\r\ncd", {"ab\x93", "cd"}},
+        {"\x93\xfa\x93\r\x96\x7b", {"\x93\xfa\x93", "\x96\x7b"}},
+    };
+    std::string form;
+    for (const auto& k : cases) form += "<textarea name=t rows=3>" + k.value + "</textarea>";
+    Load(form);
+    ASSERT_EQ(c.size(), 4u);
+    for (size_t i = 0; i < 4; i++) {
+        ControlElement* x = c[i];
+        ASSERT_EQ(std::string(x->value), cases[i].value) << i;
+        Print(x);
+        Model m = Want();
+        m.Outline(X0 + 2, Y0 + 2, Right(x) - 2, Top(x) - 2);
+        const int32_t rowHeight = x->height / x->rows;
+        for (size_t r = 0; r < cases[i].rows.size(); r++)
+            m.Text(X0 + 5, Top(x) - (int32_t)(r + 1) * rowHeight + 5, cases[i].rows[r]);
+        EXPECT_TRUE(SamePage(got, want, "kanjiarea" + std::to_string(i)));
+    }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The print dialog (207) in the whole browser, answered with the PC's keys
 // and mouse while it is up: its texts and check boxes from the settings, the
 // page fields taking digits only, a first page above the last refused, OK
-// saving the print options into the profile, Cancel, a spooler without a
-// printer, the unusable "PLEX" device, the printer's setup dialog, and the
-// printer device context the printer list opens.
+// saving the print options into the profile (and the save's answer when the
+// profile cannot be written), Cancel, a spooler without a printer, the
+// unusable "PLEX" device, the printer's setup dialog, and the printer
+// device context the printer list opens.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -19,8 +23,10 @@
 #include "gfx_dc.h"
 #include "gfx_print.h"
 #include "glyphaid.h"
+#include "pc/dosrt.h"
 #include "test_picture.h"
 #include "vu.h"
+#include "vu_mouse.h"
 #include "vu_profile.h"
 
 const int g_StubDialUp = 0;
@@ -31,6 +37,8 @@ namespace {
 
 enum : uint32_t { kPrint = BR_PRINT_DIALOG, kSetup = 100, kBox = 65500 };
 enum : uint16_t { KEY_DOWN = 0x5000 };
+// The system pointers a message box shows as the icon of its style.
+enum : uint32_t { kErrorIcon = 13, kInformationIcon = 11 };
 
 // The printer sections of the window system's profile: the spooler's
 // printer entry (port; driver.device; name), the default printer and the
@@ -130,11 +138,17 @@ struct PrintDialog : Program {
                              KEY_BACKSPACE});
         driver.Keys(kPrint, Keys(text));
     }
-    // A message box is up with this text and title: Enter closes it.
-    void ExpectBox(uint32_t text, uint32_t title) {
-        driver.On(kBox, [text, title](VuHandle box) {
+    // A message box is up with this text, title and icon (item 0 shows the
+    // system pointer of the box's style): Enter closes it.
+    void ExpectBox(uint32_t text, uint32_t title, uint32_t icon = kErrorIcon) {
+        driver.On(kBox, [text, title, icon](VuHandle box) {
             EXPECT_EQ(WindowText(box), BrGetMessageText(title));
             EXPECT_EQ(ItemText(box, 9906), BrGetMessageText(text));
+            const VuHandle shown = VuWindowFromId(box, 0);
+            EXPECT_NE(shown, 0u) << "no icon with " << text;
+            EXPECT_EQ((uintptr_t)VuSendMessage(shown, VM_STATICQUERYHANDLE, 0, 0),
+                      (uintptr_t)VuQuerySysPointer(VU_HWND_DESKTOP, icon, 0))
+                << text;
             Type({KEY_ENTER});
         });
     }
@@ -221,21 +235,23 @@ TEST_F(PrintDialog, PageFieldsTakeDigitsAndRefuseOtherCharactersWithABeep) {
         driver.Click(kPrint, field);
         driver.Keys(kPrint, {KEY_END});
         driver.On(kPrint, [](VuHandle) { PcClearBeeps(); });
-        driver.Keys(kPrint, Keys("a-.xA"));
+        // The characters next to the digits ('/' below 0, ':' above 9) too.
+        driver.Keys(kPrint, Keys("a-.xA/:"));
         driver.On(kPrint, [field, was](VuHandle d) {
-            EXPECT_EQ(Beeps880(), 5u) << field;
+            EXPECT_EQ(Beeps880(), 7u) << field;
             EXPECT_EQ(ItemText(d, field), was) << field;
             PcClearBeeps();
         });
         // Cursor keys and Backspace pass; digits go in where the cursor is;
         // five digits at most.
         driver.Keys(kPrint, {KEY_HOME, KEY_BACKSPACE, KEY_END, KEY_BACKSPACE});
-        driver.Keys(kPrint, Keys("2"));
+        // (The lowest and highest digits.)
+        driver.Keys(kPrint, Keys("0"));
         driver.Keys(kPrint, {KEY_HOME});
-        driver.Keys(kPrint, Keys("7"));
+        driver.Keys(kPrint, Keys("9"));
         driver.On(kPrint, [field, was](VuHandle d) {
             EXPECT_EQ(Beeps880(), 0u);
-            EXPECT_EQ(ItemText(d, field), "7" + was.substr(0, was.size() - 1) + "2") << field;
+            EXPECT_EQ(ItemText(d, field), "9" + was.substr(0, was.size() - 1) + "0") << field;
         });
         driver.Keys(kPrint, Keys("123456"));
         driver.On(kPrint,
@@ -375,6 +391,39 @@ TEST_F(PrintDialog, CancelKeepsTheProfileAndTheDialogsRunsLeaveNoHeapBlock) {
     EXPECT_EQ(pc.Profile(), before);
 }
 
+// The options saved answer whether both keys were written: not while the
+// profile's name is taken by a directory (the dialog closes all the same and
+// nothing is written there), and once the file is back, yes.
+TEST_F(PrintDialog, SavingTheOptionsAnswersWhetherTheProfileWasWritten) {
+    StartWith("[Print]\r\nPrintURL=on\r\nPrintPage=on\r\n", kShipped);
+    const std::string before = pc.Profile();
+    EXPECT_TRUE(BrSavePrintOptions());
+    EXPECT_EQ(pc.Profile(), before);
+    const std::string file = pc.dir + "/NIMBRO.INI", aside = pc.dir + "/KEPT.INI";
+    ASSERT_EQ(rename(file.c_str(), aside.c_str()), 0);
+    ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+    ASSERT_EQ(dos_getattr("C:\\NIMBRO.INI") & DOS_A_SUBDIR, DOS_A_SUBDIR);
+    const std::vector<std::string> files = TestFindFiles(pc.dir, {""});
+    driver.Click(kPrint, BR_PRINT_ITEM_URL);
+    driver.Click(kPrint, BR_PRINT_ITEM_OK);
+    EXPECT_EQ(Run(), 1u);
+    EXPECT_FALSE(g_SettingFlags1 & SF1_PRINTURL);
+    EXPECT_FALSE(BrSavePrintOptions());
+    EXPECT_EQ(TestFindFiles(pc.dir, {""}), files) << "no file made there or beside it";
+    ASSERT_EQ(rmdir(file.c_str()), 0);
+    ASSERT_EQ(rename(aside.c_str(), file.c_str()), 0);
+    EXPECT_TRUE(BrSavePrintOptions());
+    EXPECT_EQ(Section(pc.Profile(), "Print"), "[Print]\r\nPrintURL=off\r\nPrintPage=on\r\n");
+}
+
+// Without LW_INI there is no profile to save into.
+TEST_F(PrintDialog, SavingTheOptionsWithoutLwIniAnswersNo) {
+    ASSERT_TRUE(pc.Boot("[Print]\r\nPrintURL=on\r\n", "US", false, false, false));
+    const std::string before = pc.Profile();
+    EXPECT_FALSE(BrSavePrintOptions());
+    EXPECT_EQ(pc.Profile(), before);
+}
+
 // ---- printers ----
 
 TEST_F(PrintDialog, WithoutAPrinterEachUseSaysSo) {
@@ -409,7 +458,7 @@ TEST_F(PrintDialog, APrinterThatIsNotTheDefaultIsNotUsed) {
 
 TEST_F(PrintDialog, ThePlexDeviceCannotBeUsedOkStaysDisabled) {
     StartWith("", Printer("PLEX"));
-    ExpectBox(292, 291);
+    ExpectBox(292, 291, kInformationIcon);
     driver.On(kPrint, [](VuHandle d) {
         EXPECT_EQ(ItemText(d, BR_PRINT_ITEM_DEVICE), BrGetMessageText(293));
         EXPECT_FALSE(Enabled(d, BR_PRINT_ITEM_OK));
