@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "font.h"
+#include "gfx_colour.h"
 #include "gfx_draw.h"
 #include "gfx_print.h"
 #include "prn_dialogs.h"
@@ -53,27 +54,38 @@ int32_t Create(VuHandle w, PrintJob* job) {
 
 }  // namespace
 
+// The page text and the bar are laid out on the whole 360 x 200 window, but
+// the client sits inside the frame's border and title bar: the layout is
+// placed on the frame and brought into the client, and the text's band kept
+// below the title bar, or the text would fall outside the client.
 void PrnDrawProgress(VuHandle w, PresSpace* ps) {
-    Rect r;
-    VuQueryWindowRect(w, &r);
-    // The drawing area: the client shrunk by 30 and 85 and moved up 66.
+    Rect own, r;
+    VuQueryWindowRect(w, &own);
+    r = own;
+    VuHandle frame = VuQueryWindow(w, VU_QW_PARENT);
+    if (frame && frame != VU_HWND_DESKTOP && VuQueryWindowRect(frame, &r))
+        VuMapWindowPoints(frame, w, (Point*)&r, 2);
+    // The drawing area: the window shrunk by 30 and 85 and moved up 66.
     Rect area = {r.left + 30, r.bottom + 85 + 66, r.right - 30, r.top - 85 + 66};
+    if (area.top > own.top - 1) area.top = own.top - 1;  // the client's own border stays
     int32_t page = (int32_t)VuQueryWindowWord32(w, kWordPage);
     int32_t percent = (int32_t)VuQueryWindowWord32(w, kWordPercent);
-    if (page != -1) {
+    if (page != -1 && area.top > area.bottom) {
         char fmt[64], text[80];
         PrnLoadMessageText(5712, sizeof fmt, fmt);
         snprintf(text, sizeof text, fmt, (int)page);
-        GfxDrawText(ps, (int32_t)strlen(text), text, &area, 0, 15,
+        // Dark on the pale interior: colour 0 is the white of the background.
+        GfxDrawText(ps, (int32_t)strlen(text), text, &area, CLR_DEFAULT_FG, 15,
                     DT_CENTER | DT_VCENTER | DT_ERASERECT);
     }
-    Rect frame = {90, 109, 270, 133};
-    GfxDrawBorder(ps, &frame, 1, 1, 0, 15, 0);
+    const int32_t x = r.left, y = r.bottom;
+    Rect bar = {x + 90, y + 109, x + 270, y + 133};
+    GfxDrawBorder(ps, &bar, 1, 1, 0, 15, 0);
     int32_t done = 90 + percent * 360 / 200;
     if (done > 269) done = 269;
-    Rect fill = {91, 110, done, 132};
+    Rect fill = {x + 91, y + 110, x + done, y + 132};
     if (done > 91) GfxFillRect(ps, &fill, 1);
-    Rect rest = {done > 91 ? done : 91, 110, 269, 132};
+    Rect rest = {x + (done > 91 ? done : 91), y + 110, x + 269, y + 132};
     if (rest.right > rest.left) GfxFillRect(ps, &rest, -2);
 }
 
@@ -137,6 +149,9 @@ uint32_t PrnCreateProgressWindow(PrintJob* job) {
     VuHandle frame = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(1), title, kFrameStyle, x, y, kWidth,
                                     kHeight, 0, VU_HWND_TOP, kFrameId, &fcd, nullptr);
     if (!frame) return 0;
+    // Made at its size, the frame has not laid out its title bar yet: it
+    // would stay hidden and the title unseen.
+    VuSendMessage(frame, VM_REFORMATFRAME, FRM_TITLE, 0);
     // The client fills the frame inside its border and title bar.
     Rect inside = {0, 0, (int32_t)kWidth, (int32_t)kHeight};
     VuSendMessage(frame, VM_FRAMERECTCONVERT, (uint32_t)(uintptr_t)&inside, 1);
