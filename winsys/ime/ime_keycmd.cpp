@@ -64,9 +64,10 @@ void TypeSpaceIntoLine(ImeWindowData* d) {
     ImeTypeChar(d->lineField, g_Ime.width ? 0x20 : 0x4081, VU_KC_CHAR);
 }
 
+// ImeSendLine empties the line itself, or keeps it when no window has the
+// focus to take it.
 void SendAndClearLine(VuHandle window, ImeWindowData* d) {
     ImeSendLine(window, d);
-    ClearField(d->lineField);
     VuInvalidateRect(window, &d->compositionArea, 0);
 }
 

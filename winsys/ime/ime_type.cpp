@@ -43,6 +43,13 @@ bool KeyDown(uint32_t vk) {
     return (VuQueryKeyState(VuQueryAnchor(VU_HWND_DESKTOP), vk) & 0x8000) != 0;
 }
 
+// The window that takes the line: the focus window, but none when the
+// focus is on the desktop itself (no program's window to type into).
+VuHandle ReceivingWindow() {
+    const VuHandle focus = VuQueryFocus(VU_HWND_DESKTOP);
+    return focus && VuQueryWindow(focus, VU_QW_PARENT) ? focus : 0;
+}
+
 }  // namespace
 
 void ImeTypeChar(VuHandle window, uint16_t ch, uint32_t flags) {
@@ -84,9 +91,19 @@ void ImeSendLine(VuHandle window, ImeWindowData* data) {
         ImeSendKey(g_Ime.target, VU_VK_NEWLINE, '\r', 0);
         return;
     }
+    // With no window to take it, the line stays on the bar, for a later
+    // Enter: clearing it would lose what the user has accepted.
+    if (!ReceivingWindow()) {
+        VuAlarm(VU_HWND_DESKTOP, VU_ALARM_WARNING);
+        return;
+    }
     char* text = TextCopy(data->lineField, &length);
     if (!text) return;
-    const VuHandle focus = VuQueryFocus(VU_HWND_DESKTOP);
+    // The line is emptied before anything is typed: a window that
+    // deactivates the input method while it takes the text must not have
+    // the line sent a second time.
+    VuSendMessage(data->lineField, VM_ENTRYSETSEL, 0xFFFF0000u, 0);
+    VuSendMessage(data->lineField, VM_ENTRYCLEAR, 0, 0);
     uint32_t flags = VU_KC_CHAR;
     if (length == 1) {
         // A lone single-byte character keeps the shift keys held now, so
@@ -97,7 +114,12 @@ void ImeSendLine(VuHandle window, ImeWindowData* data) {
         if (flags & (VU_KC_ALT | VU_KC_CTRL)) flags &= ~VU_KC_CHAR;
     }
     const char* end = text + length;
-    for (const char* p = text; p < end && focus && data->active;) {
+    const char* p = text;
+    while (p < end && data->active) {
+        // A character may move the focus (an auto-tab field that is full):
+        // the rest goes where the user's own keys would go.
+        const VuHandle focus = ReceivingWindow();
+        if (!focus) break;
         uint32_t n = CharLength(p, end);
         uint16_t ch = CharValue(p, n);
         // Only the spaces go as the space key; other full-width symbols are
@@ -107,6 +129,12 @@ void ImeSendLine(VuHandle window, ImeWindowData* data) {
         else
             ImeTypeChar(focus, ch, flags);
         p += n;
+    }
+    // The focus gone midway: what is left waits on the bar. Deactivated
+    // midway, the program has said it wants no more.
+    if (p < end && data->active) {
+        VuAlarm(VU_HWND_DESKTOP, VU_ALARM_WARNING);
+        ImeTypeText(data->lineField, p, (uint32_t)(end - p));
     }
     VuFree(text);
 }

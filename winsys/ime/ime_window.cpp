@@ -139,6 +139,12 @@ void Deactivate(VuHandle window, ImeWindowData* d) {
         ImeCloseCandidates(window, d);
         g_Ime.state = IME_IDLE;
     }
+    // Clauses already accepted are the user's text: with the composition
+    // gone they go to the focus window now, as they would have after an
+    // escape, instead of waiting unseen for the next activation.
+    if (VuQueryWindowTextLength(d->lineField) > 0 &&
+        VuQueryWindowTextLength(d->compositionField) <= 0)
+        ImeSendLine(window, d);
     d->savedFocus = 0;
     d->active = 0;
     VuSetParent(window, VU_HWND_OBJECT, 1);

@@ -43,6 +43,9 @@ std::vector<uint32_t> g_refuseAsked;
 int32_t g_refuse;
 uint32_t g_dialogCode;
 std::vector<std::pair<uint32_t, uint32_t>> g_sysCommands;
+// When set, the first character a recording window takes turns the input
+// method off (as a program may).
+VuHandle g_deactivateOnChar;
 
 int32_t RecordProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_CHAR) {
@@ -53,6 +56,11 @@ int32_t RecordProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
         const bool shiftKey = (p1 & VU_KC_VIRTUALKEY) && vk >= VU_VK_SHIFT && vk <= VU_VK_ALT;
         const bool keyboardRelease = (p1 & VU_KC_KEYUP) && (p1 >> 24);
         if (!shiftKey && !keyboardRelease) g_keys.push_back({w, p1, p2});
+        if (g_deactivateOnChar && !(p1 & VU_KC_KEYUP)) {
+            const VuHandle ime = g_deactivateOnChar;
+            g_deactivateOnChar = 0;
+            VuSendMessage(ime, VM_IMEACTIVATE, 0, 0);
+        }
         return 1;
     }
     if (msg == VM_QUERYDIALOGCODE) return (int32_t)g_dialogCode;
@@ -178,6 +186,7 @@ struct ImeWindow : ::testing::Test {
         g_refuse = 0;
         g_dialogCode = 0;
         g_sysCommands.clear();
+        g_deactivateOnChar = 0;
         s.Start([](std::string& ini) {
             ASSERT_NE(GaSetUp(false), 0);
             // The drive's dictionary profile names drive C: the dictionary
@@ -494,6 +503,13 @@ TEST_F(ImeWindow, FullWidthSymbolsAreCharactersNotSpaces) {
     g_keys.clear();
     Press(0x3920, 2 | 4);
     EXPECT_EQ(g_keys, Spaced(rec, 0x4081));
+    // In half width (alphanumeric) it is the half-width space, also as the
+    // space key.
+    Press(kAltF1, 8);
+    Press(kAltF1, 8);
+    g_keys.clear();
+    Press(0x3920, 2 | 4);
+    EXPECT_EQ(g_keys, Spaced(rec, 0x20));
 }
 
 // A single half-width character is delivered with the shift keys held at
@@ -546,11 +562,42 @@ TEST_F(ImeWindow, VoicedMarks) {
         EXPECT_EQ(Text(data->compositionField), Sjis(c.shows));
         Press(kEscape);
     }
+    // The ends of the ranges and their neighbours outside: と (s) and ほ
+    // (-) take the marks; な (u) after ど and ま (j) after ぽ do not, though
+    // their codes have the form the range's rule looks at.
+    const Case hiraganaEnds[] = {
+        {"s@", "ど"}, {"-@", "ぼ"}, {"-[", "ぽ"}, {"u@", "な゛"}, {"j@", "ま゛"}, {"j[", "ま゜"},
+    };
+    for (const Case& c : hiraganaEnds) {
+        SCOPED_TRACE(c.keys);
+        Type(c.keys);
+        EXPECT_EQ(Text(data->compositionField), Sjis(c.shows));
+        Press(kEscape);
+    }
+    // The small tsu (Shift+z) lies between the two rows' ranges: no mark.
+    Press(Word('Z'), 2);
+    Type("@");
+    EXPECT_EQ(Text(data->compositionField), Sjis("っ゛"));
+    Press(kEscape);
     // Katakana: ウ (4) with ゛ is ヴ, the カ (t), ツ (z) and ハ (f) rows.
     Press(kAltF1, 8);
     const Case katakana[] = {
-        {"4@", "ヴ"}, {"4[", "ウ゜"}, {"t@", "ガ"}, {"t[", "カ゜"},  {"z@", "ヅ"},
-        {"w@", "デ"}, {"f[", "パ"},   {"v@", "ビ"}, {"f@@", "バ゛"},
+        {"4@", "ヴ"},
+        {"4[", "ウ゜"},
+        {"t@", "ガ"},
+        {"t[", "カ゜"},
+        {"z@", "ヅ"},
+        {"w@", "デ"},
+        {"f[", "パ"},
+        {"v@", "ビ"},
+        {"f@@", "バ゛"},
+        // The ranges' ends (チ a, ト s, ホ -) and the neighbours outside.
+        {"a@", "ヂ"},
+        {"s@", "ド"},
+        {"-@", "ボ"},
+        {"-[", "ポ"},
+        {"u@", "ナ゛"},
+        {"j@", "マ゛"},
     };
     for (const Case& c : katakana) {
         SCOPED_TRACE(c.keys);
@@ -558,6 +605,10 @@ TEST_F(ImeWindow, VoicedMarks) {
         EXPECT_EQ(Text(data->compositionField), Sjis(c.shows));
         Press(kEscape);
     }
+    Press(Word('Z'), 2);
+    Type("@");
+    EXPECT_EQ(Text(data->compositionField), Sjis("ッ゛"));
+    Press(kEscape);
     // The mark goes where the cursor is: after the first of two kana.
     Type("ft");
     Press(kLeft);
@@ -866,6 +917,216 @@ TEST_F(ImeWindow, TheBarWhileConverting) {
     Press(kRight);
     EXPECT_TRUE(BarMatches("bar_second_clause.png"));
     EXPECT_TRUE(RepaintLeavesNothing());
+}
+
+// Each character of the line goes to the window that has the focus when it
+// is typed: a full auto-tab field hands the focus on, and the rest of the
+// line goes to the next field, as the user's own keys would.
+TEST_F(ImeWindow, TheLineFollowsTheFocusCharacterByCharacter) {
+    const uint32_t style = (uint32_t)VU_STYLE_VISIBLE | VU_STYLE_TABSTOP;
+    VuHandle first = VuCreateWindow(rec, VuClassId(6), "", style | (uint32_t)ENTRYS_AUTOTAB, 10,
+                                    150, 200, 24, 0, VU_HWND_TOP, 10, nullptr, nullptr);
+    VuHandle second = VuCreateWindow(rec, VuClassId(6), "", style, 10, 100, 200, 24, 0, VU_HWND_TOP,
+                                     11, nullptr, nullptr);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    VuSendMessage(first, VM_ENTRYSETTEXTLIMIT, 4, 0);
+    VuSetFocus(VU_HWND_DESKTOP, first);
+    Pump();
+    Activate();
+    Type("nihongo");
+    Press(kEnter);
+    EXPECT_EQ(Text(first), Sjis("にほ"));
+    EXPECT_EQ(Text(second), Sjis("んご"));
+    EXPECT_EQ(VuQueryFocus(VU_HWND_DESKTOP), second);
+    EXPECT_EQ(Text(data->lineField), "");
+}
+
+// With no window to take it (the focus on the desktop itself), accepted
+// text stays on the bar with the alarm, and goes by Enter once a window has
+// the focus.
+TEST_F(ImeWindow, NoFocusWindowKeepsTheLine) {
+    Activate();
+    Type("ka");
+    VuSetFocus(VU_HWND_DESKTOP, 0);
+    Pump();
+    ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), g_vu.desktop->handle);
+    PcClearBeeps();
+    Press(kEnter);
+    PcBeep beeps[4];
+    EXPECT_GE(PcGetBeeps(beeps, 4), 1u);
+    EXPECT_EQ(Text(data->lineField), Sjis("か"));
+    EXPECT_TRUE(g_keys.empty());
+
+    VuSetFocus(VU_HWND_DESKTOP, rec2);
+    Tick();
+    Press(kEnter);
+    EXPECT_EQ(g_keys, TypedText(rec2, Sjis("か")));
+    EXPECT_EQ(Text(data->lineField), "");
+}
+
+// A program that turns the input method off while it takes the line gets
+// no more of it: the character that did it, and nothing after.
+TEST_F(ImeWindow, SendingStopsWhenDeactivatedMidLine) {
+    Activate();
+    Type("nihongo");
+    g_deactivateOnChar = ime;
+    Press(kEnter);
+    EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
+    EXPECT_EQ(g_keys, TypedText(rec, Sjis("に")));
+    EXPECT_EQ(Text(data->lineField), "");
+    EXPECT_EQ(Text(data->compositionField), "");
+}
+
+// Deactivated by the program while converting, with a clause already
+// accepted: the list closes as by escape, and the accepted text goes to the
+// focus window then, not at some later activation.
+TEST_F(ImeWindow, DeactivationSendsTheAcceptedClauses) {
+    Activate();
+    Type("watashihagakuseidesu");
+    Press(Word(' '));
+    Press(kRight);
+    ASSERT_NE(g_ImeConversion.list, 0u) << "two clauses at least";
+    const std::string line = Text(data->lineField);
+    ASSERT_FALSE(line.empty());
+    EXPECT_TRUE(g_keys.empty());
+    VuSendMessage(ime, VM_IMEACTIVATE, 0, 0);
+    EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
+    EXPECT_EQ(g_ImeConversion.list, 0u);
+    EXPECT_EQ(g_keys, TypedText(rec, line));
+    EXPECT_EQ(Text(data->lineField), "");
+    EXPECT_EQ(Text(data->compositionField), "");
+}
+
+// Keys other than characters with nothing on the bar reach the program as
+// the keyboard gave them (a press and a release of the virtual key); while
+// composing, tab, insert and the function keys are dropped and page up and
+// down do nothing.
+TEST_F(ImeWindow, KeysPassWhenIdleAndAreDroppedWhileComposing) {
+    struct Case {
+        const char* name;
+        uint16_t word;
+        uint8_t shift;
+        uint16_t vk;
+        bool droppedWhileComposing;
+    } cases[] = {
+        {"backspace", kBackspace, 0, VU_VK_BACKSPACE, false},
+        {"escape", kEscape, 0, VU_VK_ESC, false},
+        {"tab", 0x0F09, 0, VU_VK_TAB, true},
+        {"back-tab", 0x0F00, 2, VU_VK_BACKTAB, true},
+        {"insert", 0x52E0, 0, VU_VK_INSERT, true},
+        {"F1", 0x3B00, 0, VU_VK_F1, true},
+        {"F2", 0x3C00, 0, VU_VK_F1 + 1, true},
+        {"F4", 0x3E00, 0, VU_VK_F1 + 3, true},
+        {"F5", 0x3F00, 0, VU_VK_F1 + 4, true},
+        {"F6", 0x4000, 0, VU_VK_F1 + 5, true},
+        {"F7", 0x4100, 0, VU_VK_F1 + 6, true},
+        {"F8", 0x4200, 0, VU_VK_F1 + 7, true},
+        {"F9", 0x4300, 0, VU_VK_F1 + 8, true},
+        {"F10", 0x4400, 0, VU_VK_F1 + 9, true},
+        {"F11", 0x8500, 0, VU_VK_F11, true},
+        {"F12", 0x8600, 0, VU_VK_F12, true},
+        {"page up", 0x49E0, 0, VU_VK_PAGEUP, true},
+        {"page down", 0x51E0, 0, VU_VK_PAGEDOWN, true},
+        {"up", 0x48E0, 0, VU_VK_UP, false},
+        {"down", 0x50E0, 0, VU_VK_DOWN, false},
+        {"home", 0x47E0, 0, VU_VK_HOME, false},
+        {"end", 0x4FE0, 0, VU_VK_END, false},
+        {"delete", 0x53E0, 0, VU_VK_DELETE, false},
+        {"left", kLeft, 0, VU_VK_LEFT, false},
+        {"right", kRight, 0, VU_VK_RIGHT, false},
+    };
+    Activate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_keys.clear();
+        Press(c.word, c.shift);
+        ASSERT_EQ(g_keys.size(), 2u);
+        EXPECT_EQ(g_keys[0].window, rec);
+        EXPECT_EQ(g_keys[0].p2 >> 16, c.vk);
+        EXPECT_EQ(g_keys[0].p1 & ((uint32_t)VU_KC_VIRTUALKEY | VU_KC_KEYUP),
+                  (uint32_t)VU_KC_VIRTUALKEY);
+        EXPECT_EQ(g_keys[1].p2, g_keys[0].p2);
+        EXPECT_TRUE(g_keys[1].p1 & VU_KC_KEYUP);
+    }
+    for (const Case& c : cases) {
+        if (!c.droppedWhileComposing) continue;
+        SCOPED_TRACE(c.name);
+        Type("kana");
+        g_keys.clear();
+        Press(c.word, c.shift);
+        EXPECT_TRUE(g_keys.empty()) << g_keys[0];
+        EXPECT_EQ(Text(data->compositionField), Sjis("かな"));
+        Press(kEscape);
+    }
+}
+
+// Backspace right after a letter the romaji converter holds ("k") only
+// ends that letter; the next backspace reaches the program.
+TEST_F(ImeWindow, BackspaceAfterAHeldRomajiLetter) {
+    Activate();
+    Type("k");
+    EXPECT_EQ(Text(data->compositionField), "");
+    Press(kBackspace);
+    EXPECT_TRUE(g_keys.empty()) << g_keys[0];
+    EXPECT_EQ(Text(data->compositionField), "");
+    Type("a");
+    EXPECT_EQ(Text(data->compositionField), Sjis("あ")) << "the k is gone";
+    Press(kEscape);
+    g_keys.clear();
+    Press(kBackspace);
+    ASSERT_EQ(g_keys.size(), 2u);
+    EXPECT_EQ(g_keys[0].p2 >> 16, (uint32_t)VU_VK_BACKSPACE);
+}
+
+// Ctrl+space does nothing when idle and sends the readings unconverted
+// while composing; F3 sends the newline key when idle and the composition
+// while composing.
+TEST_F(ImeWindow, CtrlSpaceAndF3) {
+    Activate();
+    Press(0x3920, 4);
+    EXPECT_TRUE(g_keys.empty()) << g_keys[0];
+    Type("nihongo");
+    Press(0x3920, 4);
+    EXPECT_EQ(g_keys, TypedText(rec, Sjis("にほんご")));
+    EXPECT_EQ(Text(data->compositionField), "");
+    EXPECT_EQ(g_ImeConversion.list, 0u);
+
+    g_keys.clear();
+    Press(0x3D00);  // F3, nothing on the bar
+    EXPECT_EQ(g_keys, (std::vector<Key>{{rec, VU_KC_VIRTUALKEY | 1u << 16, 8u << 16 | '\r'},
+                                        {rec, 0x42u | 1u << 16, 8u << 16 | '\r'}}));
+    g_keys.clear();
+    Type("ka");
+    Press(0x3D00);
+    EXPECT_EQ(g_keys, TypedText(rec, Sjis("か")));
+    EXPECT_EQ(Text(data->compositionField), "");
+    EXPECT_EQ(Text(data->lineField), "");
+}
+
+// The kind key cycles hiragana, katakana, alphanumeric; katakana and
+// alphanumeric each come back in the width last chosen for them, hiragana
+// always in full width. The space typed with nothing composed shows it.
+TEST_F(ImeWindow, TheKindCycleRemembersEachWidth) {
+    Activate();
+    const std::vector<Key> full = Typed(rec, VU_KC_CHAR, 0x4081), half = Spaced(rec, 0x20);
+    struct Step {
+        const char* name;
+        uint16_t word;  // with Alt
+        const std::vector<Key>* space;
+    } steps[] = {
+        {"katakana", kAltF1, &full},           {"katakana half", kAltF3, &half},
+        {"alphanumeric", kAltF1, &half},       {"alphanumeric full", kAltF3, &full},
+        {"hiragana", kAltF1, &full},           {"katakana again", kAltF1, &half},
+        {"alphanumeric again", kAltF1, &full}, {"hiragana again", kAltF1, &full},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Press(step.word, 8);
+        g_keys.clear();
+        Press(Word(' '));
+        EXPECT_EQ(g_keys, *step.space);
+    }
 }
 
 }  // namespace
