@@ -29,6 +29,29 @@ int32_t Send(uint32_t msg, uint32_t p1, uint32_t p2) {
     return VuSendMessage(G().list, msg, p1, p2);
 }
 
+// Beside the clause at the cursor, and on the screen: a list that would
+// pass the right edge ends at it. With offScreenOnly, a list that fits
+// where it stands is left for the bar's paint to move.
+void PlaceList(bool offScreenOnly) {
+    ImeConversionState& g = G();
+    Rect screen{};
+    VuQueryWindowRect(VU_HWND_DESKTOP, &screen);
+    const int32_t screenWidth = screen.right - screen.left;
+    PositionRec list{};
+    VuQueryWindowPos(g.list, &list);
+    if (list.cx > screenWidth) {
+        VuSetWindowPos(g.list, VU_HWND_TOP, 0, g.listY, screenWidth, IME_LIST_HEIGHT,
+                       VU_POS_SIZE | VU_POS_MOVE | VU_POS_SHOW);
+        return;
+    }
+    int32_t x = g.listX + 4;
+    if (x + list.cx > screenWidth)
+        x = screenWidth - list.cx;
+    else if (offScreenOnly)
+        return;
+    VuSetWindowPos(g.list, VU_HWND_TOP, x, g.listY, 0, 0, VU_POS_MOVE | VU_POS_SHOW);
+}
+
 }  // namespace
 
 int ImeCharBytes(const char* s, uint32_t left) {
@@ -119,15 +142,18 @@ int16_t ImeInitialCandidate(const ClauseNode* clause, const ClauseNode* candidat
 bool ImeShowCandidates(VuHandle window, ImeWindowData* data, ClauseNode* candidates) {
     ImeConversionState& g = G();
     if (g.list) ImeDestroyList();
+    // No candidates at all: no list, so that the callers give the reading
+    // back rather than open an empty box that refuses every choice.
+    if (!candidates) return false;
     char text[256];
     int32_t width = 0;
+    // Measured in the window's own font, which is the one the list box
+    // draws its items in (the bar's font is narrower and would cut them).
     if (PresSpace* ps = VuGetPresSpace(window)) {
-        ImeSelectBarFont(ps);  // as the bar draws the clause
         for (const ClauseNode* c = candidates; c; c = c->next) {
             int32_t w = Measure(ps, text, ImeClauseText(c, text, sizeof text));
             if (w > width) width = w;
         }
-        ImeReleaseBarFont(ps);
         VuReleasePresSpace(ps);
     }
     width += VuQuerySysValue(VuQueryAnchor(window), 22) + 8;
@@ -149,6 +175,9 @@ bool ImeShowCandidates(VuHandle window, ImeWindowData* data, ClauseNode* candida
     g.shown = 1;
     g.selection = ImeInitialCandidate(ImeClauseAt(g.clauseIndex), candidates);
     Send(VM_LISTSELECTITEM, (uint16_t)g.selection, 1);
+    // Brought onto the screen now, not only at the bar's next paint, so that
+    // it is never seen past the edge.
+    PlaceList(true);
     return true;
 }
 
@@ -191,18 +220,5 @@ void ImePaintCandidates(VuHandle window, ImeWindowData* data, PresSpace* ps) {
     clause.right = clause.left + Measure(ps, text, n);
     if (clause.right > area.right) clause.right = area.right;
     if (clause.left < clause.right) GfxInvertRect(ps, &clause);
-    // Beside it, on the screen.
-    Rect screen{};
-    VuQueryWindowRect(VU_HWND_DESKTOP, &screen);
-    const int32_t screenWidth = screen.right - screen.left;
-    PositionRec list{};
-    VuQueryWindowPos(g.list, &list);
-    if (list.cx > screenWidth) {
-        VuSetWindowPos(g.list, VU_HWND_TOP, 0, g.listY, screenWidth, IME_LIST_HEIGHT,
-                       VU_POS_SIZE | VU_POS_MOVE | VU_POS_SHOW);
-        return;
-    }
-    int32_t x = g.listX + 4;
-    if (x + list.cx > screenWidth) x = screenWidth - list.cx;
-    VuSetWindowPos(g.list, VU_HWND_TOP, x, g.listY, 0, 0, VU_POS_MOVE | VU_POS_SHOW);
+    PlaceList(false);
 }

@@ -67,9 +67,21 @@ void ReleaseDictionaries() {
     g_learning = false;
 }
 
-// When a ".WLD" file cannot be opened, the system dictionaries go on alone.
-void OpenDictionaries(const char* learning, const char* userWords) {
+// The ".WLD" files the profile names, kept for opening the set again.
+char g_learningPath[80], g_userPath[80];
+
+// When a ".WLD" file cannot be opened, the one that still opens goes on
+// with the system dictionaries, or they go on alone.
+void OpenDictionaries() {
+    const char* learning = g_learningPath;
+    const char* userWords = g_userPath;
     if (MakeDictionaries(learning, userWords) || !(*learning || *userWords)) return;
+    if (*learning && *userWords) {
+        ReleaseDictionaries();
+        if (MakeDictionaries(learning, "")) return;
+        ReleaseDictionaries();
+        if (MakeDictionaries("", userWords)) return;
+    }
     ReleaseDictionaries();
     MakeDictionaries("", "");
 }
@@ -84,7 +96,7 @@ void SaveLearning() {
     if (Opened(opened)) return;
     Alarm();
     ReleaseDictionaries();
-    MakeDictionaries("", "");
+    OpenDictionaries();
 }
 
 // A choice other than the text the conversion gave is learned at once, so
@@ -265,6 +277,7 @@ void PageDown() {
     const int32_t top = TopIndex();
     const int32_t next = sel + (int32_t)IME_PAGE > last ? last : sel + (int32_t)IME_PAGE;
     ImeMoveSelection((int16_t)next);
+    // top + 8 is already the first row out of view: the page turns there.
     if (next >= top + (int32_t)IME_PAGE)
         SetTopIndex(top + 2 * (int32_t)IME_PAGE >= last ? count - 7 : top + IME_PAGE);
 }
@@ -280,12 +293,12 @@ void ImeStartEngine(void) {
     Check(KkcCreateContext(&g.context));
     // Learning and user words are used only where the profile names their
     // files.
-    char learning[80] = "", userWords[80] = "";
-    VuQueryProfileString(VU_USER_PROFILE, kSection, "LearningDictionary", "", learning,
-                         sizeof learning);
-    VuQueryProfileString(VU_USER_PROFILE, kSection, "UserDictionary", "", userWords,
-                         sizeof userWords);
-    OpenDictionaries(learning, userWords);
+    g_learningPath[0] = g_userPath[0] = 0;
+    VuQueryProfileString(VU_USER_PROFILE, kSection, "LearningDictionary", "", g_learningPath,
+                         sizeof g_learningPath);
+    VuQueryProfileString(VU_USER_PROFILE, kSection, "UserDictionary", "", g_userPath,
+                         sizeof g_userPath);
+    OpenDictionaries();
     g.cells = (CharCell*)PoolAlloc(IME_CELLS * sizeof(CharCell));
     g.clauses = nullptr;
     g.clauseIndex = 0;

@@ -28,7 +28,8 @@ ClauseNode* ImeClauseAt(uint16_t index);
 // conversion of its reading when the engine has none. The caller frees them.
 ClauseNode* ImeClauseCandidates(ClauseNode* clause);
 // Creates the list box for the current clause and fills it; shown flag set
-// and the initial candidate selected. False when the list cannot be made.
+// and the initial candidate selected. False when there are no candidates or
+// the list cannot be made.
 bool ImeShowCandidates(VuHandle window, ImeWindowData* data, ClauseNode* candidates);
 int16_t ImeInitialCandidate(const ClauseNode* clause, const ClauseNode* candidates);
 void ImeMoveSelection(int16_t index);

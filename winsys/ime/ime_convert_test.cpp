@@ -250,6 +250,43 @@ struct ImeConvert : ::testing::Test {
             }
         return all ? (double)dark / all : 0;
     }
+    void WalkClauses(const char* romaji, const std::string& reading, bool* laterItem);
+    // The width of a text in the list box's own presentation space, where
+    // it draws its items.
+    static int32_t ItemWidth(const std::string& text) {
+        PresSpace* ps = VuGetPresSpace(List());
+        const int32_t w = VuQueryTextWidth(ps, text.data(), (int32_t)text.size());
+        VuReleasePresSpace(ps);
+        return w;
+    }
+    // The line only holds text while a composition follows it: clauses of
+    // "わたしはがっこうへいきます" in turn go into it with right, the rest is
+    // cancelled and the clause's reading typed again after it, until the
+    // line holds at least `bytes` and the composition the whole sentence,
+    // in some order.
+    void FillLine(size_t bytes) {
+        const std::vector<std::pair<std::string, const char*>> romaji = {
+            {Sj("わたしは"), "watashiha"},
+            {Sj("がっこうへ"), "gakkouhe"},
+            {Sj("いきます"), "ikimasu"}};
+        if (Composition().empty() && bytes) Type("watashihagakkouheikimasu");
+        while (Line().size() < bytes) {
+            const std::string line = Line(), reading = Composition();
+            const auto clauses = engine.Convert(reading);
+            ASSERT_GE(clauses.size(), 2u);
+            Press(kSpace);
+            ASSERT_EQ(g_Ime.state, IME_CONVERTING);
+            Press(kRight);
+            ASSERT_EQ(Line(), line + clauses[0].second);
+            Press(kBackspace);
+            ASSERT_EQ(Composition(), reading.substr(clauses[0].first.size()));
+            auto it = std::find_if(romaji.begin(), romaji.end(),
+                                   [&](const auto& r) { return r.first == clauses[0].first; });
+            ASSERT_NE(it, romaji.end()) << U8(clauses[0].first);
+            Type(it->second);
+        }
+        ASSERT_EQ(Text(field), "");
+    }
     // The engine's candidates of a reading as the list must hold them: when
     // it has none, the reading's own conversion.
     std::vector<std::string> ListFor(const std::string& reading) {
@@ -312,10 +349,28 @@ TEST_F(ImeConvert, SpaceOpensTheListAndEnterTypesTheChoice) {
 // Right accepts the current clause into the line and opens the next one's
 // candidates; right on the last clause ends the conversion and the line
 // reaches the focus window at once.
+// Each clause's list starts at the item that is the clause's conversion,
+// which need not be the first item.
 TEST_F(ImeConvert, RightWalksTheClausesIntoTheLine) {
     Boot();
-    const std::string reading = Sj("わたしはがっこうへいきます");
-    Type("watashihagakkouheikimasu");
+    struct Case {
+        const char* romaji;
+        const char* reading;
+    } cases[] = {
+        {"watashihagakkouheikimasu", "わたしはがっこうへいきます"},
+        {"kyouhaiitenkidesu", "きょうはいいてんきです"},
+    };
+    bool laterItem = false;  // some clause started at an item after the first
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.romaji);
+        VuSetWindowText(field, "");
+        ASSERT_NO_FATAL_FAILURE(WalkClauses(k.romaji, Sj(k.reading), &laterItem));
+    }
+    EXPECT_TRUE(laterItem);
+}
+
+void ImeConvert::WalkClauses(const char* romaji, const std::string& reading, bool* laterItem) {
+    Type(romaji);
     ASSERT_EQ(Composition(), reading);
     const auto clauses = engine.Convert(reading);
     ASSERT_GE(clauses.size(), 3u);
@@ -330,8 +385,10 @@ TEST_F(ImeConvert, RightWalksTheClausesIntoTheLine) {
         EXPECT_EQ(g_ImeConversion.clauseIndex, i);
         const std::vector<std::string> items = Items();
         EXPECT_EQ(items, ListFor(clauses[i].first));
-        ASSERT_GE(Selected(), 0);
-        EXPECT_EQ(items[(size_t)Selected()], clauses[i].second);
+        const auto at = std::find(items.begin(), items.end(), clauses[i].second);
+        ASSERT_NE(at, items.end());
+        EXPECT_EQ(Selected(), at - items.begin());
+        if (at != items.begin()) *laterItem = true;
         // The list opens at the line's cursor, after what was accepted.
         PositionRec bar{}, list{};
         VuQueryWindowPos(ime, &bar);
@@ -465,7 +522,7 @@ TEST_F(ImeConvert, ListKeysMoveTheSelection) {
     // Page up back over the top turns it back.
     Press(kPageUp);
     EXPECT_EQ(Selected(), 8);
-    EXPECT_LE(Top(), 8);
+    EXPECT_EQ(Top(), 8);
     // Enter takes the selected item, not the composition.
     const std::vector<std::string> items = Items();
     selectAt(3);
@@ -587,7 +644,9 @@ TEST_F(ImeConvert, KilledProgramsKeepTheSavedChoices) {
         Press(kSpace);
         const std::vector<std::string> given = ListFor(Sj("がっこう"));
         EXPECT_TRUE(Items()[0] == given[0] || Items()[0] == given[1]) << U8(Items()[0]);
-        if (finished) EXPECT_EQ(Items()[0], given[1]);
+        if (finished) {
+            EXPECT_EQ(Items()[0], given[1]);
+        }
         Press(kEscape);
         engine.Close();
         s.Stop();
@@ -634,6 +693,143 @@ TEST_F(ImeConvert, DigitsOfferKanjiNumerals) {
     Choose(Sj("一二三〇"));
     Press(kEnter);
     EXPECT_EQ(Text(field), Sj("一二三〇"));
+}
+
+// The list is as wide as its widest item measured where the list box draws
+// it (at most 41 bytes of each), plus the scroll bar and 8, so that no item
+// of up to 41 bytes is cut. Near the screen's right edge it moves left so
+// that it ends at the edge.
+TEST_F(ImeConvert, TheListFitsItsItemsAndStaysOnTheScreen) {
+    const std::string wide = Sj("あいうえおかきくけこさしすせそたちつてと");  // 40 bytes
+    // The composition shows the first of these, the list is as wide as the
+    // second: the list reaches further right than the bar.
+    Boot("UserDictionary=C:\\USER.WLD\r\n", [&](const std::string& c) {
+        PcTestWriteFile(c + "/USER.WLD", MakeWld({}, {{Sj("ぬ"), {{wide, {1}}, {Sj("沼"), {1}}}},
+                                                      {Sj("ね"), {{wide, {1}}}}}));
+    });
+    const int32_t bcx = VuQuerySysValue(s.anchor, 26), scrollBar = VuQuerySysValue(s.anchor, 22);
+    Rect screen{};
+    VuQueryWindowRect(VU_HWND_DESKTOP, &screen);
+    const int32_t width = screen.right - screen.left;
+    struct Case {
+        const char* name;
+        size_t line;         // bytes at least in the line first
+        const char* romaji;  // typed after what the composition holds
+        const char* shown;   // the clause's conversion
+    } cases[] = {{"empty line", 0, "ne", "あいうえおかきくけこさしすせそたちつてと"},
+                 {"cursor near the right edge", 80, "nu", "沼"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(FillLine(k.line));
+        if (k.line) {
+            // One more clause into the line, so that the word fits after the
+            // rest of the composition.
+            Press(kSpace);
+            Press(kRight);
+            Press(kBackspace);
+        }
+        Type(k.romaji);
+        Press(kSpace);
+        ASSERT_EQ(g_Ime.state, IME_CONVERTING) << U8(Composition());
+        // Right up to the user word's clause.
+        auto offered = [&] {
+            const std::vector<std::string> items = List() ? Items() : std::vector<std::string>{};
+            return std::find(items.begin(), items.end(), wide) != items.end();
+        };
+        for (int i = 0; i < 4 && List() && !offered(); i++) Press(kRight);
+        ASSERT_TRUE(offered()) << U8(Composition()) << " line " << U8(Line());
+        const std::string shown = Sj(k.shown);
+        EXPECT_EQ(Composition(), shown);
+        const std::vector<std::string> items = Items();
+        int32_t widest = 0, widestWhole = 0;
+        for (const std::string& item : items) {
+            // 41 bytes at most, never half a character.
+            size_t n = 0;
+            while (n < item.size()) {
+                const uint8_t b = (uint8_t)item[n];
+                const size_t cl = (b >= 0x81 && b <= 0x9F) || b >= 0xE0 ? 2 : 1;
+                if (n + cl > 41) break;
+                n += cl;
+            }
+            widest = std::max(widest, ItemWidth(item.substr(0, n)));
+            widestWhole = std::max(widestWhole, ItemWidth(item));
+        }
+        ASSERT_EQ(widest, ItemWidth(wide));
+        PositionRec bar{}, list{};
+        VuQueryWindowPos(ime, &bar);
+        VuQueryWindowPos(List(), &list);
+        // The list box adds its border to the width it is given.
+        EXPECT_EQ(list.cx, std::max(widest + scrollBar + 8, 100) + 4 * bcx);
+        EXPECT_GE(list.cx - 2 * bcx - scrollBar, widestWhole);
+        const int32_t atCursor = bar.x + 64 + ImeCursorX(ime, data) + 4 - bcx;
+        if (k.line == 0) {
+            EXPECT_EQ(list.x, atCursor);
+        } else {
+            EXPECT_GT(atCursor + list.cx, width);
+            EXPECT_EQ(list.x, width - list.cx - bcx);
+        }
+        EXPECT_LE(list.x + list.cx, width);
+        const std::string line = Line();
+        Press(kEnter);
+        EXPECT_EQ(Text(field), line + shown);
+        VuSetWindowText(field, "");
+    }
+}
+
+// The line takes a choice only whole: right is refused when the line cannot
+// take the clause, enter when it cannot take the clause and those after it.
+// A refusal sounds the alarm and changes nothing; the line is never cut,
+// and escape sends it whole.
+TEST_F(ImeConvert, TheLineRefusesAChoiceItCannotTakeWhole) {
+    Boot();
+    const size_t sentence = Sj("私は学校へ行きます").size();
+    ASSERT_NO_FATAL_FAILURE(FillLine(255 - sentence + 1));
+    std::string line = Line();
+    const auto clauses = engine.Convert(Composition());
+    ASSERT_EQ(clauses.size(), 3u);
+    Press(kSpace);
+    ASSERT_EQ(g_Ime.state, IME_CONVERTING);
+    size_t index = 0;
+    int refused = 0;
+    auto rest = [&] {
+        std::string r;
+        for (size_t i = index; i < clauses.size(); i++) r += clauses[i].second;
+        return r;
+    };
+    auto check = [&](bool taken) {
+        EXPECT_EQ(PcGetBeeps(nullptr, 0), taken ? 0u : 1u);
+        refused += !taken;
+        ASSERT_EQ(g_Ime.state, IME_CONVERTING);
+        EXPECT_EQ(g_ImeConversion.clauseIndex, index);
+        EXPECT_EQ(Line(), line);
+        EXPECT_EQ(Composition(), rest());
+        EXPECT_EQ(Items()[(size_t)Selected()], clauses[index].second);
+        EXPECT_EQ(Text(field), "");
+    };
+    for (;;) {
+        SCOPED_TRACE(index);
+        const size_t room = 255 - Line().size();
+        // Enter: every clause left must fit; here they never do.
+        ASSERT_GT(rest().size(), room);
+        PcClearBeeps();
+        Press(kEnter);
+        ASSERT_NO_FATAL_FAILURE(check(false));
+        // Right: the current clause alone.
+        const bool fits = clauses[index].second.size() <= room;
+        PcClearBeeps();
+        Press(kRight);
+        if (fits) line += clauses[index++].second;
+        ASSERT_NO_FATAL_FAILURE(check(fits));
+        if (!fits) break;
+    }
+    EXPECT_EQ(refused, 2 + (int)index);
+    // Escape drops the conversion; the line, whole, goes on to the field.
+    Press(kEscape);
+    EXPECT_EQ(g_Ime.state, IME_IDLE);
+    EXPECT_EQ(Composition(), "");
+    EXPECT_EQ(List(), 0u);
+    EXPECT_EQ(Line(), "");
+    EXPECT_EQ(Text(field), line);
 }
 
 // Katakana and full-width letters stand for themselves in the conversion;
@@ -753,6 +949,86 @@ TEST_F(ImeConvert, UnusableWordFilesLeaveTheSystemDictionaries) {
         engine.Close();
         s.Stop();
     }
+}
+
+// When one of the two word files cannot be opened, the other still works:
+// a good learning dictionary still learns beside a damaged user word list,
+// and a good user word list is still offered beside a missing learning
+// dictionary.
+TEST_F(ImeConvert, AWordFileThatOpensIsKeptBesideOneThatDoesNot) {
+    const std::string user = MakeWld({}, {{Sj("にんぶろ"), {{Sj("忍風呂"), {1}}}}});
+    struct Case {
+        const char* name;
+        const char* lines;
+        bool learns;  // else: the user word is offered
+    } cases[] = {
+        {"good learning file, damaged user list",
+         "LearningDictionary=C:\\LEARN.WLD\r\nUserDictionary=C:\\BAD.WLD\r\n", true},
+        {"missing learning file, good user list",
+         "LearningDictionary=C:\\NONE.WLD\r\nUserDictionary=C:\\USER.WLD\r\n", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string c;
+        Boot(k.lines, [&](const std::string& drive) {
+            c = drive;
+            PcTestWriteFile(c + "/BAD.WLD", std::string("$LRNWRD\0", 8) + std::string(40, '\x7F'));
+            PcTestWriteFile(c + "/LEARN.WLD", MakeWld({}, {}));
+            PcTestWriteFile(c + "/USER.WLD", user);
+        });
+        EXPECT_GE(PcGetBeeps(nullptr, 0), 1u);
+        if (k.learns) {
+            const std::string fresh = PcTestReadFile(c + "/LEARN.WLD");
+            Type("kisha");
+            Press(kSpace);
+            const std::vector<std::string> items = Items();
+            ASSERT_GE(items.size(), 2u);
+            Press(kDown);
+            Press(kEnter);
+            EXPECT_EQ(Text(field), items[1]);
+            EXPECT_NE(PcTestReadFile(c + "/LEARN.WLD"), fresh);
+            Type("kisha");
+            Press(kSpace);
+            EXPECT_EQ(Items()[0], items[1]);
+        } else {
+            Type("ninburo");
+            Press(kSpace);
+            const std::vector<std::string> items = Items();
+            EXPECT_NE(std::find(items.begin(), items.end(), Sj("忍風呂")), items.end());
+        }
+        Press(kEscape);
+        EXPECT_NE(access((c + "/NONE.WLD").c_str(), F_OK), 0);
+        engine.Close();
+        s.Stop();
+    }
+}
+
+// Without a system dictionary the start-up sounds the alarm; a conversion
+// then offers the reading itself, and enter types it.
+TEST_F(ImeConvert, NoSystemDictionaryOffersTheReading) {
+    s.Start([&](std::string& ini) {
+        ASSERT_NE(GaSetUp(false), 0);
+        VuSystemPc::SetKey(ini, "DictionaryProfile", "C:\\NONE.PRO");
+    });
+    ASSERT_NE(s.anchor, nullptr);
+    EXPECT_EQ(PcGetBeeps(nullptr, 0), 1u);
+    ime = g_vu.imeWindow ? g_vu.imeWindow->handle : 0;
+    ASSERT_NE(ime, 0u);
+    data = ImeQueryWindowData(ime);
+    EntryCtlData ctl = {sizeof ctl, 255, 0, 0};
+    field = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(6), "", VU_STYLE_VISIBLE, 10, 400, 600, 24, 0,
+                           VU_HWND_TOP, 1, &ctl, nullptr);
+    ASSERT_EQ(VuSetFocus(VU_HWND_DESKTOP, field), 1);
+    Pump();
+    Press(kAltGrave, kAlt);
+    ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+    Type("kisha");
+    Press(kSpace);
+    ASSERT_EQ(g_Ime.state, IME_CONVERTING);
+    EXPECT_EQ(Items(), std::vector<std::string>{Sj("きしゃ")});
+    EXPECT_EQ(Composition(), Sj("きしゃ"));
+    Press(kEnter);
+    EXPECT_EQ(Text(field), Sj("きしゃ"));
 }
 
 }  // namespace
