@@ -50,7 +50,6 @@ struct ScreenState {
     int32_t charWidth, lineHeight;
     int32_t bevelLight, bevelDark;
     int32_t scaleNum, scaleDen;
-    uint8_t printerFonts;
 };
 ScreenState s_screen;
 
@@ -93,8 +92,13 @@ bool Straddles(const LayoutElement* e, const Frame* f, const Rect& r) {
     return true;
 }
 
-// Whether the document goes on below document y.
-bool More(Frame* f, int32_t y) { return y < f->documentHeight && BrFindLineAtY(f, y); }
+// Whether the document goes on below document y: a line reaches below it.
+bool More(const Frame* f, int32_t y) {
+    if (y >= f->documentHeight) return false;
+    for (const LineRecord* l = f->lines; l; l = l->next)
+        if (l->y + l->height > y) return true;
+    return false;
+}
 
 // The character width and line height of the printer font of style 64.
 void MeasurePrinterFont(PresSpace* ps, Frame* f) {
@@ -131,7 +135,6 @@ void BrBeginPrintLayout(PresSpace* ps, Frame* f) {
     s.bevelDark = g_PageView.bevelDark;
     s.scaleNum = g_LayoutPrintScaleNum;
     s.scaleDen = g_LayoutPrintScaleDen;
-    s.printerFonts = g_PageView.printerFonts;
 
     g_DocPrinting = 1;
     // The print-file dialog of the document's start lets the page window
@@ -185,27 +188,21 @@ void BrEndPrintLayout(Frame* f) {
     g_PageView.bevelDark = s.bevelDark;
     g_LayoutPrintScaleNum = s.scaleNum;
     g_LayoutPrintScaleDen = s.scaleDen;
-    g_PageView.printerFonts = s.printerFonts;
+    // The screen's fonts are never scalable.
+    g_PageView.printerFonts = 0;
     LayoutForgetStyle();
     LayoutForgetScratchColour();
     g_DocPrinting = 0;
-    if (f->pageWindow) {
-        if (PresSpace* screen = VuGetPresSpace(f->pageWindow)) {
-            BrRestoreLayout(screen, f);
-            VuReleasePresSpace(screen);
-        }
-    }
+    // The screen's sizes are measured on the page window; without its
+    // presentation space, on the page view's memory one, which is the
+    // screen's kind and measures alike.
+    PresSpace* screen = f->pageWindow ? VuGetPresSpace(f->pageWindow) : nullptr;
+    BrRestoreLayout(screen ? screen : g_PageView.memoryPs, f);
+    if (screen) VuReleasePresSpace(screen);
     LayoutForgetStyle();
     DocLayoutDocument(f);
     VuHandle main = g_BrMain.frame ? g_BrMain.frame : g_BrMain.client;
     if (main) VuInvalidateRect(main, nullptr, 1);
-}
-
-LineRecord* BrFindLineAtY(Frame* f, int32_t y) {
-    if (!f) return nullptr;
-    for (LineRecord* l = f->lines; l; l = l->next)
-        if (l->y + l->height > y) return l;
-    return nullptr;
 }
 
 void BrPrintElement(PresSpace* ps, LayoutElement* e, Frame* f) {
@@ -284,7 +281,7 @@ void BrPrintPages(VuHandle, PresSpace* ps, Frame* f) {
         g_BrPrint.cut = 0;
         ShowPage(f);
         const int32_t low = f->marginHeight, high = f->marginHeight + f->viewHeight;
-        for (LineRecord* l = BrFindLineAtY(f, g_BrPrint.pageTop); l; l = l->next) {
+        for (LineRecord* l = BrFindLineAtY(g_BrPrint.pageTop, f); l; l = l->next) {
             const int32_t top = PageY(l->y, f), bottom = PageY(l->y + l->height, f);
             if (bottom < high && top > low) BrPrintLine(ps, l, f);
         }
@@ -332,9 +329,15 @@ void BrPrintPage(VuHandle owner, Frame* f) {
     g_BrPrint.pageHeight = size[1];
     g_BrPrint.resolution = 0;
     GfxQueryDeviceCaps(dc, CAPS_FONT_HRES, 1, &g_BrPrint.resolution);
+    // The printer's font ids replace the screen's in the frame's table; a
+    // document that does not start gives the screen's back.
+    uint16_t screenFonts[FRAME_FONT_STYLES];
+    memcpy(screenFonts, f->fontTable, sizeof screenFonts);
     BrSetupPrinterFonts(ps, f);
     g_BrPrint.page = 1;
     if (GfxDeviceEscape(dc, ESC_START_DOC, 8, "Print Test", nullptr, nullptr) == -1) {
+        memcpy(f->fontTable, screenFonts, sizeof screenFonts);
+        g_PageView.printerFonts = 0;
         Box(owner, 52);
     } else {
         BrBeginPrintLayout(ps, f);

@@ -73,9 +73,6 @@ void BrPrintLine(PresSpace* ps, LineRecord* line, Frame* frame);
 void BrPrintElement(PresSpace* ps, LayoutElement* element, Frame* frame);
 void BrPrintHeader(PresSpace* ps, Frame* frame);
 void BrPrintFooter(PresSpace* ps, Frame* frame);
-// The first line of the frame whose bottom lies below document y (null when
-// none does).
-LineRecord* BrFindLineAtY(Frame* frame, int32_t y);
 
 // The print layout and printer fonts (br_print_layout.cpp).
 int BrSetupPrinterFonts(PresSpace* ps, Frame* frame);

@@ -244,7 +244,7 @@ struct PrintView : DisplayView {
         const uint8_t hsize[16] = {1, 2, 2, 3, 4, 5, 5, 5, 6, 7, 7, 8, 9, 10, 10, 10};
         memcpy(g_Settings.hsize, hsize, sizeof hsize);
         // No header or footer unless a test asks for them.
-        g_SettingFlags1 &= (uint8_t)~(SF1_PRINTURL | SF1_PRINTPAGE);
+        g_SettingFlags1 &= (uint8_t) ~(SF1_PRINTURL | SF1_PRINTPAGE);
         ASSERT_TRUE(MakeClient(ClientProc));
         BrMeasureStatusFont(client);
         g_BrMain.anchor = s.anchor;
@@ -328,6 +328,15 @@ struct PrintView : DisplayView {
     }
     static bool Inked(uint8_t index, int32_t dpi) { return Level(index, dpi) < 128; }
 
+    // Where a printer type places its printable area on the decoded page:
+    // at its offset (none for the dot-matrix types).
+    static void Offset(int type, int32_t* ox, int32_t* oy) {
+        const bool dot = type >= 7;
+        const int32_t* caps = g_printer_caps[type];
+        *ox = dot ? 0 : caps[5];
+        *oy = dot ? 0 : caps[6] + (type == 4 ? 12 : 0);
+    }
+
     // Page n of the document drawn directly into a page-sized
     // printer-compatible memory bitmap, with the steps of a print around
     // the pages (the range n to n), as the printer would place it on
@@ -358,10 +367,8 @@ struct PrintView : DisplayView {
         BrDeletePrinterFonts(page.ps);
         GfxMemBltFreeBuffers();
         s.Drain();
-        const bool dot = setup.type >= 7;
-        const int32_t* caps = g_printer_caps[setup.type];
-        const int32_t ox = dot ? 0 : caps[5];
-        const int32_t oy = dot ? 0 : caps[6] + (setup.type == 4 ? 12 : 0);
+        int32_t ox = 0, oy = 0;
+        Offset(setup.type, &ox, &oy);
         PrnPicture want;
         want.Make(w + ox + 8, h + oy + 8);
         if (grey) grey->Make(want.w, want.h);

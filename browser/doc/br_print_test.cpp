@@ -3,15 +3,23 @@
 // through BrPrintPage to LPT1 (the port written to a host file) or to a
 // print file, decoded with the printing tests' decoders and compared pixel
 // for pixel with the same pages drawn directly at the printer's resolution
-// in every printer language; the page ranges and the line across a page's
-// bottom; header and footer; text the printer's own fonts serve sent as
-// text; a cancelled print, a failing port and a range beyond the document
-// leaving the old print file; the print command from the main window's
+// in every printer language, and checked apart from the painters against
+// where the print layout placed the words, the picture (its cells, at its
+// scaled size inside its scaled spaces), the table's border and a grey
+// cell; the page ranges and the line across a page's bottom; header and
+// footer; text the printer's own fonts serve sent as text; a cancelled
+// print, a port failing before the document or after its first page and a
+// range beyond the document; the print command from the main window's
 // menu through its dialogs; and what a print leaves behind.
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "br_print_fixture.h"
@@ -76,6 +84,216 @@ const char kMixedPage[] =
     "<form><input name=t value=\"typed text\" size=12> <input type=checkbox checked> "
     "<input type=submit value=Send></form>";
 
+// A rectangle of the print layout in document coordinates (x from the
+// paper's left, y down from the document's top; right and bottom
+// exclusive).
+struct DocBox {
+    int32_t left, top, right, bottom;
+};
+
+// Where the print layout put an element: its kind and rectangle; a
+// table's rows (its content above the first row left out), a cell's box,
+// a cell's background, an image's spaces and a text's characters.
+struct PlacedElement {
+    uint8_t kind;
+    DocBox box, inner;
+    int32_t background = -1, hspace = 0, vspace = 0;
+    std::string text;
+};
+
+// The print layout's lines (each one's document y, height and text) and
+// the elements it placed, with the page geometry, from the steps of a
+// print on a direct page.
+struct PrintGeometry {
+    int32_t pageWidth = 0, pageHeight = 0, margin = 0, view = 0, charWidth = 0;
+    std::vector<std::pair<int32_t, int32_t>> lines;  // y, height
+    std::vector<std::string> lineTexts;
+    std::vector<PlacedElement> elements;
+};
+PrintGeometry Geometry(PrintView& v) {
+    PrintGeometry g;
+    int32_t w = 0, h = 0, dpi = 0;
+    v.PageSize(&w, &h, &dpi);
+    PrnDirectPage page;
+    page.Make(w, h);
+    g_BrPrint.pageWidth = w;
+    g_BrPrint.pageHeight = h;
+    g_BrPrint.resolution = dpi;
+    Frame* f = g_TopFrame;
+    BrSetupPrinterFonts(page.ps, f);
+    BrBeginPrintLayout(page.ps, f);
+    g.pageWidth = w;
+    g.pageHeight = h;
+    g.charWidth = g_BrPrint.charWidth;
+    g.margin = f->marginHeight;
+    g.view = f->viewHeight;
+    for (LineRecord* l = f->lines; l; l = l->next) {
+        g.lines.push_back({l->y, l->height});
+        std::string text;
+        for (LayoutElement* e = l->first; e; e = e->next) {
+            if ((LeKind(e) == LEK_TEXT || LeKind(e) == LEK_LINK_TEXT) && ((TextElement*)e)->text)
+                text += ((TextElement*)e)->text;
+            if (e == l->last) break;
+        }
+        g.lineTexts.push_back(text);
+    }
+    for (LayoutElement* e = f->elements; e; e = e->next) {
+        PlacedElement p;
+        p.kind = LeKind(e);
+        const int32_t x = e->x + f->marginWidth;
+        p.box = {x, e->y, x + e->width, e->y + e->height};
+        p.inner = p.box;
+        if (p.kind == LEK_TEXT || p.kind == LEK_LINK_TEXT) {
+            if (((TextElement*)e)->text) p.text = ((TextElement*)e)->text;
+        } else if (p.kind == LEK_IMAGE) {
+            p.hspace = ((ImageElement*)e)->hspace;
+            p.vspace = ((ImageElement*)e)->vspace;
+        } else if (p.kind == LEK_TABLE) {
+            const TableElement* t = (const TableElement*)e;
+            p.inner = {x, e->y + t->aboveHeight, x + t->columnTotal, e->y + t->contentHeight};
+        } else if (p.kind == LEK_CELL) {
+            const CellElement* c = (const CellElement*)e;
+            p.inner = {x, e->y, x + c->boxWidth, e->y + c->boxHeight};
+            p.background = c->background;
+        } else {
+            continue;
+        }
+        g.elements.push_back(p);
+    }
+    BrEndPrintLayout(f);
+    BrDeletePrinterFonts(page.ps);
+    page.Free();
+    return g;
+}
+
+// Ink of a picture in rows [top, bottom) (rows counted from the top).
+size_t InkRows(const PrnPicture& p, int32_t top, int32_t bottom) {
+    size_t n = 0;
+    for (int32_t y = top < 0 ? 0 : top; y < bottom && y < p.h; y++)
+        for (int32_t x = 0; x < p.w; x++) n += p.At(x, y);
+    return n;
+}
+
+// Paper (the decoded page) seen in document coordinates of page 1: x from
+// the paper's left plus the printable area's offset, y below the header
+// band.
+struct PaperPage {
+    const PrnPicture& p;
+    int32_t ox, oy, margin;
+    bool At(int32_t x, int32_t y) const { return p.At(x + ox, y + oy + margin); }
+    size_t Ink(const DocBox& b) const {
+        size_t n = 0;
+        for (int32_t y = b.top; y < b.bottom; y++)
+            for (int32_t x = b.left; x < b.right; x++) n += At(x, y);
+        return n;
+    }
+};
+PaperPage PaperOf(const PrnPicture& p, const PrintView& v, const PrintGeometry& g) {
+    int32_t ox = 0, oy = 0;
+    PrintView::Offset(v.setup.type, &ox, &oy);
+    return PaperPage{p, ox, oy, g.margin};
+}
+
+// The checker picture of CheckerGif(w, h, cell) stretched into box: its
+// frame along the box's edges and every inner cell's middle inked as the
+// picture has it; the given spaces around it (the element's box less the
+// picture's) without ink.
+::testing::AssertionResult CheckerAt(const PaperPage& page, const DocBox& box, int32_t w, int32_t h,
+                                     int32_t cell, const DocBox& element) {
+    const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
+    size_t wrong = 0;
+    for (int32_t x = box.left; x < box.right; x++)
+        wrong += !page.At(x, box.top) + !page.At(x, box.bottom - 1);
+    for (int32_t y = box.top; y < box.bottom; y++)
+        wrong += !page.At(box.left, y) + !page.At(box.right - 1, y);
+    if (wrong)
+        return ::testing::AssertionFailure() << wrong << " pixels of the picture's frame missing";
+    int cells = 0;
+    for (int32_t sy = cell / 2; sy < h - 1; sy += cell)
+        for (int32_t sx = cell / 2; sx < w - 1; sx += cell) {
+            const bool black = (sx / cell + sy / cell) % 2 == 1;
+            const int32_t x = box.left + (2 * sx + 1) * bw / (2 * w);
+            const int32_t y = box.top + (2 * sy + 1) * bh / (2 * h);
+            wrong += page.At(x, y) != black;
+            cells++;
+        }
+    if (wrong) return ::testing::AssertionFailure() << wrong << " of " << cells << " cells wrong";
+    const DocBox spaces[4] = {{element.left, element.top, element.right, box.top},
+                              {element.left, box.bottom, element.right, element.bottom},
+                              {element.left, box.top, box.left, box.bottom},
+                              {box.right, box.top, element.right, box.bottom}};
+    for (const DocBox& b : spaces)
+        if (size_t n = page.Ink(b))
+            return ::testing::AssertionFailure() << n << " pixels inked in the picture's spaces";
+    return ::testing::AssertionSuccess();
+}
+
+// Page 1 of a page holds what the print layout placed on it, seen without
+// the painters: the 60 x 40 checker picture (cells of 5) at its element's
+// scaled rectangle, each bordered table's border along its rows'
+// rectangle, a grey cell's halftone in its box beside its words, and ink
+// in every word's rectangle.
+::testing::AssertionResult HoldsTheLayout(const PrnPicture& picture, const PrintView& v,
+                                          const PrintGeometry& g, int32_t dpi) {
+    const PaperPage page = PaperOf(picture, v, g);
+    int images = 0, tables = 0, greys = 0, words = 0;
+    for (const PlacedElement& e : g.elements) {
+        if (e.box.bottom > g.view) continue;  // not on page 1
+        if (e.kind == LEK_IMAGE) {
+            const int32_t hs = e.hspace * dpi / 100, vs = e.vspace * dpi / 100;
+            const DocBox box = {e.box.left + hs, e.box.top + vs, e.box.right - hs,
+                                e.box.bottom - vs};
+            if (std::abs(box.right - box.left - 60 * dpi / 100) > 1 ||
+                std::abs(box.bottom - box.top - 40 * dpi / 100) > 1)
+                return ::testing::AssertionFailure()
+                       << "the picture's box is " << box.right - box.left << " x "
+                       << box.bottom - box.top;
+            ::testing::AssertionResult r = CheckerAt(page, box, 60, 40, 5, e.box);
+            if (!r) return r << " (picture " << images << ")";
+            images++;
+        } else if (e.kind == LEK_TABLE) {
+            const DocBox& b = e.inner;
+            size_t missing = 0;
+            for (int32_t x = b.left; x < b.right; x++)
+                missing += !page.At(x, b.top) + !page.At(x, b.bottom - 1);
+            for (int32_t y = b.top; y < b.bottom; y++)
+                missing += !page.At(b.left, y) + !page.At(b.right - 1, y);
+            if (missing)
+                return ::testing::AssertionFailure()
+                       << missing << " pixels of table " << tables << "'s border missing";
+            tables++;
+        } else if (e.kind == LEK_CELL && e.background != -1) {
+            // Inside the cell's border, apart from its words.
+            size_t area = 0, ink = 0;
+            for (int32_t y = e.inner.top + 2; y < e.inner.bottom - 2; y++)
+                for (int32_t x = e.inner.left + 2; x < e.inner.right - 2; x++) {
+                    bool word = false;
+                    for (const PlacedElement& t : g.elements)
+                        word |= (t.kind == LEK_TEXT || t.kind == LEK_LINK_TEXT) &&
+                                x >= t.box.left && x < t.box.right && y >= t.box.top &&
+                                y < t.box.bottom;
+                    if (word) continue;
+                    area++;
+                    ink += page.At(x, y);
+                }
+            if (area == 0 || ink < area / 10 || ink > area / 2)
+                return ::testing::AssertionFailure()
+                       << "the grey cell took " << ink << " ink on " << area << " pixels";
+            greys++;
+        } else if ((e.kind == LEK_TEXT || e.kind == LEK_LINK_TEXT) &&
+                   e.text.find_first_not_of(' ') != std::string::npos) {
+            if (!page.Ink(e.box))
+                return ::testing::AssertionFailure() << "no ink for \"" << e.text << "\"";
+            words++;
+        }
+    }
+    if (!images || !tables || !greys || !words)
+        return ::testing::AssertionFailure()
+               << images << " pictures, " << tables << " tables, " << greys << " grey cells, "
+               << words << " words on page 1";
+    return ::testing::AssertionSuccess();
+}
+
 struct Language {
     const char* name;
     int type, dpi;
@@ -89,8 +307,9 @@ const Language kLanguages[] = {
 struct PrintLanguages : ::testing::TestWithParam<Language> {};
 
 // Every printer language: the page decodes to the page drawn directly, and
-// the drawing holds the text, the table's lines and the picture's cells; so
-// does each sheet of a long page.
+// the drawing holds the text, the table's border, the grey cell and the
+// picture's cells where the print layout placed them; a sheet of a long
+// page decodes as drawn too.
 TEST_P(PrintLanguages, MixedPagePrintsAsDrawn) {
     PrintView v;
     PrintSetup p;
@@ -100,20 +319,10 @@ TEST_P(PrintLanguages, MixedPagePrintsAsDrawn) {
     v.PutDos("C:\\CHECKER.GIF", CheckerGif(60, 40, 5));
     v.Open(kMixedPage);
     EXPECT_TRUE(v.PrintsAsDrawn(1));
-    // The picture at its printed size (60 x 40 at the printer's scale):
-    // its black frame as long as the scaled width.
-    const PrnPicture page = v.Direct(1);
-    const int32_t w = 60 * p.dpi / 100, h = 40 * p.dpi / 100;
-    size_t longest = 0;
-    for (int32_t y = 0; y < page.h; y++) {
-        size_t run = 0;
-        for (int32_t x = 0; x < page.w; x++) {
-            run = page.At(x, y) ? run + 1 : 0;
-            if (run > longest && run <= (size_t)w + 2) longest = run;
-        }
-    }
-    EXPECT_GE(longest, (size_t)w - 1);
-    EXPECT_GT(page.Count(), (size_t)(w * h) / 4);
+    // What the paper holds, against the print layout's places.
+    PrnPicture got;
+    ASSERT_TRUE(v.Decode(v.Print(1, 1), v.Direct(1), &got));
+    EXPECT_TRUE(HoldsTheLayout(got, v, Geometry(v), p.dpi));
     v.Open(LongPage(100));
     EXPECT_TRUE(v.PrintsAsDrawn(2));
     EXPECT_TRUE(v.driver.unexpected.empty());
@@ -224,44 +433,6 @@ TEST_F(PrintRanges, RangeBeyondTheDocumentAbortsWithMessage54) {
     EXPECT_TRUE(v.driver.unexpected.empty());
 }
 
-// Lines of the print layout: each line's document y and height, with the
-// page geometry, from the steps of a print on a direct page.
-struct PrintGeometry {
-    int32_t pageWidth = 0, pageHeight = 0, margin = 0, view = 0, charWidth = 0;
-    std::vector<std::pair<int32_t, int32_t>> lines;  // y, height
-};
-PrintGeometry Geometry(PrintView& v) {
-    PrintGeometry g;
-    int32_t w = 0, h = 0, dpi = 0;
-    v.PageSize(&w, &h, &dpi);
-    PrnDirectPage page;
-    page.Make(w, h);
-    g_BrPrint.pageWidth = w;
-    g_BrPrint.pageHeight = h;
-    g_BrPrint.resolution = dpi;
-    Frame* f = g_TopFrame;
-    BrSetupPrinterFonts(page.ps, f);
-    BrBeginPrintLayout(page.ps, f);
-    g.pageWidth = w;
-    g.pageHeight = h;
-    g.charWidth = g_BrPrint.charWidth;
-    g.margin = f->marginHeight;
-    g.view = f->viewHeight;
-    for (LineRecord* l = f->lines; l; l = l->next) g.lines.push_back({l->y, l->height});
-    BrEndPrintLayout(f);
-    BrDeletePrinterFonts(page.ps);
-    page.Free();
-    return g;
-}
-
-// Ink of a picture in rows [top, bottom) (rows counted from the top).
-size_t InkRows(const PrnPicture& p, int32_t top, int32_t bottom) {
-    size_t n = 0;
-    for (int32_t y = top < 0 ? 0 : top; y < bottom && y < p.h; y++)
-        for (int32_t x = 0; x < p.w; x++) n += p.At(x, y);
-    return n;
-}
-
 // A document whose lines end in the bottom margin's reach of a sheet's end
 // takes no blank sheet after it: 65 lines of the largest size fill two
 // sheets (the line across the first one's bottom moved to the second) and
@@ -292,33 +463,86 @@ TEST(PrintRangesCut, NoBlankSheetForTheBottomMargin) {
 }
 
 // The line across the first page's printable bottom is printed whole at
-// the top of the second page, and nothing of it on the first.
+// the top of the second page, and nothing of it on the first: page 2's
+// first rows are those of a page whose text begins with that line.
 TEST_F(PrintRanges, LineAcrossThePageBottomPrintsWholeOnTheNextPage) {
     const PrintGeometry g = Geometry(v);
     ASSERT_GT(g.view, 0);
-    // The band's bottom in document y on the first page.
-    const int32_t bottom = g.view + g.margin;
+    // Page 1's band ends at document y view.
     int32_t y = -1, height = 0;
-    for (auto& l : g.lines)
-        if (l.first < bottom && l.first + l.second > bottom) {
-            y = l.first;
-            height = l.second;
+    std::string text;
+    for (size_t i = 0; i < g.lines.size(); i++)
+        if (g.lines[i].first < g.view && g.lines[i].first + g.lines[i].second > g.view) {
+            y = g.lines[i].first;
+            height = g.lines[i].second;
+            text = g.lineTexts[i];
         }
     ASSERT_GE(y, 0) << "no line crosses the first page's bottom";
-    const int32_t oy = g_printer_caps[1][6];
-    // Page rows (from the paper's top) of document y on page 1 and, from
-    // y on, on page 2.
-    const int32_t rowOnFirst = oy + y, rowOfBandBottom = oy + g.pageHeight - g.margin;
+    int n = 0;
+    ASSERT_EQ(sscanf(text.c_str(), "Line %d", &n), 1) << text;
+    int32_t ox = 0, oy = 0;
+    PrintView::Offset(v.setup.type, &ox, &oy);
+    // Page rows (from the paper's top) of document y on page 1.
+    const int32_t row = oy + g.margin + y, bandBottom = oy + g.margin + g.view;
     PrnPicture first, second;
     ASSERT_TRUE(v.Decode(v.Print(1, 1), v.Direct(1), &first));
     ASSERT_TRUE(v.Decode(v.Print(2, 2), v.Direct(2), &second));
-    EXPECT_EQ(InkRows(first, rowOnFirst, rowOfBandBottom), 0u);
-    EXPECT_GT(InkRows(first, rowOnFirst - height, rowOnFirst), 0u);
-    // On the second page the line stands right below the header band.
-    EXPECT_GT(InkRows(second, oy + g.margin, oy + g.margin + height), 50u);
+    EXPECT_EQ(InkRows(first, row, bandBottom), 0u);
+    EXPECT_GT(InkRows(first, row - height, row), 50u);  // the line before it
     EXPECT_EQ(InkRows(second, 0, oy + g.margin), 0u);
-    // The second page's first line is that line: pictured as the first
-    // page would have pictured it without a footer band, it matches.
+    // A page beginning with that line.
+    std::string html;
+    for (int i = n; i <= 120; i++) html += "Line " + std::to_string(i) + " of the long page<br>";
+    v.Open(html);
+    const PrintGeometry h = Geometry(v);
+    ASSERT_FALSE(h.lines.empty());
+    ASSERT_EQ(h.lines[0].second, height);
+    ASSERT_EQ(h.lineTexts[0], text);
+    PrnPicture alone;
+    ASSERT_TRUE(v.Decode(v.Print(1, 1), v.Direct(1), &alone));
+    const int32_t from = oy + h.margin + h.lines[0].first;
+    size_t diff = 0;
+    for (int32_t r = 0; r < height; r++)
+        for (int32_t x = 0; x < second.w; x++)
+            diff += second.At(x, oy + g.margin + r) != alone.At(x, from + r);
+    EXPECT_EQ(diff, 0u);
+    EXPECT_GT(InkRows(second, oy + g.margin, oy + g.margin + height), 50u);
+    EXPECT_TRUE(v.driver.unexpected.empty());
+}
+
+// A picture with spaces around it prints at its own size scaled, inside
+// its spaces scaled alike: 60 x 40 with spaces of 20 at 180 dpi is 108 x
+// 72 at 36 from its element's edges, the spaces blank.
+TEST(PrintPicture, SpacesScaleWithThePicture) {
+    PrintView v;
+    PrintSetup p;
+    p.type = 9;
+    p.dpi = 180;
+    v.StartPrint(p);
+    v.PutDos("C:\\CHECKER.GIF", CheckerGif(60, 40, 5));
+    const struct { int hspace, vspace; } cases[] = {{0, 0}, {20, 0}, {0, 20}, {20, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hspace) + " " + std::to_string(c.vspace));
+        v.Open("<img src=\"checker.gif\" width=60 height=40 hspace=" + std::to_string(c.hspace) +
+               " vspace=" + std::to_string(c.vspace) + ">");
+        const PrintGeometry g = Geometry(v);
+        const PlacedElement* image = nullptr;
+        for (const PlacedElement& e : g.elements)
+            if (e.kind == LEK_IMAGE) image = &e;
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->box.right - image->box.left, (60 + 2 * c.hspace) * 180 / 100);
+        ASSERT_EQ(image->box.bottom - image->box.top, (40 + 2 * c.vspace) * 180 / 100);
+        const int32_t hs = c.hspace * 180 / 100, vs = c.vspace * 180 / 100;
+        const DocBox box = {image->box.left + hs, image->box.top + vs, image->box.left + hs + 108,
+                            image->box.top + vs + 72};
+        PrnPicture got;
+        ASSERT_TRUE(v.Decode(v.Print(1, 1), v.Direct(1), &got));
+        const PaperPage page = PaperOf(got, v, g);
+        EXPECT_TRUE(CheckerAt(page, box, 60, 40, 5, image->box));
+        // Nothing else on the sheet.
+        EXPECT_EQ(page.Ink(box), got.Count());
+        EXPECT_TRUE(v.PrintsAsDrawn(1));
+    }
     EXPECT_TRUE(v.driver.unexpected.empty());
 }
 
@@ -626,6 +850,9 @@ TEST(PrintPort, FailingPortEndsThePrintCleanly) {
     v.StartPrint(PrintSetup{});
     v.Open(LongPage(10));
     const LayoutShot layout = ShotOf(g_TopFrame);
+    const std::vector<uint32_t> screen = v.Screen();
+    std::vector<uint16_t> screenFonts(std::begin(g_TopFrame->fontTable),
+                                      std::end(g_TopFrame->fontTable));
     // The port's host file is a folder: it cannot be opened.
     remove(v.lptPath.c_str());
     ASSERT_EQ(mkdir(v.lptPath.c_str(), 0700), 0);
@@ -637,14 +864,82 @@ TEST(PrintPort, FailingPortEndsThePrintCleanly) {
     v.driver.AnswerBox(&notStarted);
     v.Range(1, 9999);
     BrPrintPage(v.client, g_TopFrame);
+    // Before any paint: nothing of the printer's fonts in the frame.
+    EXPECT_EQ(
+        std::vector<uint16_t>(std::begin(g_TopFrame->fontTable), std::end(g_TopFrame->fontTable)),
+        screenFonts);
+    EXPECT_EQ(g_PageView.printerFonts, 0);
     v.s.Drain();
     EXPECT_NE(status.find("(09)"), std::string::npos) << status;
     EXPECT_EQ(notStarted, BrGetMessageText(52));
     EXPECT_EQ(g_BrPrint.printerList, nullptr);
     EXPECT_EQ(g_DocPrinting, 0);
     EXPECT_TRUE(ShotOf(g_TopFrame) == layout);
+    // The page painted again under the boxes as it was.
+    EXPECT_TRUE(v.Screen() == screen);
     EXPECT_TRUE(v.driver.steps.empty());
     EXPECT_TRUE(v.driver.unexpected.empty());
+}
+
+// LPT1 failing after pages have gone out: the port is a pipe whose reader
+// takes the bytes of the first page and goes. The printer's status box is
+// answered Cancel; the pages stop there (no later page tries the port: no
+// second status box), the end of the document reports the print as not
+// ended (53), and the screen's layout is back.
+TEST(PrintPort, PortFailingAfterTheFirstPageStopsThePages) {
+    size_t firstPage = 0;
+    {
+        PrintView m;
+        m.StartPrint(PrintSetup{});
+        m.Open(LongPage(400));
+        firstPage = m.Print(1, 1).size();
+    }
+    ASSERT_GT(firstPage, 1000u);
+    PrintView v;
+    v.StartPrint(PrintSetup{});
+    v.Open(LongPage(400));
+    const LayoutShot layout = ShotOf(g_TopFrame);
+    remove(v.lptPath.c_str());
+    ASSERT_EQ(mkfifo(v.lptPath.c_str(), 0600), 0);
+    // Opened for reading and writing, the reader is there before the port
+    // opens; a small pipe holds little of what follows.
+    const int fd = open(v.lptPath.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    fcntl(fd, F_SETPIPE_SZ, 4096);
+    std::string taken;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        char buf[4096];
+        while (taken.size() < firstPage && !done) {
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            const ssize_t n = read(fd, buf, std::min(sizeof buf, firstPage - taken.size()));
+            if (n <= 0) break;
+            taken.append(buf, (size_t)n);
+        }
+        close(fd);
+    });
+    std::string status, notEnded;
+    v.driver.On(VU_MSGBOX_DIALOG, [&](VuHandle box) {
+        status = PrintDriver::BoxText(box);
+        PrintDriver::Type({0x011B});  // Cancel
+    });
+    v.driver.AnswerBox(&notEnded);
+    v.Range(1, 9999);
+    BrPrintPage(v.client, g_TopFrame);
+    done = true;
+    reader.join();
+    v.s.Drain();
+    EXPECT_EQ(taken.size(), firstPage);
+    EXPECT_EQ(PclPages(std::vector<uint8_t>(taken.begin(), taken.end())), 1);
+    // A write that fails is the port's time-out.
+    EXPECT_NE(status.find("(01)"), std::string::npos) << status;
+    EXPECT_EQ(notEnded, BrGetMessageText(53));
+    EXPECT_LE(g_BrPrint.page, 3);
+    EXPECT_EQ(g_DocPrinting, 0);
+    EXPECT_TRUE(ShotOf(g_TopFrame) == layout);
+    EXPECT_TRUE(v.driver.steps.empty());
+    EXPECT_TRUE(v.driver.unexpected.empty()) << v.driver.unexpected[0];
 }
 
 // Without a printer list (no dialog ran): box 50 from opening the printer,

@@ -70,9 +70,13 @@ static void paintAlt(PresSpace* ps, const ImageElement* im, const Rect& box, Fra
 void LayoutPaintImage(PresSpace* ps, LayoutElement* e, const Rect* rect, Frame* f) {
     if (!ps || !e || !rect || !f || LeKind(e) != LEK_IMAGE) return;
     const ImageElement* im = (const ImageElement*)e;
-    const Rect box = {rect->left + im->hspace, rect->bottom + im->vspace, rect->right - im->hspace,
-                      rect->top - im->vspace};
     const bool printing = LayoutPrinting();
+    // The print layout scaled the element, its spaces included: on paper
+    // they take the scaled size too.
+    const int32_t hspace = printing ? LayoutScaled(im->hspace) : im->hspace;
+    const int32_t vspace = printing ? LayoutScaled(im->vspace) : im->vspace;
+    const Rect box = {rect->left + hspace, rect->bottom + vspace, rect->right - hspace,
+                      rect->top - vspace};
     if (BitmapRec* bitmap = currentBitmap(im, printing)) {
         // On paper the picture fills the box the print layout scaled.
         if (printing)
