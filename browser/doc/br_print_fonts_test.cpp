@@ -14,6 +14,7 @@
 #include "doc_parser.h"
 #include "font.h"
 #include "gfx_dc.h"
+#include "prn_fixture.h"
 #include "vu_profile.h"
 
 namespace {
@@ -106,12 +107,6 @@ struct PrintFonts : ::testing::Test {
     }
 };
 
-// The one size the font build has no font for: no glyphs are 11 dots wide,
-// and a 24-row GOTHIC System font would come before the double-size copy of
-// the 12-row one that 24-row text and the outline faces' size ladders take
-// (see data/fonts/README.md). The window system gives the default font.
-const Want kDefault = {"MINCHO System", 18, 9};
-
 TEST_F(PrintFonts, WesternCodePageByPrinterAndResolution) {
     Start(850);
     const Want small[7] = {{"Courier", 16, 9},  {"Tms Rmn", 42, 14}, {"Tms Rmn", 38, 12},
@@ -149,19 +144,13 @@ TEST_F(PrintFonts, WesternCodePageByPrinterAndResolution) {
 TEST_F(PrintFonts, JapaneseCodePageByPrinterAndResolution) {
     Start(932);
     ASSERT_TRUE(HtmlIsDbcs(g_TopFrame));
-    const Want low[7] = {kDefault,
-                         {"MINCHO System", 32, 14},
-                         {"MINCHO System", 28, 13},
-                         {"MINCHO System", 24, 11},
-                         {"MINCHO System", 20, 9},
-                         {"MINCHO System", 18, 8},
+    const Want low[7] = {{"GOTHIC System", 24, 11}, {"MINCHO System", 32, 14},
+                         {"MINCHO System", 28, 13}, {"MINCHO System", 24, 11},
+                         {"MINCHO System", 20, 9},  {"MINCHO System", 18, 8},
                          {"MINCHO System", 16, 7}};
-    const Want mid[7] = {kDefault,
-                         {"MINCHO System", 36, 16},
-                         {"MINCHO System", 32, 14},
-                         {"MINCHO System", 28, 13},
-                         {"MINCHO System", 24, 11},
-                         {"MINCHO System", 20, 9},
+    const Want mid[7] = {{"GOTHIC System", 24, 11}, {"MINCHO System", 36, 16},
+                         {"MINCHO System", 32, 14}, {"MINCHO System", 28, 13},
+                         {"MINCHO System", 24, 11}, {"MINCHO System", 20, 9},
                          {"MINCHO System", 18, 8}};
     const Want high[7] = {{"GOTHIC System", 36, 16}, {"MINCHO System", 56, 26},
                           {"MINCHO System", 48, 22}, {"MINCHO System", 40, 18},
@@ -198,7 +187,8 @@ TEST_F(PrintFonts, JapaneseCodePageByPrinterAndResolution) {
 }
 
 // Without GOTHIC as a printer font on a 180-dpi printer, body text of size
-// 3 prints in the 20 x 9 MINCHO System font.
+// 3 prints in the 20 x 9 MINCHO System font, and fixed-pitch text at its own
+// 24 rows in GOTHIC System (not in the window system's default font).
 TEST_F(PrintFonts, BodyTextOnTheShippedPrinter) {
     Start(932);
     Printer(9, 180, 0);
@@ -208,13 +198,23 @@ TEST_F(PrintFonts, BodyTextOnTheShippedPrinter) {
     PresSpace* ps = GfxCreatePresSpace(v.s.anchor, dc);
     ASSERT_TRUE(ps);
     ASSERT_EQ(BrSetupPrinterFonts(ps, g_TopFrame), 1);
-    for (uint8_t style : {0x30, 0x31}) {
-        ASSERT_EQ(GfxSetCharSet(ps, g_TopFrame->fontTable[style]), 1);
+    const struct {
+        uint8_t style;
+        Want want;
+    } cases[] = {
+        {0x30, {"MINCHO System", 20, 9}},
+        {0x31, {"MINCHO System", 20, 9}},
+        {0x80, {"GOTHIC System", 24, 11}},
+        {0x81, {"GOTHIC System", 24, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        ASSERT_EQ(GfxSetCharSet(ps, g_TopFrame->fontTable[c.style]), 1);
         FontMetrics m = {};
         ASSERT_EQ(GfxQueryFontMetrics(ps, sizeof m, &m), 1);
-        EXPECT_STREQ(m.face, "MINCHO System");
-        EXPECT_EQ(m.cell_height, 20);
-        EXPECT_EQ(m.avg_width, 9);
+        EXPECT_STREQ(m.face, c.want.face);
+        EXPECT_EQ(m.cell_height, c.want.height);
+        EXPECT_EQ(m.avg_width, c.want.width);
     }
     BrDeletePrinterFonts(ps);
     GfxDestroyPresSpace(ps);
@@ -248,12 +248,65 @@ TEST_F(PrintFonts, RequestAnswers) {
         EXPECT_EQ(BrRequestFont(ps, 9, c.face, c.height, c.width, c.registry, 0, c.use), c.answer);
         FontAttrs a = {};
         ASSERT_EQ(GfxQueryLogicalFont(ps, 9, nullptr, &a, sizeof a), 1);
-        if (c.answer == 2) EXPECT_STREQ(a.face, c.face);
+        if (c.answer == 2) {
+            EXPECT_STREQ(a.face, c.face);
+        }
     }
     GfxSetCharSet(ps, 0);
     EXPECT_EQ(GfxDeleteLogicalFont(ps, 9), 1);
     GfxDestroyPresSpace(ps);
     GfxCloseDeviceContext(dc);
+}
+
+// The printer sizes the font build makes of other fonts' glyphs, glyph by
+// glyph against those fonts as the window system draws them on the same
+// baseline: MINCHO System 28 x 13 is the 12-row font doubled (the window
+// system's 24 x 12 copy of it) under 4 rows more, flush left in its advance;
+// the 24 x 11 fonts are the 18-row ones one column right in the wider
+// advance, under 6 rows more.
+TEST_F(PrintFonts, MadeSizesAreTheirSourcesGlyphsDoubledOrPadded) {
+    Start(932);
+    struct Font {
+        int32_t height, width;
+    };
+    const struct {
+        const char* face;
+        Font made, source;
+        int32_t right;  // columns the made glyphs stand right of the source's
+    } cases[] = {
+        {"MINCHO System", {28, 13}, {24, 12}, 0},
+        {"MINCHO System", {24, 11}, {18, 9}, 1},
+        {"GOTHIC System", {24, 11}, {18, 9}, 1},
+    };
+    for (const auto& c : cases) {
+        for (const char* glyph : {"A", "g", "W", "|", "\xB1", "\xDE"}) {
+            SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.made.height) + " '" + glyph +
+                         "'");
+            PrnDirectPage p;
+            p.Make(200, 80);
+            const Font fonts[2] = {c.made, c.source};
+            const Point at[2] = {{10, 20}, {110 + c.right, 20}};
+            for (int k = 0; k < 2; k++) {
+                ASSERT_EQ(
+                    BrRequestFont(p.ps, k + 1, c.face, fonts[k].height, fonts[k].width, 2308, 0, 2),
+                    2);
+                ASSERT_EQ(GfxSetCharSet(p.ps, k + 1), 1);
+                ASSERT_EQ(GfxDrawCharStringAt(p.ps, &at[k], 1, glyph), 1);
+            }
+            GfxSetCharSet(p.ps, 0);
+            size_t ink = 0, differ = 0;
+            for (int32_t y = 0; y < 80; y++)
+                for (int32_t x = 0; x < 100; x++) {
+                    const uint8_t made = p.At(x, y), source = p.At(x + 100, y);
+                    ink += made != 0xFF;
+                    differ += made != source;
+                }
+            EXPECT_GT(ink, 4u);  // the voiced mark has 6 dots at 18 rows
+            EXPECT_EQ(differ, 0u);
+            for (int k = 1; k <= 2; k++) GfxDeleteLogicalFont(p.ps, k);
+            p.Free();
+        }
+    }
 }
 
 }  // namespace

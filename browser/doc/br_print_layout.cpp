@@ -97,7 +97,11 @@ struct Measurer {
 void ScaleControl(Measurer& m, ControlElement* c, Frame* frame, ControlElement** select) {
     c->savedWidth = c->width;
     c->savedHeight = c->height;
+    // The printer reads a box's state from its window; `checked` stays the
+    // page's default, which the form's Reset gives back after the print.
+    const int32_t checked = c->checked;
     FormRestoreValue(c, frame, 0);
+    c->checked = checked;
     const int64_t cw = g_BrPrint.charWidth, lh = g_BrPrint.lineHeight;
     int32_t th = 0;
     switch (c->type) {
@@ -118,8 +122,8 @@ void ScaleControl(Measurer& m, ControlElement* c, Frame* frame, ControlElement**
             c->height = Clamp16(lh * (c->rows + 1) + 3);
             break;
         case FCT_SELECT:
-            // As wide as its widest option on paper (they follow).
-            c->width = 0;
+            // Its screen width until its options (which follow) are seen;
+            // an option wider on paper widens it.
             c->height = Clamp16(lh * (c->rows > 0 ? c->rows : 1) + 3);
             *select = c;
             break;

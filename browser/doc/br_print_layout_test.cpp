@@ -12,8 +12,10 @@
 
 #include "br_font.h"
 #include "br_print.h"
+#include "br_print_fixture.h"
 #include "ctl.h"
 #include "doc_form.h"
+#include "doc_form_fixture.h"
 #include "doc_layout.h"
 #include "doc_page_fixture.h"
 #include "doc_paint.h"
@@ -186,40 +188,46 @@ TEST_P(PrintLayoutCase, EveryKindMeasuredForThePrinterAndTheScreenGivenBack) {
     const std::vector<Sizes> screen = AllSizes(f);
     const std::vector<uint32_t> before = Picture();
 
+    std::vector<int32_t> selectScreen;
+    for (ControlElement* sel : Controls(f, FCT_SELECT)) selectScreen.push_back(sel->width);
+
     OpenPrinter();
     BrScaleLayout(ps, f);
     const int32_t r = s.dpi, c = g_BrPrint.charWidth, h = g_BrPrint.lineHeight;
     int32_t th = 0;
 
     // Text runs in their style's printer font, 3 pixels higher than the
-    // text box.
-    int texts = 0;
-    for (LayoutElement* e : All(f, LEK_TEXT)) {
-        TextElement* t = (TextElement*)e;
-        SCOPED_TRACE(t->text);
-        if (!t->text[0]) {
-            EXPECT_EQ(t->height, 0);
-            continue;
+    // text box, and 0 x 0 for an empty text (the run an anchor tag itself
+    // makes).
+    int texts = 0, empty = 0;
+    for (uint8_t kind : {LEK_TEXT, LEK_LINK_TEXT})
+        for (LayoutElement* e : All(f, kind)) {
+            TextElement* t = (TextElement*)e;
+            SCOPED_TRACE(t->text);
+            if (!t->text[0]) {
+                EXPECT_EQ(t->width, 0);
+                EXPECT_EQ(t->height, 0);
+                empty++;
+                continue;
+            }
+            EXPECT_EQ(t->width, PrinterText(t->text, t->style, &th));
+            EXPECT_EQ(t->height, th + 3);
+            texts++;
         }
-        EXPECT_EQ(t->width, PrinterText(t->text, t->style, &th));
-        EXPECT_EQ(t->height, th + 3);
-        texts++;
-    }
-    EXPECT_GE(texts, 4);
-    for (LayoutElement* e : All(f, LEK_LINK_TEXT)) {
-        TextElement* t = (TextElement*)e;
-        if (!t->text[0]) continue;  // the run the anchor tag itself made
-        EXPECT_EQ(t->width, PrinterText(t->text, t->style, &th));
-        EXPECT_EQ(t->height, th + 3);
+    EXPECT_GE(texts, 5);
+    if (s.codePage != 932) {
+        EXPECT_GE(empty, 1);
     }
     // Images and rules by the resolution (screen pixels at 100 dpi).
     ASSERT_EQ(All(f, LEK_IMAGE).size(), 1u);
     EXPECT_EQ(All(f, LEK_IMAGE)[0]->width, 100 * r / 100);
     EXPECT_EQ(All(f, LEK_IMAGE)[0]->height, 50 * r / 100);
     const std::vector<LayoutElement*> rules = All(f, LEK_RULE);
-    ASSERT_GE(rules.size(), 1u);
+    ASSERT_EQ(rules.size(), s.codePage == 932 ? 1u : 2u);
     EXPECT_EQ(rules[0]->height, 5 * r / 100);
-    if (rules.size() > 1) EXPECT_EQ(rules[1]->height, 3 * r / 100);  // the default thickness
+    if (rules.size() == 2) {
+        EXPECT_EQ(rules[1]->height, 3 * r / 100);  // the default thickness
+    }
     // List markers: the number's text for numbered lists, 30 for bullets.
     int32_t zeros = PrinterText("00", BR_PRINT_STYLE, &th);
     for (LayoutElement* e : All(f, LEK_LIST_ITEM)) {
@@ -252,14 +260,16 @@ TEST_P(PrintLayoutCase, EveryKindMeasuredForThePrinterAndTheScreenGivenBack) {
         EXPECT_EQ(a->width, c * a->columns + 10) << a->name;
         EXPECT_EQ(a->height, h * (a->rows + 1) + 3) << a->name;
     }
-    // A select list is as wide as its widest option's text + 10.
+    // A select list keeps its screen width, and grows to its widest option's
+    // text + 10 where that is wider.
     const std::vector<ControlElement*> selects = Controls(f, FCT_SELECT);
     ASSERT_GE(selects.size(), 1u);
     size_t i = 0;
     for (LayoutElement* e = f->elements; e; e = e->next) {
         if (LeKind(e) != LEK_CONTROL || ((ControlElement*)e)->type != FCT_SELECT) continue;
         ControlElement* sel = (ControlElement*)e;
-        int32_t widest = 0;
+        ASSERT_LT(i, selectScreen.size());
+        int32_t widest = selectScreen[i];
         for (LayoutElement* o = e->next; o && LeKind(o) != LEK_SELECT_END; o = o->next)
             if (LeKind(o) == LEK_OPTION) {
                 const char* text = ((ControlElement*)o)->optionText;
@@ -271,7 +281,9 @@ TEST_P(PrintLayoutCase, EveryKindMeasuredForThePrinterAndTheScreenGivenBack) {
         EXPECT_EQ(sel->height, h * (sel->rows > 0 ? sel->rows : 1) + 3) << i;
         i++;
     }
-    // The first list's long option.
+    // The first list's long option is wider on paper than the list on the
+    // screen.
+    EXPECT_GT(selects[0]->width, selectScreen[0]);
     EXPECT_EQ(selects[0]->width,
               PrinterText(s.codePage == 932 ? "\x92\xB7\x82\xA2\x92\xB7\x82\xA2\x8D\x80\x96\xDA"
                                             : "a much longer option",
@@ -316,6 +328,38 @@ INSTANTIATE_TEST_SUITE_P(
                "_" + std::to_string(i.param.dpi) + (i.param.outline ? "_outline" : "_bitmap");
     });
 
+// A select list whose options are all narrower on paper than the list is on
+// the screen keeps its screen width; one without options keeps it too.
+TEST_F(PrintLayout, SelectListNarrowOptionsAndNoneKeepTheScreenWidth) {
+    Start({850, 9, 180, 0});
+    v.Load(g_TopFrame,
+           "<form action=f><select name=s><option>a<option>b</select> "
+           "<select name=n></select> <select name=w><option>a much longer option</select>"
+           "</form>",
+           0);
+    const std::vector<ControlElement*> selects = Controls(g_TopFrame, FCT_SELECT);
+    ASSERT_EQ(selects.size(), 3u);
+    std::vector<int32_t> screen;
+    for (ControlElement* sel : selects) {
+        ASSERT_GT(sel->width, 0);
+        screen.push_back(sel->width);
+    }
+    OpenPrinter();
+    int32_t th = 0;
+    const int32_t a = PrinterText("a", BR_PRINT_STYLE, &th) + 10;
+    const int32_t longer = PrinterText("a much longer option", BR_PRINT_STYLE, &th) + 10;
+    ASSERT_LT(a, screen[0]);       // the case: options narrower than the list
+    ASSERT_GT(longer, screen[2]);  // and one wider on paper
+    BrScaleLayout(ps, g_TopFrame);
+    EXPECT_EQ(selects[0]->width, screen[0]);
+    EXPECT_EQ(selects[1]->width, screen[1]);
+    EXPECT_EQ(selects[2]->width, longer);
+    for (ControlElement* sel : selects) EXPECT_EQ(sel->height, g_BrPrint.lineHeight + 3);
+    ClosePrinter();
+    Restore();
+    for (size_t k = 0; k < selects.size(); k++) EXPECT_EQ(selects[k]->width, screen[k]) << k;
+}
+
 // On a 360-dpi printer a 100 x 50 image is 360 x 180 printer pixels, and
 // 100 x 50 again on the screen afterwards.
 TEST_F(PrintLayout, ImageOnA360DpiPrinterAndBack) {
@@ -352,9 +396,9 @@ TEST_F(PrintLayout, TextFieldFromTheCharacterCell) {
     EXPECT_EQ(fields[0]->height, g_BrPrint.lineHeight + 3);
 }
 
-// The controls print what the user left in them: the values page printing
-// saves before it starts are each control's restored value while printing.
-TEST_F(PrintLayout, ControlsTakeTheirSavedValues) {
+// While printing, the values page printing saved before it started are each
+// control's restored value.
+TEST_F(PrintLayout, SavedValuesBecomeTheControlsRestoredValues) {
     Start({850, 1, 300, 0});
     Frame* f = g_TopFrame;
     v.Load(f,
@@ -374,10 +418,53 @@ TEST_F(PrintLayout, ControlsTakeTheirSavedValues) {
     BrScaleLayout(ps, f);
     ASSERT_TRUE(field->restoredValue);
     EXPECT_STREQ(field->restoredValue, "typed");
-    EXPECT_EQ(boxes[0]->checked, 0);  // unchecked by the user
+    EXPECT_FALSE(boxes[0]->restoredValue);  // unchecked by the user
     EXPECT_TRUE(boxes[1]->restoredValue);
     ClosePrinter();
     Restore();
+}
+
+// A click of the PC's mouse in the middle of a control's window.
+void Click(PageView& v, VuHandle w) {
+    Rect r;
+    VuQueryWindowRect(w, &r);
+    Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
+    VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
+    v.Mouse(p.x, p.y, 1);
+    v.Mouse(p.x, p.y, 0);
+    v.s.Drain();
+}
+
+// Printing leaves the form's defaults alone: boxes the page checked and the
+// user changed with the mouse print as the user left them, and the form's
+// reset button, pressed after the print, checks them as the page did.
+TEST(PrintedFormReset, GivesBackThePageChecksAfterAPrint) {
+    PrintView v;
+    v.StartPrint(PrintSetup{});
+    v.Load(g_TopFrame,
+           "<form action=f><input type=checkbox name=c checked> <input type=checkbox name=d> "
+           "<input type=radio name=r value=1 checked> <input type=radio name=r value=2> "
+           "<input type=reset value=Reset></form>",
+           0);
+    const std::vector<ControlElement*> c = FormView::Controls();
+    ASSERT_EQ(c.size(), 5u);
+    ASSERT_EQ(c[4]->type, FCT_RESET);
+    const auto checks = [&] {
+        std::vector<uint32_t> out;
+        for (int k = 0; k < 4; k++)
+            out.push_back(VuSendMessage(c[k]->window, VM_BUTTONQUERYCHECK, 0, 0));
+        return out;
+    };
+    const std::vector<uint32_t> page = {1, 0, 1, 0}, changed = {0, 1, 0, 1};
+    ASSERT_EQ(checks(), page);
+    Click(v, c[0]->window);
+    Click(v, c[1]->window);
+    Click(v, c[3]->window);
+    ASSERT_EQ(checks(), changed);
+    ASSERT_FALSE(v.Print().empty());
+    EXPECT_EQ(checks(), changed);  // the print shows and leaves the user's checks
+    Click(v, c[4]->window);
+    EXPECT_EQ(checks(), page);
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ pcf::Font LoadPcf(const std::string& path) {
 
 const char kRanges932[] = "\x81\x9F\xE0\xFC";
 
-// The fonts of the build's font files: 3 Courier, 4 Helv, 8 Tms Rmn, 5 GOTHIC
+// The fonts of the build's font files: 3 Courier, 4 Helv, 8 Tms Rmn, 6 GOTHIC
 // System, 10 MINCHO System and 3 MINCHO Proportional.
-constexpr int kFileFonts = 33;
+constexpr int kFileFonts = 34;
 
 struct Fonts : ::testing::Test {
     PcTestConfig cfg{};
@@ -825,7 +825,7 @@ TEST_F(Scene, PageOfEnglishAndJapaneseTextMatchesTheStoredPicture) {
          {4, 158, 396, 178}, 0);
     Line("MINCHO System", 18, "\x8A\xBF\x8E\x9A\x82\xC6Kana \xB6\xC0\xB6\xC5 MINCHO 18",
          {4, 136, 396, 158}, DT_ERASERECT);
-    Line("GOTHIC System", 24, "\x91\xE5\x82\xAB\x82\xA2 x2", {4, 108, 200, 136}, 0);
+    Line("GOTHIC System", 24, "\x91\xE5\x82\xAB\x82\xA2 24/11", {4, 108, 200, 136}, 0);
     Line("Helv", 20, "~File  ~Edit", {200, 108, 396, 136}, DT_MNEMONIC | DT_VCENTER);
     Line("Helv", 16, "Bold text", {4, 86, 396, 108}, 0, FONT_SEL_BOLD);
     Line("Helv", 13, "Underlined and centred vertically", {4, 60, 396, 86},

@@ -1,0 +1,82 @@
+// A viewer page laid out for the printer: the viewer element scaled by the
+// printer's resolution, and its screen size and the page's picture given
+// back afterwards.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "br_font.h"
+#include "br_print.h"
+#include "doc_layout.h"
+#include "doc_page.h"
+#include "font.h"
+#include "gfx_dc.h"
+#include "rdv_fixture.h"
+
+// The network stub of a local network: the dial-up disconnect only hangs up.
+const int g_StubDialUp = 0;
+
+namespace {
+
+using RdvPrint = RdvTest;
+
+TEST_F(RdvPrint, TheViewerScaledForThePrinterAndItsScreenSizeBack) {
+    RdvScenario s;
+    s.width = 96;
+    s.height = 64;
+    s.updates = {std::string("\x93\x00\x00\x00\x60\x40\x00", 7)};
+    Scenario(s);
+    ASSERT_EQ(Navigate(ViewerPage("<p>before</p>" + Applet({{"Keyboard", "ZEK"}}))), LOAD_DONE);
+    ASSERT_TRUE(DocViewerActive(g_TopFrame));
+    ASSERT_TRUE(Show(1));
+    v.s.Drain();
+    ViewerElement* e = Viewer();
+    ASSERT_NE(e, nullptr);
+    const int32_t w = e->width, h = e->height;
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    const auto picture = [&] {
+        VuInvalidateRect(v.client, nullptr, 1);
+        v.s.Drain();
+        int pw = 0, ph = 0;
+        return v.Shot(g_TopFrame->pageWindow, &pw, &ph);
+    };
+    const std::vector<uint32_t> before = picture();
+
+    // The profile's printer: ESC/P at 180 dpi, set up as page printing does.
+    const void* open[1] = {"PLEX"};
+    DeviceContext* dc = GfxOpenDeviceContext(v.s.anchor, DC_PRINTER, 0, 1, open, nullptr);
+    ASSERT_TRUE(dc);
+    PresSpace* ps = GfxCreatePresSpace(v.s.anchor, dc);
+    ASSERT_TRUE(ps);
+    int32_t r = 0;
+    ASSERT_EQ(GfxQueryDeviceCaps(dc, CAPS_FONT_HRES, 1, &r), 1);
+    ASSERT_EQ(r, 180);
+    g_BrPrint.resolution = r;
+    ASSERT_EQ(BrSetupPrinterFonts(ps, g_TopFrame), 1);
+    const BrFontSet fonts = {g_TopFrame->fontTable, g_PageView.printerFonts};
+    Rect box = {};
+    g_BrPrint.charWidth = BrMeasureText(&fonts, ps, "E", BR_PRINT_STYLE, &box);
+    g_BrPrint.lineHeight = box.top - box.bottom;
+    BrScaleLayout(ps, g_TopFrame);
+    EXPECT_EQ(e->width, w * 180 / 100);
+    EXPECT_EQ(e->height, h * 180 / 100);
+    BrDeletePrinterFonts(ps);
+    GfxDestroyPresSpace(ps);
+    GfxCloseDeviceContext(dc);
+
+    // Back on the screen, laid out again as page printing does.
+    PresSpace* screen = VuGetPresSpace(g_TopFrame->pageWindow);
+    ASSERT_TRUE(screen);
+    BrRestoreLayout(screen, g_TopFrame);
+    VuReleasePresSpace(screen);
+    LayoutFreeLines(g_TopFrame);
+    DocLayoutDocument(g_TopFrame);
+    EXPECT_EQ(e->width, w);
+    EXPECT_EQ(e->height, h);
+    EXPECT_TRUE(DocViewerActive(g_TopFrame));
+    EXPECT_TRUE(picture() == before);
+}
+
+}  // namespace
