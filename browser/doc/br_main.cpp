@@ -128,6 +128,8 @@ Rect BrComputeViewRect(int32_t width, int32_t height) {
 void BrOpenTypedUrl(VuHandle window, const char* text) {
     if (!text || !*text) return;
     g_DocTargetFrame = g_TopFrame;
+    // A typed address is fetched plainly, whatever form was sent last.
+    g_DocNextPostMarker = 0;
     BrResetViewFlags(window);
     char* made = nullptr;
     if (!strstr(text, "://") && text[0] != '#' && !BrIsGeneratedUrl(text)) {

@@ -215,6 +215,7 @@ void OpenTarget(void) {
     char* url = BrResolveFrameUrl(f, link);
     if (!url) return;
     g_DocTargetFrame = g_TopFrame;
+    g_DocNextPostMarker = 0;
     g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
     g_DocNextFromPage = !DocIsMailPage(f->url);
     DocNavigate(url);

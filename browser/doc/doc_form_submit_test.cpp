@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "br_main.h"
 #include "br_msg.h"
 #include "br_settings.h"
 #include "br_sock.h"
@@ -261,6 +262,17 @@ TEST_F(Submit, DoubleByteTextGoesInThePagesEncoding) {
 
 // Enter in a text field submits its form: without a submit button only the
 // fields; with a named submit button that button's pair as well.
+// An address typed after a page a form posted is fetched with GET: the
+// form's post marker is that navigation's alone.
+TEST_F(Submit, AnAddressTypedAfterAPostIsFetchedPlainly) {
+    Start(850);
+    Open("post.htm", "<form action=/echo method=post><input name=q value=one></form>");
+    ASSERT_EQ(Send(nullptr, FormView::Controls()[0]->form), Echoed("POST", {{"q", "one"}}));
+    BrOpenTypedUrl(g_BrMain.client, Url("/echo?typed=yes").c_str());
+    v.s.Drain();
+    EXPECT_EQ(Document(), Echoed("GET", {{"typed", "yes"}}));
+}
+
 TEST_F(Submit, EnterInATextFieldSubmits) {
     const struct {
         const char* page;

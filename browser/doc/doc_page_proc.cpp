@@ -116,6 +116,7 @@ static void timer(Frame* f, VuHandle window, uint32_t id, uint32_t p1, uint32_t 
         g_DocTargetFrame = target ? target : f;
         g_DocNextFromNetwork = BrIsNetworkUrl(f->url);
         if (f->refreshUrl) {
+            g_DocNextPostMarker = 0;
             g_DocNextFromPage = !DocIsMailPage(f->url);
             DocNavigate(f->refreshUrl);
         }

@@ -509,6 +509,7 @@ void JsShowWrittenText(Frame* frame) {
     const bool again = top && current && !current->url[0];
     if (again) g_DocNextHistoryMode = HIST_PAGE;
     g_DocTargetFrame = frame;
+    g_DocNextPostMarker = 0;
     DocNavigate("javascript:");
     s_rewriting = outer;
     char* held = s_heldText;
