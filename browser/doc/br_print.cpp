@@ -309,7 +309,12 @@ void BrPrintPage(VuHandle owner, Frame* f) {
     if (!f) return;
     // The printed controls show what the user entered.
     FormFreeSavedValues(f);
-    FormSaveValues(f->savedFormValues, f);
+    {
+        // The frame is packed: its texts go in one by one.
+        char* texts[FRAME_SAVED_FORMS];
+        FormSaveValues(texts, f);
+        for (uint32_t i = 0; i < FRAME_SAVED_FORMS; i++) f->savedFormValues[i] = texts[i];
+    }
     DeviceContext* dc = BrOpenPrinter(owner);
     if (!dc) {
         Box(owner, 51);
