@@ -30,3 +30,16 @@ inline std::unique_ptr<PcTestMachine> BenchStartBrowser() {
         VuDispatchMessage(g_BrMain.anchor, &m);
     return pc;
 }
+
+// A bench page's small table: four rows of three cells of two words each,
+// the words from word().
+template <class Word>
+std::string BenchPageTable(Word&& word) {
+    std::string s = "<table border=1 cellpadding=3>";
+    for (int r = 0; r < 4; r++) {
+        s += "<tr>";
+        for (int c = 0; c < 3; c++) s += std::string("<td>") + word() + " " + word();
+        s += "</tr>";
+    }
+    return s + "</table>\n";
+}

@@ -63,15 +63,7 @@ std::string MakePage(size_t size) {
             for (int i = 0; i < 5; i++) s += std::string("<li>") + word() + " " + word() + "\n";
             s += "</ul>\n";
         }
-        if (block % 4 == 1) {
-            s += "<table border=1 cellpadding=3>";
-            for (int r = 0; r < 4; r++) {
-                s += "<tr>";
-                for (int c = 0; c < 3; c++) s += std::string("<td>") + word() + " " + word();
-                s += "</tr>";
-            }
-            s += "</table>\n";
-        }
+        if (block % 4 == 1) s += BenchPageTable(word);
         if (block % 5 == 2) s += "<pre>  int x = 1;\n  return x + 2;\n</pre>\n";
     }
     return s + "</body></html>\n";

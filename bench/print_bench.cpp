@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_browser.h"
 #include "bench_ratio.h"
+#include "test_files.h"
 #include "br_load.h"
 #include "br_main.h"
 #include "br_print.h"
@@ -94,31 +96,10 @@ std::string MakePage(int sections) {
                 s += std::string(word()) + " ";
         }
         s += "</p>\n";
-        if (k % 3 == 1) {
-            s += "<table border=1 cellpadding=3>";
-            for (int r = 0; r < 4; r++) {
-                s += "<tr>";
-                for (int c = 0; c < 3; c++) s += std::string("<td>") + word() + " " + word();
-                s += "</tr>";
-            }
-            s += "</table>\n";
-        }
+        if (k % 3 == 1) s += BenchPageTable(word);
         if (k % 4 == 2) s += "<p><img src=\"PICTURE.GIF\" width=160 height=80> a picture\n";
     }
     return s + "</body></html>\n";
-}
-
-std::string ReadHost(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool WriteHost(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-    return (bool)f;
 }
 
 // The print file the bench's print-file "dialog" names.
@@ -159,7 +140,7 @@ bool Measure(void) {
         Figures& fig = g_figures[i];
         UsePrinter(l);
         fig.pages = Print(1, 9999);
-        fig.bytes = ReadHost(g_dir + "/OUT.PRN").size();
+        fig.bytes = TestReadFile(g_dir + "/OUT.PRN").size();
         if (fig.pages <= 0 || !fig.bytes) {
             fprintf(stderr, "%s: nothing printed\n", l.name);
             return false;
@@ -170,7 +151,7 @@ bool Measure(void) {
                 fprintf(stderr, "%s: page %d not printed alone\n", l.name, p);
                 return false;
             }
-            const std::string out = ReadHost(g_dir + "/OUT.PRN");
+            const std::string out = TestReadFile(g_dir + "/OUT.PRN");
             // A whole sheet of A4 at the printer's resolution: the printers
             // place the printable area inside their margins.
             PrnPicture pic;
@@ -191,10 +172,10 @@ bool Measure(void) {
             fig.pbm += pbm;
             const std::string file =
                 g_dir + "/page" + std::to_string(i) + "-" + std::to_string(p) + ".pbm";
-            if (!WriteHost(file, pbm)) return false;
+            if (!TestWriteFile(file, pbm)) return false;
             fig.files.push_back(file);
         }
-        if (!WriteHost(g_dir + "/pages-" + std::to_string(i) + ".pbm", fig.pbm)) return false;
+        if (!TestWriteFile(g_dir + "/pages-" + std::to_string(i) + ".pbm", fig.pbm)) return false;
     }
     return true;
 }
@@ -228,7 +209,7 @@ void BM_Netpbm(benchmark::State& state) {
     }
     for (auto _ : state)
         if (system(cmd.c_str()) != 0) state.SkipWithError("netpbm failed");
-    g_netpbm_bytes[i] = ReadHost(g_dir + "/netpbm.prn").size();
+    g_netpbm_bytes[i] = TestReadFile(g_dir + "/netpbm.prn").size();
     state.counters["pages"] = g_figures[i].pages;
     state.counters["bytes_per_page"] = (double)g_netpbm_bytes[i] / g_figures[i].pages;
 }
@@ -238,13 +219,13 @@ BENCHMARK(BM_Netpbm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // picture; the browser starts on the page.
 std::unique_ptr<PcTestMachine> StartBrowser(void) {
     const std::string nimbro = std::string(NIMBRO_PC_DIR) + "/C/NIMBRO";
-    std::string mvu = ReadHost(nimbro + "/MICROVU.INI");
-    std::string lw = ReadHost(nimbro + "/DATA/NIMBRO.INI");
+    std::string mvu = TestReadFile(nimbro + "/MICROVU.INI");
+    std::string lw = TestReadFile(nimbro + "/DATA/NIMBRO.INI");
     const std::string gif =
-        ReadHost(std::string(NIMBRO_SOURCE_DIR) + "/data/browser/html/nimbro.gif");
-    if (mvu.empty() || lw.empty() || gif.empty() || !WriteHost(g_dir + "/MICROVU.INI", mvu) ||
-        !WriteHost(g_dir + "/NIMBRO.INI", lw) || !WriteHost(g_dir + "/PICTURE.GIF", gif) ||
-        !WriteHost(g_dir + "/PAGE.HTM", MakePage(110))) {
+        TestReadFile(std::string(NIMBRO_SOURCE_DIR) + "/data/browser/html/nimbro.gif");
+    if (mvu.empty() || lw.empty() || gif.empty() || !TestWriteFile(g_dir + "/MICROVU.INI", mvu) ||
+        !TestWriteFile(g_dir + "/NIMBRO.INI", lw) || !TestWriteFile(g_dir + "/PICTURE.GIF", gif) ||
+        !TestWriteFile(g_dir + "/PAGE.HTM", MakePage(110))) {
         fprintf(stderr, "the drive's files could not be made\n");
         return nullptr;
     }

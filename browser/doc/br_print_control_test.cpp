@@ -164,7 +164,7 @@ struct PrintControlTest : ::testing::Test {
         for (ControlElement* x : c) FormRestoreValue(x, F(), 0);
     }
     void TypeInto(VuHandle w, const std::string& text) { TypeKeys(v, w, text); }
-    void ClickOn(VuHandle w) { Click(v, w); }
+    void ClickOn(VuHandle w) { ClickMiddle(v, w); }
     // Text typed on the PC's keyboard into a control given the focus.
     static void TypeKeys(PageView& v, VuHandle w, const std::string& text) {
         VuSetFocus(VU_HWND_DESKTOP, w);
@@ -178,15 +178,6 @@ struct PrintControlTest : ::testing::Test {
             PcPoll();
             v.s.Drain();
         }
-    }
-    // A click of the PC's mouse in the middle of a control's window.
-    static void Click(PageView& v, VuHandle w) {
-        Rect r;
-        VuQueryWindowRect(w, &r);
-        Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
-        VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
-        v.Mouse(p.x, p.y, 1);
-        v.Mouse(p.x, p.y, 0);
     }
 
     // The control printed at (X0, Y0) with its own size on a white page.
@@ -596,10 +587,7 @@ struct PrintedFormTest : ::testing::TestWithParam<PrinterCase> {};
 // grey as the ink its halftone gives.
 TEST_P(PrintedFormTest, FormPrintsAsDrawn) {
     PrintView v;
-    PrintSetup s;
-    s.type = GetParam().type;
-    s.dpi = GetParam().dpi;
-    v.StartPrint(s);
+    v.StartPrint(PrintSetup::Of(GetParam().type, GetParam().dpi));
     v.Load(g_TopFrame, kFormPage, 0);
     ASSERT_EQ(FormView::Controls().size(), 11u);
     EXPECT_TRUE(v.PrintsAsDrawn(1));
@@ -645,7 +633,7 @@ TEST(PrintedForm, TypedAndClickedValuesPrintAsThePagesOwn) {
     ASSERT_EQ(c.size(), 3u);
     PrintControlTest::TypeKeys(v, c[0]->window, "typed");
     PrintControlTest::TypeKeys(v, c[2]->window, "area");
-    PrintControlTest::Click(v, c[1]->window);
+    ClickMiddle(v, c[1]->window);
     ASSERT_EQ(VuSendMessage(c[1]->window, VM_BUTTONQUERYCHECK, 0, 0), 1);
     const PrnPicture filled = decode(v.Print());
     ASSERT_GT(given.Count(), 0u);

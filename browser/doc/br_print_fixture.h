@@ -10,6 +10,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <pc/pctest.h>
+#include <stdio.h>
 
 #include <deque>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "br_print.h"
 #include "br_msg.h"
 #include "br_print_steps.h"
+#include "br_program_fixture.h"
 #include "doc_display_fixture.h"
 #include "doc_form.h"
 #include "doc_nav.h"
@@ -41,7 +43,49 @@ struct PrintSetup {
     bool printerFonts = false;    // OutlineFont: text the printer's fonts serve goes as text
     int bandKb = 64;              // PrintBmpSize
     const char* driver = "VESA";  // 256 colours: pictures are 8-bit bitmaps
+
+    static PrintSetup Of(int type, int dpi) {
+        PrintSetup p;
+        p.type = type;
+        p.dpi = dpi;
+        return p;
+    }
 };
+
+// The window system with the page view, under a code page, and one printer
+// "PLEX" (to a print file) of the given type, resolution and printer fonts.
+inline void StartPlexPrinter(PageView& v, int codePage, int type, int dpi, int outline) {
+    v.s.Start([=](std::string& ini) {
+        ini = ini.substr(0, ini.find("[VU_SPOOLER_PRINTER]"));
+        const size_t at = ini.find("CodePage=932");
+        ASSERT_NE(at, std::string::npos);
+        ini.replace(at, 12, "CodePage=" + std::to_string(codePage));
+        char b[400];
+        snprintf(b, sizeof b,
+                 "[VU_SPOOLER_PRINTER]\r\nPLEX=LPT1;MVQPLEX.X;PLEX;;;\r\n"
+                 "[VU_SPOOLER]\r\nPRINTER=PLEX\r\n"
+                 "[PLEX_PRINTER_DRIVER]\r\nPrinterID=%d\r\nDPI=%d\r\nPaperID=0\r\n"
+                 "Direction=0\r\nOutlineFont=%d\r\nPort=0\r\n",
+                 type, dpi, outline);
+        ini += b;
+        ASSERT_TRUE(GaSetUp(false));
+    });
+    ASSERT_NE(v.s.anchor, nullptr);
+    v.StartSettings();
+    ASSERT_TRUE(v.MakeClient(PageView::ClientProc));
+    v.StartSession();
+    ASSERT_TRUE(g_TopFrame);
+}
+
+// A click of the PC's mouse in the middle of a window.
+inline void ClickMiddle(PageView& v, VuHandle w) {
+    Rect r;
+    VuQueryWindowRect(w, &r);
+    Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
+    VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
+    v.Mouse(p.x, p.y, 1);
+    v.Mouse(p.x, p.y, 0);
+}
 
 // The decoder of a printer type's language.
 inline PrnLanguage PrintLanguageOf(int type) {
@@ -71,7 +115,6 @@ struct PrintDriver {
         static PrintDriver* d;
         return d;
     }
-    static bool KeysTaken() { return PcPeek16(0x41A) == PcPeek16(0x41C); }
     static bool Painted(VuHandle w) {
         Rect r = {};
         VuQueryUpdateRect(w, &r);
@@ -87,7 +130,7 @@ struct PrintDriver {
     static int32_t Hook(AnchorBlock*, MessageRec* m, uint32_t remove) {
         PrintDriver* d = Current();
         if (!d || !remove || !m || m->window != d->ticker || m->msg != VM_TIMER) return 0;
-        if (!KeysTaken()) return 0;
+        if (!brtest::KeyBufferEmpty()) return 0;
         VuHandle active = VuQueryActiveWindow(VU_HWND_DESKTOP);
         // A box no step waits for is noted and answered, so that a test
         // fails instead of waiting for ever.
@@ -95,7 +138,7 @@ struct PrintDriver {
             (d->steps.empty() || d->steps.front().window != VU_MSGBOX_DIALOG) &&
             VuIsWindowVisible(active) && Painted(active)) {
             d->unexpected.push_back(BoxText(active));
-            Type({0x1C0D});
+            brtest::Type({0x1C0D});
             return 0;
         }
         if (d->steps.empty()) return 0;
@@ -133,22 +176,9 @@ struct PrintDriver {
     void On(uint32_t window, std::function<void(VuHandle)> act) {
         steps.push_back({window, std::move(act)});
     }
-    // BIOS key words (scan code << 8 | character) into the keyboard buffer.
-    static void Type(const std::vector<uint16_t>& words) {
-        const uint32_t bda = 0x400;
-        const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
-        uint16_t tail = PcPeek16(bda + 0x1C);
-        for (uint16_t w : words) {
-            const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
-            ASSERT_NE(next, PcPeek16(bda + 0x1A)) << "keyboard buffer full";
-            PcPoke16(bda + tail, w);
-            tail = next;
-        }
-        PcPoke16(bda + 0x1C, tail);
-    }
     void Keys(uint32_t window, std::vector<uint16_t> words) {
         EXPECT_LE(words.size(), 15u) << "more than the keyboard buffer holds";
-        On(window, [words](VuHandle) { Type(words); });
+        On(window, [words](VuHandle) { brtest::Type(words); });
     }
     // A message box answered with Enter (its default button), its text and
     // title kept.
@@ -160,7 +190,7 @@ struct PrintDriver {
                 *title = buf;
             }
             if (text) *text = BoxText(box);
-            Type({0x1C0D});
+            brtest::Type({0x1C0D});
         });
     }
     // The longest static text of a box: its message.
@@ -174,35 +204,6 @@ struct PrintDriver {
         return best;
     }
 };
-
-// The key words of plain text (letters, digits and . : \ _ -).
-inline std::vector<uint16_t> PrintKeys(const std::string& text) {
-    static const uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    std::vector<uint16_t> out;
-    for (char c : text) {
-        uint8_t scan = 0;
-        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
-            scan = kLetterScan[(c | 0x20) - 'a'];
-        else if (c >= '1' && c <= '9')
-            scan = (uint8_t)(c - '1' + 2);
-        else if (c == '0')
-            scan = 0x0B;
-        else if (c == '.')
-            scan = 0x34;
-        else if (c == ':')
-            scan = 0x27;
-        else if (c == '\\')
-            scan = 0x2B;
-        else if (c == '-' || c == '_')
-            scan = 0x0C;
-        else
-            ADD_FAILURE() << "no key for " << c;
-        out.push_back((uint16_t)(scan << 8 | (uint8_t)c));
-    }
-    return out;
-}
 
 struct PrintView : DisplayView {
     PrintSetup setup;

@@ -10,6 +10,7 @@
 
 #include "br_font.h"
 #include "br_print.h"
+#include "br_print_fixture.h"
 #include "doc_page_fixture.h"
 #include "doc_parser.h"
 #include "font.h"
@@ -29,25 +30,7 @@ struct Want {
 struct PrintFonts : ::testing::Test {
     PageView v;
 
-    void Start(int codePage) {
-        v.s.Start([codePage](std::string& ini) {
-            ini = ini.substr(0, ini.find("[VU_SPOOLER_PRINTER]"));
-            const size_t at = ini.find("CodePage=932");
-            ASSERT_NE(at, std::string::npos);
-            ini.replace(at, 12, "CodePage=" + std::to_string(codePage));
-            ini +=
-                "[VU_SPOOLER_PRINTER]\r\nPLEX=LPT1;MVQPLEX.X;PLEX;;;\r\n"
-                "[VU_SPOOLER]\r\nPRINTER=PLEX\r\n"
-                "[PLEX_PRINTER_DRIVER]\r\nPrinterID=9\r\nDPI=180\r\nPaperID=0\r\n"
-                "Direction=0\r\nOutlineFont=0\r\nPort=0\r\n";
-            ASSERT_TRUE(GaSetUp(false));
-        });
-        ASSERT_NE(v.s.anchor, nullptr);
-        v.StartSettings();
-        ASSERT_TRUE(v.MakeClient(PageView::ClientProc));
-        v.StartSession();
-        ASSERT_TRUE(g_TopFrame);
-    }
+    void Start(int codePage) { StartPlexPrinter(v, codePage, 9, 180, 0); }
     void Printer(int type, int dpi, int outline) {
         char b[16];
         snprintf(b, sizeof b, "%d", type);
@@ -105,6 +88,16 @@ struct PrintFonts : ::testing::Test {
         GfxCloseDeviceContext(dc);
         EXPECT_EQ(GfxLiveBlocks(), blocks);
     }
+    // Check for each printer of a table (type, dpi, outline, want, scalable).
+    template <class Case, size_t N>
+    void CheckEach(const Case (&cases)[N]) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.dpi) +
+                         (c.outline ? " with printer fonts" : ""));
+            Printer(c.type, c.dpi, c.outline);
+            Check(c.want, c.scalable);
+        }
+    }
 };
 
 TEST_F(PrintFonts, WesternCodePageByPrinterAndResolution) {
@@ -133,12 +126,7 @@ TEST_F(PrintFonts, WesternCodePageByPrinterAndResolution) {
         {1, 300, 1, outline, 1},  // PCL's Courier: outline faces throughout
         {0, 150, 1, outline, 1},  // LIPS
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.dpi) +
-                     (c.outline ? " with printer fonts" : ""));
-        Printer(c.type, c.dpi, c.outline);
-        Check(c.want, c.scalable);
-    }
+    CheckEach(cases);
 }
 
 TEST_F(PrintFonts, JapaneseCodePageByPrinterAndResolution) {
@@ -178,12 +166,7 @@ TEST_F(PrintFonts, JapaneseCodePageByPrinterAndResolution) {
         {0, 300, 1, proportional, 1}, {3, 300, 1, proportional, 1},  // the Japanese PCL printer
         {5, 300, 1, fixed, 1},  // ESC/Page: GOTHIC and MINCHO only
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.dpi) +
-                     (c.outline ? " with printer fonts" : ""));
-        Printer(c.type, c.dpi, c.outline);
-        Check(c.want, c.scalable);
-    }
+    CheckEach(cases);
 }
 
 // Without GOTHIC as a printer font on a 180-dpi printer, body text of size

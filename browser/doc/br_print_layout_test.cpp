@@ -13,6 +13,7 @@
 #include "br_font.h"
 #include "br_print.h"
 #include "br_print_fixture.h"
+#include "br_print_space_fixture.h"
 #include "ctl.h"
 #include "doc_form.h"
 #include "doc_form_fixture.h"
@@ -71,46 +72,15 @@ struct PrintLayout : ::testing::Test {
 
     void Start(const PrinterSetup& s) {
         setup = s;
-        v.s.Start([s](std::string& ini) {
-            ini = ini.substr(0, ini.find("[VU_SPOOLER_PRINTER]"));
-            const size_t at = ini.find("CodePage=932");
-            ASSERT_NE(at, std::string::npos);
-            ini.replace(at, 12, "CodePage=" + std::to_string(s.codePage));
-            char b[400];
-            snprintf(b, sizeof b,
-                     "[VU_SPOOLER_PRINTER]\r\nPLEX=LPT1;MVQPLEX.X;PLEX;;;\r\n"
-                     "[VU_SPOOLER]\r\nPRINTER=PLEX\r\n"
-                     "[PLEX_PRINTER_DRIVER]\r\nPrinterID=%d\r\nDPI=%d\r\nPaperID=0\r\n"
-                     "Direction=0\r\nOutlineFont=%d\r\nPort=0\r\n",
-                     s.type, s.dpi, s.outline);
-            ini += b;
-            ASSERT_TRUE(GaSetUp(false));
-        });
-        ASSERT_NE(v.s.anchor, nullptr);
-        v.StartSettings();
-        ASSERT_TRUE(v.MakeClient(PageView::ClientProc));
-        v.StartSession();
-        ASSERT_TRUE(g_TopFrame);
+        StartPlexPrinter(v, s.codePage, s.type, s.dpi, s.outline);
     }
     void TearDown() override { ClosePrinter(); }
 
     // The printer's presentation space with the printer fonts, and the
     // character cell of style 64 in them, as page printing sets them up.
     void OpenPrinter() {
-        const void* open[1] = {"PLEX"};
-        dc = GfxOpenDeviceContext(v.s.anchor, DC_PRINTER, 0, 1, open, nullptr);
-        ASSERT_TRUE(dc);
-        ps = GfxCreatePresSpace(v.s.anchor, dc);
-        ASSERT_TRUE(ps);
-        int32_t r = 0;
-        ASSERT_EQ(GfxQueryDeviceCaps(dc, CAPS_FONT_HRES, 1, &r), 1);
-        ASSERT_EQ(r, setup.dpi);
-        g_BrPrint.resolution = r;
-        ASSERT_EQ(BrSetupPrinterFonts(ps, g_TopFrame), 1);
-        const BrFontSet fonts = {g_TopFrame->fontTable, g_PageView.printerFonts};
-        Rect box = {};
-        g_BrPrint.charWidth = BrMeasureText(&fonts, ps, "E", BR_PRINT_STYLE, &box);
-        g_BrPrint.lineHeight = box.top - box.bottom;
+        OpenPrintSpace(v.s.anchor, setup.dpi, &dc, &ps);
+        if (HasFatalFailure()) return;
         ASSERT_GT(g_BrPrint.charWidth, 0);
         ASSERT_GT(g_BrPrint.lineHeight, 0);
     }
@@ -426,12 +396,7 @@ TEST_F(PrintLayout, SavedValuesBecomeTheControlsRestoredValues) {
 
 // A click of the PC's mouse in the middle of a control's window.
 void Click(PageView& v, VuHandle w) {
-    Rect r;
-    VuQueryWindowRect(w, &r);
-    Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
-    VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
-    v.Mouse(p.x, p.y, 1);
-    v.Mouse(p.x, p.y, 0);
+    ClickMiddle(v, w);
     v.s.Drain();
 }
 

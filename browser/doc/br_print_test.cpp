@@ -312,17 +312,14 @@ struct PrintLanguages : ::testing::TestWithParam<Language> {};
 // page decodes as drawn too.
 TEST_P(PrintLanguages, MixedPagePrintsAsDrawn) {
     PrintView v;
-    PrintSetup p;
-    p.type = GetParam().type;
-    p.dpi = GetParam().dpi;
-    v.StartPrint(p);
+    v.StartPrint(PrintSetup::Of(GetParam().type, GetParam().dpi));
     v.PutDos("C:\\CHECKER.GIF", CheckerGif(60, 40, 5));
     v.Open(kMixedPage);
     EXPECT_TRUE(v.PrintsAsDrawn(1));
     // What the paper holds, against the print layout's places.
     PrnPicture got;
     ASSERT_TRUE(v.Decode(v.Print(1, 1), v.Direct(1), &got));
-    EXPECT_TRUE(HoldsTheLayout(got, v, Geometry(v), p.dpi));
+    EXPECT_TRUE(HoldsTheLayout(got, v, Geometry(v), v.setup.dpi));
     v.Open(LongPage(100));
     EXPECT_TRUE(v.PrintsAsDrawn(2));
     EXPECT_TRUE(v.driver.unexpected.empty());
@@ -769,7 +766,7 @@ struct PrintFiles : ::testing::Test {
             VuSetWindowText(VuWindowFromId(d, VU_FDID_NAME), "");
             VuSetFocus(VU_HWND_DESKTOP, VuWindowFromId(d, VU_FDID_NAME));
         });
-        std::vector<uint16_t> keys = PrintKeys("C:\\OUT.PRN");
+        std::vector<uint16_t> keys = brtest::Keys("C:\\OUT.PRN");
         keys.push_back(0x1C0D);
         v.driver.Keys(VU_FILEDLG_DIALOG, keys);
         v.driver.AnswerBox();  // replace it
@@ -803,44 +800,44 @@ TEST_F(PrintFiles, PrintFileHoldsThePageAsDrawn) {
     EXPECT_TRUE(v.driver.unexpected.empty());
 }
 
-// A range beyond the document: message 54, the job aborted, the old print
-// file as it was and no side file left.
-TEST_F(PrintFiles, RangeBeyondTheDocumentLeavesTheOldFile) {
-    v.Open(LongPage(10));
-    const std::vector<std::string> files = Files();
-    ChooseOutPrn();
-    std::string text;
-    v.driver.AnswerBox(&text);
-    v.Range(5, 9999);
-    BrPrintPage(v.client, g_TopFrame);
-    v.s.Drain();
-    EXPECT_EQ(text, BrGetMessageText(54));
-    EXPECT_EQ(Old(), "the old print file");
-    EXPECT_EQ(Files(), files);
-    EXPECT_TRUE(v.driver.steps.empty());
-    EXPECT_TRUE(v.driver.unexpected.empty());
-}
-
-// The progress window's Cancel during the second page: the old print file
-// stays, no side file is left, and the end of the document reports the
-// print as not ended (53).
-TEST_F(PrintFiles, CancelLeavesTheOldFile) {
-    v.Open(LongPage(120));
+// A print file that does not end: the box's message, the job aborted, the
+// old print file as it was and no side file left. A range beyond the
+// document is refused (54); the progress window's Cancel during the second
+// page reports the print as not ended (53).
+struct KeptFileCase {
+    const char* name;
+    int lines;      // of the page printed
+    int32_t first;  // page of the range
+    bool cancel;    // Esc on the progress window
+    int message;
+};
+const KeptFileCase kKeptFileCases[] = {
+    {"RangeBeyondTheDocumentLeavesTheOldFile", 10, 5, false, 54},
+    {"CancelLeavesTheOldFile", 120, 1, true, 53},
+};
+struct PrintFilesKept : PrintFiles, ::testing::WithParamInterface<KeptFileCase> {};
+TEST_P(PrintFilesKept, OldFileAsItWas) {
+    const KeptFileCase& c = GetParam();
+    v.Open(LongPage(c.lines));
     const std::vector<std::string> files = Files();
     ChooseOutPrn();
     // The progress window (its frame 1201) takes Esc as Cancel.
-    v.driver.Keys(1201, {0x011B});
+    if (c.cancel) v.driver.Keys(1201, {0x011B});
     std::string text;
     v.driver.AnswerBox(&text);
-    v.Range(1, 9999);
+    v.Range(c.first, 9999);
     BrPrintPage(v.client, g_TopFrame);
     v.s.Drain();
-    EXPECT_EQ(text, BrGetMessageText(53));
+    EXPECT_EQ(text, BrGetMessageText(c.message));
     EXPECT_EQ(Old(), "the old print file");
     EXPECT_EQ(Files(), files);
     EXPECT_TRUE(v.driver.steps.empty());
     EXPECT_TRUE(v.driver.unexpected.empty());
 }
+INSTANTIATE_TEST_SUITE_P(PrintFiles, PrintFilesKept, ::testing::ValuesIn(kKeptFileCases),
+                         [](const ::testing::TestParamInfo<KeptFileCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // A port that does not work: the printer's status box answered Cancel, the
 // document not started (52), nothing held afterwards and the screen's
@@ -859,7 +856,7 @@ TEST(PrintPort, FailingPortEndsThePrintCleanly) {
     std::string status, notStarted;
     v.driver.On(VU_MSGBOX_DIALOG, [&](VuHandle box) {
         status = PrintDriver::BoxText(box);
-        PrintDriver::Type({0x011B});  // Cancel
+        brtest::Type({0x011B});  // Cancel
     });
     v.driver.AnswerBox(&notStarted);
     v.Range(1, 9999);
@@ -922,7 +919,7 @@ TEST(PrintPort, PortFailingAfterTheFirstPageStopsThePages) {
     std::string status, notEnded;
     v.driver.On(VU_MSGBOX_DIALOG, [&](VuHandle box) {
         status = PrintDriver::BoxText(box);
-        PrintDriver::Type({0x011B});  // Cancel
+        brtest::Type({0x011B});  // Cancel
     });
     v.driver.AnswerBox(&notEnded);
     v.Range(1, 9999);

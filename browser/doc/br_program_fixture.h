@@ -136,6 +136,7 @@ inline uint16_t KeyWord(char c) {
             case '/': scan = 0x35; break;
             case ' ': scan = 0x39; break;
             case '\\': scan = 0x2B; break;
+            case '_': scan = 0x0C; break;
             default: ADD_FAILURE() << "no key for " << c; break;
         }
     return (uint16_t)(scan << 8 | (uint8_t)c);

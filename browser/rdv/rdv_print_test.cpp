@@ -8,6 +8,7 @@
 
 #include "br_font.h"
 #include "br_print.h"
+#include "br_print_space_fixture.h"
 #include "doc_layout.h"
 #include "doc_page.h"
 #include "font.h"
@@ -45,20 +46,10 @@ TEST_F(RdvPrint, TheViewerScaledForThePrinterAndItsScreenSizeBack) {
     const std::vector<uint32_t> before = picture();
 
     // The profile's printer: ESC/P at 180 dpi, set up as page printing does.
-    const void* open[1] = {"PLEX"};
-    DeviceContext* dc = GfxOpenDeviceContext(v.s.anchor, DC_PRINTER, 0, 1, open, nullptr);
-    ASSERT_TRUE(dc);
-    PresSpace* ps = GfxCreatePresSpace(v.s.anchor, dc);
-    ASSERT_TRUE(ps);
-    int32_t r = 0;
-    ASSERT_EQ(GfxQueryDeviceCaps(dc, CAPS_FONT_HRES, 1, &r), 1);
-    ASSERT_EQ(r, 180);
-    g_BrPrint.resolution = r;
-    ASSERT_EQ(BrSetupPrinterFonts(ps, g_TopFrame), 1);
-    const BrFontSet fonts = {g_TopFrame->fontTable, g_PageView.printerFonts};
-    Rect box = {};
-    g_BrPrint.charWidth = BrMeasureText(&fonts, ps, "E", BR_PRINT_STYLE, &box);
-    g_BrPrint.lineHeight = box.top - box.bottom;
+    DeviceContext* dc = nullptr;
+    PresSpace* ps = nullptr;
+    OpenPrintSpace(v.s.anchor, 180, &dc, &ps);
+    if (HasFatalFailure()) return;
     BrScaleLayout(ps, g_TopFrame);
     EXPECT_EQ(e->width, w * 180 / 100);
     EXPECT_EQ(e->height, h * 180 / 100);
