@@ -193,6 +193,13 @@ struct PrintDriver {
             brtest::Type({0x1C0D});
         });
     }
+    // A message box answered with Esc (Cancel), its text kept.
+    void CancelBox(std::string* text) {
+        On(VU_MSGBOX_DIALOG, [text](VuHandle box) {
+            *text = BoxText(box);
+            brtest::Type({0x011B});
+        });
+    }
     // The longest static text of a box: its message.
     static std::string BoxText(VuHandle box) {
         std::string best;

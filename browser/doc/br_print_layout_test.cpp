@@ -118,14 +118,7 @@ struct PrintLayout : ::testing::Test {
 
     // The screen sizes back: on a presentation space of the page window,
     // then laid out again as page printing does.
-    void Restore() {
-        PresSpace* screen = VuGetPresSpace(g_TopFrame->pageWindow);
-        ASSERT_TRUE(screen);
-        BrRestoreLayout(screen, g_TopFrame);
-        VuReleasePresSpace(screen);
-        LayoutFreeLines(g_TopFrame);
-        DocLayoutDocument(g_TopFrame);
-    }
+    void Restore() { RestoreScreenLayout(); }
 };
 
 const char kPage[] =

@@ -1,14 +1,17 @@
 // Test support for the print layout: the profile's printer "PLEX" opened as
 // page printing opens it, its presentation space given the printer fonts
-// and the character cell of the print style measured in them.
+// and the character cell of the print style measured in them; and the
+// screen's sizes given back after it.
 #pragma once
 #include <gtest/gtest.h>
 
 #include "br_font.h"
 #include "br_print.h"
+#include "doc_layout.h"
 #include "doc_page.h"
 #include "font.h"
 #include "gfx_dc.h"
+#include "vu_paint.h"
 
 // dc and ps the printer's; its resolution must be dpi.
 inline void OpenPrintSpace(AnchorBlock* anchor, int32_t dpi, DeviceContext** dc, PresSpace** ps) {
@@ -26,4 +29,15 @@ inline void OpenPrintSpace(AnchorBlock* anchor, int32_t dpi, DeviceContext** dc,
     Rect box = {};
     g_BrPrint.charWidth = BrMeasureText(&fonts, *ps, "E", BR_PRINT_STYLE, &box);
     g_BrPrint.lineHeight = box.top - box.bottom;
+}
+
+// The screen sizes back: on a presentation space of the page window, then
+// laid out again as page printing does.
+inline void RestoreScreenLayout() {
+    PresSpace* screen = VuGetPresSpace(g_TopFrame->pageWindow);
+    ASSERT_TRUE(screen);
+    BrRestoreLayout(screen, g_TopFrame);
+    VuReleasePresSpace(screen);
+    LayoutFreeLines(g_TopFrame);
+    DocLayoutDocument(g_TopFrame);
 }

@@ -854,10 +854,7 @@ TEST(PrintPort, FailingPortEndsThePrintCleanly) {
     remove(v.lptPath.c_str());
     ASSERT_EQ(mkdir(v.lptPath.c_str(), 0700), 0);
     std::string status, notStarted;
-    v.driver.On(VU_MSGBOX_DIALOG, [&](VuHandle box) {
-        status = PrintDriver::BoxText(box);
-        brtest::Type({0x011B});  // Cancel
-    });
+    v.driver.CancelBox(&status);
     v.driver.AnswerBox(&notStarted);
     v.Range(1, 9999);
     BrPrintPage(v.client, g_TopFrame);
@@ -917,10 +914,7 @@ TEST(PrintPort, PortFailingAfterTheFirstPageStopsThePages) {
         close(fd);
     });
     std::string status, notEnded;
-    v.driver.On(VU_MSGBOX_DIALOG, [&](VuHandle box) {
-        status = PrintDriver::BoxText(box);
-        brtest::Type({0x011B});  // Cancel
-    });
+    v.driver.CancelBox(&status);
     v.driver.AnswerBox(&notEnded);
     v.Range(1, 9999);
     BrPrintPage(v.client, g_TopFrame);

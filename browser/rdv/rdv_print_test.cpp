@@ -58,12 +58,8 @@ TEST_F(RdvPrint, TheViewerScaledForThePrinterAndItsScreenSizeBack) {
     GfxCloseDeviceContext(dc);
 
     // Back on the screen, laid out again as page printing does.
-    PresSpace* screen = VuGetPresSpace(g_TopFrame->pageWindow);
-    ASSERT_TRUE(screen);
-    BrRestoreLayout(screen, g_TopFrame);
-    VuReleasePresSpace(screen);
-    LayoutFreeLines(g_TopFrame);
-    DocLayoutDocument(g_TopFrame);
+    RestoreScreenLayout();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(e->width, w);
     EXPECT_EQ(e->height, h);
     EXPECT_TRUE(DocViewerActive(g_TopFrame));
