@@ -185,6 +185,14 @@ struct PrintControlTest : ::testing::Test {
         got.Clear();
         BrPrintControl(got.p.ps, x, X0, Y0, X0 + x->width, Y0 + x->height, F());
     }
+    // Print on pages made wide enough for a control wider than the usual.
+    void PrintWide(ControlElement* x) {
+        got.Free();
+        want.Free();
+        got.Make(X0 + x->width + 20, 60, F());
+        want.Make(X0 + x->width + 20, 60, F());
+        Print(x);
+    }
     Model Want() {
         want.Clear();
         return Model{want, F()};
@@ -279,11 +287,7 @@ TEST_F(PrintControlTest, TextLineTakesAtMost511Characters) {
     const std::string value(600, 'l');
     Load("<input name=a size=600 maxlength=1000 value=" + value + ">", 0, 0);
     ControlElement* x = c[0];
-    got.Free();
-    want.Free();
-    got.Make(X0 + x->width + 20, 60, F());
-    want.Make(X0 + x->width + 20, 60, F());
-    Print(x);
+    PrintWide(x);
     Model m = Want();
     // Room enough for more: the count is what stops the line.
     ASSERT_LE(m.Width(value.substr(0, 512)), x->width - 5);
@@ -516,11 +520,7 @@ TEST_F(PrintControlJapaneseTest, TextLineStopsAt511BytesBeforeACharacterItWouldS
     for (size_t i = 0; i < 2; i++) {
         ControlElement* x = c[i];
         ASSERT_EQ(std::string(x->value), cases[i].value);
-        got.Free();
-        want.Free();
-        got.Make(X0 + x->width + 20, 60, F());
-        want.Make(X0 + x->width + 20, 60, F());
-        Print(x);
+        PrintWide(x);
         Model m = Want();
         // Room enough for more: the count is what stops the line.
         ASSERT_LE(m.Width(cases[i].value.substr(0, 515)), x->width - 5);
