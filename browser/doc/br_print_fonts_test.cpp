@@ -31,6 +31,14 @@ struct PrintFonts : ::testing::Test {
     PageView v;
 
     void Start(int codePage) { StartPlexPrinter(v, codePage, 9, 180, 0); }
+    // The printer's device context and presentation space.
+    void OpenPlex(DeviceContext** dc, PresSpace** ps) {
+        const void* open[1] = {"PLEX"};
+        *dc = GfxOpenDeviceContext(v.s.anchor, DC_PRINTER, 0, 1, open, nullptr);
+        ASSERT_TRUE(*dc);
+        *ps = GfxCreatePresSpace(v.s.anchor, *dc);
+        ASSERT_TRUE(*ps);
+    }
     void Printer(int type, int dpi, int outline) {
         char b[16];
         snprintf(b, sizeof b, "%d", type);
@@ -46,11 +54,10 @@ struct PrintFonts : ::testing::Test {
     // checks that nothing of them is left.
     void Check(const Want (&want)[7], int scalable) {
         const uint32_t blocks = GfxLiveBlocks();
-        const void* open[1] = {"PLEX"};
-        DeviceContext* dc = GfxOpenDeviceContext(v.s.anchor, DC_PRINTER, 0, 1, open, nullptr);
-        ASSERT_TRUE(dc);
-        PresSpace* ps = GfxCreatePresSpace(v.s.anchor, dc);
-        ASSERT_TRUE(ps);
+        DeviceContext* dc = nullptr;
+        PresSpace* ps = nullptr;
+        OpenPlex(&dc, &ps);
+        if (!dc || !ps) return;
         g_PageView.printerFonts = (uint8_t)!scalable;
         EXPECT_EQ(BrSetupPrinterFonts(ps, g_TopFrame), 1);
         EXPECT_EQ(g_PageView.printerFonts, scalable);
@@ -175,11 +182,10 @@ TEST_F(PrintFonts, JapaneseCodePageByPrinterAndResolution) {
 TEST_F(PrintFonts, BodyTextOnTheShippedPrinter) {
     Start(932);
     Printer(9, 180, 0);
-    const void* open[1] = {"PLEX"};
-    DeviceContext* dc = GfxOpenDeviceContext(v.s.anchor, DC_PRINTER, 0, 1, open, nullptr);
-    ASSERT_TRUE(dc);
-    PresSpace* ps = GfxCreatePresSpace(v.s.anchor, dc);
-    ASSERT_TRUE(ps);
+    DeviceContext* dc = nullptr;
+    PresSpace* ps = nullptr;
+    OpenPlex(&dc, &ps);
+    if (!dc || !ps) return;
     ASSERT_EQ(BrSetupPrinterFonts(ps, g_TopFrame), 1);
     const struct {
         uint8_t style;
@@ -209,11 +215,10 @@ TEST_F(PrintFonts, BodyTextOnTheShippedPrinter) {
 TEST_F(PrintFonts, RequestAnswers) {
     Start(850);
     Printer(1, 300, 1);
-    const void* open[1] = {"PLEX"};
-    DeviceContext* dc = GfxOpenDeviceContext(v.s.anchor, DC_PRINTER, 0, 1, open, nullptr);
-    ASSERT_TRUE(dc);
-    PresSpace* ps = GfxCreatePresSpace(v.s.anchor, dc);
-    ASSERT_TRUE(ps);
+    DeviceContext* dc = nullptr;
+    PresSpace* ps = nullptr;
+    OpenPlex(&dc, &ps);
+    if (!dc || !ps) return;
     const struct {
         const char* face;
         int32_t height, width;
