@@ -32,6 +32,7 @@
 #include "ime.h"
 #include "kkc.h"
 #include "mle_internal.h"
+#include "ime_test_fixture.h"
 #include "vu_test_system.h"
 
 namespace {
@@ -52,16 +53,6 @@ constexpr size_t kCount = sizeof kSentences / sizeof kSentences[0];
 
 enum : uint16_t { kSpace = 0x3920, kEnter = 0x1C0D, kAltGrave = 0x2900 };
 
-// BIOS key word of a lower-case letter or the space bar (US layout).
-uint16_t Word(char c) {
-    static const char kRow1[] = "qwertyuiop", kRow2[] = "asdfghjkl", kRow3[] = "zxcvbnm";
-    if (c == ' ') return kSpace;
-    if (const char* p = strchr(kRow1, c)) return (uint16_t)((0x10 + (p - kRow1)) << 8 | c);
-    if (const char* p = strchr(kRow2, c)) return (uint16_t)((0x1E + (p - kRow2)) << 8 | c);
-    if (const char* p = strchr(kRow3, c)) return (uint16_t)((0x2C + (p - kRow3)) << 8 | c);
-    return 0;
-}
-
 // The letters typed for a sentence (the blanks in the list are for reading).
 std::string Letters(const char* sentence) {
     std::string s;
@@ -70,40 +61,16 @@ std::string Letters(const char* sentence) {
     return s;
 }
 
-struct FrontEnd {
-    VuSystemPc s;
-    VuHandle ime = 0, mle = 0;
+// Keys go the way the tests type them: into the BIOS buffer, each taken
+// through the loop before the next, as a typist's keys come.
+struct FrontEnd : ImePc {
+    VuHandle mle = 0;
     bool ok = false;
 
-    bool BiosHasKey() {
-        PcRegs r{};
-        r.ah = 0x11;
-        r.eflags = PC_FLAG_ZF;
-        PcInt86(0x16, &r);
-        return !(r.eflags & PC_FLAG_ZF);
-    }
-    // Runs the loop until the keyboard and the queues are empty.
-    void Pump() {
-        for (int n = 0; n < 10000; n++) {
-            s.Drain();
-            if (!BiosHasKey() && g_vu.sysQueue->count == 0 && s.queue->count == 0) break;
-        }
-        s.Drain();
-    }
-    void Shift(uint8_t bits) { PcPoke8(0x417, bits); }
-    // One key into the BIOS buffer, taken through the loop before the next,
-    // as a typist's keys come.
-    void Press(uint16_t word) {
-        PcRegs r{};
-        r.ah = 0x05;
-        r.cx = word;
-        PcInt86(0x16, &r);
-        Pump();
-    }
     // The sentence typed and converted, every clause accepted, the line
     // ended: the keys it took.
-    int Type(const std::string& letters) {
-        for (char c : letters) Press(Word(c));
+    int TypeSentence(const std::string& letters) {
+        for (char c : letters) Press(ImeKeyWord(c));
         Press(kSpace);
         Press(kEnter);
         Press(kEnter);
@@ -125,31 +92,13 @@ struct FrontEnd {
         VuSendMessage(mle, VM_MLESETTEXTLIMIT, 0x7FFF, 0);
         VuSetFocus(VU_HWND_DESKTOP, mle);
         Pump();
-        Shift(8);
-        Pump();
-        Press(kAltGrave);
-        Shift(0);
-        Pump();
+        Press(kAltGrave, 8);
         ok = VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0) == 1;
         return ok;
     }
 
     // The edit's whole text with LF line ends.
-    std::string Text() {
-        std::vector<char> buf(8192);
-        VuSendMessage(mle, VM_MLESETTRANSFERFORMAT, 1, 0);
-        VuSendMessage(mle, VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)buf.data(), 0xFFFF);
-        int32_t off = 0, count = VuSendMessage(mle, VM_MLEQUERYTEXTLENGTH, 0, 0);
-        std::string out;
-        while (count > 0) {
-            int32_t n = VuSendMessage(mle, VM_MLEEXPORT, (uint32_t)(uintptr_t)&off,
-                                      (uint32_t)(uintptr_t)&count);
-            if (n <= 0) break;
-            out.append(buf.data(), (size_t)n);
-        }
-        VuSendMessage(mle, VM_MLESETTRANSFERFORMAT, 0, 0);
-        return out;
-    }
+    std::string Text() { return ImeMleText(mle); }
     void Clear() {
         VuSendMessage(mle, VM_MLEDELETE, 0,
                       (uint32_t)VuSendMessage(mle, VM_MLEQUERYTEXTLENGTH, 0, 0));
@@ -235,7 +184,7 @@ std::string EngineConvert(const std::string& reading) {
 void BM_FrontEnd(benchmark::State& st) {
     for (auto _ : st) {
         int keys = 0;
-        for (const std::string& l : g_letters) keys += g_front->Type(l);
+        for (const std::string& l : g_letters) keys += g_front->TypeSentence(l);
         st.PauseTiming();
         benchmark::DoNotOptimize(keys);
         g_front->Clear();
@@ -273,7 +222,7 @@ int main(int argc, char** argv) {
     }
     for (const std::string& r : g_readings) want += EngineConvert(r) + "\n";
     // The front end must type what the engine makes of the same readings.
-    for (const std::string& l : g_letters) g_front->Type(l);
+    for (const std::string& l : g_letters) g_front->TypeSentence(l);
     const std::string got = g_front->Text();
     g_front->Clear();
     if (got != want) {

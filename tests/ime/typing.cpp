@@ -13,6 +13,7 @@
 #include "kkc.h"
 #include "mle_internal.h"
 #include "vu.h"
+#include "wstest_loop.h"
 
 namespace {
 
@@ -24,17 +25,22 @@ AnchorBlock* g_anchor;
 VuHandle g_mle;
 bool g_done;
 
+// Up to count bytes of the edit's text from off, with LF line ends, into
+// buf (size bytes): the bytes exported.
+int32_t Export(int32_t off, int32_t count, char* buf, uint32_t size) {
+    VuSendMessage(g_mle, VM_MLESETTRANSFERFORMAT, 1, 0);
+    VuSendMessage(g_mle, VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)buf, size);
+    return VuSendMessage(g_mle, VM_MLEEXPORT, (uint32_t)(uintptr_t)&off,
+                         (uint32_t)(uintptr_t)&count);
+}
+
 int32_t HostProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
     if (msg == VM_CONTROLNOTIFY && (p1 >> 16) == MLEN_CHANGED) {
         const int32_t n = VuSendMessage(g_mle, VM_MLEQUERYTEXTLENGTH, 0, 0);
         if (n > 0 && !g_done) {
             // Only the last character matters: a full stop ends the run.
             static char last[4];
-            int32_t off = n - 1, count = 1;
-            VuSendMessage(g_mle, VM_MLESETTRANSFERFORMAT, 1, 0);
-            VuSendMessage(g_mle, VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)last, 1);
-            VuSendMessage(g_mle, VM_MLEEXPORT, (uint32_t)(uintptr_t)&off,
-                          (uint32_t)(uintptr_t)&count);
+            Export(n - 1, 1, last, 1);
             if (last[0] == '.') {
                 g_done = true;
                 VuPostMessage(g_mle, VM_QUIT, 0, 0);
@@ -56,10 +62,7 @@ void Loop() {
             dos_printf("FAILED: no full stop\n");
             return;
         } else {
-            PcRegs r = {};
-            r.ah = 0x01;
-            r.eflags = PC_FLAG_IF;
-            PcInt86(0x16, &r);  // where the script's next key comes
+            WsTestIdle();  // where the script's next key comes
         }
     }
 }
@@ -156,11 +159,8 @@ int dos_main(int, char**) {
     Loop();
 
     static char text[kTextSize];
-    VuSendMessage(g_mle, VM_MLESETTRANSFERFORMAT, 1, 0);
-    VuSendMessage(g_mle, VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)text, sizeof text - 1);
-    int32_t off = 0, left = VuSendMessage(g_mle, VM_MLEQUERYTEXTLENGTH, 0, 0);
     const int32_t got =
-        VuSendMessage(g_mle, VM_MLEEXPORT, (uint32_t)(uintptr_t)&off, (uint32_t)(uintptr_t)&left);
+        Export(0, VuSendMessage(g_mle, VM_MLEQUERYTEXTLENGTH, 0, 0), text, sizeof text - 1);
     text[got > 0 ? got : 0] = 0;
 
     // The engine on its own, from the same dictionaries.

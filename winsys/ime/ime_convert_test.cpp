@@ -26,28 +26,10 @@
 #include "vu_paint.h"
 #include "vu_pos.h"
 #include "vu_services.h"
+#include "ime_test_fixture.h"
 #include "vu_test_system.h"
 
 namespace {
-
-// BIOS key words of the US layout the PC's keyboard reports.
-uint16_t Word(char c) {
-    static const char kRows[] =
-        "\x02"
-        "1234567890-=\x10qwertyuiop[]\x1E"
-        "asdfghjkl;'`\x2B\\zxcvbnm,./";
-    uint8_t scan = 0;
-    for (const char* p = kRows; *p; p++) {
-        if ((uint8_t)*p < 0x20) {
-            scan = (uint8_t)*p;
-            continue;
-        }
-        if (*p == c) return (uint16_t)(scan << 8 | (uint8_t)c);
-        scan++;
-    }
-    ADD_FAILURE() << "no key for " << c;
-    return 0;
-}
 
 enum : uint16_t {
     kSpace = 0x3920,
@@ -67,12 +49,6 @@ enum : uint16_t {
     kPageDown = 0x51E0,
 };
 enum : uint8_t { kCtrl = 4, kAlt = 8 };
-
-std::string Text(VuHandle w) {
-    char buf[1024] = {};
-    VuQueryWindowText(w, sizeof buf, buf);
-    return buf;
-}
 
 std::string Reading(const ClauseNode* c) {
     std::string s;
@@ -121,14 +97,16 @@ struct Oracle {
     }
 };
 
-struct ImeConvert : ::testing::Test {
-    VuSystemPc s;
-    VuHandle ime = 0, field = 0;
-    ImeWindowData* data = nullptr;
+struct ImeConvert : ::testing::Test, ImePc {
     Oracle engine;
 
     void TearDown() override {
-        PcPoke8(0x417, 0);
+        Shift(0);
+        Shut();
+    }
+    // The engine closed and the window system stopped, as a case of a
+    // table ends before the next boots.
+    void Shut() {
         engine.Close();
         s.Stop();
     }
@@ -146,56 +124,30 @@ struct ImeConvert : ::testing::Test {
         });
         ASSERT_NE(s.anchor, nullptr);
         VuShowPointer(VU_HWND_DESKTOP, 0);
-        ime = g_vu.imeWindow ? g_vu.imeWindow->handle : 0;
-        ASSERT_NE(ime, 0u);
-        data = ImeQueryWindowData(ime);
-        ASSERT_NE(data, nullptr);
-        EntryCtlData ctl = {sizeof ctl, 255, 0, 0};
-        field = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(6), "", VU_STYLE_VISIBLE, 10, 400, 600,
-                               24, 0, VU_HWND_TOP, 1, &ctl, nullptr);
-        ASSERT_NE(field, 0u);
-        ASSERT_EQ(VuSetFocus(VU_HWND_DESKTOP, field), 1);
-        Pump();
-        Press(kAltGrave, kAlt);
-        ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+        ASSERT_NO_FATAL_FAILURE(OpenActiveField());
         ASSERT_NO_FATAL_FAILURE(engine.Open());
     }
     void Boot(const std::string& lines = "") {
         Boot(lines, [](const std::string&) {});
     }
-
-    static bool BiosHasKey() {
-        PcRegs r{};
-        r.ah = 0x11;
-        r.eflags = PC_FLAG_ZF;
-        PcInt86(0x16, &r);
-        return !(r.eflags & PC_FLAG_ZF);
+    // Boot with the profile lines and C:\BAD.WLD a word file with a good
+    // signature and nothing sound behind it; more(c) writes further files.
+    // Drive C's host folder.
+    template <class F>
+    std::string BootBesideABadWordFile(const char* lines, F more) {
+        std::string c;
+        Boot(lines, [&](const std::string& drive) {
+            c = drive;
+            PcTestWriteFile(c + "/BAD.WLD", std::string("$LRNWRD\0", 8) + std::string(40, '\x7F'));
+            more(c);
+        });
+        return c;
     }
-    void Pump() {
-        for (int n = 0; n < 10000; n++) {
-            s.Drain();
-            if (!BiosHasKey() && g_vu.sysQueue->count == 0 && s.queue->count == 0) break;
-        }
-        s.Drain();
-    }
-    void Press(uint16_t word, uint8_t shift = 0) {
-        if (shift) {
-            PcPoke8(0x417, shift);
-            Pump();
-        }
-        PcRegs r{};
-        r.ah = 0x05;
-        r.cx = word;
-        PcInt86(0x16, &r);
-        ASSERT_EQ(r.al, 0) << "BIOS buffer full";
-        Pump();
-        if (shift) {
-            PcPoke8(0x417, 0);
-            Pump();
-        }
-    }
-    void Type(const char* romaji) {
-        for (const char* p = romaji; *p; p++) Press(Word(*p));
+    // The field emptied, the romaji typed and converted.
+    void Retype(const char* romaji) {
+        VuSetWindowText(field, "");
+        Type(romaji);
+        Press(kSpace);
     }
 
     std::string Composition() const { return Text(data->compositionField); }
@@ -551,16 +503,12 @@ TEST_F(ImeConvert, LearningPutsTheChoiceFirstNextTime) {
     Press(kEnter);
     EXPECT_EQ(Text(field), first);
     EXPECT_EQ(PcTestReadFile(host), fresh);
-    VuSetWindowText(field, "");
-    Type("kisha");
-    Press(kSpace);
+    Retype("kisha");
     Choose(chosen);
     Press(kEnter);
     EXPECT_EQ(Text(field), chosen);
     EXPECT_NE(PcTestReadFile(host), fresh);
-    VuSetWindowText(field, "");
-    Type("kisha");
-    Press(kSpace);
+    Retype("kisha");
     EXPECT_EQ(Composition(), chosen);
     EXPECT_EQ(Items()[0], chosen);
     EXPECT_EQ(Selected(), 0);
@@ -575,9 +523,7 @@ TEST_F(ImeConvert, LearningPutsTheChoiceFirstNextTime) {
     EXPECT_EQ(other.Candidates(Sj("きしゃ"))[0], chosen);
     other.Close();
     // A later clause chosen on the way with right is learned as well.
-    VuSetWindowText(field, "");
-    Type("watashihagakkouheikimasu");
-    Press(kSpace);
+    Retype("watashihagakkouheikimasu");
     Press(kRight);
     Press(kRight);
     const std::string go = Sj("行きます");
@@ -585,9 +531,7 @@ TEST_F(ImeConvert, LearningPutsTheChoiceFirstNextTime) {
     Choose(go);
     Press(kRight);
     EXPECT_EQ(Text(field), Sj("私は学校へ行きます"));
-    VuSetWindowText(field, "");
-    Type("watashihagakkouheikimasu");
-    Press(kSpace);
+    Retype("watashihagakkouheikimasu");
     EXPECT_EQ(Composition(), Sj("私は学校へ行きます"));
     Press(kEnter);
     EXPECT_EQ(Text(field), Sj("私は学校へ行きます"));
@@ -648,8 +592,7 @@ TEST_F(ImeConvert, KilledProgramsKeepTheSavedChoices) {
             EXPECT_EQ(Items()[0], given[1]);
         }
         Press(kEscape);
-        engine.Close();
-        s.Stop();
+        Shut();
     }
     EXPECT_TRUE(finished);
     EXPECT_GT(steps, 10);  // the write has that many steps at least
@@ -927,11 +870,7 @@ TEST_F(ImeConvert, UnusableWordFilesLeaveTheSystemDictionaries) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        std::string c;
-        Boot(k.lines, [&](const std::string& drive) {
-            c = drive;
-            PcTestWriteFile(c + "/BAD.WLD", std::string("$LRNWRD\0", 8) + std::string(40, '\x7F'));
-        });
+        const std::string c = BootBesideABadWordFile(k.lines, [](const std::string&) {});
         EXPECT_GE(PcGetBeeps(nullptr, 0), 1u);
         Type("kisha");
         Press(kSpace);
@@ -946,8 +885,7 @@ TEST_F(ImeConvert, UnusableWordFilesLeaveTheSystemDictionaries) {
         EXPECT_EQ(Items()[0], items[0]);
         Press(kEscape);
         EXPECT_NE(access((c + "/NONE.WLD").c_str(), F_OK), 0);
-        engine.Close();
-        s.Stop();
+        Shut();
     }
 }
 
@@ -969,12 +907,9 @@ TEST_F(ImeConvert, AWordFileThatOpensIsKeptBesideOneThatDoesNot) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        std::string c;
-        Boot(k.lines, [&](const std::string& drive) {
-            c = drive;
-            PcTestWriteFile(c + "/BAD.WLD", std::string("$LRNWRD\0", 8) + std::string(40, '\x7F'));
-            PcTestWriteFile(c + "/LEARN.WLD", MakeWld({}, {}));
-            PcTestWriteFile(c + "/USER.WLD", user);
+        const std::string c = BootBesideABadWordFile(k.lines, [&](const std::string& drive) {
+            PcTestWriteFile(drive + "/LEARN.WLD", MakeWld({}, {}));
+            PcTestWriteFile(drive + "/USER.WLD", user);
         });
         EXPECT_GE(PcGetBeeps(nullptr, 0), 1u);
         if (k.learns) {
@@ -998,8 +933,7 @@ TEST_F(ImeConvert, AWordFileThatOpensIsKeptBesideOneThatDoesNot) {
         }
         Press(kEscape);
         EXPECT_NE(access((c + "/NONE.WLD").c_str(), F_OK), 0);
-        engine.Close();
-        s.Stop();
+        Shut();
     }
 }
 

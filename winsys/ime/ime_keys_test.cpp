@@ -14,6 +14,7 @@
 #include "ime.h"
 #include "kkc.h"
 #include "kkc_test_support.h"
+#include "ime_test_fixture.h"
 #include "vu_keyboard.h"
 #include "vu_test_system.h"
 
@@ -372,20 +373,23 @@ TEST(ImeKeys, Backslash) {
     }
 }
 
+// A key as the window system makes it and the command and text it
+// translates to.
+struct KeyCase {
+    const char* what;
+    uint16_t flags;
+    uint8_t scan;
+    uint16_t ch, vk;
+    uint16_t code;
+    const char* text;
+};
+
 // The input method's commands: the special scan codes, Alt with the key at
 // 29h, space with Shift and Ctrl, Alt with F1 to F3.
 TEST(ImeKeys, SpecialKeys) {
     const uint16_t S = VU_KC_SHIFT, C = VU_KC_CTRL, A = VU_KC_ALT, K = VU_KC_SCANCODE,
                    V = VU_KC_VIRTUALKEY, H = VU_KC_CHAR;
-    struct Case {
-        const char* what;
-        uint16_t flags;
-        uint8_t scan;
-        uint16_t ch, vk;
-        uint16_t code;
-        const char* text;
-    };
-    const Case cases[] = {
+    const KeyCase cases[] = {
         {"space", H | V | K, 0x39, ' ', 16, IME_CMD_SPACE, " "},
         {"Shift+space", H | V | S, 0, ' ', 16, IME_CMD_NONE_169, " "},
         // With Ctrl the window system gives the key's unshifted character,
@@ -415,7 +419,7 @@ TEST(ImeKeys, SpecialKeys) {
         {"B2h", K, 0xB2, 0, 0, IME_CMD_DEACTIVATE, ""},
         {"Shift+B6h", K | S, 0xB6, 0, 0, IME_CMD_HIRAGANA, ""},
     };
-    for (const Case& c : cases)
+    for (const KeyCase& c : cases)
         for (uint8_t status : std::initializer_list<uint8_t>{uint8_t(0), kHiraFull | kRomaji,
                                                              kFullKata, uint8_t(7)}) {
             std::string what = std::string(c.what) + ", status " + std::to_string(status);
@@ -440,15 +444,7 @@ TEST(ImeKeys, SpecialKeys) {
 TEST(ImeKeys, VirtualKeysAndModifiers) {
     const uint16_t S = VU_KC_SHIFT, C = VU_KC_CTRL, A = VU_KC_ALT, K = VU_KC_SCANCODE,
                    V = VU_KC_VIRTUALKEY, H = VU_KC_CHAR;
-    struct Case {
-        const char* what;
-        uint16_t flags;
-        uint8_t scan;
-        uint16_t ch, vk;
-        uint16_t code;
-        const char* text;
-    };
-    const Case cases[] = {
+    const KeyCase cases[] = {
         {"Enter", H | V | K, 0x1C, 0x0D, VU_VK_NEWLINE, VU_VK_NEWLINE, "\r"},
         {"keypad Enter", V | K, 0xE0, 0x0D, VU_VK_ENTER, VU_VK_ENTER, "\r"},
         {"Backspace", H | V | K, 0x0E, 0x08, VU_VK_BACKSPACE, VU_VK_BACKSPACE, "\b"},
@@ -468,7 +464,7 @@ TEST(ImeKeys, VirtualKeysAndModifiers) {
         {"Ctrl+keypad 7", K | C, 0x47, '7', 0, 0, "7"},
         {"a key without a character", K, 0x79, 0, 0, 0, ""},
     };
-    for (const Case& c : cases)
+    for (const KeyCase& c : cases)
         for (uint8_t status :
              std::initializer_list<uint8_t>{uint8_t(0), IME_ST_FULL, kHalfKata | kRomaji,
                                             kHiraFull | kRomaji, kFullKata, uint8_t(6)}) {
@@ -634,66 +630,15 @@ TEST(ImeKeys, EdgeCases) {
 // The whole way: BIOS key words into the PC's keyboard, the window system's
 // poll, the input hook, the translation and the composition, Enter, and the
 // text in the entry field that has the focus.
-struct ImeKeysTyped : ::testing::Test {
-    VuSystemPc s;
-    VuHandle ime = 0, field = 0;
-    ImeWindowData* data = nullptr;
-
+struct ImeKeysTyped : ::testing::Test, ImePc {
     void SetUp() override {
         s.Start([](std::string&) { ASSERT_NE(GaSetUp(false), 0); });
         ASSERT_NE(s.anchor, nullptr);
-        ime = g_vu.imeWindow ? g_vu.imeWindow->handle : 0;
-        ASSERT_NE(ime, 0u);
-        data = ImeQueryWindowData(ime);
-        ASSERT_NE(data, nullptr);
-        EntryCtlData ctl = {sizeof ctl, 255, 0, 0};
-        field = VuCreateWindow(VU_HWND_DESKTOP, VuClassId(6), "", VU_STYLE_VISIBLE, 10, 400, 600,
-                               24, 0, VU_HWND_TOP, 1, &ctl, nullptr);
-        ASSERT_NE(field, 0u);
-        ASSERT_EQ(VuSetFocus(VU_HWND_DESKTOP, field), 1);
-        Pump();
-        Press(0x2900, 8);  // Alt and the key left of 1: activation
-        ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
+        ASSERT_NO_FATAL_FAILURE(OpenActiveField());
     }
     void TearDown() override {
-        PcPoke8(0x417, 0);
+        Shift(0);
         s.Stop();
-    }
-    static bool BiosHasKey() {
-        PcRegs r{};
-        r.ah = 0x11;
-        r.eflags = PC_FLAG_ZF;
-        PcInt86(0x16, &r);
-        return !(r.eflags & PC_FLAG_ZF);
-    }
-    void Pump() {
-        for (int n = 0; n < 10000; n++) {
-            s.Drain();
-            if (!BiosHasKey() && g_vu.sysQueue->count == 0 && s.queue->count == 0) break;
-        }
-        s.Drain();
-    }
-    // A key word with the shift state held (40:17h: 2 Shift, 8 Alt).
-    void Press(uint16_t word, uint8_t shift = 0) {
-        if (shift) {
-            PcPoke8(0x417, shift);
-            Pump();
-        }
-        PcRegs r{};
-        r.ah = 0x05;
-        r.cx = word;
-        PcInt86(0x16, &r);
-        ASSERT_EQ(r.al, 0) << "BIOS buffer full";
-        Pump();
-        if (shift) {
-            PcPoke8(0x417, 0);
-            Pump();
-        }
-    }
-    static std::string Text(VuHandle w) {
-        char buf[300] = {};
-        VuQueryWindowText(w, sizeof buf, buf);
-        return buf;
     }
 };
 

@@ -19,9 +19,11 @@
 #include "glyphaid.h"
 #include "ime.h"
 #include "mle_internal.h"
+#include "test_picture.h"
 #include "test_png.h"
 #include "vu_paint.h"
 #include "vu_pos.h"
+#include "ime_test_fixture.h"
 #include "vu_test_system.h"
 
 namespace {
@@ -93,28 +95,6 @@ std::vector<Key> Spaced(VuHandle w, uint16_t ch) {
     return {{w, p1, p2}, {w, p1 | VU_KC_KEYUP, p2}};
 }
 
-// BIOS key words of the US layout the PC's keyboard reports.
-uint16_t Word(char c) {
-    static const char kRows[] =
-        "\x02"
-        "1234567890-=\x10qwertyuiop[]\x1E"
-        "asdfghjkl;'`\x2B\\zxcvbnm,./";
-    if (c == ' ') return 0x3920;
-    if (c == '@') return 0x1A40;  // the JIS keyboard's own key
-    if (c >= 'A' && c <= 'Z') return (uint16_t)(Word((char)(c - 'A' + 'a')) & 0xFF00) | (uint8_t)c;
-    uint8_t scan = 0;
-    for (const char* p = kRows; *p; p++) {
-        if ((uint8_t)*p < 0x20) {
-            scan = (uint8_t)*p;
-            continue;
-        }
-        if (*p == c) return (uint16_t)(scan << 8 | (uint8_t)c);
-        scan++;
-    }
-    ADD_FAILURE() << "no key for " << c;
-    return 0;
-}
-
 enum : uint16_t {
     kEnter = 0x1C0D,
     kBackspace = 0x0E08,
@@ -152,33 +132,8 @@ std::vector<Key> TypedText(VuHandle w, const std::string& sjis) {
     return out;
 }
 
-// A multi-line edit's whole text with LF line ends, through its export.
-std::string MleText(VuHandle mle) {
-    std::vector<char> buf(4096);
-    VuSendMessage(mle, VM_MLESETTRANSFERFORMAT, 1, 0);
-    VuSendMessage(mle, VM_MLESETIMPORTEXPORT, (uint32_t)(uintptr_t)buf.data(), 0xFFFF);
-    int32_t off = 0, count = VuSendMessage(mle, VM_MLEQUERYTEXTLENGTH, 0, 0);
-    std::string out;
-    while (count > 0) {
-        int32_t n = VuSendMessage(mle, VM_MLEEXPORT, (uint32_t)(uintptr_t)&off,
-                                  (uint32_t)(uintptr_t)&count);
-        if (n <= 0) break;
-        out.append(buf.data(), (size_t)n);
-    }
-    VuSendMessage(mle, VM_MLESETTRANSFERFORMAT, 0, 0);
-    return out;
-}
-
-std::string Text(VuHandle w) {
-    char buf[1024] = {};
-    VuQueryWindowText(w, sizeof buf, buf);
-    return buf;
-}
-
-struct ImeWindow : ::testing::Test {
-    VuSystemPc s;
-    VuHandle ime = 0, rec = 0, rec2 = 0;
-    ImeWindowData* data = nullptr;
+struct ImeWindow : ::testing::Test, ImePc {
+    VuHandle rec = 0, rec2 = 0;
 
     void SetUp() override {
         g_keys.clear();
@@ -195,10 +150,7 @@ struct ImeWindow : ::testing::Test {
         });
         ASSERT_NE(s.anchor, nullptr);
         VuShowPointer(VU_HWND_DESKTOP, 0);
-        ime = g_vu.imeWindow ? g_vu.imeWindow->handle : 0;
-        ASSERT_NE(ime, 0u);
-        data = ImeQueryWindowData(ime);
-        ASSERT_NE(data, nullptr);
+        ASSERT_NO_FATAL_FAILURE(FindIme());
         VuRegisterClass(s.anchor, VuClassName("ImeRecord"), RecordProc, 0, 0);
         rec = Make(0, 240, 320, 240);
         rec2 = Make(320, 240, 320, 240);
@@ -215,46 +167,20 @@ struct ImeWindow : ::testing::Test {
                               x, y, cx, cy, 0, VU_HWND_TOP, 1, nullptr, nullptr);
     }
 
-    static bool BiosHasKey() {
-        PcRegs r{};
-        r.ah = 0x11;
-        r.eflags = PC_FLAG_ZF;
-        PcInt86(0x16, &r);
-        return !(r.eflags & PC_FLAG_ZF);
-    }
-    // Runs the loop until the keyboard and the queues are empty. A message
-    // the hook swallows ends one pass of Drain, so passes repeat.
-    void Pump() {
-        for (int n = 0; n < 10000; n++) {
-            s.Drain();
-            if (!BiosHasKey() && g_vu.sysQueue->count == 0 && s.queue->count == 0) break;
-        }
-        s.Drain();
-    }
-    static void Shift(uint8_t bits) { PcPoke8(0x417, bits); }  // 2 shift, 4 ctrl, 8 alt
-    void Press(uint16_t word, uint8_t shift = 0) {
-        if (shift) {
-            Shift(shift);
-            Pump();
-        }
-        PcRegs r{};
-        r.ah = 0x05;
-        r.cx = word;
-        PcInt86(0x16, &r);
-        ASSERT_EQ(r.al, 0) << "BIOS buffer full";
-        Pump();
-        if (shift) {
-            Shift(0);
-            Pump();
-        }
-    }
-    void Type(const char* keys) {
-        for (const char* p = keys; *p; p++) Press(Word(*p));
-    }
     void Activate() {
         Press(kAltGrave, 8);
         ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
         g_keys.clear();
+    }
+    // A sentence of several clauses converted and the second clause made
+    // current; *line what the line field shows.
+    void ConvertToTheSecondClause(std::string* line) {
+        Type("watashihagakuseidesu");
+        Press(ImeKeyWord(' '));
+        Press(kRight);
+        ASSERT_NE(g_ImeConversion.list, 0u) << "two clauses at least";
+        *line = Text(data->lineField);
+        ASSERT_FALSE(line->empty());
     }
     // The candidate list's selected item.
     std::string Selected() {
@@ -284,51 +210,17 @@ struct ImeWindow : ::testing::Test {
         Pump();
     }
 
-    // The pixels of the bar (the window's rectangle), rows top first.
-    std::vector<uint32_t> Shot(VuHandle w, int* width, int* height) {
-        static std::vector<uint32_t> rgb(1280 * 1024);
-        int sw = 0, sh = 0;
-        EXPECT_TRUE(PcTestScreen(rgb.data(), &sw, &sh));
-        Point p = {0, 0};
-        VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
-        Rect r;
-        VuQueryWindowRect(w, &r);
-        *width = r.right;
-        *height = r.top;
-        std::vector<uint32_t> out;
-        for (int y = r.top - 1; y >= 0; y--)
-            for (int x = 0; x < r.right; x++) {
-                const int sx = p.x + x, sy = sh - 1 - (p.y + y);
-                out.push_back(sx >= 0 && sx < sw && sy >= 0 && sy < sh ? rgb[(size_t)sy * sw + sx]
-                                                                       : 0);
-            }
-        return out;
-    }
     // The bar compared whole with a stored picture (IME_WRITE_PICTURES=dir
     // writes what it shows there instead, to be looked at and stored).
     ::testing::AssertionResult BarMatches(const std::string& name) {
         int w = 0, h = 0;
-        std::vector<uint32_t> px = Shot(ime, &w, &h);
+        std::vector<uint32_t> px = ImeShot(ime, &w, &h);
         if (const char* dir = getenv("IME_WRITE_PICTURES")) {
             TestWritePng(std::string(dir) + "/" + name, px, w, h);
             return ::testing::AssertionSuccess();
         }
-        std::vector<uint32_t> want;
-        int ww = 0, wh = 0;
-        const std::string path = std::string(NIMBRO_SOURCE_DIR) + "/winsys/ime/testdata/" + name;
-        if (!TestReadPng(path, &want, &ww, &wh))
-            return ::testing::AssertionFailure() << "no picture " << path;
-        if (ww != w || wh != h)
-            return ::testing::AssertionFailure()
-                   << "size " << w << "x" << h << " stored " << ww << "x" << wh;
-        int bad = 0;
-        ::testing::AssertionResult out = ::testing::AssertionFailure();
-        for (int i = 0; i < w * h; i++)
-            if (px[i] != want[i] && bad++ < 5)
-                out << "(" << i % w << "," << i / w << ") " << std::hex << px[i] << " stored "
-                    << want[i] << std::dec << "; ";
-        if (!bad) return ::testing::AssertionSuccess();
-        return out << bad << " pixels differ";
+        return TestMatchesPicture(px, w, h, std::string(NIMBRO_SOURCE_DIR) + "/winsys/ime/testdata",
+                                  name);
     }
     // Painting the bar again leaves no region, presentation space or heap
     // block behind.
@@ -351,7 +243,7 @@ struct ImeWindow : ::testing::Test {
 // left of 1 (scan code 29h) activates and is not seen; the bar then stands
 // on the desktop at the bottom, 160 pixels narrower than the screen.
 TEST_F(ImeWindow, ActivationKeyOpensTheBarAndIsSwallowed) {
-    Press(Word('a'));
+    Press(ImeKeyWord('a'));
     ASSERT_GE(g_keys.size(), 1u);
     EXPECT_EQ(g_keys[0], (Key{rec, VU_KC_CHAR | VU_KC_SCANCODE | 1u << 16 | 0x1Eu << 24, 'a'}));
     g_keys.clear();
@@ -385,7 +277,7 @@ TEST_F(ImeWindow, ActivationKeyOpensTheBarAndIsSwallowed) {
     EXPECT_EQ(VuSendMessage(ime, VM_IMESETMODE, 3, 0), 1);
     EXPECT_EQ(VuSendMessage(ime, VM_IMESETMODE, 0, 0), 1);
     // Inactive again, keys pass.
-    Press(Word('b'));
+    Press(ImeKeyWord('b'));
     ASSERT_GE(g_keys.size(), 1u);
     EXPECT_EQ(g_keys[0].p2, (uint32_t)'b');
 }
@@ -440,7 +332,7 @@ TEST_F(ImeWindow, ActivationTellsTheFocusWindowAndKeepsTheMode) {
 // composed is the newline key.
 TEST_F(ImeWindow, SpaceAndEnterWithNothingComposed) {
     Activate();
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     EXPECT_EQ(g_keys, Typed(rec, VU_KC_CHAR, 0x4081));
     g_keys.clear();
 
@@ -452,7 +344,7 @@ TEST_F(ImeWindow, SpaceAndEnterWithNothingComposed) {
     // Alphanumeric (the kind key twice) comes in half width.
     Press(kAltF1, 8);
     Press(kAltF1, 8);
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     EXPECT_EQ(g_keys, Spaced(rec, 0x20));
 }
 
@@ -548,6 +440,15 @@ TEST_F(ImeWindow, VoicedMarks) {
         const char* keys;   // kana keys (JIS layout), then the mark keys
         const char* shows;  // the composition afterwards
     };
+    // Each case typed and its composition dropped again.
+    auto Shows = [&](const auto& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.keys);
+            Type(c.keys);
+            EXPECT_EQ(Text(data->compositionField), Sjis(c.shows));
+            Press(kEscape);
+        }
+    };
     // Each row of the table: か-ぢ (t か, a ち), つ-ど (z つ, w て), the は
     // rows (f は, v ひ), then forms that take no mark: already voiced,
     // another row, a mark alone, a mark after the first character.
@@ -556,26 +457,16 @@ TEST_F(ImeWindow, VoicedMarks) {
         {"z[", "つ゜"},  {"f@", "ば"},    {"f[", "ぱ"},   {"v[", "ぴ"}, {"t@@", "が゛"},
         {"f[[", "ぱ゜"}, {"f@[", "ば゜"}, {"3@", "あ゛"}, {"@", "゛"},  {"ff@", "はば"},
     };
-    for (const Case& c : hiragana) {
-        SCOPED_TRACE(c.keys);
-        Type(c.keys);
-        EXPECT_EQ(Text(data->compositionField), Sjis(c.shows));
-        Press(kEscape);
-    }
+    Shows(hiragana);
     // The ends of the ranges and their neighbours outside: と (s) and ほ
     // (-) take the marks; な (u) after ど and ま (j) after ぽ do not, though
     // their codes have the form the range's rule looks at.
     const Case hiraganaEnds[] = {
         {"s@", "ど"}, {"-@", "ぼ"}, {"-[", "ぽ"}, {"u@", "な゛"}, {"j@", "ま゛"}, {"j[", "ま゜"},
     };
-    for (const Case& c : hiraganaEnds) {
-        SCOPED_TRACE(c.keys);
-        Type(c.keys);
-        EXPECT_EQ(Text(data->compositionField), Sjis(c.shows));
-        Press(kEscape);
-    }
+    Shows(hiraganaEnds);
     // The small tsu (Shift+z) lies between the two rows' ranges: no mark.
-    Press(Word('Z'), 2);
+    Press(ImeKeyWord('Z'), 2);
     Type("@");
     EXPECT_EQ(Text(data->compositionField), Sjis("っ゛"));
     Press(kEscape);
@@ -599,13 +490,8 @@ TEST_F(ImeWindow, VoicedMarks) {
         {"u@", "ナ゛"},
         {"j@", "マ゛"},
     };
-    for (const Case& c : katakana) {
-        SCOPED_TRACE(c.keys);
-        Type(c.keys);
-        EXPECT_EQ(Text(data->compositionField), Sjis(c.shows));
-        Press(kEscape);
-    }
-    Press(Word('Z'), 2);
+    Shows(katakana);
+    Press(ImeKeyWord('Z'), 2);
     Type("@");
     EXPECT_EQ(Text(data->compositionField), Sjis("ッ゛"));
     Press(kEscape);
@@ -646,13 +532,13 @@ TEST_F(ImeWindow, TheCompositionNeverSplitsACharacter) {
 TEST_F(ImeWindow, TheLineTakesACompositionWholeOrNotAtAll) {
     Activate();
     Type("watashihagakuseidesu");
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     Press(kRight);
     for (int i = 0; i < 100 && g_ImeConversion.list; i++) {
         Press(0x3920, 4);  // Ctrl+space: the rest back as readings
         if (VuQueryWindowTextLength(data->lineField) > 230) break;
         Type("watashihagakuseidesu");
-        Press(Word(' '));
+        Press(ImeKeyWord(' '));
         Press(kRight);
     }
     ASSERT_EQ(g_Ime.state, IME_COMPOSING);
@@ -700,7 +586,7 @@ TEST_F(ImeWindow, TextReachesAnEntryFieldAndAMultiLineEdit) {
     Activate();
     Type("tokyo");
     Press(kEnter);
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     Type("kyoto");
     Press(kEnter);
     EXPECT_EQ(Text(entry), Sjis("ときょ　きょと"));
@@ -712,7 +598,7 @@ TEST_F(ImeWindow, TextReachesAnEntryFieldAndAMultiLineEdit) {
     Press(kEnter);  // nothing composed: the newline key
     Type("kawa");
     Press(kEnter);
-    EXPECT_EQ(MleText(mle), Sjis("やま") + "\n" + Sjis("かわ"));
+    EXPECT_EQ(ImeMleText(mle), Sjis("やま") + "\n" + Sjis("かわ"));
 }
 
 // Keys read in one poll: the same key twice comes as one message with a
@@ -722,7 +608,7 @@ TEST_F(ImeWindow, EveryPressOfARepeatedKeyCounts) {
     for (char c : std::string("kkannnnna")) {
         PcRegs r{};
         r.ah = 0x05;
-        r.cx = Word(c);
+        r.cx = ImeKeyWord(c);
         PcInt86(0x16, &r);
     }
     Pump();
@@ -735,7 +621,7 @@ TEST_F(ImeWindow, ALookAtTheQueueHandlesNothing) {
     Activate();
     PcRegs r{};
     r.ah = 0x05;
-    r.cx = Word('a');
+    r.cx = ImeKeyWord('a');
     PcInt86(0x16, &r);
     MessageRec m{};
     for (int i = 0; i < 3; i++) EXPECT_EQ(VuPeekMessage(s.anchor, &m, 0, 0, 0, 0), 0);
@@ -794,7 +680,7 @@ TEST_F(ImeWindow, WidthKeyInHiraganaBeeps) {
     EXPECT_EQ(beeps[0].frequency, 880u);
     EXPECT_GE(beeps[0].duration_ms, 80u);
     EXPECT_LT(beeps[0].duration_ms, 80u + 60);
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     EXPECT_EQ(g_keys, Typed(rec, VU_KC_CHAR, 0x4081)) << "still full width";
 }
 
@@ -803,7 +689,7 @@ TEST_F(ImeWindow, WidthKeyInHiraganaBeeps) {
 TEST_F(ImeWindow, ConversionThroughTheBar) {
     Activate();
     Type("nihongo");
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     ASSERT_NE(g_ImeConversion.list, 0u);
     EXPECT_EQ(g_Ime.state, IME_CONVERTING);
     const std::string first = Selected();
@@ -820,7 +706,7 @@ TEST_F(ImeWindow, ConversionThroughTheBar) {
     // goes once the composition is empty again (here by escape).
     g_keys.clear();
     Type("nihongo");
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     Type("ka");
     EXPECT_EQ(g_ImeConversion.list, 0u);
     EXPECT_EQ(Text(data->lineField), first);
@@ -833,7 +719,7 @@ TEST_F(ImeWindow, ConversionThroughTheBar) {
     // F3 while converting accepts and sends.
     g_keys.clear();
     Type("nihongo");
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     Press(0x3D00);  // F3
     EXPECT_EQ(g_ImeConversion.list, 0u);
     EXPECT_EQ(g_keys, TypedText(rec, first));
@@ -844,7 +730,7 @@ TEST_F(ImeWindow, ConversionThroughTheBar) {
 TEST_F(ImeWindow, TheListRefusesTheMouseAndDeactivation) {
     Activate();
     Type("nihongo");
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     ASSERT_NE(g_ImeConversion.list, 0u);
     PcClearBeeps();
     Click(400, 300);  // over rec2
@@ -873,7 +759,7 @@ TEST_F(ImeWindow, TheListRefusesTheMouseAndDeactivation) {
 TEST_F(ImeWindow, FocusChangeWhileConvertingCancels) {
     Activate();
     Type("nihongo");
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     ASSERT_NE(g_ImeConversion.list, 0u);
     VuSetFocus(VU_HWND_DESKTOP, rec2);
     Tick();
@@ -894,12 +780,8 @@ TEST_F(ImeWindow, APasswordFieldShowsStars) {
     VuSetFocus(VU_HWND_DESKTOP, entry);
     Pump();
     Activate();
-    Type("watashihagakuseidesu");
-    Press(Word(' '));
-    Press(kRight);
-    ASSERT_NE(g_ImeConversion.list, 0u) << "two clauses at least";
-    const std::string line = Text(data->lineField);
-    ASSERT_FALSE(line.empty());
+    std::string line;
+    ASSERT_NO_FATAL_FAILURE(ConvertToTheSecondClause(&line));
     EXPECT_TRUE(BarMatches("bar_password.png"));
     EXPECT_TRUE(RepaintLeavesNothing());
     Press(kEnter);
@@ -911,7 +793,7 @@ TEST_F(ImeWindow, APasswordFieldShowsStars) {
 TEST_F(ImeWindow, TheBarWhileConverting) {
     Activate();
     Type("watashihagakuseidesu");
-    Press(Word(' '));
+    Press(ImeKeyWord(' '));
     ASSERT_NE(g_ImeConversion.list, 0u);
     EXPECT_TRUE(BarMatches("bar_converting.png"));
     Press(kRight);
@@ -983,12 +865,8 @@ TEST_F(ImeWindow, SendingStopsWhenDeactivatedMidLine) {
 // focus window then, not at some later activation.
 TEST_F(ImeWindow, DeactivationSendsTheAcceptedClauses) {
     Activate();
-    Type("watashihagakuseidesu");
-    Press(Word(' '));
-    Press(kRight);
-    ASSERT_NE(g_ImeConversion.list, 0u) << "two clauses at least";
-    const std::string line = Text(data->lineField);
-    ASSERT_FALSE(line.empty());
+    std::string line;
+    ASSERT_NO_FATAL_FAILURE(ConvertToTheSecondClause(&line));
     EXPECT_TRUE(g_keys.empty());
     VuSendMessage(ime, VM_IMEACTIVATE, 0, 0);
     EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
@@ -1124,7 +1002,7 @@ TEST_F(ImeWindow, TheKindCycleRemembersEachWidth) {
         SCOPED_TRACE(step.name);
         Press(step.word, 8);
         g_keys.clear();
-        Press(Word(' '));
+        Press(ImeKeyWord(' '));
         EXPECT_EQ(g_keys, *step.space);
     }
 }
