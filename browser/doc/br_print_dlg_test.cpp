@@ -72,19 +72,6 @@ std::string WithoutPrinters(const std::string& ini) {
     return out;
 }
 
-size_t Beeps880() {
-    PcBeep b[64];
-    const size_t n = PcGetBeeps(b, 64);
-    size_t k = 0;
-    for (size_t i = 0; i < n; i++) k += b[i].frequency == 880;
-    return k;
-}
-
-bool Enabled(VuHandle d, uint32_t id) { return VuIsWindowEnabled(VuWindowFromId(d, id)) != 0; }
-bool Checked(VuHandle d, uint32_t id) {
-    return VuSendItemMessage(d, id, VM_BUTTONQUERYCHECK, 0, 0) == 1;
-}
-
 std::string Section(const std::string& profile, const std::string& name) {
     const size_t at = profile.find("[" + name + "]\r\n");
     if (at == std::string::npos) return "";

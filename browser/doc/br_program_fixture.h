@@ -318,6 +318,20 @@ struct Program : ::testing::Test {
         VuPostMessage(g_BrMain.client, VM_COMMAND, id, 0);
         Drain();
     }
+    // The PC's beeps at 880 Hz (the refusal beep) since they were last read.
+    static size_t Beeps880() {
+        PcBeep b[64];
+        const size_t n = PcGetBeeps(b, 64);
+        size_t k = 0;
+        for (size_t i = 0; i < n; i++) k += b[i].frequency == 880;
+        return k;
+    }
+    static bool Enabled(VuHandle d, uint32_t id) {
+        return VuIsWindowEnabled(VuWindowFromId(d, id)) != 0;
+    }
+    static bool Checked(VuHandle d, uint32_t id) {
+        return VuSendItemMessage(d, id, VM_BUTTONQUERYCHECK, 0, 0) == 1;
+    }
 };
 
 inline std::string ItemText(VuHandle dialog, uint32_t id) {
