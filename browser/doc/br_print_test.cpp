@@ -512,10 +512,7 @@ TEST_F(PrintRanges, LineAcrossThePageBottomPrintsWholeOnTheNextPage) {
 // 72 at 36 from its element's edges, the spaces blank.
 TEST(PrintPicture, SpacesScaleWithThePicture) {
     PrintView v;
-    PrintSetup p;
-    p.type = 9;
-    p.dpi = 180;
-    v.StartPrint(p);
+    v.StartPrint(PrintSetup::Of(9, 180));
     v.PutDos("C:\\CHECKER.GIF", CheckerGif(60, 40, 5));
     const struct { int hspace, vspace; } cases[] = {{0, 0}, {20, 0}, {0, 20}, {20, 20}};
     for (const auto& c : cases) {
@@ -709,10 +706,7 @@ LayoutShot ShotOf(Frame* f) {
 
 TEST(PrintLeaves, NothingBehindAndTheScreenAsBefore) {
     PrintView v;
-    PrintSetup p;
-    p.type = 9;
-    p.dpi = 180;
-    v.StartPrint(p);
+    v.StartPrint(PrintSetup::Of(9, 180));
     v.PutDos("C:\\CHECKER.GIF", CheckerGif(60, 40, 5));
     v.Open(std::string(kMixedPage) + LongPage(60) +
            "<form><input name=t value=typed size=8> <input type=checkbox checked>"
