@@ -30,18 +30,6 @@ namespace {
 
 enum : uint32_t { kGeneral = 610, kMail = 620, kDial = 630, kBox = 65500 };
 
-size_t Beeps880() {
-    PcBeep b[64];
-    const size_t n = PcGetBeeps(b, 64);
-    size_t k = 0;
-    for (size_t i = 0; i < n; i++) k += b[i].frequency == 880;
-    return k;
-}
-
-bool Enabled(VuHandle d, uint32_t id) { return VuIsWindowEnabled(VuWindowFromId(d, id)) != 0; }
-bool Checked(VuHandle d, uint32_t id) {
-    return VuSendItemMessage(d, id, VM_BUTTONQUERYCHECK, 0, 0) == 1;
-}
 uint32_t Style(VuHandle d, uint32_t id) {
     return VuQueryWindowWord32(VuWindowFromId(d, id), VU_QWL_STYLE);
 }

@@ -307,13 +307,13 @@ TEST(ImeKeys, EveryCharacterKeyInEveryColumn) {
             bool letter = (c.ch | 0x20) >= 'a' && (c.ch | 0x20) <= 'z';
             // The window system gives no character flag for a key word
             // with character 0 (Shift+0).
-            uint16_t base = (c.ch ? VU_KC_CHAR : 0) | VU_KC_SCANCODE;
+            uint16_t base = (uint16_t)((c.ch ? (int)VU_KC_CHAR : 0) | VU_KC_SCANCODE);
             std::string typed = c.ch ? std::string(1, (char)c.ch) : "";
             std::string key = "row " + std::to_string(row.number) + " " + c.name;
 
             // Half-width alphanumerics: the character as typed, romaji or not.
             for (uint8_t romaji : {uint8_t(0), kRomaji}) {
-                uint16_t flags = base | (c.needsShift ? VU_KC_SHIFT : 0);
+                uint16_t flags = (uint16_t)(base | (c.needsShift ? (int)VU_KC_SHIFT : 0));
                 ExpectText(Translate(Key(c.ch, c.scan, flags, romaji)), typed, c.scan,
                            key + ", half-width alphanumerics");
             }
@@ -328,7 +328,7 @@ TEST(ImeKeys, EveryCharacterKeyInEveryColumn) {
                         key + ", full-width alphanumerics, column " + std::to_string(column));
 
             for (const KanaSetting& s : kKanaSettings) {
-                uint16_t flags = base | (s.shift ? VU_KC_SHIFT : 0);
+                uint16_t flags = (uint16_t)(base | (s.shift ? (int)VU_KC_SHIFT : 0));
                 std::string what = key + ", " + s.name + ", column " + std::to_string(s.column);
                 char up = (char)(c.ch & ~0x20);
                 bool ownKanaKey = s.shift && (up == 'P' || up == 'E' || up == 'Z');
