@@ -305,16 +305,18 @@ void BrPrintPages(VuHandle, PresSpace* ps, Frame* f) {
     LayoutForgetStyle();
 }
 
+void BrKeepFormValues(Frame* f) {
+    FormFreeSavedValues(f);
+    // The frame is packed: its texts go in one by one.
+    char* texts[FRAME_SAVED_FORMS];
+    FormSaveValues(texts, f);
+    for (uint32_t i = 0; i < FRAME_SAVED_FORMS; i++) f->savedFormValues[i] = texts[i];
+}
+
 void BrPrintPage(VuHandle owner, Frame* f) {
     if (!f) return;
     // The printed controls show what the user entered.
-    FormFreeSavedValues(f);
-    {
-        // The frame is packed: its texts go in one by one.
-        char* texts[FRAME_SAVED_FORMS];
-        FormSaveValues(texts, f);
-        for (uint32_t i = 0; i < FRAME_SAVED_FORMS; i++) f->savedFormValues[i] = texts[i];
-    }
+    BrKeepFormValues(f);
     DeviceContext* dc = BrOpenPrinter(owner);
     if (!dc) {
         Box(owner, 51);

@@ -159,8 +159,7 @@ struct PrintControlTest : ::testing::Test {
     // The values the user changed are kept and handed back to the controls,
     // as printing does before it measures them.
     void KeepTypedValues() {
-        FormFreeSavedValues(F());
-        FormSaveValues(F()->savedFormValues, F());
+        BrKeepFormValues(F());
         for (ControlElement* x : c) FormRestoreValue(x, F(), 0);
     }
     void TypeInto(VuHandle w, const std::string& text) { TypeKeys(v, w, text); }

@@ -365,8 +365,7 @@ struct PrintView : DisplayView {
         g_BrPrint.resolution = dpi;
         g_BrPrint.firstPage = g_BrPrint.lastPage = n;
         g_BrPrint.page = 1;
-        FormFreeSavedValues(f);
-        FormSaveValues(f->savedFormValues, f);
+        BrKeepFormValues(f);
         EXPECT_EQ(GfxMemBltAllocBuffers(), 1);
         BrSetupPrinterFonts(page.ps, f);
         BrBeginPrintLayout(page.ps, f);

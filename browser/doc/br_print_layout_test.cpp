@@ -166,15 +166,15 @@ TEST_P(PrintLayoutCase, EveryKindMeasuredForThePrinterAndTheScreenGivenBack) {
     for (uint8_t kind : {LEK_TEXT, LEK_LINK_TEXT})
         for (LayoutElement* e : All(f, kind)) {
             TextElement* t = (TextElement*)e;
-            SCOPED_TRACE(t->text);
+            SCOPED_TRACE(+t->text);
             if (!t->text[0]) {
-                EXPECT_EQ(t->width, 0);
-                EXPECT_EQ(t->height, 0);
+                EXPECT_EQ(+t->width, 0);
+                EXPECT_EQ(+t->height, 0);
                 empty++;
                 continue;
             }
-            EXPECT_EQ(t->width, PrinterText(t->text, t->style, &th));
-            EXPECT_EQ(t->height, th + 3);
+            EXPECT_EQ(+t->width, PrinterText(t->text, t->style, &th));
+            EXPECT_EQ(+t->height, th + 3);
             texts++;
         }
     EXPECT_GE(texts, 5);
@@ -183,13 +183,13 @@ TEST_P(PrintLayoutCase, EveryKindMeasuredForThePrinterAndTheScreenGivenBack) {
     }
     // Images and rules by the resolution (screen pixels at 100 dpi).
     ASSERT_EQ(All(f, LEK_IMAGE).size(), 1u);
-    EXPECT_EQ(All(f, LEK_IMAGE)[0]->width, 100 * r / 100);
-    EXPECT_EQ(All(f, LEK_IMAGE)[0]->height, 50 * r / 100);
+    EXPECT_EQ(+All(f, LEK_IMAGE)[0]->width, 100 * r / 100);
+    EXPECT_EQ(+All(f, LEK_IMAGE)[0]->height, 50 * r / 100);
     const std::vector<LayoutElement*> rules = All(f, LEK_RULE);
     ASSERT_EQ(rules.size(), s.codePage == 932 ? 1u : 2u);
-    EXPECT_EQ(rules[0]->height, 5 * r / 100);
+    EXPECT_EQ(+rules[0]->height, 5 * r / 100);
     if (rules.size() == 2) {
-        EXPECT_EQ(rules[1]->height, 3 * r / 100);  // the default thickness
+        EXPECT_EQ(+rules[1]->height, 3 * r / 100);  // the default thickness
     }
     // List markers: the number's text for numbered lists, 30 for bullets.
     int32_t zeros = PrinterText("00", BR_PRINT_STYLE, &th);
@@ -198,30 +198,30 @@ TEST_P(PrintLayoutCase, EveryKindMeasuredForThePrinterAndTheScreenGivenBack) {
         const std::string number = std::to_string(li->number) + ". ";
         const int32_t w = PrinterText(number.c_str(), (uint8_t)li->style, &th);
         SCOPED_TRACE(number);
-        EXPECT_EQ(li->width, li->listType == LIST_NUMBERED ? w : 30);
-        EXPECT_EQ(li->height, th + 3);
-        EXPECT_EQ(li->bulletSize, zeros / 4);
+        EXPECT_EQ(+li->width, li->listType == LIST_NUMBERED ? w : 30);
+        EXPECT_EQ(+li->height, th + 3);
+        EXPECT_EQ(+li->bulletSize, zeros / 4);
     }
     // Form controls from the printer font's cell.
     for (ControlElement* t : Controls(f, FCT_TEXT)) {
-        EXPECT_EQ(t->width, c * t->columns + 10) << t->name;
-        EXPECT_EQ(t->height, h + 3);
+        EXPECT_EQ(+t->width, c * t->columns + 10) << t->name;
+        EXPECT_EQ(+t->height, h + 3);
     }
     for (uint8_t type : {FCT_CHECKBOX, FCT_RADIO})
         for (ControlElement* b : Controls(f, type)) {
-            EXPECT_EQ(b->width, h);
-            EXPECT_EQ(b->height, h);
+            EXPECT_EQ(+b->width, h);
+            EXPECT_EQ(+b->height, h);
         }
     for (uint8_t type : {FCT_SUBMIT, FCT_RESET})
         for (ControlElement* b : Controls(f, type)) {
             const int32_t w =
                 b->value && *b->value ? PrinterText(b->value, BR_PRINT_STYLE, &th) : c * 8;
-            EXPECT_EQ(b->width, w + 10);
-            EXPECT_EQ(b->height, h + 3);
+            EXPECT_EQ(+b->width, w + 10);
+            EXPECT_EQ(+b->height, h + 3);
         }
     for (ControlElement* a : Controls(f, FCT_TEXTAREA)) {
-        EXPECT_EQ(a->width, c * a->columns + 10) << a->name;
-        EXPECT_EQ(a->height, h * (a->rows + 1) + 3) << a->name;
+        EXPECT_EQ(+a->width, c * a->columns + 10) << a->name;
+        EXPECT_EQ(+a->height, h * (a->rows + 1) + 3) << a->name;
     }
     // A select list keeps its screen width, and grows to its widest option's
     // text + 10 where that is wider.
@@ -237,17 +237,17 @@ TEST_P(PrintLayoutCase, EveryKindMeasuredForThePrinterAndTheScreenGivenBack) {
             if (LeKind(o) == LEK_OPTION) {
                 const char* text = ((ControlElement*)o)->optionText;
                 widest = std::max(widest, PrinterText(text, BR_PRINT_STYLE, &th) + 10);
-                EXPECT_EQ(o->width, 0);
-                EXPECT_EQ(o->height, 0);
+                EXPECT_EQ(+o->width, 0);
+                EXPECT_EQ(+o->height, 0);
             }
-        EXPECT_EQ(sel->width, widest) << i;
-        EXPECT_EQ(sel->height, h * (sel->rows > 0 ? sel->rows : 1) + 3) << i;
+        EXPECT_EQ(+sel->width, widest) << i;
+        EXPECT_EQ(+sel->height, h * (sel->rows > 0 ? sel->rows : 1) + 3) << i;
         i++;
     }
     // The first list's long option is wider on paper than the list on the
     // screen.
-    EXPECT_GT(selects[0]->width, selectScreen[0]);
-    EXPECT_EQ(selects[0]->width,
+    EXPECT_GT(+selects[0]->width, selectScreen[0]);
+    EXPECT_EQ(+selects[0]->width,
               PrinterText(s.codePage == 932 ? "\x92\xB7\x82\xA2\x92\xB7\x82\xA2\x8D\x80\x96\xDA"
                                             : "a much longer option",
                           BR_PRINT_STYLE, &th) +
@@ -304,7 +304,7 @@ TEST_F(PrintLayout, SelectListNarrowOptionsAndNoneKeepTheScreenWidth) {
     ASSERT_EQ(selects.size(), 3u);
     std::vector<int32_t> screen;
     for (ControlElement* sel : selects) {
-        ASSERT_GT(sel->width, 0);
+        ASSERT_GT(+sel->width, 0);
         screen.push_back(sel->width);
     }
     OpenPrinter();
@@ -314,13 +314,13 @@ TEST_F(PrintLayout, SelectListNarrowOptionsAndNoneKeepTheScreenWidth) {
     ASSERT_LT(a, screen[0]);       // the case: options narrower than the list
     ASSERT_GT(longer, screen[2]);  // and one wider on paper
     BrScaleLayout(ps, g_TopFrame);
-    EXPECT_EQ(selects[0]->width, screen[0]);
-    EXPECT_EQ(selects[1]->width, screen[1]);
-    EXPECT_EQ(selects[2]->width, longer);
-    for (ControlElement* sel : selects) EXPECT_EQ(sel->height, g_BrPrint.lineHeight + 3);
+    EXPECT_EQ(+selects[0]->width, screen[0]);
+    EXPECT_EQ(+selects[1]->width, screen[1]);
+    EXPECT_EQ(+selects[2]->width, longer);
+    for (ControlElement* sel : selects) EXPECT_EQ(+sel->height, g_BrPrint.lineHeight + 3);
     ClosePrinter();
     Restore();
-    for (size_t k = 0; k < selects.size(); k++) EXPECT_EQ(selects[k]->width, screen[k]) << k;
+    for (size_t k = 0; k < selects.size(); k++) EXPECT_EQ(+selects[k]->width, screen[k]) << k;
 }
 
 // On a 360-dpi printer a 100 x 50 image is 360 x 180 printer pixels, and
@@ -332,16 +332,16 @@ TEST_F(PrintLayout, ImageOnA360DpiPrinterAndBack) {
     BrScaleLayout(ps, g_TopFrame);
     const std::vector<LayoutElement*> images = All(g_TopFrame, LEK_IMAGE);
     ASSERT_EQ(images.size(), 2u);
-    EXPECT_EQ(images[0]->width, 360);
-    EXPECT_EQ(images[0]->height, 180);
-    EXPECT_EQ(images[1]->width, 118);  // 33 x 3.6, the fraction dropped
-    EXPECT_EQ(images[1]->height, 25);
+    EXPECT_EQ(+images[0]->width, 360);
+    EXPECT_EQ(+images[0]->height, 180);
+    EXPECT_EQ(+images[1]->width, 118);  // 33 x 3.6, the fraction dropped
+    EXPECT_EQ(+images[1]->height, 25);
     ClosePrinter();
     Restore();
-    EXPECT_EQ(images[0]->width, 100);
-    EXPECT_EQ(images[0]->height, 50);
-    EXPECT_EQ(images[1]->width, 33);
-    EXPECT_EQ(images[1]->height, 7);
+    EXPECT_EQ(+images[0]->width, 100);
+    EXPECT_EQ(+images[0]->height, 50);
+    EXPECT_EQ(+images[1]->width, 33);
+    EXPECT_EQ(+images[1]->height, 7);
 }
 
 // A text field of size 10 on a printer font whose cell is 12 pixels wide is
@@ -354,9 +354,9 @@ TEST_F(PrintLayout, TextFieldFromTheCharacterCell) {
     BrScaleLayout(ps, g_TopFrame);
     const std::vector<ControlElement*> fields = Controls(g_TopFrame, FCT_TEXT);
     ASSERT_EQ(fields.size(), 2u);
-    EXPECT_EQ(fields[0]->width, 130);
-    EXPECT_EQ(fields[1]->width, 250);
-    EXPECT_EQ(fields[0]->height, g_BrPrint.lineHeight + 3);
+    EXPECT_EQ(+fields[0]->width, 130);
+    EXPECT_EQ(+fields[1]->width, 250);
+    EXPECT_EQ(+fields[0]->height, g_BrPrint.lineHeight + 3);
 }
 
 // While printing, the values page printing saved before it started are each
@@ -375,14 +375,14 @@ TEST_F(PrintLayout, SavedValuesBecomeTheControlsRestoredValues) {
     VuSendMessage(boxes[0]->window, VM_BUTTONSETCHECK, 0, 0);
     VuSendMessage(boxes[1]->window, VM_BUTTONSETCHECK, 1, 0);
     v.s.Drain();
-    FormFreeSavedValues(f);
-    ASSERT_EQ(FormSaveValues(f->savedFormValues, f), 1);
+    BrKeepFormValues(f);
+    ASSERT_NE(+f->savedFormValues[0], nullptr);
     OpenPrinter();
     BrScaleLayout(ps, f);
-    ASSERT_TRUE(field->restoredValue);
+    ASSERT_TRUE(+field->restoredValue);
     EXPECT_STREQ(field->restoredValue, "typed");
-    EXPECT_FALSE(boxes[0]->restoredValue);  // unchecked by the user
-    EXPECT_TRUE(boxes[1]->restoredValue);
+    EXPECT_FALSE(+boxes[0]->restoredValue);  // unchecked by the user
+    EXPECT_TRUE(+boxes[1]->restoredValue);
     ClosePrinter();
     Restore();
 }
@@ -406,7 +406,7 @@ TEST(PrintedFormReset, GivesBackThePageChecksAfterAPrint) {
            0);
     const std::vector<ControlElement*> c = FormView::Controls();
     ASSERT_EQ(c.size(), 5u);
-    ASSERT_EQ(c[4]->type, FCT_RESET);
+    ASSERT_EQ(+c[4]->type, FCT_RESET);
     const auto checks = [&] {
         std::vector<uint32_t> out;
         for (int k = 0; k < 4; k++)

@@ -9,5 +9,8 @@
 
 struct PresSpace;
 
+// What the user entered in the frame's forms, kept in the frame so that the
+// printed controls show it (the texts of an earlier keep are freed).
+void BrKeepFormValues(Frame* frame);
 void BrBeginPrintLayout(PresSpace* ps, Frame* frame);
 void BrEndPrintLayout(Frame* frame);

@@ -128,7 +128,7 @@ PrintGeometry Geometry(PrintView& v) {
     g.margin = f->marginHeight;
     g.view = f->viewHeight;
     for (LineRecord* l = f->lines; l; l = l->next) {
-        g.lines.push_back({l->y, l->height});
+        g.lines.push_back({+l->y, +l->height});
         std::string text;
         for (LayoutElement* e = l->first; e; e = e->next) {
             if ((LeKind(e) == LEK_TEXT || LeKind(e) == LEK_LINK_TEXT) && ((TextElement*)e)->text)
@@ -979,8 +979,8 @@ TEST_F(PrintCommand, MenuCommandPrintsThroughTheDialogs) {
     BrOpenTypedUrl(g_BrMain.client, "file:///C:/PAGE.HTM");
     Drain();
     Frame* f = g_TopFrame;
-    ASSERT_NE(f->animations, nullptr);
-    ASSERT_EQ(f->timersRunning, 1u);
+    ASSERT_NE(+f->animations, nullptr);
+    ASSERT_EQ(+f->timersRunning, 1u);
     brtest::DialogDriver d;
     d.Start();
     uint32_t runningInDialog = 99;
@@ -997,7 +997,7 @@ TEST_F(PrintCommand, MenuCommandPrintsThroughTheDialogs) {
     d.Stop();
     EXPECT_EQ(d.ran, 4);
     EXPECT_EQ(runningInDialog, 0u);
-    EXPECT_EQ(g_TopFrame->timersRunning, 1u);
+    EXPECT_EQ(+g_TopFrame->timersRunning, 1u);
     EXPECT_EQ(g_BrPrint.printerList, nullptr);
     const std::string file = TestReadFile(pc.dir + "/OUT.PRN");
     const std::vector<uint8_t> out(file.begin(), file.end());

@@ -51,8 +51,8 @@ TEST_F(RdvPrint, TheViewerScaledForThePrinterAndItsScreenSizeBack) {
     OpenPrintSpace(v.s.anchor, 180, &dc, &ps);
     if (HasFatalFailure()) return;
     BrScaleLayout(ps, g_TopFrame);
-    EXPECT_EQ(e->width, w * 180 / 100);
-    EXPECT_EQ(e->height, h * 180 / 100);
+    EXPECT_EQ(+e->width, w * 180 / 100);
+    EXPECT_EQ(+e->height, h * 180 / 100);
     BrDeletePrinterFonts(ps);
     GfxDestroyPresSpace(ps);
     GfxCloseDeviceContext(dc);
@@ -60,8 +60,8 @@ TEST_F(RdvPrint, TheViewerScaledForThePrinterAndItsScreenSizeBack) {
     // Back on the screen, laid out again as page printing does.
     RestoreScreenLayout();
     if (HasFatalFailure()) return;
-    EXPECT_EQ(e->width, w);
-    EXPECT_EQ(e->height, h);
+    EXPECT_EQ(+e->width, w);
+    EXPECT_EQ(+e->height, h);
     EXPECT_TRUE(DocViewerActive(g_TopFrame));
     EXPECT_TRUE(picture() == before);
 }

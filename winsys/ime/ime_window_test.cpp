@@ -248,13 +248,13 @@ TEST_F(ImeWindow, ActivationKeyOpensTheBarAndIsSwallowed) {
     EXPECT_EQ(g_keys[0], (Key{rec, VU_KC_CHAR | VU_KC_SCANCODE | 1u << 16 | 0x1Eu << 24, 'a'}));
     g_keys.clear();
     EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
-    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), g_vu.objectWindow->handle);
+    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), +g_vu.objectWindow->handle);
 
     Press(kAltGrave, 8);
     EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
     EXPECT_TRUE(g_keys.empty()) << g_keys[0];
     EXPECT_EQ(g_refuseAsked, std::vector<uint32_t>{1});
-    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), g_vu.desktop->handle);
+    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), +g_vu.desktop->handle);
     EXPECT_EQ(VuQueryWindow(VU_HWND_DESKTOP, VU_QW_TOP), ime);
     EXPECT_TRUE(g_vu.imeWindow->state & VU_STATE_SHOWING);
     PositionRec pos{};
@@ -271,7 +271,7 @@ TEST_F(ImeWindow, ActivationKeyOpensTheBarAndIsSwallowed) {
     // The deactivation key (Alt with the same key) closes the bar again.
     Press(kAltGrave, 8);
     EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
-    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), g_vu.objectWindow->handle);
+    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), +g_vu.objectWindow->handle);
     EXPECT_FALSE(g_vu.imeWindow->state & VU_STATE_SHOWING) << "under the object window: hidden";
     EXPECT_TRUE(g_keys.empty());
     EXPECT_EQ(VuSendMessage(ime, VM_IMESETMODE, 3, 0), 1);
@@ -290,7 +290,7 @@ TEST_F(ImeWindow, TheFocusWindowCanRefuseActivationAndDeactivation) {
     EXPECT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
     EXPECT_EQ(g_refuseAsked, std::vector<uint32_t>{1});
     EXPECT_TRUE(g_keys.empty()) << "the activation key is swallowed even when refused";
-    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), g_vu.objectWindow->handle);
+    EXPECT_EQ(VuQueryWindow(ime, VU_QW_PARENT), +g_vu.objectWindow->handle);
 
     g_refuse = 0;
     Activate();
@@ -310,10 +310,10 @@ TEST_F(ImeWindow, ActivationTellsTheFocusWindowAndKeepsTheMode) {
     Press(kAltGrave, 8);
     ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 1);
     EXPECT_EQ(g_sysCommands, (std::vector<std::pair<uint32_t, uint32_t>>{{0x8006, 3}}));
-    EXPECT_EQ(data->mode, IME_MODE_JAPANESE);
+    EXPECT_EQ(+data->mode, IME_MODE_JAPANESE);
     Press(kAltGrave, 8);
     ASSERT_EQ(VuSendMessage(ime, VM_IMEQUERYACTIVE, 0, 0), 0);
-    EXPECT_EQ(data->mode, 5);
+    EXPECT_EQ(+data->mode, 5);
     EXPECT_EQ(g_sysCommands.size(), 1u);
 
     // Activated by the program in a mode other than Japanese input, the bar
@@ -832,7 +832,7 @@ TEST_F(ImeWindow, NoFocusWindowKeepsTheLine) {
     Type("ka");
     VuSetFocus(VU_HWND_DESKTOP, 0);
     Pump();
-    ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), g_vu.desktop->handle);
+    ASSERT_EQ(VuQueryFocus(VU_HWND_DESKTOP), +g_vu.desktop->handle);
     PcClearBeeps();
     Press(kEnter);
     PcBeep beeps[4];
