@@ -1,6 +1,10 @@
 // rc: compiles a resource source (tools/README.md) into a ".RES" module.
 //
-//   rc [-o OUTPUT] SOURCE
+//   rc [-o OUTPUT] [-d DIR] SOURCE
+//
+// -d names the directory the source's image and data files are read from
+// (by default the source's own): a source put together from pieces in the
+// build tree still finds the pictures beside the pieces.
 #include <stdio.h>
 #include <string.h>
 
@@ -25,19 +29,21 @@ bool ReadWhole(const std::string& name, std::vector<uint8_t>* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string output, input;
+    std::string output, input, dataDir;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "-o") && i + 1 < argc)
             output = argv[++i];
+        else if (!strcmp(argv[i], "-d") && i + 1 < argc)
+            dataDir = argv[++i];
         else if (input.empty())
             input = argv[i];
         else {
-            fprintf(stderr, "usage: rc [-o OUTPUT] SOURCE\n");
+            fprintf(stderr, "usage: rc [-o OUTPUT] [-d DIR] SOURCE\n");
             return 2;
         }
     }
     if (input.empty()) {
-        fprintf(stderr, "usage: rc [-o OUTPUT] SOURCE\n");
+        fprintf(stderr, "usage: rc [-o OUTPUT] [-d DIR] SOURCE\n");
         return 2;
     }
     if (output.empty()) {
@@ -49,6 +55,7 @@ int main(int argc, char** argv) {
     }
     size_t slash = input.rfind('/');
     std::string dir = slash == std::string::npos ? "" : input.substr(0, slash + 1);
+    if (!dataDir.empty()) dir = dataDir.back() == '/' ? dataDir : dataDir + "/";
     std::vector<uint8_t> src, res;
     if (!ReadWhole(input, &src)) {
         fprintf(stderr, "rc: cannot read %s\n", input.c_str());
