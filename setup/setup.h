@@ -141,6 +141,12 @@ int SetupGlyphAvailable(int dots);
 // After the LAN or modem page: page 511 when a dictionary directory is
 // still wanted, else 512.
 void SetupDictionaryStep(void);
+// Dialog procedures of pages 508, 509, 514, 510 and 511 (setup_pages_net.cpp).
+int32_t SetupLanPageProc(VuHandle page, uint32_t msg, uint32_t p1, uint32_t p2);
+int32_t SetupDialUpPageProc(VuHandle page, uint32_t msg, uint32_t p1, uint32_t p2);
+int32_t SetupPasswordPageProc(VuHandle page, uint32_t msg, uint32_t p1, uint32_t p2);
+int32_t SetupModemPageProc(VuHandle page, uint32_t msg, uint32_t p1, uint32_t p2);
+int32_t SetupDictionaryPageProc(VuHandle page, uint32_t msg, uint32_t p1, uint32_t p2);
 
 // ---- Profiles (setup_profile*.cpp) ----
 // Finds key in one line of an earlier version's file: 1 with its value
