@@ -1,0 +1,452 @@
+// The setup's wizard pages on a test PC, driven by the PC's keyboard and
+// mouse: drive C a fresh folder holding the window system's profile, drive
+// D the build's drive tree (modules, fonts, the setup's resource modules).
+// The fixture stands where the program's start stands: it starts the window
+// system, loads the setup's module of the country, makes a main window that
+// notes the pages and the quit the pages post to it, and a help window that
+// notes the help requests. A dialog driver acts while a page or a message
+// box is up: each step runs once the window it names is the active one,
+// fully painted, and the keys typed before have been taken.
+#pragma once
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ctl.h"
+#include "glyphaid.h"
+#include "pc/pc.h"
+#include "pc/pctest.h"
+#include "setup.h"
+#include "vu.h"
+#include "vu_paint.h"
+#include "vu_pos.h"
+#include "vu_resource.h"
+
+namespace setuptest {
+
+// The id of a message box's window.
+constexpr uint32_t kMessageBox = 65500;
+
+// BIOS key words (scan code << 8 | character).
+enum : uint16_t {
+    KEY_TAB = 0x0F09,
+    KEY_BACKTAB = 0x0F00,
+    KEY_ENTER = 0x1C0D,
+    KEY_ESC = 0x011B,
+    KEY_BACKSPACE = 0x0E08,
+    KEY_SPACE = 0x3920,
+    KEY_UP = 0x4800,
+    KEY_DOWN = 0x5000,
+    KEY_LEFT = 0x4B00,
+    KEY_RIGHT = 0x4D00,
+    KEY_HOME = 0x4700,
+    KEY_END = 0x4F00,
+    KEY_F1 = 0x3B00,
+};
+inline uint16_t KeyWord(char c) {
+    static const uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    uint8_t scan = 0;
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
+        scan = kLetterScan[(c | 0x20) - 'a'];
+    else if (c >= '1' && c <= '9')
+        scan = (uint8_t)(c - '1' + 2);
+    else if (c == '0')
+        scan = 0x0B;
+    else
+        switch (c) {
+            case '.': scan = 0x34; break;
+            case ':': scan = 0x27; break;
+            case '-': scan = 0x0C; break;
+            case '@': scan = 0x03; break;
+            case ' ': scan = 0x39; break;
+            case '\\': scan = 0x2B; break;
+            case '_': scan = 0x0C; break;
+            default: ADD_FAILURE() << "no key for " << c; break;
+        }
+    return (uint16_t)(scan << 8 | (uint8_t)c);
+}
+inline std::vector<uint16_t> Keys(const std::string& text) {
+    std::vector<uint16_t> out;
+    for (char c : text) out.push_back(KeyWord(c));
+    return out;
+}
+
+// Into the BIOS keyboard buffer, as the keyboard stores them (15 at most
+// wait there at once).
+inline bool KeyBufferEmpty() { return PcPeek16(0x41A) == PcPeek16(0x41C); }
+inline void Type(const std::vector<uint16_t>& words) {
+    const uint32_t bda = 0x400;
+    const uint16_t start = PcPeek16(bda + 0x80), end = PcPeek16(bda + 0x82);
+    uint16_t tail = PcPeek16(bda + 0x1C);
+    for (uint16_t w : words) {
+        const uint16_t next = (uint16_t)(tail + 2 >= end ? start : tail + 2);
+        ASSERT_NE(next, PcPeek16(bda + 0x1A)) << "keyboard buffer full";
+        PcPoke16(bda + tail, w);
+        tail = next;
+    }
+    PcPoke16(bda + 0x1C, tail);
+}
+
+// The screen's pixels of a window, its border included, rows top first.
+inline std::vector<uint32_t> Shot(VuHandle w, int* width, int* height) {
+    static std::vector<uint32_t> rgb(1280 * 1024);
+    int sw = 0, sh = 0;
+    EXPECT_TRUE(PcTestScreen(rgb.data(), &sw, &sh));
+    Point p = {0, 0};
+    VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
+    Rect r;
+    VuQueryWindowRect(w, &r);
+    *width = r.right;
+    *height = r.top;
+    std::vector<uint32_t> out;
+    for (int y = r.top - 1; y >= 0; y--)
+        for (int x = 0; x < r.right; x++) {
+            const int sx = p.x + x, sy = sh - 1 - (p.y + y);
+            out.push_back(sx >= 0 && sx < sw && sy >= 0 && sy < sh ? rgb[(size_t)sy * sw + sx] : 0);
+        }
+    return out;
+}
+
+// The mouse at the middle of a window with the buttons (bit 0 the left).
+inline void MouseAt(VuHandle w, unsigned buttons) {
+    Rect r;
+    VuQueryWindowRect(w, &r);
+    Point p = {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
+    VuMapWindowPoints(w, VU_HWND_DESKTOP, &p, 1);
+    static std::vector<uint32_t> rgb(1280 * 1024);
+    int sw = 0, sh = 0;
+    EXPECT_TRUE(PcTestScreen(rgb.data(), &sw, &sh));
+    PcTestMouse(p.x, sh - 1 - p.y, sw, sh, buttons);
+}
+
+// The pointer to the screen's lower right corner, away from what a test
+// looks at.
+inline void MouseAway() {
+    static std::vector<uint32_t> rgb(1280 * 1024);
+    int sw = 0, sh = 0;
+    EXPECT_TRUE(PcTestScreen(rgb.data(), &sw, &sh));
+    PcTestMouse(sw - 1, sh - 1, sw, sh, 0);
+    PcPoll();
+}
+
+inline bool Painted(VuHandle w) {
+    Rect r = {};
+    VuQueryUpdateRect(w, &r);
+    if (r.left != r.right && r.bottom != r.top) return false;
+    for (VuHandle c = VuQueryWindow(w, VU_QW_TOP); c; c = VuQueryWindow(c, VU_QW_NEXT))
+        if (!Painted(c)) return false;
+    return true;
+}
+
+inline std::string ItemText(VuHandle dialog, uint32_t id) {
+    char text[2048] = "";
+    VuQueryDialogItemText(dialog, id, sizeof text, text);
+    return text;
+}
+inline bool Checked(VuHandle d, uint32_t id) {
+    return VuSendItemMessage(d, id, VM_BUTTONQUERYCHECK, 0, 0) == 1;
+}
+inline bool Focused(VuHandle d, uint32_t id) {
+    return VuQueryFocus(VU_HWND_DESKTOP) == VuWindowFromId(d, id);
+}
+// A list box's entries, in order, and the index of its selection (-1 none).
+inline std::vector<std::string> ListItems(VuHandle d, uint32_t id) {
+    std::vector<std::string> out;
+    const int32_t n = VuSendItemMessage(d, id, VM_LISTQUERYCOUNT, 0, 0);
+    for (int32_t i = 0; i < n; i++) {
+        char text[256] = "";
+        VuSendItemMessage(d, id, VM_LISTQUERYITEMTEXT, (uint32_t)(i | sizeof text << 16),
+                          (uint32_t)(uintptr_t)text);
+        out.push_back(text);
+    }
+    return out;
+}
+inline int32_t ListSelection(VuHandle d, uint32_t id) {
+    return VuSendItemMessage(d, id, VM_LISTQUERYSELECTION, 0xFFFF, 0);
+}
+
+struct DialogStep {
+    uint32_t dialog;  // the active window's id (a message box's is kMessageBox)
+    std::function<void(VuHandle)> act;
+};
+
+// Steps run on the ticker's timer messages: they come when no input waits,
+// so that what an earlier step typed or clicked has been handled.
+struct DialogDriver {
+    std::deque<DialogStep> steps;
+    int ran = 0;
+    VuHandle ticker = 0;
+
+    static DialogDriver*& Current() {
+        static DialogDriver* d;
+        return d;
+    }
+    static int32_t TickerProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+        if (msg == VM_TIMER) return 0;
+        return VuDefWindowProc(w, msg, p1, p2);
+    }
+    static int32_t Hook(AnchorBlock*, MessageRec* m, uint32_t remove) {
+        DialogDriver* d = Current();
+        if (!d || !remove || !m || m->window != d->ticker || m->msg != VM_TIMER) return 0;
+        if (d->steps.empty() || !KeyBufferEmpty()) return 0;
+        VuHandle active = VuQueryActiveWindow(VU_HWND_DESKTOP);
+        if (!active || VuQueryWindowWord16(active, VU_QWS_ID) != d->steps.front().dialog ||
+            !VuIsWindowVisible(active) || !Painted(active))
+            return 0;
+        DialogStep s = d->steps.front();
+        d->steps.pop_front();
+        d->ran++;
+        s.act(active);
+        return 0;
+    }
+    void Start(AnchorBlock* anchor) {
+        if (ticker) return;
+        Current() = this;
+        VuRegisterClass(anchor, VuClassName("SetupTicker"), TickerProc, 0, 0);
+        ticker = VuCreateWindow(VU_HWND_OBJECT, VuClassName("SetupTicker"), "", 0, 0, 0, 0, 0, 0,
+                                VU_HWND_TOP, 0, nullptr, nullptr);
+        VuStartTimer(anchor, ticker, 1, 20);
+        VuSetHook(anchor, 0, VU_HOOK_INPUT, Hook, 0);
+    }
+    void Stop(AnchorBlock* anchor) {
+        if (Current() != this) return;
+        VuReleaseHook(anchor, 0, VU_HOOK_INPUT, Hook, 0);
+        if (ticker) {
+            VuStopTimer(anchor, ticker, 1);
+            VuDestroyWindow(ticker);
+        }
+        ticker = 0;
+        Current() = nullptr;
+    }
+    void On(uint32_t dialog, std::function<void(VuHandle)> act) {
+        steps.push_back({dialog, std::move(act)});
+    }
+    void Keys(uint32_t dialog, std::vector<uint16_t> words) {
+        EXPECT_LE(words.size(), 15u) << "more than the keyboard buffer holds";
+        On(dialog, [words](VuHandle) { Type(words); });
+    }
+    // A click on an item of the dialog: press, then release.
+    void Click(uint32_t dialog, uint32_t item) {
+        On(dialog, [item](VuHandle d) { MouseAt(VuWindowFromId(d, item), 1); });
+        On(dialog, [item](VuHandle d) { MouseAt(VuWindowFromId(d, item), 0); });
+    }
+    // The message box's text and title are noted, then the key answers it.
+    void Answer(std::string* text, std::string* title, uint16_t key) {
+        On(kMessageBox, [text, title, key](VuHandle box) {
+            if (text) *text = ItemText(box, 9906);
+            if (title) {
+                char t[256] = "";
+                VuQueryWindowText(box, sizeof t, t);
+                *title = t;
+            }
+            Type({key});
+        });
+    }
+};
+
+// What the pages sent to the main window and the help window.
+struct Sink {
+    std::vector<uint32_t> pages;  // 1003h, p1 in order
+    std::vector<uint32_t> helps;  // 546, p1 in order
+    int openingOver = 0;          // 1002h
+    int quits = 0;
+    std::vector<int> mainShown;  // the main window's visibility at each page posted
+};
+inline Sink& TheSink() {
+    static Sink s;
+    return s;
+}
+inline int32_t SinkMainProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg == SETUP_WM_RUN_PAGE) {
+        TheSink().pages.push_back(p1);
+        TheSink().mainShown.push_back(VuIsWindowVisible(w) ? 1 : 0);
+        return 0;
+    }
+    if (msg == SETUP_WM_OPENING_OVER) {
+        TheSink().openingOver++;
+        return 0;
+    }
+    return VuDefWindowProc(w, msg, p1, p2);
+}
+inline int32_t SinkHelpProc(VuHandle w, uint32_t msg, uint32_t p1, uint32_t p2) {
+    if (msg == SETUP_WM_HELP) {
+        TheSink().helps.push_back(p1);
+        return 0;
+    }
+    return VuDefWindowProc(w, msg, p1, p2);
+}
+
+// The setup's run on a test PC with its window system started.
+struct SetupPages : ::testing::Test {
+    std::unique_ptr<PcTestMachine> pc;
+    std::string env;
+    QueueRec* queue = nullptr;
+    DialogDriver driver;
+    bool started = false;
+
+    // country "US" (code page 850, module NQCFGUS.RES) or "JP" (932,
+    // NQCFGJP.RES, Glyph Aid resident); glyphAid makes it resident for US
+    // as well. The records are cleared, as the start clears them.
+    void Start(const char* country = "US", bool glyphAid = true) {
+        ASSERT_FALSE(started);
+        const bool jp = !strcmp(country, "JP");
+        std::string ini;
+        {
+            FILE* f = fopen(NIMBRO_DRIVE_C "/NIMBRO/MICROVU.INI", "rb");
+            ASSERT_NE(f, nullptr);
+            char buf[4096];
+            for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) ini.append(buf, n);
+            fclose(f);
+        }
+        for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
+        if (!jp) {
+            const size_t c = ini.find("Country=");
+            if (c != std::string::npos) ini.replace(c + 8, ini.find("\r\n", c) - c - 8, "US");
+            const size_t p = ini.find("CodePage=");
+            if (p != std::string::npos) ini.replace(p + 9, ini.find("\r\n", p) - p - 9, "850");
+            for (const char* key : {"DefFontName=", "DefFontSize="}) {
+                const size_t k = ini.find(key);
+                if (k != std::string::npos) ini.erase(k, ini.find("\r\n", k) + 2 - k);
+            }
+        }
+        env = std::string("MVU_INI=C:\\MICROVU.INI") + '\0' + '\0';
+        PcTestConfig cfg{};
+        cfg.drives[3] = NIMBRO_DRIVE_C;
+        cfg.environment = env.data();
+        pc = std::make_unique<PcTestMachine>(&cfg);
+        ASSERT_TRUE(pc->ok);
+        {
+            FILE* f = fopen((std::string(PcTestDrivePath(2)) + "/MICROVU.INI").c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            fwrite(ini.data(), 1, ini.size(), f);
+            fclose(f);
+        }
+        if (jp || glyphAid) {
+            ASSERT_NE(GaSetUp(false), 0);
+        }
+        memset(&g_SetupPaths, 0, sizeof g_SetupPaths);
+        memset(&g_SetupState, 0, sizeof g_SetupState);
+        memset(&g_SetupValues, 0, sizeof g_SetupValues);
+        g_Setup = SetupRun{};
+        TheSink() = Sink{};
+        AnchorBlock* anchor = VuInitialize(0);
+        ASSERT_NE(anchor, nullptr);
+        g_Setup.anchor = anchor;
+        started = true;
+        queue = VuCreateQueue(anchor, 20);
+        ASSERT_NE(queue, nullptr);
+        const std::string module = std::string("D:\\NIMBRO\\NQCFG") + (jp ? "JP" : "US") + ".RES";
+        ASSERT_EQ(VuLoadResourceModule(nullptr, 0, module.c_str(), &g_Setup.module), 0u);
+        ASSERT_NE(g_Setup.module, nullptr);
+        ASSERT_TRUE(VuRegisterClass(anchor, VuClassName("SetupSinkMain"), SinkMainProc, 4, 0));
+        ASSERT_TRUE(VuRegisterClass(anchor, VuClassName("SetupSinkHelp"), SinkHelpProc, 0, 0));
+        g_Setup.main = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("SetupSinkMain"), "", 0x80000000,
+                                      0, 0, 640, 480, 0, VU_HWND_TOP, 1, nullptr, nullptr);
+        ASSERT_NE(g_Setup.main, 0u);
+        g_Setup.help = VuCreateWindow(VU_HWND_OBJECT, VuClassName("SetupSinkHelp"), "", 0, 0, 0, 0,
+                                      0, 0, VU_HWND_TOP, 2, nullptr, nullptr);
+        driver.Start(anchor);
+        Drain();
+        MouseAway();
+    }
+    void TearDown() override {
+        if (!started) return;
+        driver.Stop(g_Setup.anchor);
+        if (g_Setup.help) VuDestroyWindow(g_Setup.help);
+        if (g_Setup.main) VuDestroyWindow(g_Setup.main);
+        if (g_Setup.module) VuFreeResourceModule(g_Setup.module);
+        if (queue) VuDestroyQueue(queue);
+        VuTerminate(g_Setup.anchor);
+        g_Setup = SetupRun{};
+        started = false;
+        pc.reset();
+    }
+    // Dispatches what waits; a quit message is counted, not dispatched.
+    void Drain() {
+        MessageRec m;
+        for (int n = 0; n < 2000 && VuPeekMessage(g_Setup.anchor, &m, 0, 0, 0, 1); n++) {
+            if (m.msg == VM_QUIT) {
+                TheSink().quits++;
+                continue;
+            }
+            VuDispatchMessage(g_Setup.anchor, &m);
+        }
+    }
+    // Runs one page as the main window runs it, then takes what it posted:
+    // the next page's id, 0 when it posted none. Every step queued for the
+    // page must have run.
+    uint32_t Run(uint32_t page) {
+        const size_t before = TheSink().pages.size();
+        SetupRunPage(page);
+        Drain();
+        EXPECT_TRUE(driver.steps.empty())
+            << driver.steps.size() << " steps left, the first on "
+            << (driver.steps.empty() ? 0 : driver.steps.front().dialog);
+        driver.steps.clear();
+        const Sink& s = TheSink();
+        return s.pages.size() > before ? s.pages.back() : 0;
+    }
+    static const Sink& Posted() { return TheSink(); }
+    // Every file of drive C with its size and bytes, so that a test sees
+    // that a page wrote nothing.
+    static std::string DriveListing(const std::string& dir = "") {
+        const std::string root = std::string(PcTestDrivePath(2)) + dir;
+        std::vector<std::string> names;
+        if (DIR* d = opendir(root.c_str())) {
+            while (dirent* e = readdir(d))
+                if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        std::string out;
+        for (const std::string& n : names) {
+            struct stat st;
+            if (stat((root + "/" + n).c_str(), &st)) continue;
+            if (S_ISDIR(st.st_mode)) {
+                out += dir + "/" + n + "/\n" + DriveListing(dir + "/" + n);
+                continue;
+            }
+            out += dir + "/" + n + " " + std::to_string(st.st_size) + " ";
+            if (FILE* f = fopen((root + "/" + n).c_str(), "rb")) {
+                char buf[4096];
+                for (size_t k; (k = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, k);
+                fclose(f);
+            }
+            out += "\n";
+        }
+        return out;
+    }
+};
+
+// A Shift-JIS text from its UTF-8 form, converted by the host's iconv (an
+// oracle independent of the window system's code-page tables).
+inline std::string Sjis(const std::string& utf8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == (iconv_t)-1) {
+        ADD_FAILURE() << "no CP932 converter";
+        return "";
+    }
+    std::string out(utf8.size() * 2 + 8, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size(), outLeft = out.size();
+    char* to = &out[0];
+    if (iconv(cd, &in, &inLeft, &to, &outLeft) == (size_t)-1)
+        ADD_FAILURE() << "not CP932: " << utf8;
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+}  // namespace setuptest
