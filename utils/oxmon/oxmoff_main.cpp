@@ -1,0 +1,4 @@
+// oxmoff: any command line is ignored.
+#include "oxm.h"
+
+int dos_main(int, char**) { return OxmOffRun(); }
