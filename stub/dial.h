@@ -47,13 +47,33 @@ struct DialState {
 extern DialState g_Dial;
 
 // ---- Timer tick and delays (dial_tick.cpp) ----
+// The dialer's state as at the stub's start (also its block of conventional
+// memory for the handlers and the drivers' records); due once per program
+// before any other dialer call.
+void DialInit(void);
+// The dialer's block of conventional memory (0 when none can be had) and
+// where the records handed to the drivers stand in it.
+uint16_t DialScratchSeg(void);
+enum : uint16_t {
+    DIAL_SCRATCH_PORT = 0x10,  // the port record of driver function 3
+    DIAL_SCRATCH_BYTE = 0x30,  // the byte of driver function 5
+    DIAL_SCRATCH_NCB = 0x40,   // the NetBIOS request block (64 bytes)
+    DIAL_SCRATCH_RECORD = 0x80,
+    DIAL_SCRATCH_RECORD_SIZE = 512,  // the IP configuration record
+};
+// Lets PC time pass in a wait loop (a clock read, where the tick is
+// delivered); every loop that waits on the counters calls it, directly or
+// through DialCheckKeyboard.
+void DialIdle(void);
+int DialTickInstalled(void);  // 1 while the tick is hooked
 // Both counters advance by 55 at every timer tick while the tick is installed.
 extern volatile uint32_t g_DialTimeoutMs;
 extern volatile uint32_t g_DialDelayMs;
 void DialInstallTick(void);
 void DialRestoreTick(void);
 // Waits ms milliseconds or until the user aborts; reads waiting keys (Esc
-// aborts). Returns 0, or 1 when aborted.
+// aborts). Returns 0, or 1 when aborted. Hooks the tick for itself when it
+// is not hooked.
 int DialDelay(uint32_t ms);
 // Reads a waiting key, if any; Esc sets the abort flag.
 void DialCheckKeyboard(void);
@@ -96,9 +116,13 @@ void DialClearModemText(void);
 void DialCollectReplies(void);
 int DialModemTextHas(const char* word);  // 1 when the text holds word
 const char* DialModemText(void);
+// The text's length (zero bytes received are not kept).
+uint32_t DialModemTextLength(void);
 // Sends a command string ("~" pauses 1 s, 56 ms after each character) and
 // then a carriage return.
 void DialSendCommand(const char* command);
+// The same without the carriage return.
+void DialSendText(const char* text);
 
 // ---- Connection attempt (dial_connect.cpp) ----
 // DialConnect and the modem-text stub functions are in stub.h.
