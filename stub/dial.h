@@ -103,8 +103,7 @@ void DialSetLcbBytes(uint32_t offset, const void* bytes, uint32_t count);
 int DialCarrier(void);  // 1 when the modem reports the carrier
 uint16_t DialStartLinkProtocol(uint16_t protocol, const DialBlock* block);
 void DialLeaveLinkProtocol(uint16_t protocol);
-uint16_t DialGoOffline(const char* escape, const char* hangup, uint16_t timeout,
-                       const char* reply);
+uint16_t DialGoOffline(const char* escape, const char* hangup, uint16_t timeout, const char* reply);
 int DialHangUpDialogue(const char* escape, const char* hangup, uint16_t timeout,
                        const char* reply);  // 1 line down
 // Ctrl-C during a dialer operation counts as a user abort.
