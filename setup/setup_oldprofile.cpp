@@ -196,7 +196,7 @@ int SetupReadOldBrowserProfile(SetupBrowserValues* v, SetupState*, SetupPaths* p
         return 0;
     }
     char* at = text;
-    while (char* line = SetupNextLine(&at, text + length)) TakeOldLine(v, line);
+    while (char* line = SetupCutLine(&at, text + length)) TakeOldLine(v, line);
     SetupFreeFile(text, length);
     return 1;
 }
@@ -210,7 +210,7 @@ int SetupReadOldModemFile(SetupState* s, SetupPaths* p) {
     if (!text) return 0;
     char value[256];
     char* at = text;
-    while (char* line = SetupNextLine(&at, text + length)) {
+    while (char* line = SetupCutLine(&at, text + length)) {
         if (SetupFindKey(line, "CommPort", value, sizeof value)) {
             if (HasDigit(value)) s->port = Number(value);
         } else if (SetupFindKey(line, "Bps", value, sizeof value)) {
@@ -233,7 +233,7 @@ int SetupReadInstallFile(const char* path, SetupPaths* p) {
     if (!text) return 0;
     char value[256];
     char* at = text;
-    while (char* line = SetupNextLine(&at, text + length)) {
+    while (char* line = SetupCutLine(&at, text + length)) {
         if (SetupFindKey(line, "Video", value, sizeof value))
             SetupCopyText(p->video, sizeof p->video, value);
         else if (SetupFindKey(line, "Connection", value, sizeof value))

@@ -310,7 +310,7 @@ void SetupCopyText(char* field, size_t room, const char* text) {
     VuCopyWholeChars(0, text, -1, field, (int32_t)room);
 }
 
-int SetupFileExists(const char* path) {
+int SetupProfileFileExists(const char* path) {
     uint32_t f = 0, action = 0;
     if (VuOpenFile(path, &f, &action, 0, 0, VU_OPEN_EXISTING, VU_MODE_READ, 0)) return 0;
     VuCloseFile(f);
@@ -342,7 +342,7 @@ void SetupFreeFile(char* text, uint32_t length) {
     VuFree(text);
 }
 
-char* SetupNextLine(char** at, char* end) {
+char* SetupCutLine(char** at, char* end) {
     char* line = *at;
     if (line >= end || *line == 0x1A) return nullptr;
     char* p = line;
@@ -362,7 +362,7 @@ int SetupReadBrowserProfile(SetupBrowserValues* v, SetupState* s, SetupPaths* p,
     int read = 0;
     if (BrowserProfileName(name, sizeof name, p, overwrite != 0)) {
         h = VuOpenProfile(nullptr, name);
-        read = h && !h->unread && SetupFileExists(name);
+        read = h && !h->unread && SetupProfileFileExists(name);
     }
     // Nothing readable: every key takes its default from an empty profile
     // (a null handle would name the user profile).

@@ -14,7 +14,7 @@ void SetupUpperText(char* s);
 // Copies text into a field of room bytes, cut to whole characters.
 void SetupCopyText(char* field, size_t room, const char* text);
 // 1 when a file of that name exists.
-int SetupFileExists(const char* path);
+int SetupProfileFileExists(const char* path);
 // The file's bytes followed by a zero, from the heap (SetupFreeFile), or
 // null when it cannot be read.
 char* SetupLoadFile(const char* path, uint32_t* length);
@@ -23,4 +23,4 @@ void SetupFreeFile(char* text, uint32_t length);
 // Steps through the text's lines: each call cuts the next line (its CR LF
 // or LF replaced by zeros) and answers it, or null after the last line or a
 // Ctrl-Z.
-char* SetupNextLine(char** at, char* end);
+char* SetupCutLine(char** at, char* end);

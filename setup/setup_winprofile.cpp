@@ -62,7 +62,7 @@ void ReadDictDir(SetupState* s, const char* name) {
     if (!text) return;
     char value[260];
     char* at = text;
-    while (char* line = SetupNextLine(&at, text + length)) {
+    while (char* line = SetupCutLine(&at, text + length)) {
         if (!SetupFindKey(line, "SYS", value, sizeof value)) continue;
         const char* path = value;
         while (*path == '"') path++;
@@ -127,7 +127,7 @@ int SetupReadWindowProfile(SetupState* s, SetupPaths* p) {
     int read = 0;
     if (WindowProfileName(name, sizeof name, dir, useEnv)) {
         h = VuOpenProfile(nullptr, name);
-        read = h && !h->unread && SetupFileExists(name);
+        read = h && !h->unread && SetupProfileFileExists(name);
     }
     if (!read) {
         if (h) VuCloseProfile(h);
