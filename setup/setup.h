@@ -186,3 +186,14 @@ uint32_t SetupKvaDetect(void);
 void SetupKvaMemoryProbe(void);
 VuHandle SetupCreateHelpWindow(void);
 void SetupDestroyHelpWindow(VuHandle help);
+
+// ---- Start and shared services: additions (setup_main.cpp, setup_util.cpp) ----
+// SetupCheckPath's code for a path longer than the 67-byte fields hold.
+enum : int { SETUP_PATH_TOO_LONG = 6 };
+// "Nimbro のインストール", the title of the main window and of its boxes.
+extern const char kSetupTitle[];
+// The usage text of the command line.
+extern const char kSetupUsage[];
+// The setup's own resource module beside the program (programPath its full
+// path): the JP one under code page 932, else the US one; null when missing.
+ResourceModule* SetupLoadModule(const char* programPath);
