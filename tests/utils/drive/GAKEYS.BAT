@@ -1,0 +1,6 @@
+@ECHO OFF
+UTILS\GLYPHAID /N
+ECHO -- typed to the command interpreter
+COMMAND
+ECHO -- back
+UTILS\GLYPHAID /N /R
