@@ -51,8 +51,11 @@ struct PcModemState {
     uint64_t last_rx_us;    // PC time of the last byte from the computer
     uint32_t plus_count;    // escape characters in a row (guarded)
     uint32_t line_len;
-    char line[80];    // command line being typed
-    char number[40];  // number of the call
+    char line[80];           // command line being typed
+    char number[40];         // number of the call
+    uint64_t ring_us;        // PC time of the far end's next ring (0 none)
+    uint32_t rings;          // rings of the incoming call so far
+    uint32_t callback_rate;  // rate the incoming call connects at
 };
 
 // The link driver: its control block lives in conventional memory (the

@@ -6,7 +6,9 @@
 // point) follows the modem's carrier, walks the PPP phases and counts the
 // milliseconds on-line. The far end is simulated: it authenticates against
 // [ppp] User and Secret of the profile and hands out [ppp] Address, Peer,
-// DNS1, DNS2, Server1 and Server2.
+// DNS1, DNS2, Server1 and Server2. With capability 40h and a call-back
+// asked for, it accepts the call-back after the authentication (outcome
+// FEh), hangs up and calls back after [ppp] CallbackMs (default 3000).
 #include <string.h>
 
 #include "net_local.h"
@@ -40,6 +42,7 @@ enum : uint32_t {
     LCB_CHAP_NAME = 0x65F,  // length word, then text
     LCB_CHAP_SECRET = 0x681,
     LCB_CAPS = 0x784,
+    LCB_CALLBACK_ON = 0x78E,
     LCB_DNS = 0x7E0,  // four addresses
     LCB_NCP3_WANTED = 0x850,
     LCB_NCP3_STATE = 0x854,
@@ -152,6 +155,13 @@ void PppStep(uint64_t now) {
             Set8(LCB_OUTCOME, chap ? 2 : 1);
             if (PcTraceOn()) PcTrace("link: %s authentication refused\n", chap ? "CHAP" : "PAP");
             Phase(PH_TERMINATE);
+            return;
+        }
+        if ((Get16(LCB_CAPS) & 0x40) && Get8(LCB_CALLBACK_ON) == 0xFF) {
+            Set8(LCB_OUTCOME, 0xFE);
+            if (PcTraceOn()) PcTrace("link: call-back accepted\n");
+            Phase(PH_TERMINATE);
+            NetModemCallBack((uint32_t)NetProfileInt("ppp", "CallbackMs", 3000));
             return;
         }
         Phase(PH_NETWORK);

@@ -45,6 +45,8 @@ void NetModemTick();           // time-driven results, guard times, drops
 void NetModemDtrDropped();
 // The far end hangs up (tests, the phone book's drop= time).
 void NetModemRemoteHangUp();
+// The far end hangs up and calls back after ms at the call's rate.
+void NetModemCallBack(uint32_t ms);
 
 // The drivers' boot (shared state, once) and attach (every process).
 int NetProtmanBoot(const char* args);

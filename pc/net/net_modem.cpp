@@ -4,7 +4,9 @@
 // NO DIALTONE, NO ANSWER, ERROR. What a number answers comes from the
 // profile's phone book: [phonebook] NUMBER=28800 (connect at that rate,
 // optionally "drop=SECONDS" after which the far end hangs up), or busy,
-// no answer, no carrier, no dialtone. Must be called under the lock.
+// no answer, no carrier, no dialtone. A far end that calls back rings
+// (RING every 6 s, at most 10 times); S0 rings answer it, as ATA does.
+// Must be called under the lock.
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -78,6 +80,20 @@ void HangUp() {
     m->drop_us = 0;
     m->plus_count = 0;
 }
+
+// Takes the incoming call.
+void Answer() {
+    PcModemState* m = M();
+    m->ring_us = 0;
+    m->rings = 0;
+    m->state = PC_MODEM_ONLINE;
+    m->rate = m->callback_rate;
+    m->plus_count = 0;
+    m->last_rx_us = Now();
+}
+
+constexpr uint64_t kRingUs = 6000000;
+constexpr uint32_t kMostRings = 10;
 
 // The far end's answer to a number, from the phone book.
 void StartDial(const char* dial) {
@@ -174,6 +190,11 @@ int Execute(const char* cmd) {
                 num();
                 if (m->state != PC_MODEM_ONLINE_CMD) return R_NO_CARRIER;
                 m->state = PC_MODEM_ONLINE;
+                return R_CONNECT;
+            case 'A':
+                num();
+                if (m->state != PC_MODEM_IDLE || !m->ring_us) return R_NO_CARRIER;
+                Answer();
                 return R_CONNECT;
             case 'D':
                 if (m->state != PC_MODEM_IDLE) return R_ERROR;
@@ -275,6 +296,21 @@ void NetModemByte(uint8_t b) {
 void NetModemTick() {
     PcModemState* m = M();
     const uint64_t now = Now();
+    if (m->ring_us && now >= m->ring_us) {
+        if (m->state != PC_MODEM_IDLE || m->rings >= kMostRings) {
+            m->ring_us = 0;  // the line is busy or nobody answers: the far end gives up
+            m->rings = 0;
+        } else {
+            m->rings++;
+            Result(R_RING);
+            if (m->s[0] && m->rings >= m->s[0]) {
+                Answer();
+                Result(R_CONNECT);
+            } else {
+                m->ring_us = now + kRingUs;
+            }
+        }
+    }
     if (m->state == PC_MODEM_DIALING && now >= m->dial_done_us) {
         if (m->dial_result == R_CONNECT) {
             m->state = PC_MODEM_ONLINE;
@@ -303,6 +339,16 @@ void NetModemDtrDropped() {
     if (m->state == PC_MODEM_IDLE) return;
     HangUp();
     Result(R_OK);
+}
+
+void NetModemCallBack(uint32_t ms) {
+    PcModemState* m = M();
+    const uint32_t rate = m->rate;
+    NetModemRemoteHangUp();
+    m->callback_rate = rate;
+    m->rings = 0;
+    m->ring_us = Now() + (uint64_t)ms * 1000;
+    if (PcTraceOn()) PcTrace("modem: the far end calls back\n");
 }
 
 void NetModemRemoteHangUp() {

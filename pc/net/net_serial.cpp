@@ -82,9 +82,11 @@ void PortOut(uint16_t p, uint8_t v) {
 }
 
 void Tick() {
-    // Only a call in progress has anything timed to do; most polls stop here.
+    // Only a call in progress or ringing has anything timed to do; most
+    // polls stop here.
     if (!PcM() || !NetDrv()->modem.port ||
-        __atomic_load_n(&NetDrv()->modem.state, __ATOMIC_ACQUIRE) == PC_MODEM_IDLE)
+        (__atomic_load_n(&NetDrv()->modem.state, __ATOMIC_ACQUIRE) == PC_MODEM_IDLE &&
+         !__atomic_load_n(&NetDrv()->modem.ring_us, __ATOMIC_ACQUIRE)))
         return;
     NetGuard g;
     NetModemTick();
