@@ -42,6 +42,8 @@ const Case kCases[] = {
     {"unknown id, no BIOS", "[KVA]\nPresent=yes\nId=1234\nBIOS=no\n", true, 0, 1},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 struct Detect : ::testing::TestWithParam<Case> {};
 
 TEST_P(Detect, RegisterAreaAndWhereFound) {
