@@ -56,6 +56,8 @@ struct PcModemState {
     uint64_t ring_us;        // PC time of the far end's next ring (0 none)
     uint32_t rings;          // rings of the incoming call so far
     uint32_t callback_rate;  // rate the incoming call connects at
+    uint32_t busy_dial;      // dials count of the last call answered busy
+    char busy_number[40];    // its number
 };
 
 // The link driver: its control block lives in conventional memory (the

@@ -1,6 +1,7 @@
 // The far end's call-back, driven the way the dialer drives it: PPP with
 // the call-back asked for ends with outcome FEh and the far end hanging up,
-// then the modem rings and the call is taken by ATA or by S0 rings.
+// then the modem rings and the call is taken by ATA or by S0 rings. Also a
+// number that is busy once and then connects, as a redial meets it.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -13,7 +14,8 @@
 namespace {
 
 std::string Profile(int caps) {
-    return "[bios]\nSerialPorts=2\n[modem]\nPort=1\nAnswerMs=1000\n[phonebook]\n5551234=28800\n"
+    return "[bios]\nSerialPorts=2\n[modem]\nPort=1\nAnswerMs=1000\n[phonebook]\n5551234="
+           "28800\n5552222=busy then 9600\n"
            "[ppp]\nUser=alice\nSecret=wonderland\nAddress=10.0.0.2\nPeer=10.0.0.1\nCallbackMs="
            "3000\n"
            "Capabilities=" +
@@ -156,6 +158,38 @@ TEST_F(CallBack, NotOfferedWithoutTheCapability) {
     EXPECT_EQ(PcPeek8(lcb + 0xB3), 0);
     EXPECT_EQ(PcPeek8(lcb + 0x37C), 9);  // IP up on the first call
     EXPECT_EQ(PcPeek8(lcb + 0x4F) & 0x80, 0x80);
+}
+
+TEST_F(CallBack, BusyThenConnectsOnTheNextDialOfTheNumber) {
+    Start(0x31);
+    ASSERT_EQ(Call(1, 1), 0);
+    uint8_t rec[21] = {1, 0, 0xF8, 0x03};
+    PcMemWrite(PcSegOff(seg, 0), rec, sizeof rec);
+    ASSERT_EQ(Call(3, 0, 0, seg), 0);
+    Send("ATE0\r");
+    struct {
+        const char* dial;
+        const char* answer;
+    } steps[] = {{"ATDT5552222\r", "\r\nBUSY\r\n"},
+                 {"ATDT5552222\r", "\r\nCONNECT 9600\r\n"},
+                 {"ATDT5552222\r", "\r\nBUSY\r\n"},  // busy again after a call
+                 {"ATDT5551234\r", "\r\nCONNECT 28800\r\n"},
+                 {"ATDT5552222\r", "\r\nBUSY\r\n"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.dial);
+        Wait(200);
+        text.clear();
+        Send(s.dial);
+        ASSERT_TRUE(WaitFor("\r\n", 4000)) << text;
+        Wait(100);
+        EXPECT_EQ(text, s.answer);
+        if (text.find("CONNECT") != std::string::npos) {
+            Wait(1100);
+            Send("+++");
+            Wait(1200);
+            Send("ATH\r");
+        }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // guard times on the PC clock; result texts OK, CONNECT n, BUSY, NO CARRIER,
 // NO DIALTONE, NO ANSWER, ERROR. What a number answers comes from the
 // profile's phone book: [phonebook] NUMBER=28800 (connect at that rate,
-// optionally "drop=SECONDS" after which the far end hangs up), or busy,
+// optionally "drop=SECONDS" after which the far end hangs up), or busy
+// ("busy then RATE": busy, then connected when dialled again next),
 // no answer, no carrier, no dialtone. A far end that calls back rings
 // (RING every 6 s, at most 10 times); S0 rings answer it, as ATA does.
 // Must be called under the lock.
@@ -123,13 +124,19 @@ void StartDial(const char* dial) {
     if (!answer || !strcasecmp(answer, "no carrier")) {
         m->dial_result = R_NO_CARRIER;
         m->dial_done_us = now + carrier_wait;
-    } else if (!strcasecmp(answer, "busy")) {
+    } else if (!strcasecmp(answer, "busy") ||
+               (!strncasecmp(answer, "busy then ", 10) &&
+                (m->busy_dial + 1 != m->dials || strcmp(m->busy_number, number) != 0))) {
+        // "busy then RATE": busy, and connected when dialled again at once.
         m->dial_result = R_BUSY;
         m->dial_done_us = now + 2000000;
+        m->busy_dial = m->dials;
+        snprintf(m->busy_number, sizeof m->busy_number, "%s", number);
     } else if (!strcasecmp(answer, "no answer")) {
         m->dial_result = R_NO_ANSWER;
         m->dial_done_us = now + carrier_wait;
     } else {
+        if (!strncasecmp(answer, "busy then ", 10)) answer += 10;
         const long rate = strtol(answer, nullptr, 10);
         m->dial_result = rate > 0 ? R_CONNECT : R_NO_CARRIER;
         m->rate = rate > 0 ? (uint32_t)rate : 0;
