@@ -1,7 +1,8 @@
 // The far end's call-back, driven the way the dialer drives it: PPP with
 // the call-back asked for ends with outcome FEh and the far end hanging up,
 // then the modem rings and the call is taken by ATA or by S0 rings. Also a
-// number that is busy once and then connects, as a redial meets it.
+// number that is busy once and then connects, as a redial meets it, and
+// the driver's reset hanging the modem up.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -190,6 +191,27 @@ TEST_F(CallBack, BusyThenConnectsOnTheNextDialOfTheNumber) {
             Send("ATH\r");
         }
     }
+}
+
+TEST_F(CallBack, ResetDropsDtrAndHangsTheModemUp) {
+    Start(0x31);
+    ASSERT_EQ(Call(1, 1), 0);
+    uint8_t rec[21] = {1, 0, 0xF8, 0x03};
+    PcMemWrite(PcSegOff(seg, 0), rec, sizeof rec);
+    ASSERT_EQ(Call(3, 0, 0, seg), 0);
+    Send("ATDT5551234\r");
+    ASSERT_TRUE(WaitFor("CONNECT 28800", 3000)) << text;
+    Wait(100);
+    ASSERT_EQ(PcPeek8(lcb + 0x4F) & 0x80, 0x80);
+    EXPECT_EQ(Call(9), 0);
+    Wait(100);
+    EXPECT_EQ(PcPeek8(lcb + 0x4F) & 0x80, 0);
+    EXPECT_EQ(PcPeek16(lcb + 0x32), 0);
+    // The modem takes commands and dials again.
+    ASSERT_EQ(Call(1, 1), 0);
+    text.clear();
+    Send("ATDT5551234\r");
+    EXPECT_TRUE(WaitFor("CONNECT 28800", 3000)) << text;
 }
 
 }  // namespace

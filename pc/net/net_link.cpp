@@ -296,6 +296,9 @@ void Entry(PcRegs* r) {
             return;
         }
         case 9:  // reset
+            // Resetting closes the port: DTR drops for a moment, which hangs
+            // the modem up, and comes back.
+            if (l->port && NetDrv()->modem.port == l->port) NetModemDtrDropped();
             LinkDown();
             Set16(LCB_LINE_MODE, MODE_CLOSED);
             Set8(LCB_OUTCOME, 0);
