@@ -197,3 +197,9 @@ extern const char kSetupUsage[];
 // The setup's own resource module beside the program (programPath its full
 // path): the JP one under code page 932, else the US one; null when missing.
 ResourceModule* SetupLoadModule(const char* programPath);
+// SetupMain in its three parts: the checks up to the main window (-1 once
+// it is up, else the exit code), the pre-flight questions and the message
+// loop (the exit code), and the end of the window system.
+int SetupStartProgram(int argc, char** argv);
+int SetupRunProgram(void);
+void SetupEndProgram(void);
