@@ -136,6 +136,36 @@ TEST(DialIpConfig, WritesTheRecordByteForByte) {
     }
 }
 
+// A write is confirmed only by the record becoming readable again; the wait
+// is bounded at 100 s also as stub function 36, where no operation has
+// hooked the timer tick.
+TEST(DialIpConfig, WriteWaitsForTheRebind) {
+    const struct {
+        const char* rebind;
+        int result;
+        uint32_t minMs, maxMs;
+    } kCases[] = {{"0", 1, 0, 100}, {"2000", 1, 1940, 2200}, {"never", 0, 100000, 100200}};
+    for (const auto& c : kCases) {
+        DialTestPc m(Profile("REMOTE", std::string(kRemote) + "Rebind=" + c.rebind + "\n"));
+        ASSERT_TRUE(m.ok);
+        const uint32_t tick = PcPeek32(0x1C * 4);
+        const uint32_t a[8] = {Ip(1, 2, 3, 4)};
+        const uint32_t t0 = PcPeek32(0x46C);
+        EXPECT_EQ(DialWriteIpConfig(a, "a.b"), c.result) << c.rebind;
+        const uint32_t ms = (PcPeek32(0x46C) - t0) * 55;
+        EXPECT_GE(ms, c.minMs) << c.rebind;
+        EXPECT_LE(ms, c.maxMs) << c.rebind;
+        EXPECT_EQ(PcPeek32(0x1C * 4), tick) << c.rebind;
+        EXPECT_EQ(DialTickInstalled(), 0);
+        // The driver has the record as written all the same.
+        PcTestAdvanceClock(1000);
+        const std::vector<uint8_t> rec = Served(0);
+        uint32_t dns1;
+        memcpy(&dns1, &rec[0x1E], 4);
+        EXPECT_EQ(dns1, Ip(1, 2, 3, 4)) << c.rebind;
+    }
+}
+
 // Domain names: the encoded form the driver keeps, and what reads back.
 TEST(DialIpConfig, DomainNames) {
     const std::string l63(63, 'q'), l64(64, 'q');

@@ -78,6 +78,10 @@ struct PcNetbiosState {
     uint8_t present[PC_LANA_MAX];
     uint8_t pad[3];
     uint8_t record[PC_LANA_MAX][PC_NB_RECORD];
+    // After a write the driver rebinds the adapter: for rebind_ms (all ones:
+    // for good) of PC time reads give the record with major version 0.
+    uint32_t rebind_ms[PC_LANA_MAX];
+    uint64_t rebind_until_us[PC_LANA_MAX];
 };
 
 struct PcOxmsState {

@@ -4,11 +4,14 @@
 // 48). The records come from the profile: [netbios] Adapters=REMOTE,...
 // names the adapters in LANA order (default REMOTE), and section
 // "netbios.NAME" gives each one's Version (default 2.10), Address, Mask,
-// Gateway, Gateway2, DNS1, DNS2, Server1, Server2 and Domain.
+// Gateway, Gateway2, DNS1, DNS2, Server1, Server2 and Domain, and Rebind:
+// how long (ms, or "never" to end) after a write the record reads back with
+// major version 0 while the driver rebinds the adapter (default 0).
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <string>
 
@@ -102,10 +105,15 @@ void Int5C(PcRegs* r, int real) {
         rc = NRC_BUFLEN;
     } else {
         NetGuard g;
-        if (ncb[3] == 4)
+        const uint64_t now = PcClockPeek();
+        if (ncb[3] == 4) {
             PcMemWrite(buf, nb->record[lana], len);
-        else
+            if (now < nb->rebind_until_us[lana] && len > 2) PcPoke8(buf + 2, 0);
+        } else {
             PcMemRead(buf, nb->record[lana], len);
+            const uint32_t ms = nb->rebind_ms[lana];
+            nb->rebind_until_us[lana] = ms == 0xFFFFFFFFu ? UINT64_MAX : now + (uint64_t)ms * 1000;
+        }
     }
     if (PcTraceOn())
         PcTrace("netbios: command %02Xh/%u LANA %u -> %02Xh\n", ncb[0], ncb[3], lana, rc);
@@ -132,6 +140,11 @@ void NetNetbiosBoot() {
         if (word.empty()) continue;
         nb->present[lana] = 1;
         BuildRecord(nb->record[lana], word);
+        const std::string sec = "netbios." + word;
+        const char* rebind = PcProfileValue(sec.c_str(), "Rebind");
+        nb->rebind_ms[lana] = rebind && !strcasecmp(rebind, "never")
+                                  ? 0xFFFFFFFFu
+                                  : (uint32_t)NetProfileInt(sec.c_str(), "Rebind", 0);
         lana++;
         word.clear();
     }

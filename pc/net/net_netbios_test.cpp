@@ -109,6 +109,33 @@ TEST_F(NetBios, WrittenRecordReadsBack) {
     EXPECT_EQ(memcmp(back, rec, 512), 0);
 }
 
+// While the driver rebinds after a write, reads give the record with major
+// version 0: for Rebind milliseconds of PC time, or for good.
+TEST_F(NetBios, RebindAfterAWrite) {
+    delete pc;
+    Boot(
+        "[drivers]\nLoad=DARAR.URI\n[netbios]\nAdapters=REMOTE, SLOW\n"
+        "[netbios.REMOTE]\nRebind=2000\n[netbios.SLOW]\nRebind=never\n");
+    for (uint8_t lana : {0, 1}) {
+        ASSERT_EQ(Call(0x50, 4, lana, 512), 0);
+        uint8_t rec[512];
+        Record(rec);
+        ASSERT_EQ(rec[2], 2);  // whole before any write
+        ASSERT_EQ(Call(0x50, 5, lana, 512), 0);
+        const uint32_t steps[] = {0, 1000, 990, 20, 100000};
+        const uint8_t major[2][5] = {{0, 0, 0, 2, 2}, {0, 0, 0, 0, 0}};
+        for (int i = 0; i < 5; ++i) {
+            PcTestAdvanceClock(steps[i]);
+            ASSERT_EQ(Call(0x50, 4, lana, 512), 0);
+            uint8_t back[512];
+            Record(back);
+            EXPECT_EQ(back[2], major[lana][i]) << (int)lana << " step " << i;
+            back[2] = rec[2];
+            EXPECT_EQ(memcmp(back, rec, 512), 0);  // the rest as written
+        }
+    }
+}
+
 TEST_F(NetBios, Failures) {
     EXPECT_EQ(Call(0x50, 4, 2, 512), 0x23);  // no third adapter
     EXPECT_EQ(Call(0x50, 4, 9, 512), 0x23);
