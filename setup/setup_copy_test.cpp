@@ -1,0 +1,252 @@
+// The copy step: the batch file's arguments for each run mode (a test
+// batch file that notes them), the diskette prompts, hostile directories
+// refused, a missing batch file reported as a failure, the read-only
+// protocol.ini kept, and the carrying over of an earlier installation's
+// data only when migrating.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "setup_files_fixture.h"
+
+using namespace setuptest;
+
+void SetupFiles::Dir(const std::string& path) { mkdir(path.c_str(), 0755); }
+void SetupFiles::Clear() { system(("rm -rf '" + c + "'/* '" + a + "'/*").c_str()); }
+int SetupFiles::RunKilledAt(int step, const std::function<void(int)>& fn) {
+    const pid_t child = fork();
+    if (child == 0) {
+        fn(step);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+// The diskettes' batch file of the tests: notes its arguments, copies the
+// diskette's protocol.ini into the target as the suite's copy would.
+const char kBatch[] =
+    "@ECHO OFF\r\nECHO %1 %2 %3 %4 %5 %6>>C:\\ARGS.TXT\r\n"
+    "IF EXIST A:\\PROTOCOL.INI COPY A:\\PROTOCOL.INI %3\\NTSDOS\\PROTOCOL.INI\r\n";
+
+struct Copy : SetupFiles {
+    void Diskette(int n) {
+        Dir(A("DISK" + std::to_string(n)));
+        PcTestWriteFile(A("NQCOPY.BAT"), kBatch);
+    }
+    // The diskette in A: changes from `from` to `to` while the box is up.
+    void SwapOnPrompt(std::string* text, int from, int to) {
+        driver.On(kMessageBox, [this, text, from, to](VuHandle box) {
+            *text = ItemText(box, 9906);
+            rename(A("DISK" + std::to_string(from)).c_str(),
+                   A("DISK" + std::to_string(to)).c_str());
+            Type({KEY_ENTER});
+        });
+    }
+    void Values(uint32_t mode, bool lan, uint32_t module) {
+        g_SetupState.mode = mode;
+        g_SetupState.existing = mode == SETUP_MODE_RECONFIGURE || mode == SETUP_MODE_OVERWRITE;
+        strcpy(g_SetupState.connection, lan ? "LAN" : kSetupDialUp);
+        strcpy(g_SetupPaths.sourceDir, "A:\\");
+        strcpy(g_SetupPaths.targetDir, "C:\\NIMBRO");
+        g_SetupPaths.numDisks = 2;
+        g_SetupPaths.module = module;
+    }
+};
+
+// Each run mode's arguments, diskette by diskette; a diskette not in the
+// drive is asked for until its marker is there.
+TEST_F(Copy, BatchFileGetsTheArgumentsOfEachMode) {
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        bool lan;
+        uint32_t module;
+        bool connectionChanged, moduleChanged;
+        bool prompt;  // diskette 2 asked for
+        const char* args;
+    } cases[] = {
+        {"new", SETUP_MODE_NEW, true, 1, false, false, true,
+         "1 A:\\ C:\\NIMBRO L PR N\r\n2 A:\\ C:\\NIMBRO L PR N\r\n"},
+        {"overwrite", SETUP_MODE_OVERWRITE, false, 2, false, false, true,
+         "1 A:\\ C:\\NIMBRO R ST N\r\n2 A:\\ C:\\NIMBRO R ST C\r\n"},
+        {"migrate", SETUP_MODE_MIGRATE, true, 2, false, false, true,
+         "1 A:\\ C:\\NIMBRO L ST N\r\n2 A:\\ C:\\NIMBRO L ST N\r\n"},
+        {"reconfigure", SETUP_MODE_RECONFIGURE, true, 1, false, false, false,
+         "2 A:\\ C:\\NIMBRO NC NC C\r\n"},
+        {"reconfigure changed", SETUP_MODE_RECONFIGURE, false, 1, true, true, true,
+         "2 A:\\ C:\\NIMBRO R PR C\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Clear();
+        Diskette(1);
+        Dir(C("NIMBRO"));
+        Boot();
+        Values(k.mode, k.lan, k.module);
+        g_SetupState.connectionChanged = k.connectionChanged;
+        g_SetupState.moduleChanged = k.moduleChanged;
+        std::string prompt;
+        if (k.prompt) SwapOnPrompt(&prompt, 1, 2);
+        EXPECT_EQ(SetupCopySuite(g_Setup.main, &g_SetupState, &g_SetupPaths), 1);
+        ExpectDriverDone();
+        EXPECT_EQ(prompt,
+                  k.prompt ? Sjis("Nimbro ディスケット2 をドライブ A: に挿入してください。") : "");
+        EXPECT_EQ(PcTestReadFile(C("ARGS.TXT")), k.args);
+        Stop();
+    }
+}
+
+// A directory that a command line would read as an operator, a
+// redirection or a variable, or that is not a full path, is refused before
+// any command runs; nothing on the target drive changes.
+TEST_F(Copy, HostileDirectoriesAreRefused) {
+    struct Case {
+        const char* source;
+        const char* target;
+    } cases[] = {
+        {"A:\\X|DEL C:\\*.*", "C:\\NIMBRO"},
+        {"A:\\", "C:\\N>C:\\CONFIG.SYS"},
+        {"A:\\", "C:\\N<X"},
+        {"A:\\", "C:\\%COMSPEC%"},
+        {"A:", "C:\\NIMBRO"},
+        {"A:\\", "NIMBRO"},
+    };
+    Diskette(1);
+    Diskette(2);
+    Boot();
+    const std::string before = SetupPages::DriveListing();
+    for (const Case& k : cases) {
+        Values(SETUP_MODE_NEW, true, 1);
+        strcpy(g_SetupPaths.sourceDir, k.source);
+        strcpy(g_SetupPaths.targetDir, k.target);
+        std::string text;
+        driver.Answer(&text, nullptr, KEY_ENTER);
+        EXPECT_EQ(SetupCopySuite(g_Setup.main, &g_SetupState, &g_SetupPaths), 0) << k.target;
+        ExpectDriverDone();
+        EXPECT_EQ(text,
+                  Sjis("インストール元またはインストール先のディレクトリー名が正しくないため、"
+                       "コピーできません。"))
+            << k.source << " " << k.target;
+    }
+    EXPECT_EQ(SetupPages::DriveListing(), before);
+}
+
+// A batch file that is missing, or whose last program could not run,
+// fails the step: the finishing steps write nothing.
+TEST_F(Copy, FailingBatchFileFailsAndNothingIsConfigured) {
+    for (const char* batch : {"", "@ECHO OFF\r\nNOSUCHPRG 1\r\n"}) {
+        Clear();
+        Dir(A("DISK1"));
+        Dir(A("DISK2"));
+        if (*batch) PcTestWriteFile(A("NQCOPY.BAT"), batch);
+        Boot();
+        const std::string before = SetupPages::DriveListing();
+        Values(SETUP_MODE_NEW, true, 1);
+        AnswerBoxes(1);
+        EXPECT_EQ(SetupCopyAndFinish(g_Setup.main), 0) << batch;
+        EXPECT_EQ(messages[0], "");
+        driver.steps.clear();
+        EXPECT_EQ(SetupPages::DriveListing(), before);
+        Stop();
+    }
+}
+
+// A read-only protocol.ini of an earlier installation: the copy may
+// replace it, the protocol step puts the user's text back, read-only, and
+// leaves the new settings in protocol.nq0.
+TEST_F(Copy, ReadOnlyProtocolIniKeepsItsContent) {
+    const std::string user = "[TCPIP]\r\n  IPAddr = [1.2.3.4]\r\n";
+    Diskette(1);
+    PcTestWriteFile(A("PROTOCOL.INI"), "[TCPIP]\r\n  DNSAddr = []\r\n");
+    Dir(C("NIMBRO"));
+    Dir(C("NIMBRO/NTSDOS"));
+    PcTestWriteFile(C("NIMBRO/NTSDOS/PROTOCOL.INI"), user);
+    Boot();
+    ASSERT_EQ(SetupSetAttributes("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI", 0x21), 0u);
+    Values(SETUP_MODE_OVERWRITE, true, 1);
+    g_SetupPaths.numDisks = 1;
+    strcpy(g_SetupValues.dnsaddress1, "10.0.0.1");
+    EXPECT_EQ(SetupCopySuite(g_Setup.main, &g_SetupState, &g_SetupPaths), 1);
+    EXPECT_EQ(g_Setup.protocolReadOnly, 1u);
+    AnswerBoxes(1);
+    EXPECT_EQ(SetupWriteProtocolIni(&g_SetupValues, &g_SetupState, &g_SetupPaths), 1);
+    ExpectDriverDone();
+    EXPECT_EQ(messages[0], Sjis("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI に書き込みができませんでした。 "
+                                "C:\\NIMBRO\\NTSDOS\\PROTOCOL.NQ0 という名前で保存しました。\n"));
+    EXPECT_EQ(PcTestReadFile(C("NIMBRO/NTSDOS/PROTOCOL.INI")), user);
+    EXPECT_EQ(SetupGetAttributes("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI"), 0x21);
+    EXPECT_EQ(PcTestReadFile(C("NIMBRO/NTSDOS/PROTOCOL.NQ0")),
+              "[TCPIP]\r\n  DNSAddr          = [10.0.0.1]\r\n\x1A");
+}
+
+// The quick list and the mailbox come over only on a migration the user
+// agreed to, from another directory; the installation's leftovers go in
+// every mode.
+TEST_F(Copy, EarlierDataIsCarriedOverOnlyWhenMigrating) {
+    struct Case {
+        uint32_t mode;
+        const char* oldDir;
+        bool copied;
+    } cases[] = {{SETUP_MODE_MIGRATE, "C:\\OLD", true},
+                 {SETUP_MODE_NEW, "C:\\OLD", false},
+                 {SETUP_MODE_MIGRATE, "c:\\nimbro\\", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.mode) + " " + k.oldDir);
+        Clear();
+        for (const char* d : {"OLD", "OLD/DATA", "OLD/MAILBOX", "NIMBRO", "NIMBRO/DATA"}) Dir(C(d));
+        PcTestWriteFile(C("OLD/DATA/QUICK.DAT"), "quick list");
+        PcTestWriteFile(C("OLD/MAILBOX/INBOX.MBX"), "mail 1");
+        PcTestWriteFile(C("OLD/MAILBOX/SENT.MBX"), "mail 2");
+        for (const char* f : {"NIMBRO/DATA/MODEM.INI", "NIMBRO/INSTALL.INI", "NIMBRO/MVU932.RES"})
+            PcTestWriteFile(C(f), "left over");
+        Boot('C', "6.20", false);
+        g_SetupState.mode = k.mode;
+        strcpy(g_SetupPaths.oldDir, k.oldDir);
+        strcpy(g_SetupPaths.targetDir, "C:\\NIMBRO");
+        EXPECT_EQ(SetupMigrateData(&g_SetupPaths), 1);
+        EXPECT_EQ(PcTestReadFile(C("NIMBRO/DATA/QUICK.DAT")), k.copied ? "quick list" : "");
+        EXPECT_EQ(PcTestReadFile(C("NIMBRO/MAILBOX/INBOX.MBX")), k.copied ? "mail 1" : "");
+        EXPECT_EQ(PcTestReadFile(C("NIMBRO/MAILBOX/SENT.MBX")), k.copied ? "mail 2" : "");
+        for (const char* f : {"NIMBRO/DATA/MODEM.INI", "NIMBRO/INSTALL.INI", "NIMBRO/MVU932.RES"})
+            EXPECT_EQ(access(C(f).c_str(), F_OK), -1) << f;
+        Stop();
+    }
+}
+
+// A carried-over file is replaced whole: killed at each step, the target's
+// quick list is the one it had or the earlier installation's.
+TEST_F(Copy, KilledAtEachStepOfTheCarryingOverLeavesOldOrNew) {
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 100);
+        Clear();
+        for (const char* d : {"OLD", "OLD/DATA", "NIMBRO", "NIMBRO/DATA"}) Dir(C(d));
+        PcTestWriteFile(C("OLD/DATA/QUICK.DAT"), "earlier list");
+        PcTestWriteFile(C("NIMBRO/DATA/QUICK.DAT"), "target list");
+        const int rc = RunKilledAt(step, [this](int n) {
+            Boot('C', "6.20", false);
+            g_SetupState.mode = SETUP_MODE_MIGRATE;
+            strcpy(g_SetupPaths.oldDir, "C:\\OLD");
+            strcpy(g_SetupPaths.targetDir, "C:\\NIMBRO");
+            PcTestKillAtDosStep(n);
+            SetupMigrateData(&g_SetupPaths);
+            _exit(0);
+        });
+        ASSERT_TRUE(rc == 0 || rc == 9) << "step " << step << " rc " << rc;
+        Boot('C', "6.20", false);
+        SetupRecoverWhole("C:\\NIMBRO\\DATA\\QUICK.DAT", "CD");
+        Stop();
+        const std::string now = PcTestReadFile(C("NIMBRO/DATA/QUICK.DAT"));
+        EXPECT_TRUE(now == "target list" || now == "earlier list") << step << " " << now;
+        if (rc == 0) {
+            EXPECT_EQ(now, "earlier list");
+            break;
+        }
+    }
+}
+
+}  // namespace
