@@ -1,17 +1,99 @@
-// The browser profile as the setup reads and writes it, the earlier
-// version's files read line by line, and a write killed at each step.
+// The setup's profiles: the browser profile read and written, the earlier
+// version's files read line by line, the window-system profile's
+// control-panel keys, the search for the input method's dictionaries and
+// the dictionary profile written for them (read back by the input method's
+// own reader); every write killed at each of its steps.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "br_settings.h"
 #include "br_settings_io.h"
+#include "kkc_internal.h"
+#include "pc/pctest.h"
+#include "pc/pctest_dos.h"
+#include "pc/pctest_files.h"
 #include "setup.h"
-#include "setup_profile_fixture.h"
 
 namespace {
+
+// A test PC whose drive C: is a fresh host folder holding an installation
+// directory, and a writer run in a process of its own, killed at its n-th
+// DOS call that changes a file.
+struct SetupProfileTest : ::testing::Test {
+    std::string c;  // host folder of drive C:
+    std::string env;
+    PcTestMachine* pc = nullptr;
+    SetupBrowserValues v{};
+    SetupState s{};
+    SetupPaths p{};
+
+    void SetUp() override {
+        c = PcTestTempDir("setupprof");
+        ASSERT_FALSE(c.empty());
+        mkdir((c + "/NIMBRO").c_str(), 0755);
+        mkdir((c + "/NIMBRO/DATA").c_str(), 0755);
+    }
+    void TearDown() override {
+        Down();
+        if (!c.empty()) system(("rm -rf '" + c + "'").c_str());
+    }
+    // Starts the PC with the environment variables given ("NAME=value"
+    // each) and fresh records for target C:\NIMBRO.
+    void Boot(std::initializer_list<const char*> vars = {}) {
+        Down();
+        env.clear();
+        for (const char* e : vars) env.append(e).push_back('\0');
+        env.push_back('\0');
+        PcTestConfig cfg{};
+        cfg.drives[2] = c.c_str();
+        cfg.environment = env.data();
+        pc = new PcTestMachine(&cfg);
+        ASSERT_TRUE(pc->ok);
+        v = SetupBrowserValues{};
+        s = SetupState{};
+        p = SetupPaths{};
+        strcpy(p.sourceDir, "A:\\");
+        strcpy(p.targetDir, "C:\\NIMBRO");
+    }
+    void Down() {
+        delete pc;
+        pc = nullptr;
+    }
+    std::string Host(const std::string& rel) const { return c + "/" + rel; }
+    void Write(const std::string& rel, const std::string& text) {
+        PcTestWriteFile(Host(rel), text);
+    }
+    std::string Read(const std::string& rel) const { return PcTestReadFile(Host(rel)); }
+    bool Exists(const std::string& rel) const { return access(Host(rel).c_str(), F_OK) == 0; }
+
+    // Runs prepare (which boots the PC) and then write in a child process
+    // killed at the write's step-th changing DOS call; answers the child's
+    // exit code (9 killed, 0 finished and succeeded, 4 failed).
+    template <typename Prepare, typename Fn>
+    int KilledAt(int step, Prepare prepare, Fn write) {
+        Down();
+        const pid_t child = fork();
+        if (child == 0) {
+            prepare();
+            PcTestKillAtDosStep(step);
+            _exit(write() ? 0 : 4);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+    }
+};
 
 std::string Scrambled(const char* plain) {
     char b[256];
@@ -477,6 +559,271 @@ TEST_F(Profile, LongLinesAreCutToTheField) {
     EXPECT_EQ(SetupReadInstallFile("C:\\OLD\\INSTALL.INI", &p), 1);
     EXPECT_EQ(std::string(p.video), std::string(15, 'V'));
     EXPECT_STREQ(p.connection, "LAN");
+}
+
+using WinProfile = SetupProfileTest;
+
+const char kHead[] = "Profile for MicroVU FEP\nDESCRIPTION=\"MicroVU Dictionaries\"\n";
+
+TEST_F(WinProfile, ControlPanelKeysAndDriverNames) {
+    const struct {
+        const char* stored;  // null: no VideoDriver key
+        const char* wizard;
+    } drivers[] = {{"VESA", "SVGA(VESA)"}, {"CT", "CT(MinibookM7)"}, {"KVA", "KVA"},
+                   {"VGA", "VGA"},         {"vesa", "VGA"},          {"OTHER", "VGA"},
+                   {nullptr, "VGA"}};
+    for (const auto& d : drivers) {
+        std::string text = "[VU_ControlPanel]\r\ncxScreen=800\r\ncyScreen=600\r\n";
+        if (d.stored) text += std::string("VideoDriver=") + d.stored + "\r\n";
+        Write("MVU.INI", text);
+        Boot({"MVU_INI=C:\\MVU.INI"});
+        EXPECT_EQ(SetupReadWindowProfile(&s, &p), 1);
+        EXPECT_STREQ(s.video, d.wizard) << (d.stored ? d.stored : "none");
+        EXPECT_EQ(s.screenWidth, 800);
+        EXPECT_EQ(s.screenHeight, 600);
+        EXPECT_STREQ(s.dictDir, "");
+    }
+    // A migration leaves the driver to the installation file.
+    Boot({"MVU_INI=C:\\MVU.INI"});
+    mkdir(Host("OLD").c_str(), 0755);
+    mkdir(Host("OLD/DATA").c_str(), 0755);
+    Write("OLD/DATA/MICROVU.INI", "[VU_ControlPanel]\r\nVideoDriver=KVA\r\ncxScreen=1024\r\n");
+    s.mode = SETUP_MODE_MIGRATE;
+    strcpy(p.oldDir, "C:\\OLD");
+    strcpy(s.video, "SVGA(VESA)");
+    EXPECT_EQ(SetupReadWindowProfile(&s, &p), 1);
+    EXPECT_STREQ(s.video, "SVGA(VESA)");
+    EXPECT_EQ(s.screenWidth, 1024);
+    EXPECT_EQ(s.screenHeight, 480);
+}
+
+TEST_F(WinProfile, WhichFileIsReadByMode) {
+    Write("MVU.INI", "[VU_ControlPanel]\r\ncxScreen=1\r\n");
+    Write("NIMBRO/DATA/MICROVU.INI", "[VU_ControlPanel]\r\ncxScreen=2\r\n");
+    mkdir(Host("OLD").c_str(), 0755);
+    mkdir(Host("OLD/DATA").c_str(), 0755);
+    Write("OLD/DATA/MICROVU.INI", "[VU_ControlPanel]\r\ncxScreen=3\r\n");
+    const struct {
+        uint32_t mode;
+        bool env;
+        int width;
+    } cases[] = {{SETUP_MODE_NEW, true, 1},
+                 {SETUP_MODE_RECONFIGURE, true, 1},
+                 {SETUP_MODE_NEW, false, 2},
+                 {SETUP_MODE_OVERWRITE, true, 2},
+                 {SETUP_MODE_MIGRATE, true, 3}};
+    for (const auto& k : cases) {
+        if (k.env)
+            Boot({"MVU_INI=C:\\MVU.INI"});
+        else
+            Boot();
+        s.mode = k.mode;
+        strcpy(p.oldDir, "C:\\OLD");
+        EXPECT_EQ(SetupReadWindowProfile(&s, &p), 1);
+        EXPECT_EQ(s.screenWidth, k.width) << k.mode;
+    }
+}
+
+TEST_F(WinProfile, MissingProfileGivesVgaAt640By480) {
+    Boot({"MVU_INI=C:\\NONE.INI"});
+    strcpy(s.dictDir, "C:\\STALE");
+    EXPECT_EQ(SetupReadWindowProfile(&s, &p), 0);
+    EXPECT_EQ(s.screenWidth, 640);
+    EXPECT_EQ(s.screenHeight, 480);
+    EXPECT_STREQ(s.video, "VGA");
+    EXPECT_STREQ(s.dictDir, "");
+}
+
+// The dictionary directory is the last SYS line's directory; a missing
+// dictionary profile leaves it empty.
+TEST_F(WinProfile, DictionaryDirectoryFromTheDictionaryProfile) {
+    const struct {
+        const char* profile;  // null: no such file
+        const char* dir;
+    } cases[] = {
+        {"Profile for MicroVU FEP\r\nSYS=\"C:\\DICT\\$ZEKBASE.DCT\"\r\n", "C:\\DICT"},
+        {"Profile for MicroVU FEP\r\nSYS=\"C:\\A\\X.DCT\"\r\n* c\r\nSYS=\"D:\\B\\C\\Y.DCT\"\r\n"
+         "DESCRIPTION=\"d\"\r\n\x1A",
+         "D:\\B\\C"},
+        {"Profile for MicroVU FEP\r\nSYS=\"NOPATH.DCT\"\r\n", ""},
+        {"Profile for MicroVU FEP\r\nDESCRIPTION=\"C:\\NOT\\SYS.DCT\"\r\n", ""},
+        {nullptr, ""},
+    };
+    for (const auto& k : cases) {
+        if (k.profile)
+            Write("NIMBRO/DATA/MVUDCT.PRO", k.profile);
+        else
+            unlink(Host("NIMBRO/DATA/MVUDCT.PRO").c_str());
+        Write("MVU.INI", "[VU_ControlPanel]\r\nDictionaryProfile=C:\\NIMBRO\\DATA\\MVUDCT.PRO\r\n");
+        Boot({"MVU_INI=C:\\MVU.INI"});
+        EXPECT_EQ(SetupReadWindowProfile(&s, &p), 1);
+        EXPECT_STREQ(s.dictDir, k.dir) << (k.profile ? k.profile : "none");
+    }
+}
+
+// What a fresh installation writes, byte for byte, and the dictionary
+// profile the input method then reads.
+TEST_F(WinProfile, ControlPanelAndDictionaryProfileWritten) {
+    mkdir(Host("DOS").c_str(), 0755);
+    Write("DOS/$ZEKBASE.DCT", "base");
+    Write("DOS/ZEKSMALL.DCT", "small");
+    Write("DOS/OTHER.DCT", "not ours");
+    Boot();
+    s.screenWidth = 800;
+    s.screenHeight = 600;
+    strcpy(s.video, "SVGA(VESA)");
+    strcpy(p.targetDir, "C:\\Nimbro");
+    ASSERT_EQ(SetupWriteWindowProfile(&s, &p), 1);
+    EXPECT_EQ(Read("NIMBRO/DATA/MICROVU.INI"),
+              "[VU_ControlPanel]\r\ncxScreen=800\r\ncyScreen=600\r\nVideoDriver=VESA\r\n"
+              "ResourcePath=C:\\Nimbro\r\nFontPath=C:\\Nimbro\r\n"
+              "DictionaryProfile=C:\\NIMBRO\\DATA\\MVUDCT.PRO\r\n");
+    const std::string pro = Read("NIMBRO/DATA/MVUDCT.PRO");
+    // The directory search's order decides the order of the lines.
+    const std::string a = "SYS=\"C:\\DOS\\$ZEKBASE.DCT\"\n", b = "SYS=\"C:\\DOS\\ZEKSMALL.DCT\"\n";
+    EXPECT_TRUE(pro == kHead + a + b + "\x1A" || pro == kHead + b + a + "\x1A") << pro;
+    DictProfile* d = nullptr;
+    ASSERT_EQ(DictLoadProfile("C:\\NIMBRO\\DATA\\MVUDCT.PRO", &d), 0u);
+    ASSERT_TRUE(d);
+    EXPECT_STREQ(d->description, "MicroVU Dictionaries");
+    ASSERT_EQ(d->count, 2);
+    std::string names = std::string(d->entries[0].path) + ";" + d->entries[1].path;
+    EXPECT_TRUE(names == "C:\\DOS\\$ZEKBASE.DCT;C:\\DOS\\ZEKSMALL.DCT" ||
+                names == "C:\\DOS\\ZEKSMALL.DCT;C:\\DOS\\$ZEKBASE.DCT")
+        << names;
+    DictFreeProfile(d);
+    // What was written reads back the same.
+    SetupState again{};
+    EXPECT_EQ(SetupReadWindowProfile(&again, &p), 1);
+    EXPECT_STREQ(again.video, "SVGA(VESA)");
+    EXPECT_STREQ(again.dictDir, "C:\\DOS");
+}
+
+TEST_F(WinProfile, DriverNamesWritten) {
+    const struct {
+        const char* wizard;
+        const char* stored;
+    } drivers[] = {{"SVGA(VESA)", "VESA"},
+                   {"CT(MinibookM7)", "CT"},
+                   {"KVA", "KVA"},
+                   {"VGA", "VGA"},
+                   {"", "VGA"},
+                   {"VESA", "VGA"}};
+    for (const auto& d : drivers) {
+        Boot();
+        strcpy(s.video, d.wizard);
+        ASSERT_EQ(SetupWriteWindowProfile(&s, &p), 1);
+        EXPECT_NE(
+            Read("NIMBRO/DATA/MICROVU.INI").find(std::string("VideoDriver=") + d.stored + "\r\n"),
+            std::string::npos)
+            << d.wizard;
+    }
+}
+
+// No dictionary anywhere: no dictionary profile, but the window-system
+// profile names it all the same. A reconfiguration writes MVU_INI's file
+// and keeps its other lines.
+TEST_F(WinProfile, NoDictionaryNoDictionaryProfile) {
+    Write("MVU.INI", "[VU_ControlPanel]\r\nCountry=JPN\r\ncxScreen=1\r\n[Other]\r\nx=y\r\n");
+    Boot({"MVU_INI=C:\\MVU.INI"});
+    s.mode = SETUP_MODE_RECONFIGURE;
+    s.screenWidth = 640;
+    s.screenHeight = 480;
+    strcpy(s.dictDir, "C:\\NODICT");
+    ASSERT_EQ(SetupWriteWindowProfile(&s, &p), 1);
+    EXPECT_FALSE(Exists("NIMBRO/DATA/MVUDCT.PRO"));
+    EXPECT_FALSE(Exists("NIMBRO/DATA/MICROVU.INI"));
+    EXPECT_EQ(Read("MVU.INI"),
+              "[VU_ControlPanel]\r\nCountry=JPN\r\ncxScreen=640\r\ncyScreen=480\r\n"
+              "VideoDriver=VGA\r\nResourcePath=C:\\NIMBRO\r\nFontPath=C:\\NIMBRO\r\n"
+              "DictionaryProfile=C:\\NIMBRO\\DATA\\MVUDCT.PRO\r\n[Other]\r\nx=y\r\n");
+}
+
+// The first of C:\, C:\DOS and the chosen directory that holds any of the
+// dictionaries gives them; at most five are taken.
+TEST_F(WinProfile, FirstPlaceHoldingDictionariesGivesThem) {
+    const struct {
+        std::vector<const char*> files;  // host paths under C:
+        const char* dir;                 // the chosen directory, or null
+        std::vector<std::string> found;  // sorted
+    } cases[] = {
+        {{"ZEKSMALL.DCT", "DOS/$ZEKBASE.DCT"}, nullptr, {"C:\\ZEKSMALL.DCT"}},
+        {{"OTHER.DCT", "DOS/ZEKZIPC2.DCT"}, nullptr, {"C:\\DOS\\ZEKZIPC2.DCT"}},
+        {{"DICT/$ZEKBASE.DCT", "DICT/ZEKZIPC2.DCT"},
+         "C:\\DICT",
+         {"C:\\DICT\\$ZEKBASE.DCT", "C:\\DICT\\ZEKZIPC2.DCT"}},
+        {{"DICT/$ZEKBASE.DCT"}, nullptr, {}},
+        {{"DICT/NOTOURS.DCT", "ZEKBASE.TXT"}, "C:\\DICT", {}},
+    };
+    for (const auto& k : cases) {
+        system(("rm -rf '" + Host("DOS") + "' '" + Host("DICT") + "' '" + Host("") + "'*.DCT")
+                   .c_str());
+        mkdir(Host("DOS").c_str(), 0755);
+        mkdir(Host("DICT").c_str(), 0755);
+        for (const char* f : k.files) Write(f, "x");
+        Boot();
+        char found[5][144];
+        memset(found, 'x', sizeof found);
+        EXPECT_EQ(SetupFindDictionaries(k.dir, found), k.found.empty() ? 0 : 1);
+        std::vector<std::string> got;
+        for (auto& f : found)
+            if (f[0]) got.push_back(f);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, k.found) << k.files[0];
+    }
+}
+
+TEST_F(WinProfile, AtMostFiveDictionariesAreTaken) {
+    mkdir(Host("DICT").c_str(), 0755);
+    for (const char* f : {"DICT/$ZEKBASE.DCT", "DICT/ZEKZIPC2.DCT", "DICT/ZEKSMALL.DCT",
+                          "DICT/A$ZEKBAS.DCT", "DICT/ZEKSMALL.DCT.BAK"})
+        Write(f, "x");
+    Boot();
+    char found[5][144];
+    EXPECT_EQ(SetupFindDictionaries("C:\\DICT", found), 1);
+    int n = 0;
+    for (auto& f : found) n += f[0] != 0;
+    EXPECT_EQ(n, 3);
+}
+
+// Killed at each step of writing both files: the window-system profile and
+// the dictionary profile each open with their old content or the new.
+TEST_F(WinProfile, KilledAtEachStepLeavesOldOrNew) {
+    mkdir(Host("DOS").c_str(), 0755);
+    Write("DOS/$ZEKBASE.DCT", "base");
+    const std::string oldIni =
+        "[VU_ControlPanel]\r\ncxScreen=640\r\nDictionaryProfile=C:\\NIMBRO\\DATA\\MVUDCT.PRO\r\n";
+    const std::string oldPro = "Profile for MicroVU FEP\r\nSYS=\"C:\\OLD\\$ZEKBASE.DCT\"\r\n";
+    const std::string newPro = std::string(kHead) + "SYS=\"C:\\DOS\\$ZEKBASE.DCT\"\n\x1A";
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 100);
+        Write("NIMBRO/DATA/MICROVU.INI", oldIni);
+        Write("NIMBRO/DATA/MVUDCT.PRO", oldPro);
+        const int rc = KilledAt(
+            step, [&] { Boot(); },
+            [&] {
+                s.screenWidth = 1024;
+                s.screenHeight = 768;
+                strcpy(s.video, "KVA");
+                return SetupWriteWindowProfile(&s, &p) == 1;
+            });
+        ASSERT_TRUE(rc == 0 || rc == 9) << "step " << step << " rc " << rc;
+        Boot();
+        s.mode = SETUP_MODE_OVERWRITE;
+        ASSERT_EQ(SetupReadWindowProfile(&s, &p), 1) << step;
+        EXPECT_TRUE(s.screenWidth == 640 || (s.screenWidth == 1024 && s.screenHeight == 768))
+            << step;
+        const std::string pro = Read("NIMBRO/DATA/MVUDCT.PRO");
+        EXPECT_TRUE(pro == oldPro || pro == newPro) << step << pro;
+        // The directory read matches the dictionary profile there.
+        EXPECT_STREQ(s.dictDir, pro == oldPro ? "C:\\OLD" : "C:\\DOS") << step;
+        if (rc == 0) {
+            EXPECT_EQ(pro, newPro);
+            EXPECT_EQ(s.screenWidth, 1024);
+            EXPECT_GT(step, 10);
+            break;
+        }
+    }
 }
 
 }  // namespace
