@@ -184,6 +184,76 @@ TEST_F(Copy, ReadOnlyProtocolIniKeepsItsContent) {
               "[TCPIP]\r\n  DNSAddr          = [10.0.0.1]\r\n\x1A");
 }
 
+// The same killed at each step of the copy and of the protocol step: the
+// user's text is always under one of the two names, and at the end under
+// protocol.ini, read-only, with the new settings beside it.
+TEST_F(Copy, KilledAtEachStepTheReadOnlyProtocolIniIsNeverLost) {
+    const std::string user = "[TCPIP]\r\n  IPAddr = [1.2.3.4]\r\n";
+    const std::string fresh = "[TCPIP]\r\n  DNSAddr          = [10.0.0.1]\r\n\x1A";
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 200);
+        Clear();
+        Diskette(1);
+        PcTestWriteFile(A("PROTOCOL.INI"), "[TCPIP]\r\n  DNSAddr = []\r\n");
+        Dir(C("NIMBRO"));
+        Dir(C("NIMBRO/NTSDOS"));
+        PcTestWriteFile(C("NIMBRO/NTSDOS/PROTOCOL.INI"), user);
+        const int rc = RunKilledAt(step, [this](int n) {
+            Boot();
+            if (SetupSetAttributes("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI", 0x21)) _exit(5);
+            Values(SETUP_MODE_OVERWRITE, true, 1);
+            g_SetupPaths.numDisks = 1;
+            strcpy(g_SetupValues.dnsaddress1, "10.0.0.1");
+            AnswerBoxes(1);
+            PcTestKillAtDosStep(n);
+            if (!SetupCopySuite(g_Setup.main, &g_SetupState, &g_SetupPaths)) _exit(4);
+            _exit(SetupWriteProtocolIni(&g_SetupValues, &g_SetupState, &g_SetupPaths) ? 0 : 4);
+        });
+        ASSERT_TRUE(rc == 0 || rc == 9) << "step " << step << " rc " << rc;
+        Boot('C', "6.20", false);
+        SetupRecoverWhole("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI", kSetupFileLetters);
+        SetupRecoverWhole("C:\\NIMBRO\\NTSDOS\\PROTOCOL.NQ0", kSetupBackupLetters);
+        SetupRecoverWhole("C:\\NIMBRO\\NTSDOS\\PROTOCOL.NQ0", "CD");
+        const int attributes = SetupGetAttributes("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI");
+        Stop();
+        const std::string ini = PcTestReadFile(C("NIMBRO/NTSDOS/PROTOCOL.INI"));
+        const std::string nq0 = PcTestReadFile(C("NIMBRO/NTSDOS/PROTOCOL.NQ0"));
+        EXPECT_TRUE(ini == user || nq0 == user) << step;
+        if (rc == 0) {
+            EXPECT_EQ(ini, user);
+            EXPECT_EQ(nq0, fresh);
+            EXPECT_EQ(attributes, 0x21);
+            break;
+        }
+    }
+}
+
+// A whole copy and finish on a fresh target: the batch file lays out the
+// target, the profiles, protocol.ini and both start-up files are written.
+TEST_F(Copy, CopyAndFinishConfiguresAFreshTarget) {
+    Dir(A("DISK1"));
+    PcTestWriteFile(A("NQCOPY.BAT"),
+                    "@ECHO OFF\r\nMD %3\r\nMD %3\\DATA\r\nMD %3\\NTSDOS\r\n"
+                    "MD %3\\TEMP\r\nMD %3\\MAILBOX\r\n"
+                    "COPY A:\\PROTOCOL.INI %3\\NTSDOS\\PROTOCOL.INI\r\n");
+    PcTestWriteFile(A("PROTOCOL.INI"), "[TCPIP]\r\n  IPAddr = []\r\n");
+    Boot();
+    Values(SETUP_MODE_NEW, true, 1);
+    g_SetupPaths.numDisks = 1;
+    strcpy(g_SetupValues.ipaddress, "192.168.0.2");
+    AnswerBoxes(1);
+    EXPECT_EQ(SetupCopyAndFinish(g_Setup.main), 1);
+    EXPECT_EQ(messages[0], "");
+    driver.steps.clear();
+    EXPECT_EQ(PcTestReadFile(C("NIMBRO/NTSDOS/PROTOCOL.INI")),
+              "[TCPIP]\r\n  IPAddr           = [192.168.0.2]\r\n\x1A");
+    EXPECT_NE(PcTestReadFile(C("NIMBRO/DATA/NIMBRO.INI")), "");
+    EXPECT_NE(PcTestReadFile(C("CONFIG.SYS")).find("DEVICE=C:\\NIMBRO\\NTSDOS\\BIN\\DARAR.URI"),
+              std::string::npos);
+    EXPECT_NE(PcTestReadFile(C("AUTOEXEC.BAT")).find("SET LW_INI=C:\\NIMBRO\\DATA\\NIMBRO.INI"),
+              std::string::npos);
+}
+
 // The quick list and the mailbox come over only on a migration the user
 // agreed to, from another directory; the installation's leftovers go in
 // every mode.

@@ -107,9 +107,11 @@ int SetupWriteProtocolIni(SetupBrowserValues* v, SetupState* s, SetupPaths* p) {
                 // settings wait in protocol.nq0.
                 SetupText user;
                 const int attributes = SetupGetAttributes(ini);
+                // The user's text goes back first: until then protocol.nq0
+                // is its only copy.
                 if (SetupReadBytes(nq0, &user) == 0) {
-                    ok = SetupReplaceWhole(nq0, kSetupBackupLetters, out.data, out.size) == 0 &&
-                         SetupReplaceWhole(ini, kSetupFileLetters, user.data, user.size) == 0;
+                    ok = SetupReplaceWhole(ini, kSetupFileLetters, user.data, user.size) == 0 &&
+                         SetupReplaceWhole(nq0, kSetupBackupLetters, out.data, out.size) == 0;
                     SetupTextFree(&user);
                 }
                 if (ok) SetupSetAttributes(ini, (attributes < 0 ? 0x20 : (uint32_t)attributes) | 1);
