@@ -89,6 +89,36 @@ TEST(DialIpConfig, FindsTheRemoteAdapter) {
     }
 }
 
+void RefuseInterrupt5C(PcRegs* r, void*) { r->al = 0x23; }
+
+// Under Windows the NetBIOS requests go to the virtual device's entry: with
+// interrupt 5Ch taken over by a program that refuses them, the record is
+// still read (and is not without Windows).
+TEST(DialIpConfig, ThroughTheVirtualDevice) {
+    for (int windows : {1, 0}) {
+        DialTestPc m(Profile("LAN0, REMOTE",
+                             std::string(kRemote) + (windows ? "[windows]\nEnhanced=yes\n" : "")));
+        ASSERT_TRUE(m.ok);
+        PcRegs r{};
+        r.ah = 0x48;
+        r.bx = 1;
+        PcInt86Real(0x21, &r);
+        const uint16_t seg = r.ax;
+        PcPoke8(PcSegOff(seg, 0), 0xCF);
+        ASSERT_TRUE(PcSetTrap(PcSegOff(seg, 0), RefuseInterrupt5C, nullptr));
+        r = PcRegs{};
+        r.ax = 0x255C;
+        r.ds = seg;
+        PcInt86Real(0x21, &r);
+        uint32_t a[8] = {0};
+        char domain[256] = "";
+        uint16_t length = 0;
+        EXPECT_EQ(DialReadIpConfig(a, domain, &length), windows);
+        EXPECT_EQ(a[ADDRESS], windows ? Ip(10, 0, 0, 2) : 0);
+        EXPECT_EQ(DialWriteIpConfig(a, "a.b"), windows);
+    }
+}
+
 TEST(DialIpConfig, NoTcpIpDriverNoRecord) {
     DialTestPc m("[netbios]\nAdapters=REMOTE\n");
     ASSERT_TRUE(m.ok);

@@ -140,6 +140,31 @@ TEST(DialLink, FindsTheDriverAndItsEntry) {
     EXPECT_NE(DialSetPort(&bad), 0);
 }
 
+// Under Windows with only the driver's virtual device: the record's
+// address comes from the device (AX:CX) and its entry is the device's, and
+// a call goes through it all the same.
+TEST(DialLink, FoundThroughTheVirtualDeviceOnly) {
+    DialTestPc m(Profile(std::string(kFarEnd) + "DosDriver=no\n[windows]\nEnhanced=yes\n"));
+    ASSERT_TRUE(m.ok);
+    ASSERT_EQ(DialFindDriver(), 1);
+    EXPECT_EQ(LcbText(0, 7), "ZODAVA$");
+    PcRegs r{};
+    r.ax = 0x1684;
+    r.bx = 0x3235;
+    PcInt86Real(0x2F, &r);
+    const uint32_t device = (uint32_t)r.es << 16 | r.di;
+    ASSERT_NE(device, 0u);
+    ASSERT_EQ(DialGetEntry(), 1);
+    EXPECT_EQ(g_Dial.entry, device);
+    EXPECT_NE(g_Dial.entry, PcPeek32(Lcb() + 0x0F));
+    ASSERT_EQ(Connect("5551234"), 1);
+    DialBlock b = Block();
+    Switches(b);
+    EXPECT_EQ(DialStartLinkProtocol(DIAL_PROTO_PPP, &b), 0);
+    EXPECT_EQ(g_Dial.ownAddress, Ip(10, 0, 0, 2));
+    DialRestoreTick();
+}
+
 // Ready: only once an attempt or a hang-up has run, not while the driver
 // is busy (given up after 3 s) and not in command mode.
 TEST(DialLink, DriverReady) {

@@ -89,6 +89,7 @@ void PcDriversInit(int boot) {
         d->booted = 1;
     }
     NetSerialAttach();
+    NetWindowsAttach();
     for (uint32_t i = 0; i < PC_DRV_COUNT; ++i)
         if (NetDriverLoaded(i)) kDrivers[i].attach();
     if (!boot) return;

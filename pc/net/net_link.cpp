@@ -311,6 +311,8 @@ void Entry(PcRegs* r) {
 
 void Multiplex(PcRegs* r, int real) {
     if (r->al != 0) return;
+    // [ppp] DosDriver=no: only the Windows virtual device is there to find.
+    if (!PcProfileFlag("ppp", "DosDriver", 1)) return;
     r->al = 0xFF;
     r->es = L()->lcb_seg;
     r->esi = 0;  // the signature stands at the start of the block
@@ -318,6 +320,10 @@ void Multiplex(PcRegs* r, int real) {
 }
 
 }  // namespace
+
+void NetLinkCall(PcRegs* r) { Entry(r); }
+
+uint16_t NetLinkBlockSeg() { return NetDriverLoaded(PC_DRV_LINK) ? L()->lcb_seg : 0; }
 
 int NetLinkBoot(const char* args) {
     uint16_t err = 0, largest = 0;

@@ -57,6 +57,16 @@ int NetLinkBoot(const char* args);
 void NetLinkAttach();
 int NetOxmsBoot(const char* args);
 void NetOxmsAttach();
+// The drivers' far entries and requests as their Windows virtual devices
+// reach them (net_windows.cpp): the link driver's entry, the control
+// block's segment, NetBIOS interrupt 5Ch with a real-mode block.
+void NetLinkCall(PcRegs* r);
+uint16_t NetLinkBlockSeg();
+void NetNetbiosCall(PcRegs* r);
+uint16_t NetNetbiosLanas();  // bit n: LANA n present
+// Windows' enhanced mode with the drivers' virtual devices, when the
+// profile's [windows] Enhanced=yes (every process).
+void NetWindowsAttach();
 
 // Far entry indexes (PcRegisterFarEntry) of the drivers.
 enum : int {
@@ -65,4 +75,6 @@ enum : int {
     NET_FAR_OXMS_STATUS = 2,
     NET_FAR_OXMS_INACTIVE = 3,
     NET_FAR_OXMS_ACTIVE = 4,
+    NET_FAR_LINK_VXD = 5,
+    NET_FAR_NETBIOS_VXD = 6,
 };

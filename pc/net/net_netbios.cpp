@@ -150,4 +150,13 @@ void NetNetbiosBoot() {
     }
 }
 
+void NetNetbiosCall(PcRegs* r) { Int5C(r, 1); }
+
+uint16_t NetNetbiosLanas() {
+    uint16_t mask = 0;
+    for (int i = 0; i < PC_LANA_MAX; ++i)
+        if (NetDrv()->netbios.present[i]) mask = (uint16_t)(mask | 1u << i);
+    return mask;
+}
+
 void NetNetbiosAttach() { PcRegisterService(0x5C, Int5C); }
