@@ -272,8 +272,10 @@ void WriteAll(Writer& w, SetupBrowserValues* v, SetupState* s, SetupPaths* p) {
 
 int SetupJoinPath(char* out, size_t room, const char* dir, const char* leaf) {
     const size_t d = strlen(dir), l = strlen(leaf);
+    // A backslash that is the second byte of a double-byte character is no
+    // separator.
     const bool sep =
-        d && dir[d - 1] != '\\' && VuQueryByteKind(dir, (int32_t)d - 1) != VU_BYTE_TRAIL;
+        d && !(dir[d - 1] == '\\' && VuQueryByteKind(dir, (int32_t)d - 1) != VU_BYTE_TRAIL);
     if (d + (sep ? 1 : 0) + l >= room) {
         if (room) out[0] = 0;
         return 0;

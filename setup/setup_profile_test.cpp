@@ -24,6 +24,7 @@
 #include "pc/pctest_dos.h"
 #include "pc/pctest_files.h"
 #include "setup.h"
+#include "vu_codepage.h"
 
 namespace {
 
@@ -301,6 +302,38 @@ TEST_F(Profile, EmptyValuesTakeTheInstallationsFilesAndModuleIsReadWithoutCase) 
         EXPECT_STREQ(v.homepage, "file:///c:\\nq\\dir\\html\\help.htm");
         EXPECT_STREQ(v.mailfolder, "c:\\nq\\dir\\mailbox");
     }
+}
+
+// Shift-JIS directory names: a second byte 5Ch is no separator and second
+// bytes are never lower-cased.
+TEST_F(Profile, DoubleByteDirectoryNames) {
+    VuSetDbcsTables("\x81\x9F\xE0\xFC", nullptr, nullptr);
+    mkdir(Host("\x95\x5C").c_str(), 0755);
+    mkdir(Host("\x95\x5C/DATA").c_str(), 0755);
+    Write("\x95\x5C/DATA/NIMBRO.INI", "[Nimbro]\r\nproxyserver=found\r\n");
+    const struct {
+        const char* target;
+        const char* homepage;
+    } cases[] = {
+        {"C:\\\x95\x5C", "file:///c:\\\x95\x5C\\html\\help.htm"},
+        {"C:\\\x83\x41X", "file:///c:\\\x83\x41x\\html\\help.htm"},
+    };
+    for (const auto& k : cases) {
+        Boot();
+        strcpy(p.targetDir, k.target);
+        SetupReadBrowserProfile(&v, &s, &p, 1);
+        EXPECT_STREQ(v.homepage, k.homepage) << k.target;
+    }
+    EXPECT_STREQ(v.proxyserver, "");  // the second target has no profile
+    Boot();
+    strcpy(p.targetDir, cases[0].target);
+    EXPECT_EQ(SetupReadBrowserProfile(&v, &s, &p, 1), 1);
+    EXPECT_STREQ(v.proxyserver, "found");
+    s.mode = SETUP_MODE_OVERWRITE;
+    ASSERT_EQ(SetupWriteBrowserProfile(&v, &s, &p), 1);
+    EXPECT_NE(Read("\x95\x5C/DATA/NIMBRO.INI").find("nimbrodir=c:\\\x95\x5C\r\n"),
+              std::string::npos);
+    VuSetDbcsTables(nullptr, nullptr, nullptr);
 }
 
 // Which file is read and which written, by run mode, overwrite flag and
