@@ -288,15 +288,23 @@ TEST_F(Copy, EarlierDataIsCarriedOverOnlyWhenMigrating) {
     }
 }
 
-// A carried-over file is replaced whole: killed at each step, the target's
-// quick list is the one it had or the earlier installation's.
+// A carried-over file is replaced whole: killed at each step, each of the
+// target's files (two of them of one name with other extensions) is the
+// one it had or the earlier installation's.
 TEST_F(Copy, KilledAtEachStepOfTheCarryingOverLeavesOldOrNew) {
+    const char* const files[] = {"DATA/QUICK.DAT", "MAILBOX/INBOX.IDX", "MAILBOX/INBOX.MBX"};
+    const char* const dosFiles[] = {"C:\\NIMBRO\\DATA\\QUICK.DAT", "C:\\NIMBRO\\MAILBOX\\INBOX.IDX",
+                                    "C:\\NIMBRO\\MAILBOX\\INBOX.MBX"};
     for (int step = 1;; ++step) {
         ASSERT_LT(step, 100);
         Clear();
-        for (const char* d : {"OLD", "OLD/DATA", "NIMBRO", "NIMBRO/DATA"}) Dir(C(d));
-        PcTestWriteFile(C("OLD/DATA/QUICK.DAT"), "earlier list");
-        PcTestWriteFile(C("NIMBRO/DATA/QUICK.DAT"), "target list");
+        for (const char* d :
+             {"OLD", "OLD/DATA", "OLD/MAILBOX", "NIMBRO", "NIMBRO/DATA", "NIMBRO/MAILBOX"})
+            Dir(C(d));
+        for (const char* f : files) {
+            PcTestWriteFile(C(std::string("OLD/") + f), std::string("earlier ") + f);
+            PcTestWriteFile(C(std::string("NIMBRO/") + f), std::string("target ") + f);
+        }
         const int rc = RunKilledAt(step, [this](int n) {
             Boot('C', "6.20", false);
             g_SetupState.mode = SETUP_MODE_MIGRATE;
@@ -308,14 +316,16 @@ TEST_F(Copy, KilledAtEachStepOfTheCarryingOverLeavesOldOrNew) {
         });
         ASSERT_TRUE(rc == 0 || rc == 9) << "step " << step << " rc " << rc;
         Boot('C', "6.20", false);
-        SetupRecoverWhole("C:\\NIMBRO\\DATA\\QUICK.DAT", "CD");
+        // The last copied first: each file's recovery touches its own names only.
+        for (int i = 2; i >= 0; i--) SetupRecoverWhole(dosFiles[i], "CD");
         Stop();
-        const std::string now = PcTestReadFile(C("NIMBRO/DATA/QUICK.DAT"));
-        EXPECT_TRUE(now == "target list" || now == "earlier list") << step << " " << now;
-        if (rc == 0) {
-            EXPECT_EQ(now, "earlier list");
-            break;
+        for (const char* f : files) {
+            const std::string now = PcTestReadFile(C(std::string("NIMBRO/") + f));
+            EXPECT_TRUE(now == std::string("target ") + f || now == std::string("earlier ") + f)
+                << step << " " << f << " " << now;
+            if (rc == 0) EXPECT_EQ(now, std::string("earlier ") + f);
         }
+        if (rc == 0) break;
     }
 }
 

@@ -141,22 +141,27 @@ void SetupTextAddLines(SetupText* out, const char* bytes, uint32_t n) {
 
 namespace {
 
-// The names beside path with the extensions "NQ" and the first letter
-// (the temporary file) or the second (the moved-aside copy).
+// The names beside path: its extension made the letter (the first for the
+// temporary file, the second for the moved-aside copy) and the
+// extension's first two characters, so that files of one name with other
+// extensions in one directory never share them.
 bool SideNames(const char* path, const char* letters, char* temp, char* backup, size_t room) {
     const size_t n = strlen(path);
     const char* slash = strrchr(path, '\\');
     const char* dot = strrchr(path, '.');
-    size_t base = dot && (!slash || dot > slash) ? (size_t)(dot - path) : n;
-    if (base + 5 > room) return false;
+    const bool hasExt = dot && (!slash || dot > slash);
+    const size_t base = hasExt ? (size_t)(dot - path) : n;
+    const size_t ext = hasExt ? n - base - 1 : 0;
+    const size_t keep = ext < 2 ? ext : 2;
+    if (base + 3 + keep > room) return false;
     memcpy(temp, path, base);
     memcpy(backup, path, base);
     temp[base] = backup[base] = '.';
-    temp[base + 1] = backup[base + 1] = 'N';
-    temp[base + 2] = backup[base + 2] = 'Q';
-    temp[base + 3] = letters[0];
-    backup[base + 3] = letters[1];
-    temp[base + 4] = backup[base + 4] = 0;
+    temp[base + 1] = letters[0];
+    backup[base + 1] = letters[1];
+    memcpy(temp + base + 2, path + base + 1, keep);
+    memcpy(backup + base + 2, path + base + 1, keep);
+    temp[base + 2 + keep] = backup[base + 2 + keep] = 0;
     return true;
 }
 

@@ -33,7 +33,8 @@ void SetupTextAddLines(SetupText* out, const char* bytes, uint32_t n);
 
 // Replaces path's whole content so that a writer stopped at any moment
 // leaves the old or the new one (beside it the temporary and moved-aside
-// names, extensions "NQ" and the first or second of the two letters). 0, or an error number.
+// names: the extension the first or the second letter followed by the
+// extension's first two characters). 0, or an error number.
 uint32_t SetupReplaceWhole(const char* path, const char* letters, const void* data, uint32_t size);
 // Puts right what a replacement of path stopped half way left.
 void SetupRecoverWhole(const char* path, const char* letters);
