@@ -101,6 +101,30 @@ TEST_F(Copy, BatchFileGetsTheArgumentsOfEachMode) {
     }
 }
 
+// While a diskette is asked for, the copy page is out of sight; it comes
+// back once the diskette is in.
+TEST_F(Copy, CopyPageIsHiddenWhileADisketteIsAskedFor) {
+    Diskette(1);
+    Dir(C("NIMBRO"));
+    Boot();
+    const VuHandle page =
+        VuCreateWindow(VU_HWND_DESKTOP, VuClassName("SetupFilesMain"), "", 0x80000000, 100, 100,
+                       200, 100, 0, VU_HWND_TOP, SETUP_PAGE_COPY, nullptr, nullptr);
+    ASSERT_NE(page, 0u);
+    Values(SETUP_MODE_NEW, true, 1);
+    int shown = -1;
+    driver.On(kMessageBox, [&](VuHandle) {
+        shown = VuIsWindowVisible(page) ? 1 : 0;
+        rename(A("DISK1").c_str(), A("DISK2").c_str());
+        Type({KEY_ENTER});
+    });
+    EXPECT_EQ(SetupCopySuite(g_Setup.main, &g_SetupState, &g_SetupPaths), 1);
+    ExpectDriverDone();
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(VuIsWindowVisible(page));
+    VuDestroyWindow(page);
+}
+
 // A directory that a command line would read as an operator, a
 // redirection or a variable, or that is not a full path, is refused before
 // any command runs; nothing on the target drive changes.
