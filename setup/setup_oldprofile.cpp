@@ -155,13 +155,14 @@ void OldDefaults(SetupBrowserValues* v, SetupPaths* p) {
         char* field;
         size_t size;
         const char* leaf;
-    } places[] = {{v->quicklist, sizeof v->quicklist, "data\\quick.dat"},
-                  {v->mailfolder, sizeof v->mailfolder, "mailbox"},
-                  {v->diskcachefolder, sizeof v->diskcachefolder, "cache"},
-                  {v->modemFile, sizeof v->modemFile, "data\\modem.ini"}};
+        bool lower;
+    } places[] = {{v->quicklist, sizeof v->quicklist, "data\\quick.dat", true},
+                  {v->mailfolder, sizeof v->mailfolder, "mailbox", true},
+                  {v->diskcachefolder, sizeof v->diskcachefolder, "cache", true},
+                  {v->modemFile, sizeof v->modemFile, "data\\modem.ini", false}};
     for (const auto& at : places) {
         if (!SetupJoinPath(at.field, at.size, p->targetDir, at.leaf)) at.field[0] = 0;
-        SetupLowerText(at.field);
+        if (at.lower) SetupLowerText(at.field);
     }
     SetupCopyText(v->hsize, sizeof v->hsize, "1,2,2,3,4,5,5,5,6,7,7,8,9,10,10,10");
 }

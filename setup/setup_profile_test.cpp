@@ -545,7 +545,7 @@ TEST_F(Profile, MissingEarlierProfileSetsTheDefaults) {
         {v.quicklist, "c:\\nimbro\\data\\quick.dat"},
         {v.mailfolder, "c:\\nimbro\\mailbox"},
         {v.diskcachefolder, "c:\\nimbro\\cache"},
-        {v.modemFile, "c:\\nimbro\\data\\modem.ini"},
+        {v.modemFile, "C:\\NIMBRO\\data\\modem.ini"},
         {v.hsize, "1,2,2,3,4,5,5,5,6,7,7,8,9,10,10,10"},
         {v.proxyserver, "proxy.test:8080"},  // not among the defaults
     };
