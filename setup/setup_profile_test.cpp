@@ -451,6 +451,20 @@ TEST_F(Profile, WriteKeepsOtherLinesAndTakesThePortsStandardResources) {
     }
 }
 
+// A write that cannot be made answers 0, leaves nothing behind and still
+// clears the passwords.
+TEST_F(Profile, FailedWritesAnswerZero) {
+    Boot();
+    strcpy(p.targetDir, "C:\\MISSING");
+    strcpy(v.pop3passwd, "pop secret");
+    strcpy(v.dialpasswd, "dial secret");
+    EXPECT_EQ(SetupWriteBrowserProfile(&v, &s, &p), 0);
+    EXPECT_TRUE(AllZero(v.pop3passwd, sizeof v.pop3passwd));
+    EXPECT_TRUE(AllZero(v.dialpasswd, sizeof v.dialpasswd));
+    EXPECT_EQ(SetupWriteWindowProfile(&s, &p), 0);
+    EXPECT_FALSE(Exists("MISSING"));
+}
+
 // Killed at each step of the write, the profile then opens with the old
 // values or the new ones, never without them.
 TEST_F(Profile, KilledAtEachStepOfTheWriteLeavesOldOrNew) {
