@@ -268,6 +268,27 @@ TEST(DialLink, StartPpp) {
     }
 }
 
+// Esc while PPP is being negotiated ends the watch at once; the caller
+// finds the abort flag.
+TEST(DialLink, EscDuringPpp) {
+    DialTestPc m(Profile());
+    ASSERT_TRUE(m.ok);
+    ASSERT_EQ(Connect("5551234"), 1);
+    DialBlock b = Block();
+    Switches(b);
+    g_Dial.abort = 0;
+    PcRegs r{};
+    r.ah = 0x05;
+    r.cx = 0x011B;
+    PcInt86Real(0x16, &r);
+    const uint32_t t0 = PcPeek32(0x46C);
+    EXPECT_EQ(DialStartLinkProtocol(DIAL_PROTO_PPP, &b), 13);
+    EXPECT_EQ(g_Dial.abort, 1);
+    EXPECT_LE(PcPeek32(0x46C) - t0, 2u);
+    EXPECT_EQ(g_Dial.ownAddress, 0u);
+    DialRestoreTick();
+}
+
 // The control record as PPP is started: the map in network order, the
 // option switches, the texts cut to the driver's fields (32 bytes, 102 in
 // the extended layout, 55 for the call-back number) with nothing written
