@@ -468,6 +468,8 @@ uint16_t DialGoOffline(const char* escape, const char* hangup, uint16_t timeout,
     return result;
 }
 
+// The carrier-always-on word the browser passes is not read: the
+// line-control flag of the connection attempt decides.
 void DialHangUp(const char* escape, const char* hangup, const char* reply, uint16_t timeout,
                 uint16_t) {
     if (!DialFindDriver()) return;
