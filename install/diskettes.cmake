@@ -3,6 +3,8 @@
 #
 #   A:\INSTALL.EXE, INSTALL0.BAT, NQCOPY.BAT
 #   A:\DISK1\           programs, window-system and setup modules, fonts
+#   A:\DISK1\DATA\      the window-system profile, whose keys the setup
+#                       fills in for the installation
 #   A:\DISK1\NTSDOS\    the network kit: BIN\ (protocol manager, TCP/IP
 #                       driver, binding program), PROTOCOL.INI, and the
 #                       connection sets LAN\ (LAN stub) and DIAL\ (dial-up
@@ -27,7 +29,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(N ${C}/NIMBRO)
   # Fresh trees: nothing of an earlier layout stays behind.
   file(REMOVE_RECURSE ${A} ${B})
-  file(MAKE_DIRECTORY ${A}/DISK1/NTSDOS/BIN ${A}/DISK1/NTSDOS/LAN ${A}/DISK1/NTSDOS/DIAL
+  file(MAKE_DIRECTORY ${A}/DISK1/DATA ${A}/DISK1/NTSDOS/BIN ${A}/DISK1/NTSDOS/LAN ${A}/DISK1/NTSDOS/DIAL
        ${B}/DISK2/HTML ${B}/DISK2/PR ${B}/DISK2/ST)
   file(COPY ${INSTALL_EXE} ${DATA}/INSTALL0.BAT ${DATA}/NQCOPY.BAT DESTINATION ${A})
   file(COPY ${DATA}/NQCOPY.BAT DESTINATION ${A}/DISK1)
@@ -50,8 +52,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     elseif(u MATCHES "\\.(EXE|RES|FON|OFM)$")
       set(to ${A}/DISK1)
     elseif(u STREQUAL "MICROVU.INI")
-      # The setup writes the installation's window-system profile.
-      continue()
+      set(to ${A}/DISK1/DATA)
     else()
       set(to ${B}/DISK2)
     endif()
