@@ -150,9 +150,38 @@ inline bool Painted(VuHandle w) {
     return true;
 }
 
+// A page's push button of that id: the pages' lists, texts and choices
+// may share an id with a button (they notify, the buttons command).
+inline VuHandle Button(VuHandle dialog, uint32_t id) {
+    for (VuHandle c = VuQueryWindow(dialog, VU_QW_TOP); c; c = VuQueryWindow(c, VU_QW_NEXT)) {
+        char name[8] = "";
+        VuQueryClassName(c, sizeof name, name);
+        const uint32_t kind = VuQueryWindowWord32(c, VU_QWL_STYLE) & 0xF;
+        if (VuQueryWindowWord16(c, VU_QWS_ID) == id && !strcmp(name, "#3") &&
+            (kind == 0 || kind == 7))
+            return c;
+    }
+    return 0;
+}
+
 inline std::string ItemText(VuHandle dialog, uint32_t id) {
     char text[2048] = "";
     VuQueryDialogItemText(dialog, id, sizeof text, text);
+    return text;
+}
+// A multi-line edit's whole text, through its export (the way a program
+// takes it).
+inline std::string MleText(VuHandle d, uint32_t id) {
+    VuHandle mle = VuWindowFromId(d, id);
+    const int32_t length = VuSendMessage(mle, 0x1C8, 0, (uint32_t)-1);
+    if (length <= 0) return "";
+    std::string text((size_t)length, '\0');
+    int32_t at = 0, count = length;
+    VuSendMessage(mle, 0x1C2, (uint32_t)(uintptr_t)&text[0], (uint32_t)length);
+    const int32_t n =
+        VuSendMessage(mle, 0x1C4, (uint32_t)(uintptr_t)&at, (uint32_t)(uintptr_t)&count);
+    VuSendMessage(mle, 0x1C2, 0, 0);
+    text.resize(n < 0 ? 0 : n > length ? (size_t)length : (size_t)n);
     return text;
 }
 inline bool Checked(VuHandle d, uint32_t id) {
@@ -186,6 +215,9 @@ struct DialogStep {
 // so that what an earlier step typed or clicked has been handled.
 struct DialogDriver {
     std::deque<DialogStep> steps;
+    // Acts on a message box no step names (the boxes of work the test does
+    // not script one by one).
+    std::function<void(VuHandle)> anyBox;
     int ran = 0;
     VuHandle ticker = 0;
 
@@ -200,8 +232,15 @@ struct DialogDriver {
     static int32_t Hook(AnchorBlock*, MessageRec* m, uint32_t remove) {
         DialogDriver* d = Current();
         if (!d || !remove || !m || m->window != d->ticker || m->msg != VM_TIMER) return 0;
-        if (d->steps.empty() || !KeyBufferEmpty()) return 0;
+        if (!KeyBufferEmpty()) return 0;
         VuHandle active = VuQueryActiveWindow(VU_HWND_DESKTOP);
+        if (d->anyBox && active && VuQueryWindowWord16(active, VU_QWS_ID) == kMessageBox &&
+            (d->steps.empty() || d->steps.front().dialog != kMessageBox) &&
+            VuIsWindowVisible(active) && Painted(active)) {
+            d->anyBox(active);
+            return 0;
+        }
+        if (d->steps.empty()) return 0;
         if (!active || VuQueryWindowWord16(active, VU_QWS_ID) != d->steps.front().dialog ||
             !VuIsWindowVisible(active) || !Painted(active))
             return 0;
@@ -242,17 +281,26 @@ struct DialogDriver {
         On(dialog, [item](VuHandle d) { MouseAt(VuWindowFromId(d, item), 1); });
         On(dialog, [item](VuHandle d) { MouseAt(VuWindowFromId(d, item), 0); });
     }
-    // The message box's text and title are noted, then the key answers it.
-    void Answer(std::string* text, std::string* title, uint16_t key) {
-        On(kMessageBox, [text, title, key](VuHandle box) {
+    // A click on the push button of that id.
+    void Press(uint32_t dialog, uint32_t id) {
+        On(dialog, [id](VuHandle d) {
+            ASSERT_NE(Button(d, id), 0u) << "no button " << id;
+            MouseAt(Button(d, id), 1);
+        });
+        On(dialog, [id](VuHandle d) { MouseAt(Button(d, id), 0); });
+    }
+    // The message box's text and title are noted, then its button (0 the
+    // first from the left, 1 the second) is clicked with the mouse.
+    void Answer(std::string* text, std::string* title, int button = 0) {
+        On(kMessageBox, [text, title](VuHandle box) {
             if (text) *text = ItemText(box, 9906);
             if (title) {
                 char t[256] = "";
                 VuQueryWindowText(box, sizeof t, t);
                 *title = t;
             }
-            Type({key});
         });
+        Press(kMessageBox, 9901 + (uint32_t)button);
     }
 };
 
@@ -298,8 +346,9 @@ struct SetupPages : ::testing::Test {
 
     // country "US" (code page 850, module NQCFGUS.RES) or "JP" (932,
     // NQCFGJP.RES, Glyph Aid resident); glyphAid makes it resident for US
-    // as well. The records are cleared, as the start clears them.
-    void Start(const char* country = "US", bool glyphAid = true) {
+    // as well; pcProfile the PC's own profile (its display and adapters).
+    // The records are cleared, as the start clears them.
+    void Start(const char* country = "US", bool glyphAid = true, const char* pcProfile = nullptr) {
         ASSERT_FALSE(started);
         const bool jp = !strcmp(country, "JP");
         std::string ini;
@@ -325,6 +374,7 @@ struct SetupPages : ::testing::Test {
         PcTestConfig cfg{};
         cfg.drives[3] = NIMBRO_DRIVE_C;
         cfg.environment = env.data();
+        cfg.profile_text = pcProfile;
         pc = std::make_unique<PcTestMachine>(&cfg);
         ASSERT_TRUE(pc->ok);
         {
@@ -395,6 +445,7 @@ struct SetupPages : ::testing::Test {
             << driver.steps.size() << " steps left, the first on "
             << (driver.steps.empty() ? 0 : driver.steps.front().dialog);
         driver.steps.clear();
+        driver.anyBox = nullptr;
         const Sink& s = TheSink();
         return s.pages.size() > before ? s.pages.back() : 0;
     }
