@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dial_test_machine.h"
+#include "stub.h"
 
 const int g_StubDialUp = 1;
 
@@ -193,6 +194,42 @@ TEST(DialIpConfig, WriteWaitsForTheRebind) {
         uint32_t dns1;
         memcpy(&dns1, &rec[0x1E], 4);
         EXPECT_EQ(dns1, Ip(1, 2, 3, 4)) << c.rebind;
+    }
+}
+
+// The same through the stub's interrupt 7Ah, whose service is entered with
+// interrupts off: the wait still ends.
+TEST(DialIpConfig, WriteThroughTheStubsInterrupt) {
+    for (const char* rebind : {"2000", "never"}) {
+        DialTestPc m(Profile("REMOTE", std::string(kRemote) + "Rebind=" + rebind + "\n"));
+        ASSERT_TRUE(m.ok);
+        PcRegs r{};
+        r.ah = 0x48;
+        r.bx = (uint16_t)((sizeof(StubBuffer) + 15) / 16);
+        PcInt86Real(0x21, &r);
+        g_StubBufferSeg = r.ax;
+        g_StubBuffer = (StubBuffer*)PcConvPtr(PcSegOff(g_StubBufferSeg, 0));
+        memset(g_StubBuffer, 0, sizeof *g_StubBuffer);
+        ASSERT_EQ(StubHookVectors(), 0);
+        g_StubBuffer->dialBlock.dns1 = Ip(1, 2, 3, 4);
+        strcpy(g_StubBuffer->dialBlock.domain, "a.b");
+        const uint32_t t0 = PcPeek32(0x46C);
+        r = PcRegs{};
+        r.ax = STUB_WRITE_IP_CONFIG;
+        PcInt86Real(0x7A, &r);
+        EXPECT_EQ(r.ax, strcmp(rebind, "never") ? 1 : 0) << rebind;
+        const uint32_t ms = (PcPeek32(0x46C) - t0) * 55;
+        EXPECT_GE(ms, strcmp(rebind, "never") ? 1900u : 100000u) << rebind;
+        r = PcRegs{};
+        r.ax = STUB_READ_IP_CONFIG;
+        PcInt86Real(0x7A, &r);
+        EXPECT_EQ(r.ax, strcmp(rebind, "never") ? 1 : 0) << rebind;
+        if (strcmp(rebind, "never")) {
+            EXPECT_EQ(g_StubBuffer->dialBlock.dns1, Ip(1, 2, 3, 4));
+            EXPECT_STREQ(g_StubBuffer->dialBlock.domain, "a.b");
+            EXPECT_EQ(g_StubBuffer->dialBlock.domainLength, 4);
+        }
+        EXPECT_EQ(StubUnhookVectors(), 0);
     }
 }
 
