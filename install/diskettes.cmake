@@ -10,8 +10,10 @@
 #                       connection sets LAN\ (LAN stub) and DIAL\ (dial-up
 #                       stub, link driver)
 #   B:\NQCOPY.BAT
-#   B:\DISK2\           dictionaries, their profile, HTML\, and every other
-#                       file of C:\NIMBRO not named for diskette 1
+#   B:\DISK2\           dictionaries, HTML\, and every other file of
+#                       C:\NIMBRO not named for diskette 1 (but the ready
+#                       drive's dictionary profile: NQCOPY.BAT writes the
+#                       installation's, naming its own directory)
 #   B:\DISK2\PR\        the full browser and its dialog modules (NQDLG??P)
 #   B:\DISK2\ST\        the reduced browser and its dialog modules (NQDLG??S)
 #
@@ -53,6 +55,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
       set(to ${A}/DISK1)
     elseif(u STREQUAL "MICROVU.INI")
       set(to ${A}/DISK1/DATA)
+    elseif(u STREQUAL "MVUDCT.PRO")
+      continue()
     else()
       set(to ${B}/DISK2)
     endif()

@@ -66,6 +66,14 @@ IF EXIST %3\NETSTUB.EXE DEL %3\NETSTUB.EXE
 COPY %3\NTSDOS\DIAL\LUMSTUB.EXE %3 >NUL
 COPY %3\NTSDOS\DIAL\ZODAVA.EXE %3\NTSDOS\BIN >NUL
 :START
+REM The input method's dictionary profile naming the suite's dictionary,
+REM unless the setup has written one for the DOS dictionaries it found.
+IF EXIST %3\DATA\MVUDCT.PRO GOTO COMMANDS
+IF NOT EXIST %3\NIMBRO.DCT GOTO COMMANDS
+ECHO Profile for MicroVU FEP>%3\DATA\MVUDCT.PRO
+ECHO DESCRIPTION="Nimbro dictionaries">>%3\DATA\MVUDCT.PRO
+ECHO SYS="%3\NIMBRO.DCT">>%3\DATA\MVUDCT.PRO
+:COMMANDS
 REM The commands the setup's last page names: NIMBRO starts the browser on
 REM the installed stub (an argument is the page to open first), CONFIG the
 REM setup program on the installation.
