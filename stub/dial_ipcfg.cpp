@@ -179,8 +179,11 @@ int Close() {
     uint16_t length = (uint16_t)(rec[REC_LENGTH] | rec[REC_LENGTH + 1] << 8);
     if (length > DIAL_SCRATCH_RECORD_SIZE) length = DIAL_SCRATCH_RECORD_SIZE;
     if (!NetBios(kWrite, g_rec.lana, length)) return 0;
-    // Under stub function 36 no operation has hooked the tick: the bound
-    // of the wait needs it all the same.
+    // Under stub function 36 no operation has hooked the tick, and the
+    // request came through an interrupt: the bound of the wait needs both
+    // the tick and interrupts on.
+    const uint32_t flags = PcSaveFlags();
+    PcSti();
     const int own = !DialTickInstalled();
     if (own) DialInstallTick();
     DialStartTimeout();
@@ -195,6 +198,7 @@ int Close() {
         DialIdle();
     }
     if (own) DialRestoreTick();
+    PcRestoreFlags(flags);
     return result;
 }
 

@@ -175,7 +175,7 @@ TEST(DialIpConfig, WriteWaitsForTheRebind) {
         const char* rebind;
         int result;
         uint32_t minMs, maxMs;
-    } kCases[] = {{"0", 1, 0, 100}, {"2000", 1, 1940, 2200}, {"never", 0, 100000, 100200}};
+    } kCases[] = {{"0", 1, 0, 100}, {"2000", 1, 1940, 2200}, {"never", 0, 100000 - 55, 100200}};
     for (const auto& c : kCases) {
         DialTestPc m(Profile("REMOTE", std::string(kRemote) + "Rebind=" + c.rebind + "\n"));
         ASSERT_TRUE(m.ok);
@@ -219,7 +219,7 @@ TEST(DialIpConfig, WriteThroughTheStubsInterrupt) {
         PcInt86Real(0x7A, &r);
         EXPECT_EQ(r.ax, strcmp(rebind, "never") ? 1 : 0) << rebind;
         const uint32_t ms = (PcPeek32(0x46C) - t0) * 55;
-        EXPECT_GE(ms, strcmp(rebind, "never") ? 1900u : 100000u) << rebind;
+        EXPECT_GE(ms, strcmp(rebind, "never") ? 1900u : 100000u - 55) << rebind;
         r = PcRegs{};
         r.ax = STUB_READ_IP_CONFIG;
         PcInt86Real(0x7A, &r);

@@ -472,7 +472,14 @@ uint16_t DialGoOffline(const char* escape, const char* hangup, uint16_t timeout,
 // line-control flag of the connection attempt decides.
 void DialHangUp(const char* escape, const char* hangup, const char* reply, uint16_t timeout,
                 uint16_t) {
-    if (!DialFindDriver()) return;
+    // Served through an interrupt: its waits count timer ticks, which come
+    // only with interrupts on.
+    const uint32_t flags = PcSaveFlags();
+    PcSti();
+    if (!DialFindDriver()) {
+        PcRestoreFlags(flags);
+        return;
+    }
     g_Dial.used = 1;
     if (DialDriverReady()) {
         DialGetEntry();
@@ -491,6 +498,7 @@ void DialHangUp(const char* escape, const char* hangup, const char* reply, uint1
         }
     }
     DialRestoreTick();
+    PcRestoreFlags(flags);
 }
 
 // ---- Status functions ----

@@ -180,7 +180,7 @@ TEST(DialLink, DriverReady) {
     const uint32_t t0 = PcPeek32(0x46C);
     EXPECT_EQ(DialDriverReady(), 0);
     const uint32_t waited = (PcPeek32(0x46C) - t0) * 55;
-    EXPECT_GE(waited, 3000u);
+    EXPECT_GE(waited, 3000u - 55);  // the BIOS count may run a tick ahead
     EXPECT_LE(waited, 3200u);
     PcPoke16(Lcb() + 0x96, 0);
     DialOpenMode(DIAL_MODE_COMMAND);

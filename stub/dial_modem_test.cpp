@@ -105,10 +105,11 @@ TEST(DialTick, DelaysAndKeys) {
         const uint32_t t0 = BiosTicks();
         EXPECT_EQ(DialDelay(2000), c.aborted) << std::hex << c.key;
         const uint32_t ms = (BiosTicks() - t0) * 55;
+        // The BIOS count may run one tick ahead of the ticks delivered.
         if (c.aborted)
             EXPECT_LE(ms, 110u);
         else
-            EXPECT_GE(ms, 2000u) << std::hex << c.key;
+            EXPECT_GE(ms, 2000u - 55) << std::hex << c.key;
         EXPECT_FALSE(KeyWaiting());  // the key was read
         EXPECT_EQ(Vector(0x1C), saved);
         EXPECT_EQ(DialTickInstalled(), 0);
@@ -163,11 +164,12 @@ TEST(DialModem, Pacing) {
         return BiosTicks() - t0;
     };
     const uint32_t plain = ticks("ATZ");
-    EXPECT_GE(plain, 3u * 2);
+    // Counted in BIOS ticks, which may run one ahead of those delivered.
+    EXPECT_GE(plain, 3u * 2 - 1);
     EXPECT_LE(plain, 3u * 2 + 2);
     const uint32_t tilde = ticks("AT~Z");
-    EXPECT_GE(tilde - plain, 19u + 2);  // 1000 ms and the pause after "~"
-    EXPECT_LE(tilde - plain, 19u + 2 + 2);
+    EXPECT_GE(tilde - plain, 19u + 2 - 2);  // 1000 ms and the pause after "~"
+    EXPECT_LE(tilde - plain, 19u + 2 + 3);
     ASSERT_TRUE(WaitFor("OK\r\nATZ\r\r\nOK", 1000)) << DialModemText();
     EXPECT_EQ(DialModemTextHas("~"), 0);
 }
