@@ -194,4 +194,18 @@ TEST(DialModem, TextKeepsTheNewest) {
     EXPECT_EQ(std::string(DialModemText()), (sent + "Z").substr(sent.size() + 1 - 1023));
 }
 
+// A zero byte from the line (here the modem's echo of one) is not kept: it
+// would end the text and hide the replies behind it.
+TEST(DialModem, ZeroBytesAreNotKept) {
+    DialTestPc m(kProfile);
+    ASSERT_TRUE(m.ok);
+    CommandMode();
+    DialSendByte(0);
+    DialSendByte('\r');  // the line of the zero alone, which the modem passes over
+    DialSendCommand("ATZ");
+    ASSERT_TRUE(WaitFor("OK", 1000)) << DialModemText();
+    EXPECT_STREQ(DialModemText(), "\rATZ\r\r\nOK\r\n");
+    EXPECT_EQ(DialModemTextLength(), 11u);
+}
+
 }  // namespace
