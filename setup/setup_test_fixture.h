@@ -9,9 +9,7 @@
 // fully painted, and the keys typed before have been taken.
 #pragma once
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <iconv.h>
-#include <sys/stat.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -27,6 +25,7 @@
 #include "pc/pc.h"
 #include "pc/pctest.h"
 #include "setup.h"
+#include "test_files.h"
 #include "vu.h"
 #include "vu_paint.h"
 #include "vu_pos.h"
@@ -346,19 +345,16 @@ struct SetupPages : ::testing::Test {
 
     // country "US" (code page 850, module NQCFGUS.RES) or "JP" (932,
     // NQCFGJP.RES, Glyph Aid resident); glyphAid makes it resident for US
-    // as well; pcProfile the PC's own profile (its display and adapters).
-    // The records are cleared, as the start clears them.
-    void Start(const char* country = "US", bool glyphAid = true, const char* pcProfile = nullptr) {
+    // as well; pcProfile the PC's own profile (its display and adapters);
+    // driveA a host folder for drive A (the diskettes). The command
+    // interpreter is the drive tree's. The records are cleared, as the
+    // start clears them.
+    void Start(const char* country = "US", bool glyphAid = true, const char* pcProfile = nullptr,
+               const char* driveA = nullptr) {
         ASSERT_FALSE(started);
         const bool jp = !strcmp(country, "JP");
-        std::string ini;
-        {
-            FILE* f = fopen(NIMBRO_DRIVE_C "/NIMBRO/MICROVU.INI", "rb");
-            ASSERT_NE(f, nullptr);
-            char buf[4096];
-            for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) ini.append(buf, n);
-            fclose(f);
-        }
+        std::string ini = TestReadFile(NIMBRO_DRIVE_C "/NIMBRO/MICROVU.INI");
+        ASSERT_FALSE(ini.empty());
         for (size_t at; (at = ini.find("C:\\NIMBRO")) != std::string::npos;) ini[at] = 'D';
         if (!jp) {
             const size_t c = ini.find("Country=");
@@ -370,19 +366,16 @@ struct SetupPages : ::testing::Test {
                 if (k != std::string::npos) ini.erase(k, ini.find("\r\n", k) + 2 - k);
             }
         }
-        env = std::string("MVU_INI=C:\\MICROVU.INI") + '\0' + '\0';
+        env =
+            std::string("MVU_INI=C:\\MICROVU.INI") + '\0' + "COMSPEC=D:\\COMMAND.COM" + '\0' + '\0';
         PcTestConfig cfg{};
+        cfg.drives[0] = driveA;
         cfg.drives[3] = NIMBRO_DRIVE_C;
         cfg.environment = env.data();
         cfg.profile_text = pcProfile;
         pc = std::make_unique<PcTestMachine>(&cfg);
         ASSERT_TRUE(pc->ok);
-        {
-            FILE* f = fopen((std::string(PcTestDrivePath(2)) + "/MICROVU.INI").c_str(), "wb");
-            ASSERT_NE(f, nullptr);
-            fwrite(ini.data(), 1, ini.size(), f);
-            fclose(f);
-        }
+        ASSERT_TRUE(TestWriteFile(std::string(PcTestDrivePath(2)) + "/MICROVU.INI", ini));
         if (jp || glyphAid) {
             ASSERT_NE(GaSetUp(false), 0);
         }
@@ -450,33 +443,13 @@ struct SetupPages : ::testing::Test {
         return s.pages.size() > before ? s.pages.back() : 0;
     }
     static const Sink& Posted() { return TheSink(); }
-    // Every file of drive C with its size and bytes, so that a test sees
-    // that a page wrote nothing.
-    static std::string DriveListing(const std::string& dir = "") {
-        const std::string root = std::string(PcTestDrivePath(2)) + dir;
-        std::vector<std::string> names;
-        if (DIR* d = opendir(root.c_str())) {
-            while (dirent* e = readdir(d))
-                if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
+    // Every file of drive C with its bytes, so that a test sees that a page
+    // wrote nothing.
+    static std::string DriveListing() {
+        const std::string root = PcTestDrivePath(2);
         std::string out;
-        for (const std::string& n : names) {
-            struct stat st;
-            if (stat((root + "/" + n).c_str(), &st)) continue;
-            if (S_ISDIR(st.st_mode)) {
-                out += dir + "/" + n + "/\n" + DriveListing(dir + "/" + n);
-                continue;
-            }
-            out += dir + "/" + n + " " + std::to_string(st.st_size) + " ";
-            if (FILE* f = fopen((root + "/" + n).c_str(), "rb")) {
-                char buf[4096];
-                for (size_t k; (k = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, k);
-                fclose(f);
-            }
-            out += "\n";
-        }
+        for (const std::string& f : TestFindFiles(root, {""}))
+            out += f.substr(root.size()) + "\n" + TestReadFile(f) + "\n";
         return out;
     }
 };
