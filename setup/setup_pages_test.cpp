@@ -175,6 +175,47 @@ TEST_F(SetupPages, CancelAsksAndYesEndsTheRunWritingNothing) {
     }
 }
 
+// The wizard's first half in one go, as the main window runs it: each
+// page the one before posted, moved on with the keys (Enter on the default
+// button, arrows in the lists and choices), Back once from the video page.
+TEST_F(SetupPages, TheFirstHalfRunsPageAfterPageWithTheKeys) {
+    Start("JP");
+    g_Setup.listAllDrivers = 1;
+    g_SetupPaths.module = 0;
+    strcpy(g_SetupPaths.connection, "LAN");
+    strcpy(g_SetupState.connection, "LAN");
+    const std::vector<std::pair<uint32_t, std::vector<uint16_t>>> script = {
+        {SETUP_PAGE_OPENING, {KEY_ENTER}},
+        {SETUP_PAGE_WELCOME, {KEY_ENTER}},
+        {SETUP_PAGE_LIST, {KEY_ENTER}},
+        {SETUP_PAGE_EDITION, {KEY_DOWN, KEY_ENTER}},
+        {SETUP_PAGE_VIDEO, {KEY_DOWN}},  // then Back, below
+        {SETUP_PAGE_EDITION, {KEY_ENTER}},
+        {SETUP_PAGE_VIDEO, {KEY_TAB, KEY_DOWN}},
+        {SETUP_PAGE_CONNECTION, {KEY_DOWN, KEY_ENTER}},
+    };
+    std::vector<uint32_t> ran;
+    uint32_t page = SETUP_PAGE_OPENING;
+    for (size_t i = 0; i < script.size(); i++) {
+        ASSERT_EQ(page, script[i].first) << "step " << i;
+        ran.push_back(page);
+        for (uint16_t k : script[i].second) driver.Keys(page, {k});
+        if (i == 4) driver.Press(page, 5);
+        if (i == 6) driver.Keys(page, {KEY_ENTER});
+        page = Run(page);
+    }
+    EXPECT_EQ(page, (uint32_t)SETUP_PAGE_DIALUP);
+    EXPECT_EQ(Posted().openingOver, 1);
+    EXPECT_EQ(Posted().quits, 0);
+    EXPECT_EQ(g_SetupPaths.module, 1u);
+    EXPECT_EQ(g_SetupState.moduleChanged, 1u);
+    EXPECT_STREQ(g_SetupState.video, "VGA");
+    EXPECT_EQ(g_SetupValues.mono, 1u);
+    EXPECT_EQ(std::string(g_SetupState.connection), Sjis("ダイアルアップ"));
+    EXPECT_EQ(g_SetupState.connectionChanged, 1u);
+    EXPECT_EQ(g_Setup.exitCode, 0u);
+}
+
 // ---- page 518 ----
 
 TEST_F(SetupPages, TheEditionPageStoresTheModuleAndWhetherItChanged) {
