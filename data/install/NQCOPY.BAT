@@ -33,8 +33,8 @@ IF NOT EXIST %3\NTSDOS\LAN\NUL MD %3\NTSDOS\LAN
 IF NOT EXIST %3\NTSDOS\DIAL\NUL MD %3\NTSDOS\DIAL
 COPY %NQSRC%\NTSDOS\LAN\*.* %3\NTSDOS\LAN >NUL
 COPY %NQSRC%\NTSDOS\DIAL\*.* %3\NTSDOS\DIAL >NUL
-REM The user's TCP/IP settings survive a change.
-IF "%6"=="N" COPY %NQSRC%\NTSDOS\PROTOCOL.INI %3\NTSDOS >NUL
+REM The user's TCP/IP settings (adapter lines of their own among them) are
+REM never replaced: the setup fills its addresses into the file there.
 IF NOT EXIST %3\NTSDOS\PROTOCOL.INI COPY %NQSRC%\NTSDOS\PROTOCOL.INI %3\NTSDOS >NUL
 :EDITION
 IF "%5"=="PR" IF EXIST %NQSRC%\PR\NUL GOTO FULL
