@@ -3,18 +3,15 @@
 // form values, and the reset of a frame to an empty document.
 #include "doc_element_internal.h"
 #include "doc_form.h"
+#include "doc_image.h"
 #include "doc_layout.h"
 #include "doc_links.h"
 #include "doc_page.h"
 #include "doc_rdv.h"
 #include "doc_script.h"
+#include "gfx_bitmap.h"
 #include "vu_heap.h"
 #include "vu_paint.h"
-
-#if !BR_REDUCED
-#include "doc_image.h"
-#include "gfx_bitmap.h"
-#endif
 
 namespace {
 

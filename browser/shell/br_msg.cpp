@@ -13,7 +13,12 @@ ResourceModule* g_BrDialogModule;
 
 namespace {
 
+// The edition letter of the dialog module's name.
+#ifdef NIMBRO_REDUCED_BUILD
+const char kEdition[] = "S";
+#else
 const char kEdition[] = "P";
+#endif
 
 char* Dup(const char* s) {
     const size_t n = strlen(s);

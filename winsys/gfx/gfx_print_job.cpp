@@ -266,39 +266,3 @@ void PrnHalftoneBand(PrintJob* job, BitmapRec* bm, Rect* e) {
         }
     }
 }
-
-VuHandle g_prn_job_owner;
-
-namespace {
-
-int32_t LinkPrinterCaps(DeviceContext* dc, int32_t index, int32_t count, int32_t* out) {
-    return PrnQueryDeviceCaps(dc, index, count, out);
-}
-int LinkHasPage(OrderJournal* j) { return j && j->block ? 1 : 0; }
-int LinkHasOrders(OrderJournal* j) { return j && j->order_count ? 1 : 0; }
-PresSpace* LinkJobPs(PrintJob* job) { return job ? job->band_ps : nullptr; }
-
-}  // namespace
-
-void PrnInstallLinks(void) {
-    GfxLinks l = {};
-    l.printer_caps = [](DeviceContext* dc, int32_t i, int32_t c, int32_t* o) {
-        return (int)LinkPrinterCaps(dc, i, c, o);
-    };
-    l.printer_settings = PrnSettingsCall;
-    l.journal_create = PrnCreateJournal;
-    l.journal_free = PrnFreeJournal;
-    l.journal_has_page = LinkHasPage;
-    l.journal_has_orders = LinkHasOrders;
-    l.journal_record = PrnJournalRecord;
-    l.journal_knows_font = PrnJournalKnowsFont;
-    l.record_image = GfxRecordImage;
-    l.record_image_reference = GfxRecordImageReference;
-    l.find_printer = PrnFindPrinter;
-    l.start_job = PrnStartJob;
-    l.print_page = PrnPrintPage;
-    l.end_job = PrnEndJob;
-    l.abort_job = PrnAbortJob;
-    l.job_pres_space = LinkJobPs;
-    GfxSetLinks(&l);
-}

@@ -241,49 +241,7 @@ int32_t OpenFile(PrintJob* job) {
 
 }  // namespace
 
-const char* PrnFileDialogTitle(void) {
-    int32_t cp = VuQueryProfileInt(VU_USER_PROFILE, "VU_ControlPanel", "CodePage", 932);
-    return cp == 932 ? "\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x82\xcc\x8e\x77\x92\xe8"
-                     : "Set File Name";
-}
-
-char g_prn_dialog_accepted[260];
-
-int32_t PrnShowText(uint32_t text, uint32_t style) {
-    char buf[256];
-    PrnLoadMessageText(text, sizeof buf, buf);
-    return g_prn_ui.message_box(text, buf, style);
-}
-
 int PrnPrintFileNameFits(const char* name) { return NameFits(name); }
-
-namespace {
-
-// Without a window system nothing can be asked: no file is chosen, every
-// question is answered Cancel, and no job has an owner window.
-int NoFileDialog(const char*, const char*, char*, uint32_t) { return 0; }
-int32_t NoMessageBox(uint32_t, const char*, uint32_t) { return 2; }
-uint32_t NoOwner(void) { return 0; }
-
-int32_t NoSetupDialog(uint32_t, PrinterSettings*) { return 0; }
-
-const PrnUiLinks kNoUi = {NoFileDialog, NoMessageBox, nullptr, nullptr,
-                          nullptr,      nullptr,      NoOwner, NoSetupDialog};
-PrnUiLinks g_prn_installed_ui = kNoUi;
-
-}  // namespace
-
-PrnUiLinks g_prn_ui = kNoUi;
-
-void PrnInstallUi(const PrnUiLinks* links) {
-    g_prn_installed_ui = links ? *links : kNoUi;
-    g_prn_ui = g_prn_installed_ui;
-}
-
-void PrnResetUi(void) {
-    g_prn_dialog_accepted[0] = 0;
-    g_prn_ui = g_prn_installed_ui;
-}
 
 int PrnFileDlgHook(const char* name) {
     if (PrnIsDeviceName(name)) {
