@@ -4,6 +4,7 @@
 
 #include "pc/dosrt.h"
 #include "pc/pc.h"
+#include "dial.h"
 #include "stub.h"
 
 StubVectorEntry g_StubVectorTable[1] = {{0x7A, 0, 0, 0}};
@@ -117,6 +118,9 @@ int StubMain(int argc, char** argv) {
     g_StubBuffer = g_StubBufferSeg ? (StubBuffer*)PcConvPtr(PcSegOff(g_StubBufferSeg, 0)) : nullptr;
     if (!g_StubBuffer) return kExitNoMemory;
     memset(g_StubBuffer, 0, sizeof(StubBuffer));
+    // The dialer's own conventional-memory block is had before the child
+    // may take the rest of memory.
+    if (g_StubDialUp) DialInit();
     if (StubHookVectors() != 0) {
         StubUnhookVectors();
         return kExitNoMemory;
