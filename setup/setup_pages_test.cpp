@@ -2,10 +2,13 @@
 // test PC, driven by the PC's keys and mouse: what each page shows, what it
 // stores, where Next, Back, Cancel and Help lead, and that nothing reaches
 // the drive before the copying page.
+#include <malloc.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include "gfx_internal.h"
 #include "setup_test_fixture.h"
+#include "test_picture.h"
 #include "test_files.h"
 
 namespace {
@@ -664,6 +667,49 @@ TEST_F(SetupPages, ACopyThatSucceedsIsToldCompleteAndEndsTheRun) {
         EXPECT_NE(TestReadFile(std::string(PcTestDrivePath(2)) + "/NIMBRO/DATA/NIMBRO.INI"), "");
         TearDown();
         TestRemoveDir(a);
+    }
+}
+
+// ---- pictures ----
+
+// Each page whole, margins included, in both modules (the Japanese one in
+// the ready drive's fonts with Glyph Aid resident); a repaint leaves no
+// graphics or heap block behind. The pointer waits in a corner.
+TEST_F(SetupPages, ThePicturesOfThePages) {
+    for (const char* country : {"US", "JP"}) {
+        SCOPED_TRACE(country);
+        Start(country);
+        g_Setup.listAllDrivers = 1;
+        GlyphTap tap;
+        tap.answer24 = 1;  // so that the font page shows its text
+        tap.Install();
+        for (uint32_t page :
+             {SETUP_PAGE_OPENING, SETUP_PAGE_WELCOME, SETUP_PAGE_LIST, SETUP_PAGE_EDITION,
+              SETUP_PAGE_VIDEO, SETUP_PAGE_CONNECTION, SETUP_PAGE_FONTS}) {
+            SCOPED_TRACE(page);
+            uint32_t gfx = 0;
+            size_t heap = 0;
+            driver.On(page, [&](VuHandle d) {
+                MouseAway();
+                gfx = GfxLiveBlocks();
+                heap = mallinfo2().uordblks;
+                VuInvalidateRect(d, nullptr, 1);
+            });
+            driver.On(page, [&, page](VuHandle d) {
+                EXPECT_EQ(GfxLiveBlocks(), gfx) << "a graphics block outlived the paint";
+                EXPECT_EQ(mallinfo2().uordblks, heap) << "a heap block outlived the paint";
+                int w = 0, h = 0;
+                const std::vector<uint32_t> got = Shot(d, &w, &h);
+                EXPECT_TRUE(
+                    TestMatchesPicture(got, w, h, NIMBRO_SETUP_DATA,
+                                       "pages-" + std::to_string(page) + "-" + country + ".png"));
+                Type({KEY_ESC});
+            });
+            if (page != SETUP_PAGE_OPENING) driver.Answer(nullptr, nullptr, 0);
+            Run(page);
+        }
+        tap.Remove();
+        TearDown();
     }
 }
 
