@@ -93,6 +93,3 @@ int SetupCheckPath(char* dir) {
     return (a & DOS_A_SUBDIR) ? 5 : 4;
     return 0;
 }
-
-// Until the start lands beside it.
-int SetupMain(int, char**) { return 1; }

@@ -18,6 +18,7 @@ namespace {
 const char kSetupName[] = "KVASETUP.PRO";
 const char kDefaultSetup[] = "C:\\KVA$DPXS\\KVASETUP.PRO";
 const uint32_t kAperture = 0xA0000;
+const uint16_t kVgaEnable = 0x3C3;
 
 inline uint16_t Word(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
@@ -145,13 +146,20 @@ uint32_t SetupKvaDetect(void) {
 
 void SetupKvaMemoryProbe(void) {
     const uint16_t b = g_kva.io_base;
+    // The graphics operating mode takes the display from the VGA; it gets
+    // it back afterwards.
+    const uint8_t vga = PcInPort8(kVgaEnable);
     const uint8_t irq = PcInPort8((uint16_t)(b + 4));
     PcOutPort8((uint16_t)(b + 4), 0x00);
+    // The adapter's own index, indexed register 64h and the register after
+    // the data port (B+0Ch) are read first: the word writes below change
+    // all three, and each is put back as it was.
     const uint8_t index = PcInPort8((uint16_t)(b + 0x0A));
+    PcOutPort8((uint16_t)(b + 0x0A), 0x64);
+    const uint8_t data = PcInPort8((uint16_t)(b + 0x0B));
+    const uint8_t next = PcInPort8((uint16_t)(b + 0x0C));
     PcOutPort16((uint16_t)(b + 0x0A), 0x0064);
-    // The word read takes the indexed data and the register after it
-    // (B+0Ch); both are put back as they were.
-    const uint16_t data = PcInPort16((uint16_t)(b + 0x0B));
+    PcInPort16((uint16_t)(b + 0x0B));
     PcOutPort16((uint16_t)(b + 0x0B), 0x0064);
     const uint8_t mode = PcInPort8(b);
     PcOutPort8(b, 0x04);
@@ -173,15 +181,17 @@ void SetupKvaMemoryProbe(void) {
     PcOutPort8((uint16_t)(b + 1), aperture);
     PcOutPort8(b, mode);
     PcOutPort16((uint16_t)(b + 0x0A), (uint16_t)(data << 8 | 0x64));
-    PcOutPort8((uint16_t)(b + 0x0C), (uint8_t)(data >> 8));
+    PcOutPort8((uint16_t)(b + 0x0C), next);
     PcOutPort8((uint16_t)(b + 0x0A), index);
     PcOutPort8((uint16_t)(b + 4), irq);
+    PcOutPort8(kVgaEnable, vga);
 }
 
 void SetupProbeDisplay(SetupBrowserValues* v, SetupState* s, SetupPaths* p) {
     memset(v, 0, sizeof *v);
     memset(s, 0, sizeof *s);
     memset(p, 0, sizeof *p);
+    DispKvaReset();
     g_SetupKvaPresence = SetupKvaPresent();
     g_SetupKvaMemory = 0;
     if (!g_SetupKvaPresence) return;
