@@ -161,7 +161,7 @@ std::vector<uint32_t> Find(const char* text) {
 // eight addresses (own and gateway, the name servers and further servers
 // from PPP where the block has 0 and the driver negotiates servers), the
 // rate and link state show, and the hang-up takes the line down.
-TEST(DialConnect, DISABLED_ConnectsAndWritesTheAddresses) {
+TEST(DialConnect, ConnectsAndWritesTheAddresses) {
     struct {
         const char* name;
         int caps;
@@ -309,7 +309,7 @@ TEST(DialConnect, ParametersAndLinkFailures) {
     }
 }
 
-TEST(DialConnect, DISABLED_NoDriverAndLinkAlreadyUp) {
+TEST(DialConnect, NoDriverAndLinkAlreadyUp) {
     {
         Dialer d(Profile(0x31, "DARAR.URI"));
         ASSERT_TRUE(d.m->ok);
@@ -485,7 +485,7 @@ TEST(DialConnect, ModemTextFunctions) {
 // The password reaches the driver's field and nothing else: not the
 // transfer buffer after the call, no other place in conventional memory,
 // not the modem text, not the PC's trace.
-TEST(DialConnect, DISABLED_PasswordOnlyInTheDriversField) {
+TEST(DialConnect, PasswordOnlyInTheDriversField) {
     struct {
         const char* name;
         uint32_t options;
