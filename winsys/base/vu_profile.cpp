@@ -19,8 +19,9 @@ char g_vuUserProfilePath[260];
 
 namespace {
 
-const char kTempName[] = "%@$-)TT(.@-#";
-const char kBackupName[] = "%@$-)TT(.@-$";
+// The marks of the names a save writes beside the profile (below).
+const char kTempMark = '#';
+const char kBackupMark = '$';
 const uint8_t kCtrlZ = 0x1A;
 
 inline int IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
@@ -280,15 +281,29 @@ void SaveStep(int step) {
 }
 
 // The name of a file beside the profile's file.
-bool SiblingName(const char* fileName, const char* leaf, char* out) {
+// A save's temporary file and the old file moved aside take the profile's
+// name with the extension made the mark and its first two characters
+// (NIMBRO.INI: NIMBRO.#IN and NIMBRO.$IN): each profile's names are its own,
+// so that opening one profile never takes another's half-finished save in
+// the same directory for stale and removes its only copy.
+bool SiblingName(const char* fileName, char mark, char* out) {
     size_t n = strlen(fileName);
-    if (n >= 260) return false;
+    if (n + 3 >= 260) return false;
     memcpy(out, fileName, n + 1);
     char* sep = VuFindLastByte(out, '\\');
     if (!sep) sep = VuFindLastByte(out, ':');
-    char* at = sep ? sep + 1 : out;
-    if ((size_t)(at - out) + strlen(leaf) >= 260) return false;
-    strcpy(at, leaf);
+    char* leaf = sep ? sep + 1 : out;
+    char* dot = VuFindLastByte(leaf, '.');
+    char ext[2] = {0, 0};
+    char* end = out + n;
+    if (dot) {
+        for (int k = 0; k < 2 && dot[1 + k]; k++) ext[k] = dot[1 + k];
+        end = dot;
+    }
+    *end++ = '.';
+    *end++ = mark;
+    for (int k = 0; k < 2 && ext[k]; k++) *end++ = ext[k];
+    *end = 0;
     return true;
 }
 
@@ -296,15 +311,15 @@ bool SiblingName(const char* fileName, const char* leaf, char* out) {
 // is on disk at every moment (RecoverSave puts it back under its name).
 bool WriteBack(ProfileHandle* h) {
     char temp[260], backup[260];
-    if (!SiblingName(h->fileName, kTempName, temp) ||
-        !SiblingName(h->fileName, kBackupName, backup))
+    if (!SiblingName(h->fileName, kTempMark, temp) ||
+        !SiblingName(h->fileName, kBackupMark, backup))
         return false;
     return VuReplaceFile(h->fileName, temp, backup, h->text, h->length, SaveStep) == 0;
 }
 
 void RecoverSave(const char* fileName) {
     char temp[260], backup[260];
-    if (!SiblingName(fileName, kTempName, temp) || !SiblingName(fileName, kBackupName, backup))
+    if (!SiblingName(fileName, kTempMark, temp) || !SiblingName(fileName, kBackupMark, backup))
         return;
     VuRecoverReplacedFile(fileName, temp, backup);
 }

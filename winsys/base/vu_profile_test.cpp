@@ -327,7 +327,8 @@ struct ProfileFiles : ::testing::Test, VuTestMachine {
         std::set<std::string> names;
         DIR* d = opendir(PcTestDrivePath(2));
         while (struct dirent* e = d ? readdir(d) : nullptr)
-            if (e->d_name[0] == '%' || strstr(e->d_name, ".INI")) names.insert(e->d_name);
+            if (strstr(e->d_name, ".INI") || strstr(e->d_name, ".#") || strstr(e->d_name, ".$"))
+                names.insert(e->d_name);
         if (d) closedir(d);
         return names;
     }
@@ -366,7 +367,7 @@ TEST_F(ProfileFiles, StaleTemporaryFileIsRemovedOnOpen) {
     // Left by a save that never moved the old file: the profile is intact,
     // the temporary file is thrown away, and saves work again.
     Put("P.INI", "[S]\r\nA=1\r\n");
-    Put("%@$-)TT(.@-#", "old temporary");
+    Put("P.#IN", "old temporary");
     ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
     EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
     EXPECT_EQ(Query(h, "S", "A"), std::string("1\0", 2));
@@ -381,13 +382,13 @@ TEST_F(ProfileFiles, FailedReplacementKeepsTheOldFile) {
     // replacement needs): the close fails, the old text stays, and the new
     // text's temporary file is removed again.
     Put("P.INI", "[S]\r\nA=1\r\n");
-    mkdir(C("%@$-)TT(.@-$").c_str(), 0755);
+    mkdir(C("P.$IN").c_str(), 0755);
     ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
     VuWriteProfileString(h, "S", "A", "2");
     EXPECT_EQ(VuCloseProfile(h), 0);
     EXPECT_EQ(Get("P.INI"), "[S]\r\nA=1\r\n");
-    EXPECT_EQ(Files(), (std::set<std::string>{"P.INI", "%@$-)TT(.@-$"}));
-    rmdir(C("%@$-)TT(.@-$").c_str());
+    EXPECT_EQ(Files(), (std::set<std::string>{"P.INI", "P.$IN"}));
+    rmdir(C("P.$IN").c_str());
     EXPECT_EQ(VuCloseProfile(h), 1);
     EXPECT_EQ(Get("P.INI"), "[S]\r\nA=2\r\n");
     EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
@@ -411,10 +412,10 @@ TEST_F(ProfileFiles, OpenRecoversEveryInterruptedState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* n : {"P.INI", "%@$-)TT(.@-#", "%@$-)TT(.@-$"}) unlink(C(n).c_str());
+        for (const char* n : {"P.INI", "P.#IN", "P.$IN"}) unlink(C(n).c_str());
         if (c.name) Put("P.INI", c.expect == kNew ? kNew : kOld);
-        if (c.temp) Put("%@$-)TT(.@-#", kNew);
-        if (c.backup) Put("%@$-)TT(.@-$", kOld);
+        if (c.temp) Put("P.#IN", kNew);
+        if (c.backup) Put("P.$IN", kOld);
         ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
         ASSERT_TRUE(h);
         EXPECT_EQ(TextOf(h), c.expect);
@@ -443,7 +444,7 @@ TEST_F(ProfileFiles, SaveKilledAtEveryStep) {
     for (int hadOld = 0; hadOld < 2; hadOld++)
         for (int step = 0; step <= 6; step++) {
             SCOPED_TRACE(testing::Message() << "old file " << hadOld << ", step " << step);
-            for (const char* n : {"P.INI", "%@$-)TT(.@-#", "%@$-)TT(.@-$"}) unlink(C(n).c_str());
+            for (const char* n : {"P.INI", "P.#IN", "P.$IN"}) unlink(C(n).c_str());
             if (hadOld) Put("P.INI", kOld);
             ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
             ASSERT_TRUE(h);
@@ -473,6 +474,44 @@ TEST_F(ProfileFiles, SaveKilledAtEveryStep) {
             EXPECT_EQ(VuCloseProfile(again), 1);
             EXPECT_EQ(Files(), (std::set<std::string>{"P.INI"}));
         }
+}
+
+// Two profiles in one directory (the browser's and the window system's): a
+// save of one stopped at any step, then the other opened first, as a start
+// does. The first still opens with its old or its new text: opening the
+// other never takes the first one's half-finished save for its own.
+TEST_F(ProfileFiles, ASaveStoppedBesideAnotherProfileIsNotLost) {
+    const std::string kOld = "[S]\r\nA=old\r\n", kOther = "[T]\r\nB=1\r\n";
+    for (int step = 0; step <= 6; step++) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        for (const char* n : {"P.INI", "P.#IN", "P.$IN", "Q.INI", "Q.#IN", "Q.$IN"})
+            unlink(C(n).c_str());
+        Put("P.INI", kOld);
+        Put("Q.INI", kOther);
+        ProfileHandle* h = VuOpenProfile(nullptr, "C:\\P.INI");
+        ASSERT_TRUE(h);
+        VuWriteProfileString(h, "S", "A", "new");
+        std::string wanted = TextOf(h);
+        g_killAt = step;
+        g_vuProfileSaveStep = KillAt;
+        if (setjmp(g_killed) == 0) {
+            VuCloseProfile(h);
+            ADD_FAILURE() << "the save ran through";
+        }
+        g_vuProfileSaveStep = nullptr;
+        h->changed = 0;
+        VuCloseProfile(h);
+
+        ProfileHandle* other = VuOpenProfile(nullptr, "C:\\Q.INI");
+        ASSERT_TRUE(other);
+        EXPECT_EQ(TextOf(other), kOther);
+        VuCloseProfile(other);
+        ProfileHandle* again = VuOpenProfile(nullptr, "C:\\P.INI");
+        ASSERT_TRUE(again);
+        EXPECT_EQ(TextOf(again), step >= 5 ? wanted : kOld);
+        VuCloseProfile(again);
+        EXPECT_EQ(Files(), (std::set<std::string>{"P.INI", "Q.INI"}));
+    }
 }
 
 TEST_F(ProfileFiles, AProfileThatCannotBeReadIsNeverReplaced) {
