@@ -15,12 +15,11 @@
 namespace {
 
 std::string Profile(int caps) {
-    return "[bios]\nSerialPorts=2\n[modem]\nPort=1\nAnswerMs=1000\n[phonebook]\n5551234="
-           "28800\n5552222=busy then 9600\n"
-           "[ppp]\nUser=alice\nSecret=wonderland\nAddress=10.0.0.2\nPeer=10.0.0.1\nCallbackMs="
-           "3000\n"
-           "Capabilities=" +
-           std::to_string(caps) + "\n[drivers]\nLoad=ZODAVA.EXE\n";
+    return std::string("[bios]\nSerialPorts=2\n[modem]\nPort=1\nAnswerMs=1000\n") +
+           "[phonebook]\n5551234=28800\n5552222=busy then 9600\n" +
+           "[ppp]\nUser=alice\nSecret=wonderland\nAddress=10.0.0.2\nPeer=10.0.0.1\n" +
+           "CallbackMs=3000\nCapabilities=" + std::to_string(caps) +
+           "\n[drivers]\nLoad=ZODAVA.EXE\n";
 }
 
 struct CallBack : NetTestMachine {
