@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "dial.h"
-#include "pc/pc.h"
 
 namespace {
 
@@ -363,16 +362,11 @@ uint16_t Connect(Attempt* a) {
 uint16_t DialConnect(DialBlock* block, uint16_t) {
     if (!DialFindDriver()) return kNoDriver;
     g_Dial.used = 1;
-    // Served inside interrupt 7Ah, which is entered with interrupts off:
-    // the waits count timer ticks, so they must come.
-    const uint32_t flags = PcSaveFlags();
-    PcSti();
     Attempt a{};
     a.block = block;
     const uint16_t result = Connect(&a);
     if (a.breakHandler) DialRemoveBreakHandler();
     if (a.tick) DialRestoreTick();
-    PcRestoreFlags(flags);
     // The password has reached the driver's field; no copy stays behind in
     // the transfer buffer.
     Wipe(block->password, sizeof block->password);
