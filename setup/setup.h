@@ -167,6 +167,8 @@ void SetupWipe(void* data, size_t size);
 // ---- Start-up files and protocol.ini (setup_startup.cpp, setup_protocol.cpp) ----
 int SetupWriteStartupFiles(SetupState* s, SetupPaths* p);
 int SetupWriteProtocolIni(SetupBrowserValues* v, SetupState* s, SetupPaths* p);
+// dir must hold kSetupFontDirSize bytes.
+enum { kSetupFontDirSize = 67 };
 int SetupFindFontDriver(char* dir);
 
 // ---- Copying and migration (setup_copy.cpp) ----

@@ -1,8 +1,9 @@
 // The copy step: the batch file's arguments for each run mode (a test
 // batch file that notes them), the diskette prompts, hostile directories
-// refused, a missing batch file reported as a failure, the read-only
-// protocol.ini kept, and the carrying over of an earlier installation's
-// data only when migrating.
+// and too long directories refused, a missing or failing batch file
+// reported as a failure with the settings still written, the read-only
+// protocol.ini kept, double-byte directory names, and the carrying over of
+// an earlier installation's data only when migrating.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,6 +70,7 @@ TEST_F(Copy, BatchFileGetsTheArgumentsOfEachMode) {
         bool connectionChanged, moduleChanged;
         bool prompt;  // diskette 2 asked for
         const char* args;
+        uint32_t disks = 2;  // three: every marker there from the start
     } cases[] = {
         {"new", SETUP_MODE_NEW, true, 1, false, false, true,
          "1 A:\\ C:\\NIMBRO L PR N\r\n2 A:\\ C:\\NIMBRO L PR N\r\n"},
@@ -80,6 +82,8 @@ TEST_F(Copy, BatchFileGetsTheArgumentsOfEachMode) {
          "2 A:\\ C:\\NIMBRO NC NC C\r\n"},
         {"reconfigure changed", SETUP_MODE_RECONFIGURE, false, 1, true, true, true,
          "2 A:\\ C:\\NIMBRO R PR C\r\n"},
+        {"overwrite, three diskettes", SETUP_MODE_OVERWRITE, true, 1, false, false, false,
+         "1 A:\\ C:\\NIMBRO L PR N\r\n2 A:\\ C:\\NIMBRO L PR C\r\n3 A:\\ C:\\NIMBRO L PR C\r\n", 3},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -88,6 +92,9 @@ TEST_F(Copy, BatchFileGetsTheArgumentsOfEachMode) {
         Dir(C("NIMBRO"));
         Boot();
         Values(k.mode, k.lan, k.module);
+        g_SetupPaths.numDisks = k.disks;
+        if (k.disks == 3)
+            for (const char* d : {"DISK2", "DISK3"}) Dir(A(d));
         g_SetupState.connectionChanged = k.connectionChanged;
         g_SetupState.moduleChanged = k.moduleChanged;
         std::string prompt;
@@ -101,28 +108,41 @@ TEST_F(Copy, BatchFileGetsTheArgumentsOfEachMode) {
     }
 }
 
-// While a diskette is asked for, the copy page is out of sight; it comes
-// back once the diskette is in.
-TEST_F(Copy, CopyPageIsHiddenWhileADisketteIsAskedFor) {
-    Diskette(1);
-    Dir(C("NIMBRO"));
-    Boot();
-    const VuHandle page =
-        VuCreateWindow(VU_HWND_DESKTOP, VuClassName("SetupFilesMain"), "", 0x80000000, 100, 100,
-                       200, 100, 0, VU_HWND_TOP, SETUP_PAGE_COPY, nullptr, nullptr);
-    ASSERT_NE(page, 0u);
-    Values(SETUP_MODE_NEW, true, 1);
-    int shown = -1;
-    driver.On(kMessageBox, [&](VuHandle) {
-        shown = VuIsWindowVisible(page) ? 1 : 0;
-        rename(A("DISK1").c_str(), A("DISK2").c_str());
+// While a diskette is asked for, the copying page (the real one, run as
+// the main window runs it) is out of sight; once the diskette is in, the
+// copy goes on and the run ends complete.
+TEST_F(SetupPages, CopyPageIsHiddenWhileADisketteIsAskedFor) {
+    const std::string a = TestMakeDir("setupa");
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(mkdir((a + "/DISK1").c_str(), 0755), 0);
+    ASSERT_TRUE(TestWriteFile(a + "/NQCOPY.BAT",
+                              "@ECHO OFF\r\nIF NOT EXIST %3\\NUL MD %3\r\n"
+                              "IF NOT EXIST %3\\DATA\\NUL MD %3\\DATA\r\n"));
+    Start("US", true, nullptr, a.c_str());
+    g_SetupState.mode = SETUP_MODE_NEW;
+    strcpy(g_SetupState.connection, "LAN");
+    strcpy(g_SetupPaths.connection, "LAN");
+    strcpy(g_SetupState.video, "VGA");
+    strcpy(g_SetupPaths.sourceDir, "A:\\");
+    strcpy(g_SetupPaths.targetDir, "C:\\NIMBRO");
+    g_SetupPaths.numDisks = 2;
+    std::vector<std::string> texts;
+    std::vector<int> pageShown;
+    driver.anyBox = [&](VuHandle box) {
+        texts.push_back(ItemText(box, 9906));
+        const VuHandle page = VuWindowFromId(VU_HWND_DESKTOP, SETUP_PAGE_COPY);
+        pageShown.push_back(page && VuIsWindowVisible(page) ? 1 : 0);
+        if (texts.size() == 1) rename((a + "/DISK1").c_str(), (a + "/DISK2").c_str());
         Type({KEY_ENTER});
-    });
-    EXPECT_EQ(SetupCopySuite(g_Setup.main, &g_SetupState, &g_SetupPaths), 1);
-    ExpectDriverDone();
-    EXPECT_EQ(shown, 0);
-    EXPECT_TRUE(VuIsWindowVisible(page));
-    VuDestroyWindow(page);
+    };
+    EXPECT_EQ(Run(SETUP_PAGE_COPY), 0u);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], Sjis("Nimbro ディスケット2 をドライブ A: に挿入してください。"));
+    EXPECT_EQ(pageShown[0], 0);
+    EXPECT_EQ(g_Setup.exitCode, 0u) << texts.back();
+    EXPECT_EQ(Posted().quits, 1);
+    TearDown();
+    TestRemoveDir(a);
 }
 
 // A directory that a command line would read as an operator, a
@@ -149,7 +169,7 @@ TEST_F(Copy, HostileDirectoriesAreRefused) {
         strcpy(g_SetupPaths.sourceDir, k.source);
         strcpy(g_SetupPaths.targetDir, k.target);
         std::string text;
-        driver.Answer(&text, nullptr, KEY_ENTER);
+        driver.Answer(&text, nullptr);
         EXPECT_EQ(SetupCopySuite(g_Setup.main, &g_SetupState, &g_SetupPaths), 0) << k.target;
         ExpectDriverDone();
         EXPECT_EQ(text,
@@ -160,24 +180,88 @@ TEST_F(Copy, HostileDirectoriesAreRefused) {
     EXPECT_EQ(SetupPages::DriveListing(), before);
 }
 
-// A batch file that is missing, or whose last program could not run,
-// fails the step: the finishing steps write nothing.
-TEST_F(Copy, FailingBatchFileFailsAndNothingIsConfigured) {
+// A batch file that is missing, or whose last program could not run, is
+// told as a failure; the settings are written all the same, a read-only
+// protocol.ini the copy step made writable is read-only again, and no
+// password is left in clear.
+TEST_F(Copy, FailingBatchFileIsToldButTheSettingsAreWritten) {
+    const std::string user = "[TCPIP]\r\n  IPAddr = [1.2.3.4]\r\n";
     for (const char* batch : {"", "@ECHO OFF\r\nNOSUCHPRG 1\r\n"}) {
+        SCOPED_TRACE(batch);
         Clear();
         Dir(A("DISK1"));
         Dir(A("DISK2"));
         if (*batch) PcTestWriteFile(A("NQCOPY.BAT"), batch);
+        for (const char* d : {"NIMBRO", "NIMBRO/DATA", "NIMBRO/NTSDOS"}) Dir(C(d));
+        PcTestWriteFile(C("NIMBRO/NTSDOS/PROTOCOL.INI"), user);
         Boot();
-        const std::string before = SetupPages::DriveListing();
-        Values(SETUP_MODE_NEW, true, 1);
+        ASSERT_EQ(SetupSetAttributes("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI", 0x21), 0u);
+        Values(SETUP_MODE_OVERWRITE, true, 1);
+        strcpy(g_SetupValues.pop3passwd, "mailsecret");
+        strcpy(g_SetupValues.dialpasswd, "dialsecret");
+        strcpy(g_SetupValues.ipaddress, "10.0.0.9");
         AnswerBoxes(1);
-        EXPECT_EQ(SetupCopyAndFinish(g_Setup.main), 0) << batch;
+        EXPECT_EQ(SetupCopyAndFinish(g_Setup.main), 0);
         EXPECT_EQ(messages[0], "");
         driver.steps.clear();
-        EXPECT_EQ(SetupPages::DriveListing(), before);
+        EXPECT_EQ(g_Setup.protocolReadOnly, 0u);
+        EXPECT_EQ(SetupGetAttributes("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI"), 0x21);
+        EXPECT_EQ(PcTestReadFile(C("NIMBRO/NTSDOS/PROTOCOL.INI")), user);
+        EXPECT_NE(PcTestReadFile(C("NIMBRO/DATA/NIMBRO.INI")).find("TargetDir=C:\\NIMBRO"),
+                  std::string::npos);
+        EXPECT_NE(PcTestReadFile(C("CONFIG.SYS")).find("DARAR.URI"), std::string::npos);
+        EXPECT_NE(PcTestReadFile(C("AUTOEXEC.BAT")).find("NETBIND"), std::string::npos);
+        EXPECT_EQ(std::string(g_SetupValues.pop3passwd, sizeof g_SetupValues.pop3passwd),
+                  std::string(sizeof g_SetupValues.pop3passwd, '\0'));
+        EXPECT_EQ(std::string(g_SetupValues.dialpasswd, sizeof g_SetupValues.dialpasswd),
+                  std::string(sizeof g_SetupValues.dialpasswd, '\0'));
         Stop();
     }
+}
+
+// Directories too long for one command line together are refused with
+// their reason before anything is copied or written.
+TEST_F(Copy, TooLongCommandLineIsRefusedWithItsReason) {
+    Diskette(1);
+    Diskette(2);
+    Boot();
+    const std::string before = SetupPages::DriveListing();
+    Values(SETUP_MODE_NEW, true, 1);
+    strcpy(g_SetupPaths.sourceDir,
+           "A:\\SOURCE01\\SOURCE02\\SOURCE03\\SOURCE04\\SOURCE05\\SOURCE06");
+    strcpy(g_SetupPaths.targetDir,
+           "C:\\TARGET01\\TARGET02\\TARGET03\\TARGET04\\TARGET05\\TARGET06");
+    strcpy(g_SetupValues.pop3passwd, "mailsecret");
+    std::string text;
+    driver.Answer(&text, nullptr);
+    EXPECT_EQ(SetupCopyAndFinish(g_Setup.main), 0);
+    ExpectDriverDone();
+    EXPECT_EQ(text,
+              Sjis("インストール元とインストール先のディレクトリー名を合わせた長さが長すぎるため、"
+                   "コピーできません。"));
+    EXPECT_EQ(SetupPages::DriveListing(), before);
+    EXPECT_EQ(g_SetupValues.pop3passwd[0], 0);
+}
+
+// A source directory whose last character ends in the byte of a backslash
+// (a double-byte character): the diskette's marker is looked up inside it.
+TEST_F(Copy, DoubleByteSourceDirectoryFindsItsDiskette) {
+    const std::string dir = "\x95\x5C";  // 表
+    Dir(A(dir));
+    Dir(A(dir + "/DISK1"));
+    Boot();
+    strcpy(g_SetupPaths.sourceDir, ("A:\\" + dir).c_str());
+    int boxes = 0;
+    // Were the marker looked up beside the directory, the box would come;
+    // that marker is then made so that the test ends.
+    driver.anyBox = [&](VuHandle) {
+        boxes++;
+        Dir(A(dir + "DISK1"));
+        Type({KEY_ENTER});
+    };
+    SetupAskDiskette(1, 0);
+    EXPECT_EQ(boxes, 0);
+    driver.anyBox = nullptr;
 }
 
 // A read-only protocol.ini of an earlier installation: the copy may
@@ -237,7 +321,7 @@ TEST_F(Copy, KilledAtEachStepTheReadOnlyProtocolIniIsNeverLost) {
         Boot('C', "6.20", false);
         SetupRecoverWhole("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI", kSetupFileLetters);
         SetupRecoverWhole("C:\\NIMBRO\\NTSDOS\\PROTOCOL.NQ0", kSetupBackupLetters);
-        SetupRecoverWhole("C:\\NIMBRO\\NTSDOS\\PROTOCOL.NQ0", "CD");
+        SetupRecoverWhole("C:\\NIMBRO\\NTSDOS\\PROTOCOL.NQ0", kSetupCopyLetters);
         const int attributes = SetupGetAttributes("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI");
         Stop();
         const std::string ini = PcTestReadFile(C("NIMBRO/NTSDOS/PROTOCOL.INI"));
@@ -288,7 +372,9 @@ TEST_F(Copy, EarlierDataIsCarriedOverOnlyWhenMigrating) {
         bool copied;
     } cases[] = {{SETUP_MODE_MIGRATE, "C:\\OLD", true},
                  {SETUP_MODE_NEW, "C:\\OLD", false},
-                 {SETUP_MODE_MIGRATE, "c:\\nimbro\\", false}};
+                 {SETUP_MODE_MIGRATE, "c:\\nimbro\\", false},
+                 {SETUP_MODE_MIGRATE, "", false},
+                 {SETUP_MODE_NEW, "", false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.mode) + " " + k.oldDir);
         Clear();
@@ -310,6 +396,20 @@ TEST_F(Copy, EarlierDataIsCarriedOverOnlyWhenMigrating) {
             EXPECT_EQ(access(C(f).c_str(), F_OK), -1) << f;
         Stop();
     }
+}
+
+// Directories named in double-byte characters whose second bytes differ
+// only as a letter's case would are two directories: the data come over.
+TEST_F(Copy, DoubleByteDirectoriesAreComparedByteForByte) {
+    const std::string oldDir = "\x83\x61", target = "\x83\x41";  // ヂ, ア
+    for (const std::string& d : {oldDir, oldDir + "/DATA", target, target + "/DATA"}) Dir(C(d));
+    PcTestWriteFile(C(oldDir + "/DATA/QUICK.DAT"), "quick list");
+    Boot();
+    g_SetupState.mode = SETUP_MODE_MIGRATE;
+    strcpy(g_SetupPaths.oldDir, ("C:\\" + oldDir).c_str());
+    strcpy(g_SetupPaths.targetDir, ("C:\\" + target).c_str());
+    SetupMigrateData(&g_SetupPaths);
+    EXPECT_EQ(PcTestReadFile(C(target + "/DATA/QUICK.DAT")), "quick list");
 }
 
 // A carried-over file is replaced whole: killed at each step, each of the

@@ -13,6 +13,7 @@
 
 const char kSetupFileLetters[] = "TB";
 const char kSetupBackupLetters[] = "UV";
+const char kSetupCopyLetters[] = "CD";
 
 void SetupTextInit(SetupText* t) {
     t->data = nullptr;
@@ -167,16 +168,52 @@ bool SideNames(const char* path, const char* letters, char* temp, char* backup, 
 
 }  // namespace
 
-uint32_t SetupReplaceWhole(const char* path, const char* letters, const void* data, uint32_t size) {
+namespace {
+
+// The temporary file of the replacement under way and the attributes it
+// takes once complete, before it is put in place.
+const char* g_ReplaceTemp;
+uint32_t g_ReplaceAttributes;
+
+void MarkTemp(int step) {
+    if (step == 3 && g_ReplaceTemp) SetupSetAttributes(g_ReplaceTemp, g_ReplaceAttributes);
+}
+
+}  // namespace
+
+uint32_t SetupReplaceWhole(const char* path, const char* letters, const void* data, uint32_t size,
+                           int attributes) {
     char temp[160], backup[160];
     if (!SideNames(path, letters, temp, backup, sizeof temp)) return VUERR_BUFFER_TOO_SMALL;
-    return VuReplaceFile(path, temp, backup, data, size, nullptr);
+    SetupRecoverWhole(path, letters);
+    // Renaming would get past a read-only file and leave the moved-aside
+    // copy undeletable; hidden and system files keep what they were. The
+    // new file takes its attributes before it gets the name, so that no
+    // moment shows it without them.
+    const int now = SetupGetAttributes(path);
+    if (now >= 0 && (now & 1)) return VUERR_ACCESS_DENIED;
+    uint32_t want = 0;
+    if (attributes >= 0)
+        want = (uint32_t)attributes & 7u;
+    else if (now >= 0)
+        want = (uint32_t)now & 6u;
+    g_ReplaceTemp = want ? temp : nullptr;
+    g_ReplaceAttributes = want | 0x20u;
+    const uint32_t err = VuReplaceFile(path, temp, backup, data, size, want ? MarkTemp : nullptr);
+    g_ReplaceTemp = nullptr;
+    return err;
 }
 
 void SetupRecoverWhole(const char* path, const char* letters) {
     char temp[160], backup[160];
-    if (SideNames(path, letters, temp, backup, sizeof temp))
-        VuRecoverReplacedFile(path, temp, backup);
+    if (!SideNames(path, letters, temp, backup, sizeof temp)) return;
+    // A temporary file that already took a read-only attribute is removed
+    // unless it is the new content waiting for the name.
+    if (SetupFileExists(temp) && (SetupFileExists(path) || !SetupFileExists(backup))) {
+        const int a = SetupGetAttributes(temp);
+        if (a >= 0 && (a & 1)) SetupSetAttributes(temp, (uint32_t)a & ~1u);
+    }
+    VuRecoverReplacedFile(path, temp, backup);
 }
 
 int SetupFileExists(const char* path) {
@@ -209,8 +246,7 @@ uint32_t SetupCopyFile(const char* from, const char* to) {
     if (err) return err;
     // A copy's own side names: the copied file may be one the start-up
     // steps replace too.
-    SetupRecoverWhole(to, "CD");
-    err = SetupReplaceWhole(to, "CD", bytes.data, bytes.size);
+    err = SetupReplaceWhole(to, kSetupCopyLetters, bytes.data, bytes.size);
     SetupTextFree(&bytes);
     return err;
 }
@@ -227,20 +263,4 @@ int SetupDosMajor(void) {
     r.ax = 0x3000;
     PcInt86(0x21, &r);
     return r.al;
-}
-
-void SetupUpper(char* s) {
-    for (unsigned char* p = (unsigned char*)s; *p; p++) {
-        if ((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) {
-            if (!p[1]) break;
-            p++;
-        } else if (*p >= 'a' && *p <= 'z') {
-            *p = (unsigned char)(*p - 32);
-        }
-    }
-}
-
-int SetupJoin(char* out, size_t room, const char* dir, const char* name) {
-    const size_t n = strlen(dir);
-    return SetupFormat(out, room, n && dir[n - 1] == '\\' ? "%s%s" : "%s\\%s", dir, name);
 }

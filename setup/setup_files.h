@@ -34,13 +34,19 @@ void SetupTextAddLines(SetupText* out, const char* bytes, uint32_t n);
 // Replaces path's whole content so that a writer stopped at any moment
 // leaves the old or the new one (beside it the temporary and moved-aside
 // names: the extension the first or the second letter followed by the
-// extension's first two characters). 0, or an error number.
-uint32_t SetupReplaceWhole(const char* path, const char* letters, const void* data, uint32_t size);
+// extension's first two characters). A read-only file is not written
+// (VUERR_ACCESS_DENIED); a hidden or system file stays so, unless
+// attributes (not -1) gives what the new file is to have, read-only
+// included. 0, or an error number.
+uint32_t SetupReplaceWhole(const char* path, const char* letters, const void* data, uint32_t size,
+                           int attributes = -1);
 // Puts right what a replacement of path stopped half way left.
 void SetupRecoverWhole(const char* path, const char* letters);
 // The letters of a start-up file's and of its NQ0 backup's replacements.
 extern const char kSetupFileLetters[];
 extern const char kSetupBackupLetters[];
+// The letters of SetupCopyFile's replacements.
+extern const char kSetupCopyLetters[];
 
 int SetupFileExists(const char* path);
 // The DOS attribute byte, or -1; setting answers 0 or an error number.
@@ -53,11 +59,5 @@ uint32_t SetupCopyFile(const char* from, const char* to);
 // The boot drive's letter and the DOS major version.
 char SetupBootDrive(void);
 int SetupDosMajor(void);
-// ASCII letters made upper case, double-byte characters left alone.
-void SetupUpper(char* s);
 // snprintf into a fixed buffer for %s, %c and %d: 0 when it did not fit.
 int SetupFormat(char* out, size_t room, const char* fmt, ...);
-
-// dir and name joined by one backslash (dir may be a drive's root, "A:\\"):
-// 0 when it did not fit.
-int SetupJoin(char* out, size_t room, const char* dir, const char* name);

@@ -106,11 +106,11 @@ struct SetupFiles : ::testing::Test {
             << (driver.steps.empty() ? 0 : driver.steps.front().dialog);
         driver.steps.clear();
     }
-    // The message boxes' texts, each answered with Enter.
+    // The message boxes' texts, each answered with its first button.
     std::vector<std::string> messages;
     void AnswerBoxes(int n) {
         messages.assign((size_t)n, "");
-        for (int i = 0; i < n; i++) driver.Answer(&messages[(size_t)i], nullptr, KEY_ENTER);
+        for (int i = 0; i < n; i++) driver.Answer(&messages[(size_t)i], nullptr);
     }
 };
 

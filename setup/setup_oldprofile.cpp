@@ -51,9 +51,7 @@ void CopyCut(char* field, size_t room, const char* v, size_t n) {
 // be part of the scrambled text, as may "=").
 int FindPassword(const char* line, const char* key, char* value, size_t room) {
     const char* p = AfterKey(line, key);
-    if (!p) return 0;
-    while (IsBlank(*p)) p++;
-    if (*p != '=') return 0;
+    if (!p || *p != '=') return 0;
     p++;
     CopyCut(value, room, p, ValueLength(p));
     CfgScramblePassword(value);

@@ -25,6 +25,7 @@
 #include "pc/pctest_files.h"
 #include "setup.h"
 #include "vu_codepage.h"
+#include "vu_profile.h"
 
 namespace {
 
@@ -503,6 +504,45 @@ TEST_F(Profile, KilledAtEachStepOfTheWriteLeavesOldOrNew) {
     }
 }
 
+// The window-system profile lies in the same directory: opening it after a
+// write of the browser profile was stopped at any step (as the next start
+// of the window system does first) leaves the browser profile's old or new
+// values, never none.
+TEST_F(Profile, KilledWriteSurvivesTheWindowProfileOpenedNext) {
+    const std::string mvu = "[VU_ControlPanel]\r\ncxScreen=640\r\n";
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 100);
+        Write("NIMBRO/DATA/NIMBRO.INI", StoredProfile());
+        Write("NIMBRO/DATA/MICROVU.INI", mvu);
+        const int rc = KilledAt(
+            step, [&] { Boot(); },
+            [&] {
+                s.mode = SETUP_MODE_OVERWRITE;
+                if (!SetupReadBrowserProfile(&v, &s, &p, 1)) return false;
+                strcpy(v.proxyserver, "new.test");
+                return SetupWriteBrowserProfile(&v, &s, &p) == 1;
+            });
+        ASSERT_TRUE(rc == 0 || rc == 9) << "step " << step << " rc " << rc;
+        Boot();
+        ProfileHandle* h = VuOpenProfile(nullptr, "C:\\NIMBRO\\DATA\\MICROVU.INI");
+        ASSERT_NE(h, nullptr) << step;
+        char width[8] = "";
+        VuQueryProfileString(h, "VU_ControlPanel", "cxScreen", "", width, sizeof width);
+        EXPECT_STREQ(width, "640") << step;
+        VuCloseProfile(h);
+        s.mode = SETUP_MODE_OVERWRITE;
+        ASSERT_EQ(SetupReadBrowserProfile(&v, &s, &p, 1), 1) << step;
+        const std::string proxy = v.proxyserver;
+        EXPECT_TRUE(proxy == "new.test" || proxy == "proxy.test:8080") << step << " " << proxy;
+        EXPECT_STREQ(v.mailaddress, "me@nimbro.test") << step;
+        EXPECT_EQ(Read("NIMBRO/DATA/MICROVU.INI"), mvu) << step;
+        if (rc == 0) {
+            EXPECT_EQ(proxy, "new.test");
+            break;
+        }
+    }
+}
+
 // A migration reads the earlier installation's profile line by line after
 // the target's: its values win, keys it lacks keep the values read before.
 TEST_F(Profile, EarlierProfileOverridesWhenMigrating) {
@@ -518,6 +558,10 @@ TEST_F(Profile, EarlierProfileOverridesWhenMigrating) {
               Scrambled(" =old pass") +
               "\r\n"
               "smtpserver=bad=value\r\n"
+              // A password's "=" must follow its key directly.
+              "dialpasswd =" +
+              Scrambled("spaced") +
+              "\r\n"
               "dnsaddress1 = 10.1.1.1\r\n"
               "modem=C:\\OLD\\DATA\\MODEM.INI\r\n"
               "maxmail=300\r\n"
@@ -786,8 +830,9 @@ TEST_F(WinProfile, NoDictionaryNoDictionaryProfile) {
               "DictionaryProfile=C:\\NIMBRO\\DATA\\MVUDCT.PRO\r\n[Other]\r\nx=y\r\n");
 }
 
-// The first of C:\, C:\DOS and the chosen directory that holds any of the
-// dictionaries gives them; at most five are taken.
+// The first of C:\, C:\DOS and the chosen directory that holds any
+// dictionary file at all decides: the wanted ones found there are taken (at
+// most five), and a place holding only other dictionaries gives none.
 TEST_F(WinProfile, FirstPlaceHoldingDictionariesGivesThem) {
     const struct {
         std::vector<const char*> files;  // host paths under C:
@@ -795,7 +840,9 @@ TEST_F(WinProfile, FirstPlaceHoldingDictionariesGivesThem) {
         std::vector<std::string> found;  // sorted
     } cases[] = {
         {{"ZEKSMALL.DCT", "DOS/$ZEKBASE.DCT"}, nullptr, {"C:\\ZEKSMALL.DCT"}},
-        {{"OTHER.DCT", "DOS/ZEKZIPC2.DCT"}, nullptr, {"C:\\DOS\\ZEKZIPC2.DCT"}},
+        {{"OTHER.DCT", "DOS/ZEKZIPC2.DCT"}, nullptr, {}},
+        {{"DOS/OTHER.DCT", "DOS/ZEKZIPC2.DCT"}, nullptr, {"C:\\DOS\\ZEKZIPC2.DCT"}},
+        {{"ZEKBASE.TXT", "DOS/ZEKZIPC2.DCT"}, nullptr, {"C:\\DOS\\ZEKZIPC2.DCT"}},
         {{"DICT/$ZEKBASE.DCT", "DICT/ZEKZIPC2.DCT"},
          "C:\\DICT",
          {"C:\\DICT\\$ZEKBASE.DCT", "C:\\DICT\\ZEKZIPC2.DCT"}},

@@ -5,6 +5,7 @@
 
 #include "setup.h"
 #include "setup_files.h"
+#include "setup_profile_io.h"
 #include "vu.h"
 #include "vu_dos.h"
 
@@ -87,10 +88,12 @@ int SetupWriteProtocolIni(SetupBrowserValues* v, SetupState* s, SetupPaths* p) {
     if (!SetupFormat(ini, sizeof ini, "%s\\NTSDOS\\PROTOCOL.INI", p->targetDir) ||
         !SetupFormat(nq0, sizeof nq0, "%s\\NTSDOS\\PROTOCOL.NQ0", p->targetDir))
         return 0;
-    SetupUpper(ini);
-    SetupUpper(nq0);
+    SetupUpperText(ini);
+    SetupUpperText(nq0);
     SetupRecoverWhole(ini, kSetupFileLetters);
     SetupRecoverWhole(nq0, kSetupBackupLetters);
+    // The copy step's own replacement of the backup, if it was stopped.
+    SetupRecoverWhole(nq0, kSetupCopyLetters);
     SetupText raw;
     if (SetupReadBytes(ini, &raw)) return 0;
     SetupText old, out;
@@ -107,14 +110,15 @@ int SetupWriteProtocolIni(SetupBrowserValues* v, SetupState* s, SetupPaths* p) {
                 // settings wait in protocol.nq0.
                 SetupText user;
                 const int attributes = SetupGetAttributes(ini);
-                // The user's text goes back first: until then protocol.nq0
-                // is its only copy.
+                // The user's text goes back first (until then protocol.nq0
+                // is its only copy), read-only from the moment it has the
+                // name.
                 if (SetupReadBytes(nq0, &user) == 0) {
-                    ok = SetupReplaceWhole(ini, kSetupFileLetters, user.data, user.size) == 0 &&
+                    ok = SetupReplaceWhole(ini, kSetupFileLetters, user.data, user.size,
+                                           (attributes < 0 ? 0 : attributes) | 1) == 0 &&
                          SetupReplaceWhole(nq0, kSetupBackupLetters, out.data, out.size) == 0;
                     SetupTextFree(&user);
                 }
-                if (ok) SetupSetAttributes(ini, (attributes < 0 ? 0x20 : (uint32_t)attributes) | 1);
             } else {
                 ok = SetupReplaceWhole(nq0, kSetupBackupLetters, raw.data, raw.size) == 0 &&
                      SetupReplaceWhole(ini, kSetupFileLetters, out.data, out.size) == 0;

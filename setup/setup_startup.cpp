@@ -137,13 +137,22 @@ bool OurConfigLine(const Line& l) {
 }
 
 // A driver the user put into our block, as the LAN block asks: the adapter
-// driver copied into the driver directory and named there.
+// driver copied into the driver directory and named there (commented out
+// while the block is a dial-up one).
 bool UserDriverLine(const Line& l) {
     const char* dir;
     uint32_t dirLength;
     Line rest;
-    return !OurConfigLine(l) && DriverLine(l, "DEVICE=", &dir, &dirLength, &rest);
+    return !OurConfigLine(l) && (DriverLine(l, "DEVICE=", &dir, &dirLength, &rest) ||
+                                 DriverLine(l, "REM DEVICE=", &dir, &dirLength, &rest));
 }
+
+// The user's driver lines of the earlier block, and whether that block was
+// a dial-up one (its adapter drivers were commented out then).
+struct UserDrivers {
+    SetupText lines;
+    bool wasDialUp;
+};
 
 // One of the lines this program writes into AUTOEXEC.BAT, for any directory.
 bool OurAutoexecLine(const Line& l) {
@@ -188,20 +197,41 @@ void AddLine(SetupText* out, const Line& l) {
     SetupTextAdd(out, "\r\n", 2);
 }
 
-void AddConfigBlock(SetupText* out, const char* dir, bool lan, const SetupText& userDrivers) {
+// The user's driver lines in the new block: a dial-up block needs no
+// adapter, so they wait there commented out until the block is a LAN one
+// again.
+void AddUserDrivers(SetupText* out, const UserDrivers& user, bool lan) {
+    uint32_t at = 0;
+    Line l;
+    int feed;
+    while (SetupNextLine(&user.lines, &at, &l.text, &l.length, &feed)) {
+        if (!l.length) continue;
+        const bool commented = l.StartsWith("REM ");
+        if (!lan && !commented) SetupTextPuts(out, "REM ");
+        if (lan && commented && user.wasDialUp) {
+            l.text += 4;
+            l.length -= 4;
+        }
+        SetupTextAdd(out, l.text, l.length);
+        SetupTextAdd(out, "\r\n", 2);
+    }
+}
+
+void AddConfigBlock(SetupText* out, const char* dir, bool lan, const UserDrivers& user) {
     SetupTextPrintf(out, "%s\r\n", kStartMarker);
     if (SetupDosMajor() > 5) SetupTextPuts(out, "[common]\r\n");
     if (lan) {
         SetupTextPrintf(out, "DEVICE=%s\\NTSDOS\\BIN\\PROTMAN.DOS /I:%s\\NTSDOS\\\r\n", dir, dir);
         SetupTextPrintf(out, "%s\r\n%s\r\n", kLanRem1, kLanRem2);
         // The driver the user named here last time stays in its place.
-        if (userDrivers.size)
-            SetupTextAdd(out, userDrivers.data, userDrivers.size);
+        if (user.lines.size)
+            AddUserDrivers(out, user, lan);
         else
             SetupTextPrintf(out, "REM DEVICE=%s\\NTSDOS\\BIN\\%s\r\n", dir, kLanDriver);
     } else {
         SetupTextPrintf(out, "DEVICE=%s\\NTSDOS\\BIN\\PROTMAN.DOS /I:%s\\NTSDOS\r\n", dir, dir);
         SetupTextPrintf(out, "DEVICE=%s\\NTSDOS\\BIN\\ZODAVA.EXE\r\n", dir);
+        AddUserDrivers(out, user, lan);
     }
     SetupTextPrintf(out, "DEVICE=%s\\NTSDOS\\BIN\\DARAR.URI\r\n", dir);
     SetupTextPrintf(out, "%s\r\n\x1A", kEndMarker);
@@ -219,7 +249,7 @@ void AddAutoexecBlock(SetupText* out, const char* dir) {
 
 // CONFIG.SYS anew from its old text: our block and our lines go, a menu's
 // "[common]" that only headed an earlier driver line goes with it.
-void RewriteConfig(const SetupText& old, SetupText* out, SetupText* userDrivers) {
+void RewriteConfig(const SetupText& old, SetupText* out, UserDrivers* user) {
     Blocks blocks{&old};
     bool held = false;
     Line heldLine{};
@@ -228,7 +258,15 @@ void RewriteConfig(const SetupText& old, SetupText* out, SetupText* userDrivers)
     int feed;
     for (; lineAt = at, SetupNextLine(&old, &at, &l.text, &l.length, &feed);) {
         if (blocks.Inside(lineAt, l)) {
-            if (UserDriverLine(l)) AddLine(userDrivers, l);
+            if (UserDriverLine(l)) {
+                SetupTextAdd(&user->lines, l.text, l.length);
+                SetupTextAdd(&user->lines, "\n", 1);
+            }
+            const char* dir;
+            uint32_t dirLength;
+            Line rest;
+            if (DriverLine(l, "DEVICE=", &dir, &dirLength, &rest) && rest.Is("ZODAVA.EXE"))
+                user->wasDialUp = true;
             continue;
         }
         const bool ours = OurConfigLine(l);
@@ -307,12 +345,12 @@ struct ConfigArg {
 
 void BuildConfig(const SetupText& old, SetupText* out, const void* arg) {
     const ConfigArg* a = (const ConfigArg*)arg;
-    SetupText user;
-    SetupTextInit(&user);
+    UserDrivers user{};
+    SetupTextInit(&user.lines);
     RewriteConfig(old, out, &user);
     AddConfigBlock(out, a->dir, a->lan, user);
-    if (!user.ok) out->ok = 0;
-    SetupTextFree(&user);
+    if (!user.lines.ok) out->ok = 0;
+    SetupTextFree(&user.lines);
 }
 
 void BuildAutoexec(const SetupText& old, SetupText* out, const void* arg) {
@@ -339,7 +377,7 @@ int SetupFindFontDriver(char* dir) {
             char path[64];
             if (!SetupFormat(path, sizeof path, "%c:\\%s\\$DBCS.SYS", drive, rec->name)) continue;
             if (SetupFileExists(path)) {
-                SetupFormat(dir, 67, "%c:\\%s", drive, rec->name);
+                SetupFormat(dir, kSetupFontDirSize, "%c:\\%s", drive, rec->name);
                 found = 1;
                 break;
             }
@@ -366,10 +404,10 @@ int SetupWriteStartupFiles(SetupState* s, SetupPaths* p) {
         AskBootDiskette(boot);
         SetupText fresh;
         SetupTextInit(&fresh);
-        char font[80];
+        char font[kSetupFontDirSize];
         if (SetupFindFontDriver(font)) SetupTextPrintf(&fresh, "DEVICE=%s\\$DBCS.SYS\r\n", font);
-        SetupText none;
-        SetupTextInit(&none);
+        UserDrivers none{};
+        SetupTextInit(&none.lines);
         AddConfigBlock(&fresh, dir, lan, none);
         ConfigArg arg = {dir, lan};
         const Outcome o = WriteStartupFile(path, backup, fresh, BuildConfig, &arg);

@@ -1,7 +1,8 @@
 // CONFIG.SYS and AUTOEXEC.BAT written byte for byte: fresh files, files of
 // the user's and of an earlier run rewritten (our block replaced, the
-// user's lines kept), reconfiguration, the boot diskette, a writer killed
-// at each step, and the font driver's search.
+// user's lines kept, the user's adapter driver carried through a dial-up
+// block), reconfiguration, the boot diskette, read-only, hidden and system
+// files, a writer killed at each step, and the font driver's search.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -173,6 +174,130 @@ TEST_F(Startup, AdapterDriverNamedInOurBlockSurvivesARun) {
     EXPECT_EQ(access(C("AUTOEXEC.BAT").c_str(), F_OK), -1) << "never on reconfigure";
 }
 
+// The user's adapter driver in our LAN block waits commented out while the
+// connection is dial-up and comes back when it is LAN again.
+TEST_F(Startup, AdapterDriverSurvivesLanToDialUpAndBack) {
+    const std::string mine = "DEVICE=C:\\NIMBRO\\NTSDOS\\BIN\\NE2000.DOS";
+    const std::string lan = CrLf("FILES=40\n") + ConfigBlock(LanBlock("C:\\NIMBRO", mine), true);
+    PcTestWriteFile(C("CONFIG.SYS"), lan);
+    Boot();
+    struct Step {
+        bool lan;
+        std::string config;
+    } steps[] = {
+        {false,
+         CrLf("FILES=40\n") +
+             ConfigBlock("DEVICE=C:\\NIMBRO\\NTSDOS\\BIN\\PROTMAN.DOS /I:C:\\NIMBRO\\NTSDOS\n"
+                         "DEVICE=C:\\NIMBRO\\NTSDOS\\BIN\\ZODAVA.EXE\nREM " +
+                             mine + "\nDEVICE=C:\\NIMBRO\\NTSDOS\\BIN\\DARAR.URI\n",
+                         true)},
+        {true, lan},
+        {true, lan},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.lan ? "LAN" : "dial-up");
+        Values(SETUP_MODE_RECONFIGURE, k.lan);
+        g_SetupState.connectionChanged = 1;
+        AnswerBoxes(1);
+        EXPECT_EQ(SetupWriteStartupFiles(&g_SetupState, &g_SetupPaths), 1);
+        ExpectDriverDone();
+        EXPECT_EQ(PcTestReadFile(C("CONFIG.SYS")), k.config);
+    }
+}
+
+// CONFIG.SYS rewritten under each DOS version: the menu's "[common]" held
+// back at the very end goes, one before a line of the user's stays, and
+// DOS 5 gets no "[common]" in the block.
+TEST_F(Startup, ConfigSysEdgesOfTheRewrite) {
+    struct Case {
+        const char* version;
+        std::string before, kept;
+    } cases[] = {
+        {"6.20", "FILES=40\r\n[common]\r\n", "FILES=40\r\n"},
+        {"6.20", "[common]\r\nFILES=40", "[common]\r\nFILES=40\r\n"},
+        {"5.00", "FILES=40\r\n", "FILES=40\r\n"},
+        {"5.00", "[common]\r\nDEVICE=C:\\OLD\\NTSDOS\\BIN\\DARAR.URI\r\nFILES=40\r\n",
+         "FILES=40\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.version + (" " + k.before));
+        Clear();
+        PcTestWriteFile(C("CONFIG.SYS"), k.before);
+        Boot('C', k.version);
+        Values(SETUP_MODE_RECONFIGURE, true);
+        g_SetupState.connectionChanged = 1;
+        AnswerBoxes(1);
+        EXPECT_EQ(SetupWriteStartupFiles(&g_SetupState, &g_SetupPaths), 1);
+        ExpectDriverDone();
+        EXPECT_EQ(PcTestReadFile(C("CONFIG.SYS")),
+                  k.kept + ConfigBlock(LanBlock("C:\\NIMBRO"), k.version[0] > '5'));
+        EXPECT_EQ(PcTestReadFile(C("CONFIG.NQ0")), k.before);
+        Stop();
+    }
+}
+
+// Only AUTOEXEC.BAT existed: CONFIG.SYS is made, AUTOEXEC.BAT updated and
+// its own message tells so.
+TEST_F(Startup, OnlyAutoexecUpdatedHasItsOwnMessage) {
+    PcTestWriteFile(C("AUTOEXEC.BAT"), "@ECHO OFF\r\n");
+    Boot();
+    Values(SETUP_MODE_NEW, true);
+    AnswerBoxes(1);
+    EXPECT_EQ(SetupWriteStartupFiles(&g_SetupState, &g_SetupPaths), 1);
+    ExpectDriverDone();
+    EXPECT_EQ(messages[0], Sjis("C:\\AUTOEXEC.BAT を 更新しました。元のファイルを"
+                                "C:\\AUTOEXEC.NQ0という名前でバックアップしました。\n"));
+    EXPECT_EQ(PcTestReadFile(C("CONFIG.SYS")), ConfigBlock(LanBlock("C:\\NIMBRO"), true));
+    EXPECT_EQ(access(C("CONFIG.NQ0").c_str(), F_OK), -1);
+}
+
+// Booting from the source's drive with neither file there: both are made,
+// nothing is updated, so the last diskette is not asked for again.
+TEST_F(Startup, BootFromTheSourceDriveWithoutFilesAsksForNoDiskette) {
+    PcTestWriteFile(A("COMMAND.COM"), "shell");
+    Boot('A');
+    Values(SETUP_MODE_NEW, true);
+    AnswerBoxes(1);
+    EXPECT_EQ(SetupWriteStartupFiles(&g_SetupState, &g_SetupPaths), 1);
+    EXPECT_EQ(messages[0], "");
+    driver.steps.clear();
+    EXPECT_EQ(PcTestReadFile(A("CONFIG.SYS")), ConfigBlock(LanBlock("C:\\NIMBRO"), true));
+    EXPECT_EQ(PcTestReadFile(A("AUTOEXEC.BAT")), AutoexecBlock("C:\\NIMBRO"));
+}
+
+// A read-only CONFIG.SYS cannot be written: the step ends with 0 and
+// leaves it as it was, run after run, with nothing left beside it; a
+// hidden or system one is rewritten and keeps its attribute.
+TEST_F(Startup, ConfigSysAttributesAreKept) {
+    struct Case {
+        int attributes;
+        int result;
+    } cases[] = {{0x21, 0}, {0x22, 1}, {0x24, 1}};
+    const std::string config = "FILES=40\r\n";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.attributes);
+        Clear();
+        PcTestWriteFile(C("CONFIG.SYS"), config);
+        Boot();
+        ASSERT_EQ(SetupSetAttributes("C:\\CONFIG.SYS", (uint32_t)k.attributes), 0u);
+        for (int run = 0; run < 2; run++) {
+            Values(SETUP_MODE_RECONFIGURE, true);
+            g_SetupState.connectionChanged = 1;
+            AnswerBoxes(1);
+            EXPECT_EQ(SetupWriteStartupFiles(&g_SetupState, &g_SetupPaths), k.result) << run;
+            driver.steps.clear();
+            EXPECT_EQ(
+                PcTestReadFile(C("CONFIG.SYS")),
+                k.result ? CrLf("FILES=40\n") + ConfigBlock(LanBlock("C:\\NIMBRO"), true) : config)
+                << run;
+            EXPECT_EQ(SetupGetAttributes("C:\\CONFIG.SYS"), k.attributes) << run;
+            for (const char* side : {"CONFIG.TSY", "CONFIG.BSY"})
+                EXPECT_EQ(access(C(side).c_str(), F_OK), -1) << side << " " << run;
+        }
+        Stop();
+    }
+}
+
 // Reconfiguring without a new connection type touches neither file.
 TEST_F(Startup, ReconfigureWithTheSameConnectionChangesNothing) {
     PcTestWriteFile(C("CONFIG.SYS"), "FILES=40\r\n");
@@ -195,7 +320,7 @@ TEST_F(Startup, BootDisketteAndLastSuiteDisketteAreAskedFor) {
     Boot('A');
     Values(SETUP_MODE_NEW, true);
     std::string boot, last, done;
-    driver.Answer(&boot, nullptr, KEY_ENTER);
+    driver.Answer(&boot, nullptr);
     // Not yet: the box comes again.
     driver.On(kMessageBox, [this](VuHandle) {
         system(("rm -rf '" + a + "/DISK2'").c_str());
@@ -203,12 +328,12 @@ TEST_F(Startup, BootDisketteAndLastSuiteDisketteAreAskedFor) {
         PcTestWriteFile(A("CONFIG.SYS"), "FILES=30\r\n");
         Type({KEY_ENTER});
     });
-    driver.Answer(&last, nullptr, KEY_ENTER);
+    driver.Answer(&last, nullptr);
     driver.On(kMessageBox, [this](VuHandle) {
         Dir(A("DISK2"));
         Type({KEY_ENTER});
     });
-    driver.Answer(&done, nullptr, KEY_ENTER);
+    driver.Answer(&done, nullptr);
     EXPECT_EQ(SetupWriteStartupFiles(&g_SetupState, &g_SetupPaths), 1);
     ExpectDriverDone();
     EXPECT_EQ(boot, Sjis("DOSブートディスケットをドライブA: に挿入してください。"));
@@ -251,37 +376,44 @@ TEST_F(Startup, KilledAtEachStepLeavesOldOrNewFiles) {
     const std::string config = "FILES=40\r\n", autoexec = "@ECHO OFF\r\n";
     const std::string newConfig = CrLf("FILES=40\n") + ConfigBlock(LanBlock("C:\\NIMBRO"), true);
     const std::string newAutoexec = CrLf("@ECHO OFF\n") + AutoexecBlock("C:\\NIMBRO");
-    for (int step = 1;; ++step) {
-        ASSERT_LT(step, 200);
-        Clear();
-        PcTestWriteFile(C("CONFIG.SYS"), config);
-        PcTestWriteFile(C("AUTOEXEC.BAT"), autoexec);
-        const int rc = RunKilledAt(step, [this](int n) {
-            Boot();
-            Values(SETUP_MODE_NEW, true);
-            AnswerBoxes(1);
-            PcTestKillAtDosStep(n);
-            _exit(SetupWriteStartupFiles(&g_SetupState, &g_SetupPaths) == 1 ? 0 : 4);
-        });
-        ASSERT_TRUE(rc == 0 || rc == 9) << "step " << step << " rc " << rc;
-        Boot('C', "6.20", false);
-        SetupRecoverWhole("C:\\CONFIG.SYS", kSetupFileLetters);
-        SetupRecoverWhole("C:\\AUTOEXEC.BAT", kSetupFileLetters);
-        SetupRecoverWhole("C:\\CONFIG.NQ0", kSetupBackupLetters);
-        SetupRecoverWhole("C:\\AUTOEXEC.NQ0", kSetupBackupLetters);
-        Stop();
-        const std::string nowConfig = PcTestReadFile(C("CONFIG.SYS"));
-        const std::string nowAutoexec = PcTestReadFile(C("AUTOEXEC.BAT"));
-        EXPECT_TRUE(nowConfig == config || nowConfig == newConfig) << step;
-        EXPECT_TRUE(nowAutoexec == autoexec || nowAutoexec == newAutoexec) << step;
-        if (nowConfig == newConfig) EXPECT_EQ(PcTestReadFile(C("CONFIG.NQ0")), config) << step;
-        if (nowAutoexec == newAutoexec)
-            EXPECT_EQ(PcTestReadFile(C("AUTOEXEC.NQ0")), autoexec) << step;
-        if (rc == 0) {
-            EXPECT_EQ(nowConfig, newConfig);
-            EXPECT_EQ(nowAutoexec, newAutoexec);
-            EXPECT_GT(step, 20);  // two backups and two files, each replaced in steps
-            break;
+    // A plain CONFIG.SYS and a hidden one (which stays hidden at every step).
+    for (const int attributes : {0x20, 0x22}) {
+        SCOPED_TRACE(attributes);
+        for (int step = 1;; ++step) {
+            ASSERT_LT(step, 200);
+            Clear();
+            PcTestWriteFile(C("CONFIG.SYS"), config);
+            PcTestWriteFile(C("AUTOEXEC.BAT"), autoexec);
+            const int rc = RunKilledAt(step, [this, attributes](int n) {
+                Boot();
+                if (SetupSetAttributes("C:\\CONFIG.SYS", (uint32_t)attributes)) _exit(5);
+                Values(SETUP_MODE_NEW, true);
+                AnswerBoxes(1);
+                PcTestKillAtDosStep(n);
+                _exit(SetupWriteStartupFiles(&g_SetupState, &g_SetupPaths) == 1 ? 0 : 4);
+            });
+            ASSERT_TRUE(rc == 0 || rc == 9) << "step " << step << " rc " << rc;
+            Boot('C', "6.20", false);
+            SetupRecoverWhole("C:\\CONFIG.SYS", kSetupFileLetters);
+            SetupRecoverWhole("C:\\AUTOEXEC.BAT", kSetupFileLetters);
+            SetupRecoverWhole("C:\\CONFIG.NQ0", kSetupBackupLetters);
+            SetupRecoverWhole("C:\\AUTOEXEC.NQ0", kSetupBackupLetters);
+            const int now = SetupGetAttributes("C:\\CONFIG.SYS");
+            Stop();
+            const std::string nowConfig = PcTestReadFile(C("CONFIG.SYS"));
+            const std::string nowAutoexec = PcTestReadFile(C("AUTOEXEC.BAT"));
+            EXPECT_TRUE(nowConfig == config || nowConfig == newConfig) << step;
+            EXPECT_TRUE(nowAutoexec == autoexec || nowAutoexec == newAutoexec) << step;
+            EXPECT_EQ(now & 0x07, attributes & 0x07) << step;
+            if (nowConfig == newConfig) EXPECT_EQ(PcTestReadFile(C("CONFIG.NQ0")), config) << step;
+            if (nowAutoexec == newAutoexec)
+                EXPECT_EQ(PcTestReadFile(C("AUTOEXEC.NQ0")), autoexec) << step;
+            if (rc == 0) {
+                EXPECT_EQ(nowConfig, newConfig);
+                EXPECT_EQ(nowAutoexec, newAutoexec);
+                EXPECT_GT(step, 20);  // two backups and two files, each replaced in steps
+                break;
+            }
         }
     }
 }

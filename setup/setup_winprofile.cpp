@@ -76,14 +76,17 @@ void ReadDictDir(SetupState* s, const char* name) {
     SetupFreeFile(text, length);
 }
 
-// Every wanted dictionary file of one directory; the count found.
-int SearchDir(const char* dir, char (*found)[kDictPath], int count) {
+// Every wanted dictionary file of one directory; the count found. *any
+// tells whether the directory held any dictionary file at all.
+int SearchDir(const char* dir, char (*found)[kDictPath], int count, bool* any) {
+    *any = false;
     char pattern[260];
     if (!SetupJoinPath(pattern, sizeof pattern, dir, "*.DCT")) return count;
     uint8_t buf[VU_FINDREC_MIN_SIZE + 16];
     FindRec* rec = (FindRec*)buf;
     uint32_t search = 0, n = 1;
     if (VuFindFirst(pattern, &search, 0, rec, sizeof buf, &n, 1)) return count;
+    *any = true;
     do {
         char name[16];
         SetupCopyText(name, sizeof name, rec->name);
@@ -192,11 +195,14 @@ int SetupWriteWindowProfile(SetupState* s, SetupPaths* p) {
 
 int SetupFindDictionaries(const char* dir, char (*found)[144]) {
     for (int i = 0; i < kMaxDicts; i++) found[i][0] = 0;
-    // The first place that holds any of the dictionaries gives them all.
+    // The first place holding any dictionary file decides; only the wanted
+    // ones found there are taken.
     const char* places[] = {"C:\\", "C:\\DOS", dir};
     for (const char* place : places) {
         if (!place || !*place) continue;
-        if (SearchDir(place, found, 0) > 0) return 1;
+        bool any = false;
+        const int count = SearchDir(place, found, 0, &any);
+        if (any) return count > 0;
     }
     return 0;
 }
