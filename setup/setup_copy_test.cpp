@@ -327,6 +327,12 @@ TEST_F(Copy, KilledAtEachStepTheReadOnlyProtocolIniIsNeverLost) {
         const std::string ini = PcTestReadFile(C("NIMBRO/NTSDOS/PROTOCOL.INI"));
         const std::string nq0 = PcTestReadFile(C("NIMBRO/NTSDOS/PROTOCOL.NQ0"));
         EXPECT_TRUE(ini == user || nq0 == user) << step;
+        // The user's text is back under its name, read-only, before the new
+        // settings take protocol.nq0.
+        if (nq0 == fresh) {
+            EXPECT_EQ(ini, user) << step;
+            EXPECT_EQ(attributes & 1, 1) << step;
+        }
         if (rc == 0) {
             EXPECT_EQ(ini, user);
             EXPECT_EQ(nq0, fresh);
