@@ -218,6 +218,11 @@ struct DialogDriver {
     // not script one by one).
     std::function<void(VuHandle)> anyBox;
     int ran = 0;
+    // Ticks of the ticker (20 ms of the PC's clock) with a window waiting
+    // and no step run; past the limit the test fails and the window is
+    // dismissed, so that a box nothing answers ends the run.
+    int idle = 0;
+    static constexpr int kIdleLimit = 3000;
     VuHandle ticker = 0;
 
     static DialogDriver*& Current() {
@@ -233,9 +238,21 @@ struct DialogDriver {
         if (!d || !remove || !m || m->window != d->ticker || m->msg != VM_TIMER) return 0;
         if (!KeyBufferEmpty()) return 0;
         VuHandle active = VuQueryActiveWindow(VU_HWND_DESKTOP);
+        if (active && active != g_Setup.main && ++d->idle > kIdleLimit) {
+            ADD_FAILURE() << "no step for 60 s of the PC's clock: window "
+                          << VuQueryWindowWord16(active, VU_QWS_ID) << " is up, "
+                          << (d->steps.empty() ? std::string("no step waits")
+                                               : "the next step waits for " +
+                                                     std::to_string(d->steps.front().dialog));
+            d->idle = 0;
+            d->steps.clear();
+            VuDismissDialog(active, 0);
+            return 0;
+        }
         if (d->anyBox && active && VuQueryWindowWord16(active, VU_QWS_ID) == kMessageBox &&
             (d->steps.empty() || d->steps.front().dialog != kMessageBox) &&
             VuIsWindowVisible(active) && Painted(active)) {
+            d->idle = 0;
             d->anyBox(active);
             return 0;
         }
@@ -246,6 +263,7 @@ struct DialogDriver {
         DialogStep s = d->steps.front();
         d->steps.pop_front();
         d->ran++;
+        d->idle = 0;
         s.act(active);
         return 0;
     }
@@ -288,9 +306,20 @@ struct DialogDriver {
         });
         On(dialog, [id](VuHandle d) { MouseAt(Button(d, id), 0); });
     }
-    // The message box's text and title are noted, then its button (0 the
-    // first from the left, 1 the second) is clicked with the mouse.
+    // The message box's text and title are noted, then it is answered: a
+    // key word (uint16_t: the KEY_ names, KeyWord) is typed, as the box
+    // takes it; an int is the index of the button clicked with the mouse
+    // (0 the first from the left, 1 the second). Two overloads so that
+    // every call means what its writer meant.
+    void Answer(std::string* text, std::string* title, uint16_t key) {
+        Note(text, title);
+        On(kMessageBox, [key](VuHandle) { Type({key}); });
+    }
     void Answer(std::string* text, std::string* title, int button = 0) {
+        Note(text, title);
+        Press(kMessageBox, 9901 + (uint32_t)button);
+    }
+    void Note(std::string* text, std::string* title) {
         On(kMessageBox, [text, title](VuHandle box) {
             if (text) *text = ItemText(box, 9906);
             if (title) {
@@ -299,7 +328,6 @@ struct DialogDriver {
                 *title = t;
             }
         });
-        Press(kMessageBox, 9901 + (uint32_t)button);
     }
 };
 
@@ -432,6 +460,7 @@ struct SetupPages : ::testing::Test {
     // page must have run.
     uint32_t Run(uint32_t page) {
         const size_t before = TheSink().pages.size();
+        driver.idle = 0;
         SetupRunPage(page);
         Drain();
         EXPECT_TRUE(driver.steps.empty())
