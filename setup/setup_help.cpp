@@ -115,6 +115,13 @@ void ShowText(VuHandle dialog, const HelpWindowData* d) {
 int32_t HelpDialogProc(VuHandle dialog, uint32_t msg, uint32_t p1, uint32_t p2) {
     switch (msg) {
         case VM_INITDIALOG: ShowText(dialog, (const HelpWindowData*)(uintptr_t)p2); return 0;
+        case VM_COMMAND:
+            // The close button ends the dialog as Esc does.
+            if ((p1 & 0xFFFF) == kCloseItem) {
+                VuDismissDialog(dialog, 0);
+                return 0;
+            }
+            break;
         case VM_CHAR:
             if ((p1 & VU_KC_VIRTUALKEY) && !(p1 & VU_KC_KEYUP) && (p2 >> 16) == VU_VK_ESC) {
                 VuDismissDialog(dialog, 0);
