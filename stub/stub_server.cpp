@@ -126,9 +126,6 @@ bool DialCall(uint16_t fn, StubBuffer* b, PcRegs* r) {
 }  // namespace
 
 void StubInterruptHandler(PcRegs* r, void*) {
-    // Requests are served with interrupts on: the dialer's waits count
-    // timer ticks (the dispatch puts the caller's flag back afterwards).
-    PcSti();
     StubBuffer* b = g_StubBuffer;
     const uint16_t fn = r->ax;
     if (!SocketCall(fn, b, r) && !(g_StubDialUp && DialCall(fn, b, r))) r->ax = kUnknown;
