@@ -106,10 +106,14 @@ const SettingKey kKeys[] = {
     {kNimbro, "nimbrodir", KIND_TEXT, WRITTEN, 255, AT(nimbrodir), "", 0},
     {kNimbro, "keyboard", KIND_FLAG1, WRITTEN, 0, SF1_KEYBOARD, nullptr, 1},
     {kNimbro, "imageinhibit", KIND_FLAG1, WRITTEN, 0, SF1_IMAGEINHIBIT, nullptr, 0},
+// The reduced build has no script engine and no viewer: their keys are
+// neither read nor written.
+#ifndef NIMBRO_REDUCED_BUILD
     {kNimbro, "javascript", KIND_FLAG2, WRITTEN, 0, SF2_JAVASCRIPT, nullptr, 0},
     {kNimbro, "js_ns30", KIND_FLAG2, WRITTEN, 0, SF2_JS_NS30, nullptr, 0},
     {kNimbro, "javascriptstacksize", KIND_NUMBER, KEPT, 0, AT(javascriptstacksize), nullptr, 256},
     {kNimbro, "javascriptgarbage", KIND_NUMBER, KEPT, 0, AT(javascriptgarbage), nullptr, 100},
+#endif
     {kNimbro, "hsize", KIND_HSIZE, WRITTEN, 54, AT(hsize), "4,3,6,5,7,7,7", 0},
     {kNimbro, "help", KIND_TEXT, WRITTEN, 255, AT(help), "", 0},
     {kNimbro, "quicklist", KIND_TEXT, WRITTEN, 255, AT(quicklist), "", 0},
@@ -128,9 +132,11 @@ const SettingKey kKeys[] = {
     {kNimbro, "disablemenu", KIND_ONOFF, KEPT, 0, AT(disablemenu), nullptr, 0},
     {kNimbro, "bitmapcache", KIND_ONOFF, KEPT, 0, AT(bitmapcache), nullptr, 0},
     {kNimbro, "anchorunderline", KIND_ONOFF, WRITTEN, 0, AT(anchorunderline), nullptr, 0},
+#ifndef NIMBRO_REDUCED_BUILD
     {kNimbro, "quorra", KIND_ONOFF, WRITTEN, 0, AT(quorra), nullptr, 1},
     {kNimbro, "qrraversion2", KIND_ONOFF, KEPT, 0, AT(qrraversion2), nullptr, 0},
     {kNimbro, "qrraforcehost", KIND_TEXT, KEPT, 255, AT(qrraforcehost), "", 0},
+#endif
     {kNimbro, "appCodeName", KIND_TEXT, KEPT, 255, AT(appCodeName), "VADEVA", 0},
     {kNimbro, "appName", KIND_TEXT, KEPT, 255, AT(appName), "Nimbro", 0},
     {kNimbro, "appVersion", KIND_TEXT, KEPT, 255, AT(appVersion), "4.00 (DOS; I)", 0},

@@ -1,7 +1,8 @@
-// The reduced browser, linked as NIMBROST.EXE is: pages parsed on its page
-// view keep no script, show what "noscript" holds and make no viewer of an
-// applet; its graphics engine starts no print job and writes no print file,
-// every call of the printing chain it lacks answering 0.
+// The reduced browser, linked as NIMBROST.EXE is: its settings know no
+// script or viewer keys; pages parsed on its page view keep no script, show
+// what "noscript" holds and make no viewer of an applet; its graphics
+// engine starts no print job and writes no print file, every call of the
+// printing chain it lacks answering 0.
 #include <gtest/gtest.h>
 #include <pc/pctest.h>
 #include <string.h>
@@ -10,12 +11,14 @@
 
 #include "br_build.h"
 #include "br_settings.h"
+#include "br_settings_io.h"
 #include "doc_element_dump.h"
 #include "doc_page_fixture.h"
 #include "font.h"
 #include "gfx_dc.h"
 #include "gfx_internal.h"
 #include "gfx_print.h"
+#include "pc/pctest_files.h"
 #include "prn_fixture.h"
 #include "test_display.h"
 #include "vu_dos.h"
@@ -23,6 +26,74 @@
 namespace {
 
 static_assert(BR_REDUCED, "these tests are built against the reduced libraries");
+
+// The browser's profile on drive C of a test PC.
+struct ReducedSettings : ::testing::Test {
+    std::string dir, env;
+    PcTestMachine* pc = nullptr;
+    void Boot(const std::string& profile) {
+        char tmpl[] = "/tmp/brreduced-XXXXXX";
+        dir = mkdtemp(tmpl);
+        PcTestWriteFile(dir + "/MVU.INI", "[VU_ControlPanel]\r\nCountry=JPN\r\n");
+        if (!profile.empty()) PcTestWriteFile(dir + "/NQ.INI", profile);
+        PcTestConfig c{};
+        c.drives[2] = dir.c_str();
+        env = std::string("LW_INI=C:\\NQ.INI") + '\0' + "MVU_INI=C:\\MVU.INI" + '\0' + '\0';
+        c.environment = env.data();
+        pc = new PcTestMachine(&c);
+        ASSERT_TRUE(pc->ok);
+        memset(&g_Settings, 0, sizeof g_Settings);
+        g_SettingFlags1 = g_SettingFlags2 = 0;
+    }
+    std::string Saved() { return PcTestReadFile(dir + "/NQ.INI"); }
+    void TearDown() override {
+        if (pc) {
+            CfgFreeSettings();
+            delete pc;
+        }
+        system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+const char* const kScriptAndViewerKeys[] = {"javascript",        "js_ns30", "javascriptstacksize",
+                                            "javascriptgarbage", "quorra",  "qrraversion2",
+                                            "qrraforcehost"};
+
+// What the profile says of scripts and the viewer is neither taken nor
+// written back: of the second flags only initialhotspot is read.
+TEST_F(ReducedSettings, ScriptAndViewerKeysAreNeitherReadNorWritten) {
+    const std::string profile =
+        "[Nimbro]\r\nhomepage=hp\r\njavascript=on\r\njs_ns30=on\r\njavascriptstacksize=512\r\n"
+        "javascriptgarbage=50\r\nquorra=on\r\nqrraversion2=on\r\nqrraforcehost=qh\r\n"
+        "initialhotspot=on\r\n";
+    Boot(profile);
+    ASSERT_TRUE(CfgReadSettings());
+    EXPECT_STREQ(g_Settings.homepage, "hp");
+    EXPECT_EQ(g_SettingFlags2, SF2_INITIALHOTSPOT);
+    EXPECT_EQ(g_Settings.javascriptstacksize, 0);
+    EXPECT_EQ(g_Settings.javascriptgarbage, 0);
+    EXPECT_EQ(g_Settings.quorra, 0);
+    EXPECT_EQ(g_Settings.qrraversion2, 0);
+    EXPECT_EQ(g_Settings.qrraforcehost, nullptr);
+    ASSERT_TRUE(CfgWriteSettings());
+    // Each such line stays as the file had it.
+    const std::string saved = Saved();
+    for (const char* line : {"javascript=on\r\n", "js_ns30=on\r\n", "javascriptstacksize=512\r\n",
+                             "javascriptgarbage=50\r\n", "quorra=on\r\n", "qrraversion2=on\r\n",
+                             "qrraforcehost=qh\r\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << saved;
+}
+
+TEST_F(ReducedSettings, AnEmptyProfileIsSavedWithoutThem) {
+    Boot("");
+    ASSERT_TRUE(CfgReadSettings());
+    ASSERT_TRUE(CfgWriteSettings());
+    const std::string saved = Saved();
+    EXPECT_NE(saved.find("anchorunderline=off\r\n[Print]"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("imageinhibit=off\r\nhsize="), std::string::npos) << saved;
+    for (const char* key : kScriptAndViewerKeys)
+        EXPECT_EQ(saved.find(std::string("\n") + key + "="), std::string::npos) << key;
+}
 
 // Scripts and the viewer switched on in the settings: the reduced build
 // must still have neither.
