@@ -712,8 +712,29 @@ int PcForegroundSlot(void) {
     return fg;
 }
 
+int PcPacedSlot(void) {
+    int slot = PcForegroundSlot();
+    // A program waiting for another program's trap goes on only as that
+    // program does: the one serving the call (once it has taken it) is
+    // paced in its place.
+    for (int depth = 0; slot >= 0 && depth < PC_PROC_MAX; ++depth) {
+        int next = -1;
+        for (const PcCallRecord& c : PcM()->core.calls) {
+            const uint32_t st = __atomic_load_n(&c.state, __ATOMIC_ACQUIRE);
+            if (st == PC_CALL_TAKEN && (int)c.caller == slot &&
+                (int)c.target != slot) {
+                next = (int)c.target;
+                break;
+            }
+        }
+        if (next < 0) break;
+        slot = next;
+    }
+    return slot;
+}
+
 int PcForegroundSettled(void) {
-    const int fg = PcForegroundSlot();
+    const int fg = PcPacedSlot();
     if (fg < 0) return 1;
     return fg == g_slot || __atomic_load_n(&C().procs[fg].waiting, __ATOMIC_ACQUIRE) != 0;
 }

@@ -259,8 +259,13 @@ void PcWaitStep(uint32_t seen, int timeout_ms) {
     const int me = PcMySlot();
     if (PcM()) CheckPowered();
     // A paced run: the foreground program's wait points are where granted
-    // time passes, one step each, and where the script's steps reach it.
-    const bool paced = PcClockPaced() && me >= 0 && PcForegroundSlot() == me;
+    // time passes, one step each, and where the script's steps reach it. A
+    // program serving the foreground's call is paced in its place where it
+    // waits for PC time (the keyboard, the clock); where it waits for the
+    // host (a socket, timeout 0) it is not, so that PC time never runs ahead
+    // of a host's answer.
+    const bool paced = PcClockPaced() && me >= 0 &&
+                       (PcForegroundSlot() == me || (timeout_ms > 0 && PcPacedSlot() == me));
     if (paced && PcClockTakeGrant()) {
         PcServeCalls();
         return;

@@ -291,6 +291,9 @@ uint64_t PcClockGranted(void);       // left of the grant
 int PcClockTakeGrant(void);
 // The foreground program: the one running that has no running child.
 int PcForegroundSlot(void);
+// The program a paced run paces: the foreground program, or the program
+// serving the call it waits for.
+int PcPacedSlot(void);
 // The foreground program has stopped at a wait point (or is this process,
 // whose wait hook is running): what it shows is what it will show until
 // something arrives.
