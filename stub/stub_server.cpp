@@ -78,7 +78,12 @@ bool DialCall(uint16_t fn, StubBuffer* b, PcRegs* r) {
     DialBlock& d = b->dialBlock;
     switch (fn) {
         case STUB_PROBE_NETWORK: r->ax = (uint16_t)PcSockProbe(); return true;
-        case STUB_DIAL: r->ax = DialConnect(&d, 0); return true;
+        case STUB_DIAL:
+            // The attempt's delays and time-outs count timer ticks: it runs
+            // with interrupts on (the dispatch puts the caller's flag back).
+            PcSti();
+            r->ax = DialConnect(&d, 0);
+            return true;
         case STUB_HANGUP:
             d.escape[sizeof d.escape - 1] = d.hangup[sizeof d.hangup - 1] = d.ok[sizeof d.ok - 1] =
                 0;

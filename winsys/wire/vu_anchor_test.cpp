@@ -413,10 +413,10 @@ TEST_F(Startup, UnwritableProfileDoesNotOutliveShutDown) {
     ASSERT_NE(a, nullptr);
     VuWriteProfileString(VU_USER_PROFILE, "S", "K", "v");
     // A directory where the temporary file must go: the save fails.
-    mkdir((c + "/%@$-)TT(.@-#").c_str(), 0755);
+    mkdir((c + "/MICROVU.#IN").c_str(), 0755);
     EXPECT_EQ(VuTerminate(a), 1);
     EXPECT_EQ(g_vuUserProfile, nullptr);
-    rmdir((c + "/%@$-)TT(.@-#").c_str());
+    rmdir((c + "/MICROVU.#IN").c_str());
     a = VuInitialize(0);
     ASSERT_NE(a, nullptr);
     char buf[8];
