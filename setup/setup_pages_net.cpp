@@ -408,6 +408,11 @@ int32_t SetupDialUpPageProc(VuHandle page, uint32_t msg, uint32_t p1, uint32_t p
                     break;
             }
             return 0;
+        case VM_DESTROY:
+            // Ended some other way (the program quits while the page is
+            // up): the typed password still goes before the field frees it.
+            DialLeave(page);
+            break;
     }
     return VuDefDlgProc(page, msg, p1, p2);
 }
@@ -439,6 +444,7 @@ int32_t SetupPasswordPageProc(VuHandle page, uint32_t msg, uint32_t p1, uint32_t
             }
             return 0;
         }
+        case VM_DESTROY: ClearField(page, kConfirmField); break;
     }
     return VuDefDlgProc(page, msg, p1, p2);
 }

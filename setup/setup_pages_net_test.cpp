@@ -397,8 +397,8 @@ TEST_F(NetPages, TheDialUpPasswordLeavesNoCopyBehindHoweverThePageEnds) {
     char password[41] = "";
     for (const char* p : kPieces) strcat(password, p);
     const char* tail = password + 20;  // past what a freed block's links overwrite
-    enum Ending { kConfirmed, kBack, kCancelled };
-    for (Ending e : {kConfirmed, kBack, kCancelled}) {
+    enum Ending { kConfirmed, kBack, kCancelled, kQuit };
+    for (Ending e : {kConfirmed, kBack, kCancelled, kQuit}) {
         SCOPED_TRACE(e);
         Start();
         TypeInto(SETUP_PAGE_DIALUP, 1, "user");
@@ -411,9 +411,13 @@ TEST_F(NetPages, TheDialUpPasswordLeavesNoCopyBehindHoweverThePageEnds) {
             driver.Keys(SETUP_PAGE_PASSWORD, {KEY_ENTER});
         } else if (e == kBack) {
             driver.Click(SETUP_PAGE_DIALUP, 21);
-        } else {
+        } else if (e == kCancelled) {
             driver.Click(SETUP_PAGE_DIALUP, 2);
             driver.Answer(nullptr, nullptr);
+        } else {
+            // The program quits while the page is up: the page is destroyed
+            // without any of its buttons.
+            driver.On(SETUP_PAGE_DIALUP, [](VuHandle d) { VuPostMessage(d, VM_QUIT, 0, 0); });
         }
         RunNet(SETUP_PAGE_DIALUP);
         EXPECT_EQ(strcmp(g_SetupValues.dialpasswd, e == kConfirmed ? password : ""), 0);

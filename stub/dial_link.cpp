@@ -179,14 +179,13 @@ uint16_t StartPpp(const DialBlock* b) {
     // byte order.
     const uint32_t accm = (uint32_t)b->accm[0] | (uint32_t)b->accm[1] << 16;
     DialSetLcb32(LCB_ACCM, Swap32(accm));
-    if (g_Dial.options80) {
-        DialSetLcb8(LCB_OPT80_A, 0xFF);
-        DialSetLcb8(LCB_OPT80_B, 0xFF);
-    }
-    if (g_Dial.options100) {
-        DialSetLcb8(LCB_OPT100_A, 0xFF);
-        DialSetLcb8(LCB_OPT100_B, 0xFF);
-    }
+    // Set or cleared on every attempt: an earlier attempt's options never
+    // carry over into this one.
+    const uint8_t on80 = g_Dial.options80 ? 0xFF : 0, on100 = g_Dial.options100 ? 0xFF : 0;
+    DialSetLcb8(LCB_OPT80_A, on80);
+    DialSetLcb8(LCB_OPT80_B, on80);
+    DialSetLcb8(LCB_OPT100_A, on100);
+    DialSetLcb8(LCB_OPT100_B, on100);
 
     if (caps & CAP_CALLBACK) {
         DialSetLcb8(LCB_CALLBACK_ON, g_Dial.callback ? 0xFF : 0);

@@ -366,6 +366,8 @@ TEST(DialLink, NothingCarriesOver) {
     EXPECT_EQ(PcPeek8(Lcb() + 0x78E), 0);
     EXPECT_EQ(PcPeek16(Lcb() + 0x7A7), 0);
     EXPECT_EQ(PcPeek8(Lcb() + 0x449), 0);
+    // The link options the first attempt asked for (0x80) are off again.
+    for (uint32_t at : {0x1A8u, 0x1E4u, 0x1A9u, 0x1E5u}) EXPECT_EQ(PcPeek8(Lcb() + at), 0) << at;
     EXPECT_EQ(g_Dial.ownAddress, Ip(10, 0, 0, 2));
     // A second start while PPP runs.
     EXPECT_EQ(DialStartLinkProtocol(DIAL_PROTO_PPP, &chap), 14);
