@@ -59,7 +59,7 @@ struct SetupBrowserValues {
     char hsize[36];
     uint32_t maxmail, javascriptstacksize;
     uint32_t keyboard, mono, serverdelete, localsave, imageinhibit, animatedindicator, javascript,
-        quorra;  // 1 on
+        quorra;           // 1 on
     char modemFile[256];  // an earlier version's modem file (read, never written)
     char spare[1];
 };
@@ -76,23 +76,23 @@ extern const char kSetupDialUp[];
 // ---- The run (setup_main.cpp) ----
 struct SetupRun {
     AnchorBlock* anchor;
-    VuHandle main;          // the main frame window
-    VuHandle help;          // the help window, 0 none
-    ResourceModule* module; // the setup's own resources (pages, pictures, help texts)
-    uint32_t exitCode;      // 1 once cancelled or failed
+    VuHandle main;            // the main frame window
+    VuHandle help;            // the help window, 0 none
+    ResourceModule* module;   // the setup's own resources (pages, pictures, help texts)
+    uint32_t exitCode;        // 1 once cancelled or failed
     uint32_t listAllDrivers;  // command-line "iv"
     uint32_t openingOver;
-    uint32_t backFrom511;     // 508 or 510
+    uint32_t backFrom511;       // 508 or 510
     uint32_t protocolReadOnly;  // the target's protocol.ini was read-only before copying
 };
 extern SetupRun g_Setup;
 
 // Window messages of the setup's own.
 enum : uint32_t {
-    SETUP_WM_WORK = 0x1001,     // to page 515: do the copying and writing
+    SETUP_WM_WORK = 0x1001,  // to page 515: do the copying and writing
     SETUP_WM_OPENING_OVER = 0x1002,
     SETUP_WM_RUN_PAGE = 0x1003,  // p1 the page's dialog id
-    SETUP_WM_HELP = 546,        // to the help window: p1 the help id
+    SETUP_WM_HELP = 546,         // to the help window: p1 the help id
 };
 
 // Page dialog ids.

@@ -721,8 +721,7 @@ int PcPacedSlot(void) {
         int next = -1;
         for (const PcCallRecord& c : PcM()->core.calls) {
             const uint32_t st = __atomic_load_n(&c.state, __ATOMIC_ACQUIRE);
-            if (st == PC_CALL_TAKEN && (int)c.caller == slot &&
-                (int)c.target != slot) {
+            if (st == PC_CALL_TAKEN && (int)c.caller == slot && (int)c.target != slot) {
                 next = (int)c.target;
                 break;
             }
