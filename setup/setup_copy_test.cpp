@@ -139,7 +139,7 @@ TEST_F(SetupPages, CopyPageIsHiddenWhileADisketteIsAskedFor) {
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[0], Sjis("Nimbro ディスケット2 をドライブ A: に挿入してください。"));
     EXPECT_EQ(pageShown[0], 0);
-    EXPECT_EQ(g_Setup.exitCode, 0u) << texts.back();
+    EXPECT_EQ(+g_Setup.exitCode, 0u) << texts.back();
     EXPECT_EQ(Posted().quits, 1);
     TearDown();
     TestRemoveDir(a);
@@ -204,7 +204,7 @@ TEST_F(Copy, FailingBatchFileIsToldButTheSettingsAreWritten) {
         EXPECT_EQ(SetupCopyAndFinish(g_Setup.main), 0);
         EXPECT_EQ(messages[0], "");
         driver.steps.clear();
-        EXPECT_EQ(g_Setup.protocolReadOnly, 0u);
+        EXPECT_EQ(+g_Setup.protocolReadOnly, 0u);
         EXPECT_EQ(SetupGetAttributes("C:\\NIMBRO\\NTSDOS\\PROTOCOL.INI"), 0x21);
         EXPECT_EQ(PcTestReadFile(C("NIMBRO/NTSDOS/PROTOCOL.INI")), user);
         EXPECT_NE(PcTestReadFile(C("NIMBRO/DATA/NIMBRO.INI")).find("TargetDir=C:\\NIMBRO"),
@@ -280,7 +280,7 @@ TEST_F(Copy, ReadOnlyProtocolIniKeepsItsContent) {
     g_SetupPaths.numDisks = 1;
     strcpy(g_SetupValues.dnsaddress1, "10.0.0.1");
     EXPECT_EQ(SetupCopySuite(g_Setup.main, &g_SetupState, &g_SetupPaths), 1);
-    EXPECT_EQ(g_Setup.protocolReadOnly, 1u);
+    EXPECT_EQ(+g_Setup.protocolReadOnly, 1u);
     AnswerBoxes(1);
     EXPECT_EQ(SetupWriteProtocolIni(&g_SetupValues, &g_SetupState, &g_SetupPaths), 1);
     ExpectDriverDone();

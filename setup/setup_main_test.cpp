@@ -442,7 +442,7 @@ TEST(SetupMain, EarlierInstallationByItsStubProgram) {
         if (c.answer) run.Answer(c.answer);
         EXPECT_EQ(run.Run({kProgram, "C:\\SRC", "C:\\NEW"}), c.code);
         EXPECT_EQ(run.opened, c.code == 0);
-        EXPECT_EQ(g_SetupState.mode, c.mode);
+        EXPECT_EQ(+g_SetupState.mode, +c.mode);
         EXPECT_STREQ(g_SetupPaths.oldDir, c.oldDir);
         ASSERT_EQ(run.texts.size(), c.answer ? 1u : 0u);
         if (c.answer) {
@@ -552,7 +552,7 @@ TEST(SetupMain, SpaceDiskAndDosVersionQuestions) {
         for (size_t i = 0; i < c.answers.size(); i++)
             EXPECT_EQ(run.texts[i], c.answers[i].text) << i;
         EXPECT_EQ(run.opened, c.code == 0);
-        if (c.code == 0) EXPECT_EQ(g_SetupState.mode, c.mode);
+        if (c.code == 0) EXPECT_EQ(+g_SetupState.mode, +c.mode);
     }
 }
 
@@ -582,8 +582,8 @@ TEST(SetupMain, ReconfigureReadsTheInstalledDirectories) {
     std::string cmd = "C:\\INST\\NQCONFIG.EXE";
     EXPECT_EQ(run.Run({cmd}), 0);
     EXPECT_TRUE(run.texts.empty());
-    EXPECT_EQ(g_SetupState.mode, (uint32_t)SETUP_MODE_RECONFIGURE);
-    EXPECT_EQ(g_SetupState.existing, 1u);
+    EXPECT_EQ(+g_SetupState.mode, (uint32_t)SETUP_MODE_RECONFIGURE);
+    EXPECT_EQ(+g_SetupState.existing, 1u);
     EXPECT_STREQ(g_SetupPaths.sourceDir, "A:\\");
     EXPECT_STREQ(g_SetupPaths.targetDir, "C:\\INST");
 }
@@ -595,8 +595,8 @@ TEST(SetupMain, CommandLineFillsThePathsInCapitals) {
     EXPECT_EQ(run.Run({kProgram, "c:\\src\\", "c:\\nimbro\\", "IV"}), 0);
     EXPECT_STREQ(g_SetupPaths.sourceDir, "C:\\SRC");
     EXPECT_STREQ(g_SetupPaths.targetDir, "C:\\NIMBRO");
-    EXPECT_EQ(g_Setup.listAllDrivers, 1u);
-    EXPECT_EQ(g_SetupState.mode, (uint32_t)SETUP_MODE_NEW);
+    EXPECT_EQ(+g_Setup.listAllDrivers, 1u);
+    EXPECT_EQ(+g_SetupState.mode, (uint32_t)SETUP_MODE_NEW);
 }
 
 // A colour as the display's 6-bit palette shows it.
@@ -631,7 +631,7 @@ TEST(SetupMain, BannerOnceTheOpeningIsOver) {
     run.driver.Start(g_Setup.anchor);
     EXPECT_EQ(SetupRunProgram(), 0);
     run.driver.Stop(g_Setup.anchor);
-    EXPECT_EQ(g_Setup.openingOver, 1u);
+    EXPECT_EQ(+g_Setup.openingOver, 1u);
     // What the page covered is painted again.
     MessageRec m;
     while (VuPeekMessage(g_Setup.anchor, &m, 0, 0, 0, 1)) VuDispatchMessage(g_Setup.anchor, &m);

@@ -131,9 +131,14 @@ void TakeOldLine(SetupBrowserValues* v, const char* line) {
         if (k.kind == OLD_TEXT) {
             SetupCopyText(base + k.offset, k.size, value);
         } else if (k.kind == OLD_NUMBER) {
-            if (HasDigit(value)) *(uint32_t*)(base + k.offset) = Number(value);
+            // The record is packed: numbers are copied in, never stored in place.
+            if (HasDigit(value)) {
+                const uint32_t n = Number(value);
+                memcpy(base + k.offset, &n, sizeof n);
+            }
         } else {
-            *(uint32_t*)(base + k.offset) = strstr(value, "on") != nullptr;
+            const uint32_t on = strstr(value, "on") != nullptr;
+            memcpy(base + k.offset, &on, sizeof on);
         }
         return;
     }

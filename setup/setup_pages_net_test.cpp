@@ -141,7 +141,7 @@ TEST_F(NetPages, LanShowsTheValuesAndNextStoresEverySixAfterTheChecks) {
     EXPECT_STREQ(v.gwaddress1, "192.168.1.1");
     EXPECT_STREQ(v.subnetmask, "255.255.255.0");
     EXPECT_STREQ(v.domainname, "example.net.jp");
-    EXPECT_EQ(g_Setup.backFrom511, (uint32_t)SETUP_PAGE_LAN);
+    EXPECT_EQ(+g_Setup.backFrom511, (uint32_t)SETUP_PAGE_LAN);
 }
 
 TEST_F(NetPages, LanRefusesEachBadAddressInTurnAndStoresNothingUntilAllPass) {
@@ -226,7 +226,7 @@ TEST_F(NetPages, EveryPageAsksForItsHelpGoesBackAndCancelsWithoutAChange) {
         EXPECT_EQ(question, Sjis("インストール／構成を終了します。よろしいですか?"));
         EXPECT_EQ(title, Sjis("終了"));
         EXPECT_EQ(Posted().quits, 1);
-        EXPECT_EQ(g_Setup.exitCode, 1u);
+        EXPECT_EQ(+g_Setup.exitCode, 1u);
         EXPECT_TRUE(Records() == before);
         g_Setup.exitCode = 0;
     }
@@ -472,11 +472,11 @@ TEST_F(NetPages, ModemShowsTheStoredChoicesAndStoresTheNewOnes) {
         EXPECT_EQ(RunNet(SETUP_PAGE_MODEM), (uint32_t)SETUP_PAGE_DICTIONARY);
         EXPECT_EQ(shown, (std::vector<std::string>{"COM2", "57600", c.pulse, "ATZ"}));
         EXPECT_EQ(changed, (std::vector<std::string>{"COM3", "115200", c.tone, "ATZM1"}));
-        EXPECT_EQ(s.port, 3u);
-        EXPECT_EQ(s.rate, 115200u);
+        EXPECT_EQ(+s.port, 3u);
+        EXPECT_EQ(+s.rate, 115200u);
         EXPECT_STREQ(s.dial, "ATDT");
         EXPECT_STREQ(s.init, "ATZM1");
-        EXPECT_EQ(g_Setup.backFrom511, (uint32_t)SETUP_PAGE_MODEM);
+        EXPECT_EQ(+g_Setup.backFrom511, (uint32_t)SETUP_PAGE_MODEM);
         TearDown();
     }
 }

@@ -42,9 +42,9 @@ TEST_F(SetupPages, TheOpeningLeadsOnAfterThreeTicksOrAtOnceOnAKey) {
         if (c.key) driver.Keys(SETUP_PAGE_OPENING, {c.key});
         EXPECT_EQ(Run(SETUP_PAGE_OPENING), c.next);
         EXPECT_EQ(Posted().pages.size(), 1u);
-        EXPECT_EQ(Posted().openingOver, 1);
+        EXPECT_EQ(+Posted().openingOver, 1);
         EXPECT_EQ(Posted().quits, 0);
-        EXPECT_EQ(g_Setup.exitCode, 0u);
+        EXPECT_EQ(+g_Setup.exitCode, 0u);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(SetupPages, CancelAsksAndYesEndsTheRunWritingNothing) {
         EXPECT_EQ(text2, question);
         EXPECT_EQ(Posted().quits, 1);
         EXPECT_TRUE(Posted().pages.empty());
-        EXPECT_EQ(g_Setup.exitCode, 1u);
+        EXPECT_EQ(+g_Setup.exitCode, 1u);
         EXPECT_EQ(DriveListing(), drive);
         TearDown();
     }
@@ -208,15 +208,15 @@ TEST_F(SetupPages, TheFirstHalfRunsPageAfterPageWithTheKeys) {
         page = Run(page);
     }
     EXPECT_EQ(page, (uint32_t)SETUP_PAGE_DIALUP);
-    EXPECT_EQ(Posted().openingOver, 1);
+    EXPECT_EQ(+Posted().openingOver, 1);
     EXPECT_EQ(Posted().quits, 0);
-    EXPECT_EQ(g_SetupPaths.module, 1u);
-    EXPECT_EQ(g_SetupState.moduleChanged, 1u);
+    EXPECT_EQ(+g_SetupPaths.module, 1u);
+    EXPECT_EQ(+g_SetupState.moduleChanged, 1u);
     EXPECT_STREQ(g_SetupState.video, "VGA");
-    EXPECT_EQ(g_SetupValues.mono, 1u);
+    EXPECT_EQ(+g_SetupValues.mono, 1u);
     EXPECT_EQ(std::string(g_SetupState.connection), Sjis("ダイアルアップ"));
-    EXPECT_EQ(g_SetupState.connectionChanged, 1u);
-    EXPECT_EQ(g_Setup.exitCode, 0u);
+    EXPECT_EQ(+g_SetupState.connectionChanged, 1u);
+    EXPECT_EQ(+g_Setup.exitCode, 0u);
 }
 
 // ---- page 518 ----
@@ -251,8 +251,8 @@ TEST_F(SetupPages, TheEditionPageStoresTheModuleAndWhetherItChanged) {
         EXPECT_TRUE(checked);
         EXPECT_FALSE(other);
         EXPECT_TRUE(focused);
-        EXPECT_EQ(g_SetupPaths.module, c.stored);
-        EXPECT_EQ(g_SetupState.moduleChanged, c.changed);
+        EXPECT_EQ(+g_SetupPaths.module, c.stored);
+        EXPECT_EQ(+g_SetupState.moduleChanged, c.changed);
     }
 }
 
@@ -292,9 +292,9 @@ TEST_F(SetupPages, TheVideoPageListsTheDriversTheHardwareHas) {
         EXPECT_EQ(modes,
                   (std::vector<std::string>{Sjis("640x480x16色"), Sjis("640x480x16階調モノクロ")}));
         EXPECT_STREQ(g_SetupState.video, "VGA");
-        EXPECT_EQ(g_SetupState.screenWidth, 640);
-        EXPECT_EQ(g_SetupState.screenHeight, 480);
-        EXPECT_EQ(g_SetupValues.mono, 0u);
+        EXPECT_EQ(+g_SetupState.screenWidth, 640);
+        EXPECT_EQ(+g_SetupState.screenHeight, 480);
+        EXPECT_EQ(+g_SetupValues.mono, 0u);
         TearDown();
     }
 }
@@ -344,9 +344,9 @@ TEST_F(SetupPages, TheVideoPageStoresTheDriverAndModeChosen) {
             EXPECT_EQ(modes, c.modes);
         }
         EXPECT_STREQ(g_SetupState.video, c.video);
-        EXPECT_EQ(g_SetupState.screenWidth, c.width);
-        EXPECT_EQ(g_SetupState.screenHeight, c.height);
-        EXPECT_EQ(g_SetupValues.mono, c.mono);
+        EXPECT_EQ(+g_SetupState.screenWidth, c.width);
+        EXPECT_EQ(+g_SetupState.screenHeight, c.height);
+        EXPECT_EQ(+g_SetupValues.mono, +c.mono);
         TearDown();
     }
 }
@@ -374,8 +374,8 @@ TEST_F(SetupPages, TheVideoPageSelectsTheStoredModeAndTellsOfKva) {
                    "（よくある質問とその答え）内の KVA ドライバーに関する情報をご覧ください。\n"));
     EXPECT_EQ(title, Sjis("ビデオの設定"));
     EXPECT_STREQ(g_SetupState.video, "KVA");
-    EXPECT_EQ(g_SetupState.screenWidth, 1024);
-    EXPECT_EQ(g_SetupState.screenHeight, 768);
+    EXPECT_EQ(+g_SetupState.screenWidth, 1024);
+    EXPECT_EQ(+g_SetupState.screenHeight, 768);
 }
 
 // Without the switch the KVA driver's modes follow what the start's probe
@@ -444,7 +444,7 @@ TEST_F(SetupPages, TheConnectionPageStoresTheTypeAndLeadsToItsPage) {
         EXPECT_EQ(Run(SETUP_PAGE_CONNECTION), c.next);
         EXPECT_EQ(items, (std::vector<std::string>{"LAN", dialUp}));
         EXPECT_EQ(std::string(g_SetupState.connection), c.stored);
-        EXPECT_EQ(g_SetupState.connectionChanged, c.changed);
+        EXPECT_EQ(+g_SetupState.connectionChanged, c.changed);
     }
 }
 
@@ -591,7 +591,7 @@ TEST_F(SetupPages, AFailedCopyIsNotReportedComplete) {
     for (const std::string& t : texts)
         EXPECT_EQ(t.find(Sjis("完了しました")), std::string::npos) << t;
     EXPECT_EQ(titles.back(), Sjis("Nimbro のインストール"));
-    EXPECT_EQ(g_Setup.exitCode, 1u);
+    EXPECT_EQ(+g_Setup.exitCode, 1u);
     EXPECT_EQ(Posted().quits, 1);
     EXPECT_TRUE(Posted().pages.empty());
     EXPECT_EQ(DriveListing(), drive);
@@ -660,8 +660,8 @@ TEST_F(SetupPages, ACopyThatSucceedsIsToldCompleteAndEndsTheRun) {
         };
         EXPECT_EQ(Run(SETUP_PAGE_COPY), 0u);
         EXPECT_EQ(texts, c.texts);
-        EXPECT_EQ(mainShown, std::vector<int>(c.texts.size(), c.existing ? 0 : 1));
-        EXPECT_EQ(g_Setup.exitCode, 0u);
+        EXPECT_EQ(mainShown, std::vector<int>(c.texts.size(), +c.existing ? 0 : 1));
+        EXPECT_EQ(+g_Setup.exitCode, 0u);
         EXPECT_EQ(Posted().quits, 1);
         EXPECT_TRUE(Posted().pages.empty());
         EXPECT_NE(TestReadFile(std::string(PcTestDrivePath(2)) + "/NIMBRO/DATA/NIMBRO.INI"), "");

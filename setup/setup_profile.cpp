@@ -60,9 +60,11 @@ const FlagKey kFlags[] = {
 };
 #undef FLAG
 
-uint32_t& Flag(SetupBrowserValues* v, const FlagKey& k) {
-    return *(uint32_t*)((char*)v + k.offset);
+// The record is packed: its flags are copied, never referenced in place.
+void SetFlag(SetupBrowserValues* v, const FlagKey& k, uint32_t on) {
+    memcpy((char*)v + k.offset, &on, sizeof on);
 }
+
 
 void Query(ProfileHandle* h, const char* section, const char* key, const char* def, char* field,
            size_t size) {
@@ -126,7 +128,7 @@ void ReadAll(ProfileHandle* h, SetupBrowserValues* v, SetupState* s, SetupPaths*
     for (const FlagKey& k : kFlags) {
         char b[64];
         Query(h, kNimbro, k.name, k.def, b, sizeof b);
-        Flag(v, k) = strstr(b, "on") != nullptr;  // as the browser reads it: "ON" is off
+        SetFlag(v, k, strstr(b, "on") != nullptr);  // as the browser reads it: "ON" is off
     }
 
     s->port = (uint32_t)VuQueryProfileInt(h, kModem, "CommPort", 1);

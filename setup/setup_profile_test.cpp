@@ -210,26 +210,26 @@ TEST_F(Profile, StoredProfileIsReadKeyByKey) {
     };
     for (const auto& [got, want] : texts) EXPECT_STREQ(got, want) << want;
     const std::pair<uint32_t, uint32_t> numbers[] = {
-        {v.maxmail, 250},
-        {v.javascriptstacksize, 512},
-        {v.keyboard, 0},
-        {v.mono, 1},
-        {v.serverdelete, 1},
-        {v.localsave, 0},
-        {v.imageinhibit, 1},
-        {v.animatedindicator, 0},
-        {v.javascript, 0},
-        {v.quorra, 0},
-        {s.port, 2},
-        {s.rate, 57600},
-        {s.ioAddr, 0x2F8},
-        {s.irq, 3},
-        {s.connectTimeout, 70},
-        {s.initTimeout, 5},
-        {s.hangupTimeout, 11},
-        {s.dcdAlwaysOn, 1},
-        {p.numDisks, 3},
-        {p.module, 0},
+        {+v.maxmail, 250},
+        {+v.javascriptstacksize, 512},
+        {+v.keyboard, 0},
+        {+v.mono, 1},
+        {+v.serverdelete, 1},
+        {+v.localsave, 0},
+        {+v.imageinhibit, 1},
+        {+v.animatedindicator, 0},
+        {+v.javascript, 0},
+        {+v.quorra, 0},
+        {+s.port, 2},
+        {+s.rate, 57600},
+        {+s.ioAddr, 0x2F8},
+        {+s.irq, 3},
+        {+s.connectTimeout, 70},
+        {+s.initTimeout, 5},
+        {+s.hangupTimeout, 11},
+        {+s.dcdAlwaysOn, 1},
+        {+p.numDisks, 3},
+        {+p.module, 0},
     };
     int i = 0;
     for (const auto& [got, want] : numbers) EXPECT_EQ(got, want) << "number " << i++;
@@ -258,26 +258,26 @@ TEST_F(Profile, MissingProfileGivesTheDefaults) {
     };
     for (const auto& [got, want] : texts) EXPECT_STREQ(got, want) << want;
     const std::pair<uint32_t, uint32_t> numbers[] = {
-        {v.maxmail, 100},
-        {v.javascriptstacksize, 1024},
-        {v.keyboard, 1},
-        {v.mono, 0},
-        {v.serverdelete, 0},
-        {v.localsave, 0},
-        {v.imageinhibit, 0},
-        {v.animatedindicator, 1},
-        {v.javascript, 1},
-        {v.quorra, 1},
-        {s.port, 1},
-        {s.rate, 38400},
-        {s.ioAddr, 0x3F8},
-        {s.irq, 4},
-        {s.connectTimeout, 60},
-        {s.initTimeout, 4},
-        {s.hangupTimeout, 10},
-        {s.dcdAlwaysOn, 0},
-        {p.numDisks, 2},
-        {p.module, 1},
+        {+v.maxmail, 100},
+        {+v.javascriptstacksize, 1024},
+        {+v.keyboard, 1},
+        {+v.mono, 0},
+        {+v.serverdelete, 0},
+        {+v.localsave, 0},
+        {+v.imageinhibit, 0},
+        {+v.animatedindicator, 1},
+        {+v.javascript, 1},
+        {+v.quorra, 1},
+        {+s.port, 1},
+        {+s.rate, 38400},
+        {+s.ioAddr, 0x3F8},
+        {+s.irq, 4},
+        {+s.connectTimeout, 60},
+        {+s.initTimeout, 4},
+        {+s.hangupTimeout, 10},
+        {+s.dcdAlwaysOn, 0},
+        {+p.numDisks, 2},
+        {+p.module, 1},
     };
     int i = 0;
     for (const auto& [got, want] : numbers) EXPECT_EQ(got, want) << "number " << i++;
@@ -299,7 +299,7 @@ TEST_F(Profile, EmptyValuesTakeTheInstallationsFilesAndModuleIsReadWithoutCase) 
         Boot();
         strcpy(p.targetDir, "C:\\NQ\\Dir");
         EXPECT_EQ(SetupReadBrowserProfile(&v, &s, &p, 1), 1);
-        EXPECT_EQ(p.module, m.full) << m.module;
+        EXPECT_EQ(+p.module, m.full) << +m.module;
         EXPECT_STREQ(v.homepage, "file:///c:\\nq\\dir\\html\\help.htm");
         EXPECT_STREQ(v.mailfolder, "c:\\nq\\dir\\mailbox");
     }
@@ -363,11 +363,11 @@ TEST_F(Profile, ProfileLocationsByMode) {
         s.mode = k.mode;
         ASSERT_EQ(SetupReadBrowserProfile(&v, &s, &p, k.overwrite), 1);
         const std::string read = v.proxyserver;
-        EXPECT_EQ(read, strcmp(k.read, "ENV") == 0 ? "from.env" : "from.target") << k.mode;
+        EXPECT_EQ(read, strcmp(k.read, "ENV") == 0 ? "from.env" : "from.target") << +k.mode;
         strcpy(v.proxyserver, "written.test");
         ASSERT_EQ(SetupWriteBrowserProfile(&v, &s, &p), 1);
         const bool toEnv = strcmp(k.written, "ENV") == 0;
-        EXPECT_EQ(Read("ENV.INI").find("written.test") != std::string::npos, toEnv) << k.mode;
+        EXPECT_EQ(Read("ENV.INI").find("written.test") != std::string::npos, toEnv) << +k.mode;
         EXPECT_EQ(Read("NIMBRO/DATA/NIMBRO.INI").find("written.test") != std::string::npos, !toEnv)
             << k.mode;
     }
@@ -440,7 +440,7 @@ TEST_F(Profile, WriteKeepsOtherLinesAndTakesThePortsStandardResources) {
         EXPECT_NE(got.find("; kept\r\n[Nimbro]\r\n"), std::string::npos);
         EXPECT_NE(got.find("[Other]\r\nkept=as it was\r\n"), std::string::npos);
         EXPECT_NE(got.find("userAgent=Kept/1.0\r\n"), std::string::npos);
-        EXPECT_NE(got.find(std::string("IOAddr=") + k.ioAddr + "\r\nIRQ=" + std::to_string(k.irq) +
+        EXPECT_NE(got.find(std::string("IOAddr=") + +k.ioAddr + "\r\nIRQ=" + std::to_string(+k.irq) +
                            "\r\n"),
                   std::string::npos)
             << k.port;
@@ -495,7 +495,7 @@ TEST_F(Profile, KilledAtEachStepOfTheWriteLeavesOldOrNew) {
             EXPECT_EQ(pass, "pop secret") << step;
         }
         EXPECT_STREQ(v.mailaddress, "me@nimbro.test") << step;
-        EXPECT_EQ(p.numDisks, 3u) << step;
+        EXPECT_EQ(+p.numDisks, 3u) << step;
         if (rc == 0) {
             EXPECT_EQ(proxy, "new.test");
             EXPECT_GT(step, 3);
@@ -583,11 +583,11 @@ TEST_F(Profile, EarlierProfileOverridesWhenMigrating) {
         {v.dialpasswd, " dial=1"},    {v.homepage, "http://home.test/"},
     };
     for (const auto& [got, want] : texts) EXPECT_STREQ(got, want) << want;
-    EXPECT_EQ(v.maxmail, 300u);
-    EXPECT_EQ(v.keyboard, 0u);
-    EXPECT_EQ(v.mono, 1u);
-    EXPECT_EQ(v.imageinhibit, 0u);
-    EXPECT_EQ(v.serverdelete, 1u);  // not in the earlier file
+    EXPECT_EQ(+v.maxmail, 300u);
+    EXPECT_EQ(+v.keyboard, 0u);
+    EXPECT_EQ(+v.mono, 1u);
+    EXPECT_EQ(+v.imageinhibit, 0u);
+    EXPECT_EQ(+v.serverdelete, 1u);  // not in the earlier file
 }
 
 TEST_F(Profile, MissingEarlierProfileSetsTheDefaults) {
@@ -608,9 +608,9 @@ TEST_F(Profile, MissingEarlierProfileSetsTheDefaults) {
         {v.proxyserver, "proxy.test:8080"},  // not among the defaults
     };
     for (const auto& [got, want] : texts) EXPECT_STREQ(got, want) << want;
-    EXPECT_EQ(v.keyboard, 1u);
-    EXPECT_EQ(v.mono + v.serverdelete + v.localsave + v.imageinhibit, 0u);
-    EXPECT_EQ(v.maxmail, 100u);
+    EXPECT_EQ(+v.keyboard, 1u);
+    EXPECT_EQ(+v.mono + +v.serverdelete + +v.localsave + +v.imageinhibit, 0u);
+    EXPECT_EQ(+v.maxmail, 100u);
 }
 
 TEST_F(Profile, EarlierModemFileAndInstallationFile) {
@@ -627,8 +627,8 @@ TEST_F(Profile, EarlierModemFileAndInstallationFile) {
     strcpy(s.init, "before");
     strcpy(s.ok, "OK");
     EXPECT_EQ(SetupReadOldModemFile(&s, &p), 1);
-    EXPECT_EQ(s.port, 4u);
-    EXPECT_EQ(s.rate, 19200u);
+    EXPECT_EQ(+s.port, 4u);
+    EXPECT_EQ(+s.rate, 19200u);
     EXPECT_STREQ(s.init, "AT&F1");
     EXPECT_STREQ(s.dial, "ATDP");
     EXPECT_STREQ(s.ok, "OK");
@@ -670,8 +670,8 @@ TEST_F(WinProfile, ControlPanelKeysAndDriverNames) {
         Boot({"MVU_INI=C:\\MVU.INI"});
         EXPECT_EQ(SetupReadWindowProfile(&s, &p), 1);
         EXPECT_STREQ(s.video, d.wizard) << (d.stored ? d.stored : "none");
-        EXPECT_EQ(s.screenWidth, 800);
-        EXPECT_EQ(s.screenHeight, 600);
+        EXPECT_EQ(+s.screenWidth, 800);
+        EXPECT_EQ(+s.screenHeight, 600);
         EXPECT_STREQ(s.dictDir, "");
     }
     // A migration leaves the driver to the installation file.
@@ -684,8 +684,8 @@ TEST_F(WinProfile, ControlPanelKeysAndDriverNames) {
     strcpy(s.video, "SVGA(VESA)");
     EXPECT_EQ(SetupReadWindowProfile(&s, &p), 1);
     EXPECT_STREQ(s.video, "SVGA(VESA)");
-    EXPECT_EQ(s.screenWidth, 1024);
-    EXPECT_EQ(s.screenHeight, 480);
+    EXPECT_EQ(+s.screenWidth, 1024);
+    EXPECT_EQ(+s.screenHeight, 480);
 }
 
 TEST_F(WinProfile, WhichFileIsReadByMode) {
@@ -711,7 +711,7 @@ TEST_F(WinProfile, WhichFileIsReadByMode) {
         s.mode = k.mode;
         strcpy(p.oldDir, "C:\\OLD");
         EXPECT_EQ(SetupReadWindowProfile(&s, &p), 1);
-        EXPECT_EQ(s.screenWidth, k.width) << k.mode;
+        EXPECT_EQ(+s.screenWidth, k.width) << +k.mode;
     }
 }
 
@@ -719,8 +719,8 @@ TEST_F(WinProfile, MissingProfileGivesVgaAt640By480) {
     Boot({"MVU_INI=C:\\NONE.INI"});
     strcpy(s.dictDir, "C:\\STALE");
     EXPECT_EQ(SetupReadWindowProfile(&s, &p), 0);
-    EXPECT_EQ(s.screenWidth, 640);
-    EXPECT_EQ(s.screenHeight, 480);
+    EXPECT_EQ(+s.screenWidth, 640);
+    EXPECT_EQ(+s.screenHeight, 480);
     EXPECT_STREQ(s.video, "VGA");
     EXPECT_STREQ(s.dictDir, "");
 }
@@ -905,7 +905,7 @@ TEST_F(WinProfile, KilledAtEachStepLeavesOldOrNew) {
         Boot();
         s.mode = SETUP_MODE_OVERWRITE;
         ASSERT_EQ(SetupReadWindowProfile(&s, &p), 1) << step;
-        EXPECT_TRUE(s.screenWidth == 640 || (s.screenWidth == 1024 && s.screenHeight == 768))
+        EXPECT_TRUE(+s.screenWidth == 640 || (+s.screenWidth == 1024 && +s.screenHeight == 768))
             << step;
         const std::string pro = Read("NIMBRO/DATA/MVUDCT.PRO");
         EXPECT_TRUE(pro == oldPro || pro == newPro) << step << pro;
@@ -913,7 +913,7 @@ TEST_F(WinProfile, KilledAtEachStepLeavesOldOrNew) {
         EXPECT_STREQ(s.dictDir, pro == oldPro ? "C:\\OLD" : "C:\\DOS") << step;
         if (rc == 0) {
             EXPECT_EQ(pro, newPro);
-            EXPECT_EQ(s.screenWidth, 1024);
+            EXPECT_EQ(+s.screenWidth, 1024);
             EXPECT_GT(step, 10);
             break;
         }

@@ -420,7 +420,7 @@ struct SetupPages : ::testing::Test {
         ASSERT_NE(queue, nullptr);
         const std::string module = std::string("D:\\NIMBRO\\NQCFG") + (jp ? "JP" : "US") + ".RES";
         ASSERT_EQ(VuLoadResourceModule(nullptr, 0, module.c_str(), &g_Setup.module), 0u);
-        ASSERT_NE(g_Setup.module, nullptr);
+        ASSERT_NE(+g_Setup.module, nullptr);
         ASSERT_TRUE(VuRegisterClass(anchor, VuClassName("SetupSinkMain"), SinkMainProc, 4, 0));
         ASSERT_TRUE(VuRegisterClass(anchor, VuClassName("SetupSinkHelp"), SinkHelpProc, 0, 0));
         g_Setup.main = VuCreateWindow(VU_HWND_DESKTOP, VuClassName("SetupSinkMain"), "", 0x80000000,

@@ -84,7 +84,7 @@ TEST(DialIpConfig, FindsTheRemoteAdapter) {
         char domain[256] = "";
         uint16_t length = 0;
         EXPECT_EQ(DialReadIpConfig(a, domain, &length), c.found) << c.adapters;
-        EXPECT_EQ(a[ADDRESS], c.address) << c.adapters;
+        EXPECT_EQ(a[ADDRESS], +c.address) << c.adapters;
         const uint32_t w[8] = {0};
         EXPECT_EQ(DialWriteIpConfig(w, ""), c.found) << c.adapters;
     }
@@ -225,7 +225,7 @@ TEST(DialIpConfig, WriteThroughTheStubsInterrupt) {
         PcInt86Real(0x7A, &r);
         EXPECT_EQ(r.ax, strcmp(rebind, "never") ? 1 : 0) << rebind;
         if (strcmp(rebind, "never")) {
-            EXPECT_EQ(g_StubBuffer->dialBlock.dns1, Ip(1, 2, 3, 4));
+            EXPECT_EQ(+g_StubBuffer->dialBlock.dns1, Ip(1, 2, 3, 4));
             EXPECT_STREQ(g_StubBuffer->dialBlock.domain, "a.b");
             EXPECT_EQ(g_StubBuffer->dialBlock.domainLength, 4);
         }

@@ -261,8 +261,8 @@ TEST(DialLink, StartPpp) {
         EXPECT_LT((PcPeek32(0x46C) - t0) * 55, 5000u) << c.what;
         EXPECT_EQ(g_Dial.ownAddress, c.own) << c.what;
         EXPECT_EQ(g_Dial.peerAddress, c.own ? Ip(10, 0, 0, 1) : 0) << c.what;
-        EXPECT_EQ(g_Dial.dns1, c.dns1) << c.what;
-        EXPECT_EQ(g_Dial.server2, c.server2) << c.what;
+        EXPECT_EQ(+g_Dial.dns1, +c.dns1) << c.what;
+        EXPECT_EQ(+g_Dial.server2, +c.server2) << c.what;
         EXPECT_EQ(DialLcb16(0x32), DIAL_MODE_PPP) << c.what;
         DialRestoreTick();
     }
@@ -382,7 +382,7 @@ TEST(DialLink, NothingCarriesOver) {
     EXPECT_EQ(DialLcb16(0x32), DIAL_MODE_SLIP);
     EXPECT_EQ(g_Dial.ownAddress, 0u);
     EXPECT_EQ(g_Dial.peerAddress, 0u);
-    EXPECT_EQ(g_Dial.dns1, 0u);
+    EXPECT_EQ(+g_Dial.dns1, 0u);
     DialLeaveLinkProtocol(DIAL_PROTO_SLIP);
     EXPECT_EQ(DialLcb16(0x32), DIAL_MODE_COMMAND);
     DialRestoreTick();
