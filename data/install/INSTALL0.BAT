@@ -7,7 +7,11 @@ REM that the diskettes can be changed while it runs; MVU_INI names the
 REM window-system profile written here, LW_INI the browser profile.
 IF "%5"=="" GOTO USAGE
 IF NOT EXIST %1\DISK1\NUL GOTO NODISK
-IF NOT EXIST %3\TEMP\NUL MD %3\TEMP
+REM The setup's copy goes into a TEMP directory of its own, removed again
+REM afterwards: a TEMP directory already in the target may hold the user's
+REM files, so the installation stops rather than empty it.
+IF EXIST %3\TEMP\NUL GOTO HASTEMP
+MD %3\TEMP
 IF NOT EXIST %3\TEMP\DATA\NUL MD %3\TEMP\DATA
 COPY %1\DISK1\*.* %3\TEMP >NUL
 ECHO [VU_ControlPanel]>%3\TEMP\DATA\MICROVU.INI
@@ -35,6 +39,9 @@ DEL %3\TEMP\DATA\*.* >NUL
 RD %3\TEMP\DATA
 DEL %3\TEMP\*.* >NUL
 RD %3\TEMP
+GOTO END
+:HASTEMP
+ECHO %3\TEMP exists already. Move it away or remove it, then run INSTALL again.
 GOTO END
 :NODISK
 ECHO The first Nimbro diskette is not in drive %1.
