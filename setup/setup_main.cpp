@@ -57,6 +57,11 @@ namespace {
 // other than a path, or that no DOS name holds.
 const char kUnsafeChars[] = " \"*?|<>%+=;,[]/";
 
+// A Shift-JIS lead byte: paths of double-byte characters are refused, as
+// the installer refuses them, so that no second byte is ever taken for a
+// backslash, a letter to upper-case or an operator of a command line.
+bool IsWideLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 void StripSlash(char* dir) {
     size_t n = strlen(dir);
     while (n > 3 && dir[n - 1] == '\\') dir[--n] = 0;
@@ -72,7 +77,7 @@ int SetupPathIsSafe(const char* path) {
     if (d < 'a' || d > 'z' || path[1] != ':' || path[2] != '\\') return 0;
     for (size_t i = 2; i < n; i++) {
         const unsigned char c = (unsigned char)path[i];
-        if (c < 0x20 || c == ':' || strchr(kUnsafeChars, c)) return 0;
+        if (c < 0x20 || c == ':' || strchr(kUnsafeChars, c) || IsWideLead(c)) return 0;
     }
     return 1;
 }
@@ -80,7 +85,8 @@ int SetupPathIsSafe(const char* path) {
 int SetupCheckPath(char* dir) {
     if (!dir || !dir[0]) return 2;
     for (const char* p = dir; *p; p++)
-        if (strchr(kUnsafeChars, *p) || (unsigned char)*p < 0x20) return 1;
+        if (strchr(kUnsafeChars, *p) || (unsigned char)*p < 0x20 || IsWideLead((unsigned char)*p))
+            return 1;
     // Only a full path with its drive fits what the suite later runs.
     if (!SetupPathIsSafe(dir)) {
         if (strlen(dir) >= sizeof g_SetupPaths.targetDir) return SETUP_PATH_TOO_LONG;

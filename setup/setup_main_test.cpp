@@ -142,6 +142,11 @@ TEST(SetupMain, CheckPathCodes) {
         {"C:\\%PATH%", 1, nullptr},
         {"C:\\A+B", 1, nullptr},
         {"C:\\A:B", 1, nullptr},
+        // Double-byte names (as the installer refuses them): ツール, whose
+        // second byte 5Bh is no bracket, and ソ, whose second byte 5Ch is no
+        // backslash, are refused rather than cut or changed.
+        {"C:\\\x83\x63\x81\x5B\x83\x8B", 1, nullptr},
+        {"C:\\\x83\x5C", 1, nullptr},
         {"NIMBRO", 2, nullptr},
         {"C:NIMBRO", 2, nullptr},
         {"\\NIMBRO", 2, nullptr},
@@ -190,6 +195,8 @@ TEST(SetupMain, PathIsSafeOnlyForFullPlainPaths) {
         {"C:\\X\tY", 0},
         {"C:\\X\rY", 0},
         {"C:\\X:Y", 0},
+        {"C:\\\x83\x65\x81\x5B\x83\x5E", 0},  // データ
+        {"C:\\\x95\x5C", 0},                      // 表
         {kLong66, 1},
         {kLong67, 0},
     };
