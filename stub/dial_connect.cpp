@@ -253,7 +253,9 @@ void WriteAddresses(DialBlock* b) {
 uint16_t Connect(Attempt* a) {
     DialBlock* b = a->block;
     const uint16_t protocol = b->protocol;
-    if (protocol > DIAL_PROTO_NONE) return kBadParameter;
+    // Protocol 2 would leave the line in command mode with nothing that
+    // hangs it up again (the hang-up wants a link protocol): refused.
+    if (protocol >= DIAL_PROTO_NONE) return kBadParameter;
 
     DialInstallTick();
     a->tick = 1;
@@ -345,7 +347,8 @@ uint16_t Connect(Attempt* a) {
         GoOffline(b);
         return MapProtocolResult(r);
     }
-    if (g_Dial.callback) {
+    // The far end calls back only over PPP.
+    if (g_Dial.callback && protocol == DIAL_PROTO_PPP) {
         const uint16_t c = AnswerCallback(a);
         if (c != kConnected) return c;
     }

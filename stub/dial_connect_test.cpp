@@ -264,6 +264,7 @@ TEST(DialConnect, ParametersAndLinkFailures) {
         uint16_t result;
     } cases[] = {
         {"link protocol 3", 0x31, [](DialBlock& b) { b.protocol = 3; }, 64},
+        {"no link protocol (2)", 0x31, [](DialBlock& b) { b.protocol = 2; }, 64},
         {"port 0", 0x31, [](DialBlock& b) { b.port = 0; }, 26},
         {"port 5", 0x31, [](DialBlock& b) { b.port = 5; }, 26},
         {"IRQ 2", 0x31, [](DialBlock& b) { b.irq = 2; }, 64},
@@ -376,6 +377,20 @@ TEST(DialConnect, CallBack) {
         PcMemRead(0xB8000, after.data(), after.size());
         EXPECT_EQ(after, screen);
     }
+}
+
+// SLIP with a call-back number: the far end calls back only over PPP, so
+// the SLIP link that is up stays up (no hang-up for a call that never comes).
+TEST(DialConnect, NoCallBackOverSlip) {
+    Dialer d(Profile(0x71));
+    ASSERT_TRUE(d.m->ok);
+    Set(d.B().callback, "5550001");
+    Set(d.B().callbackCommand, "ATS0=1");
+    d.B().protocol = DIAL_PROTO_SLIP;
+    d.B().connectTimeout = 20;
+    EXPECT_EQ(d.Dial(), 46);
+    EXPECT_EQ(d.LineMode(), DIAL_MODE_SLIP);
+    EXPECT_EQ(d.Trace().find("modem: RING"), std::string::npos);
 }
 
 // A keyboard stuffer on the timer tick: types Esc once, when the modem
