@@ -196,7 +196,7 @@ TEST(SetupMain, PathIsSafeOnlyForFullPlainPaths) {
         {"C:\\X\rY", 0},
         {"C:\\X:Y", 0},
         {"C:\\\x83\x65\x81\x5B\x83\x5E", 0},  // データ
-        {"C:\\\x95\x5C", 0},                      // 表
+        {"C:\\\x95\x5C", 0},                  // 表
         {kLong66, 1},
         {kLong67, 0},
     };

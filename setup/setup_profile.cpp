@@ -65,7 +65,6 @@ void SetFlag(SetupBrowserValues* v, const FlagKey& k, uint32_t on) {
     memcpy((char*)v + k.offset, &on, sizeof on);
 }
 
-
 void Query(ProfileHandle* h, const char* section, const char* key, const char* def, char* field,
            size_t size) {
     VuQueryProfileString(h, section, key, def, field, (uint32_t)size);

@@ -440,8 +440,8 @@ TEST_F(Profile, WriteKeepsOtherLinesAndTakesThePortsStandardResources) {
         EXPECT_NE(got.find("; kept\r\n[Nimbro]\r\n"), std::string::npos);
         EXPECT_NE(got.find("[Other]\r\nkept=as it was\r\n"), std::string::npos);
         EXPECT_NE(got.find("userAgent=Kept/1.0\r\n"), std::string::npos);
-        EXPECT_NE(got.find(std::string("IOAddr=") + +k.ioAddr + "\r\nIRQ=" + std::to_string(+k.irq) +
-                           "\r\n"),
+        EXPECT_NE(got.find(std::string("IOAddr=") + +k.ioAddr +
+                           "\r\nIRQ=" + std::to_string(+k.irq) + "\r\n"),
                   std::string::npos)
             << k.port;
         // The values read come back as they were.
