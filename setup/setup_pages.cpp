@@ -759,7 +759,7 @@ void Finish(VuHandle page) {
         // A copy or a write that failed is never reported as an install.
         g_Setup.exitCode = 1;
         SetupMessage(kFailed, kSetupTitle, VU_MB_OK | VU_MB_ERROR);
-    } else if (g_Setup.listAllDrivers ? false : ProbeVesa().flatPanel) {
+    } else if (ProbeVesa().flatPanel) {
         SetupMessage(kComplete, kSetupTitle, VU_MB_OK | VU_MB_INFORMATION);
         static char both[sizeof kHandheld + sizeof kLastLine];
         snprintf(both, sizeof both, "%s%s", kHandheld, kLastLine);

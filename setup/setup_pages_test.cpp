@@ -629,10 +629,14 @@ TEST_F(SetupPages, ACopyThatSucceedsIsToldCompleteAndEndsTheRun) {
         const char* profile;
         uint32_t existing;
         std::vector<std::string> texts;
+        uint32_t listAll = 0;
     } cases[] = {
         {"new", nullptr, 0, {complete + last}},
         {"existing", nullptr, 1, {complete + last}},
         {"handheld", "[Display]\nFlatPanel=yes\n", 0, {complete, handheld + last}},
+        // The handheld model's note follows the hardware, not the switch
+        // that lists every driver.
+        {"handheld with iv", "[Display]\nFlatPanel=yes\n", 0, {complete, handheld + last}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -650,6 +654,7 @@ TEST_F(SetupPages, ACopyThatSucceedsIsToldCompleteAndEndsTheRun) {
         strcpy(g_SetupPaths.sourceDir, "A:\\");
         strcpy(g_SetupPaths.targetDir, "C:\\NIMBRO");
         g_SetupPaths.numDisks = 1;
+        g_Setup.listAllDrivers = c.listAll;
         VuShowWindow(g_Setup.main, 1);
         std::vector<std::string> texts;
         std::vector<int> mainShown;
