@@ -31,22 +31,6 @@ int Dos(PcRegs& r) {
     return (r.eflags & PC_FLAG_CF) ? r.ax : 0;
 }
 
-uint32_t GetVector(uint8_t n) {
-    PcRegs r{};
-    r.ah = 0x35;
-    r.al = n;
-    Dos(r);
-    return (uint32_t)r.es << 16 | r.bx;
-}
-
-void SetVector(uint8_t n, uint32_t v) {
-    PcRegs r{};
-    r.ah = 0x25;
-    r.al = n;
-    r.ds = (uint16_t)(v >> 16);
-    r.dx = (uint16_t)v;
-    Dos(r);
-}
 
 // Runs at every timer tick: only the counters, then the previous handler.
 void Tick(PcRegs* r, void*) {
@@ -103,8 +87,8 @@ void DialInstallTick(void) {
     if (g_tickInstalled || !DialScratchSeg()) return;
     const uint32_t flags = PcSaveFlags();
     PcCli();
-    g_tickSaved = GetVector(0x1C);
-    SetVector(0x1C, (uint32_t)g_blockSeg << 16 | kTickHandler);
+    g_tickSaved = StubGetVector(0x1C);
+    StubSetVector(0x1C, (uint32_t)g_blockSeg << 16 | kTickHandler);
     g_tickInstalled = 1;
     PcRestoreFlags(flags);
 }
@@ -113,7 +97,7 @@ void DialRestoreTick(void) {
     if (!g_tickInstalled) return;
     const uint32_t flags = PcSaveFlags();
     PcCli();
-    SetVector(0x1C, g_tickSaved);
+    StubSetVector(0x1C, g_tickSaved);
     g_tickInstalled = 0;
     PcRestoreFlags(flags);
 }
@@ -161,14 +145,14 @@ uint32_t DialSecondsElapsed(void) { return g_DialTimeoutMs / 1000; }
 int DialInstallBreakHandler(void) {
     if (g_breakInstalled) return 1;
     if (!DialScratchSeg()) return 0;
-    g_breakSaved = GetVector(0x23);
-    SetVector(0x23, (uint32_t)g_blockSeg << 16 | kBreakHandler);
+    g_breakSaved = StubGetVector(0x23);
+    StubSetVector(0x23, (uint32_t)g_blockSeg << 16 | kBreakHandler);
     g_breakInstalled = 1;
     return 1;
 }
 
 void DialRemoveBreakHandler(void) {
     if (!g_breakInstalled) return;
-    SetVector(0x23, g_breakSaved);
+    StubSetVector(0x23, g_breakSaved);
     g_breakInstalled = 0;
 }

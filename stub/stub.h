@@ -26,6 +26,9 @@ void StubInterruptHandler(PcRegs* r, void* ctx);
 // 1 while the dial-up build runs, 0 for the LAN build.
 extern const int g_StubDialUp;
 
+// A real-mode vector (segment << 16 | offset), read and set through DOS.
+uint32_t StubGetVector(uint8_t n);
+void StubSetVector(uint8_t n, uint32_t v);
 int StubHookVectors(void);    // 0 done; -1 no memory or no trap
 int StubUnhookVectors(void);  // 0 restored; -1 another program holds a vector
 int StubMain(int argc, char** argv);

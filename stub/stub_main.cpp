@@ -36,23 +36,6 @@ uint16_t Alloc(uint16_t paragraphs) {
     return DosReal(r) ? 0 : r.ax;
 }
 
-uint32_t GetVector(uint8_t n) {
-    PcRegs r{};
-    r.ah = 0x35;
-    r.al = n;
-    DosReal(r);
-    return (uint32_t)r.es << 16 | r.bx;
-}
-
-void SetVector(uint8_t n, uint32_t v) {
-    PcRegs r{};
-    r.ah = 0x25;
-    r.al = n;
-    r.ds = (uint16_t)(v >> 16);
-    r.dx = (uint16_t)v;
-    DosReal(r);
-}
-
 // Ctrl-C and Ctrl-Break while the child runs: DOS is told to go on, so that
 // the break never ends a program while the stub still serves it.
 uint32_t g_breakSaved;
@@ -71,6 +54,27 @@ uint32_t MakeHandler(uint16_t seg) {
 
 }  // namespace
 
+// With the caller's interrupt flag: the dialer sets the timer's vector with
+// interrupts off.
+uint32_t StubGetVector(uint8_t n) {
+    PcRegs r{};
+    r.ah = 0x35;
+    r.al = n;
+    r.eflags = PcSaveFlags() & PC_FLAG_IF;
+    PcInt86Real(0x21, &r);
+    return (uint32_t)r.es << 16 | r.bx;
+}
+
+void StubSetVector(uint8_t n, uint32_t v) {
+    PcRegs r{};
+    r.ah = 0x25;
+    r.al = n;
+    r.ds = (uint16_t)(v >> 16);
+    r.dx = (uint16_t)v;
+    r.eflags = PcSaveFlags() & PC_FLAG_IF;
+    PcInt86Real(0x21, &r);
+}
+
 int StubHookVectors(void) {
     const uint16_t code = Alloc(2);  // 7Ah handler, then the break handler
     if (!code) return -1;
@@ -83,19 +87,19 @@ int StubHookVectors(void) {
     for (StubVectorEntry& e : g_StubVectorTable) {
         e.handlerSeg = code;
         e.handlerOff = 0;
-        e.saved = GetVector(e.intno);
-        SetVector(e.intno, (uint32_t)e.handlerSeg << 16 | e.handlerOff);
+        e.saved = StubGetVector(e.intno);
+        StubSetVector(e.intno, (uint32_t)e.handlerSeg << 16 | e.handlerOff);
     }
-    g_breakSaved = GetVector(0x23);
-    SetVector(0x23, (uint32_t)code << 16 | 16);
+    g_breakSaved = StubGetVector(0x23);
+    StubSetVector(0x23, (uint32_t)code << 16 | 16);
     return 0;
 }
 
 int StubUnhookVectors(void) {
     for (const StubVectorEntry& e : g_StubVectorTable)
-        if (GetVector(e.intno) != ((uint32_t)e.handlerSeg << 16 | e.handlerOff)) return -1;
-    for (const StubVectorEntry& e : g_StubVectorTable) SetVector(e.intno, e.saved);
-    SetVector(0x23, g_breakSaved);
+        if (StubGetVector(e.intno) != ((uint32_t)e.handlerSeg << 16 | e.handlerOff)) return -1;
+    for (const StubVectorEntry& e : g_StubVectorTable) StubSetVector(e.intno, e.saved);
+    StubSetVector(0x23, g_breakSaved);
     return 0;
 }
 
