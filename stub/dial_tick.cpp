@@ -31,7 +31,6 @@ int Dos(PcRegs& r) {
     return (r.eflags & PC_FLAG_CF) ? r.ax : 0;
 }
 
-
 // Runs at every timer tick: only the counters, then the previous handler.
 void Tick(PcRegs* r, void*) {
     g_DialTimeoutMs = g_DialTimeoutMs + 55;
