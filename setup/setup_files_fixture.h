@@ -47,9 +47,14 @@ struct SetupFiles : ::testing::Test {
     // Host calls of each test's own (its file defines them): a folder made,
     // both drives emptied, fn run in a child process killed at its step-th
     // DOS call that changes a file (the child's exit code, 9 when killed).
-    void Dir(const std::string& path);
-    void Clear();
-    int RunKilledAt(int step, const std::function<void(int)>& fn);
+    void Dir(const std::string& path) { TestMakeOneDir(path); }
+    void Clear() {
+        TestEmptyDir(c);
+        TestEmptyDir(a);
+    }
+    int RunKilledAt(int step, const std::function<void(int)>& fn) {
+        return TestRunInChild([&] { fn(step); });
+    }
 
     // The PC with boot drive and DOS version ("6.20" the PC's own); window:
     // the window system started, so that message boxes can come up.

@@ -10,19 +10,6 @@
 
 using namespace setuptest;
 
-void SetupFiles::Dir(const std::string& path) { mkdir(path.c_str(), 0755); }
-void SetupFiles::Clear() { system(("rm -rf '" + c + "'/* '" + a + "'/*").c_str()); }
-int SetupFiles::RunKilledAt(int step, const std::function<void(int)>& fn) {
-    const pid_t child = fork();
-    if (child == 0) {
-        fn(step);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 namespace {
 
 const std::string kLong(300, 'y');

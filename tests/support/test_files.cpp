@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -64,4 +66,21 @@ std::string TestMakeDir(const std::string& prefix) {
 
 void TestRemoveDir(const std::string& dir) {
     if (!dir.empty()) system(("rm -rf '" + dir + "'").c_str());
+}
+
+bool TestMakeOneDir(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
+
+void TestEmptyDir(const std::string& dir) {
+    if (!dir.empty()) system(("rm -rf '" + dir + "'/*").c_str());
+}
+
+int TestRunInChild(const std::function<void()>& fn) {
+    const pid_t child = fork();
+    if (child == 0) {
+        fn();
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -2,6 +2,7 @@
 // ends in one of some suffixes (as outside input to a reader), and a
 // file's bytes.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,11 @@ bool TestWriteFile(const std::string& path, const std::string& text);
 std::string TestMakeDir(const std::string& prefix);
 // Removes a folder with everything it holds.
 void TestRemoveDir(const std::string& dir);
+// Makes one folder (its parent must be there); false when it cannot.
+bool TestMakeOneDir(const std::string& path);
+// Removes everything a folder holds, keeping the folder.
+void TestEmptyDir(const std::string& dir);
+// Runs fn in a child process of the test (a writer that may be stopped
+// half way); answers the child's exit code (0 when fn returned), -1 when it
+// did not exit.
+int TestRunInChild(const std::function<void()>& fn);
